@@ -1,0 +1,3 @@
+#include "core/shell.h"
+
+int fn_iVelmoMain(int, char **) { return 0; }

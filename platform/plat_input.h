@@ -1,0 +1,55 @@
+// Keyboard, mouse and the headless input script.
+// Keyboard data arrive as buffered records with the scan codes the game uses
+// (the classic set-1 codes, extended keys with 0x80 set).
+#pragma once
+#include <cstdint>
+#include <cstddef>
+
+struct PLT_stKeyRecord {
+  uint32_t ulOffset;    // scan code in the low byte
+  uint32_t ulData;      // non-zero when pressed
+  uint32_t ulTimeStamp; // milliseconds
+  uint32_t ulSequence;
+};
+
+// Buffered keyboard: at most ulMax records are moved out per call (the shell asks 20);
+// the rest stay buffered for the next wake.
+size_t PLT_fn_ulReadKeyRecords(PLT_stKeyRecord *a_stOut, size_t ulMax);
+// Buffer capacity in records (the game asks for 20; extra presses are kept up to this).
+void PLT_fn_vSetKeyBufferSize(size_t ulRecords);
+void PLT_fn_vAcquireKeyboard(bool bAcquire);
+
+// Headless input script: one event per line, "<ms> key <down|up> <scancode>",
+// "<ms> mouse <x> <y> <ldown|lup|rdown|rup|move>", "<ms> focus <in|out>", "<ms> close",
+// "<ms> box <ok|cancel|retry|yes|no>", "<ms> joy <n> ..." ; '#' starts a comment.
+// Times are milliseconds of the clock since the script was loaded.
+bool PLT_fn_bLoadInputScript(const char *szPath);
+
+// Scan codes the game code names.
+constexpr uint8_t DIK_ESCAPE = 0x01;
+constexpr uint8_t DIK_1 = 0x02;
+constexpr uint8_t DIK_0 = 0x0B;
+constexpr uint8_t DIK_TAB = 0x0F;
+constexpr uint8_t DIK_RETURN = 0x1C;
+constexpr uint8_t DIK_LCONTROL = 0x1D;
+constexpr uint8_t DIK_LSHIFT = 0x2A;
+constexpr uint8_t DIK_RSHIFT = 0x36;
+constexpr uint8_t DIK_LMENU = 0x38;
+constexpr uint8_t DIK_SPACE = 0x39;
+constexpr uint8_t DIK_F1 = 0x3B;
+constexpr uint8_t DIK_F10 = 0x44;
+constexpr uint8_t DIK_F11 = 0x57;
+constexpr uint8_t DIK_F12 = 0x58;
+constexpr uint8_t DIK_NUMPADENTER = 0x9C;
+constexpr uint8_t DIK_RCONTROL = 0x9D;
+constexpr uint8_t DIK_RMENU = 0xB8;
+constexpr uint8_t DIK_HOME = 0xC7;
+constexpr uint8_t DIK_UP = 0xC8;
+constexpr uint8_t DIK_PRIOR = 0xC9;
+constexpr uint8_t DIK_LEFT = 0xCB;
+constexpr uint8_t DIK_RIGHT = 0xCD;
+constexpr uint8_t DIK_END = 0xCF;
+constexpr uint8_t DIK_DOWN = 0xD0;
+constexpr uint8_t DIK_NEXT = 0xD1;
+constexpr uint8_t DIK_INSERT = 0xD2;
+constexpr uint8_t DIK_DELETE = 0xD3;

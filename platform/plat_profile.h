@@ -1,0 +1,15 @@
+// Profile (ini) files with the classic semantics: section and key names match
+// case-insensitively, missing keys give the default, writing a key keeps every
+// other line of the file as it was.
+#pragma once
+#include <cstddef>
+
+// Copies the value (or szDefault) bounded into szOut; returns the length copied.
+size_t PLT_fn_ulGetProfileString(const char *szSection, const char *szKey, const char *szDefault,
+                                 char *szOut, size_t ulOutSize, const char *szFile);
+// Integer value (leading decimal digits, optional sign), or lDefault.
+long PLT_fn_lGetProfileInt(const char *szSection, const char *szKey, long lDefault, const char *szFile);
+// Writes or replaces the key (szValue NULL deletes it); creates the file and section when
+// needed. The file is rewritten atomically.
+bool PLT_fn_bWriteProfileString(const char *szSection, const char *szKey, const char *szValue,
+                                const char *szFile);
