@@ -1,6 +1,6 @@
 // Threads and synchronisation objects of the platform layer.
 // Nothing here suspends or kills a thread from outside: pausing and ending
-// are cooperative (see PLT_fn_vPausePoint).
+// are cooperative (see PLT_fn_bPausePoint).
 #pragma once
 #include <cstdint>
 #include <cstddef>
@@ -31,17 +31,25 @@ bool PLT_fn_bJoinThread(PLT_stThread *p_stThread, uint32_t ulTimeoutMs);
 void PLT_fn_vDestroyThread(PLT_stThread *p_stThread);
 bool PLT_fn_bIsCurrentThread(const PLT_stThread *p_stThread);
 uint64_t PLT_fn_ullCurrentThreadId();
+// Changes the priority hint of a running thread (best effort, like the creation hint).
+void PLT_fn_vSetThreadPriority(PLT_stThread *p_stThread, PLT_eThreadPriority ePriority);
 
 // Cooperative pause/stop. The owner asks; the thread obeys at its next pause point.
 void PLT_fn_vRequestPause(PLT_stThread *p_stThread, bool bPause);
 void PLT_fn_vRequestStop(PLT_stThread *p_stThread);
 bool PLT_fn_bStopRequested(const PLT_stThread *p_stThread);
+// True while the thread is blocked in its pause point.
 bool PLT_fn_bIsPaused(const PLT_stThread *p_stThread);
+// Waits until the thread has reached its pause point (ms, or PLT_C_ulInfinite);
+// false on time-out or when the thread ended first.
+bool PLT_fn_bWaitThreadPaused(PLT_stThread *p_stThread, uint32_t ulTimeoutMs);
 // Called by a thread at a safe point: blocks while a pause is requested (and no stop);
 // returns false when a stop is requested.
 bool PLT_fn_bPausePoint();
 
-// Mutexes (recursive, like the originals). Named ones are shared within the process by name.
+// Mutexes (recursive, like the originals). Named objects (mutexes, semaphores, events) are
+// shared within the process by name: creating an existing name gives the same object, and
+// each create is matched by one destroy.
 PLT_stMutex *PLT_fn_p_stCreateMutex(const char *szName);
 void PLT_fn_vDestroyMutex(PLT_stMutex *p_stMutex);
 void PLT_fn_vLockMutex(PLT_stMutex *p_stMutex);
