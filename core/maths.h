@@ -1,0 +1,183 @@
+// 16.16 fixed-point maths: reals, vectors, matrices, transforms, the lookup
+// tables, and the helpers every module uses for products, quotients, wrapping
+// arithmetic and float-to-integer conversions.
+// Two rounding styles are part of the contract: the vector and matrix kernels
+// round each result once to the nearest real (ties to even) from the exact sum;
+// the scalar functions, rotations and normalisations floor their products.
+#pragma once
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <type_traits>
+
+typedef int32_t tdrReal; // value x 65536
+
+constexpr tdrReal C_rOne = 0x10000;
+constexpr tdrReal C_rPi = 205887;
+constexpr tdrReal C_rHalfPi = 102944; // offset from sine to cosine
+constexpr tdrReal C_rTwoPi = 411775;  // not twice C_rPi
+
+struct stVector {
+  tdrReal x, y, z;
+};
+// Row-major; row i holds axis i of the frame. M v = the three row-by-vector dot products.
+struct stMatrix {
+  stVector a_stRow[3];
+};
+struct stTransform {
+  stVector stPosition;
+  stMatrix stOrientation;
+};
+
+constexpr size_t C_ulSinTableSize = 12869;
+constexpr size_t C_ulSqrtTableFirst = 8192;
+constexpr size_t C_ulSqrtTableSize = 24576; // indices 8192..32767
+constexpr size_t C_ulSquareTableSize = 32768; // indices -16384..16383 (x / 256)
+extern tdrReal g_a_lSinTable[C_ulSinTableSize];
+extern int32_t g_a_lSqrtTable[C_ulSqrtTableSize];     // entry i - 8192
+extern int32_t g_a_lSquareTable[C_ulSquareTableSize]; // entry k + 16384
+extern int32_t g_a_lInverseTable[C_ulSquareTableSize]; // entry k + 16384
+
+// Builds the square-root, sine, reciprocal and square tables, in that order.
+void fn_vInitMathTables();
+
+// ---- helpers for the whole game ----
+
+// Wrapping arithmetic, where a value is meant to wrap modulo 2^32.
+constexpr int32_t fn_lWrapAdd(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
+constexpr int32_t fn_lWrapSub(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); }
+constexpr int32_t fn_lWrapMul(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b)); }
+constexpr int32_t fn_lWrapNeg(int32_t a) { return static_cast<int32_t>(0u - static_cast<uint32_t>(a)); }
+constexpr int32_t fn_lWrapShl(int32_t a, unsigned uShift) { return static_cast<int32_t>(static_cast<uint32_t>(a) << (uShift & 31)); }
+// Low 32 bits of a 64-bit value.
+constexpr int32_t fn_lWrapTo32(int64_t ll) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(ll))); }
+
+// 16.16 product, exact in 64 bits, floored (arithmetic shift), low 32 bits kept.
+constexpr tdrReal fn_rMul(tdrReal a, tdrReal b) { return fn_lWrapTo32((static_cast<int64_t>(a) * b) >> 16); }
+// A 64-bit sum of exact products (scale 2^32) rounded once to the nearest real, ties to even.
+constexpr tdrReal fn_rRoundProducts(int64_t llSum) {
+  const int64_t llFloor = llSum >> 16;
+  const int64_t llRest = llSum & 0xFFFF;
+  int64_t llResult = llFloor;
+  if (llRest > 0x8000 || (llRest == 0x8000 && (llFloor & 1))) llResult = llFloor + 1;
+  return fn_lWrapTo32(llResult);
+}
+// 16.16 product rounded to the nearest real.
+constexpr tdrReal fn_rMulRound(tdrReal a, tdrReal b) { return fn_rRoundProducts(static_cast<int64_t>(a) * b); }
+
+// Saturates a 64-bit value into 32 bits.
+constexpr int32_t fn_lSaturateTo32(int64_t ll) {
+  return ll > INT32_MAX ? INT32_MAX : (ll < INT32_MIN ? INT32_MIN : static_cast<int32_t>(ll));
+}
+// Guarded quotients, truncated toward zero. A zero divisor (a value from data)
+// gives the saturated value of the dividend's sign (0 for 0); a quotient that
+// does not fit saturates.
+constexpr int32_t fn_lDiv(int64_t llNum, int64_t llDen) {
+  if (llDen == 0) return llNum > 0 ? INT32_MAX : (llNum < 0 ? INT32_MIN : 0);
+  if (llDen == -1) return fn_lSaturateTo32(llNum == INT64_MIN ? INT64_MAX : -llNum);
+  return fn_lSaturateTo32(llNum / llDen);
+}
+// 16.16 quotient a / b: (a x 65536) / b truncated toward zero, guarded as fn_lDiv.
+constexpr tdrReal fn_rDiv(tdrReal a, tdrReal b) { return fn_lDiv(static_cast<int64_t>(a) * 65536, b); }
+
+// Float to integer: truncation toward zero, saturating at the type's limits, NaN gives 0.
+template <class T> constexpr T fn_tSaturateCast(double d) {
+  static_assert(std::is_integral_v<T>);
+  if (d != d) return 0;
+  if (d <= static_cast<double>(std::numeric_limits<T>::min())) return std::numeric_limits<T>::min();
+  // max() of 64-bit types is not exact as a double: compare against 2^(bits).
+  constexpr double dLimit = static_cast<double>(std::numeric_limits<T>::max() / 2 + 1) * 2.0;
+  if (d >= dLimit) return std::numeric_limits<T>::max();
+  return static_cast<T>(d);
+}
+constexpr int32_t fn_lSaturateToLong(double d) { return fn_tSaturateCast<int32_t>(d); }
+// A floating value to a 16.16 real (truncated, saturated, NaN gives 0).
+constexpr tdrReal fn_rFromFloat(double d) { return fn_tSaturateCast<int32_t>(d * 65536.0); }
+constexpr double fn_dFromReal(tdrReal r) { return r / 65536.0; }
+
+// ---- scalar operations ----
+tdrReal fn_rSin(tdrReal rAngle);
+tdrReal fn_rCos(tdrReal rAngle);
+int32_t fn_lAbs(int32_t lValue);
+// 1 + x + x^2/2, x^2 floored, the halving an arithmetic shift.
+tdrReal fn_rExpApprox(tdrReal rX);
+// 16.16 square root of the non-negative real x (below 2^31) through the table; 0 below 2.
+int32_t fn_lTableSqrt(int32_t lX);
+
+// ---- vector operations (the output may not be an input unless stated) ----
+tdrReal fn_rDotProduct(const stVector *p_stA, const stVector *p_stB);
+void fn_vCrossProduct(stVector *p_stOut, const stVector *p_stA, const stVector *p_stB);
+void fn_vScaleVector(stVector *p_stV, tdrReal rScale); // in place
+void fn_vScaleVectorTo(stVector *p_stOut, const stVector *p_stV, tdrReal rScale);
+tdrReal fn_rVectorLength(const stVector *p_stV);
+// Components strictly within +-4096.0; the low 8 (or 14) bits are ignored.
+tdrReal fn_rFastVectorLength(const stVector *p_stV);
+tdrReal fn_r2DLength(tdrReal rX, tdrReal rY);
+// Each normalises v in place and returns the length.
+tdrReal fn_rNormalizeVector(stVector *p_stV);
+tdrReal fn_rNormalizeVectorLarge(stVector *p_stV);
+// A zero vector is the fatal error "3D"/"NORM".
+tdrReal fn_rNormalizeVectorPrecise(stVector *p_stV);
+// out = v - (v.n) n for a unit vector n.
+void fn_vRemoveVectorComponent(const stVector *p_stV, const stVector *p_stN, stVector *p_stOut);
+
+// ---- matrices and transforms ----
+void fn_vMatrixProduct(stMatrix *p_stOut, const stMatrix *p_stA, const stMatrix *p_stB);
+void fn_vTransformPoint(stVector *p_stOut, const stMatrix *p_stM, const stVector *p_stV, const stVector *p_stT);
+void fn_vRotateVector(stVector *p_stOut, const stMatrix *p_stM, const stVector *p_stV);
+void fn_vRotateVectorTransposed(stVector *p_stOut, const stMatrix *p_stM, const stVector *p_stV);
+// In-place plane rotations: P' = c P - s Q, Q' = s P + c Q, products floored.
+void fn_vRotateMatrixRowsAboutX(tdrReal rAngle, stMatrix *p_stM);
+void fn_vRotateMatrixRowsAboutY(tdrReal rAngle, stMatrix *p_stM);
+void fn_vRotateMatrixRowsAboutZ(tdrReal rAngle, stMatrix *p_stM);
+void fn_vRotateMatrixColumnsAboutX(tdrReal rAngle, stMatrix *p_stM);
+void fn_vRotateMatrixColumnsAboutY(tdrReal rAngle, stMatrix *p_stM);
+void fn_vRotateMatrixColumnsAboutZ(tdrReal rAngle, stMatrix *p_stM);
+// The matrix becomes M x R(axis, angle); the position is kept.
+void fn_vRotateTransformAboutAxis(stTransform *p_stTransform, const stVector *p_stAxis, tdrReal rAngle);
+void fn_vOrthonormalizeMatrix(stTransform *p_stTransform);
+void fn_vSetIdentityMatrix(stMatrix *p_stM);
+
+// ---- geometry ----
+// 1 when a normal was found; a degenerate face gives 0 and a zero vector.
+// Two coincident vertices are the fatal error "3D"/"NORM".
+uint8_t fn_bTriangleNormal(stVector *p_stOut, const stVector *p_stP1, const stVector *p_stP2, const stVector *p_stP3);
+// Face normals from 16-bit vertex indices into a_stVertices. The face records
+// belong to the circuit model; they pass their normal field(s) and indices.
+uint8_t fn_bFaceNormal(stVector *p_stNormal, const int16_t a_wIndex[3], const stVector *a_stVertices);
+// Normal of a quadrilateral (0, or the length of the sum before normalisation);
+// p_stHalf012 and p_stHalf023 receive the normals of the halves (0,1,2) and (2,3,0).
+int32_t fn_lQuadFaceNormal(stVector *p_stNormal, stVector *p_stHalf012, stVector *p_stHalf023,
+                           const int16_t a_wIndex[4], const stVector *a_stVertices);
+int32_t fn_lQuadNormal(stVector *p_stOut, const stVector *p_stP1, const stVector *p_stP2, const stVector *p_stP3,
+                       const stVector *p_stP4);
+// 0 when the face lies entirely outside the square centre +- half size (components 0, 1), else 1.
+uint8_t fn_bQuadTouchesSquare(tdrReal rHalfSize, const stVector *p_stCentre, const int16_t a_wIndex[4],
+                              const stVector *a_stVertices);
+uint8_t fn_bTriangleTouchesSquare(tdrReal rHalfSize, const stVector *p_stCentre, const int16_t a_wIndex[3],
+                                  const stVector *a_stVertices);
+// Negative when p . ((b - a) x (c - a)) > 0 (floating point), else 0.
+int32_t fn_lPlaneSide(const stVector *p_stA, const stVector *p_stB, const stVector *p_stC, const stVector *p_stP);
+
+// Resumable scan of two parallel lists of [min, max] pairs (x and y extents of a
+// row of boxes): non-zero at the first box whose extents widened by the margin
+// contain the point's x and y, after moving both lists past it and storing the
+// number of boxes left behind it in *p_lCount; 0 when no box is left.
+uint8_t fn_bNextBoxContaining(int32_t *p_lCount, const tdrReal **pp_rXExtents, const tdrReal **pp_rYExtents,
+                              const stVector *p_stPoint, tdrReal rMargin);
+
+// A list of 64-byte records, each with its handler in its last word.
+struct stHandlerRecord;
+typedef void (*tdpfnRecordHandler)(stHandlerRecord *p_stRecord);
+struct stHandlerRecord {
+  uint8_t a_ucData[64 - sizeof(tdpfnRecordHandler)];
+  tdpfnRecordHandler p_fnHandler;
+};
+static_assert(sizeof(stHandlerRecord) == 64);
+struct stHandlerList {
+  stHandlerRecord *p_stFirst;
+  int32_t lCount;
+};
+// Calls each record's handler in order, adding lStep to *p_lCounter after each call.
+void fn_vCallEachHandler(const stHandlerList *p_stList, int32_t *p_lCounter, int32_t lStep);
