@@ -1,0 +1,13 @@
+// Dynamic libraries: the sound drivers and the option panel are loaded at run time.
+#pragma once
+
+// Loads a library by path (through the resolver); NULL on failure, see PLT_fn_szLibraryError.
+// A name without a folder is taken from the current folder when it is there, else from
+// the system's library path.
+void *PLT_fn_p_vLoadLibrary(const char *szPath);
+// Looks up an entry point. A decorated name "_Name@N" (N decimal digits) is looked up as
+// Name; any other name as it stands. NULL when absent.
+void *PLT_fn_p_vGetProcAddress(void *p_vLibrary, const char *szName);
+void PLT_fn_vFreeLibrary(void *p_vLibrary);
+// The last failure of the calling thread, "" when none.
+const char *PLT_fn_szLibraryError();
