@@ -15,15 +15,29 @@ struct PLT_stKeyRecord {
 // Buffered keyboard: at most ulMax records are moved out per call (the shell asks 20);
 // the rest stay buffered for the next wake.
 size_t PLT_fn_ulReadKeyRecords(PLT_stKeyRecord *a_stOut, size_t ulMax);
-// Buffer capacity in records (the game asks for 20; extra presses are kept up to this).
+// Buffer capacity in records. The game asks for 20; the buffer never holds fewer than
+// 256, so a burst longer than one read waits for the next read instead of being lost
+// (a lost release would leave a key down). When full, the newest record is dropped.
 void PLT_fn_vSetKeyBufferSize(size_t ulRecords);
+// Records are made only while the keyboard is acquired; unacquiring empties the buffer.
 void PLT_fn_vAcquireKeyboard(bool bAcquire);
+bool PLT_fn_bKeyboardAcquired();
+// A key change as the window system reports it (back ends, tests): a record when the
+// keyboard is acquired, and WM_SYSKEYDOWN/WM_SYSKEYUP for the main window while an Alt
+// key is held and for F10. Auto-repeat is not reported.
+void PLT_fn_vQueueKeyEvent(uint8_t ucScanCode, bool bDown);
+bool PLT_fn_bKeyRecordsWaiting();
 
 // Headless input script: one event per line, "<ms> key <down|up> <scancode>",
 // "<ms> mouse <x> <y> <ldown|lup|rdown|rup|move>", "<ms> focus <in|out>", "<ms> close",
 // "<ms> box <ok|cancel|retry|yes|no>", "<ms> joy <n> ..." ; '#' starts a comment.
-// Times are milliseconds of the clock since the script was loaded.
+// Times are milliseconds of the clock since the script was loaded. Scan codes are decimal
+// or 0x hexadecimal. Boxes take the "box" answers in order; a box shown before its answer's
+// time waits for it. "joy" lines are accepted and ignored. False (with the line on stderr)
+// when the file cannot be read or a line is malformed; nothing is loaded then.
 bool PLT_fn_bLoadInputScript(const char *szPath);
+void PLT_fn_vUnloadInputScript();
+
 
 // Scan codes the game code names.
 constexpr uint8_t DIK_ESCAPE = 0x01;

@@ -31,6 +31,41 @@ constexpr uint32_t WM_RBUTTONUP = 0x0205;
 constexpr uint32_t WM_POWERBROADCAST = 0x0218;
 constexpr uint32_t WM_USER = 0x0400;
 
+// WM_ACTIVATE: state in the low word of wParam, minimised flag in the high word.
+constexpr uint32_t WA_INACTIVE = 0;
+constexpr uint32_t WA_ACTIVE = 1;
+// WM_SYSCOMMAND commands (wParam & 0xFFF0).
+constexpr uint32_t SC_MINIMIZE = 0xF020;
+constexpr uint32_t SC_RESTORE = 0xF120;
+constexpr uint32_t SC_SCREENSAVE = 0xF140;
+constexpr uint32_t SC_MONITORPOWER = 0xF170;
+// WM_POWER events and results.
+constexpr uint32_t PWR_SUSPENDREQUEST = 1;
+constexpr uint32_t PWR_SUSPENDRESUME = 2;
+constexpr intptr_t PWR_OK = 1;
+constexpr intptr_t PWR_FAIL = -1;
+// WM_POWERBROADCAST events and the refusal.
+constexpr uint32_t PBT_APMQUERYSUSPEND = 0x0000;
+constexpr uint32_t PBT_APMQUERYSTANDBY = 0x0001;
+constexpr uint32_t PBT_APMQUERYSUSPENDFAILED = 0x0002;
+constexpr uint32_t PBT_APMQUERYSTANDBYFAILED = 0x0003;
+constexpr uint32_t PBT_APMRESUMESUSPEND = 0x0007;
+constexpr uint32_t PBT_APMRESUMESTANDBY = 0x0008;
+constexpr intptr_t BROADCAST_QUERY_DENY = 0x424D5144;
+// Virtual-key codes carried by WM_SYSKEYDOWN/WM_SYSKEYUP.
+constexpr uint32_t VK_TAB = 0x09;
+constexpr uint32_t VK_RETURN = 0x0D;
+constexpr uint32_t VK_MENU = 0x12;
+constexpr uint32_t VK_ESCAPE = 0x1B;
+constexpr uint32_t VK_F1 = 0x70;
+constexpr uint32_t VK_F4 = 0x73;
+constexpr uint32_t VK_F5 = 0x74;
+constexpr uint32_t VK_F7 = 0x76;
+constexpr uint32_t VK_F8 = 0x77;
+constexpr uint32_t VK_F9 = 0x78;
+constexpr uint32_t VK_F10 = 0x79;
+constexpr uint32_t VK_F12 = 0x7B;
+
 // Message-box styles and results.
 constexpr uint32_t MB_OK = 0x0000;
 constexpr uint32_t MB_OKCANCEL = 0x0001;
@@ -48,10 +83,16 @@ constexpr int32_t IDNO = 7;
 PLT_eBackend PLT_fn_eSelectBackend();
 PLT_eBackend PLT_fn_eGetBackend();
 
+// Default handling of a message (DefWindowProc): WM_CLOSE destroys the window, the rest
+// gives 0.
+intptr_t PLT_fn_lDefWindowProc(PLT_tdhWindow hWnd, uint32_t ulMsg, uintptr_t wParam, intptr_t lParam);
+
 // Creates the main window (client area iWidth x iHeight). The window procedure receives
 // WM_CREATE before this returns. Returns NULL when the window cannot be created.
 PLT_tdhWindow PLT_fn_hCreateMainWindow(const char *szClass, const char *szTitle, int iWidth, int iHeight,
                                        PLT_tdpfnWindowProc p_fnProc);
+// Sends WM_DESTROY (unless the procedure already had it) and closes the window. Sends and
+// posts to a destroyed window fail; senders still waiting are released with 0.
 void PLT_fn_vDestroyWindow(PLT_tdhWindow hWnd);
 // Minimise/restore as the game asks; focus changes come back as WM_KILLFOCUS/WM_SETFOCUS.
 void PLT_fn_vShowMinimized(PLT_tdhWindow hWnd, bool bMinimized);
@@ -75,12 +116,21 @@ PLT_eWake PLT_fn_eWaitAndDispatch(int *p_iExitCode);
 
 // Message box: a real dialog on sdl; on headless the text goes to stderr and the answer
 // comes from the input script (or ZARN_BOX_ANSWER), IDOK/IDCANCEL by default.
+// Texts are UTF-8. Without an answer the box gives IDOK for a plain box, else the negative
+// button (IDCANCEL, IDNO), so that a prompt never loops in an unattended run.
 int32_t PLT_fn_lMessageBox(PLT_tdhWindow hWnd, const char *szText, const char *szCaption, uint32_t ulStyle);
+// How many boxes have been shown, and the texts of the last one (bounded copies).
+uint32_t PLT_fn_ulGetLastMessageBox(char *szText, size_t ulTextSize, char *szCaption, size_t ulCaptionSize);
 
 // Presents a 640x480 RGB565 frame (stride in pixels) in the window, scaled to its size.
+// Any thread. While the main window exists this also paces the caller to 60 frames a
+// second; on a headless run with an input script the virtual clock advances one frame
+// instead and the call waits until the main thread has handled what became due.
 void PLT_fn_vPresentFrame(const uint16_t *p_uwPixels, int iWidth, int iHeight, int iStride);
-// The last presented frame (headless and tests); NULL before the first.
+// The last presented frame (headless and tests); NULL before the first. Valid until the
+// next present.
 const uint16_t *PLT_fn_p_uwLastFrame(int *p_iWidth, int *p_iHeight);
+uint64_t PLT_fn_ullPresentedFrameCount();
 
 // Client-area size and the pointer position in client coordinates.
 void PLT_fn_vGetClientSize(int *p_iWidth, int *p_iHeight);

@@ -1,0 +1,356 @@
+// SDL2 back end: a real window showing the 640x480 RGB565 frames (scaled, aspect kept,
+// when the window is larger), keyboard as set-1 scan codes, mouse, focus, message boxes.
+#include <SDL.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/plat_input.h"
+#include "platform/plat_window.h"
+#include "platform/plat_window_internal.h"
+
+namespace {
+
+SDL_Window *g_p_xWindow;
+SDL_Surface *g_p_xConverted; // the frame in the window's pixel format
+uint32_t g_ulWakeEvent = static_cast<uint32_t>(-1);
+std::atomic<bool> g_bWakePending{false};
+int g_iLogicalW = 640, g_iLogicalH = 480;
+uint64_t g_ullShownSerial;
+bool g_bRedraw;
+bool g_bGrab;
+bool g_bCloseQueued;
+
+// Set-1 scan code (extended keys with 0x80) of an SDL scan code; 0 when the game has none.
+uint8_t fn_ucScanCodeOf(SDL_Scancode eCode)
+{
+  static const uint8_t a_ucLetters[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
+                                          0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
+                                          0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
+  if (eCode >= SDL_SCANCODE_A && eCode <= SDL_SCANCODE_Z) return a_ucLetters[eCode - SDL_SCANCODE_A];
+  if (eCode >= SDL_SCANCODE_1 && eCode <= SDL_SCANCODE_0) return static_cast<uint8_t>(0x02 + (eCode - SDL_SCANCODE_1));
+  if (eCode >= SDL_SCANCODE_F1 && eCode <= SDL_SCANCODE_F10) return static_cast<uint8_t>(0x3B + (eCode - SDL_SCANCODE_F1));
+  switch (eCode) {
+  case SDL_SCANCODE_RETURN: return 0x1C;
+  case SDL_SCANCODE_ESCAPE: return 0x01;
+  case SDL_SCANCODE_BACKSPACE: return 0x0E;
+  case SDL_SCANCODE_TAB: return 0x0F;
+  case SDL_SCANCODE_SPACE: return 0x39;
+  case SDL_SCANCODE_MINUS: return 0x0C;
+  case SDL_SCANCODE_EQUALS: return 0x0D;
+  case SDL_SCANCODE_LEFTBRACKET: return 0x1A;
+  case SDL_SCANCODE_RIGHTBRACKET: return 0x1B;
+  case SDL_SCANCODE_BACKSLASH: return 0x2B;
+  case SDL_SCANCODE_NONUSHASH: return 0x2B;
+  case SDL_SCANCODE_SEMICOLON: return 0x27;
+  case SDL_SCANCODE_APOSTROPHE: return 0x28;
+  case SDL_SCANCODE_GRAVE: return 0x29;
+  case SDL_SCANCODE_COMMA: return 0x33;
+  case SDL_SCANCODE_PERIOD: return 0x34;
+  case SDL_SCANCODE_SLASH: return 0x35;
+  case SDL_SCANCODE_CAPSLOCK: return 0x3A;
+  case SDL_SCANCODE_F11: return 0x57;
+  case SDL_SCANCODE_F12: return 0x58;
+  case SDL_SCANCODE_PRINTSCREEN: return 0xB7;
+  case SDL_SCANCODE_SCROLLLOCK: return 0x46;
+  case SDL_SCANCODE_PAUSE: return 0xC5;
+  case SDL_SCANCODE_INSERT: return 0xD2;
+  case SDL_SCANCODE_HOME: return 0xC7;
+  case SDL_SCANCODE_PAGEUP: return 0xC9;
+  case SDL_SCANCODE_DELETE: return 0xD3;
+  case SDL_SCANCODE_END: return 0xCF;
+  case SDL_SCANCODE_PAGEDOWN: return 0xD1;
+  case SDL_SCANCODE_RIGHT: return 0xCD;
+  case SDL_SCANCODE_LEFT: return 0xCB;
+  case SDL_SCANCODE_DOWN: return 0xD0;
+  case SDL_SCANCODE_UP: return 0xC8;
+  case SDL_SCANCODE_NUMLOCKCLEAR: return 0x45;
+  case SDL_SCANCODE_KP_DIVIDE: return 0xB5;
+  case SDL_SCANCODE_KP_MULTIPLY: return 0x37;
+  case SDL_SCANCODE_KP_MINUS: return 0x4A;
+  case SDL_SCANCODE_KP_PLUS: return 0x4E;
+  case SDL_SCANCODE_KP_ENTER: return 0x9C;
+  case SDL_SCANCODE_KP_1: return 0x4F;
+  case SDL_SCANCODE_KP_2: return 0x50;
+  case SDL_SCANCODE_KP_3: return 0x51;
+  case SDL_SCANCODE_KP_4: return 0x4B;
+  case SDL_SCANCODE_KP_5: return 0x4C;
+  case SDL_SCANCODE_KP_6: return 0x4D;
+  case SDL_SCANCODE_KP_7: return 0x47;
+  case SDL_SCANCODE_KP_8: return 0x48;
+  case SDL_SCANCODE_KP_9: return 0x49;
+  case SDL_SCANCODE_KP_0: return 0x52;
+  case SDL_SCANCODE_KP_PERIOD: return 0x53;
+  case SDL_SCANCODE_NONUSBACKSLASH: return 0x56;
+  case SDL_SCANCODE_APPLICATION: return 0xDD;
+  case SDL_SCANCODE_LCTRL: return 0x1D;
+  case SDL_SCANCODE_LSHIFT: return 0x2A;
+  case SDL_SCANCODE_LALT: return 0x38;
+  case SDL_SCANCODE_LGUI: return 0xDB;
+  case SDL_SCANCODE_RCTRL: return 0x9D;
+  case SDL_SCANCODE_RSHIFT: return 0x36;
+  case SDL_SCANCODE_RALT: return 0xB8;
+  case SDL_SCANCODE_RGUI: return 0xDC;
+  default: return 0;
+  }
+}
+
+// Where the frame goes in the window: the largest rectangle of the frame's shape, centred.
+SDL_Rect fn_stFrameRect()
+{
+  int iW = 0, iH = 0;
+  SDL_GetWindowSize(g_p_xWindow, &iW, &iH);
+  SDL_Rect stR{0, 0, iW, iH};
+  if (iW <= 0 || iH <= 0) return stR;
+  if (static_cast<long>(iW) * g_iLogicalH > static_cast<long>(iH) * g_iLogicalW) {
+    stR.w = static_cast<int>(static_cast<long>(iH) * g_iLogicalW / g_iLogicalH);
+    stR.x = (iW - stR.w) / 2;
+  } else {
+    stR.h = static_cast<int>(static_cast<long>(iW) * g_iLogicalH / g_iLogicalW);
+    stR.y = (iH - stR.h) / 2;
+  }
+  return stR;
+}
+
+// Window pixels to client (frame) coordinates.
+void fn_vToClient(int iWinX, int iWinY, int *p_iX, int *p_iY)
+{
+  const SDL_Rect stR = fn_stFrameRect();
+  long lX = stR.w > 0 ? static_cast<long>(iWinX - stR.x) * g_iLogicalW / stR.w : 0;
+  long lY = stR.h > 0 ? static_cast<long>(iWinY - stR.y) * g_iLogicalH / stR.h : 0;
+  *p_iX = static_cast<int>(SDL_clamp(lX, 0L, static_cast<long>(g_iLogicalW - 1)));
+  *p_iY = static_cast<int>(SDL_clamp(lY, 0L, static_cast<long>(g_iLogicalH - 1)));
+}
+
+void fn_vQueueMouse(uint32_t ulMsg, int iWinX, int iWinY)
+{
+  int iX = 0, iY = 0;
+  fn_vToClient(iWinX, iWinY, &iX, &iY);
+  PLT_fn_vSetMousePosition(iX, iY);
+  const intptr_t lParam = static_cast<intptr_t>((static_cast<uint32_t>(iY) << 16) | static_cast<uint32_t>(iX));
+  PLT_fn_bQueueWindowMessage(ulMsg, 0, lParam);
+}
+
+void fn_vQueueClose()
+{
+  if (g_bCloseQueued) return;
+  g_bCloseQueued = true;
+  PLT_fn_bQueueWindowMessage(WM_CLOSE, 0, 0);
+}
+
+void fn_vHandle(const SDL_Event &stEv)
+{
+  switch (stEv.type) {
+  case SDL_QUIT:
+    fn_vQueueClose();
+    break;
+  case SDL_WINDOWEVENT:
+    switch (stEv.window.event) {
+    case SDL_WINDOWEVENT_CLOSE: fn_vQueueClose(); break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED: PLT_fn_vQueueFocusChange(true); break;
+    case SDL_WINDOWEVENT_FOCUS_LOST: PLT_fn_vQueueFocusChange(false); break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_RESTORED: g_bRedraw = true; break;
+    default: break;
+    }
+    break;
+  case SDL_KEYDOWN:
+  case SDL_KEYUP:
+    if (stEv.key.repeat) break;
+    if (const uint8_t ucScan = fn_ucScanCodeOf(stEv.key.keysym.scancode))
+      PLT_fn_vQueueKeyEvent(ucScan, stEv.type == SDL_KEYDOWN);
+    break;
+  case SDL_MOUSEMOTION:
+    fn_vQueueMouse(WM_MOUSEMOVE, stEv.motion.x, stEv.motion.y);
+    break;
+  case SDL_MOUSEBUTTONDOWN:
+  case SDL_MOUSEBUTTONUP: {
+    const bool bDown = stEv.type == SDL_MOUSEBUTTONDOWN;
+    if (stEv.button.button == SDL_BUTTON_LEFT)
+      fn_vQueueMouse(bDown ? WM_LBUTTONDOWN : WM_LBUTTONUP, stEv.button.x, stEv.button.y);
+    else if (stEv.button.button == SDL_BUTTON_RIGHT)
+      fn_vQueueMouse(bDown ? WM_RBUTTONDOWN : WM_RBUTTONUP, stEv.button.x, stEv.button.y);
+    break;
+  }
+  default:
+    if (stEv.type == g_ulWakeEvent) g_bWakePending = false;
+    break;
+  }
+}
+
+bool fn_bOpen(const char *szClass, const char *szTitle, int iWidth, int iHeight)
+{
+  // The window class becomes the X11 class name.
+  SDL_SetHint(SDL_HINT_APP_NAME, szClass);
+  setenv("SDL_VIDEO_X11_WMCLASS", szClass, 0);
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    std::fprintf(stderr, "window: %s\n", SDL_GetError());
+    return false;
+  }
+  g_ulWakeEvent = SDL_RegisterEvents(1);
+  g_iLogicalW = iWidth;
+  g_iLogicalH = iHeight;
+  g_p_xWindow = SDL_CreateWindow(szTitle, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, iWidth, iHeight,
+                                 SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
+  if (!g_p_xWindow) {
+    std::fprintf(stderr, "window: %s\n", SDL_GetError());
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return false;
+  }
+  SDL_StopTextInput();
+  SDL_RaiseWindow(g_p_xWindow);
+  g_ullShownSerial = 0;
+  g_bRedraw = true;
+  g_bGrab = false;
+  g_bCloseQueued = false;
+  g_bWakePending = false;
+  return true;
+}
+
+void fn_vClose()
+{
+  if (g_p_xConverted) SDL_FreeSurface(g_p_xConverted);
+  g_p_xConverted = nullptr;
+  if (g_p_xWindow) SDL_DestroyWindow(g_p_xWindow);
+  g_p_xWindow = nullptr;
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void fn_vPump(uint32_t ulTimeoutMs)
+{
+  SDL_Event stEv;
+  if (SDL_WaitEventTimeout(&stEv, static_cast<int>(ulTimeoutMs))) {
+    fn_vHandle(stEv);
+    while (SDL_PollEvent(&stEv)) fn_vHandle(stEv);
+  }
+}
+
+void fn_vWake()
+{
+  if (g_ulWakeEvent == static_cast<uint32_t>(-1) || g_bWakePending.exchange(true)) return;
+  SDL_Event stEv{};
+  stEv.type = g_ulWakeEvent;
+  if (SDL_PushEvent(&stEv) <= 0) g_bWakePending = false;
+}
+
+void fn_vShowFrame()
+{
+  if (!g_p_xWindow) return;
+  int iW = 0, iH = 0;
+  uint64_t ullSerial = 0;
+  const uint16_t *p_uwPixels = PLT_fn_p_uwFrameForShow(&iW, &iH, &ullSerial);
+  if (!p_uwPixels || (ullSerial == g_ullShownSerial && !g_bRedraw)) {
+    PLT_fn_vReleaseFrameForShow();
+    return;
+  }
+  SDL_Surface *p_xWin = SDL_GetWindowSurface(g_p_xWindow);
+  SDL_Surface *p_xFrame = p_xWin ? SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint16_t *>(p_uwPixels), iW, iH, 16,
+                                                                       iW * 2, SDL_PIXELFORMAT_RGB565)
+                                 : nullptr;
+  if (p_xFrame) {
+    if (g_p_xConverted && (g_p_xConverted->w != iW || g_p_xConverted->h != iH ||
+                           g_p_xConverted->format->format != p_xWin->format->format)) {
+      SDL_FreeSurface(g_p_xConverted);
+      g_p_xConverted = nullptr;
+    }
+    if (!g_p_xConverted)
+      g_p_xConverted = SDL_CreateRGBSurfaceWithFormat(0, iW, iH, p_xWin->format->BitsPerPixel, p_xWin->format->format);
+    if (g_p_xConverted) SDL_BlitSurface(p_xFrame, nullptr, g_p_xConverted, nullptr);
+    SDL_FreeSurface(p_xFrame);
+  }
+  PLT_fn_vReleaseFrameForShow();
+  if (!p_xWin || !g_p_xConverted) return;
+  SDL_Rect stDst = fn_stFrameRect();
+  SDL_FillRect(p_xWin, nullptr, SDL_MapRGB(p_xWin->format, 0, 0, 0));
+  SDL_BlitScaled(g_p_xConverted, nullptr, p_xWin, &stDst);
+  SDL_UpdateWindowSurface(g_p_xWindow);
+  g_ullShownSerial = ullSerial;
+  g_bRedraw = false;
+}
+
+int32_t fn_lMessageBox(const char *szText, const char *szCaption, uint32_t ulStyle)
+{
+  SDL_MessageBoxButtonData a_stButtons[2];
+  int iButtons = 0;
+  const uint32_t ulRet = SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, ulEsc = SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+  int32_t lDefault = IDOK;
+  switch (ulStyle & 0xF) {
+  case MB_OKCANCEL:
+    a_stButtons[iButtons++] = {ulRet, IDOK, "OK"};
+    a_stButtons[iButtons++] = {ulEsc, IDCANCEL, "Cancel"};
+    lDefault = IDCANCEL;
+    break;
+  case MB_RETRYCANCEL:
+    a_stButtons[iButtons++] = {ulRet, IDRETRY, "Retry"};
+    a_stButtons[iButtons++] = {ulEsc, IDCANCEL, "Cancel"};
+    lDefault = IDCANCEL;
+    break;
+  case MB_YESNO:
+    a_stButtons[iButtons++] = {ulRet, IDYES, "Yes"};
+    a_stButtons[iButtons++] = {ulEsc, IDNO, "No"};
+    lDefault = IDNO;
+    break;
+  default:
+    a_stButtons[iButtons++] = {ulRet | ulEsc, IDOK, "OK"};
+    break;
+  }
+  SDL_MessageBoxData stBox{};
+  const uint32_t ulIcon = ulStyle & 0xF0;
+  stBox.flags = ulIcon == MB_ICONWARNING ? SDL_MESSAGEBOX_WARNING
+              : ulIcon == MB_ICONERROR   ? SDL_MESSAGEBOX_ERROR
+                                         : SDL_MESSAGEBOX_INFORMATION;
+  stBox.window = g_p_xWindow;
+  stBox.title = szCaption;
+  stBox.message = szText;
+  stBox.numbuttons = iButtons;
+  stBox.buttons = a_stButtons;
+  // A confined pointer could not reach the box.
+  const bool bGrab = g_bGrab;
+  if (bGrab && g_p_xWindow) SDL_SetWindowGrab(g_p_xWindow, SDL_FALSE);
+  int iHit = -1;
+  const int iRc = SDL_ShowMessageBox(&stBox, &iHit);
+  if (bGrab && g_p_xWindow) SDL_SetWindowGrab(g_p_xWindow, SDL_TRUE);
+  if (iRc != 0) {
+    std::fprintf(stderr, "[box] %s: %s (%s)\n", szCaption, szText, SDL_GetError());
+    return lDefault;
+  }
+  return iHit >= 0 ? iHit : lDefault;
+}
+
+void fn_vShowMinimized(bool bMinimized)
+{
+  if (!g_p_xWindow) return;
+  if (bMinimized) SDL_MinimizeWindow(g_p_xWindow);
+  else SDL_RestoreWindow(g_p_xWindow);
+}
+
+void fn_vDropFocus()
+{
+  PLT_fn_bQueueWindowMessage(WM_KILLFOCUS, 0, 0);
+}
+
+void fn_vClipCursor(bool bClip)
+{
+  g_bGrab = bClip;
+  if (g_p_xWindow) SDL_SetWindowGrab(g_p_xWindow, bClip ? SDL_TRUE : SDL_FALSE);
+}
+
+bool fn_bGetCursorPos(int *p_iX, int *p_iY)
+{
+  return PLT_fn_bGetMousePosition(p_iX, p_iY);
+}
+
+void fn_vGetClientSize(int *p_iWidth, int *p_iHeight)
+{
+  *p_iWidth = g_iLogicalW;
+  *p_iHeight = g_iLogicalH;
+}
+
+} // namespace
+
+const PLT_stBackendOps PLT_g_stSdlOps = {
+    "sdl", fn_bOpen, fn_vClose, fn_vPump, fn_vWake, fn_vShowFrame, fn_lMessageBox,
+    fn_vShowMinimized, fn_vDropFocus, fn_vClipCursor, fn_bGetCursorPos, fn_vGetClientSize,
+};
