@@ -1,0 +1,158 @@
+// Writers of texture projects and texture banks.
+#include "tools/writers/texture_project.h"
+
+#include "core/ksbf.h"
+
+static void fn_vPutU32(stKSBFFile *p_stFile, uint32_t ulValue)
+{
+    uint8_t a_uc[4] = {(uint8_t)ulValue, (uint8_t)(ulValue >> 8), (uint8_t)(ulValue >> 16), (uint8_t)(ulValue >> 24)};
+    KSBF_fn_vWrite(a_uc, 4, p_stFile);
+}
+
+static void fn_vPutAttribute(stKSBFFile *p_stFile, const stWrtTextureRect &stRect)
+{
+    // Words 8 to 11 are the rectangle; the others are carried and unused.
+    for (uint32_t w = 0; w < 13; w++) {
+        uint32_t ulWord = w;
+        if (w == 8)
+            ulWord = stRect.ulX0;
+        else if (w == 9)
+            ulWord = stRect.ulY0;
+        else if (w == 10)
+            ulWord = stRect.ulX1;
+        else if (w == 11)
+            ulWord = stRect.ulY1;
+        fn_vPutU32(p_stFile, ulWord);
+    }
+}
+
+static void fn_vPutRects(stKSBFFile *p_stFile, const stWrtTextureProject &stProject)
+{
+    fn_vPutU32(p_stFile, (uint32_t)stProject.a_stPages.size());
+    fn_vPutU32(p_stFile, 0);
+    for (const stWrtTexturePage &stPage : stProject.a_stPages) {
+        fn_vPutU32(p_stFile, (uint32_t)stPage.a_stRects.size());
+        for (const stWrtTextureRect &stRect : stPage.a_stRects)
+            fn_vPutAttribute(p_stFile, stRect);
+    }
+}
+
+static void fn_vPutColour(stKSBFFile *p_stFile, const std::array<uint8_t, 3> &a_ucColour)
+{
+    for (uint8_t uc : a_ucColour)
+        fn_vPutU32(p_stFile, uc);
+}
+
+void WRT_fn_vWriteTextureProject(stKSBFFile *p_stFile, const stWrtTextureProject &stProject)
+{
+    KSBF_fn_vWriteString("PROJTEX", p_stFile);
+    KSBF_fn_vWriteString(stProject.szName.c_str(), p_stFile);
+    fn_vPutRects(p_stFile, stProject);
+    if (stProject.lMode == 0) {
+        if (stProject.bCarBank)
+            for (const std::string &szName : stProject.a_szCarPaletteNames)
+                KSBF_fn_vWriteString(szName.c_str(), p_stFile);
+        fn_vPutU32(p_stFile, (uint32_t)stProject.a_aPalettes.size());
+        for (const tdaWrtPalette &aPalette : stProject.a_aPalettes)
+            KSBF_fn_vWrite(aPalette.data(), aPalette.size(), p_stFile);
+    }
+    fn_vPutU32(p_stFile, stProject.bExtras ? 1 : 0);
+    size_t ulPageBytes = stProject.lMode == 0 ? 65536 : 262144;
+    std::vector<uint8_t> a_ucBlank(ulPageBytes, 0);
+    for (const stWrtTexturePage &stPage : stProject.a_stPages) {
+        KSBF_fn_vWriteString("PAG", p_stFile);
+        const std::vector<uint8_t> &a_ucTexels = stPage.a_ucTexels.size() == ulPageBytes ? stPage.a_ucTexels : a_ucBlank;
+        KSBF_fn_vWrite(a_ucTexels.data(), ulPageBytes, p_stFile);
+        if (!stProject.bExtras)
+            continue;
+        for (const stWrtTextureRect &stRect : stPage.a_stRects) {
+            fn_vPutU32(p_stFile, (uint32_t)stRect.lKeyId);
+            if (stRect.lKeyId == 1)
+                fn_vPutColour(p_stFile, stRect.a_ucKey);
+            fn_vPutU32(p_stFile, stRect.bSubstitute ? 1 : 0);
+            if (stRect.bSubstitute)
+                fn_vPutColour(p_stFile, stRect.a_ucSubstitute);
+            fn_vPutU32(p_stFile, stRect.bListed ? 1 : 0);
+        }
+    }
+}
+
+void WRT_fn_vWritePackedTextureProject(stKSBFFile *p_stFile, const stWrtTextureProject &stProject)
+{
+    fn_vPutRects(p_stFile, stProject);
+    tdaWrtPalette aPalette{};
+    if (!stProject.a_aPalettes.empty())
+        aPalette = stProject.a_aPalettes[0];
+    KSBF_fn_vWrite(aPalette.data(), aPalette.size(), p_stFile);
+    std::vector<uint8_t> a_ucBlank(65536, 0);
+    for (const stWrtTexturePage &stPage : stProject.a_stPages) {
+        const std::vector<uint8_t> &a_ucTexels = stPage.a_ucTexels.size() == 65536 ? stPage.a_ucTexels : a_ucBlank;
+        KSBF_fn_vWrite(a_ucTexels.data(), 65536, p_stFile);
+    }
+}
+
+bool WRT_fn_bWriteTextureBank(const char *szFileName, const std::vector<stWrtTextureProject> &a_stProjects,
+                              const std::vector<stWrtBankFont> &a_stFonts)
+{
+    stKSBFFile stFile;
+    if (!KSBF_fn_bCreateFormat(szFileName, KSBF_eFormatTextureBank, 1, &stFile))
+        return false;
+    fn_vPutU32(&stFile, (uint32_t)a_stProjects.size());
+    for (const stWrtTextureProject &stProject : a_stProjects) {
+        KSBF_fn_vWriteString(stProject.szName.c_str(), &stFile);
+        WRT_fn_vWritePackedTextureProject(&stFile, stProject);
+    }
+    fn_vPutU32(&stFile, (uint32_t)a_stFonts.size());
+    for (const stWrtBankFont &stFont : a_stFonts) {
+        KSBF_fn_vWriteString(stFont.szName.c_str(), &stFile);
+        if (!stFont.a_ucBytes.empty())
+            KSBF_fn_vWrite(stFont.a_ucBytes.data(), stFont.a_ucBytes.size(), &stFile);
+    }
+    KSBF_fn_vClose(&stFile);
+    return true;
+}
+
+stWrtTexturePage WRT_fn_stMakePage8(uint8_t ucFill)
+{
+    stWrtTexturePage stPage;
+    stPage.a_ucTexels.assign(65536, ucFill);
+    return stPage;
+}
+
+stWrtTexturePage WRT_fn_stMakePage32(uint8_t ucRed, uint8_t ucGreen, uint8_t ucBlue)
+{
+    stWrtTexturePage stPage;
+    stPage.a_ucTexels.resize(262144);
+    for (size_t i = 0; i < 65536; i++) {
+        stPage.a_ucTexels[4 * i] = ucBlue;
+        stPage.a_ucTexels[4 * i + 1] = ucGreen;
+        stPage.a_ucTexels[4 * i + 2] = ucRed;
+        stPage.a_ucTexels[4 * i + 3] = 0;
+    }
+    return stPage;
+}
+
+void WRT_fn_vSetTexel8(stWrtTexturePage &stPage, int iX, int iY, uint8_t ucIndex)
+{
+    stPage.a_ucTexels[(size_t)iY * 256 + iX] = ucIndex;
+}
+
+void WRT_fn_vSetTexel32(stWrtTexturePage &stPage, int iX, int iY, uint8_t ucRed, uint8_t ucGreen, uint8_t ucBlue)
+{
+    uint8_t *p = &stPage.a_ucTexels[((size_t)iY * 256 + iX) * 4];
+    p[0] = ucBlue;
+    p[1] = ucGreen;
+    p[2] = ucRed;
+    p[3] = 0;
+}
+
+tdaWrtPalette WRT_fn_aMakeRampPalette()
+{
+    tdaWrtPalette aPalette;
+    for (int i = 0; i < 256; i++) {
+        aPalette[3 * i] = (uint8_t)i;
+        aPalette[3 * i + 1] = (uint8_t)(255 - i);
+        aPalette[3 * i + 2] = (uint8_t)(i / 2);
+    }
+    return aPalette;
+}
