@@ -1,67 +1,838 @@
-// Temporary minimal board: state calls accepted, nothing drawn yet.
-#include "platform/board.h"
-#pragma GCC diagnostic ignored "-Wunused-parameter"
+// The board's calls: device and window, render state, textures, linear frame buffer,
+// buffer swap and presentation, and the test access.
+#include "platform/board/board_internal.h"
+#include "platform/plat_window.h"
 
-void grGlideInit() {}
-void grGlideShutdown() {}
-FxBool grSstQueryHardware(GrHwConfiguration *p_stConfig) { return 1;}
-void grSstSelect(int iWhich) {}
-FxBool grSstWinOpen(void *hWnd, GrScreenResolution_t eRes, GrScreenRefresh_t eRefresh, GrColorFormat_t eFormat, GrOriginLocation_t eOrigin, int iColourBuffers, int iAuxBuffers) { return 1;}
-void grSstWinClose() {}
-FxBool grSstControl(GrControl_t eCode) { return 1;}
-void grGammaCorrectionValue(float fGamma) {}
-void grBufferClear(GrColor_t ulColour, GrAlpha_t ucAlpha, FxU16 uwDepth) {}
-void grBufferSwap(int iSwapInterval) {}
-void grClipWindow(FxU32 ulMinX, FxU32 ulMinY, FxU32 ulMaxX, FxU32 ulMaxY) {}
-void grDrawTriangle(const GrVertex *a, const GrVertex *b, const GrVertex *c) {}
-void grDrawLine(const GrVertex *a, const GrVertex *b) {}
-void grColorCombine(GrCombineFunction_t eFunction, GrCombineFactor_t eFactor, GrCombineLocal_t eLocal, GrCombineOther_t eOther, FxBool bInvert) {}
-void guColorCombineFunction(GrColorCombineFnc_t eFunction) {}
-void guAlphaSource(GrAlphaSource_t eSource) {}
-void grConstantColorValue(GrColor_t ulColour) {}
-void grAlphaBlendFunction(GrAlphaBlendFnc_t eRgbSrc, GrAlphaBlendFnc_t eRgbDst, GrAlphaBlendFnc_t eAlphaSrc, GrAlphaBlendFnc_t eAlphaDst) {}
-void grChromakeyMode(GrChromakeyMode_t eMode) {}
-void grChromakeyValue(GrColor_t ulColour) {}
-void grCullMode(GrCullMode_t eMode) {}
-void grDepthBufferMode(GrDepthBufferMode_t eMode) {}
-void grDepthBufferFunction(GrCmpFnc_t eFunction) {}
-void grDepthMask(FxBool bWrite) {}
-void grDepthBiasLevel(FxI16 wLevel) {}
-void grFogMode(GrFogMode_t eMode) {}
-void grFogColorValue(GrColor_t ulColour) {}
-void grFogTable(const GrFog_t a_ucTable[GR_FOG_TABLE_SIZE]) {}
-void grHints(GrHint_t eType, FxU32 ulMask) {}
-FxU32 grTexMinAddress(GrChipID_t eTmu) { return 0;}
-FxU32 grTexMaxAddress(GrChipID_t eTmu) { return 0;}
-FxU32 grTexCalcMemRequired(GrLOD_t eSmallLod, GrLOD_t eLargeLod, GrAspectRatio_t eAspect, GrTextureFormat_t eFormat) { return 0;}
-void grTexDownloadMipMap(GrChipID_t eTmu, FxU32 ulStart, FxU32 ulEvenOdd, GrTexInfo *p_stInfo) {}
-void grTexSource(GrChipID_t eTmu, FxU32 ulStart, FxU32 ulEvenOdd, GrTexInfo *p_stInfo) {}
-void grTexDownloadTable(GrChipID_t eTmu, GrTexTable_t eType, void *p_vData) {}
-void grTexDownloadTablePartial(GrChipID_t eTmu, GrTexTable_t eType, void *p_vData, int iStart, int iEnd) {}
-void grTexFilterMode(GrChipID_t eTmu, GrTextureFilterMode_t eMin, GrTextureFilterMode_t eMag) {}
-void grTexClampMode(GrChipID_t eTmu, GrTextureClampMode_t eS, GrTextureClampMode_t eT) {}
-void grTexMipMapMode(GrChipID_t eTmu, GrMipMapMode_t eMode, FxBool bLodBlend) {}
-void grTexCombine(GrChipID_t eTmu, GrCombineFunction_t eRgbFunction, GrCombineFactor_t eRgbFactor, GrCombineFunction_t eAlphaFunction, GrCombineFactor_t eAlphaFactor, FxBool bRgbInvert, FxBool bAlphaInvert) {}
-void grTexCombineFunction(GrChipID_t eTmu, GrTextureCombineFnc_t eFunction) {}
-FxBool grLfbLock(GrLock_t eType, GrBuffer_t eBuffer, GrLfbWriteMode_t eWriteMode, GrOriginLocation_t eOrigin, FxBool bPixelPipeline, GrLfbInfo_t *p_stInfo) { return 1;}
-FxBool grLfbUnlock(GrLock_t eType, GrBuffer_t eBuffer) { return 1;}
-void grLfbConstantDepth(FxU16 uwDepth) {}
-FxBool grLfbWriteRegion(GrBuffer_t eBuffer, FxU32 ulDstX, FxU32 ulDstY, GrLfbSrcFmt_t eSrcFormat, FxU32 ulWidth, FxU32 ulHeight, FxI32 lSrcStride, const void *p_vSrc) { return 1;}
-void BRD_fn_vSetBoardAbsent(bool bAbsent) {}
-void BRD_fn_vSetWindowOpenFails(bool bFails) {}
-void BRD_fn_vSetLfbLockFails(bool bFails) {}
-void BRD_fn_vSetTextureMemorySize(uint32_t ulBytes) {}
-void BRD_fn_vSetThreadCount(int iThreads) {}
-int BRD_fn_iGetThreadCount() { return 0;}
-void BRD_fn_vFlush() {}
-size_t BRD_fn_ulTraceCopy(BRD_stTraceEntry *a_stOut, size_t ulMax) { return 0;}
-size_t BRD_fn_ulTraceCount(const char *szCall) { return 0;}
-void BRD_fn_vTraceClear() {}
-const uint16_t * BRD_fn_p_uwBuffer(BRD_eBuffer eBuffer) { return nullptr;}
-const uint32_t * BRD_fn_p_ulPalette() { return nullptr;}
-const uint8_t * BRD_fn_p_ucTextureMemory(size_t *p_ulSize) { return nullptr;}
-bool BRD_fn_bWritePng(BRD_eBuffer eBuffer, const char *szPath) { return true;}
-uint64_t BRD_fn_ullHashRegion(BRD_eBuffer eBuffer, int iX, int iY, int iW, int iH) { return 0;}
-uint16_t BRD_fn_uwDepthFromW(float fW) { return 0;}
-uint64_t BRD_fn_ullFramesPresented() { return 0;}
-void BRD_fn_vPresentPicture(const uint16_t *p_uwPixels, int iWidth, int iHeight, int iStride) {}
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace brd {
+namespace {
+
+constexpr size_t C_ulMaxStates = 2048;
+constexpr size_t C_ulMaxTriangles = 16384;
+constexpr size_t C_ulMaxLines = 4096;
+constexpr size_t C_ulMaxClears = 256;
+
+struct stLock {
+  bool bHeld = false;
+  bool bWrite = false;
+  GrBuffer_t eBuffer = 0;
+  GrLfbWriteMode_t eMode = GR_LFBWRITEMODE_565;
+  GrOriginLocation_t eOrigin = GR_ORIGIN_UPPER_LEFT;
+  std::vector<uint8_t> v_ucStaging;
+};
+
+struct stBoard {
+  // Settings and test switches.
+  uint32_t ulTexMemSize = 2u << 20;
+  bool bAbsent = false, bOpenFails = false, bLockFails = false;
+  // Device.
+  bool bInit = false, bOpen = false;
+  std::atomic<bool> bActive{true};
+  std::atomic<float> fGamma{1.0f};
+  std::vector<uint8_t> v_ucArena;
+  std::vector<uint16_t> a_v_uwColour[2];
+  std::vector<uint16_t> v_uwDepth;
+  int iFront = 0;  // index of the front buffer; the other is drawn into
+  // Render state and its compiled copy in the store.
+  stState st;
+  bool bDirty = true;
+  uint32_t ulCurState = 0;
+  uint16_t uwLfbConstDepth = 0;
+  stStore store;
+  stLock a_stLocks[6];
+  // Presentation.
+  uint64_t ullFrames = 0;
+  uint64_t ullVsyncTicks = 0;
+  std::chrono::steady_clock::time_point tpEpoch = std::chrono::steady_clock::now();
+  std::string szFrameDir;
+  uint64_t ullFrameEvery = 1;
+  // Trace.
+  std::mutex mTrace;
+  std::unique_ptr<BRD_stTraceEntry[]> a_stTrace{new BRD_stTraceEntry[BRD_C_ulTraceSize]};
+  uint64_t ullTraceSeq = 0;
+
+  stBoard() {
+    for (auto &v : a_v_uwColour) v.assign((size_t)C_lW * C_lH, 0);
+    v_uwDepth.assign((size_t)C_lW * C_lH, 0xFFFF);
+    store.v_stStates.reserve(C_ulMaxStates);
+    store.v_stTriangles.reserve(C_ulMaxTriangles);
+    store.v_stLines.reserve(C_ulMaxLines);
+    store.v_stClears.reserve(C_ulMaxClears);
+    if (const char *sz = std::getenv("ZARN_FRAME_DIR")) szFrameDir = sz;
+    if (const char *sz = std::getenv("ZARN_FRAME_EVERY")) {
+      long l = std::strtol(sz, nullptr, 10);
+      ullFrameEvery = l > 0 ? (uint64_t)l : 1;
+    }
+    fn_vTarget();
+  }
+  void fn_vTarget() {
+    store.target.p_uwColour = a_v_uwColour[1 - iFront].data();
+    store.target.p_uwDepth = v_uwDepth.data();
+  }
+};
+
+stBoard &fn_stB() {
+  static stBoard s_stBoard;
+  return s_stBoard;
+}
+
+void fn_vTrace(const char *szCall, int64_t a = 0, int64_t b = 0, int64_t c = 0, int64_t d = 0) {
+  stBoard &B = fn_stB();
+  std::lock_guard<std::mutex> lk(B.mTrace);
+  BRD_stTraceEntry &e = B.a_stTrace[B.ullTraceSeq % BRD_C_ulTraceSize];
+  e.ullSeq = B.ullTraceSeq++;
+  e.szCall = szCall;
+  e.a_llArgs[0] = a; e.a_llArgs[1] = b; e.a_llArgs[2] = c; e.a_llArgs[3] = d;
+}
+
+int64_t fn_llF(float f) {  // a float argument in the trace, as its bits
+  uint32_t u;
+  std::memcpy(&u, &f, 4);
+  return u;
+}
+
+// Waits for queued work and empties the store.
+void fn_vDrain() {
+  stBoard &B = fn_stB();
+  fn_vQueueFlush();
+  B.store.v_stStates.clear();
+  B.store.v_stTriangles.clear();
+  B.store.v_stLines.clear();
+  B.store.v_stClears.clear();
+  B.bDirty = true;
+}
+
+void fn_vDirty() { fn_stB().bDirty = true; }
+
+// The compiled current state, pushed into the store when it changed.
+uint32_t fn_ulState() {
+  stBoard &B = fn_stB();
+  if (!B.bDirty) return B.ulCurState;
+  if (B.store.v_stStates.size() >= C_ulMaxStates) fn_vDrain();
+  stCompiled c;
+  c.st = B.st;
+  fn_vCompile(&c, B.v_ucArena.data(), B.v_ucArena.size());
+  B.store.v_stStates.push_back(c);
+  B.ulCurState = (uint32_t)B.store.v_stStates.size() - 1;
+  B.bDirty = false;
+  return B.ulCurState;
+}
+
+int fn_iTexW(GrLOD_t eLod, GrAspectRatio_t eAspect) {
+  const int L = 256 >> eLod;
+  return eAspect <= GR_ASPECT_1x1 ? L : std::max(1, L >> (eAspect - GR_ASPECT_1x1));
+}
+int fn_iTexH(GrLOD_t eLod, GrAspectRatio_t eAspect) {
+  const int L = 256 >> eLod;
+  return eAspect >= GR_ASPECT_1x1 ? L : std::max(1, L >> (GR_ASPECT_1x1 - eAspect));
+}
+bool fn_bTexInfoValid(const GrTexInfo *p) {
+  return p && p->largeLod >= GR_LOD_256 && p->largeLod <= GR_LOD_1 && p->smallLod >= p->largeLod &&
+         p->smallLod <= GR_LOD_1 && p->aspectRatio >= GR_ASPECT_8x1 && p->aspectRatio <= GR_ASPECT_1x8 &&
+         (p->format == GR_TEXFMT_P_8 || p->format == GR_TEXFMT_INTENSITY_8 || p->format == GR_TEXFMT_RGB_565);
+}
+uint32_t fn_ulTexBytes(GrLOD_t eSmall, GrLOD_t eLarge, GrAspectRatio_t eAspect, GrTextureFormat_t eFormat) {
+  uint32_t ulBytes = 0;
+  const uint32_t ulBpp = eFormat == GR_TEXFMT_RGB_565 ? 2 : 1;
+  for (GrLOD_t l = eLarge; l <= eSmall; ++l) ulBytes += (uint32_t)(fn_iTexW(l, eAspect) * fn_iTexH(l, eAspect)) * ulBpp;
+  return ulBytes;
+}
+
+uint16_t *fn_p_uwBufferFor(GrBuffer_t eBuffer) {
+  stBoard &B = fn_stB();
+  switch (eBuffer) {
+    case GR_BUFFER_FRONTBUFFER: return B.a_v_uwColour[B.iFront].data();
+    case GR_BUFFER_BACKBUFFER: return B.a_v_uwColour[1 - B.iFront].data();
+    case GR_BUFFER_AUXBUFFER: return B.v_uwDepth.data();
+    default: return nullptr;
+  }
+}
+
+void fn_vPresent() {
+  stBoard &B = fn_stB();
+  const uint16_t *p = B.a_v_uwColour[B.iFront].data();
+  ++B.ullFrames;
+  const float fGamma = B.fGamma.load();
+  if (fGamma != 1.0f && fGamma > 0.0f) {
+    // Gamma applies to what is shown, not to the board's buffers.
+    static std::vector<uint16_t> s_v_uwShown;
+    static uint8_t s_a_ucLut5[32], s_a_ucLut6[64];
+    static float s_fLutGamma = 0.0f;
+    if (s_fLutGamma != fGamma) {
+      for (int i = 0; i < 32; ++i) s_a_ucLut5[i] = (uint8_t)std::lround(31.0 * std::pow(i / 31.0, 1.0 / fGamma));
+      for (int i = 0; i < 64; ++i) s_a_ucLut6[i] = (uint8_t)std::lround(63.0 * std::pow(i / 63.0, 1.0 / fGamma));
+      s_fLutGamma = fGamma;
+    }
+    s_v_uwShown.resize((size_t)C_lW * C_lH);
+    for (size_t i = 0; i < s_v_uwShown.size(); ++i) {
+      const uint16_t q = p[i];
+      s_v_uwShown[i] = (uint16_t)((s_a_ucLut5[q >> 11] << 11) | (s_a_ucLut6[(q >> 5) & 63] << 5) | s_a_ucLut5[q & 31]);
+    }
+    PLT_fn_vPresentFrame(s_v_uwShown.data(), C_lW, C_lH, C_lW);
+  } else {
+    PLT_fn_vPresentFrame(p, C_lW, C_lH, C_lW);
+  }
+  if (!B.szFrameDir.empty() && (B.ullFrames - 1) % B.ullFrameEvery == 0) {
+    char szName[64];
+    std::snprintf(szName, sizeof szName, "/frame_%06llu.png", (unsigned long long)(B.ullFrames - 1));
+    fn_bWritePng((B.szFrameDir + szName).c_str(), C_lW, C_lH, p, C_lW, false);
+  }
+}
+
+// Waits for the next 60 Hz tick on the real back end; headless only counts ticks.
+void fn_vWaitVsync() {
+  stBoard &B = fn_stB();
+  ++B.ullVsyncTicks;
+  if (PLT_fn_eGetBackend() != PLT_eBackendSdl) return;
+  using namespace std::chrono;
+  const auto tTick = duration_cast<steady_clock::duration>(duration<double>(1.0 / 60.0));
+  const auto tNow = steady_clock::now();
+  const auto lTicks = (tNow - B.tpEpoch) / tTick + 1;
+  std::this_thread::sleep_until(B.tpEpoch + tTick * lTicks);
+}
+
+void fn_vResetRenderState() {
+  stBoard &B = fn_stB();
+  stState fresh;
+  fresh.a_ulPalette = B.st.a_ulPalette;  // the palette lives in the texture unit, not the window
+  B.st = fresh;
+  fn_vDirty();
+}
+
+}  // namespace
+
+stStore &fn_stStore() { return fn_stB().store; }
+
+void fn_vExecute(const stCommand &cmd, int lPart, int lParts) {
+  stStore &S = fn_stB().store;
+  switch (cmd.eKind) {
+    case eCmdTriangle: {
+      const stTriangle &t = S.v_stTriangles[cmd.ulIndex];
+      fn_vRunTriangle(S.v_stStates[t.ulState], t, S.target, lPart, lParts);
+      break;
+    }
+    case eCmdLine: {
+      const stLine &l = S.v_stLines[cmd.ulIndex];
+      fn_vRunLine(S.v_stStates[l.ulState], l, S.target, lPart, lParts);
+      break;
+    }
+    case eCmdClear: fn_vRunClear(S.v_stClears[cmd.ulIndex], S.target, lPart, lParts); break;
+  }
+}
+
+}  // namespace brd
+
+using namespace brd;
+
+// ---- Device and window ----
+
+void grGlideInit() {
+  stBoard &B = fn_stB();
+  fn_vTrace("grGlideInit");
+  fn_vDrain();
+  if (!B.bInit || B.v_ucArena.size() != B.ulTexMemSize) B.v_ucArena.assign(B.ulTexMemSize, 0);
+  B.bInit = true;
+  fn_vDirty();
+}
+
+void grGlideShutdown() {
+  stBoard &B = fn_stB();
+  fn_vTrace("grGlideShutdown");
+  fn_vDrain();
+  B.bOpen = false;
+  B.bInit = false;
+}
+
+FxBool grSstQueryHardware(GrHwConfiguration *p_stConfig) {
+  stBoard &B = fn_stB();
+  fn_vTrace("grSstQueryHardware", B.bAbsent ? 0 : 1);
+  if (B.bAbsent) {
+    if (p_stConfig) p_stConfig->num_sst = 0;
+    return FXFALSE;
+  }
+  if (p_stConfig) {
+    std::memset(p_stConfig, 0, sizeof *p_stConfig);
+    p_stConfig->num_sst = 1;
+    p_stConfig->SSTs[0].fbRam = 2;
+    p_stConfig->SSTs[0].nTexelfx = 1;
+    p_stConfig->SSTs[0].tmuRam = (int)(B.ulTexMemSize >> 20);
+  }
+  return FXTRUE;
+}
+
+void grSstSelect(int iWhich) { fn_vTrace("grSstSelect", iWhich); }
+
+FxBool grSstWinOpen(void *hWnd, GrScreenResolution_t eRes, GrScreenRefresh_t eRefresh, GrColorFormat_t eFormat,
+                    GrOriginLocation_t eOrigin, int iColourBuffers, int iAuxBuffers) {
+  stBoard &B = fn_stB();
+  (void)hWnd; (void)eFormat; (void)eOrigin;
+  fn_vTrace("grSstWinOpen", eRes, eRefresh, iColourBuffers, iAuxBuffers);
+  if (B.bAbsent || B.bOpenFails || !B.bInit) return FXFALSE;
+  if (eRes != GR_RESOLUTION_640x480 || iColourBuffers != 2 || iAuxBuffers > 1) return FXFALSE;
+  fn_vDrain();
+  for (auto &v : B.a_v_uwColour) std::fill(v.begin(), v.end(), 0);
+  std::fill(B.v_uwDepth.begin(), B.v_uwDepth.end(), 0xFFFF);
+  B.iFront = 0;
+  B.fn_vTarget();
+  B.bOpen = true;
+  B.ullFrames = 0;
+  fn_vResetRenderState();
+  return FXTRUE;
+}
+
+void grSstWinClose() {
+  stBoard &B = fn_stB();
+  fn_vTrace("grSstWinClose");
+  fn_vDrain();
+  for (auto &l : B.a_stLocks) l.bHeld = false;
+  B.bOpen = false;
+}
+
+FxBool grSstControl(GrControl_t eCode) {
+  fn_vTrace("grSstControl", eCode);
+  if (eCode == GR_CONTROL_ACTIVATE) fn_stB().bActive = true;
+  else if (eCode == GR_CONTROL_DEACTIVATE) fn_stB().bActive = false;
+  return FXTRUE;
+}
+
+void grGammaCorrectionValue(float fGamma) {
+  fn_vTrace("grGammaCorrectionValue", fn_llF(fGamma));
+  if (fGamma > 0.0f && std::isfinite(fGamma)) fn_stB().fGamma = fGamma;
+}
+
+// ---- Buffers ----
+
+void grBufferClear(GrColor_t ulColour, GrAlpha_t ucAlpha, FxU16 uwDepth) {
+  stBoard &B = fn_stB();
+  fn_vTrace("grBufferClear", ulColour, ucAlpha, uwDepth);
+  if (!B.bOpen) return;
+  stClear cl;
+  cl.lMinX = B.st.lClipMinX; cl.lMaxX = B.st.lClipMaxX;
+  cl.lMinY = B.st.lClipMinY; cl.lMaxY = B.st.lClipMaxY;
+  if (cl.lMinX >= cl.lMaxX || cl.lMinY >= cl.lMaxY) return;
+  cl.uwColour = fn_uw565(ulColour);
+  cl.uwDepth = uwDepth;
+  cl.bDepth = B.st.bDepthMask && B.st.eDepthMode != GR_DEPTHBUFFER_DISABLE;
+  if (B.store.v_stClears.size() >= C_ulMaxClears) fn_vDrain();
+  B.store.v_stClears.push_back(cl);
+  fn_vQueueSubmit({eCmdClear, (uint32_t)B.store.v_stClears.size() - 1});
+}
+
+void grBufferSwap(int iSwapInterval) {
+  stBoard &B = fn_stB();
+  fn_vTrace("grBufferSwap", iSwapInterval);
+  if (!B.bOpen) return;
+  fn_vDrain();
+  if (iSwapInterval > 0) fn_vWaitVsync();
+  B.iFront = 1 - B.iFront;  // exchanged, not copied
+  B.fn_vTarget();
+  fn_vPresent();
+}
+
+void grClipWindow(FxU32 ulMinX, FxU32 ulMinY, FxU32 ulMaxX, FxU32 ulMaxY) {
+  stBoard &B = fn_stB();
+  fn_vTrace("grClipWindow", ulMinX, ulMinY, ulMaxX, ulMaxY);
+  B.st.lClipMinX = (int32_t)std::min<FxU32>(ulMinX, C_lW);
+  B.st.lClipMinY = (int32_t)std::min<FxU32>(ulMinY, C_lH);
+  B.st.lClipMaxX = (int32_t)std::min<FxU32>(ulMaxX, C_lW);
+  B.st.lClipMaxY = (int32_t)std::min<FxU32>(ulMaxY, C_lH);
+  fn_vDirty();
+}
+
+// ---- Drawing ----
+
+void grDrawTriangle(const GrVertex *a, const GrVertex *b, const GrVertex *c) {
+  stBoard &B = fn_stB();
+  fn_vTrace("grDrawTriangle");
+  if (!B.bOpen || !a || !b || !c) return;
+  if (B.store.v_stTriangles.size() >= C_ulMaxTriangles) fn_vDrain();
+  const uint32_t ulState = fn_ulState();
+  stTriangle t;
+  if (!fn_bSetupTriangle(B.store.v_stStates[ulState], a, b, c, &t)) return;
+  t.ulState = ulState;
+  B.store.v_stTriangles.push_back(t);
+  fn_vQueueSubmit({eCmdTriangle, (uint32_t)B.store.v_stTriangles.size() - 1});
+}
+
+void grDrawLine(const GrVertex *a, const GrVertex *b) {
+  stBoard &B = fn_stB();
+  fn_vTrace("grDrawLine");
+  if (!B.bOpen || !a || !b) return;
+  if (B.store.v_stLines.size() >= C_ulMaxLines) fn_vDrain();
+  const uint32_t ulState = fn_ulState();
+  stLine l;
+  if (!fn_bSetupLine(B.store.v_stStates[ulState], a, b, &l)) return;
+  l.ulState = ulState;
+  B.store.v_stLines.push_back(l);
+  fn_vQueueSubmit({eCmdLine, (uint32_t)B.store.v_stLines.size() - 1});
+}
+
+// ---- Render state ----
+
+void grColorCombine(GrCombineFunction_t eFunction, GrCombineFactor_t eFactor, GrCombineLocal_t eLocal,
+                    GrCombineOther_t eOther, FxBool bInvert) {
+  stState &st = fn_stB().st;
+  fn_vTrace("grColorCombine", eFunction, eFactor, eLocal, eOther);
+  st.eCcFunction = eFunction;
+  st.eCcFactor = eFactor;
+  st.eCcLocal = eLocal;
+  st.eCcOther = eOther;
+  st.bCcInvert = bInvert != 0;
+  fn_vDirty();
+}
+
+void guColorCombineFunction(GrColorCombineFnc_t eFunction) {
+  fn_vTrace("guColorCombineFunction", eFunction);
+  stState &st = fn_stB().st;
+  switch (eFunction) {
+    case GR_COLORCOMBINE_ZERO:
+      st.eCcFunction = GR_COMBINE_FUNCTION_ZERO; st.eCcFactor = GR_COMBINE_FACTOR_NONE;
+      st.eCcLocal = GR_COMBINE_LOCAL_NONE; st.eCcOther = GR_COMBINE_OTHER_NONE;
+      break;
+    case GR_COLORCOMBINE_CCRGB:
+      st.eCcFunction = GR_COMBINE_FUNCTION_LOCAL; st.eCcFactor = GR_COMBINE_FACTOR_NONE;
+      st.eCcLocal = GR_COMBINE_LOCAL_CONSTANT; st.eCcOther = GR_COMBINE_OTHER_NONE;
+      break;
+    case GR_COLORCOMBINE_ITRGB:
+      st.eCcFunction = GR_COMBINE_FUNCTION_LOCAL; st.eCcFactor = GR_COMBINE_FACTOR_NONE;
+      st.eCcLocal = GR_COMBINE_LOCAL_ITERATED; st.eCcOther = GR_COMBINE_OTHER_NONE;
+      break;
+    case GR_COLORCOMBINE_DECAL_TEXTURE:
+      st.eCcFunction = GR_COMBINE_FUNCTION_SCALE_OTHER; st.eCcFactor = GR_COMBINE_FACTOR_ONE;
+      st.eCcLocal = GR_COMBINE_LOCAL_NONE; st.eCcOther = GR_COMBINE_OTHER_TEXTURE;
+      break;
+    case GR_COLORCOMBINE_TEXTURE_TIMES_CCRGB:
+      st.eCcFunction = GR_COMBINE_FUNCTION_SCALE_OTHER; st.eCcFactor = GR_COMBINE_FACTOR_LOCAL;
+      st.eCcLocal = GR_COMBINE_LOCAL_CONSTANT; st.eCcOther = GR_COMBINE_OTHER_TEXTURE;
+      break;
+    case GR_COLORCOMBINE_TEXTURE_TIMES_ITRGB:
+      st.eCcFunction = GR_COMBINE_FUNCTION_SCALE_OTHER; st.eCcFactor = GR_COMBINE_FACTOR_LOCAL;
+      st.eCcLocal = GR_COMBINE_LOCAL_ITERATED; st.eCcOther = GR_COMBINE_OTHER_TEXTURE;
+      break;
+    default: return;  // shorthands the game does not use
+  }
+  st.bCcInvert = false;
+  fn_vDirty();
+}
+
+void guAlphaSource(GrAlphaSource_t eSource) {
+  fn_vTrace("guAlphaSource", eSource);
+  fn_stB().st.eAlphaSource = eSource == GR_ALPHASOURCE_CC_ALPHA ? GR_ALPHASOURCE_CC_ALPHA : GR_ALPHASOURCE_ITERATED_ALPHA;
+  fn_vDirty();
+}
+
+void grConstantColorValue(GrColor_t ulColour) {
+  fn_vTrace("grConstantColorValue", ulColour);
+  fn_stB().st.ulConstant = ulColour;
+  fn_vDirty();
+}
+
+void grAlphaBlendFunction(GrAlphaBlendFnc_t eRgbSrc, GrAlphaBlendFnc_t eRgbDst, GrAlphaBlendFnc_t eAlphaSrc,
+                          GrAlphaBlendFnc_t eAlphaDst) {
+  fn_vTrace("grAlphaBlendFunction", eRgbSrc, eRgbDst, eAlphaSrc, eAlphaDst);
+  fn_stB().st.eBlendSrc = eRgbSrc;
+  fn_stB().st.eBlendDst = eRgbDst;
+  fn_vDirty();
+}
+
+void grChromakeyMode(GrChromakeyMode_t eMode) {
+  fn_vTrace("grChromakeyMode", eMode);
+  fn_stB().st.bChroma = eMode == GR_CHROMAKEY_ENABLE;
+  fn_vDirty();
+}
+
+void grChromakeyValue(GrColor_t ulColour) {
+  fn_vTrace("grChromakeyValue", ulColour);
+  fn_stB().st.ulChromaKey = ulColour & 0xFFFFFFu;
+  fn_vDirty();
+}
+
+void grCullMode(GrCullMode_t eMode) { fn_vTrace("grCullMode", eMode); }  // the board never culls
+
+void grDepthBufferMode(GrDepthBufferMode_t eMode) {
+  fn_vTrace("grDepthBufferMode", eMode);
+  fn_stB().st.eDepthMode = (eMode == GR_DEPTHBUFFER_WBUFFER || eMode == GR_DEPTHBUFFER_WBUFFER_COMPARE_TO_BIAS)
+                               ? eMode : GR_DEPTHBUFFER_DISABLE;
+  fn_vDirty();
+}
+
+void grDepthBufferFunction(GrCmpFnc_t eFunction) {
+  fn_vTrace("grDepthBufferFunction", eFunction);
+  fn_stB().st.eDepthFunc = eFunction;
+  fn_vDirty();
+}
+
+void grDepthMask(FxBool bWrite) {
+  fn_vTrace("grDepthMask", bWrite);
+  fn_stB().st.bDepthMask = bWrite != 0;
+  fn_vDirty();
+}
+
+void grDepthBiasLevel(FxI16 wLevel) {
+  fn_vTrace("grDepthBiasLevel", wLevel);
+  fn_stB().st.lBias = wLevel;
+  fn_vDirty();
+}
+
+void grFogMode(GrFogMode_t eMode) {
+  fn_vTrace("grFogMode", eMode);
+  fn_stB().st.eFogMode = eMode == GR_FOG_WITH_TABLE ? GR_FOG_WITH_TABLE : GR_FOG_DISABLE;
+  fn_vDirty();
+}
+
+void grFogColorValue(GrColor_t ulColour) {
+  fn_vTrace("grFogColorValue", ulColour);
+  fn_stB().st.ulFogColour = ulColour & 0xFFFFFFu;
+  fn_vDirty();
+}
+
+void grFogTable(const GrFog_t a_ucTable[GR_FOG_TABLE_SIZE]) {
+  fn_vTrace("grFogTable");
+  if (!a_ucTable) return;
+  std::memcpy(fn_stB().st.a_ucFog.data(), a_ucTable, GR_FOG_TABLE_SIZE);
+  fn_vDirty();
+}
+
+void grHints(GrHint_t eType, FxU32 ulMask) {
+  fn_vTrace("grHints", eType, ulMask);
+  if (eType == GR_HINT_STWHINT) {
+    fn_stB().st.ulStwHint = ulMask;
+    fn_vDirty();
+  }
+}
+
+// ---- Texture unit ----
+
+FxU32 grTexMinAddress(GrChipID_t eTmu) {
+  fn_vTrace("grTexMinAddress", eTmu);
+  return 0;
+}
+
+FxU32 grTexMaxAddress(GrChipID_t eTmu) {
+  fn_vTrace("grTexMaxAddress", eTmu);
+  return fn_stB().ulTexMemSize;
+}
+
+FxU32 grTexCalcMemRequired(GrLOD_t eSmallLod, GrLOD_t eLargeLod, GrAspectRatio_t eAspect, GrTextureFormat_t eFormat) {
+  fn_vTrace("grTexCalcMemRequired", eSmallLod, eLargeLod, eAspect, eFormat);
+  GrTexInfo info{eSmallLod, eLargeLod, eAspect, eFormat, nullptr};
+  if (!fn_bTexInfoValid(&info)) return 0;
+  return fn_ulTexBytes(eSmallLod, eLargeLod, eAspect, eFormat);
+}
+
+void grTexDownloadMipMap(GrChipID_t eTmu, FxU32 ulStart, FxU32 ulEvenOdd, GrTexInfo *p_stInfo) {
+  stBoard &B = fn_stB();
+  fn_vTrace("grTexDownloadMipMap", eTmu, ulStart, ulEvenOdd);
+  if (eTmu != GR_TMU0 || !fn_bTexInfoValid(p_stInfo) || !p_stInfo->data || !B.bInit) return;
+  const uint32_t ulBytes = fn_ulTexBytes(p_stInfo->smallLod, p_stInfo->largeLod, p_stInfo->aspectRatio, p_stInfo->format);
+  if ((uint64_t)ulStart + ulBytes > B.v_ucArena.size()) return;  // outside the unit's memory
+  fn_vQueueFlush();  // queued draws sample the arena as it was
+  std::memcpy(B.v_ucArena.data() + ulStart, p_stInfo->data, ulBytes);
+}
+
+void grTexSource(GrChipID_t eTmu, FxU32 ulStart, FxU32 ulEvenOdd, GrTexInfo *p_stInfo) {
+  stBoard &B = fn_stB();
+  fn_vTrace("grTexSource", eTmu, ulStart, ulEvenOdd);
+  if (eTmu != GR_TMU0) return;
+  stState &st = B.st;
+  st.bTexValid = false;
+  if (fn_bTexInfoValid(p_stInfo)) {
+    const uint32_t ulBytes = fn_ulTexBytes(p_stInfo->largeLod, p_stInfo->largeLod, p_stInfo->aspectRatio, p_stInfo->format);
+    st.ulTexStart = ulStart;
+    st.eTexFormat = p_stInfo->format;
+    st.lTexW = fn_iTexW(p_stInfo->largeLod, p_stInfo->aspectRatio);
+    st.lTexH = fn_iTexH(p_stInfo->largeLod, p_stInfo->aspectRatio);
+    st.lTexLarge = 256 >> p_stInfo->largeLod;
+    st.bTexValid = (uint64_t)ulStart + ulBytes <= B.ulTexMemSize;
+  }
+  fn_vDirty();
+}
+
+void grTexDownloadTable(GrChipID_t eTmu, GrTexTable_t eType, void *p_vData) {
+  fn_vTrace("grTexDownloadTable", eTmu, eType);
+  if (eTmu != GR_TMU0 || eType != GR_TEXTABLE_PALETTE || !p_vData) return;
+  std::memcpy(fn_stB().st.a_ulPalette.data(), p_vData, 256 * sizeof(uint32_t));
+  for (auto &e : fn_stB().st.a_ulPalette) e &= 0xFFFFFFu;
+  fn_vDirty();
+}
+
+void grTexDownloadTablePartial(GrChipID_t eTmu, GrTexTable_t eType, void *p_vData, int iStart, int iEnd) {
+  fn_vTrace("grTexDownloadTablePartial", eTmu, eType, iStart, iEnd);
+  if (eTmu != GR_TMU0 || eType != GR_TEXTABLE_PALETTE || !p_vData) return;
+  if (iStart < 0 || iEnd > 255 || iStart > iEnd) return;
+  // The data is a whole palette; entries start..end are taken from it.
+  const uint32_t *p_ul = static_cast<const uint32_t *>(p_vData);
+  for (int i = iStart; i <= iEnd; ++i) fn_stB().st.a_ulPalette[i] = p_ul[i] & 0xFFFFFFu;
+  fn_vDirty();
+}
+
+void grTexFilterMode(GrChipID_t eTmu, GrTextureFilterMode_t eMin, GrTextureFilterMode_t eMag) {
+  fn_vTrace("grTexFilterMode", eTmu, eMin, eMag);
+  if (eTmu != GR_TMU0) return;
+  // No mipmapping: every pixel magnifies or minifies one level; the magnification filter decides.
+  (void)eMin;
+  fn_stB().st.eFilter = eMag == GR_TEXTUREFILTER_BILINEAR ? GR_TEXTUREFILTER_BILINEAR : GR_TEXTUREFILTER_POINT_SAMPLED;
+  fn_vDirty();
+}
+
+void grTexClampMode(GrChipID_t eTmu, GrTextureClampMode_t eS, GrTextureClampMode_t eT) {
+  fn_vTrace("grTexClampMode", eTmu, eS, eT);
+  if (eTmu != GR_TMU0) return;
+  fn_stB().st.eClampS = eS == GR_TEXTURECLAMP_CLAMP ? GR_TEXTURECLAMP_CLAMP : GR_TEXTURECLAMP_WRAP;
+  fn_stB().st.eClampT = eT == GR_TEXTURECLAMP_CLAMP ? GR_TEXTURECLAMP_CLAMP : GR_TEXTURECLAMP_WRAP;
+  fn_vDirty();
+}
+
+void grTexMipMapMode(GrChipID_t eTmu, GrMipMapMode_t eMode, FxBool bLodBlend) {
+  fn_vTrace("grTexMipMapMode", eTmu, eMode, bLodBlend);  // one level only: nothing to select
+}
+
+void grTexCombine(GrChipID_t eTmu, GrCombineFunction_t eRgbFunction, GrCombineFactor_t eRgbFactor,
+                  GrCombineFunction_t eAlphaFunction, GrCombineFactor_t eAlphaFactor, FxBool bRgbInvert,
+                  FxBool bAlphaInvert) {
+  fn_vTrace("grTexCombine", eTmu, eRgbFunction, eRgbFactor, eAlphaFunction);
+  (void)eAlphaFactor; (void)bRgbInvert; (void)bAlphaInvert;
+  if (eTmu != GR_TMU0) return;
+  // A single unit has no upstream texel: its output is its own texel, or zero.
+  fn_stB().st.eTexCombine = eRgbFunction == GR_COMBINE_FUNCTION_ZERO ? GR_COMBINE_FUNCTION_ZERO : GR_COMBINE_FUNCTION_LOCAL;
+  fn_vDirty();
+}
+
+void grTexCombineFunction(GrChipID_t eTmu, GrTextureCombineFnc_t eFunction) {
+  fn_vTrace("grTexCombineFunction", eTmu, eFunction);
+  if (eTmu != GR_TMU0) return;
+  fn_stB().st.eTexCombine = eFunction == GR_TEXTURECOMBINE_ZERO ? GR_COMBINE_FUNCTION_ZERO : GR_COMBINE_FUNCTION_LOCAL;
+  fn_vDirty();
+}
+
+// ---- Linear frame buffer ----
+
+namespace {
+uint32_t fn_ulLockBpp(GrLfbWriteMode_t eMode) { return eMode == GR_LFBWRITEMODE_888 ? 4 : 2; }
+int fn_iLockSlot(GrLock_t eType, GrBuffer_t eBuffer) { return eBuffer * 2 + ((eType & 1) ? 1 : 0); }
+}  // namespace
+
+FxBool grLfbLock(GrLock_t eType, GrBuffer_t eBuffer, GrLfbWriteMode_t eWriteMode, GrOriginLocation_t eOrigin,
+                 FxBool bPixelPipeline, GrLfbInfo_t *p_stInfo) {
+  stBoard &B = fn_stB();
+  fn_vTrace("grLfbLock", eType, eBuffer, eWriteMode, bPixelPipeline);
+  const bool bWrite = (eType & 1) != 0;
+  if (!B.bOpen || B.bLockFails || !p_stInfo || eBuffer < GR_BUFFER_FRONTBUFFER || eBuffer > GR_BUFFER_AUXBUFFER)
+    return FXFALSE;
+  GrLfbWriteMode_t eMode = eWriteMode;
+  if (eBuffer == GR_BUFFER_AUXBUFFER) {
+    if (bWrite && eMode != GR_LFBWRITEMODE_ZA16 && eMode != GR_LFBWRITEMODE_ANY) return FXFALSE;
+    eMode = GR_LFBWRITEMODE_ZA16;
+  } else if (!bWrite || eMode == GR_LFBWRITEMODE_ANY) {
+    eMode = GR_LFBWRITEMODE_565;
+  } else if (eMode != GR_LFBWRITEMODE_565 && eMode != GR_LFBWRITEMODE_888) {
+    return FXFALSE;
+  }
+  stLock &L = B.a_stLocks[fn_iLockSlot(eType, eBuffer)];
+  if (L.bHeld) return FXFALSE;
+  fn_vQueueFlush();
+  const uint32_t ulBpp = fn_ulLockBpp(eMode);
+  const uint32_t ulStride = BRD_C_ulLfbStride * (ulBpp / 2);
+  L.v_ucStaging.assign((size_t)ulStride * C_lH, 0);
+  // The lock shows the buffer's contents in the mode's format; rows beyond 640 pixels are padding.
+  const uint16_t *p_uwSrc = fn_p_uwBufferFor(eBuffer);
+  for (int y = 0; y < C_lH; ++y) {
+    const int ys = eOrigin == GR_ORIGIN_LOWER_LEFT ? C_lH - 1 - y : y;
+    uint8_t *p_ucRow = L.v_ucStaging.data() + (size_t)y * ulStride;
+    const uint16_t *p_uwRow = p_uwSrc + (size_t)ys * C_lW;
+    if (ulBpp == 2) {
+      std::memcpy(p_ucRow, p_uwRow, C_lW * 2);
+    } else {
+      for (int x = 0; x < C_lW; ++x) {
+        const uint32_t p = p_uwRow[x];
+        const uint32_t r = (p >> 11) & 31, g = (p >> 5) & 63, b = p & 31;
+        const uint32_t ul = (((r << 3) | (r >> 2)) << 16) | (((g << 2) | (g >> 4)) << 8) | ((b << 3) | (b >> 2));
+        std::memcpy(p_ucRow + 4 * x, &ul, 4);
+      }
+    }
+  }
+  L.bHeld = true;
+  L.bWrite = bWrite;
+  L.eBuffer = eBuffer;
+  L.eMode = eMode;
+  L.eOrigin = eOrigin;
+  p_stInfo->size = (int)sizeof(GrLfbInfo_t);
+  p_stInfo->lfbPtr = L.v_ucStaging.data();
+  p_stInfo->strideInBytes = ulStride;
+  p_stInfo->writeMode = eMode;
+  p_stInfo->origin = eOrigin;
+  return FXTRUE;
+}
+
+FxBool grLfbUnlock(GrLock_t eType, GrBuffer_t eBuffer) {
+  stBoard &B = fn_stB();
+  fn_vTrace("grLfbUnlock", eType, eBuffer);
+  if (eBuffer < GR_BUFFER_FRONTBUFFER || eBuffer > GR_BUFFER_AUXBUFFER) return FXFALSE;
+  stLock &L = B.a_stLocks[fn_iLockSlot(eType, eBuffer)];
+  if (!L.bHeld) return FXFALSE;
+  L.bHeld = false;
+  if (!L.bWrite || !B.bOpen) return FXTRUE;
+  // Written pixels go straight to the buffer: no render state applies.
+  const uint32_t ulBpp = fn_ulLockBpp(L.eMode);
+  const uint32_t ulStride = BRD_C_ulLfbStride * (ulBpp / 2);
+  uint16_t *p_uwDst = fn_p_uwBufferFor(L.eBuffer);
+  for (int y = 0; y < C_lH; ++y) {
+    const int yd = L.eOrigin == GR_ORIGIN_LOWER_LEFT ? C_lH - 1 - y : y;
+    const uint8_t *p_ucRow = L.v_ucStaging.data() + (size_t)y * ulStride;
+    uint16_t *p_uwRow = p_uwDst + (size_t)yd * C_lW;
+    if (ulBpp == 2) {
+      std::memcpy(p_uwRow, p_ucRow, C_lW * 2);
+    } else {
+      for (int x = 0; x < C_lW; ++x) {
+        uint32_t ul;
+        std::memcpy(&ul, p_ucRow + 4 * x, 4);
+        p_uwRow[x] = fn_uw565(ul);
+      }
+    }
+  }
+  return FXTRUE;
+}
+
+void grLfbConstantDepth(FxU16 uwDepth) {
+  fn_vTrace("grLfbConstantDepth", uwDepth);
+  fn_stB().uwLfbConstDepth = uwDepth;
+}
+
+FxBool grLfbWriteRegion(GrBuffer_t eBuffer, FxU32 ulDstX, FxU32 ulDstY, GrLfbSrcFmt_t eSrcFormat, FxU32 ulWidth,
+                        FxU32 ulHeight, FxI32 lSrcStride, const void *p_vSrc) {
+  stBoard &B = fn_stB();
+  fn_vTrace("grLfbWriteRegion", eBuffer, eSrcFormat, ((int64_t)ulDstX << 32) | ulDstY, ((int64_t)ulWidth << 32) | ulHeight);
+  if (!B.bOpen || !p_vSrc) return FXFALSE;
+  uint16_t *p_uwDst = fn_p_uwBufferFor(eBuffer);
+  if (!p_uwDst) return FXFALSE;
+  const bool bDepth = eBuffer == GR_BUFFER_AUXBUFFER;
+  if (bDepth ? eSrcFormat != GR_LFB_SRC_FMT_ZA16
+             : (eSrcFormat != GR_LFB_SRC_FMT_565 && eSrcFormat != GR_LFB_SRC_FMT_888))
+    return FXFALSE;
+  fn_vQueueFlush();
+  const uint32_t ulBpp = eSrcFormat == GR_LFB_SRC_FMT_888 ? 4 : 2;
+  // Clipped to the screen, never to the clip window.
+  const uint32_t ulW = ulDstX >= (FxU32)C_lW ? 0 : std::min<FxU32>(ulWidth, C_lW - ulDstX);
+  const uint32_t ulH = ulDstY >= (FxU32)C_lH ? 0 : std::min<FxU32>(ulHeight, C_lH - ulDstY);
+  const uint8_t *p_ucSrc = static_cast<const uint8_t *>(p_vSrc);
+  for (uint32_t y = 0; y < ulH; ++y) {
+    const uint8_t *p_ucRow = p_ucSrc + (ptrdiff_t)y * lSrcStride;
+    uint16_t *p_uwRow = p_uwDst + (size_t)(ulDstY + y) * C_lW + ulDstX;
+    if (ulBpp == 2) {
+      std::memcpy(p_uwRow, p_ucRow, (size_t)ulW * 2);
+    } else {
+      for (uint32_t x = 0; x < ulW; ++x) {
+        uint32_t ul;
+        std::memcpy(&ul, p_ucRow + 4 * x, 4);
+        p_uwRow[x] = fn_uw565(ul);
+      }
+    }
+  }
+  return FXTRUE;
+}
+
+// ---- Test access and settings ----
+
+void BRD_fn_vSetBoardAbsent(bool bAbsent) { fn_stB().bAbsent = bAbsent; }
+void BRD_fn_vSetWindowOpenFails(bool bFails) { fn_stB().bOpenFails = bFails; }
+void BRD_fn_vSetLfbLockFails(bool bFails) { fn_stB().bLockFails = bFails; }
+
+void BRD_fn_vSetTextureMemorySize(uint32_t ulBytes) {
+  fn_stB().ulTexMemSize = std::clamp<uint32_t>(ulBytes, 65536u, 64u << 20);
+}
+
+void BRD_fn_vSetThreadCount(int iThreads) {
+  fn_vDrain();
+  fn_vQueueSetThreads(iThreads);
+}
+
+int BRD_fn_iGetThreadCount() { return fn_iQueueThreads(); }
+
+void BRD_fn_vFlush() { fn_vDrain(); }
+
+size_t BRD_fn_ulTraceCopy(BRD_stTraceEntry *a_stOut, size_t ulMax) {
+  stBoard &B = fn_stB();
+  std::lock_guard<std::mutex> lk(B.mTrace);
+  const uint64_t ullHave = std::min<uint64_t>(B.ullTraceSeq, BRD_C_ulTraceSize);
+  const uint64_t ullN = std::min<uint64_t>(ullHave, ulMax);
+  for (uint64_t i = 0; i < ullN; ++i) {
+    const uint64_t ullSeq = B.ullTraceSeq - ullN + i;  // the newest ullN, oldest first
+    a_stOut[i] = B.a_stTrace[ullSeq % BRD_C_ulTraceSize];
+  }
+  return (size_t)ullN;
+}
+
+size_t BRD_fn_ulTraceCount(const char *szCall) {
+  stBoard &B = fn_stB();
+  std::lock_guard<std::mutex> lk(B.mTrace);
+  const uint64_t ullHave = std::min<uint64_t>(B.ullTraceSeq, BRD_C_ulTraceSize);
+  size_t ulCount = 0;
+  for (uint64_t i = 0; i < ullHave; ++i)
+    if (std::strcmp(B.a_stTrace[(B.ullTraceSeq - 1 - i) % BRD_C_ulTraceSize].szCall, szCall) == 0) ++ulCount;
+  return ulCount;
+}
+
+void BRD_fn_vTraceClear() {
+  stBoard &B = fn_stB();
+  std::lock_guard<std::mutex> lk(B.mTrace);
+  B.ullTraceSeq = 0;
+}
+
+const uint16_t *BRD_fn_p_uwBuffer(BRD_eBuffer eBuffer) {
+  stBoard &B = fn_stB();
+  fn_vDrain();
+  switch (eBuffer) {
+    case BRD_eBufferFront: return B.a_v_uwColour[B.iFront].data();
+    case BRD_eBufferBack: return B.a_v_uwColour[1 - B.iFront].data();
+    default: return B.v_uwDepth.data();
+  }
+}
+
+const uint32_t *BRD_fn_p_ulPalette() { return fn_stB().st.a_ulPalette.data(); }
+
+const uint8_t *BRD_fn_p_ucTextureMemory(size_t *p_ulSize) {
+  stBoard &B = fn_stB();
+  fn_vQueueFlush();
+  if (p_ulSize) *p_ulSize = B.v_ucArena.size();
+  return B.v_ucArena.data();
+}
+
+bool BRD_fn_bWritePng(BRD_eBuffer eBuffer, const char *szPath) {
+  const uint16_t *p = BRD_fn_p_uwBuffer(eBuffer);
+  return fn_bWritePng(szPath, C_lW, C_lH, p, C_lW, eBuffer == BRD_eBufferDepth);
+}
+
+uint64_t BRD_fn_ullHashRegion(BRD_eBuffer eBuffer, int iX, int iY, int iW, int iH) {
+  const uint16_t *p = BRD_fn_p_uwBuffer(eBuffer);
+  uint64_t h = 1469598103934665603ull;
+  const int x0 = std::clamp(iX, 0, C_lW), x1 = std::clamp(iX + iW, 0, C_lW);
+  const int y0 = std::clamp(iY, 0, C_lH), y1 = std::clamp(iY + iH, 0, C_lH);
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const uint16_t v = p[(size_t)y * C_lW + x];
+      h = (h ^ (v & 0xFF)) * 1099511628211ull;
+      h = (h ^ (v >> 8)) * 1099511628211ull;
+    }
+  return h;
+}
+
+uint16_t BRD_fn_uwDepthFromW(float fW) { return fn_uwDepthFromW(fW); }
+
+uint64_t BRD_fn_ullFramesPresented() { return fn_stB().ullFrames; }
+
+void BRD_fn_vPresentPicture(const uint16_t *p_uwPixels, int iWidth, int iHeight, int iStride) {
+  fn_vTrace("BRD_fn_vPresentPicture", iWidth, iHeight, iStride);
+  if (!p_uwPixels || iWidth <= 0 || iHeight <= 0 || iStride < iWidth) return;
+  PLT_fn_vPresentFrame(p_uwPixels, iWidth, iHeight, iStride);
+}

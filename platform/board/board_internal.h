@@ -1,0 +1,155 @@
+// Internal records of the software board: render-state snapshots, triangle and line
+// setups, clears, and the queue that carries them to the rasteriser threads.
+#pragma once
+#include "platform/board.h"
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace brd {
+
+constexpr int C_lW = BRD_C_lWidth;
+constexpr int C_lH = BRD_C_lHeight;
+
+// Everything a pixel of a draw depends on. A copy is taken for every queued draw whose
+// state changed, so queued work never sees later state changes (palette included).
+struct stState {
+  int32_t eCcFunction = GR_COMBINE_FUNCTION_SCALE_OTHER;
+  int32_t eCcFactor = GR_COMBINE_FACTOR_ONE;
+  int32_t eCcLocal = GR_COMBINE_LOCAL_ITERATED;
+  int32_t eCcOther = GR_COMBINE_OTHER_ITERATED;
+  bool bCcInvert = false;
+  int32_t eAlphaSource = GR_ALPHASOURCE_ITERATED_ALPHA;
+  uint32_t ulConstant = 0;
+  int32_t eBlendSrc = GR_BLEND_ONE;
+  int32_t eBlendDst = GR_BLEND_ZERO;
+  int32_t eDepthMode = GR_DEPTHBUFFER_DISABLE;
+  int32_t eDepthFunc = GR_CMP_LESS;
+  bool bDepthMask = false;
+  int32_t lBias = 0;
+  int32_t eFogMode = GR_FOG_DISABLE;
+  uint32_t ulFogColour = 0;
+  std::array<uint8_t, 64> a_ucFog{};
+  bool bChroma = false;
+  uint32_t ulChromaKey = 0;
+  int32_t lClipMinX = 0, lClipMinY = 0, lClipMaxX = C_lW, lClipMaxY = C_lH;
+  uint32_t ulStwHint = 0;
+  // Texture unit.
+  int32_t eTexCombine = GR_COMBINE_FUNCTION_LOCAL;  // ZERO gives a black texel
+  uint32_t ulTexStart = 0;
+  int32_t eTexFormat = GR_TEXFMT_P_8;
+  int32_t lTexW = 1, lTexH = 1;     // texels
+  int32_t lTexLarge = 1;            // the larger side: s, t span 0..256 over it
+  bool bTexValid = false;           // a source inside the arena was given
+  int32_t eFilter = GR_TEXTUREFILTER_POINT_SAMPLED;
+  int32_t eClampS = GR_TEXTURECLAMP_WRAP, eClampT = GR_TEXTURECLAMP_WRAP;
+  std::array<uint32_t, 256> a_ulPalette{};
+};
+
+// Which vertex slots the state reads, decided once per state.
+struct stNeeds {
+  bool bColour;   // iterated r, g, b
+  bool bAlpha;    // iterated a
+  bool bOow;      // 1/w (depth, fog, perspective)
+  bool bTex;      // s/w, t/w
+  bool bTmuOow;   // the texture unit's own 1/w (W_DIFF_TMU0 hint)
+};
+stNeeds fn_stNeeds(const stState &st);
+
+// A compiled state: the snapshot plus what the span loop needs.
+struct stSpan;
+struct stCompiled;
+typedef void (*tdpfnSpan)(const stCompiled &c, const stSpan &s, uint16_t *p_uwColour, uint16_t *p_uwDepth);
+struct stCompiled {
+  stState st;
+  stNeeds needs;
+  tdpfnSpan p_fnSpan;
+  const uint8_t *p_ucTexels;  // texture base, or a zero texel when the source is invalid
+  uint32_t ulTexMaskW, ulTexMaskH;
+  // Constant colour and fog colour split into channels.
+  int32_t cr, cg, cb, ca;
+  int32_t fr, fg, fb;
+};
+
+// One span: a row's run of pixels with the interpolants at its first pixel.
+struct stSpan {
+  int32_t y, x0, x1;  // x1 exclusive
+  int64_t r, g, b, a, dr, dg, db, da;  // 16.16
+  float oow, doow, sow, dsow, tow, dtow, toow, dtoow;
+};
+
+// A triangle after setup: edge equations over pixel indices and attribute planes.
+struct stTriangle {
+  uint32_t ulState;
+  int32_t lMinX, lMaxX, lMinY, lMaxY;  // clipped bounds, max exclusive
+  // Edge k: E(x, y) = a x + b y + c at the pixel centre; inside when E >= bias (0 or 1).
+  int64_t a_llA[3], a_llB[3], a_llC[3], a_llBias[3];
+  // Colour planes, 16.16 at pixel (0, 0) plus steps.
+  int64_t a_llC0[4], a_llCx[4], a_llCy[4];
+  // Float planes at pixel (0, 0) (centre) plus steps: oow, sow, tow, tmu oow.
+  double a_dF0[4];
+  float a_fFx[4], a_fFy[4];
+};
+
+// A line: pixels listed by their major coordinate, attributes stepped per pixel.
+struct stLine {
+  uint32_t ulState;
+  bool bXMajor;
+  int32_t lMajor0, lMajor1;  // first and past-last major pixel index
+  double dMinor0, dMinorStep; // minor coordinate at the first major pixel centre
+  double a_dV0[8], a_dStep[8];  // r g b a (0..255), oow, sow, tow, tmu oow
+};
+
+struct stClear {
+  int32_t lMinX, lMaxX, lMinY, lMaxY;
+  uint16_t uwColour, uwDepth;
+  bool bDepth;
+};
+
+enum eCommand : uint8_t { eCmdTriangle, eCmdLine, eCmdClear };
+struct stCommand {
+  eCommand eKind;
+  uint32_t ulIndex;  // into the matching vector
+};
+
+// Rasterises one command over the rows y with (y / C_lBandRows) % lParts == lPart.
+constexpr int C_lBandRows = 8;
+struct stTarget {
+  uint16_t *p_uwColour;
+  uint16_t *p_uwDepth;
+};
+void fn_vRunTriangle(const stCompiled &c, const stTriangle &t, const stTarget &tg, int lPart, int lParts);
+void fn_vRunLine(const stCompiled &c, const stLine &l, const stTarget &tg, int lPart, int lParts);
+void fn_vRunClear(const stClear &cl, const stTarget &tg, int lPart, int lParts);
+
+// Setup; false when nothing is drawn.
+bool fn_bSetupTriangle(const stCompiled &c, const GrVertex *a, const GrVertex *b, const GrVertex *v, stTriangle *p_t);
+bool fn_bSetupLine(const stCompiled &c, const GrVertex *a, const GrVertex *b, stLine *p_l);
+// Fills the derived fields of a compiled state (span function, texture pointer).
+void fn_vCompile(stCompiled *p_c, const uint8_t *p_ucArena, size_t ulArenaSize);
+
+uint16_t fn_uwDepthFromW(float fW);
+uint16_t fn_uw565(uint32_t ulRgb);
+
+// Work queue (board_queue.cpp). Without worker threads, work runs at once on the caller.
+struct stQueue;
+void fn_vQueueSetThreads(int iThreads);
+int fn_iQueueThreads();
+// Publishes a command; the referenced records must stay valid until fn_vQueueFlush.
+void fn_vQueueSubmit(const stCommand &cmd);
+void fn_vQueueFlush();
+
+// The board's storage the queue draws into (board_api.cpp).
+struct stStore {
+  std::vector<stCompiled> v_stStates;
+  std::vector<stTriangle> v_stTriangles;
+  std::vector<stLine> v_stLines;
+  std::vector<stClear> v_stClears;
+  stTarget target;
+};
+stStore &fn_stStore();
+void fn_vExecute(const stCommand &cmd, int lPart, int lParts);
+
+bool fn_bWritePng(const char *szPath, int iW, int iH, const uint16_t *p_uwPixels, int iStride, bool bDepth);
+
+}  // namespace brd

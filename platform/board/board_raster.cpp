@@ -1,0 +1,515 @@
+// Rasteriser: triangle and line setup, the per-pixel colour path as span functions
+// specialised by texture format, filter, fog and blending, and clears.
+#include "platform/board/board_internal.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace brd {
+namespace {
+
+// Float to integer conversions saturate; NaN gives 0.
+inline int64_t fn_llSat(double d, double dLimit) {
+  if (!(d == d)) return 0;
+  if (d > dLimit) d = dLimit;
+  if (d < -dLimit) d = -dLimit;
+  return (int64_t)d;
+}
+// Floor of a float that may be anything, as a 32-bit integer within +-2^30.
+inline int32_t fn_lFloorSat(float f) {
+  double d = f;
+  if (!(d == d)) d = 0.0;
+  d = std::min(std::max(d, -1073741824.0), 1073741824.0);
+  return (int32_t)((int64_t)(d + 2147483648.0) - 2147483648LL);
+}
+
+inline int64_t fn_llFloorDiv(int64_t n, int64_t d) {  // d > 0
+  int64_t q = n / d;
+  if ((n % d) != 0 && n < 0) --q;
+  return q;
+}
+
+inline int32_t fn_lClamp255(int64_t v) { return v < 0 ? 0 : (v > 255 ? 255 : (int32_t)v); }
+
+// Scales x (may be negative) by a factor 0..255 where 255 means one.
+inline int32_t fn_lScale(int32_t x, int32_t f) {
+  int32_t f1 = f + (f >> 7);
+  return x >= 0 ? (x * f1) >> 8 : -((-x * f1) >> 8);
+}
+
+inline bool fn_bCompare(int32_t eFunc, int32_t a, int32_t b) {
+  switch (eFunc) {
+    case GR_CMP_NEVER: return false;
+    case GR_CMP_LESS: return a < b;
+    case GR_CMP_EQUAL: return a == b;
+    case GR_CMP_LEQUAL: return a <= b;
+    case GR_CMP_GREATER: return a > b;
+    case GR_CMP_NOTEQUAL: return a != b;
+    case GR_CMP_GEQUAL: return a >= b;
+    default: return true;
+  }
+}
+
+inline uint32_t fn_ulExpand565(uint32_t p) {
+  uint32_t r = (p >> 11) & 31, g = (p >> 5) & 63, b = p & 31;
+  return (((r << 3) | (r >> 2)) << 16) | (((g << 2) | (g >> 4)) << 8) | ((b << 3) | (b >> 2));
+}
+
+inline int32_t fn_lWrap(int32_t i, uint32_t ulMask, bool bClamp) {
+  if (bClamp) return i < 0 ? 0 : (i > (int32_t)ulMask ? (int32_t)ulMask : i);
+  return (int32_t)((uint32_t)i & ulMask);
+}
+
+template <int kFmt>
+inline uint32_t fn_ulTexel(const stCompiled &c, int32_t u, int32_t v) {
+  const uint32_t ulIndex = (uint32_t)v * (uint32_t)c.st.lTexW + (uint32_t)u;
+  if constexpr (kFmt == 1) {
+    return c.st.a_ulPalette[c.p_ucTexels[ulIndex]] & 0xFFFFFFu;
+  } else if constexpr (kFmt == 2) {
+    uint32_t i = c.p_ucTexels[ulIndex];
+    return (i << 16) | (i << 8) | i;
+  } else {
+    uint16_t p;
+    std::memcpy(&p, c.p_ucTexels + 2 * ulIndex, 2);
+    return fn_ulExpand565(p);
+  }
+}
+
+// Board-to-texel: s and t run 0..256 over the larger side; U, V are texels in 1/256.
+template <int kFmt, bool kBilinear>
+inline uint32_t fn_ulSample(const stCompiled &c, int32_t U, int32_t V) {
+  const bool bClampS = c.st.eClampS == GR_TEXTURECLAMP_CLAMP;
+  const bool bClampT = c.st.eClampT == GR_TEXTURECLAMP_CLAMP;
+  if constexpr (!kBilinear) {
+    return fn_ulTexel<kFmt>(c, fn_lWrap(U >> 8, c.ulTexMaskW, bClampS), fn_lWrap(V >> 8, c.ulTexMaskH, bClampT));
+  } else {
+    const int32_t U1 = U - 128, V1 = V - 128;
+    const int32_t fu = U1 & 255, fv = V1 & 255;
+    const int32_t u0 = fn_lWrap(U1 >> 8, c.ulTexMaskW, bClampS), u1 = fn_lWrap((U1 >> 8) + 1, c.ulTexMaskW, bClampS);
+    const int32_t v0 = fn_lWrap(V1 >> 8, c.ulTexMaskH, bClampT), v1 = fn_lWrap((V1 >> 8) + 1, c.ulTexMaskH, bClampT);
+    const uint32_t t00 = fn_ulTexel<kFmt>(c, u0, v0), t10 = fn_ulTexel<kFmt>(c, u1, v0);
+    const uint32_t t01 = fn_ulTexel<kFmt>(c, u0, v1), t11 = fn_ulTexel<kFmt>(c, u1, v1);
+    const uint32_t w00 = (uint32_t)((256 - fu) * (256 - fv)), w10 = (uint32_t)(fu * (256 - fv));
+    const uint32_t w01 = (uint32_t)((256 - fu) * fv), w11 = (uint32_t)(fu * fv);
+    // Red and blue share one 64-bit lane pass; weights sum to 65536.
+    auto fn_ulRB = [](uint32_t t) { return (uint64_t)(t & 0xFF00FFu); };
+    uint64_t rb = fn_ulRB(t00) * w00 + fn_ulRB(t10) * w10 + fn_ulRB(t01) * w01 + fn_ulRB(t11) * w11;
+    uint64_t gg = (uint64_t)((t00 >> 8) & 255) * w00 + (uint64_t)((t10 >> 8) & 255) * w10 +
+                  (uint64_t)((t01 >> 8) & 255) * w01 + (uint64_t)((t11 >> 8) & 255) * w11;
+    const uint32_t r = (uint32_t)(rb >> 32) & 255;  // red sits at bit 16, times 2^16
+    const uint32_t b = (uint32_t)(rb >> 16) & 255;
+    const uint32_t g = (uint32_t)(gg >> 16) & 255;
+    return (r << 16) | (g << 8) | b;
+  }
+}
+
+inline int32_t fn_lBlendFactor(int32_t eFactor, bool bSrcSide, int32_t s, int32_t d, int32_t a) {
+  switch (eFactor) {
+    case GR_BLEND_ZERO: return 0;
+    case GR_BLEND_SRC_ALPHA: return a + (a >> 7);
+    case GR_BLEND_SRC_COLOR: {  // as a source factor this code is the destination colour
+      int32_t x = bSrcSide ? d : s;
+      return x + (x >> 7);
+    }
+    case GR_BLEND_DST_ALPHA: return 256;  // no alpha buffer: destination alpha is full
+    case GR_BLEND_ONE: return 256;
+    case GR_BLEND_ONE_MINUS_SRC_ALPHA: return 256 - (a + (a >> 7));
+    case GR_BLEND_ONE_MINUS_SRC_COLOR: {
+      int32_t x = bSrcSide ? d : s;
+      return 256 - (x + (x >> 7));
+    }
+    case GR_BLEND_ONE_MINUS_DST_ALPHA: return 0;
+    default: return 0;
+  }
+}
+
+// kFmt: 0 no texture, 1 palette index, 2 intensity, 3 RGB565.
+template <int kFmt, bool kBilinear, bool kFog, bool kBlend>
+void fn_vSpanT(const stCompiled &c, const stSpan &s, uint16_t *p_uwColour, uint16_t *p_uwDepth) {
+  const stState &st = c.st;
+  const bool bDepth = st.eDepthMode != GR_DEPTHBUFFER_DISABLE;
+  const bool bCompareBias = st.eDepthMode == GR_DEPTHBUFFER_WBUFFER_COMPARE_TO_BIAS;
+  const bool bDepthWrite = bDepth && st.bDepthMask;
+  const bool bOow = c.needs.bOow;
+  const bool bTmuOow = c.needs.bTmuOow;
+  const int32_t lBiasClamped = std::clamp(st.lBias, 0, 0xFFFF);
+  const float fL = (float)st.lTexLarge;
+  const bool bChroma = kFmt != 0 && st.bChroma;
+  const int32_t eFunc = st.eCcFunction, eFactor = st.eCcFactor;
+  const bool bLocalConst = st.eCcLocal == GR_COMBINE_LOCAL_CONSTANT;
+  const bool bLocalDepth = st.eCcLocal == GR_COMBINE_LOCAL_DEPTH;
+  const bool bAlphaConst = st.eAlphaSource == GR_ALPHASOURCE_CC_ALPHA;
+  int64_t r = s.r, g = s.g, b = s.b, a = s.a;
+  for (int32_t x = s.x0, i = 0; x < s.x1; ++x, ++i, r += s.dr, g += s.dg, b += s.db, a += s.da) {
+    float w = 1.0f;
+    int32_t lDepth = 0, lDv = 0;
+    if (bOow) {
+      const float fOow = s.oow + s.doow * (float)i;
+      w = 1.0f / fOow;
+      lDepth = fn_uwDepthFromW(w);
+      lDv = std::clamp(lDepth + st.lBias, 0, 0xFFFF);
+    }
+    if (bDepth) {
+      const int32_t lCmp = bCompareBias ? lBiasClamped : lDv;
+      if (!fn_bCompare(st.eDepthFunc, lCmp, p_uwDepth[x])) continue;
+    }
+    // Texel fetch (palette applied now), then the chroma key on the texel.
+    uint32_t ulTex = 0;
+    int32_t ta = 255;
+    if constexpr (kFmt != 0) {
+      const float tw = bTmuOow ? 1.0f / (s.toow + s.dtoow * (float)i) : w;
+      const int32_t U = fn_lFloorSat((s.sow + s.dsow * (float)i) * tw * fL);
+      const int32_t V = fn_lFloorSat((s.tow + s.dtow * (float)i) * tw * fL);
+      ulTex = fn_ulSample<kFmt, kBilinear>(c, U, V);
+      if (bChroma && ulTex == (st.ulChromaKey & 0xFFFFFFu)) continue;
+      if (st.eTexCombine == GR_COMBINE_FUNCTION_ZERO) { ulTex = 0; ta = 0; }
+    }
+    // Colour combine.
+    const int32_t ir = fn_lClamp255(r >> 16), ig = fn_lClamp255(g >> 16), ib = fn_lClamp255(b >> 16);
+    const int32_t ia = fn_lClamp255(a >> 16);
+    int32_t lr, lg, lb;
+    if (bLocalConst) { lr = c.cr; lg = c.cg; lb = c.cb; }
+    else if (bLocalDepth) { lr = lg = lb = lDepth >> 8; }
+    else { lr = ir; lg = ig; lb = ib; }
+    const int32_t la = bAlphaConst ? c.ca : ia;
+    int32_t orr, og, ob, oa;
+    switch (st.eCcOther) {
+      case GR_COMBINE_OTHER_TEXTURE:
+        orr = (int32_t)(ulTex >> 16) & 255; og = (int32_t)(ulTex >> 8) & 255; ob = (int32_t)ulTex & 255; oa = ta;
+        break;
+      case GR_COMBINE_OTHER_CONSTANT: orr = c.cr; og = c.cg; ob = c.cb; oa = c.ca; break;
+      default: orr = ir; og = ig; ob = ib; oa = ia; break;
+    }
+    int32_t fr, fg, fb;
+    switch (eFactor & 7) {
+      case GR_COMBINE_FACTOR_LOCAL: fr = lr; fg = lg; fb = lb; break;
+      case GR_COMBINE_FACTOR_OTHER_ALPHA: fr = fg = fb = oa; break;
+      case GR_COMBINE_FACTOR_LOCAL_ALPHA: fr = fg = fb = la; break;
+      case GR_COMBINE_FACTOR_TEXTURE_ALPHA: fr = fg = fb = ta; break;
+      default: fr = fg = fb = 0; break;
+    }
+    if (eFactor == GR_COMBINE_FACTOR_ONE) fr = fg = fb = 255;
+    else if (eFactor & 8) { fr = 255 - fr; fg = 255 - fg; fb = 255 - fb; }
+    int32_t cr, cg, cb;
+    switch (eFunc) {
+      case GR_COMBINE_FUNCTION_ZERO: cr = cg = cb = 0; break;
+      case GR_COMBINE_FUNCTION_LOCAL: cr = lr; cg = lg; cb = lb; break;
+      case GR_COMBINE_FUNCTION_LOCAL_ALPHA: cr = cg = cb = la; break;
+      case GR_COMBINE_FUNCTION_SCALE_OTHER:
+        cr = fn_lScale(orr, fr); cg = fn_lScale(og, fg); cb = fn_lScale(ob, fb); break;
+      case GR_COMBINE_FUNCTION_SCALE_OTHER_ADD_LOCAL:
+        cr = fn_lScale(orr, fr) + lr; cg = fn_lScale(og, fg) + lg; cb = fn_lScale(ob, fb) + lb; break;
+      case GR_COMBINE_FUNCTION_SCALE_OTHER_ADD_LOCAL_ALPHA:
+        cr = fn_lScale(orr, fr) + la; cg = fn_lScale(og, fg) + la; cb = fn_lScale(ob, fb) + la; break;
+      case GR_COMBINE_FUNCTION_SCALE_OTHER_MINUS_LOCAL:
+        cr = fn_lScale(orr - lr, fr); cg = fn_lScale(og - lg, fg); cb = fn_lScale(ob - lb, fb); break;
+      case GR_COMBINE_FUNCTION_SCALE_OTHER_MINUS_LOCAL_ADD_LOCAL:
+        cr = fn_lScale(orr - lr, fr) + lr; cg = fn_lScale(og - lg, fg) + lg; cb = fn_lScale(ob - lb, fb) + lb; break;
+      case GR_COMBINE_FUNCTION_SCALE_OTHER_MINUS_LOCAL_ADD_LOCAL_ALPHA:
+        cr = fn_lScale(orr - lr, fr) + la; cg = fn_lScale(og - lg, fg) + la; cb = fn_lScale(ob - lb, fb) + la; break;
+      case GR_COMBINE_FUNCTION_SCALE_MINUS_LOCAL_ADD_LOCAL:
+        cr = fn_lScale(-lr, fr) + lr; cg = fn_lScale(-lg, fg) + lg; cb = fn_lScale(-lb, fb) + lb; break;
+      case GR_COMBINE_FUNCTION_SCALE_MINUS_LOCAL_ADD_LOCAL_ALPHA:
+        cr = fn_lScale(-lr, fr) + la; cg = fn_lScale(-lg, fg) + la; cb = fn_lScale(-lb, fb) + la; break;
+      default: cr = cg = cb = 0; break;
+    }
+    cr = std::clamp(cr, 0, 255); cg = std::clamp(cg, 0, 255); cb = std::clamp(cb, 0, 255);
+    if (st.bCcInvert) { cr = 255 - cr; cg = 255 - cg; cb = 255 - cb; }
+    // Table fog by the pixel's w.
+    if constexpr (kFog) {
+      const int32_t lSlot = lDepth >> 10, lFrac = (lDepth >> 2) & 255;
+      const int32_t t0 = st.a_ucFog[lSlot], t1 = st.a_ucFog[lSlot < 63 ? lSlot + 1 : 63];
+      int32_t f = t0 + (((t1 - t0) * lFrac) >> 8);
+      f += f >> 7;
+      cr = (cr * (256 - f) + c.fr * f) >> 8;
+      cg = (cg * (256 - f) + c.fg * f) >> 8;
+      cb = (cb * (256 - f) + c.fb * f) >> 8;
+    }
+    if constexpr (kBlend) {
+      const uint32_t ulDst = fn_ulExpand565(p_uwColour[x]);
+      const int32_t dr = (int32_t)(ulDst >> 16) & 255, dg = (int32_t)(ulDst >> 8) & 255, db = (int32_t)ulDst & 255;
+      const int32_t eS = st.eBlendSrc, eD = st.eBlendDst;
+      cr = std::min(255, (cr * fn_lBlendFactor(eS, true, cr, dr, la) + dr * fn_lBlendFactor(eD, false, cr, dr, la)) >> 8);
+      cg = std::min(255, (cg * fn_lBlendFactor(eS, true, cg, dg, la) + dg * fn_lBlendFactor(eD, false, cg, dg, la)) >> 8);
+      cb = std::min(255, (cb * fn_lBlendFactor(eS, true, cb, db, la) + db * fn_lBlendFactor(eD, false, cb, db, la)) >> 8);
+    }
+    p_uwColour[x] = (uint16_t)(((cr >> 3) << 11) | ((cg >> 2) << 5) | (cb >> 3));
+    if (bDepthWrite) p_uwDepth[x] = (uint16_t)lDv;
+  }
+}
+
+template <int kFmt, bool kBilinear>
+tdpfnSpan fn_p_fnPick3(bool bFog, bool bBlend) {
+  if (bFog) return bBlend ? &fn_vSpanT<kFmt, kBilinear, true, true> : &fn_vSpanT<kFmt, kBilinear, true, false>;
+  return bBlend ? &fn_vSpanT<kFmt, kBilinear, false, true> : &fn_vSpanT<kFmt, kBilinear, false, false>;
+}
+
+// Which inputs each combine function reads.
+bool fn_bReadsLocal(int32_t f) { return f == 1 || f == 4 || (f >= 6 && f <= 9) || f == 0x10; }
+bool fn_bReadsLocalAlpha(int32_t f) { return f == 2 || f == 5 || f == 8 || f == 0x10; }
+bool fn_bReadsOther(int32_t f) { return f >= 3 && f <= 8; }
+bool fn_bUsesFactor(int32_t f) { return (f >= 3 && f <= 9) || f == 0x10; }
+
+}  // namespace
+
+uint16_t fn_uwDepthFromW(float fW) {
+  if (!(fW > 1.0f)) return 0;  // also NaN
+  uint32_t ulBits;
+  std::memcpy(&ulBits, &fW, 4);
+  const int32_t e = (int32_t)(ulBits >> 23) - 127;
+  if (e >= 16) return 0xFFFF;
+  return (uint16_t)((e << 12) | ((ulBits >> 11) & 0xFFF));
+}
+
+uint16_t fn_uw565(uint32_t ulRgb) {
+  return (uint16_t)((((ulRgb >> 19) & 31) << 11) | (((ulRgb >> 10) & 63) << 5) | ((ulRgb >> 3) & 31));
+}
+
+stNeeds fn_stNeeds(const stState &st) {
+  stNeeds n{};
+  const int32_t fn = st.eCcFunction;
+  const int32_t f = st.eCcFactor & 7;
+  const bool bFactorLocal = fn_bUsesFactor(fn) && f == GR_COMBINE_FACTOR_LOCAL && st.eCcFactor != GR_COMBINE_FACTOR_ONE;
+  const bool bFactorLocalAlpha = fn_bUsesFactor(fn) && f == GR_COMBINE_FACTOR_LOCAL_ALPHA;
+  const bool bFactorOtherAlpha = fn_bUsesFactor(fn) && f == GR_COMBINE_FACTOR_OTHER_ALPHA;
+  const bool bFactorTexAlpha = fn_bUsesFactor(fn) && f == GR_COMBINE_FACTOR_TEXTURE_ALPHA;
+  const bool bLocalRgb = fn_bReadsLocal(fn) || bFactorLocal;
+  const bool bLocalAlpha = fn_bReadsLocalAlpha(fn) || bFactorLocalAlpha;
+  const bool bOtherRgb = fn_bReadsOther(fn);
+  auto fn_bAlphaBlend = [](int32_t e) { return e == GR_BLEND_SRC_ALPHA || e == GR_BLEND_ONE_MINUS_SRC_ALPHA; };
+  const bool bBlendAlpha = fn_bAlphaBlend(st.eBlendSrc) || fn_bAlphaBlend(st.eBlendDst);
+  n.bColour = (st.eCcLocal == GR_COMBINE_LOCAL_ITERATED && bLocalRgb) ||
+              (st.eCcOther == GR_COMBINE_OTHER_ITERATED && bOtherRgb);
+  n.bAlpha = (st.eAlphaSource == GR_ALPHASOURCE_ITERATED_ALPHA && (bLocalAlpha || bBlendAlpha)) ||
+             (st.eCcOther == GR_COMBINE_OTHER_ITERATED && bFactorOtherAlpha);
+  n.bTex = (st.eCcOther == GR_COMBINE_OTHER_TEXTURE && (bOtherRgb || bFactorOtherAlpha)) || bFactorTexAlpha;
+  n.bOow = st.eDepthMode != GR_DEPTHBUFFER_DISABLE || st.eFogMode == GR_FOG_WITH_TABLE || n.bTex ||
+           (st.eCcLocal == GR_COMBINE_LOCAL_DEPTH && bLocalRgb);
+  n.bTmuOow = n.bTex && (st.ulStwHint & GR_STWHINT_W_DIFF_TMU0) != 0;
+  return n;
+}
+
+void fn_vCompile(stCompiled *p_c, const uint8_t *p_ucArena, size_t ulArenaSize) {
+  static const uint8_t s_a_ucZero[2] = {0, 0};
+  stCompiled &c = *p_c;
+  const stState &st = c.st;
+  c.needs = fn_stNeeds(st);
+  c.cr = (int32_t)(st.ulConstant >> 16) & 255; c.cg = (int32_t)(st.ulConstant >> 8) & 255;
+  c.cb = (int32_t)st.ulConstant & 255; c.ca = (int32_t)(st.ulConstant >> 24) & 255;
+  c.fr = (int32_t)(st.ulFogColour >> 16) & 255; c.fg = (int32_t)(st.ulFogColour >> 8) & 255;
+  c.fb = (int32_t)st.ulFogColour & 255;
+  c.p_ucTexels = s_a_ucZero;
+  c.ulTexMaskW = 0; c.ulTexMaskH = 0;
+  int kFmt = 0;
+  if (c.needs.bTex) {
+    kFmt = st.eTexFormat == GR_TEXFMT_P_8 ? 1 : (st.eTexFormat == GR_TEXFMT_INTENSITY_8 ? 2 : 3);
+    const size_t ulBytes = (size_t)st.lTexW * (size_t)st.lTexH * (kFmt == 3 ? 2 : 1);
+    if (st.bTexValid && (size_t)st.ulTexStart + ulBytes <= ulArenaSize) {
+      c.p_ucTexels = p_ucArena + st.ulTexStart;
+      c.ulTexMaskW = (uint32_t)st.lTexW - 1;
+      c.ulTexMaskH = (uint32_t)st.lTexH - 1;
+    } else {
+      c.st.lTexW = 1;  // samples the zero texel
+      c.st.lTexH = 1;
+    }
+  }
+  const bool bFog = st.eFogMode == GR_FOG_WITH_TABLE;
+  const bool bBlend = !(st.eBlendSrc == GR_BLEND_ONE && st.eBlendDst == GR_BLEND_ZERO);
+  const bool bBil = st.eFilter == GR_TEXTUREFILTER_BILINEAR;
+  switch (kFmt) {
+    case 0: c.p_fnSpan = fn_p_fnPick3<0, false>(bFog, bBlend); break;
+    case 1: c.p_fnSpan = bBil ? fn_p_fnPick3<1, true>(bFog, bBlend) : fn_p_fnPick3<1, false>(bFog, bBlend); break;
+    case 2: c.p_fnSpan = bBil ? fn_p_fnPick3<2, true>(bFog, bBlend) : fn_p_fnPick3<2, false>(bFog, bBlend); break;
+    default: c.p_fnSpan = bBil ? fn_p_fnPick3<3, true>(bFog, bBlend) : fn_p_fnPick3<3, false>(bFog, bBlend); break;
+  }
+}
+
+// ---- Triangles ----
+
+bool fn_bSetupTriangle(const stCompiled &c, const GrVertex *p0, const GrVertex *p1, const GrVertex *p2,
+                       stTriangle *p_t) {
+  const GrVertex *v[3] = {p0, p1, p2};
+  // Positions snapped to 1/16 pixel.
+  int64_t X[3], Y[3];
+  for (int k = 0; k < 3; ++k) {
+    X[k] = fn_llSat((double)v[k]->x * 16.0 + (v[k]->x >= 0 ? 0.5 : -0.5), 16777216.0);
+    Y[k] = fn_llSat((double)v[k]->y * 16.0 + (v[k]->y >= 0 ? 0.5 : -0.5), 16777216.0);
+  }
+  int64_t llArea = (X[1] - X[0]) * (Y[2] - Y[0]) - (Y[1] - Y[0]) * (X[2] - X[0]);
+  if (llArea == 0) return false;
+  if (llArea < 0) {  // either winding: make the inside positive
+    std::swap(X[1], X[2]);
+    std::swap(Y[1], Y[2]);
+    std::swap(v[1], v[2]);
+  }
+  const stState &st = c.st;
+  const int64_t llMinX = std::min({X[0], X[1], X[2]}), llMaxX = std::max({X[0], X[1], X[2]});
+  const int64_t llMinY = std::min({Y[0], Y[1], Y[2]}), llMaxY = std::max({Y[0], Y[1], Y[2]});
+  p_t->lMinX = (int32_t)std::max<int64_t>(st.lClipMinX, fn_llFloorDiv(llMinX, 16) - 1);
+  p_t->lMaxX = (int32_t)std::min<int64_t>(st.lClipMaxX, fn_llFloorDiv(llMaxX, 16) + 1);
+  p_t->lMinY = (int32_t)std::max<int64_t>(st.lClipMinY, fn_llFloorDiv(llMinY, 16) - 1);
+  p_t->lMaxY = (int32_t)std::min<int64_t>(st.lClipMaxY, fn_llFloorDiv(llMaxY, 16) + 1);
+  if (p_t->lMinX >= p_t->lMaxX || p_t->lMinY >= p_t->lMaxY) return false;
+  for (int k = 0; k < 3; ++k) {
+    const int i = k, j = (k + 1) % 3;
+    const int64_t dx = X[j] - X[i], dy = Y[j] - Y[i];
+    p_t->a_llA[k] = -16 * dy;
+    p_t->a_llB[k] = 16 * dx;
+    p_t->a_llC[k] = dx * (8 - Y[i]) - dy * (8 - X[i]);
+    const bool bTopLeft = dy < 0 || (dy == 0 && dx > 0);
+    p_t->a_llBias[k] = bTopLeft ? 0 : 1;
+  }
+  // Attribute planes from the snapped positions.
+  const double x0 = X[0] / 16.0, y0 = Y[0] / 16.0;
+  const double x1 = X[1] / 16.0 - x0, y1 = Y[1] / 16.0 - y0;
+  const double x2 = X[2] / 16.0 - x0, y2 = Y[2] / 16.0 - y0;
+  const double d = x1 * y2 - x2 * y1;
+  auto fn_vPlane = [&](double a0, double a1, double a2, double *p_d00, double *p_dx, double *p_dy) {
+    const double da1 = a1 - a0, da2 = a2 - a0;
+    const double dx = (da1 * y2 - da2 * y1) / d;
+    const double dy = (da2 * x1 - da1 * x2) / d;
+    *p_dx = dx;
+    *p_dy = dy;
+    *p_d00 = a0 + dx * (0.5 - x0) + dy * (0.5 - y0);
+  };
+  const stNeeds &n = c.needs;
+  std::memset(p_t->a_llC0, 0, sizeof p_t->a_llC0);
+  std::memset(p_t->a_llCx, 0, sizeof p_t->a_llCx);
+  std::memset(p_t->a_llCy, 0, sizeof p_t->a_llCy);
+  for (int k = 0; k < 4; ++k) { p_t->a_dF0[k] = 0; p_t->a_fFx[k] = 0; p_t->a_fFy[k] = 0; }
+  auto fn_vColour = [&](int k, float GrVertex::*m) {
+    double d00, dx, dy;
+    fn_vPlane(v[0]->*m, v[1]->*m, v[2]->*m, &d00, &dx, &dy);
+    p_t->a_llC0[k] = fn_llSat(d00 * 65536.0, 4.0e15);
+    p_t->a_llCx[k] = fn_llSat(dx * 65536.0, 4.0e12);
+    p_t->a_llCy[k] = fn_llSat(dy * 65536.0, 4.0e12);
+  };
+  if (n.bColour) { fn_vColour(0, &GrVertex::r); fn_vColour(1, &GrVertex::g); fn_vColour(2, &GrVertex::b); }
+  if (n.bAlpha) fn_vColour(3, &GrVertex::a);
+  auto fn_vFloat = [&](int k, double a0, double a1, double a2) {
+    double d00, dx, dy;
+    fn_vPlane(a0, a1, a2, &d00, &dx, &dy);
+    p_t->a_dF0[k] = d00;
+    p_t->a_fFx[k] = (float)dx;
+    p_t->a_fFy[k] = (float)dy;
+  };
+  if (n.bOow) fn_vFloat(0, v[0]->oow, v[1]->oow, v[2]->oow);
+  if (n.bTex) {
+    fn_vFloat(1, v[0]->tmuvtx[0].sow, v[1]->tmuvtx[0].sow, v[2]->tmuvtx[0].sow);
+    fn_vFloat(2, v[0]->tmuvtx[0].tow, v[1]->tmuvtx[0].tow, v[2]->tmuvtx[0].tow);
+  }
+  if (n.bTmuOow) fn_vFloat(3, v[0]->tmuvtx[0].oow, v[1]->tmuvtx[0].oow, v[2]->tmuvtx[0].oow);
+  return true;
+}
+
+void fn_vRunTriangle(const stCompiled &c, const stTriangle &t, const stTarget &tg, int lPart, int lParts) {
+  for (int32_t y = t.lMinY; y < t.lMaxY; ++y) {
+    if (lParts > 1 && (y / C_lBandRows) % lParts != lPart) {
+      y = (y / C_lBandRows + 1) * C_lBandRows - 1;  // skip the rest of this band
+      continue;
+    }
+    int64_t xl = t.lMinX, xr = t.lMaxX;
+    for (int k = 0; k < 3; ++k) {
+      const int64_t K = t.a_llB[k] * y + t.a_llC[k];
+      const int64_t a = t.a_llA[k];
+      const int64_t need = t.a_llBias[k] - K;  // a x >= need
+      if (a > 0) {
+        xl = std::max(xl, -fn_llFloorDiv(-need, a));
+      } else if (a < 0) {
+        xr = std::min(xr, fn_llFloorDiv(-need, -a) + 1);
+      } else if (need > 0) {
+        xr = xl;
+      }
+    }
+    if (xl >= xr) continue;
+    stSpan s;
+    s.y = y;
+    s.x0 = (int32_t)xl;
+    s.x1 = (int32_t)xr;
+    s.r = t.a_llC0[0] + t.a_llCx[0] * xl + t.a_llCy[0] * y;
+    s.g = t.a_llC0[1] + t.a_llCx[1] * xl + t.a_llCy[1] * y;
+    s.b = t.a_llC0[2] + t.a_llCx[2] * xl + t.a_llCy[2] * y;
+    s.a = t.a_llC0[3] + t.a_llCx[3] * xl + t.a_llCy[3] * y;
+    s.dr = t.a_llCx[0]; s.dg = t.a_llCx[1]; s.db = t.a_llCx[2]; s.da = t.a_llCx[3];
+    const double dX = (double)xl, dY = (double)y;
+    s.oow = (float)(t.a_dF0[0] + (double)t.a_fFx[0] * dX + (double)t.a_fFy[0] * dY); s.doow = t.a_fFx[0];
+    s.sow = (float)(t.a_dF0[1] + (double)t.a_fFx[1] * dX + (double)t.a_fFy[1] * dY); s.dsow = t.a_fFx[1];
+    s.tow = (float)(t.a_dF0[2] + (double)t.a_fFx[2] * dX + (double)t.a_fFy[2] * dY); s.dtow = t.a_fFx[2];
+    s.toow = (float)(t.a_dF0[3] + (double)t.a_fFx[3] * dX + (double)t.a_fFy[3] * dY); s.dtoow = t.a_fFx[3];
+    c.p_fnSpan(c, s, tg.p_uwColour + (size_t)y * C_lW, tg.p_uwDepth + (size_t)y * C_lW);
+  }
+}
+
+// ---- Lines ----
+
+bool fn_bSetupLine(const stCompiled &c, const GrVertex *pa, const GrVertex *pb, stLine *p_l) {
+  double ax = pa->x, ay = pa->y, bx = pb->x, by = pb->y;
+  if (!std::isfinite(ax) || !std::isfinite(ay) || !std::isfinite(bx) || !std::isfinite(by)) return false;
+  const double dLimit = 1.0e6;
+  if (std::fabs(ax) > dLimit || std::fabs(ay) > dLimit || std::fabs(bx) > dLimit || std::fabs(by) > dLimit) return false;
+  const bool bXMajor = std::fabs(bx - ax) >= std::fabs(by - ay);
+  const GrVertex *v0 = pa, *v1 = pb;
+  double a0 = bXMajor ? ax : ay, a1 = bXMajor ? bx : by;
+  double m0 = bXMajor ? ay : ax, m1 = bXMajor ? by : bx;
+  if (a1 < a0) { std::swap(a0, a1); std::swap(m0, m1); std::swap(v0, v1); }
+  if (a1 == a0) return false;
+  // Pixels whose centre along the major axis lies in [a0, a1).
+  p_l->bXMajor = bXMajor;
+  p_l->lMajor0 = (int32_t)std::ceil(a0 - 0.5);
+  p_l->lMajor1 = (int32_t)std::ceil(a1 - 0.5);
+  if (p_l->lMajor0 >= p_l->lMajor1) return false;
+  const double dLen = a1 - a0;
+  const double dT0 = (p_l->lMajor0 + 0.5 - a0) / dLen, dTs = 1.0 / dLen;
+  p_l->dMinor0 = m0 + (m1 - m0) * dT0;
+  p_l->dMinorStep = (m1 - m0) * dTs;
+  const stNeeds &n = c.needs;
+  double A0[8] = {0}, A1[8] = {0};
+  if (n.bColour) { A0[0] = v0->r; A0[1] = v0->g; A0[2] = v0->b; A1[0] = v1->r; A1[1] = v1->g; A1[2] = v1->b; }
+  if (n.bAlpha) { A0[3] = v0->a; A1[3] = v1->a; }
+  if (n.bOow) { A0[4] = v0->oow; A1[4] = v1->oow; }
+  if (n.bTex) {
+    A0[5] = v0->tmuvtx[0].sow; A1[5] = v1->tmuvtx[0].sow;
+    A0[6] = v0->tmuvtx[0].tow; A1[6] = v1->tmuvtx[0].tow;
+  }
+  if (n.bTmuOow) { A0[7] = v0->tmuvtx[0].oow; A1[7] = v1->tmuvtx[0].oow; }
+  for (int k = 0; k < 8; ++k) {
+    if (!std::isfinite(A0[k]) || !std::isfinite(A1[k])) { A0[k] = std::isfinite(A0[k]) ? A0[k] : 0; A1[k] = A0[k]; }
+    p_l->a_dV0[k] = A0[k] + (A1[k] - A0[k]) * dT0;
+    p_l->a_dStep[k] = (A1[k] - A0[k]) * dTs;
+  }
+  return true;
+}
+
+void fn_vRunLine(const stCompiled &c, const stLine &l, const stTarget &tg, int lPart, int lParts) {
+  const stState &st = c.st;
+  for (int32_t m = l.lMajor0; m < l.lMajor1; ++m) {
+    const double k = (double)(m - l.lMajor0);
+    const int32_t lMinor = (int32_t)std::floor(l.dMinor0 + l.dMinorStep * k);
+    const int32_t x = l.bXMajor ? m : lMinor, y = l.bXMajor ? lMinor : m;
+    if (x < st.lClipMinX || x >= st.lClipMaxX || y < st.lClipMinY || y >= st.lClipMaxY) continue;
+    if (lParts > 1 && (y / C_lBandRows) % lParts != lPart) continue;
+    auto fn_dV = [&](int i) { return l.a_dV0[i] + l.a_dStep[i] * k; };
+    stSpan s{};
+    s.y = y; s.x0 = x; s.x1 = x + 1;
+    s.r = fn_llSat(fn_dV(0) * 65536.0, 4.0e15);
+    s.g = fn_llSat(fn_dV(1) * 65536.0, 4.0e15);
+    s.b = fn_llSat(fn_dV(2) * 65536.0, 4.0e15);
+    s.a = fn_llSat(fn_dV(3) * 65536.0, 4.0e15);
+    s.oow = (float)fn_dV(4); s.sow = (float)fn_dV(5); s.tow = (float)fn_dV(6); s.toow = (float)fn_dV(7);
+    c.p_fnSpan(c, s, tg.p_uwColour + (size_t)y * C_lW, tg.p_uwDepth + (size_t)y * C_lW);
+  }
+}
+
+// ---- Clears ----
+
+void fn_vRunClear(const stClear &cl, const stTarget &tg, int lPart, int lParts) {
+  for (int32_t y = cl.lMinY; y < cl.lMaxY; ++y) {
+    if (lParts > 1 && (y / C_lBandRows) % lParts != lPart) continue;
+    std::fill(tg.p_uwColour + (size_t)y * C_lW + cl.lMinX, tg.p_uwColour + (size_t)y * C_lW + cl.lMaxX, cl.uwColour);
+    if (cl.bDepth)
+      std::fill(tg.p_uwDepth + (size_t)y * C_lW + cl.lMinX, tg.p_uwDepth + (size_t)y * C_lW + cl.lMaxX, cl.uwDepth);
+  }
+}
+
+}  // namespace brd

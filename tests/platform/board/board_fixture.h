@@ -1,0 +1,61 @@
+// Shared set-up of the board tests: an open 640x480 window with a plain state.
+#pragma once
+#include "platform/board.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <limits>
+#include <vector>
+
+namespace brdtest {
+
+// Vertex with every slot set; slots not given are filled with NaN so that a state which
+// must not read them shows it.
+inline GrVertex fn_stV(float x, float y, float r = 0, float g = 0, float b = 0, float a = 255, float oow = 0.5f,
+                       float sow = 0, float tow = 0) {
+  GrVertex v;
+  const float fNan = std::numeric_limits<float>::quiet_NaN();
+  v.x = x; v.y = y; v.z = fNan; v.r = r; v.g = g; v.b = b; v.ooz = fNan; v.a = a; v.oow = oow;
+  v.tmuvtx[0].sow = sow; v.tmuvtx[0].tow = tow; v.tmuvtx[0].oow = oow;
+  v.tmuvtx[1].sow = fNan; v.tmuvtx[1].tow = fNan; v.tmuvtx[1].oow = fNan;
+  return v;
+}
+
+// Two triangles covering the rectangle [x0, x1) x [y0, y1); per-corner colours equal.
+inline void fn_vRect(float x0, float y0, float x1, float y1, GrVertex proto) {
+  GrVertex a = proto, b = proto, c = proto, d = proto;
+  a.x = x0; a.y = y0; b.x = x1; b.y = y0; c.x = x1; c.y = y1; d.x = x0; d.y = y1;
+  a.tmuvtx[0].sow = 0; a.tmuvtx[0].tow = 0;
+  grDrawTriangle(&a, &b, &c);
+  grDrawTriangle(&a, &c, &d);
+}
+
+inline uint16_t fn_uwPixel(BRD_eBuffer e, int x, int y) { return BRD_fn_p_uwBuffer(e)[y * 640 + x]; }
+inline uint16_t fn_uw565(int r, int g, int b) { return (uint16_t)(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3)); }
+
+class BoardTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    BRD_fn_vSetBoardAbsent(false);
+    BRD_fn_vSetWindowOpenFails(false);
+    BRD_fn_vSetLfbLockFails(false);
+    grGlideInit();
+    GrHwConfiguration hw;
+    ASSERT_TRUE(grSstQueryHardware(&hw));
+    grSstSelect(0);
+    ASSERT_TRUE(grSstWinOpen(nullptr, GR_RESOLUTION_640x480, GR_REFRESH_60Hz, GR_COLORFORMAT_ARGB,
+                             GR_ORIGIN_UPPER_LEFT, 2, 1));
+    grClipWindow(0, 0, 640, 480);
+    grDepthBufferMode(GR_DEPTHBUFFER_DISABLE);
+    grAlphaBlendFunction(GR_BLEND_ONE, GR_BLEND_ZERO, GR_BLEND_ZERO, GR_BLEND_ZERO);
+    guColorCombineFunction(GR_COLORCOMBINE_ITRGB);
+    grBufferClear(0, 0, 0xFFFF);
+  }
+  void TearDown() override {
+    grSstWinClose();
+    grGlideShutdown();
+  }
+};
+
+}  // namespace brdtest
