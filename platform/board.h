@@ -364,6 +364,8 @@ uint64_t BRD_fn_ullHashRegion(BRD_eBuffer eBuffer, int iX, int iY, int iW, int i
 uint16_t BRD_fn_uwDepthFromW(float fW);
 // The number of frames presented since the window opened.
 uint64_t BRD_fn_ullFramesPresented();
+// Swaps that waited for a 60 Hz tick (interval 1); headless counts them without waiting.
+uint64_t BRD_fn_ullVsyncTicks();
 
 // Shows a 2D RGB565 picture drawn outside the board (video and loading screens).
 void BRD_fn_vPresentPicture(const uint16_t *p_uwPixels, int iWidth, int iHeight, int iStride);

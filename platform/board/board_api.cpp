@@ -69,11 +69,6 @@ struct stBoard {
     store.v_stTriangles.reserve(C_ulMaxTriangles);
     store.v_stLines.reserve(C_ulMaxLines);
     store.v_stClears.reserve(C_ulMaxClears);
-    if (const char *sz = std::getenv("ZARN_FRAME_DIR")) szFrameDir = sz;
-    if (const char *sz = std::getenv("ZARN_FRAME_EVERY")) {
-      long l = std::strtol(sz, nullptr, 10);
-      ullFrameEvery = l > 0 ? (uint64_t)l : 1;
-    }
     fn_vTarget();
   }
   void fn_vTarget() {
@@ -287,6 +282,12 @@ FxBool grSstWinOpen(void *hWnd, GrScreenResolution_t eRes, GrScreenRefresh_t eRe
   B.fn_vTarget();
   B.bOpen = true;
   B.ullFrames = 0;
+  // Frame files on request: ZARN_FRAME_DIR names the folder, ZARN_FRAME_EVERY the interval.
+  const char *szDir = std::getenv("ZARN_FRAME_DIR");
+  B.szFrameDir = szDir ? szDir : "";
+  const char *szEvery = std::getenv("ZARN_FRAME_EVERY");
+  const long lEvery = szEvery ? std::strtol(szEvery, nullptr, 10) : 1;
+  B.ullFrameEvery = lEvery > 0 ? (uint64_t)lEvery : 1;
   fn_vResetRenderState();
   return FXTRUE;
 }
@@ -830,6 +831,8 @@ uint64_t BRD_fn_ullHashRegion(BRD_eBuffer eBuffer, int iX, int iY, int iW, int i
 uint16_t BRD_fn_uwDepthFromW(float fW) { return fn_uwDepthFromW(fW); }
 
 uint64_t BRD_fn_ullFramesPresented() { return fn_stB().ullFrames; }
+
+uint64_t BRD_fn_ullVsyncTicks() { return fn_stB().ullVsyncTicks; }
 
 void BRD_fn_vPresentPicture(const uint16_t *p_uwPixels, int iWidth, int iHeight, int iStride) {
   fn_vTrace("BRD_fn_vPresentPicture", iWidth, iHeight, iStride);

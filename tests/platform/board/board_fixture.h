@@ -26,9 +26,28 @@ inline GrVertex fn_stV(float x, float y, float r = 0, float g = 0, float b = 0, 
 inline void fn_vRect(float x0, float y0, float x1, float y1, GrVertex proto) {
   GrVertex a = proto, b = proto, c = proto, d = proto;
   a.x = x0; a.y = y0; b.x = x1; b.y = y0; c.x = x1; c.y = y1; d.x = x0; d.y = y1;
-  a.tmuvtx[0].sow = 0; a.tmuvtx[0].tow = 0;
   grDrawTriangle(&a, &b, &c);
   grDrawTriangle(&a, &c, &d);
+}
+
+// Textured rectangle: s, t given per corner as board coordinates, multiplied by oow.
+inline void fn_vTexRect(float x0, float y0, float x1, float y1, float s0, float t0, float s1, float t1, GrVertex proto) {
+  GrVertex a = proto, b = proto, c = proto, d = proto;
+  const float q = proto.oow;
+  a.x = x0; a.y = y0; a.tmuvtx[0].sow = s0 * q; a.tmuvtx[0].tow = t0 * q;
+  b.x = x1; b.y = y0; b.tmuvtx[0].sow = s1 * q; b.tmuvtx[0].tow = t0 * q;
+  c.x = x1; c.y = y1; c.tmuvtx[0].sow = s1 * q; c.tmuvtx[0].tow = t1 * q;
+  d.x = x0; d.y = y1; d.tmuvtx[0].sow = s0 * q; d.tmuvtx[0].tow = t1 * q;
+  grDrawTriangle(&a, &b, &c);
+  grDrawTriangle(&a, &c, &d);
+}
+
+inline GrTexInfo fn_stLoadTexture(uint32_t ulAddr, GrLOD_t eLod, GrAspectRatio_t eAspect, GrTextureFormat_t eFormat,
+                                  const void *p_vData) {
+  GrTexInfo info{eLod, eLod, eAspect, eFormat, const_cast<void *>(p_vData)};
+  grTexDownloadMipMap(GR_TMU0, ulAddr, GR_MIPMAPLEVELMASK_BOTH, &info);
+  grTexSource(GR_TMU0, ulAddr, GR_MIPMAPLEVELMASK_BOTH, &info);
+  return info;
 }
 
 inline uint16_t fn_uwPixel(BRD_eBuffer e, int x, int y) { return BRD_fn_p_uwBuffer(e)[y * 640 + x]; }
