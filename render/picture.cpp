@@ -1,6 +1,7 @@
 // Pictures: .bmp files and picture sections of block files.
 #include "render/picture.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -9,8 +10,10 @@
 #include "core/error.h"
 #include "core/ksbf.h"
 #include "core/mmg.h"
+#include "core/settings.h"
 #include "platform/plat_path.h"
 #include "render/tex_memory.h"
+#include "render/tex_names.h"
 #include "render/tex_scratch.h"
 
 int32_t fn_lBytesPerPixel(uint8_t ucFormat)
@@ -358,4 +361,79 @@ int32_t fn_vWriteBMP(const char *szFileName, const stBitmap *p_stBitmap)
                 fn_vPut16(p_ucDst + 2 * x, fn_uw565To555(fn_uwGet16(p_ucRow + 2 * x)));
     }
     return PLT_fn_bWriteFileAtomic(szFileName, a_ucFile.data(), a_ucFile.size()) ? 1 : 0;
+}
+
+void fn_vReadBinaryBMP(stKSBFFile *p_stFile, stBitmap *p_stBitmap)
+{
+    stMemMode stCaller = fn_stSaveMemMode();
+    fn_vUseFreshTextureScratch();
+    char szTag[C_ulKsbfStringSize];
+    KSBF_fn_vReadString(szTag, p_stFile);
+    if (!fn_bSameNameNoCase(szTag, "BMP"))
+        fn_vFatalErrorBox("I was expecting a BMP file in this binary.");
+    std::memset(p_stBitmap, 0, sizeof(*p_stBitmap));
+    uint8_t ucFormat = KSBF_fn_ucReadU8(p_stFile);
+    uint32_t ulWidth = KSBF_fn_ulReadU32(p_stFile);
+    uint32_t ulHeight = KSBF_fn_ulReadU32(p_stFile);
+    int32_t lBpp = fn_lBytesPerPixel(ucFormat);
+    // The pixels must be in the file: an unknown code has no pixel size to read them by.
+    uint64_t ullPixels = (uint64_t)ulWidth * ulHeight * (uint64_t)lBpp;
+    if (lBpp == 0 || ulWidth > INT32_MAX || ulHeight > INT32_MAX || ullPixels > KSBF_fn_ullBytesRemaining(p_stFile))
+        fn_vBadPictureFile(p_stFile->szName);
+    p_stBitmap->ucFormat = ucFormat;
+    p_stBitmap->lWidth = (int32_t)ulWidth;
+    p_stBitmap->lHeight = (int32_t)ulHeight;
+    if (ullPixels > 0) {
+        p_stBitmap->p_vAddress = fn_p_vAllocOrDie(ullPixels, "p_vAddress", "fn_vReadBinaryBMP");
+        KSBF_fn_vRead(p_stBitmap->p_vAddress, ullPixels, p_stFile);
+    }
+    uint32_t ulNbColours = KSBF_fn_ulReadU32(p_stFile);
+    if ((uint64_t)ulNbColours * 3 > KSBF_fn_ullBytesRemaining(p_stFile) || ulNbColours > INT32_MAX)
+        fn_vBadPictureFile(p_stFile->szName);
+    p_stBitmap->lNbColours = (int32_t)ulNbColours;
+    if (ulNbColours != 0) {
+        p_stBitmap->p_vPalette = fn_p_vAllocOrDie((size_t)ulNbColours * 3, "p_vPalette", "fn_vReadBinaryBMP");
+        KSBF_fn_vRead(p_stBitmap->p_vPalette, (size_t)ulNbColours * 3, p_stFile);
+    }
+    fn_vRestoreMemMode(stCaller);
+}
+
+// A whole picture as one texture: the padded size is the picture's own.
+static int32_t fn_lDownloadPicture(const char *szName, uint8_t ucCode, int32_t lFormat)
+{
+    char szPath[PLT_C_ulMaxPath];
+    std::snprintf(szPath, sizeof(szPath), "%sZ9Data\\Images\\%s", g_szInstallDir, szName);
+    stBitmap stPicture;
+    fn_vLoadBMP(szPath, &stPicture, ucCode);
+    int32_t lIndex = -1;
+    if (stPicture.p_vAddress != nullptr) {
+        int32_t lLod = fn_lGetGlideLod(stPicture.lWidth, stPicture.lHeight);
+        int32_t lAspect = fn_lGetGlideAspectRatio(stPicture.lWidth, stPicture.lHeight);
+        lIndex = fn_lDownloadTexture(0, 0, 0, 0, 0, stPicture.lWidth, stPicture.lHeight, lLod, lLod, lAspect,
+                                     lFormat, 0, 0, stPicture.p_vAddress);
+    }
+    fn_vFreeBitmap(&stPicture);
+    return lIndex;
+}
+
+int32_t fn_lLoadIntensityPictureTexture(const char *szName)
+{
+    return fn_lDownloadPicture(szName, C_ucBmpIntensity, GR_TEXFMT_INTENSITY_8);
+}
+
+int32_t fn_lLoadSkidPictureTexture()
+{
+    return fn_lDownloadPicture("Skid.bmp", C_ucBmpIntensity, GR_TEXFMT_INTENSITY_8);
+}
+
+void fn_vLoadRearLightPictureTextures(int32_t *a_lTextures)
+{
+    static const char *const s_a_szNames[3] = {"fboum1.bmp", "fboum2.bmp", "fboum3.bmp"};
+    for (int i = 0; i < 3; i++)
+        a_lTextures[i] = fn_lDownloadPicture(s_a_szNames[i], C_ucBmp565, GR_TEXFMT_RGB_565);
+}
+
+int32_t fn_lLoadTextImageTexture(const char *szName)
+{
+    return fn_lDownloadPicture(szName, C_ucBmpIntensity, GR_TEXFMT_INTENSITY_8);
 }

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/shell_util.h"
 #include "render/tex_project.h"
 
 // ASCII-only case folding: names are compared the same way whatever the locale.
@@ -29,21 +30,3 @@ inline bool fn_bProjectNameIs(const stTextureProject *p_stProject, const char *s
     return szTail[i] == 0;
 }
 
-// Last name component of a path: the trailing run of letters, digits, '&', '.' and '_';
-// the first character is never examined.
-inline const char *fn_szProjectTail(const char *szText)
-{
-    size_t i = 0;
-    while (szText[i] != 0)
-        i++;
-    // i - 1 is the index examined; index 0 is never examined.
-    while (i > 1) {
-        char c = szText[i - 1];
-        bool bName = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '&' ||
-                     c == '.' || c == '_';
-        if (!bName)
-            return szText + i;
-        i--;
-    }
-    return szText;
-}

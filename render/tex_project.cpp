@@ -51,7 +51,7 @@ int32_t fn_lAddTextureProject(const char *szName, int32_t lFirstTexture, const c
     stTextureProject *p_st = &g_ax_stTextureProjects[g_lNbTextureProjects];
     std::memset(p_st, 0, sizeof(*p_st));
     // 12 characters at most: a longer name is stored cut and is not found again.
-    std::strncpy(p_st->szName, fn_szProjectTail(szName), C_lProjectNameSize);
+    std::strncpy(p_st->szName, fn_szFindNameTail(szName), C_lProjectNameSize);
     p_st->lReserved = 0;
     p_st->lFirstTexture = lFirstTexture;
     p_st->lNbTextures = g_lNbGlideTextures - lFirstTexture;
@@ -340,7 +340,7 @@ int32_t fn_lFindTextureInProject(const char *szProjectName, int32_t lPage, int32
             lMaxV = v > lMaxV ? v : lMaxV;
         }
     }
-    const char *szTail = fn_szProjectTail(szProjectName);
+    const char *szTail = fn_szFindNameTail(szProjectName);
     const stTextureProject *p_stProject = nullptr;
     for (int32_t i = 0; i < g_lNbTextureProjects && p_stProject == nullptr; i++)
         if (fn_bProjectNameIs(&g_ax_stTextureProjects[i], szTail))

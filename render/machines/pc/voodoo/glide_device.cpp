@@ -6,6 +6,7 @@
 
 #include "core/error.h"
 #include "core/shell.h"
+#include "core/timers.h"
 #include "render/machines/pc/voodoo/device_links.h"
 #include "render/tex_memory.h"
 
@@ -32,6 +33,7 @@ void fn_vInitGlide()
     fn_vOpenDefaultGlideWindow();
     g_lBlitPitch = 1280;
     g_ucGraphicsMode = 4;
+    fn_vCalibrateCpuClock();
     fn_vSetTextureDefaults();
     if (g_p_wScreenBuffer == nullptr) {
         g_p_wScreenBuffer = (uint16_t *)std::calloc(640 * 480, sizeof(uint16_t));
