@@ -333,6 +333,7 @@ bool fn_bSetupTriangle(const stCompiled &c, const GrVertex *p0, const GrVertex *
   // Positions snapped to 1/16 pixel.
   int64_t X[3], Y[3];
   for (int k = 0; k < 3; ++k) {
+    if (std::isnan(v[k]->x) || std::isnan(v[k]->y)) return false;
     X[k] = fn_llSat((double)v[k]->x * 16.0 + (v[k]->x >= 0 ? 0.5 : -0.5), 16777216.0);
     Y[k] = fn_llSat((double)v[k]->y * 16.0 + (v[k]->y >= 0 ? 0.5 : -0.5), 16777216.0);
   }
