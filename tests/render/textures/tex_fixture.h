@@ -1,0 +1,91 @@
+// Shared set-up of the texture tests: an open board window, empty texture tables and a
+// data folder in a temporary directory.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/settings.h"
+#include "platform/board.h"
+#include "platform/plat_path.h"
+#include "render/machines/pc/voodoo/glide_device.h"
+#include "render/palette.h"
+#include "render/tex_memory.h"
+#include "render/tex_project.h"
+
+inline void fn_vResetTextureTables()
+{
+    g_lNbGlideTextures = 0;
+    g_lNextPaletteToLoad = 0;
+    g_lNbTextureProjects = 0;
+    g_lNbCarSpriteTextures = 0;
+    g_lCurrentTexture = C_lNoTexture;
+    g_lCurrentPalette = 0;
+    g_uwKeyedPaletteEntry = 256;
+    std::memset(palGlidePalettes, 0, sizeof(palGlidePalettes));
+}
+
+class TextureBoardTest : public ::testing::Test {
+protected:
+    // The board's drawing threads do not survive a fork: death tests re-run the program.
+    static void SetUpTestSuite() { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+
+    std::string m_szRoot;
+
+    void SetUp() override
+    {
+        BRD_fn_vSetBoardAbsent(false);
+        BRD_fn_vSetWindowOpenFails(false);
+        grGlideInit();
+        g_bBilinearFiltering = 0;
+        g_bGlideFirstOpen = 1;
+        fn_vOpenDefaultGlideWindow();
+        fn_vSetTextureDefaults();
+        fn_vResetTextureTables();
+        BRD_fn_vTraceClear();
+        const ::testing::TestInfo *p_stInfo = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string szLeaf = std::string("zarn_tex_") + p_stInfo->test_suite_name() + "_" + p_stInfo->name();
+        for (char &c : szLeaf)
+            if (c == '/')
+                c = '_';
+        m_szRoot = ::testing::TempDir() + szLeaf;
+        std::snprintf(g_szInstallDir, sizeof(g_szInstallDir), "%s/", m_szRoot.c_str());
+        for (const char *szFolder : {"Z9DataB/Circuits", "Z9DataB/Polices", "Z9DataB/Video", "Z9Data/Images"})
+            PLT_fn_bCreateDirectories((m_szRoot + "/" + szFolder).c_str());
+    }
+};
+
+// Pixel of the back buffer after the queued drawing is done.
+inline uint16_t fn_uwBackPixel(int x, int y)
+{
+    BRD_fn_vFlush();
+    return BRD_fn_p_uwBuffer(BRD_eBufferBack)[y * BRD_C_lWidth + x];
+}
+
+// Draws the current texture over the screen rectangle (x, y, w, h), texture coordinates
+// (0, 0) to (s1, t1) in the board's 0..256 space, decal, point sampled.
+inline void fn_vDrawTexturedRect(float x, float y, float w, float h, float s1, float t1)
+{
+    guColorCombineFunction(GR_COLORCOMBINE_DECAL_TEXTURE);
+    grTexFilterMode(GR_TMU0, GR_TEXTUREFILTER_POINT_SAMPLED, GR_TEXTUREFILTER_POINT_SAMPLED);
+    GrVertex a_st[4] = {};
+    float a_fXY[4][4] = {{x, y, 0, 0}, {x + w, y, s1, 0}, {x + w, y + h, s1, t1}, {x, y + h, 0, t1}};
+    for (int i = 0; i < 4; i++) {
+        a_st[i].x = a_fXY[i][0];
+        a_st[i].y = a_fXY[i][1];
+        a_st[i].oow = 1.0f;
+        a_st[i].a = 255.0f;
+        a_st[i].tmuvtx[0].sow = a_fXY[i][2];
+        a_st[i].tmuvtx[0].tow = a_fXY[i][3];
+        a_st[i].tmuvtx[0].oow = 1.0f;
+    }
+    grDrawTriangle(&a_st[0], &a_st[1], &a_st[2]);
+    grDrawTriangle(&a_st[0], &a_st[2], &a_st[3]);
+}
+
+inline uint16_t fn_uwTo565(uint32_t ulRgb)
+{
+    return (uint16_t)(((ulRgb >> 19) & 31) << 11 | ((ulRgb >> 10) & 63) << 5 | ((ulRgb >> 3) & 31));
+}
