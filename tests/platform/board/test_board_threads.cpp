@@ -1,0 +1,78 @@
+// Banded rasterisation: the same calls give the same buffers whatever the thread count.
+#include "board_fixture.h"
+
+#include <array>
+
+using namespace brdtest;
+
+namespace {
+
+// The standard generator, so the scene is the same on every run.
+struct stLcg {
+  uint32_t ul = 12345;
+  int fn_iNext() { ul = ul * 214013u + 2531011u; return (int)((ul >> 16) & 0x7FFF); }
+  float fn_fRange(float a, float b) { return a + (b - a) * (float)fn_iNext() / 32767.0f; }
+};
+
+uint64_t fn_ullRenderScene(uint32_t ulSeed = 12345) {
+  stLcg g;
+  g.ul = ulSeed;
+  std::array<uint8_t, 64 * 64> a_ucTex;
+  for (size_t i = 0; i < a_ucTex.size(); ++i) a_ucTex[i] = (uint8_t)g.fn_iNext();
+  std::array<uint32_t, 256> a_ulPal;
+  for (auto &e : a_ulPal) e = (uint32_t)g.fn_iNext() << 9 ^ (uint32_t)g.fn_iNext();
+  grTexDownloadTable(GR_TMU0, GR_TEXTABLE_PALETTE, a_ulPal.data());
+  fn_stLoadTexture(0, GR_LOD_64, GR_ASPECT_1x1, GR_TEXFMT_P_8, a_ucTex.data());
+  std::array<GrFog_t, 64> a_ucFog;
+  for (int i = 0; i < 64; ++i) a_ucFog[i] = (GrFog_t)(i * 4);
+  grFogTable(a_ucFog.data());
+  grFogColorValue(0x708090);
+  grDepthBufferMode(GR_DEPTHBUFFER_WBUFFER);
+  grDepthMask(FXTRUE);
+  grBufferClear(0x202020, 0, 0xFFFF);
+  for (int i = 0; i < 600; ++i) {
+    // State changes between draws, as a frame does.
+    const int k = i % 6;
+    grDepthBufferFunction(k == 5 ? GR_CMP_ALWAYS : GR_CMP_LESS);
+    grFogMode(k < 3 ? GR_FOG_WITH_TABLE : GR_FOG_DISABLE);
+    grTexFilterMode(GR_TMU0, k & 1, k & 1);
+    if (k == 2) grAlphaBlendFunction(GR_BLEND_SRC_ALPHA, GR_BLEND_ONE_MINUS_SRC_ALPHA, GR_BLEND_ZERO, GR_BLEND_ZERO);
+    else grAlphaBlendFunction(GR_BLEND_ONE, GR_BLEND_ZERO, GR_BLEND_ZERO, GR_BLEND_ZERO);
+    if (k == 4) grColorCombine(4, 3, 0, 2, 0);
+    else grColorCombine(4, 3, 0, 1, 0);
+    grConstantColorValue((uint32_t)g.fn_iNext() * 511u);
+    if (i == 300) {  // a palette change half-way must only affect later draws
+      a_ulPal[7] = 0xFFFFFF;
+      grTexDownloadTable(GR_TMU0, GR_TEXTABLE_PALETTE, a_ulPal.data());
+    }
+    GrVertex v[3];
+    const float cx = g.fn_fRange(-40, 680), cy = g.fn_fRange(-40, 520), sz = g.fn_fRange(2, i % 10 ? 40 : 300);
+    for (auto &p : v) {
+      p = fn_stV(cx + g.fn_fRange(-sz, sz), cy + g.fn_fRange(-sz, sz), g.fn_fRange(0, 255), g.fn_fRange(0, 255),
+                 g.fn_fRange(0, 255), g.fn_fRange(0, 255), g.fn_fRange(0.0005f, 0.5f));
+      p.tmuvtx[0].sow = g.fn_fRange(-300, 600) * p.oow;
+      p.tmuvtx[0].tow = g.fn_fRange(-300, 600) * p.oow;
+    }
+    if (i % 50 == 49) grDrawLine(&v[0], &v[1]);
+    else grDrawTriangle(&v[0], &v[1], &v[2]);
+    if (i == 450) grBufferClear(0x0000FF, 0, 0xFFFF);  // a queued clear (clipped) between draws
+    if (i == 440) grClipWindow(100, 100, 500, 400);
+  }
+  grClipWindow(0, 0, 640, 480);
+  return BRD_fn_ullHashRegion(BRD_eBufferBack, 0, 0, 640, 480) * 31 + BRD_fn_ullHashRegion(BRD_eBufferDepth, 0, 0, 640, 480);
+}
+
+TEST_F(BoardTest, SameSceneWithOneAndManyThreads) {
+  BRD_fn_vSetThreadCount(1);
+  EXPECT_EQ(BRD_fn_iGetThreadCount(), 1);
+  const uint64_t ullOne = fn_ullRenderScene();
+  for (int iThreads : {8, 3}) {
+    BRD_fn_vSetThreadCount(iThreads);
+    EXPECT_EQ(BRD_fn_iGetThreadCount(), iThreads);
+    EXPECT_EQ(fn_ullRenderScene(), ullOne) << iThreads << " threads";
+  }
+  // The hash tells scenes apart.
+  EXPECT_NE(fn_ullRenderScene(777), ullOne);
+}
+
+}  // namespace
