@@ -105,8 +105,13 @@ bool WRT_fn_bWriteTextureBank(const char *szFileName, const std::vector<stWrtTex
     fn_vPutU32(&stFile, (uint32_t)a_stFonts.size());
     for (const stWrtBankFont &stFont : a_stFonts) {
         KSBF_fn_vWriteString(stFont.szName.c_str(), &stFile);
-        if (!stFont.a_ucBytes.empty())
-            KSBF_fn_vWrite(stFont.a_ucBytes.data(), stFont.a_ucBytes.size(), &stFile);
+        KSBF_fn_vWriteString(stFont.szPage.c_str(), &stFile);
+        fn_vPutU32(&stFile, (uint32_t)stFont.a_stGlyphs.size());
+        for (const stWrtBankGlyph &stGlyph : stFont.a_stGlyphs) {
+            KSBF_fn_vWrite(&stGlyph.ucCode, 1, &stFile);
+            for (uint32_t ul : {stGlyph.ulTexture, stGlyph.ulX0, stGlyph.ulY0, stGlyph.ulX1, stGlyph.ulY1})
+                fn_vPutU32(&stFile, ul);
+        }
     }
     KSBF_fn_vClose(&stFile);
     return true;

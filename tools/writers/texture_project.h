@@ -44,10 +44,17 @@ void WRT_fn_vWriteTextureProject(stKSBFFile *p_stFile, const stWrtTextureProject
 // (a zero palette when there is none).
 void WRT_fn_vWritePackedTextureProject(stKSBFFile *p_stFile, const stWrtTextureProject &stProject);
 
-// One font of a bank: its name and the font's bytes as the font reader expects them.
+// One font of a bank: its name, the page holding its glyphs and the glyphs (code, texture
+// number in the page's project, inclusive texel rectangle).
+struct stWrtBankGlyph {
+    uint8_t ucCode = 0;
+    uint32_t ulTexture = 0;
+    uint32_t ulX0 = 0, ulY0 = 0, ulX1 = 0, ulY1 = 0;
+};
 struct stWrtBankFont {
     std::string szName;
-    std::vector<uint8_t> a_ucBytes;
+    std::string szPage = "habiz9.PAG";
+    std::vector<stWrtBankGlyph> a_stGlyphs;
 };
 // A texture bank in the fonts folder: project count, each name and packed project, then
 // the font count and the fonts. szFileName includes its extension ("Habilage.BP3").
