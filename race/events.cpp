@@ -11,6 +11,7 @@
 #include "race/events_pending.h"
 
 extern int32_t g_lNbCompetitors;
+#include "core/shell.h"
 
 stEventType *Evenements = nullptr;
 uint16_t g_wNbEventTypes = 0;
@@ -370,7 +371,7 @@ stEventAction *fn_p_stSetCarFlag(void *p_vContext, stEventAction *p_stNode, uint
   return fn_p_stNext(p_stNode);
 }
 stEventAction *fn_p_stSetEnvironment(void *p_vContext, stEventAction *p_stNode, bool bSet) {
-  if ((g_ucRaceMode & 3) != 0) return fn_p_stNext(p_stNode);
+  if ((g_ucRaceMode.load() & 3) != 0) return fn_p_stNext(p_stNode);
   const stCar *p_stCar = fn_p_stContextCar(p_vContext);
   if (p_stCar && fn_lCarCompetitorIndex(p_stCar) == g_lView0Competitor) g_ucView0EnvDisplay = bSet ? 1 : 0;
   return fn_p_stSetCarFlag(p_vContext, p_stNode, C_ucCarEnvDisplay, bSet);

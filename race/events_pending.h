@@ -15,7 +15,7 @@ uint8_t fn_ucCarLapCounter(const stCar *p_stCar);
 
 // Race counts and display state.
 extern int32_t g_lNbHumanCompetitors;
-extern uint8_t g_ucRaceMode;
+
 extern int32_t g_lView0Competitor;     // competitor followed by view 0, -1 none
 extern uint8_t g_ucView0EnvDisplay;   // the view's current environment-display flag
 

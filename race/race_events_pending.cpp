@@ -10,7 +10,6 @@
 #include "sim/object3d.h"
 
 int32_t g_lNbHumanCompetitors = 0;
-uint8_t g_ucRaceMode = 0;
 int32_t g_lView0Competitor = -1;
 uint8_t g_ucView0EnvDisplay = 0;
 uint8_t g_ucReplayPlaying = 0;
