@@ -66,10 +66,19 @@ struct stCompiled {
   tdpfnSpan p_fnSpan;
   const uint8_t *p_ucTexels;  // texture base, or a zero texel when the source is invalid
   uint32_t ulTexMaskW, ulTexMaskH;
+  int32_t lTexShiftW;     // log2 of the texture width
+  int32_t eCombineKind;   // C_lCombine...
   // Constant colour and fog colour split into channels.
   int32_t cr, cg, cb, ca;
   int32_t fr, fg, fb;
 };
+
+constexpr int32_t C_lCombineGeneral = 0;
+constexpr int32_t C_lCombineDecal = 1;        // texel
+constexpr int32_t C_lCombineTexGouraud = 2;   // texel x iterated alpha + iterated colour
+constexpr int32_t C_lCombineTexTimesIter = 3; // texel x iterated colour
+constexpr int32_t C_lCombineConstant = 4;
+constexpr int32_t C_lCombineIterated = 5;
 
 // One span: a row's run of pixels with the interpolants at its first pixel.
 struct stSpan {

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace brd {
 namespace {
@@ -17,7 +20,7 @@ inline int64_t fn_llSat(double d, double dLimit) {
   return (int64_t)d;
 }
 // Floor of a float that may be anything, as a 32-bit integer within +-2^30.
-inline int32_t fn_lFloorSat(float f) {
+[[maybe_unused]] inline int32_t fn_lFloorSat(float f) {
   double d = f;
   if (!(d == d)) d = 0.0;
   d = std::min(std::max(d, -1073741824.0), 1073741824.0);
@@ -63,12 +66,12 @@ inline int32_t fn_lWrap(int32_t i, uint32_t ulMask, bool bClamp) {
 
 template <int kFmt>
 inline uint32_t fn_ulTexel(const stCompiled &c, int32_t u, int32_t v) {
-  const uint32_t ulIndex = (uint32_t)v * (uint32_t)c.st.lTexW + (uint32_t)u;
+  const uint32_t ulIndex = ((uint32_t)v << c.lTexShiftW) + (uint32_t)u;
   if constexpr (kFmt == 1) {
-    return c.st.a_ulPalette[c.p_ucTexels[ulIndex]] & 0xFFFFFFu;
+    return c.st.a_ulPalette[c.p_ucTexels[ulIndex]];
   } else if constexpr (kFmt == 2) {
     uint32_t i = c.p_ucTexels[ulIndex];
-    return (i << 16) | (i << 8) | i;
+    return i * 0x010101u;
   } else {
     uint16_t p;
     std::memcpy(&p, c.p_ucTexels + 2 * ulIndex, 2);
@@ -85,22 +88,18 @@ inline uint32_t fn_ulSample(const stCompiled &c, int32_t U, int32_t V) {
     return fn_ulTexel<kFmt>(c, fn_lWrap(U >> 8, c.ulTexMaskW, bClampS), fn_lWrap(V >> 8, c.ulTexMaskH, bClampT));
   } else {
     const int32_t U1 = U - 128, V1 = V - 128;
-    const int32_t fu = U1 & 255, fv = V1 & 255;
+    const uint32_t fu = (uint32_t)U1 & 255, fv = (uint32_t)V1 & 255;
     const int32_t u0 = fn_lWrap(U1 >> 8, c.ulTexMaskW, bClampS), u1 = fn_lWrap((U1 >> 8) + 1, c.ulTexMaskW, bClampS);
     const int32_t v0 = fn_lWrap(V1 >> 8, c.ulTexMaskH, bClampT), v1 = fn_lWrap((V1 >> 8) + 1, c.ulTexMaskH, bClampT);
     const uint32_t t00 = fn_ulTexel<kFmt>(c, u0, v0), t10 = fn_ulTexel<kFmt>(c, u1, v0);
     const uint32_t t01 = fn_ulTexel<kFmt>(c, u0, v1), t11 = fn_ulTexel<kFmt>(c, u1, v1);
-    const uint32_t w00 = (uint32_t)((256 - fu) * (256 - fv)), w10 = (uint32_t)(fu * (256 - fv));
-    const uint32_t w01 = (uint32_t)((256 - fu) * fv), w11 = (uint32_t)(fu * fv);
-    // Red and blue share one 64-bit lane pass; weights sum to 65536.
-    auto fn_ulRB = [](uint32_t t) { return (uint64_t)(t & 0xFF00FFu); };
-    uint64_t rb = fn_ulRB(t00) * w00 + fn_ulRB(t10) * w10 + fn_ulRB(t01) * w01 + fn_ulRB(t11) * w11;
-    uint64_t gg = (uint64_t)((t00 >> 8) & 255) * w00 + (uint64_t)((t10 >> 8) & 255) * w10 +
-                  (uint64_t)((t01 >> 8) & 255) * w01 + (uint64_t)((t11 >> 8) & 255) * w11;
-    const uint32_t r = (uint32_t)(rb >> 32) & 255;  // red sits at bit 16, times 2^16
-    const uint32_t b = (uint32_t)(rb >> 16) & 255;
-    const uint32_t g = (uint32_t)(gg >> 16) & 255;
-    return (r << 16) | (g << 8) | b;
+    const uint64_t w00 = (256 - fu) * (256 - fv), w10 = fu * (256 - fv);
+    const uint64_t w01 = (256 - fu) * fv, w11 = fu * fv;
+    // Red and blue share one 64-bit pass, green another; the weights sum to 65536.
+    const uint64_t rb = (t00 & 0xFF00FFu) * w00 + (t10 & 0xFF00FFu) * w10 + (t01 & 0xFF00FFu) * w01 +
+                        (t11 & 0xFF00FFu) * w11;
+    const uint64_t gg = (t00 & 0xFF00u) * w00 + (t10 & 0xFF00u) * w10 + (t01 & 0xFF00u) * w01 + (t11 & 0xFF00u) * w11;
+    return (uint32_t)((rb >> 16) & 0xFF00FFu) | (uint32_t)((gg >> 16) & 0xFF00u);
   }
 }
 
@@ -124,125 +123,223 @@ inline int32_t fn_lBlendFactor(int32_t eFactor, bool bSrcSide, int32_t s, int32_
   }
 }
 
+// The general colour combine on one pixel.
+inline void fn_vCombine(const stCompiled &c, uint32_t ulTex, int32_t ta, int32_t ir, int32_t ig, int32_t ib,
+                        int32_t ia, int32_t la, int32_t lDepth, int32_t *p_r, int32_t *p_g, int32_t *p_b) {
+  const stState &st = c.st;
+  int32_t lr, lg, lb;
+  if (st.eCcLocal == GR_COMBINE_LOCAL_CONSTANT) { lr = c.cr; lg = c.cg; lb = c.cb; }
+  else if (st.eCcLocal == GR_COMBINE_LOCAL_DEPTH) { lr = lg = lb = lDepth >> 8; }
+  else { lr = ir; lg = ig; lb = ib; }
+  int32_t orr, og, ob, oa;
+  switch (st.eCcOther) {
+    case GR_COMBINE_OTHER_TEXTURE:
+      orr = (int32_t)(ulTex >> 16) & 255; og = (int32_t)(ulTex >> 8) & 255; ob = (int32_t)ulTex & 255; oa = ta;
+      break;
+    case GR_COMBINE_OTHER_CONSTANT: orr = c.cr; og = c.cg; ob = c.cb; oa = c.ca; break;
+    default: orr = ir; og = ig; ob = ib; oa = ia; break;
+  }
+  const int32_t eFactor = st.eCcFactor;
+  int32_t fr, fg, fb;
+  switch (eFactor & 7) {
+    case GR_COMBINE_FACTOR_LOCAL: fr = lr; fg = lg; fb = lb; break;
+    case GR_COMBINE_FACTOR_OTHER_ALPHA: fr = fg = fb = oa; break;
+    case GR_COMBINE_FACTOR_LOCAL_ALPHA: fr = fg = fb = la; break;
+    case GR_COMBINE_FACTOR_TEXTURE_ALPHA: fr = fg = fb = ta; break;
+    default: fr = fg = fb = 0; break;
+  }
+  if (eFactor == GR_COMBINE_FACTOR_ONE) fr = fg = fb = 255;
+  else if (eFactor & 8) { fr = 255 - fr; fg = 255 - fg; fb = 255 - fb; }
+  int32_t cr, cg, cb;
+  switch (st.eCcFunction) {
+    case GR_COMBINE_FUNCTION_ZERO: cr = cg = cb = 0; break;
+    case GR_COMBINE_FUNCTION_LOCAL: cr = lr; cg = lg; cb = lb; break;
+    case GR_COMBINE_FUNCTION_LOCAL_ALPHA: cr = cg = cb = la; break;
+    case GR_COMBINE_FUNCTION_SCALE_OTHER:
+      cr = fn_lScale(orr, fr); cg = fn_lScale(og, fg); cb = fn_lScale(ob, fb); break;
+    case GR_COMBINE_FUNCTION_SCALE_OTHER_ADD_LOCAL:
+      cr = fn_lScale(orr, fr) + lr; cg = fn_lScale(og, fg) + lg; cb = fn_lScale(ob, fb) + lb; break;
+    case GR_COMBINE_FUNCTION_SCALE_OTHER_ADD_LOCAL_ALPHA:
+      cr = fn_lScale(orr, fr) + la; cg = fn_lScale(og, fg) + la; cb = fn_lScale(ob, fb) + la; break;
+    case GR_COMBINE_FUNCTION_SCALE_OTHER_MINUS_LOCAL:
+      cr = fn_lScale(orr - lr, fr); cg = fn_lScale(og - lg, fg); cb = fn_lScale(ob - lb, fb); break;
+    case GR_COMBINE_FUNCTION_SCALE_OTHER_MINUS_LOCAL_ADD_LOCAL:
+      cr = fn_lScale(orr - lr, fr) + lr; cg = fn_lScale(og - lg, fg) + lg; cb = fn_lScale(ob - lb, fb) + lb; break;
+    case GR_COMBINE_FUNCTION_SCALE_OTHER_MINUS_LOCAL_ADD_LOCAL_ALPHA:
+      cr = fn_lScale(orr - lr, fr) + la; cg = fn_lScale(og - lg, fg) + la; cb = fn_lScale(ob - lb, fb) + la; break;
+    case GR_COMBINE_FUNCTION_SCALE_MINUS_LOCAL_ADD_LOCAL:
+      cr = fn_lScale(-lr, fr) + lr; cg = fn_lScale(-lg, fg) + lg; cb = fn_lScale(-lb, fb) + lb; break;
+    case GR_COMBINE_FUNCTION_SCALE_MINUS_LOCAL_ADD_LOCAL_ALPHA:
+      cr = fn_lScale(-lr, fr) + la; cg = fn_lScale(-lg, fg) + la; cb = fn_lScale(-lb, fb) + la; break;
+    default: cr = cg = cb = 0; break;
+  }
+  cr = std::clamp(cr, 0, 255); cg = std::clamp(cg, 0, 255); cb = std::clamp(cb, 0, 255);
+  if (st.bCcInvert) { cr = 255 - cr; cg = 255 - cg; cb = 255 - cb; }
+  *p_r = cr; *p_g = cg; *p_b = cb;
+}
+
+// Per-chunk first pass: depth value from w and texel coordinates, four pixels at a time.
+constexpr int C_lChunk = 64;
+struct stChunk {
+  alignas(16) int32_t a_lDepth[C_lChunk];
+  alignas(16) int32_t a_lU[C_lChunk];
+  alignas(16) int32_t a_lV[C_lChunk];
+};
+
+#if defined(__SSE2__)
+inline __m128i fn_xFloorSat(__m128 x) {
+  x = _mm_and_ps(x, _mm_cmpord_ps(x, x));  // NaN gives 0
+  x = _mm_min_ps(_mm_max_ps(x, _mm_set1_ps(-1073741824.0f)), _mm_set1_ps(1073741824.0f));
+  const __m128i t = _mm_cvttps_epi32(x);
+  return _mm_add_epi32(t, _mm_castps_si128(_mm_cmplt_ps(x, _mm_cvtepi32_ps(t))));
+}
+#endif
+
+template <bool kTex>
+void fn_vFirstPass(const stCompiled &c, const stSpan &s, int32_t i0, int32_t n, stChunk *p_k) {
+  const float fL = (float)c.st.lTexLarge;
+  const bool bTmuOow = c.needs.bTmuOow;
+#if defined(__SSE2__)
+  const __m128 xStep = _mm_set_ps(3.0f, 2.0f, 1.0f, 0.0f);
+  const __m128 xOne = _mm_set1_ps(1.0f);
+  for (int32_t j = 0; j < n; j += 4) {
+    const __m128 xI = _mm_add_ps(_mm_set1_ps((float)(i0 + j)), xStep);
+    const __m128 xOow = _mm_add_ps(_mm_set1_ps(s.oow), _mm_mul_ps(_mm_set1_ps(s.doow), xI));
+    const __m128 xW = _mm_div_ps(xOne, xOow);
+    const __m128i xBits = _mm_castps_si128(xW);
+    __m128i xD = _mm_sub_epi32(_mm_srli_epi32(xBits, 11), _mm_set1_epi32(127 << 12));
+    xD = _mm_or_si128(xD, _mm_cmpgt_epi32(xBits, _mm_set1_epi32((143 << 23) - 1)));
+    xD = _mm_and_si128(xD, _mm_and_si128(_mm_castps_si128(_mm_cmpgt_ps(xW, xOne)), _mm_set1_epi32(0xFFFF)));
+    _mm_store_si128((__m128i *)(p_k->a_lDepth + j), xD);
+    if constexpr (kTex) {
+      const __m128 xTw = bTmuOow ? _mm_div_ps(xOne, _mm_add_ps(_mm_set1_ps(s.toow), _mm_mul_ps(_mm_set1_ps(s.dtoow), xI))) : xW;
+      const __m128 xS = _mm_add_ps(_mm_set1_ps(s.sow), _mm_mul_ps(_mm_set1_ps(s.dsow), xI));
+      const __m128 xT = _mm_add_ps(_mm_set1_ps(s.tow), _mm_mul_ps(_mm_set1_ps(s.dtow), xI));
+      const __m128 xL = _mm_set1_ps(fL);
+      _mm_store_si128((__m128i *)(p_k->a_lU + j), fn_xFloorSat(_mm_mul_ps(_mm_mul_ps(xS, xTw), xL)));
+      _mm_store_si128((__m128i *)(p_k->a_lV + j), fn_xFloorSat(_mm_mul_ps(_mm_mul_ps(xT, xTw), xL)));
+    }
+  }
+#else
+  for (int32_t j = 0; j < n; ++j) {
+    const float fI = (float)(i0 + j);
+    const float w = 1.0f / (s.oow + s.doow * fI);
+    p_k->a_lDepth[j] = fn_uwDepthFromW(w);
+    if constexpr (kTex) {
+      const float tw = bTmuOow ? 1.0f / (s.toow + s.dtoow * fI) : w;
+      p_k->a_lU[j] = fn_lFloorSat((s.sow + s.dsow * fI) * tw * fL);
+      p_k->a_lV[j] = fn_lFloorSat((s.tow + s.dtow * fI) * tw * fL);
+    }
+  }
+#endif
+}
+
 // kFmt: 0 no texture, 1 palette index, 2 intensity, 3 RGB565.
-template <int kFmt, bool kBilinear, bool kFog, bool kBlend>
+// kBlend: 0 opaque, 1 source alpha over, 2 any factor pair.
+template <int kFmt, bool kBilinear, bool kFog, int kBlend>
 void fn_vSpanT(const stCompiled &c, const stSpan &s, uint16_t *p_uwColour, uint16_t *p_uwDepth) {
   const stState &st = c.st;
   const bool bDepth = st.eDepthMode != GR_DEPTHBUFFER_DISABLE;
   const bool bCompareBias = st.eDepthMode == GR_DEPTHBUFFER_WBUFFER_COMPARE_TO_BIAS;
   const bool bDepthWrite = bDepth && st.bDepthMask;
   const bool bOow = c.needs.bOow;
-  const bool bTmuOow = c.needs.bTmuOow;
-  const int32_t lBiasClamped = std::clamp(st.lBias, 0, 0xFFFF);
-  const float fL = (float)st.lTexLarge;
+  const int32_t lBias = st.lBias;
+  const int32_t lBiasClamped = std::clamp(lBias, 0, 0xFFFF);
+  const int32_t eDepthFunc = st.eDepthFunc;
   const bool bChroma = kFmt != 0 && st.bChroma;
-  const int32_t eFunc = st.eCcFunction, eFactor = st.eCcFactor;
-  const bool bLocalConst = st.eCcLocal == GR_COMBINE_LOCAL_CONSTANT;
-  const bool bLocalDepth = st.eCcLocal == GR_COMBINE_LOCAL_DEPTH;
+  const uint32_t ulKey = st.ulChromaKey & 0xFFFFFFu;
+  const bool bTexZero = kFmt != 0 && st.eTexCombine == GR_COMBINE_FUNCTION_ZERO;
+  const int32_t eKind = c.eCombineKind;
   const bool bAlphaConst = st.eAlphaSource == GR_ALPHASOURCE_CC_ALPHA;
+  stChunk k;
   int64_t r = s.r, g = s.g, b = s.b, a = s.a;
-  for (int32_t x = s.x0, i = 0; x < s.x1; ++x, ++i, r += s.dr, g += s.dg, b += s.db, a += s.da) {
-    float w = 1.0f;
-    int32_t lDepth = 0, lDv = 0;
-    if (bOow) {
-      const float fOow = s.oow + s.doow * (float)i;
-      w = 1.0f / fOow;
-      lDepth = fn_uwDepthFromW(w);
-      lDv = std::clamp(lDepth + st.lBias, 0, 0xFFFF);
+  for (int32_t x0 = s.x0; x0 < s.x1; x0 += C_lChunk) {
+    const int32_t n = std::min(C_lChunk, s.x1 - x0);
+    if (bOow) fn_vFirstPass<kFmt != 0>(c, s, x0 - s.x0, n, &k);
+    for (int32_t j = 0; j < n; ++j, r += s.dr, g += s.dg, b += s.db, a += s.da) {
+      const int32_t x = x0 + j;
+      int32_t lDepth = 0, lDv = 0;
+      if (bOow) {
+        lDepth = k.a_lDepth[j];
+        lDv = std::clamp(lDepth + lBias, 0, 0xFFFF);
+      }
+      if (bDepth) {
+        const int32_t lCmp = bCompareBias ? lBiasClamped : lDv;
+        if (eDepthFunc == GR_CMP_LESS) {
+          if (lCmp >= p_uwDepth[x]) continue;
+        } else if (!fn_bCompare(eDepthFunc, lCmp, p_uwDepth[x])) {
+          continue;
+        }
+      }
+      // Texel fetch (palette applied now), then the chroma key on the texel.
+      uint32_t ulTex = 0;
+      int32_t ta = 255;
+      if constexpr (kFmt != 0) {
+        ulTex = fn_ulSample<kFmt, kBilinear>(c, k.a_lU[j], k.a_lV[j]);
+        if (bChroma && ulTex == ulKey) continue;
+        if (bTexZero) { ulTex = 0; ta = 0; }
+      }
+      const int32_t ir = fn_lClamp255(r >> 16), ig = fn_lClamp255(g >> 16), ib = fn_lClamp255(b >> 16);
+      const int32_t ia = fn_lClamp255(a >> 16);
+      const int32_t la = bAlphaConst ? c.ca : ia;
+      const int32_t tr = (int32_t)(ulTex >> 16) & 255, tg = (int32_t)(ulTex >> 8) & 255, tb = (int32_t)ulTex & 255;
+      int32_t cr, cg, cb;
+      switch (eKind) {  // the same results as the general combine, without its branches
+        case C_lCombineDecal: cr = tr; cg = tg; cb = tb; break;
+        case C_lCombineTexGouraud: {
+          const int32_t f = la + (la >> 7);
+          cr = std::min(255, ((tr * f) >> 8) + ir);
+          cg = std::min(255, ((tg * f) >> 8) + ig);
+          cb = std::min(255, ((tb * f) >> 8) + ib);
+          break;
+        }
+        case C_lCombineTexTimesIter:
+          cr = (tr * (ir + (ir >> 7))) >> 8; cg = (tg * (ig + (ig >> 7))) >> 8; cb = (tb * (ib + (ib >> 7))) >> 8;
+          break;
+        case C_lCombineConstant: cr = c.cr; cg = c.cg; cb = c.cb; break;
+        case C_lCombineIterated: cr = ir; cg = ig; cb = ib; break;
+        default: fn_vCombine(c, ulTex, ta, ir, ig, ib, ia, la, lDepth, &cr, &cg, &cb); break;
+      }
+      // Table fog by the pixel's w.
+      if constexpr (kFog) {
+        const int32_t lSlot = lDepth >> 10, lFrac = (lDepth >> 2) & 255;
+        const int32_t t0 = st.a_ucFog[lSlot], t1 = st.a_ucFog[lSlot < 63 ? lSlot + 1 : 63];
+        int32_t f = t0 + (((t1 - t0) * lFrac) >> 8);
+        f += f >> 7;
+        cr = (cr * (256 - f) + c.fr * f) >> 8;
+        cg = (cg * (256 - f) + c.fg * f) >> 8;
+        cb = (cb * (256 - f) + c.fb * f) >> 8;
+      }
+      if constexpr (kBlend != 0) {
+        const uint32_t p = p_uwColour[x];
+        const int32_t r5 = (int32_t)(p >> 11) & 31, g6 = (int32_t)(p >> 5) & 63, b5 = (int32_t)p & 31;
+        const int32_t dr = (r5 << 3) | (r5 >> 2), dg = (g6 << 2) | (g6 >> 4), db = (b5 << 3) | (b5 >> 2);
+        if constexpr (kBlend == 1) {
+          const int32_t fs = la + (la >> 7), fd = 256 - fs;
+          cr = (cr * fs + dr * fd) >> 8;
+          cg = (cg * fs + dg * fd) >> 8;
+          cb = (cb * fs + db * fd) >> 8;
+        } else {
+          const int32_t eS = st.eBlendSrc, eD = st.eBlendDst;
+          cr = std::min(255, (cr * fn_lBlendFactor(eS, true, cr, dr, la) + dr * fn_lBlendFactor(eD, false, cr, dr, la)) >> 8);
+          cg = std::min(255, (cg * fn_lBlendFactor(eS, true, cg, dg, la) + dg * fn_lBlendFactor(eD, false, cg, dg, la)) >> 8);
+          cb = std::min(255, (cb * fn_lBlendFactor(eS, true, cb, db, la) + db * fn_lBlendFactor(eD, false, cb, db, la)) >> 8);
+        }
+      }
+      p_uwColour[x] = (uint16_t)(((cr >> 3) << 11) | ((cg >> 2) << 5) | (cb >> 3));
+      if (bDepthWrite) p_uwDepth[x] = (uint16_t)lDv;
     }
-    if (bDepth) {
-      const int32_t lCmp = bCompareBias ? lBiasClamped : lDv;
-      if (!fn_bCompare(st.eDepthFunc, lCmp, p_uwDepth[x])) continue;
-    }
-    // Texel fetch (palette applied now), then the chroma key on the texel.
-    uint32_t ulTex = 0;
-    int32_t ta = 255;
-    if constexpr (kFmt != 0) {
-      const float tw = bTmuOow ? 1.0f / (s.toow + s.dtoow * (float)i) : w;
-      const int32_t U = fn_lFloorSat((s.sow + s.dsow * (float)i) * tw * fL);
-      const int32_t V = fn_lFloorSat((s.tow + s.dtow * (float)i) * tw * fL);
-      ulTex = fn_ulSample<kFmt, kBilinear>(c, U, V);
-      if (bChroma && ulTex == (st.ulChromaKey & 0xFFFFFFu)) continue;
-      if (st.eTexCombine == GR_COMBINE_FUNCTION_ZERO) { ulTex = 0; ta = 0; }
-    }
-    // Colour combine.
-    const int32_t ir = fn_lClamp255(r >> 16), ig = fn_lClamp255(g >> 16), ib = fn_lClamp255(b >> 16);
-    const int32_t ia = fn_lClamp255(a >> 16);
-    int32_t lr, lg, lb;
-    if (bLocalConst) { lr = c.cr; lg = c.cg; lb = c.cb; }
-    else if (bLocalDepth) { lr = lg = lb = lDepth >> 8; }
-    else { lr = ir; lg = ig; lb = ib; }
-    const int32_t la = bAlphaConst ? c.ca : ia;
-    int32_t orr, og, ob, oa;
-    switch (st.eCcOther) {
-      case GR_COMBINE_OTHER_TEXTURE:
-        orr = (int32_t)(ulTex >> 16) & 255; og = (int32_t)(ulTex >> 8) & 255; ob = (int32_t)ulTex & 255; oa = ta;
-        break;
-      case GR_COMBINE_OTHER_CONSTANT: orr = c.cr; og = c.cg; ob = c.cb; oa = c.ca; break;
-      default: orr = ir; og = ig; ob = ib; oa = ia; break;
-    }
-    int32_t fr, fg, fb;
-    switch (eFactor & 7) {
-      case GR_COMBINE_FACTOR_LOCAL: fr = lr; fg = lg; fb = lb; break;
-      case GR_COMBINE_FACTOR_OTHER_ALPHA: fr = fg = fb = oa; break;
-      case GR_COMBINE_FACTOR_LOCAL_ALPHA: fr = fg = fb = la; break;
-      case GR_COMBINE_FACTOR_TEXTURE_ALPHA: fr = fg = fb = ta; break;
-      default: fr = fg = fb = 0; break;
-    }
-    if (eFactor == GR_COMBINE_FACTOR_ONE) fr = fg = fb = 255;
-    else if (eFactor & 8) { fr = 255 - fr; fg = 255 - fg; fb = 255 - fb; }
-    int32_t cr, cg, cb;
-    switch (eFunc) {
-      case GR_COMBINE_FUNCTION_ZERO: cr = cg = cb = 0; break;
-      case GR_COMBINE_FUNCTION_LOCAL: cr = lr; cg = lg; cb = lb; break;
-      case GR_COMBINE_FUNCTION_LOCAL_ALPHA: cr = cg = cb = la; break;
-      case GR_COMBINE_FUNCTION_SCALE_OTHER:
-        cr = fn_lScale(orr, fr); cg = fn_lScale(og, fg); cb = fn_lScale(ob, fb); break;
-      case GR_COMBINE_FUNCTION_SCALE_OTHER_ADD_LOCAL:
-        cr = fn_lScale(orr, fr) + lr; cg = fn_lScale(og, fg) + lg; cb = fn_lScale(ob, fb) + lb; break;
-      case GR_COMBINE_FUNCTION_SCALE_OTHER_ADD_LOCAL_ALPHA:
-        cr = fn_lScale(orr, fr) + la; cg = fn_lScale(og, fg) + la; cb = fn_lScale(ob, fb) + la; break;
-      case GR_COMBINE_FUNCTION_SCALE_OTHER_MINUS_LOCAL:
-        cr = fn_lScale(orr - lr, fr); cg = fn_lScale(og - lg, fg); cb = fn_lScale(ob - lb, fb); break;
-      case GR_COMBINE_FUNCTION_SCALE_OTHER_MINUS_LOCAL_ADD_LOCAL:
-        cr = fn_lScale(orr - lr, fr) + lr; cg = fn_lScale(og - lg, fg) + lg; cb = fn_lScale(ob - lb, fb) + lb; break;
-      case GR_COMBINE_FUNCTION_SCALE_OTHER_MINUS_LOCAL_ADD_LOCAL_ALPHA:
-        cr = fn_lScale(orr - lr, fr) + la; cg = fn_lScale(og - lg, fg) + la; cb = fn_lScale(ob - lb, fb) + la; break;
-      case GR_COMBINE_FUNCTION_SCALE_MINUS_LOCAL_ADD_LOCAL:
-        cr = fn_lScale(-lr, fr) + lr; cg = fn_lScale(-lg, fg) + lg; cb = fn_lScale(-lb, fb) + lb; break;
-      case GR_COMBINE_FUNCTION_SCALE_MINUS_LOCAL_ADD_LOCAL_ALPHA:
-        cr = fn_lScale(-lr, fr) + la; cg = fn_lScale(-lg, fg) + la; cb = fn_lScale(-lb, fb) + la; break;
-      default: cr = cg = cb = 0; break;
-    }
-    cr = std::clamp(cr, 0, 255); cg = std::clamp(cg, 0, 255); cb = std::clamp(cb, 0, 255);
-    if (st.bCcInvert) { cr = 255 - cr; cg = 255 - cg; cb = 255 - cb; }
-    // Table fog by the pixel's w.
-    if constexpr (kFog) {
-      const int32_t lSlot = lDepth >> 10, lFrac = (lDepth >> 2) & 255;
-      const int32_t t0 = st.a_ucFog[lSlot], t1 = st.a_ucFog[lSlot < 63 ? lSlot + 1 : 63];
-      int32_t f = t0 + (((t1 - t0) * lFrac) >> 8);
-      f += f >> 7;
-      cr = (cr * (256 - f) + c.fr * f) >> 8;
-      cg = (cg * (256 - f) + c.fg * f) >> 8;
-      cb = (cb * (256 - f) + c.fb * f) >> 8;
-    }
-    if constexpr (kBlend) {
-      const uint32_t ulDst = fn_ulExpand565(p_uwColour[x]);
-      const int32_t dr = (int32_t)(ulDst >> 16) & 255, dg = (int32_t)(ulDst >> 8) & 255, db = (int32_t)ulDst & 255;
-      const int32_t eS = st.eBlendSrc, eD = st.eBlendDst;
-      cr = std::min(255, (cr * fn_lBlendFactor(eS, true, cr, dr, la) + dr * fn_lBlendFactor(eD, false, cr, dr, la)) >> 8);
-      cg = std::min(255, (cg * fn_lBlendFactor(eS, true, cg, dg, la) + dg * fn_lBlendFactor(eD, false, cg, dg, la)) >> 8);
-      cb = std::min(255, (cb * fn_lBlendFactor(eS, true, cb, db, la) + db * fn_lBlendFactor(eD, false, cb, db, la)) >> 8);
-    }
-    p_uwColour[x] = (uint16_t)(((cr >> 3) << 11) | ((cg >> 2) << 5) | (cb >> 3));
-    if (bDepthWrite) p_uwDepth[x] = (uint16_t)lDv;
   }
 }
 
 template <int kFmt, bool kBilinear>
-tdpfnSpan fn_p_fnPick3(bool bFog, bool bBlend) {
-  if (bFog) return bBlend ? &fn_vSpanT<kFmt, kBilinear, true, true> : &fn_vSpanT<kFmt, kBilinear, true, false>;
-  return bBlend ? &fn_vSpanT<kFmt, kBilinear, false, true> : &fn_vSpanT<kFmt, kBilinear, false, false>;
+tdpfnSpan fn_p_fnPick3(bool bFog, int iBlend) {
+  if (bFog) {
+    if (iBlend == 0) return &fn_vSpanT<kFmt, kBilinear, true, 0>;
+    return iBlend == 1 ? &fn_vSpanT<kFmt, kBilinear, true, 1> : &fn_vSpanT<kFmt, kBilinear, true, 2>;
+  }
+  if (iBlend == 0) return &fn_vSpanT<kFmt, kBilinear, false, 0>;
+  return iBlend == 1 ? &fn_vSpanT<kFmt, kBilinear, false, 1> : &fn_vSpanT<kFmt, kBilinear, false, 2>;
 }
 
 // Which inputs each combine function reads.
@@ -314,8 +411,30 @@ void fn_vCompile(stCompiled *p_c, const uint8_t *p_ucArena, size_t ulArenaSize) 
       c.st.lTexH = 1;
     }
   }
+  c.lTexShiftW = 0;
+  while ((1 << c.lTexShiftW) < c.st.lTexW) ++c.lTexShiftW;
+  // Combines the game uses most, recognised so the span runs them without branches.
+  c.eCombineKind = C_lCombineGeneral;
+  if (!st.bCcInvert) {
+    const int32_t fn = st.eCcFunction, fa = st.eCcFactor, lo = st.eCcLocal, ot = st.eCcOther;
+    const bool bIterAlpha = st.eAlphaSource == GR_ALPHASOURCE_ITERATED_ALPHA;
+    if (fn == GR_COMBINE_FUNCTION_SCALE_OTHER && fa == GR_COMBINE_FACTOR_ONE && ot == GR_COMBINE_OTHER_TEXTURE)
+      c.eCombineKind = C_lCombineDecal;
+    else if (fn == GR_COMBINE_FUNCTION_SCALE_OTHER_ADD_LOCAL && fa == GR_COMBINE_FACTOR_LOCAL_ALPHA &&
+             lo == GR_COMBINE_LOCAL_ITERATED && ot == GR_COMBINE_OTHER_TEXTURE && bIterAlpha)
+      c.eCombineKind = C_lCombineTexGouraud;
+    else if (fn == GR_COMBINE_FUNCTION_SCALE_OTHER && fa == GR_COMBINE_FACTOR_LOCAL && lo == GR_COMBINE_LOCAL_ITERATED &&
+             ot == GR_COMBINE_OTHER_TEXTURE)
+      c.eCombineKind = C_lCombineTexTimesIter;
+    else if (fn == GR_COMBINE_FUNCTION_LOCAL && lo == GR_COMBINE_LOCAL_CONSTANT)
+      c.eCombineKind = C_lCombineConstant;
+    else if (fn == GR_COMBINE_FUNCTION_LOCAL && lo == GR_COMBINE_LOCAL_ITERATED)
+      c.eCombineKind = C_lCombineIterated;
+  }
   const bool bFog = st.eFogMode == GR_FOG_WITH_TABLE;
-  const bool bBlend = !(st.eBlendSrc == GR_BLEND_ONE && st.eBlendDst == GR_BLEND_ZERO);
+  int bBlend = 2;
+  if (st.eBlendSrc == GR_BLEND_ONE && st.eBlendDst == GR_BLEND_ZERO) bBlend = 0;
+  else if (st.eBlendSrc == GR_BLEND_SRC_ALPHA && st.eBlendDst == GR_BLEND_ONE_MINUS_SRC_ALPHA) bBlend = 1;
   const bool bBil = st.eFilter == GR_TEXTUREFILTER_BILINEAR;
   switch (kFmt) {
     case 0: c.p_fnSpan = fn_p_fnPick3<0, false>(bFog, bBlend); break;
