@@ -1,7 +1,11 @@
 // Texture memory manager.
 #include "render/tex_memory.h"
 
+#include <cstring>
+
+#include "core/erm.h"
 #include "core/error.h"
+#include "core/mmg.h"
 #include "render/palette.h"
 #include "render/tex_project.h"
 #include "render/machines/pc/voodoo/glide_device.h"
@@ -15,6 +19,17 @@ uint16_t g_uwKeyedPaletteEntry = 256;
 uint32_t g_a_ulKeyPalette[256];
 stTextureMark g_stTextureMark;
 stTextureTables *g_p_ucTextureTables = nullptr;
+
+void fn_vInitTextureTables()
+{
+    g_lNbTextureProjects = 0;
+    g_p_ucTextureTables = (stTextureTables *)MEM_fn_p_vAlloc(sizeof(stTextureTables));
+    if (g_p_ucTextureTables == nullptr) {
+        Erm_fn_bTranslateError(g_ucMemModuleId, g_ucGameModuleId, GAME_C_uwErrAlloc, GAME_C_uwFatalBelow);
+        return;
+    }
+    std::memset(g_p_ucTextureTables, 0, sizeof(stTextureTables));
+}
 
 void fn_vSetTextureDefaults()
 {

@@ -1,6 +1,8 @@
 // Texture memory: downloads, selection, palettes and the key colour, marks and rewinds.
 #include "tex_fixture.h"
 
+#include "core/mmg.h"
+
 #include <vector>
 
 namespace {
@@ -187,4 +189,17 @@ TEST_F(TextureMemory, TexturesBeforeTheMarkSurviveAReopen)
     EXPECT_EQ(BRD_fn_ulTraceCount("grTexSource"), 1u);
     for (int c = 0; c < 4; c++)
         EXPECT_EQ(fn_uwBackPixel(8 * c + 4, 12), a_uwColours[c]) << "column " << c;
+}
+
+TEST_F(TextureMemory, InitialisationEmptiesProjectsAndBookkeeping)
+{
+    g_lNbTextureProjects = 5;
+    MEM_fn_vSelectDynamic();
+    fn_vInitTextureTables();
+    EXPECT_EQ(g_lNbTextureProjects, 0);
+    ASSERT_NE(g_p_ucTextureTables, nullptr);
+    EXPECT_EQ(g_p_ucTextureTables->a_ulWords[0], 0u);
+    EXPECT_EQ(g_p_ucTextureTables->a_ucPalettes[19][767], 0);
+    MEM_fn_vFree(g_p_ucTextureTables);
+    g_p_ucTextureTables = nullptr;
 }
