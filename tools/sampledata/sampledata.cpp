@@ -31,6 +31,8 @@ bool fn_bWriteDictionaries(const std::string &szInstall)
 
 } // namespace
 
+bool fn_bWriteSampleTextures(const std::string &szInstall);
+
 int main(int argc, char **argv)
 {
     if (argc != 2) {
@@ -53,6 +55,7 @@ int main(int argc, char **argv)
     } a_stSteps[] = {
         {"start-up files", fn_bWriteStartupFiles},
         {"dictionaries", fn_bWriteDictionaries},
+        {"textures", fn_bWriteSampleTextures},
     };
     for (const auto &stStep : a_stSteps)
         if (!stStep.p_fnWrite(szInstall)) {

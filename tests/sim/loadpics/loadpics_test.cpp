@@ -4,10 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "core/ksbf.h"
 #include "render/tex_display.h"
 #include "sim/loadpics.h"
 #include "tools/writers/picture_files.h"
 #include "tools/writers/texture_project.h"
+#include "tools/writers/texture_samples.h"
 
 namespace {
 
@@ -170,4 +172,39 @@ TEST(LoadPicturesNames, BankFileNameAndNewProjectTest)
     EXPECT_EQ(fn_bIsTextureProjectNew("HABIZ"), 1);
     EXPECT_EQ(fn_bIsTextureProjectNew("HABIZ9X"), 1);
     g_lNbTextureProjects = 0;
+}
+
+TEST_F(LoadPictures, SampleTexturesAreReadable)
+{
+    ASSERT_TRUE(WRT_fn_bWriteSampleTextureFiles());
+    fn_vReadTexturePagesAndFonts("Habilage", 2);
+    EXPECT_EQ(g_lNbTextureProjects, 1);
+    ASSERT_EQ(g_lNbBankFonts, 1);
+    EXPECT_STREQ(g_a_szBankFontNames[0], "typo018");
+    fn_vReadLoadingImage();
+    EXPECT_EQ(g_Jauge.lWidth, 256);
+    fn_vReadTextGameImages();
+    EXPECT_EQ(g_lNbGlideTextures, 1 + 7);
+
+    stKSBFFile stFile;
+    ASSERT_TRUE(KSBF_fn_bCreateFormat("sample.TR6", KSBF_eFormatCircuit, 1, &stFile));
+    WRT_fn_vWriteTextureProject(&stFile, WRT_fn_stSampleCircuitTextures());
+    WRT_fn_vWriteTextureProject(&stFile, WRT_fn_stSampleCarTextures());
+    KSBF_fn_vClose(&stFile);
+    ASSERT_NE(KSBF_fn_lOpenFormat("sample.TR6", KSBF_eFormatCircuit, &stFile), -1);
+    int32_t lPalette = -1;
+    EXPECT_EQ(Lis_Projet_Texture(0, &lPalette, 0, &stFile), 1);
+    int32_t a_lCarPalettes[C_iSampleNbCars];
+    EXPECT_EQ(Lis_Projet_Texture(0, a_lCarPalettes, C_lProjCarBank, &stFile, C_iSampleNbCars), 2);
+    KSBF_fn_vClose(&stFile);
+    EXPECT_EQ(g_lNbPLSNames, C_iSampleNbCars);
+    EXPECT_STREQ(pp_cPLSNames[10], "CAR11");
+    // One far-car sprite per car, keyed on the magenta entry.
+    ASSERT_EQ(g_lNbCarSpriteTextures, C_iSampleNbCars);
+    const stGlideTexture &stSprite = g_ax_stGlideTextures[g_a_lCarSpriteTextures[3]];
+    EXPECT_EQ(stSprite.ucFlags, C_ucTexChromaKey | C_ucTexListed);
+    EXPECT_EQ(stSprite.ulKey >> 24, 255u);
+    std::vector<int32_t> a_lRoad = {0, 0, 64, 0, 64, 64, 0, 64};
+    EXPECT_GE(fn_lFindTextureInProject("CIRCUIT", 0, a_lRoad.data(), 4), 0);
+    EXPECT_EQ(a_lRoad[4], 255);
 }
