@@ -79,6 +79,33 @@ inline uint32_t fn_ulTexel(const stCompiled &c, int32_t u, int32_t v) {
   }
 }
 
+// Bilinear weighting: across then down, each step (a (256 - f) + b f) >> 8 per channel.
+inline uint32_t fn_ulBilerp(uint32_t t00, uint32_t t10, uint32_t t01, uint32_t t11, uint32_t fu, uint32_t fv) {
+#if defined(__SSE2__)
+  const __m128i xZero = _mm_setzero_si128();
+  const __m128i xT = _mm_set_epi32((int)t11, (int)t01, (int)t10, (int)t00);
+  const __m128i xTop = _mm_unpacklo_epi8(xT, xZero);  // t00 | t10 in 16-bit lanes
+  const __m128i xBot = _mm_unpackhi_epi8(xT, xZero);  // t01 | t11
+  const __m128i xWu = _mm_unpacklo_epi64(_mm_set1_epi16((short)(256 - fu)), _mm_set1_epi16((short)fu));
+  const __m128i xTopW = _mm_mullo_epi16(xTop, xWu), xBotW = _mm_mullo_epi16(xBot, xWu);
+  // Rows: left + right halves, then down with fv; every sum stays within 16 bits.
+  const __m128i xRow0 = _mm_srli_epi16(_mm_add_epi16(xTopW, _mm_unpackhi_epi64(xTopW, xTopW)), 8);
+  const __m128i xRow1 = _mm_srli_epi16(_mm_add_epi16(xBotW, _mm_unpackhi_epi64(xBotW, xBotW)), 8);
+  const __m128i xSum = _mm_add_epi16(_mm_mullo_epi16(xRow0, _mm_set1_epi16((short)(256 - fv))),
+                                     _mm_mullo_epi16(xRow1, _mm_set1_epi16((short)fv)));
+  return (uint32_t)_mm_cvtsi128_si32(_mm_packus_epi16(_mm_srli_epi16(xSum, 8), xZero));
+#else
+  uint32_t ulOut = 0;
+  for (int iShift = 0; iShift < 24; iShift += 8) {
+    auto fn_ulC = [&](uint32_t t) { return (t >> iShift) & 255u; };
+    const uint32_t r0 = (fn_ulC(t00) * (256 - fu) + fn_ulC(t10) * fu) >> 8;
+    const uint32_t r1 = (fn_ulC(t01) * (256 - fu) + fn_ulC(t11) * fu) >> 8;
+    ulOut |= ((r0 * (256 - fv) + r1 * fv) >> 8) << iShift;
+  }
+  return ulOut;
+#endif
+}
+
 // Board-to-texel: s and t run 0..256 over the larger side; U, V are texels in 1/256.
 template <int kFmt, bool kBilinear>
 inline uint32_t fn_ulSample(const stCompiled &c, int32_t U, int32_t V) {
@@ -93,13 +120,7 @@ inline uint32_t fn_ulSample(const stCompiled &c, int32_t U, int32_t V) {
     const int32_t v0 = fn_lWrap(V1 >> 8, c.ulTexMaskH, bClampT), v1 = fn_lWrap((V1 >> 8) + 1, c.ulTexMaskH, bClampT);
     const uint32_t t00 = fn_ulTexel<kFmt>(c, u0, v0), t10 = fn_ulTexel<kFmt>(c, u1, v0);
     const uint32_t t01 = fn_ulTexel<kFmt>(c, u0, v1), t11 = fn_ulTexel<kFmt>(c, u1, v1);
-    const uint64_t w00 = (256 - fu) * (256 - fv), w10 = fu * (256 - fv);
-    const uint64_t w01 = (256 - fu) * fv, w11 = fu * fv;
-    // Red and blue share one 64-bit pass, green another; the weights sum to 65536.
-    const uint64_t rb = (t00 & 0xFF00FFu) * w00 + (t10 & 0xFF00FFu) * w10 + (t01 & 0xFF00FFu) * w01 +
-                        (t11 & 0xFF00FFu) * w11;
-    const uint64_t gg = (t00 & 0xFF00u) * w00 + (t10 & 0xFF00u) * w10 + (t01 & 0xFF00u) * w01 + (t11 & 0xFF00u) * w11;
-    return (uint32_t)((rb >> 16) & 0xFF00FFu) | (uint32_t)((gg >> 16) & 0xFF00u);
+    return fn_ulBilerp(t00, t10, t01, t11, fu, fv);
   }
 }
 
