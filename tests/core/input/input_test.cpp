@@ -436,7 +436,13 @@ TEST_F(JoystickRecords, VirtualSdlJoystickChangesTheControlWord)
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
     PLT_fn_vSetJoystickBackend(PLT_eBackendSdl);
     int iIndex = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 2, 6, 0);
-    ASSERT_EQ(iIndex, 0) << "a real joystick is attached: " << SDL_GetError();
+    ASSERT_GE(iIndex, 0) << SDL_GetError();
+    if (iIndex != 0) {
+        SDL_JoystickDetachVirtual(iIndex);
+        SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+        PLT_fn_vSetJoystickBackend(PLT_eBackendHeadless);
+        GTEST_SKIP() << "a real joystick holds the first place";
+    }
     SDL_Joystick *p_xJoy = SDL_JoystickOpen(iIndex);
     ASSERT_NE(p_xJoy, nullptr);
 
