@@ -112,16 +112,22 @@ bool fn_bSafeFormat(const char *szFormat)
 
 void fn_vSetBmdExtension(char *szOut, size_t ulOutSize, const char *szBaseName)
 {
-    char a_cName[C_ulKsbfNameSize];
-    std::snprintf(a_cName, sizeof a_cName, "%s", szBaseName);
-    char *p_cDot = std::strrchr(a_cName, '.');
-    const char *p_cSlash = std::strrchr(a_cName, '\\');
-    const char *p_cSlash2 = std::strrchr(a_cName, '/');
-    if (p_cSlash2 > p_cSlash)
-        p_cSlash = p_cSlash2;
-    if (p_cDot != nullptr && (p_cSlash == nullptr || p_cDot > p_cSlash))
-        *p_cDot = '\0';
-    std::snprintf(szOut, ulOutSize, "%s.BMD", a_cName);
+    // Room is kept for the extension, so a long name is cut, never its extension.
+    size_t ulLen = std::strlen(szBaseName);
+    if (ulLen + 5 > ulOutSize)
+        ulLen = ulOutSize - 5;
+    const char *p_cEnd = szBaseName + ulLen;
+    for (const char *p_c = p_cEnd; p_c > szBaseName; --p_c) {
+        if (p_c[-1] == '\\' || p_c[-1] == '/')
+            break;
+        if (p_c[-1] == '.') {
+            p_cEnd = p_c - 1;
+            break;
+        }
+    }
+    const size_t ulStem = static_cast<size_t>(p_cEnd - szBaseName);
+    std::memcpy(szOut, szBaseName, ulStem);
+    std::memcpy(szOut + ulStem, ".BMD", 5);
 }
 
 void *fn_p_vAllocOrDie(size_t ulSize)
