@@ -256,10 +256,17 @@ void PLT_fn_vDestroyWindow(PLT_tdhWindow hWnd)
   g_xIdleCond.notify_all();
 }
 
-intptr_t PLT_fn_lDefWindowProc(PLT_tdhWindow hWnd, uint32_t ulMsg, uintptr_t wParam, intptr_t)
+intptr_t PLT_fn_lDefWindowProc(PLT_tdhWindow hWnd, uint32_t ulMsg, uintptr_t wParam, intptr_t lParam)
 {
   if (ulMsg == WM_CLOSE) {
     PLT_fn_vDestroyWindow(hWnd);
+  } else if (ulMsg == WM_POWER) {
+    return PWR_OK;
+  } else if (ulMsg == WM_POWERBROADCAST) {
+    return 1; // granted
+  } else if (ulMsg == WM_SYSKEYDOWN && wParam == VK_F4 && (static_cast<uint32_t>(lParam) & (1u << 29))) {
+    // Alt+F4 closes the window.
+    PLT_fn_bPostMessage(hWnd, WM_CLOSE, 0, 0);
   } else if (ulMsg == WM_SYSCOMMAND && fn_bWindowUsable(hWnd)) {
     const uint32_t ulCmd = static_cast<uint32_t>(wParam) & 0xFFF0u;
     if (ulCmd == SC_MINIMIZE) g_p_stOps->p_fnShowMinimized(true);

@@ -83,8 +83,9 @@ constexpr int32_t IDNO = 7;
 PLT_eBackend PLT_fn_eSelectBackend();
 PLT_eBackend PLT_fn_eGetBackend();
 
-// Default handling of a message (DefWindowProc): WM_CLOSE destroys the window, the rest
-// gives 0.
+// Default handling of a message (DefWindowProc): WM_CLOSE destroys the window, Alt+F4
+// closes it, SC_MINIMIZE/SC_RESTORE minimise and restore, power queries are granted;
+// the rest gives 0.
 intptr_t PLT_fn_lDefWindowProc(PLT_tdhWindow hWnd, uint32_t ulMsg, uintptr_t wParam, intptr_t lParam);
 
 // Creates the main window (client area iWidth x iHeight). The window procedure receives
