@@ -169,6 +169,57 @@ void fn_vReadTextureExtras(stKSBFFile *p_stFile, int32_t lMode, int32_t lPalette
         *p_lFlags |= C_ucTexListed;
 }
 
+static void fn_vReadBlockExtras(void *p_vContext, int32_t, int32_t, const stTextureAttribute *, int32_t lMode,
+                                int32_t lSlot, int32_t *p_lFlags, uint32_t *p_ulKey)
+{
+    fn_vReadTextureExtras((stKSBFFile *)p_vContext, lMode, lSlot, p_lFlags, p_ulKey);
+}
+
+void fn_vProcessProjectPage(int32_t lPage, uint8_t *p_ucPage, uint8_t *p_ucTexture, const stTextureAttribute *a_stRects,
+                            uint32_t ulNbRects, int32_t lMode, int32_t lFlags, const int32_t *p_lPalette,
+                            int32_t lNbPalettes, tdpfnReadTextureExtras p_fnExtras, void *p_vContext,
+                            const char *szFileName)
+{
+    int32_t lFormat = lMode == 0 ? GR_TEXFMT_P_8 : GR_TEXFMT_RGB_565;
+    for (uint32_t k = 0; k < ulNbRects; k++) {
+        const stTextureAttribute *p_stAttr = &a_stRects[k];
+        int32_t w = (int32_t)(p_stAttr->a_ulWords[10] - p_stAttr->a_ulWords[8]) + 1;
+        int32_t h = (int32_t)(p_stAttr->a_ulWords[11] - p_stAttr->a_ulWords[9]) + 1;
+        int32_t pw, ph;
+        fn_vGetPowerOfTwoPadding(w, h, &pw, &ph);
+        int32_t lSlot;
+        if (lFlags & C_lProjCarBank) {
+            // Pages 0 and 1 share the first palette of the car bank.
+            int32_t lIndex = lPage == 0 ? 0 : lPage - 1;
+            if (lIndex >= lNbPalettes)
+                fn_vFatalError("FILEIO", "READ", szFileName);
+            lSlot = p_lPalette[lIndex];
+        } else {
+            lSlot = g_lNextPaletteToLoad - 1;
+        }
+        if (lMode == 0 && (lSlot < 0 || lSlot >= g_lNextPaletteToLoad))
+            fn_vFatalError("FILEIO", "READ", szFileName);
+        int32_t lTexFlags = 0;
+        uint32_t ulKey = 0;
+        fn_vCutTextureRectangle(p_ucPage, p_ucTexture, p_stAttr, w, h, pw, ph, lSlot, &lTexFlags, &ulKey, C_lPageSide,
+                                lMode);
+        if (p_fnExtras != nullptr)
+            p_fnExtras(p_vContext, lPage, (int32_t)k, p_stAttr, lMode, lSlot, &lTexFlags, &ulKey);
+        int32_t lLod = fn_lGetGlideLod(w + pw, h + ph);
+        if (lFlags & C_lProjTransposeStrips)
+            fn_vTransposeTextureStrips(C_lPageSide, p_ucTexture, p_ucPage, lMode);
+        int32_t lAspect = fn_lGetGlideAspectRatio(w + pw, h + ph);
+        int32_t lIndex = fn_lDownloadTexture((int32_t)p_stAttr->a_ulWords[8], (int32_t)p_stAttr->a_ulWords[9], w, h,
+                                             lPage, w + pw, h + ph, lLod, lLod, lAspect, lFormat, lTexFlags, ulKey,
+                                             p_ucTexture);
+        if (lTexFlags & C_ucTexListed) {
+            if (g_lNbCarSpriteTextures >= C_lNbMaxCarSprites)
+                fn_vFatalError("FILEIO", "READ", szFileName);
+            g_a_lCarSpriteTextures[g_lNbCarSpriteTextures++] = lIndex;
+        }
+    }
+}
+
 int32_t Lis_Projet_Texture(int32_t lMode, int32_t *p_lPalette, int32_t lFlags, stKSBFFile *p_stFile,
                            int32_t lPaletteCapacity)
 {
@@ -221,49 +272,14 @@ int32_t Lis_Projet_Texture(int32_t lMode, int32_t *p_lPalette, int32_t lFlags, s
     int32_t lNbPalettes = 0;
     if (lMode == 0)
         lNbPalettes = fn_vReadProjectPalettes(p_lPalette, lPaletteCapacity, 1, lFlags, p_stFile);
-    int32_t lFormat = lMode == 0 ? GR_TEXFMT_P_8 : GR_TEXFMT_RGB_565;
 
     uint32_t ulExtras = KSBF_fn_ulReadU32(p_stFile);
     for (uint32_t i = 0; i < ulNbPages; i++) {
         fn_vExpectTag(p_stFile, "PAG");
         KSBF_fn_vRead(p_cBuffer, ulPageBytes, p_stFile);
-        for (uint32_t k = 0; k < apAttributPage[i].ulNbRects; k++) {
-            const stTextureAttribute *p_stAttr = &apAttributPage[i].p_stRects[k];
-            int32_t w = (int32_t)(p_stAttr->a_ulWords[10] - p_stAttr->a_ulWords[8]) + 1;
-            int32_t h = (int32_t)(p_stAttr->a_ulWords[11] - p_stAttr->a_ulWords[9]) + 1;
-            int32_t pw, ph;
-            fn_vGetPowerOfTwoPadding(w, h, &pw, &ph);
-            int32_t lSlot;
-            if (lFlags & C_lProjCarBank) {
-                // Pages 0 and 1 share the first palette of the car bank.
-                int32_t lIndex = i == 0 ? 0 : (int32_t)i - 1;
-                if (lIndex >= lNbPalettes || lIndex >= lPaletteCapacity)
-                    fn_vBadProjectFile(p_stFile);
-                lSlot = p_lPalette[lIndex];
-            } else {
-                lSlot = g_lNextPaletteToLoad - 1;
-            }
-            if (lMode == 0 && (lSlot < 0 || lSlot >= g_lNextPaletteToLoad))
-                fn_vBadProjectFile(p_stFile);
-            int32_t lTexFlags = 0;
-            uint32_t ulKey = 0;
-            fn_vCutTextureRectangle(p_cBuffer, p_cBuffer2, p_stAttr, w, h, pw, ph, lSlot, &lTexFlags, &ulKey,
-                                    C_lPageSide, lMode);
-            if (ulExtras != 0)
-                fn_vReadTextureExtras(p_stFile, lMode, lSlot, &lTexFlags, &ulKey);
-            int32_t lLod = fn_lGetGlideLod(w + pw, h + ph);
-            if (lFlags & C_lProjTransposeStrips)
-                fn_vTransposeTextureStrips(C_lPageSide, p_cBuffer2, p_cBuffer, lMode);
-            int32_t lAspect = fn_lGetGlideAspectRatio(w + pw, h + ph);
-            int32_t lIndex = fn_lDownloadTexture((int32_t)p_stAttr->a_ulWords[8], (int32_t)p_stAttr->a_ulWords[9],
-                                                 w, h, (int32_t)i, w + pw, h + ph, lLod, lLod, lAspect, lFormat,
-                                                 lTexFlags, ulKey, p_cBuffer2);
-            if (lTexFlags & C_ucTexListed) {
-                if (g_lNbCarSpriteTextures >= C_lNbMaxCarSprites)
-                    fn_vBadProjectFile(p_stFile);
-                g_a_lCarSpriteTextures[g_lNbCarSpriteTextures++] = lIndex;
-            }
-        }
+        fn_vProcessProjectPage((int32_t)i, p_cBuffer, p_cBuffer2, apAttributPage[i].p_stRects, apAttributPage[i].ulNbRects,
+                               lMode, lFlags, p_lPalette, lNbPalettes < lPaletteCapacity ? lNbPalettes : lPaletteCapacity,
+                               ulExtras != 0 ? fn_vReadBlockExtras : nullptr, p_stFile, p_stFile->szName);
     }
     fn_vRestoreMemMode(stCaller);
     return fn_lAddTextureProject(szName, lFirst, p_stFile->szName);

@@ -55,6 +55,17 @@ void fn_vReadTextureExtras(stKSBFFile *p_stFile, int32_t lMode, int32_t lPalette
                            uint32_t *p_ulKey);
 // First entry of a board palette equal to magenta; -1 when none.
 int32_t fn_lFindChromaKeyIndex(int32_t lPaletteSlot);
+// Reads the extras of rectangle lTexture of page lPage (block record or description file).
+typedef void (*tdpfnReadTextureExtras)(void *p_vContext, int32_t lPage, int32_t lTexture,
+                                       const stTextureAttribute *p_stAttr, int32_t lMode, int32_t lPaletteSlot,
+                                       int32_t *p_lFlags, uint32_t *p_ulKey);
+// Cuts, classifies and downloads every rectangle of one page, as both project forms do.
+// p_lPalette holds lNbPalettes slots (car-bank projects); szFileName names the project's
+// file in the fatal messages.
+void fn_vProcessProjectPage(int32_t lPage, uint8_t *p_ucPage, uint8_t *p_ucTexture, const stTextureAttribute *a_stRects,
+                            uint32_t ulNbRects, int32_t lMode, int32_t lFlags, const int32_t *p_lPalette,
+                            int32_t lNbPalettes, tdpfnReadTextureExtras p_fnExtras, void *p_vContext,
+                            const char *szFileName);
 // Drops listed sprites whose texture index is lFirstDropped or beyond.
 void fn_vDropCarSpritesFrom(int32_t lFirstDropped);
 // Appends a project record; fatal beyond the table's room.
