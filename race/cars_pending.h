@@ -1,0 +1,149 @@
+// Stand-ins for the services of subsystems not built yet that the car mechanics,
+// the set-up readers and the grid need: the least of the competitor record and of
+// the race state, the car sounds and commentary, replay events, weather, rear
+// lights, tread trails, part damage levels, sparks, classification, the track
+// cursor, wheel positions and surfaces. Each goes when its owner lands.
+#pragma once
+#include <cstdint>
+
+#include "core/maths.h"
+
+struct stCar;
+struct stRosterDriver;
+struct stStartPosition;
+
+// ---- competitor record (the fields the car code reads) ----
+
+struct stFailureRecord {
+  int32_t lAccumulator;
+  int32_t lRate;
+  uint8_t ucFired; // kind 7: on/off; kind 10: the failed-gear mask
+};
+// Failure records in the record's order: kinds 1, 6, 2, 3, 4, 5, 7, 8, 9, 10.
+enum eFailureSlot : int32_t {
+  C_lFailBrakes, C_lFailKind6, C_lFailTerminal, C_lFailKind3, C_lFailKind4, C_lFailKind5,
+  C_lFailThrottleCut, C_lFailKind8, C_lFailKind9, C_lFailGears, C_lNbFailureSlots
+};
+
+// ulFlags: bits 0-1 1 human, 2 computer; bit 2 remote; bit 3 ghost.
+constexpr uint32_t C_ulCompHuman = 1;
+constexpr uint32_t C_ulCompComputer = 2;
+constexpr uint32_t C_ulCompRemote = 4;
+
+struct stCompetitor {
+  stCar *p_stCar;
+  stRosterDriver *p_stRosterDriver;
+  int32_t lTeamIndex;
+  uint32_t ulControl;
+  int32_t lState;
+  uint32_t ulFlags;
+  int32_t lPlayerIndex;
+  int32_t lComputerDrivesPlayer;
+  int32_t lWrongDirection;
+  uint8_t aucFlags[4];
+  tdrReal rGapAhead;
+  tdrReal rLateralOffset;
+  int32_t lFailureLevel;
+  uint8_t aucPuncture[4];
+  uint8_t aucWheelFlag2[4];
+  uint8_t aucWheelLost[4];
+  uint8_t aucWheelBroken[4];
+  stFailureRecord astPartFailures[C_lNbFailureSlots];
+  tdrReal rThrottleCutStamp; // time stamp of kind 7
+};
+constexpr int32_t C_lNbMaxCompetitors = 26;
+extern stCompetitor g_a_stCompetitor[C_lNbMaxCompetitors];
+// 1 human, 2 computer, bit 2 remote, from the competitor's flags.
+inline bool fn_bIsHumanCar(const stCompetitor *p_stComp) { return (p_stComp->ulFlags & 3u) == C_ulCompHuman; }
+inline bool fn_bIsComputerCar(const stCompetitor *p_stComp) { return (p_stComp->ulFlags & 3u) == C_ulCompComputer; }
+
+// ---- race state ----
+
+extern int32_t g_lNbCompetitors;
+extern int32_t g_lNbRaceHumans;
+extern int32_t g_lNbRaceComputers;
+extern int32_t g_lRaceStartState;
+extern int32_t g_lStartProcedure;
+extern uint8_t g_bStartSettling; // the 2-second settling of the cars at the race start
+extern tdrReal g_rRaceTime;
+extern uint8_t g_ucGameType;     // 0 EASY, 1 REALISTIC
+extern uint8_t g_ucGameMode;     // 0 TRAINING .. 6 TIMEATTACK
+extern int32_t g_lRaceLengthPercent;
+extern uint8_t g_bEasyDriving;
+extern uint8_t g_bSuspensionBreaking; // race option SuspensionBreaking
+extern uint8_t g_bFollowNetworkHost;
+extern uint8_t g_bSplitScreen;
+extern int32_t g_lWeatherSetting;     // 0, 1, 2, 3 random
+extern int32_t g_lRaceWeather;        // 0..2
+extern int32_t g_lRaceLaps;
+extern int32_t g_a_lModePair[2];      // the mode-dependent settings pair
+extern int32_t g_lPlayerGridSlot[2];  // grid slot of each human player
+extern char g_szCircuitFile[256];
+constexpr int32_t C_lNbMaxCircuitEntries = 16;
+struct stCircuitEntry {
+  char szName[32];
+  int32_t lLaps;
+  tdrReal rLapLength;
+};
+extern stCircuitEntry g_a_stCircuitEntries[C_lNbMaxCircuitEntries];
+extern int32_t g_lSelectedCircuit;
+extern int32_t g_a_lCustomDrivers[32]; // custom championship's driver ids, -1 ends
+// Tyre sets of a player at race set-up.
+void fn_vInitTyreSets(int32_t lWithReset, int32_t lPlayer);
+extern int32_t g_lPendingTyreSetCalls;
+// Pit-lane speed limit in force for the car (the physics step's limit test).
+bool fn_bPitSpeedLimitApplies(const stCompetitor *p_stComp);
+
+// ---- sound, commentary, replay ----
+
+constexpr int32_t C_lNbCarSoundSlots = 54;
+struct stCarBruit {
+  void *a_p_vEvent[C_lNbCarSoundSlots];
+};
+extern int32_t g_lImpactSoundVolume;
+extern int32_t g_lEngineSoundVolume;
+bool fn_bPlaySoundOnObject(void *p_vObject, uint32_t ulHandle, void *p_vEvent, int32_t lVolume, int32_t, int32_t);
+bool fn_bQueueComment(int32_t lEvent, uint8_t ucFollowUp);
+void REPLAY_fn_vAddCarEvent(int32_t lCar, int32_t lCode);
+extern uint8_t g_ucReplayPlaying;
+// Calls seen by the stand-ins (last sound slot event played, last comment, last replay code).
+extern void *g_p_vPendingLastSound;
+extern int32_t g_lPendingSoundCount;
+extern int32_t g_lPendingLastComment;
+extern int32_t g_lPendingLastReplayEvent;
+
+// ---- rendering and damage ----
+
+extern tdrReal g_rTrackWetness;
+extern uint8_t g_aucRearLightFrames[C_lNbMaxCompetitors];
+extern int32_t g_aa_lTreadTrailActive[C_lNbMaxCompetitors][4];
+// Damage level and displayed sub-object of a car's parts: 0 main body, 1 front, 2 rear, 3..6 wheels 0..3.
+constexpr int32_t C_lPartMainBody = 0;
+constexpr int32_t C_lPartWheel0 = 3;
+struct stCarPartState {
+  int32_t lLevel;
+  int32_t lSubObject;
+};
+extern stCarPartState g_aa_stCarParts[C_lNbMaxCompetitors][7];
+// Spark mask (one bit per wheel) and the body particles of a car.
+extern uint8_t g_aucSparkMask[C_lNbMaxCompetitors];
+extern uint8_t g_aucReplayEffects[C_lNbMaxCompetitors];
+int32_t fn_lSpawnBodyParticles(int32_t lCar, int32_t lIntensity, const stVector *p_stPosition);
+int32_t fn_lSpawnBodyParticlesUp(int32_t lCar, int32_t lIntensity, const stVector *p_stPosition);
+void fn_vStopBodyParticles(int32_t lCar);
+
+// ---- classification, track cursor, placement ----
+
+void fn_vRetireFromClassification(stCompetitor *p_stComp);
+extern int32_t g_a_lWrongWayCounter[C_lNbMaxCompetitors];
+void fn_vSeatTrackCursor(stCar *p_stCar, const stStartPosition *p_stStart, int32_t lStartForm);
+extern int32_t g_lPendingSeatCount;
+// Wheel and body contact points from the body position, orientation and offsets.
+struct stMeca;
+void fn_vUpdateWheelPositions(stMeca *p_stMeca);
+
+// Surface record under a contact: its grip factor and kind (0, 1, 4 road; 2, 3 off-road).
+struct stSurface {
+  tdrReal rGrip;
+  int32_t lKind;
+};

@@ -1,0 +1,150 @@
+// Suspension forces, sub-steps and travel limits.
+#include "sim/suspension.h"
+
+#include <algorithm>
+
+#include "core/shell_util.h"
+#include "race/cars_pending.h"
+#include "sim/car.h"
+#include "sim/engine.h"
+
+namespace {
+int32_t fn_lMulShift(int64_t a, int64_t b) { return static_cast<int32_t>((a * b) >> 16); }
+} // namespace
+
+void fn_vComputeSuspensionForces(stCompetitor *p_stComp, stVector a_stOut[4]) {
+  stMeca &m = p_stComp->p_stCar->stMeca_;
+  int32_t a_lQ[4];
+  for (int32_t i = 0; i < 4; ++i) {
+    stWheel &w = m.ax_stWheel[i];
+    const int64_t z = w.stLocalOffset.z, R = w.rRestPosition;
+    const int64_t S = static_cast<int64_t>(w.rTravelHigh) - w.rStopLength;
+    int32_t lFs;
+    if (z < S) lFs = -fn_lMulShift(z - R, w.lSpringSteepness);
+    else lFs = -fn_lMulShift(S, w.lSpringSteepness) - fn_lMulShift((z - R) - S, w.lStopSteepness);
+    const int32_t *d = w.a_lDamper;
+    const int64_t v = w.rSuspensionSpeed;
+    int32_t lFd;
+    bool bClamped = false;
+    if (v > 0) {
+      if (v < d[C_lDamperBumpKnee]) {
+        lFd = -fn_lMulShift(v, d[C_lDamperBump1]);
+      } else {
+        int64_t vc = v;
+        if (vc > d[C_lDamperBumpLimit]) { vc = d[C_lDamperBumpLimit]; bClamped = true; }
+        lFd = -fn_lMulShift(d[C_lDamperBumpKnee], d[C_lDamperBump1]) -
+              fn_lMulShift(vc - d[C_lDamperBumpKnee], d[C_lDamperBump2]);
+      }
+    } else {
+      if (v > d[C_lDamperReboundKnee]) {
+        lFd = -fn_lMulShift(v, d[C_lDamperRebound1]);
+      } else {
+        int64_t vc = v;
+        if (vc < d[C_lDamperReboundLimit]) { vc = d[C_lDamperReboundLimit]; bClamped = true; }
+        lFd = -fn_lMulShift(d[C_lDamperReboundKnee], d[C_lDamperRebound1]) -
+              fn_lMulShift(vc - d[C_lDamperReboundKnee], d[C_lDamperRebound2]);
+      }
+    }
+    const bool bHuman = fn_bIsHumanCar(p_stComp);
+    if (bClamped && !g_bStartSettling && (!bHuman || g_bSuspensionBreaking)) {
+      p_stComp->aucWheelBroken[i] = 1;
+      fn_vRetireFromClassification(p_stComp);
+      p_stComp->lFailureLevel = 3;
+      if (bHuman) {
+        static constexpr int32_t C_a_lComment[4] = {3, 4, 1, 2};
+        fn_bQueueComment(C_a_lComment[i], p_stComp->astPartFailures[C_lFailKind9].ucFired);
+        fn_vPlayCarSound(&m, 48, g_lImpactSoundVolume);
+      } else {
+        p_stComp->aucFlags[0] |= 0x20;
+      }
+    }
+    a_lQ[i] = lFs + lFd;
+  }
+  const stWheel *w = m.ax_stWheel;
+  const int32_t lFront = fn_lMulShift(
+      fn_lMulShift(fn_lMulShift(static_cast<int64_t>(w[0].stLocalOffset.z) - w[2].stLocalOffset.z, m.rInvFrontTrack),
+                   m.lRollSteepnessFront),
+      m.rInvFrontTrack);
+  a_lQ[0] -= lFront;
+  a_lQ[2] += lFront;
+  const int32_t lRear = fn_lMulShift(
+      fn_lMulShift(fn_lMulShift(static_cast<int64_t>(w[1].stLocalOffset.z) - w[3].stLocalOffset.z, m.rInvRearTrack),
+                   m.lRollSteepnessRear),
+      m.rInvRearTrack);
+  a_lQ[1] -= lRear;
+  a_lQ[3] += lRear;
+  const stVector &stUp = m.stOrientation.a_stRow[2];
+  for (int32_t i = 0; i < 4; ++i)
+    a_stOut[i] = {fn_rMul(a_lQ[i], stUp.x), fn_rMul(a_lQ[i], stUp.y), fn_rMul(a_lQ[i], stUp.z)};
+}
+
+void fn_vSubstepSuspension(stCompetitor *p_stComp, stVector a_stForces[4]) {
+  stMeca &m = p_stComp->p_stCar->stMeca_;
+  const int32_t lSaved = g_lDeltaTime;
+  const int32_t n = std::max(1, (g_lDeltaTime + C_lSuspensionSubStep - 1) / C_lSuspensionSubStep);
+  g_lDeltaTime = lSaved / n;
+  stWheel *w = m.ax_stWheel;
+  const bool bSameMass = w[0].rMass == w[1].rMass && w[0].rMass == w[2].rMass && w[0].rMass == w[3].rMass;
+  const int64_t llQ = bSameMass ? fn_lDiv((static_cast<int64_t>(g_lDeltaTime) << 8) * 65536, w[0].rMass >> 8) : 0;
+  for (int32_t lStep = 0; lStep < n; ++lStep) {
+    fn_vComputeSuspensionForces(p_stComp, a_stForces);
+    for (int32_t i = 0; i < 4; ++i) {
+      const tdrReal vs = w[i].rSuspensionSpeed;
+      a_stForces[i].z += w[i].rWeight >> 16;
+      const int32_t a = fn_rDotProduct(&a_stForces[i], &m.stOrientation.a_stRow[2]);
+      if (bSameMass) w[i].rSuspensionSpeed += static_cast<int32_t>((a * llQ) >> 16);
+      else w[i].rSuspensionSpeed += fn_lDiv(static_cast<int64_t>(a) * (static_cast<int64_t>(g_lDeltaTime) << 8), w[i].rMass >> 8);
+      w[i].stLocalOffset.z +=
+          static_cast<int32_t>(((static_cast<int64_t>(vs) + w[i].rSuspensionSpeed) >> 1) * g_lDeltaTime >> 16);
+    }
+  }
+  g_lDeltaTime = lSaved;
+}
+
+int32_t fn_lLimitSuspensionTravel(stMeca *p_stMeca) {
+  stMeca &m = *p_stMeca;
+  int32_t a_lExcess[4] = {};
+  int32_t lClamped = 0;
+  bool bMoveBody = false;
+  for (int32_t i = 0; i < 4; ++i) {
+    stWheel &w = m.ax_stWheel[i];
+    const tdrReal z = w.stLocalOffset.z;
+    if (z <= w.rTravelHigh && z >= w.rTravelLow) continue;
+    const tdrReal L = z > w.rTravelHigh ? w.rTravelHigh : w.rTravelLow;
+    if (w.ucInContact) {
+      a_lExcess[i] = z - L;
+      bMoveBody = true;
+    } else {
+      w.rSuspensionSpeed = 0;
+    }
+    w.stLocalOffset.z = L;
+    ++lClamped;
+  }
+  if (bMoveBody) {
+    const int32_t *e = a_lExcess;
+    stVector &r0 = m.stOrientation.a_stRow[0], &r1 = m.stOrientation.a_stRow[1], &r2 = m.stOrientation.a_stRow[2];
+    const tdrReal rLift = (e[0] + e[1] + e[2] + e[3]) >> 2;
+    m.stPosition.x += fn_rMul(rLift, r2.x);
+    m.stPosition.y += fn_rMul(rLift, r2.y);
+    m.stPosition.z += fn_rMul(rLift, r2.z);
+    // The table covers -16384..16383 in steps of 256 raw.
+    const auto fn_lInverse = [](int32_t x) { return g_a_lInverseTable[std::clamp(x >> 8, -16384, 16383) + 16384]; };
+    const int32_t a = fn_lInverse(m.ax_stWheel[0].stLocalOffset.x);
+    const int32_t b = fn_lInverse(-m.ax_stWheel[0].stLocalOffset.y);
+    const tdrReal rPitch = fn_rMul(e[0] + e[2] - e[1] - e[3], a) >> 3;
+    r0 = {r0.x + fn_rMul(rPitch, r2.x), r0.y + fn_rMul(rPitch, r2.y), r0.z + fn_rMul(rPitch, r2.z)};
+    fn_rNormalizeVectorPrecise(&r0);
+    const tdrReal rRoll = fn_rMul(e[2] + e[3] - e[0] - e[1], b) >> 3;
+    r1 = {r1.x + fn_rMul(rRoll, r2.x), r1.y + fn_rMul(rRoll, r2.y), r1.z + fn_rMul(rRoll, r2.z)};
+    fn_rNormalizeVectorPrecise(&r1);
+    stVector stT;
+    fn_vCrossProduct(&stT, &r0, &r1);
+    fn_rNormalizeVectorPrecise(&stT);
+    r2 = stT;
+    fn_vCrossProduct(&stT, &r2, &r0);
+    fn_rNormalizeVectorPrecise(&stT);
+    r1 = stT;
+  }
+  if (lClamped) fn_vUpdateWheelPositions(p_stMeca);
+  return lClamped;
+}
