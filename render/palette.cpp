@@ -1,10 +1,16 @@
 // Palettes and palette tools.
 #include "render/palette.h"
 
+#include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "core/error.h"
 #include "core/ksbf.h"
+#include "core/settings.h"
+#include "core/shell_util.h"
+#include "platform/plat_path.h"
 
 uint32_t *palGlidePalettes[GR_NB_MAX_PALETTES];
 int32_t g_lNextPaletteToLoad = 0;
@@ -158,4 +164,73 @@ int32_t fn_vReadProjectPalettes(int32_t *p_lPalette, int32_t lPaletteCapacity, i
             *p_lPalette = lSlot;
     }
     return (int32_t)ulNbPalettes;
+}
+
+// Path of a loose texture file: the name with its extension in the textures folder.
+static void fn_vTextureFilePath(char *szOut, size_t ulSize, const char *szName, const char *szExtension)
+{
+    char szFile[C_ulKsbfNameSize];
+    fn_vSetFileExtension(szFile, sizeof(szFile), szName, szExtension);
+    std::snprintf(szOut, ulSize, "%sZ9Data\\Textures\\%s", g_szInstallDir, szFile);
+}
+
+static bool fn_bReadLooseFile(const char *szPath, std::vector<unsigned char> *p_a_ucData)
+{
+    unsigned char *p_ucData = nullptr;
+    size_t ulSize = 0;
+    if (!PLT_fn_bReadWholeFile(szPath, &p_ucData, &ulSize))
+        return false;
+    p_a_ucData->assign(p_ucData, p_ucData + ulSize);
+    delete[] p_ucData;
+    return true;
+}
+
+void fn_vLoadPalette(const char *szProjectName, int32_t *p_lPalette, int32_t lPaletteCapacity, int32_t lFlags)
+{
+    char szPath[PLT_C_ulMaxPath];
+    std::vector<std::string> a_szNames;
+    bool bCarBank = (lFlags & 4) != 0;
+    if (bCarBank) {
+        fn_vTextureFilePath(szPath, sizeof(szPath), szProjectName, "IPT");
+        std::vector<unsigned char> a_ucList;
+        if (!fn_bReadLooseFile(szPath, &a_ucList))
+            fn_vFatalError("FILEIO", "OPEN", szPath);
+        std::string szWord;
+        a_ucList.push_back(' ');
+        for (unsigned char uc : a_ucList) {
+            if (uc > ' ') {
+                szWord += (char)uc;
+                continue;
+            }
+            if (szWord.empty())
+                continue;
+            // Every name fits its 16-byte field; the list holds one name per car.
+            if (szWord.size() >= (size_t)C_lPaletteNameSize || a_szNames.size() >= (size_t)C_lNbMaxCarPaletteNames)
+                fn_vFatalError("FILEIO", "READ", szPath);
+            a_szNames.push_back(szWord);
+            szWord.clear();
+        }
+        for (size_t i = 0; i < a_szNames.size(); i++) {
+            std::memset(pp_cPLSNames[i], 0, C_lPaletteNameSize);
+            std::memcpy(pp_cPLSNames[i], a_szNames[i].data(), a_szNames[i].size());
+        }
+        g_lNbPLSNames = (int32_t)a_szNames.size();
+    } else {
+        a_szNames.push_back(fn_szFindNameTail(szProjectName));
+    }
+    for (size_t i = 0; i < a_szNames.size(); i++) {
+        fn_vTextureFilePath(szPath, sizeof(szPath), a_szNames[i].c_str(), "PLS");
+        std::vector<unsigned char> a_ucPalette;
+        if (!fn_bReadLooseFile(szPath, &a_ucPalette))
+            fn_vFatalError("FILEIO", "OPEN", szPath);
+        if (a_ucPalette.size() < 768)
+            fn_vFatalError("FILEIO", "READ", szPath);
+        if (bCarBank && (int64_t)i >= lPaletteCapacity)
+            fn_vFatalError("FILEIO", "READ", szPath);
+        int32_t lSlot = fn_lAllocPaletteSlot(a_ucPalette.data(), "Lis_Projet_Texture_3Dfx");
+        if (bCarBank)
+            p_lPalette[i] = lSlot;
+        else if (p_lPalette != nullptr)
+            *p_lPalette = lSlot;
+    }
 }

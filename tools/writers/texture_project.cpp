@@ -2,6 +2,7 @@
 #include "tools/writers/texture_project.h"
 
 #include "core/ksbf.h"
+#include "platform/plat_path.h"
 
 static void fn_vPutU32(stKSBFFile *p_stFile, uint32_t ulValue)
 {
@@ -160,4 +161,61 @@ tdaWrtPalette WRT_fn_aMakeRampPalette()
         aPalette[3 * i + 2] = (uint8_t)(i / 2);
     }
     return aPalette;
+}
+
+static void fn_vAppendU32(std::vector<uint8_t> &a_uc, uint32_t ul)
+{
+    for (int i = 0; i < 4; i++)
+        a_uc.push_back((uint8_t)(ul >> (8 * i)));
+}
+
+static bool fn_bWriteBytes(const std::string &szPath, const std::vector<uint8_t> &a_uc)
+{
+    return PLT_fn_bWriteFileAtomic(szPath.c_str(), a_uc.data(), a_uc.size());
+}
+
+bool WRT_fn_bWriteLooseTextureProject(const std::string &szFolder, const stWrtTextureProject &stProject)
+{
+    std::string szBase = szFolder + "/" + stProject.szName;
+    std::vector<uint8_t> a_ucChp;
+    fn_vAppendU32(a_ucChp, (uint32_t)stProject.a_stPages.size());
+    fn_vAppendU32(a_ucChp, 0);
+    for (const stWrtTexturePage &stPage : stProject.a_stPages) {
+        fn_vAppendU32(a_ucChp, (uint32_t)stPage.a_stRects.size());
+        for (const stWrtTextureRect &stRect : stPage.a_stRects)
+            for (uint32_t w = 0; w < 13; w++)
+                fn_vAppendU32(a_ucChp, w == 8 ? stRect.ulX0 : w == 9 ? stRect.ulY0 : w == 10 ? stRect.ulX1
+                                                                  : w == 11 ? stRect.ulY1 : w);
+    }
+    if (!fn_bWriteBytes(szBase + ".CHP", a_ucChp))
+        return false;
+    size_t ulPageBytes = stProject.lMode == 0 ? 65536 : 262144;
+    std::vector<uint8_t> a_ucPages;
+    for (const stWrtTexturePage &stPage : stProject.a_stPages) {
+        std::vector<uint8_t> a_ucPage = stPage.a_ucTexels;
+        a_ucPage.resize(ulPageBytes, 0);
+        a_ucPages.insert(a_ucPages.end(), a_ucPage.begin(), a_ucPage.end());
+    }
+    const char *szPageExt = stProject.lMode == 2 ? ".P32" : stProject.bCarBank ? ".PG2" : ".PAG";
+    if (!fn_bWriteBytes(szBase + szPageExt, a_ucPages))
+        return false;
+    if (stProject.lMode != 0)
+        return true;
+    if (!stProject.bCarBank) {
+        tdaWrtPalette aPalette{};
+        if (!stProject.a_aPalettes.empty())
+            aPalette = stProject.a_aPalettes[0];
+        return fn_bWriteBytes(szBase + ".PLS", std::vector<uint8_t>(aPalette.begin(), aPalette.end()));
+    }
+    std::string szList;
+    for (size_t i = 0; i < stProject.a_szCarPaletteNames.size(); i++) {
+        szList += stProject.a_szCarPaletteNames[i] + "\n";
+        tdaWrtPalette aPalette{};
+        if (i < stProject.a_aPalettes.size())
+            aPalette = stProject.a_aPalettes[i];
+        if (!fn_bWriteBytes(szFolder + "/" + stProject.a_szCarPaletteNames[i] + ".PLS",
+                            std::vector<uint8_t>(aPalette.begin(), aPalette.end())))
+            return false;
+    }
+    return fn_bWriteBytes(szBase + ".IPT", std::vector<uint8_t>(szList.begin(), szList.end()));
 }

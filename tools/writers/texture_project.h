@@ -68,3 +68,8 @@ void WRT_fn_vSetTexel8(stWrtTexturePage &stPage, int iX, int iY, uint8_t ucIndex
 void WRT_fn_vSetTexel32(stWrtTexturePage &stPage, int iX, int iY, uint8_t ucRed, uint8_t ucGreen, uint8_t ucBlue);
 // A palette whose entry i is (i, 255 - i, i / 2), with any entries overridden after.
 tdaWrtPalette WRT_fn_aMakeRampPalette();
+
+// The loose-file form in szFolder: the attribute file (CHP), the pages (PAG, PG2 for a
+// car bank, or P32), the palettes (PLS; a car bank also the list IPT naming one palette
+// file per car palette name). The description (DPT) is written by the game's tool side.
+bool WRT_fn_bWriteLooseTextureProject(const std::string &szFolder, const stWrtTextureProject &stProject);

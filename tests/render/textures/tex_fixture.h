@@ -52,7 +52,7 @@ protected:
                 c = '_';
         m_szRoot = ::testing::TempDir() + szLeaf;
         std::snprintf(g_szInstallDir, sizeof(g_szInstallDir), "%s/", m_szRoot.c_str());
-        for (const char *szFolder : {"Z9DataB/Circuits", "Z9DataB/Polices", "Z9DataB/Video", "Z9Data/Images"})
+        for (const char *szFolder : {"Z9DataB/Circuits", "Z9DataB/Polices", "Z9DataB/Video", "Z9Data/Images", "Z9Data/Textures"})
             PLT_fn_bCreateDirectories((m_szRoot + "/" + szFolder).c_str());
     }
 };
