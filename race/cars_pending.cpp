@@ -35,6 +35,7 @@ ZARN_WEAK int32_t g_lPendingTyreSetCalls;
 ZARN_WEAK void fn_vInitTyreSets(int32_t, int32_t) { ++g_lPendingTyreSetCalls; }
 ZARN_WEAK bool fn_bPitSpeedLimitApplies(const stCompetitor *) { return false; }
 
+ZARN_WEAK stCarBruit *g_p_stRaceCarSound;
 ZARN_WEAK int32_t g_lImpactSoundVolume = 100;
 ZARN_WEAK int32_t g_lEngineSoundVolume = 100;
 ZARN_WEAK void *g_p_vPendingLastSound;

@@ -100,6 +100,8 @@ constexpr int32_t C_lNbCarSoundSlots = 54;
 struct stCarBruit {
   void *a_p_vEvent[C_lNbCarSoundSlots];
 };
+// The car sound record loaded with the race (the same for every car).
+extern stCarBruit *g_p_stRaceCarSound;
 extern int32_t g_lImpactSoundVolume;
 extern int32_t g_lEngineSoundVolume;
 bool fn_bPlaySoundOnObject(void *p_vObject, uint32_t ulHandle, void *p_vEvent, int32_t lVolume, int32_t, int32_t);

@@ -44,8 +44,6 @@ extern stSetupPage g_aa_stSetupPages[2][3];
 // Travel limits of each wheel as they stand in the file (pages mode).
 extern int32_t g_a_lSetupTravelLow[4];
 extern int32_t g_a_lSetupTravelHigh[4];
-// Case heights of the last set-up read (16.16 m), front and rear.
-extern tdrReal g_a_rSetupCaseHeight[2];
 // Pages mode: the reader fills set-up pages instead of a race car.
 extern uint8_t g_bSetupPagesMode;
 

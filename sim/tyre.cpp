@@ -243,7 +243,9 @@ void fn_vComputeTyreForces(stCar *p_stCar, stVector a_stForces[5], stVector a_st
       w.ucFlags &= static_cast<uint8_t>(~2);
     }
     if (bHuman && i < 4) {
-      const tdrReal rCase = g_a_rSetupCaseHeight[lAxle];
+      // The first player's race set-up gives the case heights of every human car.
+      const stSetupPage &stPage = g_aa_stSetupPages[0][1];
+      const tdrReal rCase = lAxle == 0 ? stPage.lCaseHeightFront : stPage.lCaseHeightRear;
       const tdrReal e = w.rRadius - m.rBodyHeight - rCase - w.stLocalOffset.z;
       tdrReal cb = m.a_rCamber[i] + fn_rMul(e, m.a_rCamberGain[lAxle]);
       if (cb < -9 * C_rOne) cb = -cb - 18 * C_rOne;
