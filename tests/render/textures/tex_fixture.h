@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,8 @@ protected:
 
     void SetUp() override
     {
+        // These tests check texels, not the board's banding: one drawing thread.
+        BRD_fn_vSetThreadCount(1);
         BRD_fn_vSetBoardAbsent(false);
         BRD_fn_vSetWindowOpenFails(false);
         grGlideInit();
@@ -51,6 +54,8 @@ protected:
             if (c == '/')
                 c = '_';
         m_szRoot = ::testing::TempDir() + szLeaf;
+        std::error_code xError;
+        std::filesystem::remove_all(m_szRoot, xError);
         std::snprintf(g_szInstallDir, sizeof(g_szInstallDir), "%s/", m_szRoot.c_str());
         for (const char *szFolder : {"Z9DataB/Circuits", "Z9DataB/Polices", "Z9DataB/Video", "Z9Data/Images", "Z9Data/Textures"})
             PLT_fn_bCreateDirectories((m_szRoot + "/" + szFolder).c_str());
