@@ -3,10 +3,15 @@
 
 #include <cstdlib>
 
+#include "core/logs.h"
+
 thread_local stErmChannel g_a_stErmChannel[C_ucErmNbOfErrorChannel];
 std::atomic<uint8_t> g_ucErmModuleCount{0};
 uint8_t g_ucErmModuleId = ERM_C_ucNotRegistered;
 uint8_t g_ucGameModuleId = ERM_C_ucNotRegistered;
+
+// Trace channel of the manager's messages: "Memory.log".
+static constexpr uint16_t C_uwErmLogChannel = 14;
 
 static int fn_iFindChannelIndex(uint32_t ulOwner) {
   for (int i = 0; i < C_ucErmNbOfErrorChannel; ++i) {
@@ -63,8 +68,10 @@ void Erm_fn_vClearError(uint32_t ulOwner) {
   }
 }
 
-void Erm_fn_vOutputMessage(const char * /*szHeading*/, const char * /*szDetail*/) {
-  // Nothing is shown to the player.
+void Erm_fn_vOutputMessage(const char *szHeading, const char *szDetail) {
+  // Nothing is shown to the player; the texts reach "Memory.log" only while that
+  // trace channel is enabled (it is not by default).
+  LOG_fn_vWrite2Texts(C_uwErmLogChannel, szHeading ? szHeading : "", szDetail ? szDetail : "");
 }
 
 void Erm_fn_vRaiseError(uint8_t ucModuleId, uint16_t uwError, uint16_t uwFatalBelow, const char *szMessage,

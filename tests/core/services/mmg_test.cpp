@@ -2,7 +2,12 @@
 // dynamic mode, failures raised through the error manager, per-thread mode.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <map>
 #include <random>
 #include <thread>
@@ -127,7 +132,6 @@ TEST_F(MemTest, ExhaustionIsReportedAsTheMemoryErrorByTheReader) {
   EXPECT_EXIT(
       {
         g_hMainWindow = nullptr;
-        LOG_fn_vCloseChannel(14); // the manager's messages go to "Memory.log" when it is enabled
         MEM_fn_p_vAlloc(3 * W);
         void *p_v = MEM_fn_p_vAlloc(100);
         Erm_fn_bTranslateError(g_ucMemModuleId, g_ucGameModuleId, GAME_C_uwErrAlloc, GAME_C_uwFatalBelow);
@@ -135,6 +139,31 @@ TEST_F(MemTest, ExhaustionIsReportedAsTheMemoryErrorByTheReader) {
         std::_Exit(0);
       },
       ::testing::ExitedWithCode(255), "MEMORY ALLOC: g_a_stCars");
+}
+
+TEST_F(MemTest, NoSpaceMessageReachesTheMemoryLogWhenItIsEnabled) {
+  namespace fs = std::filesystem;
+  const fs::path xOld = fs::current_path();
+  const fs::path xDir = fs::temp_directory_path() / ("zarn_memlog_" + std::to_string(getpid()));
+  fs::remove_all(xDir);
+  fs::create_directories(xDir);
+  fs::current_path(xDir);
+  fn_vCreate(4);
+  MEM_fn_p_vAlloc(1);
+  EXPECT_EQ(MEM_fn_p_vAlloc(100), nullptr); // channel 14 disabled: nothing written
+  EXPECT_FALSE(fs::exists("Log/Memory.log"));
+  Erm_fn_vClearError(0);
+  LOG_fn_vCloseChannel(14);
+  EXPECT_EQ(MEM_fn_p_vAlloc(100), nullptr); // 13 payload words + header
+  LOG_fn_vFreeChannel(14);
+  std::ifstream xIn("Log/Memory.log");
+  const std::string szLog((std::istreambuf_iterator<char>(xIn)), std::istreambuf_iterator<char>());
+  EXPECT_NE(szLog.find("Warning error: there is no free space enougth big (i.e. 112b)\n,even with the 'added debug "
+                       "information' memory\n"),
+            std::string::npos)
+      << szLog;
+  fs::current_path(xOld);
+  fs::remove_all(xDir);
 }
 
 TEST_F(MemTest, ZeroSizeRaisesCode23InBothModes) {
