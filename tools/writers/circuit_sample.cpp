@@ -1,0 +1,343 @@
+// The sample circuit.
+#include "tools/writers/circuit_sample.h"
+
+#include <cmath>
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "tools/writers/texture_samples.h"
+
+namespace {
+
+constexpr double C_dPi = 3.14159265358979323846;
+constexpr int32_t C_lNbCars = 22;
+
+struct stSegment {
+  double dLength;
+  double dRadius; // 0: straight; left bends otherwise
+  double dZ0, dZ1;
+  double dBank;
+};
+// Start straight, slow bend, short straight, fast banked bend, back straight rising,
+// medium bend, straight falling, long bend back onto the start straight.
+const stSegment C_a_stSegments[] = {
+    {600, 0, 0, 0, 0},
+    {40 * C_dPi / 2, 40, 0, 0, 0},
+    {250, 0, 0, 0, 0},
+    {120 * C_dPi / 2, 120, 0, 0, C_dSampleBank},
+    {560, 0, 0, C_dSampleBackRise, 0},
+    {60 * C_dPi / 2, 60, C_dSampleBackRise, C_dSampleBackRise, 0},
+    {250, 0, C_dSampleBackRise, 0, 0},
+    {100 * C_dPi / 2, 100, 0, 0, 0},
+};
+
+struct stStation {
+  double x, y, z, dHeading, dBank, s;
+  int iSegment;
+};
+
+std::vector<stStation> fn_a_stStations() {
+  std::vector<stStation> a_st;
+  double x = 0, y = 0, h = 0, s = 0;
+  int iSeg = 0;
+  for (const stSegment &stS : C_a_stSegments) {
+    const int n = static_cast<int>(std::lround(stS.dLength / C_dSampleSliceLength));
+    for (int i = 0; i < n; ++i) {
+      const double f = static_cast<double>(i) / n;
+      a_st.push_back({x, y, stS.dZ0 + (stS.dZ1 - stS.dZ0) * f, h, stS.dBank, s, iSeg});
+      const double ds = stS.dLength / n;
+      if (stS.dRadius == 0) {
+        x += ds * std::cos(h);
+        y += ds * std::sin(h);
+      } else {
+        const double dTurn = ds / stS.dRadius;
+        // Chord of the arc.
+        const double c = 2 * stS.dRadius * std::sin(dTurn / 2);
+        x += c * std::cos(h + dTurn / 2);
+        y += c * std::sin(h + dTurn / 2);
+        h += dTurn;
+      }
+      s += ds;
+    }
+    ++iSeg;
+  }
+  // Closing station: the start again.
+  a_st.push_back({0, 0, 0, 2 * C_dPi, 0, s, iSeg - 1});
+  return a_st;
+}
+
+stVector fn_stV(double x, double y, double z) { return {fn_rFromFloat(x), fn_rFromFloat(y), fn_rFromFloat(z)}; }
+
+// A point of the cross-section at offset o (positive to the left) of a station.
+stVector fn_stAt(const stStation &stS, double o, double dz = 0) {
+  const double lx = -std::sin(stS.dHeading), ly = std::cos(stS.dHeading);
+  return fn_stV(stS.x + o * lx, stS.y + o * ly, stS.z - stS.dBank * o + dz);
+}
+
+const uint8_t C_a_ucRoadUV[8] = {0, 0, 63, 0, 63, 63, 0, 63};
+const uint8_t C_a_ucGrassUV[8] = {64, 0, 127, 0, 127, 63, 64, 63};
+const uint8_t C_a_ucKerbUV[8] = {128, 0, 191, 0, 191, 31, 128, 31};
+
+void fn_vAddGround(stWrtObject &stObj, const stStation &a, const stStation &b, double o1, double o2, uint8_t ucBump,
+                   const uint8_t *a_ucUV) {
+  const stVector a_stV[4] = {fn_stAt(a, o1), fn_stAt(b, o1), fn_stAt(b, o2), fn_stAt(a, o2)};
+  WRT_fn_vAddTexturedQuad(stObj, a_stV, C_ucContactGround, ucBump, 0, a_ucUV);
+}
+
+void fn_vAddWall(stWrtObject &stObj, const stStation &a, const stStation &b, double o, bool bLeft) {
+  const stVector stA0 = fn_stAt(a, o), stB0 = fn_stAt(b, o);
+  const stVector stA1 = fn_stAt(a, o, C_dSampleWallHeight), stB1 = fn_stAt(b, o, C_dSampleWallHeight);
+  // Facing the track.
+  if (bLeft) {
+    const stVector a_stV[4] = {stA0, stB0, stB1, stA1};
+    WRT_fn_vAddQuad(stObj, a_stV, C_ucContactNoPatch, 0, 0x9090A0);
+  } else {
+    const stVector a_stV[4] = {stB0, stA0, stA1, stB1};
+    WRT_fn_vAddQuad(stObj, a_stV, C_ucContactNoPatch, 0, 0x9090A0);
+  }
+}
+
+std::vector<uint8_t> fn_a_ucI32(std::initializer_list<int32_t> a_l) {
+  std::vector<uint8_t> a_uc;
+  for (int32_t l : a_l)
+    for (int i = 0; i < 4; ++i) a_uc.push_back(static_cast<uint8_t>(static_cast<uint32_t>(l) >> (8 * i)));
+  return a_uc;
+}
+
+stWrtDecorModel fn_stDecorModel(const char *szName, tdrReal rX, tdrReal rY, tdrReal rZ, uint32_t ulColour, tdrReal rMass) {
+  stWrtDecorModel stM;
+  stM.szName = szName;
+  stM.stTexture = WRT_fn_stSampleCircuitTextures();
+  stM.stObject = WRT_fn_stMakeOldBox(rX, rY, rZ, ulColour);
+  stM.stPrism = {rX / 2, rY / 2, rZ / 2, stM.stObject.lRadius, {0, 0, rZ / 2}};
+  stM.rMass = rMass;
+  stM.stInertia = {rMass / 6, rMass / 6, rMass / 6};
+  stM.lResistance = 500;
+  stM.rFriction = C_rOne / 2;
+  if (rMass > 0)
+    for (int k = 0; k < 4; ++k) {
+      stContact stC{};
+      stC.rRadius = C_rOne / 4;
+      stC.stLocal = {(k & 1) ? rX / 2 : -rX / 2, (k & 2) ? rY / 2 : -rY / 2, 0};
+      stC.rMass = rMass / 4;
+      stM.a_stContacts.push_back(stC);
+    }
+  return stM;
+}
+
+} // namespace
+
+stWrtCircuit WRT_fn_stMakeSampleCircuit() {
+  const std::vector<stStation> a_stSt = fn_a_stStations();
+  const int iNbSlices = static_cast<int>(a_stSt.size()) - 1;
+  const int iNbSectors = (iNbSlices + C_iSampleSlicesPerSector - 1) / C_iSampleSlicesPerSector;
+
+  std::vector<stWrtSector> a_stSectors;
+  const double dR = C_dSampleRoadHalfWidth, dK = dR + C_dSampleKerbWidth, dW = dK + C_dSampleVergeWidth;
+  for (int iSec = 0; iSec < iNbSectors; ++iSec) {
+    stWrtSector stSec;
+    stWrtObject &stRoute = stSec.stRoute;
+    for (int k = iSec * C_iSampleSlicesPerSector; k < std::min(iNbSlices, (iSec + 1) * C_iSampleSlicesPerSector); ++k) {
+      const stStation &a = a_stSt[k], &b = a_stSt[k + 1];
+      fn_vAddWall(stRoute, a, b, -dW, false);
+      fn_vAddGround(stRoute, a, b, -dW, -dK, 2, C_a_ucGrassUV);
+      fn_vAddGround(stRoute, a, b, -dK, -dR, 3, C_a_ucKerbUV);
+      if (std::fabs(a.x - C_dSamplePatchX0) < 1e-9 && a.iSegment == 0) {
+        // The hump: t along the quad (x), height 4h t (1 - t), origin V0.
+        stSec.a_lPatchQuads.push_back(static_cast<int32_t>(stRoute.a_stQuads.size()));
+        std::array<float, 21> a_fPatch{};
+        a_fPatch[1] = static_cast<float>(1.0 / C_dSampleSliceLength);
+        a_fPatch[10] = static_cast<float>(2 * dR);
+        a_fPatch[13] = static_cast<float>(4 * C_dSamplePatchHeight);
+        a_fPatch[14] = static_cast<float>(-4 * C_dSamplePatchHeight);
+        a_fPatch[20] = 3;
+        stSec.a_aPatches.push_back(a_fPatch);
+      }
+      fn_vAddGround(stRoute, a, b, -dR, dR, 0, C_a_ucRoadUV);
+      fn_vAddGround(stRoute, a, b, dR, dK, 3, C_a_ucKerbUV);
+      fn_vAddGround(stRoute, a, b, dK, dW, 2, C_a_ucGrassUV);
+      fn_vAddWall(stRoute, a, b, dW, true);
+    }
+    WRT_fn_vComputeVertexNormals(stRoute);
+    stRoute.lRadius = WRT_fn_lObjectRadius(stRoute.a_stVertices);
+    stVector stMin = stRoute.a_stVertices[0], stMax = stMin;
+    for (const stVector &v : stRoute.a_stVertices) {
+      stMin = {std::min(stMin.x, v.x), std::min(stMin.y, v.y), std::min(stMin.z, v.z)};
+      stMax = {std::max(stMax.x, v.x), std::max(stMax.y, v.y), std::max(stMax.z, v.z)};
+    }
+    // Neighbouring boxes overlap by a metre so a point on a boundary has a sector.
+    stSec.stBoxMin = {stMin.x - C_rOne / 2, stMin.y - C_rOne / 2, stMin.z};
+    stSec.stBoxMax = {stMax.x + C_rOne / 2, stMax.y + C_rOne / 2, stMax.z};
+    a_stSectors.push_back(std::move(stSec));
+  }
+
+  stWrtCircuit stC = WRT_fn_stMinimalCircuit(C_szSampleCircuitName, std::move(a_stSectors));
+  stC.szTextureProject = "CIRCUIT";
+  stC.stTextureProject = WRT_fn_stSampleCircuitTextures();
+  // Visible lists: three sectors either way; the alternate set one either way.
+  for (int i = 0; i < iNbSectors; ++i) {
+    stC.a_a_lVisible[i].clear();
+    stC.a_a_lVisibleAlt[i].clear();
+    for (int d = -3; d <= 3; ++d)
+      if (d != 0) stC.a_a_lVisible[i].push_back((i + d + iNbSectors) % iNbSectors);
+    for (int d : {-1, 1}) stC.a_a_lVisibleAlt[i].push_back((i + d + iNbSectors) % iNbSectors);
+  }
+
+  // Ideal line: a point every two slices along the centreline, one arc per segment.
+  stC.stArcs.bPresent = true;
+  const double dLap = a_stSt.back().s;
+  stC.stArcs.ulLapStamp = static_cast<uint32_t>(std::lround(dLap));
+  std::vector<int> a_iFirstOfSegment(std::size(C_a_stSegments), -1), a_iCount(std::size(C_a_stSegments), 0);
+  for (int k = 0; k < iNbSlices; k += 2) {
+    const stStation &stS = a_stSt[k];
+    std::array<int32_t, 20> a_lW{};
+    const stVector stP = fn_stAt(stS, 0);
+    a_lW[0] = stP.x, a_lW[1] = stP.y, a_lW[2] = stP.z;
+    a_lW[3] = fn_rFromFloat(std::cos(stS.dHeading)), a_lW[4] = fn_rFromFloat(std::sin(stS.dHeading));
+    a_lW[6] = static_cast<int32_t>(std::lround(dLap - stS.s));
+    const int iPoint = static_cast<int>(stC.stArcs.a_aPoints.size());
+    if (a_iFirstOfSegment[stS.iSegment] < 0) a_iFirstOfSegment[stS.iSegment] = iPoint;
+    ++a_iCount[stS.iSegment];
+    stC.stArcs.a_aPoints.push_back(a_lW);
+  }
+  const int iNbArcs = static_cast<int>(std::size(C_a_stSegments));
+  for (int i = 0; i < iNbArcs; ++i) {
+    std::array<int32_t, 15> a_lA{};
+    a_lA[2] = C_a_stSegments[i].dRadius == 0 ? 0 : (C_a_stSegments[i].dRadius < 80 ? 2 : 1); // kind
+    a_lA[9] = a_iCount[i];
+    a_lA[10] = a_iFirstOfSegment[i];
+    a_lA[11] = (i + iNbArcs - 1) % iNbArcs;
+    a_lA[12] = (i + 1) % iNbArcs;
+    a_lA[13] = -1;
+    stC.stArcs.a_aArcs.push_back(a_lA);
+  }
+  stC.stArcs.ulMainArcs = static_cast<uint32_t>(iNbArcs);
+
+  // Events: timing points and a macro that resets the cars' reverb at the lap line.
+  stWrtEvents &stE = stC.stEvents;
+  WRT_fn_lAddEventRecords(stE, "Reset Reverb Voit", fn_a_ucI32({0}));
+  WRT_fn_lAddEventRecords(stE, "Macro", std::vector<uint8_t>(8, 0));
+  WRT_fn_lAddEventRecords(stE, "Init Macro", std::vector<uint8_t>(4, 0));
+  WRT_fn_lAddEventRecords(stE, "Camera Vue", std::vector<uint8_t>(8, 0));
+  WRT_fn_lAddEventRecords(stE, "P-Chrono Tour", {});
+  WRT_fn_lAddEventRecords(stE, "P-Chrono Inter", {});
+  WRT_fn_lAddEventRecords(stE, "Wrong-Way ON", {});
+  WRT_fn_lAddEventRecords(stE, "Degats On", {});
+  const int32_t lReset = WRT_fn_lEventType("Reset Reverb Voit"), lMacro = WRT_fn_lEventType("Macro"),
+                lInitMacro = WRT_fn_lEventType("Init Macro"), lCamera = WRT_fn_lEventType("Camera Vue"),
+                lLap = WRT_fn_lEventType("P-Chrono Tour"), lInter = WRT_fn_lEventType("P-Chrono Inter"),
+                lWrongWay = WRT_fn_lEventType("Wrong-Way ON"), lDamage = WRT_fn_lEventType("Degats On");
+  stE.a_lMacros.push_back(WRT_fn_lAddActionList(stE.a_stMacroTable, {{lReset, 0}}));
+  stE.a_lInit.push_back(0);
+
+  // Trigger lines across the road and verges: the lap line and two intermediates.
+  stWrtTriggers &stT = stC.stTriggers;
+  stT.szSetName = "OVALIA";
+  const int32_t lLapList = WRT_fn_lAddActionList(stT.a_stActions, {{lLap, 0}, {lMacro, 0}, {lCamera, 0}});
+  const int32_t lBackList = WRT_fn_lAddActionList(stT.a_stActions, {{lWrongWay, 0}});
+  const int32_t lInterList = WRT_fn_lAddActionList(stT.a_stActions, {{lInter, 0}, {lInitMacro, 0}});
+  const double a_dLineS[3] = {120.0, 0, 0};
+  (void)a_dLineS;
+  const int a_iLineSlice[3] = {24, iNbSlices / 3, 2 * iNbSlices / 3};
+  for (int i = 0; i < 3; ++i) {
+    const stStation &stS = a_stSt[a_iLineSlice[i]];
+    // From the left edge to the right edge: the left normal of that direction is the racing direction.
+    stWrtTriggerLine stL = WRT_fn_stMakeGate(fn_stAt(stS, dW), fn_stAt(stS, -dW), fn_rFromFloat(stS.z - 1), fn_rFromFloat(stS.z + 6));
+    stL.lPositive = i == 0 ? lLapList : lInterList;
+    stL.lNegative = lBackList;
+    stT.a_stLines.push_back(stL);
+    stWrtTimingPoint stP;
+    stP.lLine = i;
+    stP.a_ucRest[0] = static_cast<uint8_t>(i);
+    stT.a_stTiming.push_back(stP);
+  }
+  const int32_t lStart = WRT_fn_lAddActionList(stT.a_stPhaseActions, {{lDamage, 0}});
+  stT.a_xPhases = {{"Depart", lStart}};
+
+  // Decor: a hut beside the start straight and tyre stacks that can be knocked over.
+  stWrtEnv &stEnv = stC.stEnv;
+  stEnv.bPresent = true;
+  stEnv.a_stModels.push_back(fn_stDecorModel("Hut\\CIRCUIT", 3 * C_rOne, 2 * C_rOne, C_rOne * 5 / 2, 0xC0A060, 0));
+  stEnv.a_stModels.push_back(fn_stDecorModel("Tyres\\CIRCUIT", C_rOne, C_rOne, C_rOne, 0x202020, 80 * C_rOne));
+  stEnv.a_a_stSectorDecor.assign(iNbSectors, {});
+  stWrtPlaced stHut;
+  stHut.lModel = 0;
+  stHut.stPosition = fn_stV(150, -18, 0);
+  stEnv.a_a_stSectorDecor[6].push_back(stHut);
+  for (int i = 0; i < 4; ++i) {
+    stWrtPlaced stStack;
+    stStack.lModel = 1;
+    stStack.stPosition = fn_stV(590 + 2 * i, -13, 0);
+    stEnv.a_stMovables.push_back(stStack);
+  }
+
+  // Lights: a sun and two floodlights over the start straight.
+  stWrtLum &stLum = stC.stLum;
+  stLum.bPresent = true;
+  stLum.lValue = 1;
+  stLum.stDirection = fn_stV(0.3, 0.2, -0.9);
+  stLum.a_stGlobal.push_back({0, fn_stV(0, 0, 500), {}, fn_rFromFloat(5000), 255, 0, 0});
+  stLum.a_a_stSectors.assign(iNbSectors, {});
+  for (int i : {4, 5}) stLum.a_a_stSectors[i].push_back({1, fn_stV(25.0 * i + 12, -15, 10), {}, fn_rFromFloat(60), 200, 1, 0});
+  stC.bHalos = true;
+  stC.a_a_stHalos.assign(iNbSectors, {});
+  for (int i = 0; i < 4; ++i) stC.a_a_stHalos[4].push_back({fn_stV(120, -6 + 4 * i, 6), {}, 1});
+
+  // Animation positions beside the pit boxes.
+  stC.bAnimPositions = true;
+  for (int i = 0; i < 2; ++i) stC.a_stAnimPositions.push_back({static_cast<int16_t>(i), 0, 10, fn_stV(60 + 10 * i, 16, 0), {}});
+
+  // Trackside cameras round the loop and one set switching at each line.
+  stWrtCameras &stCams = stC.stCameras;
+  stCams.bPresent = true;
+  stCams.ulFormat = 1;
+  for (int i = 0; i < 6; ++i) {
+    const stStation &stS = a_stSt[i * iNbSlices / 6];
+    stCams.a_stCameras.push_back({fn_stAt(stS, -dW - 5, 4), fn_stV(0, 0.1, stS.dHeading), {0, 110000, fn_rFromFloat(40)}});
+  }
+  stWrtCameraSet stSet;
+  for (int i = 0; i < 6; ++i) stSet.a_aEntries.push_back({1, 0, 1, 1});
+  for (int i = 0; i < 3; ++i) stSet.a_aLines.push_back({i, 2 * i, 2 * i + 1, 1});
+  stCams.a_stSets.push_back(stSet);
+
+  // Settings, sky and background.
+  stWrtSettings &stSet2 = stC.stSettings;
+  stSet2.a_lViewDistances = {fn_rFromFloat(300), fn_rFromFloat(900), 0, 0};
+  stSet2.ulBackgroundFlag = 1;
+  stSet2.ulClearColour = 0x43;
+  stSet2.szBackgroundProject = "FOND";
+  stSet2.stBackgroundProject = WRT_fn_stSampleCircuitTextures();
+  stSet2.stBackgroundProject.szName = "FOND";
+  stSet2.stBackgroundPicture = WRT_fn_stMakePicture565(256, 32, [](int32_t x, int32_t y) -> uint16_t {
+    return static_cast<uint16_t>(((y * 2) << 11) | (((x + y) & 63) << 5) | 20);
+  });
+  stSet2.a_lSky = {fn_rFromFloat(5000), fn_rFromFloat(4800), 64, 1000, 2000, 3000, -7000, 7000};
+  stSet2.szSkyProject = "CIEL";
+  stSet2.stSkyProject = WRT_fn_stSampleCircuitTextures();
+  stSet2.stSkyProject.szName = "CIEL";
+
+  // Grid for 22 cars, two by two behind the lap line at x = 120.
+  for (int i = 0; i < C_lNbCars; ++i)
+    stC.a_stGrid.push_back({fn_stV(110 - 8.0 * (i / 2) - 2.0 * (i % 2), (i % 2) ? -3 : 3, 0), fn_stV(1, 0, 0), {}});
+  // Computer drivers: one profile per car model of the field.
+  stC.bProfiles = true;
+  for (int i = 0; i < C_lNbCars; ++i) {
+    stWrtProfile stP;
+    char szName[32];
+    std::snprintf(szName, sizeof szName, "Car%02d", i + 1);
+    stP.szName = szName;
+    stP.lProfile0 = 100 + i;
+    stP.a_ucBytes = {static_cast<uint8_t>(1 + i % 3), 2, static_cast<uint8_t>(10 + i), static_cast<uint8_t>(80 + i % 20)};
+    stP.lProfile1 = i;
+    stC.a_stProfiles.push_back(stP);
+  }
+  // Pit boxes along the left side of the start straight, one per team.
+  for (int i = 0; i < C_lNbCars / 2; ++i) {
+    char szTeam[32];
+    std::snprintf(szTeam, sizeof szTeam, "Team%02d", i + 1);
+    stC.a_stPitBoxes.push_back({fn_stV(200 + 12.0 * i, 12, 0), fn_stV(0, 1, 0), szTeam});
+  }
+  for (int i = 0; i < 16; ++i) stC.a_aBackground[i] = {i, 256 * i, fn_rFromFloat(4800)};
+  return stC;
+}
