@@ -1,0 +1,525 @@
+// Car mechanics against values worked out by hand from the formulas.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "core/maths.h"
+#include "core/shell_util.h"
+#include "race/cars_pending.h"
+#include "sim/aero.h"
+#include "sim/car.h"
+#include "sim/carbank.h"
+#include "sim/engine.h"
+#include "sim/suspension.h"
+#include "sim/tyre.h"
+
+namespace {
+
+constexpr tdrReal R(double d) { return static_cast<tdrReal>(d * 65536.0); }
+
+class MechanicsTest : public ::testing::Test {
+protected:
+  stCar *m_p_stCar = &g_ax_stCars[3];
+  stMeca *m = &g_ax_stCars[3].stMeca_;
+  stCompetitor *c = &g_a_stCompetitor[3];
+
+  void SetUp() override {
+    fn_vInitMathTables();
+    *m_p_stCar = stCar{};
+    m_p_stCar->lCarIndex = 3;
+    *c = stCompetitor{};
+    c->p_stCar = m_p_stCar;
+    c->ulFlags = C_ulCompComputer;
+    c->lPlayerIndex = 2;
+    g_lNbRaceHumans = 1;
+    g_lDeltaTime = 1092;
+    g_bStartSettling = 0;
+    g_lRaceLengthPercent = 100;
+    g_lRaceStartState = 0;
+    g_rTrackWetness = 0;
+    g_ucGameType = 1;
+    g_ucGameMode = 1;
+    g_bEasyDriving = 0;
+    std::memset(g_aa_stCarParts, 0, sizeof g_aa_stCarParts);
+    fn_vSetIdentityMatrix(&m->stOrientation);
+    // 600 kg: wheels of 25, 25, 30 and 30 kg and a 490 kg body.
+    const double a_dMass[4] = {25, 30, 25, 30};
+    for (int i = 0; i < 4; ++i) {
+      stWheel &w = m->ax_stWheel[i];
+      w.rMass = R(a_dMass[i]);
+      w.stLocalOffset = {i & 1 ? R(-1.5) : R(1.5), i < 2 ? R(-0.8) : R(0.8), 0};
+      w.lSpringSteepness = 60000;
+      w.rRadius = R(0.3);
+    }
+    m->rMass = m->rDryMass = R(600);
+    m->rGravityFactor = C_rOne;
+    m->rMaxEngineSpeed = 1500 << 16;
+    m->ucNbGears = 6;
+    for (int g = 1; g <= 6; ++g) m->a_rGearRatio[g] = (12 - 2 * (g - 1)) << 16; // 12, 10, 8, 6, 4, 2
+    m->a_rGearRatio[8] = -(12 << 16);
+  }
+};
+
+TEST_F(MechanicsTest, BodyWeightAndInitialState) {
+  // Sprung mass 490 kg: ((490*65536 >> 8) * 642908 >> 16) >> 8 = 4806 N, downwards.
+  EXPECT_EQ(fn_lComputeBodyWeight(m), -4806);
+  fn_vInitCarMechanics(m, m_p_stCar);
+  EXPECT_EQ(m->ucGear, 0);
+  EXPECT_EQ(m->ucNbGears, 6);
+  EXPECT_EQ(m->ucGearboxMode, C_ucGearboxAutomatic);
+  EXPECT_EQ(m->rEngineSpeed, 0);
+  // Car 3 with one human: the computer table.
+  EXPECT_EQ(m->ax_stWheel[0].p_stTyreTable, &g_aa_stTyreCompounds[C_lTyreTableComputers][0]);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(m->ax_stWheel[i].stLocalOffset.z, m->ax_stWheel[i].rRestPosition);
+  // Wheel 0: -(25 kg * 9.81) = -fn_rMul(1638400, 642908) = -16072700.
+  EXPECT_EQ(m->ax_stWheel[0].rWeight, -16072700);
+  // y = +-0.8 is +-52428 raw: 2^32 / 104856 = 40960.
+  EXPECT_EQ(m->rInvFrontTrack, 40960);
+  // Thresholds from M = 98304000.
+  EXPECT_EQ(m->rUpShiftSpeed, 95559353);
+  EXPECT_EQ(m->rDownShiftSpeed, 4915358);
+  EXPECT_EQ(m->rLowSpeed, 4915200);
+  EXPECT_EQ(m->rNeutralUpSpeed, 10813440);
+}
+
+TEST_F(MechanicsTest, CarIndexEqualToHumanCountGetsComputerTable) {
+  m_p_stCar->lCarIndex = 1;
+  fn_vInitCarMechanics(m, m_p_stCar);
+  EXPECT_EQ(m->ax_stWheel[4].p_stTyreTable, &g_aa_stTyreCompounds[C_lTyreTableComputers][0]);
+  m_p_stCar->lCarIndex = 0;
+  fn_vInitCarMechanics(m, m_p_stCar);
+  EXPECT_EQ(m->ax_stWheel[4].p_stTyreTable, &g_aa_stTyreCompounds[C_lTyreTablePlayers][0]);
+}
+
+TEST_F(MechanicsTest, StaticSagSharedByTheLeverRule) {
+  // |W| = 4806; L = R = 120000; B = 3.0 (196608); (L*B)>>16 = 360000.
+  // dF = 4806 * 98304 / 360000 = 1312; dR alike = 1312. a = b = (52429*60000)>>16 = 48000:
+  // s0 = 2*1312*48000 / 96000 = 1312 on every wheel.
+  int32_t a_lSag[4];
+  fn_vComputeStaticWheelLoads(a_lSag, m);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(a_lSag[i], 1312) << i;
+}
+
+struct KneeCase {
+  tdrReal rFraction;
+  int32_t lKnee, lLow, lHigh;
+};
+class BrakeKneeTest : public MechanicsTest, public ::testing::WithParamInterface<KneeCase> {};
+TEST_P(BrakeKneeTest, KneeAndSlopes) {
+  m->lMaxBrakeTorque = 3000;
+  fn_vSetBrakePedalKnee(m, GetParam().rFraction);
+  EXPECT_EQ(m->rBrakeKnee, GetParam().lKnee);
+  EXPECT_EQ(m->rBrakeLowSlope, GetParam().lLow);
+  EXPECT_EQ(m->rBrakeHighSlope, GetParam().lHigh);
+}
+// 50 %: k = 1 - 0.25 = 49152; low = 3000*16384/49152 = 1000; high = 3000*49152/16384 = 9000.
+// 0 %: k = 65536 clamped to 65436; low = 3000*100/65436 = 4; high = 3000*65436/100 = 1963080.
+// 200 % and 400 %: k = 0 or below, clamped to 100; low = 3000*65436/100; high = 3000*100/65436.
+INSTANTIATE_TEST_SUITE_P(Cases, BrakeKneeTest,
+                         ::testing::Values(KneeCase{32768, 49152, 1000, 9000}, KneeCase{0, 65436, 4, 1963080},
+                                           KneeCase{131072, 100, 1963080, 4}, KneeCase{262144, 100, 1963080, 4}));
+
+TEST_F(MechanicsTest, EngineCurveAdjustAndClamp) {
+  stEngineCurve stCurve{};
+  for (int i = 0; i < 64; ++i) stCurve.a_fSample[i] = 100.0f + 2.0f * i;
+  stCurve.fMin = 200.0f;
+  stCurve.fScale = 0.5f;
+  stEngineCurve stSame = stCurve;
+  fn_vAdjustEngineCurve(&stSame, 0);
+  EXPECT_EQ(0, std::memcmp(&stSame, &stCurve, sizeof stCurve));
+  // Sample 10 lies at 200 + 10 / 0.5 = 220 rad/s: + 220 * 65536 / 65536 = 220.
+  fn_vAdjustEngineCurve(&stSame, 65536);
+  EXPECT_FLOAT_EQ(stSame.a_fSample[10], 120.0f + 220.0f);
+  // Positions outside the samples read the end samples.
+  EXPECT_FLOAT_EQ(fn_fCurveAt(&stCurve, -5.0f), 100.0f);
+  EXPECT_FLOAT_EQ(fn_fCurveAt(&stCurve, 1000.0f), 226.0f);
+  EXPECT_FLOAT_EQ(fn_fCurveAt(&stCurve, NAN), 100.0f);
+  EXPECT_FLOAT_EQ(fn_fCurveAt(&stCurve, 2.5f), 105.0f);
+}
+
+TEST_F(MechanicsTest, EngineTorqueInGear) {
+  stEngineCurve stCurve{};
+  for (int i = 0; i < 64; ++i) stCurve.a_fSample[i] = 100.0f + 2.0f * i;
+  stCurve.fMin = 200.0f;
+  stCurve.fScale = 0.1f;
+  m->p_curEngineCurve = &stCurve;
+  m->lDriveType = 1;
+  m->ucGear = 5; // ratio 4
+  m->ax_stWheel[1].rSpinSpeed = m->ax_stWheel[3].rSpinSpeed = 100 << 16;
+  m->rThrottle = 750 << 16;
+  int32_t T = 0;
+  // E = 100 * 4 = 400 rad/s; x = (400 - 200) * 0.1 * 0.98461538 = 19.692; samples 138 and 140:
+  // 139.385; tau = trunc(139.385 * 0.5) = 69; T = 4 * 69 = 276.
+  fn_vUpdateEngine(m, &T, 0, 0, 3);
+  EXPECT_EQ(m->rEngineSpeed, 400 << 16);
+  EXPECT_EQ(T, 276);
+  // Friction 1000: ((1000 * (26214400 >> 8)) >> 16) >> 8 = 6; tau = 63, T = 252.
+  m->lEngineFriction = 1000;
+  fn_vUpdateEngine(m, &T, 0, 0, 3);
+  EXPECT_EQ(T, 252);
+  // Neutral: no torque, the engine follows the throttle but never below 158 rad/s.
+  m->ucGear = 0;
+  m->rThrottle = 10;
+  fn_vUpdateEngine(m, &T, 0, 0, 3);
+  EXPECT_EQ(T, 0);
+  EXPECT_EQ(m->rEngineSpeed, C_rEngineIdle);
+}
+
+struct GearCase {
+  uint8_t ucGear;
+  int32_t lEngine;
+  uint32_t ulControlIn;
+  uint32_t ulExpected;
+};
+class AutoGearboxTest : public MechanicsTest, public ::testing::WithParamInterface<GearCase> {};
+TEST_P(AutoGearboxTest, Decision) {
+  fn_vResetCarDynamics(m);
+  m->ucGear = GetParam().ucGear;
+  m->rEngineSpeed = GetParam().lEngine;
+  uint32_t w = GetParam().ulControlIn;
+  fn_vAutoGearbox(m, &w, 3);
+  EXPECT_EQ(w, GetParam().ulExpected);
+}
+// Thresholds: up 95559353, down 4915358, low 4915200, neutral-up 10813440. Gear 4 (ratio 6,
+// ratio 3 = 8): T = 95559353 * 393216 / ((524288 * 68000) >> 16) = 69072548.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AutoGearboxTest,
+    ::testing::Values(GearCase{0, 10813441, 0, C_ulCtrlShiftUp}, GearCase{0, 10813440, 0, 0},
+                      GearCase{4, 95559354, C_ulCtrlShiftDown, C_ulCtrlShiftUp}, GearCase{6, 98000000, 0, 0},
+                      GearCase{4, 69072547, C_ulCtrlAccelerate, C_ulCtrlAccelerate | C_ulCtrlShiftDown},
+                      GearCase{4, 69072548, 0, 0}, GearCase{1, 4915199, 0, C_ulCtrlShiftDown},
+                      GearCase{1, 4915199, C_ulCtrlAccelerate, C_ulCtrlAccelerate},
+                      GearCase{8, 1000, C_ulCtrlShiftDown, 0}));
+
+TEST_F(MechanicsTest, ManualShiftsOnceAndReverse) {
+  fn_vResetCarDynamics(m);
+  m->ucGearboxMode = 0;
+  m->ucGear = 2;
+  // A held up-shift: one change after the 15000 timer, none while the key stays down.
+  for (int i = 0; i < 40; ++i) fn_vChangeGear(m, C_ulCtrlShiftUp, 3);
+  EXPECT_EQ(m->ucGear, 3);
+  fn_vChangeGear(m, 0, 3);
+  m->ucGear = 0;
+  m->rShiftTimer = 0;
+  for (int i = 0; i < 20; ++i) fn_vChangeGear(m, i == 0 ? C_ulCtrlShiftDown : 0, 3);
+  EXPECT_EQ(m->ucGear, C_ucGearReverse);
+  for (int i = 0; i < 20; ++i) fn_vChangeGear(m, i == 0 ? C_ulCtrlShiftUp : 0, 3);
+  EXPECT_EQ(m->ucGear, 0);
+  m->ucGear = 6;
+  for (int i = 0; i < 20; ++i) fn_vChangeGear(m, i == 0 ? C_ulCtrlShiftUp : 0, 3);
+  EXPECT_EQ(m->ucGear, 6);
+}
+
+TEST_F(MechanicsTest, BrakeTorques) {
+  m->lMaxBrakeTorque = 3000;
+  fn_vSetBrakePedalKnee(m, 32768);
+  m->rBrakeBalance = 36044; // 0.55
+  m->rBrakeRampTime = 19660;
+  m->ax_rFreeMotion[C_lFreeSpeed] = 20 << 16;
+  for (int i = 0; i < 4; ++i) m->ax_stWheel[i].rSpinSpeed = 50 << 16;
+  int32_t a_l[5];
+  // Full pedal, above 1 m/s, wheels turning forwards: g = -share; D = 3000.
+  // front: (-36044 * 3000) >> 16 = -1650; rear: (-29492 * 3000) >> 16 = -1351.
+  m->rBrakeRampTimer = 19660 - 1092;
+  fn_vComputeBrakeTorques(c, a_l, 2, C_ulCtrlBrake);
+  EXPECT_EQ(a_l[0], -1650);
+  EXPECT_EQ(a_l[2], -1650);
+  EXPECT_EQ(a_l[1], -1351);
+  EXPECT_EQ(a_l[4], 0);
+  // At the knee (b = 49152 of a 1.0 s ramp) both pedal formulas give 750:
+  // low 1000 * 0.75 = 750; high 3000 - 9000 * 0.25 = 750. Front: (-36044 * 750) >> 16 = -413.
+  m->rBrakeRampTime = C_rOne;
+  m->rBrakeRampTimer = 49152 - 1092;
+  fn_vComputeBrakeTorques(c, a_l, 2, C_ulCtrlBrake);
+  EXPECT_EQ(a_l[0], -413);
+  // Near standstill the sign follows the spin smoothly: h = 2.0, k = 20480,
+  // g = 117964 * 65536 / 86016 - 117964 = -28087; x 0.55 = -15448; x 3000 = -708.
+  m->ax_rFreeMotion[C_lFreeSpeed] = C_rOne;
+  m->rBrakeRampTimer = C_rOne - 1092;
+  for (int i = 0; i < 4; ++i) m->ax_stWheel[i].rSpinSpeed = 2 << 16;
+  fn_vComputeBrakeTorques(c, a_l, 2, C_ulCtrlBrake);
+  EXPECT_EQ(a_l[0], -708);
+  // A failed brake: x 0.8.  -708 * 52429 >> 16 = -567.
+  c->astPartFailures[C_lFailBrakes].ucFired = 1;
+  m->rBrakeRampTimer = C_rOne - 1092;
+  fn_vComputeBrakeTorques(c, a_l, 2, C_ulCtrlBrake);
+  EXPECT_EQ(a_l[0], -567);
+  // Released: nothing.
+  fn_vComputeBrakeTorques(c, a_l, 2, 0);
+  EXPECT_EQ(a_l[0], 0);
+  EXPECT_EQ(m->rBrakeRampTimer, 0);
+}
+
+struct FuelCase {
+  int32_t lRaceLength;
+  int32_t lUse;
+};
+class FuelTest : public MechanicsTest, public ::testing::WithParamInterface<FuelCase> {};
+TEST_P(FuelTest, Use) {
+  // E = 1000 rad/s, half throttle (r = 32768), consumption 1.0, dt 1092:
+  // ((((65536000 * 32768) >> 16) * 65536 >> 16) * 1092 >> 16) >> 14 = 546000 >> 14 = 33.
+  g_lRaceLengthPercent = GetParam().lRaceLength;
+  m->rEngineSpeed = 1000 << 16;
+  m->rThrottle = 750 << 16;
+  m->rFuelConsumption = C_rOne;
+  m->rFuel = 50 << 16;
+  fn_vBurnFuel(m, 3);
+  EXPECT_EQ(m->rFuel, (50 << 16) - GetParam().lUse);
+}
+// 50 %: doubled, 66; 75 %: 33 * 87381 >> 16 = 43.
+INSTANTIATE_TEST_SUITE_P(Cases, FuelTest, ::testing::Values(FuelCase{100, 33}, FuelCase{50, 66}, FuelCase{75, 43}));
+
+TEST_F(MechanicsTest, FuelOfAPlayerCar) {
+  c->ulFlags = C_ulCompHuman;
+  m->rEngineSpeed = 1000 << 16;
+  m->rThrottle = 750 << 16;
+  m->rFuelConsumption = C_rOne;
+  m->rFuel = (5 << 16) + 10;
+  m->rDryMass = R(600);
+  g_lPendingLastComment = -1;
+  fn_vBurnFuel(m, 3);
+  EXPECT_EQ(m->rFuel, (5 << 16) - 23);
+  EXPECT_EQ(g_lPendingLastComment, 21);
+  EXPECT_EQ(m->rMass, R(600) + (5 << 16) - 23);
+  // Already at 5 kg or less: no new comment.
+  g_lPendingLastComment = -1;
+  fn_vBurnFuel(m, 3);
+  EXPECT_EQ(g_lPendingLastComment, -1);
+  // Easy type: nothing burnt.
+  g_ucGameType = 0;
+  const tdrReal rBefore = m->rFuel;
+  fn_vBurnFuel(m, 3);
+  EXPECT_EQ(m->rFuel, rBefore);
+}
+
+struct SpringCase {
+  tdrReal z, v;
+  int32_t lForce;
+  bool bBroken;
+};
+class SuspensionForceTest : public MechanicsTest, public ::testing::WithParamInterface<SpringCase> {};
+TEST_P(SuspensionForceTest, SpringAndDamper) {
+  for (int i = 0; i < 4; ++i) {
+    stWheel &w = m->ax_stWheel[i];
+    w.rRestPosition = 0;
+    w.lSpringSteepness = 60000;
+    w.rTravelHigh = 6554; // 0.1; stop 0.02 long: S = 5243
+    w.rStopLength = 1311;
+    w.lStopSteepness = 300000;
+    const int32_t d[8] = {4000, 1500, 5000, 2000, R(-8), R(8), 13107, -13107};
+    std::memcpy(w.a_lDamper, d, sizeof d);
+    w.stLocalOffset.z = GetParam().z;
+    w.rSuspensionSpeed = GetParam().v;
+  }
+  stVector a_st[4];
+  fn_vComputeSuspensionForces(c, a_st);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(a_st[i].z, GetParam().lForce) << i;
+    EXPECT_EQ(a_st[i].x, 0);
+  }
+  EXPECT_EQ(c->aucWheelBroken[0] != 0, GetParam().bBroken);
+  EXPECT_EQ(c->lFailureLevel == 3, GetParam().bBroken);
+}
+// Springs (v = 0): z = 0.01: -(655*60000 >> 16) = -599; z = 0.09 on the stop:
+// -(5243*60000 >> 16) - ((5898-5243)*300000 >> 16) = -4800 - 2998; z = -0.02: -(-1311*60000 >> 16) = 1201.
+// Dampers (z = 0): v = 0.1: -(6554*4000 >> 16) = -400; v = 1.0: -799 - (52429*1500 >> 16) = -1999;
+// v = 10 clamped to 8: -799 - (511181*1500 >> 16) = -12499 and the suspension breaks; v = 8 exactly:
+// the same force without breaking; v = -0.1: -(-6554*5000 >> 16) = 501; v = -1.0: 1000 + 1601.
+INSTANTIATE_TEST_SUITE_P(Cases, SuspensionForceTest,
+                         ::testing::Values(SpringCase{655, 0, -599, false}, SpringCase{5898, 0, -7798, false},
+                                           SpringCase{-1311, 0, 1201, false}, SpringCase{0, 6554, -400, false},
+                                           SpringCase{0, R(1), -1999, false}, SpringCase{0, R(10), -12499, true},
+                                           SpringCase{0, R(8), -12499, false}, SpringCase{0, -6554, 501, false},
+                                           SpringCase{0, R(-1), 2601, false}));
+
+TEST_F(MechanicsTest, NoBreakingWhileSettling) {
+  g_bStartSettling = 1;
+  for (int i = 0; i < 4; ++i) {
+    m->ax_stWheel[i].a_lDamper[C_lDamperBumpLimit] = R(8);
+    m->ax_stWheel[i].a_lDamper[C_lDamperBumpKnee] = 13107;
+    m->ax_stWheel[i].rSuspensionSpeed = R(10);
+  }
+  stVector a_st[4];
+  fn_vComputeSuspensionForces(c, a_st);
+  EXPECT_EQ(c->aucWheelBroken[0], 0);
+}
+
+TEST_F(MechanicsTest, SubStepCount) {
+  // 1092 is one sub-step: the speed moves by one step's force once. With the wheel at rest
+  // and no damper, the force is the weight: a = -246 (rWeight >> 16 of -16072700);
+  // q = (1092 << 8) * 65536 / (1638400 >> 8) = 2862612; dv = -246 * 2862612 >> 16 = -10746.
+  fn_vInitCarMechanics(m, m_p_stCar);
+  for (int i = 0; i < 4; ++i) {
+    m->ax_stWheel[i].rMass = R(25);
+    m->ax_stWheel[i].rWeight = -16072700;
+    m->ax_stWheel[i].stLocalOffset.z = m->ax_stWheel[i].rRestPosition;
+    m->ax_stWheel[i].rSuspensionSpeed = 0;
+  }
+  m->lRollSteepnessFront = m->lRollSteepnessRear = 0;
+  stVector a_st[4];
+  g_lDeltaTime = 1092;
+  fn_vSubstepSuspension(c, a_st);
+  EXPECT_EQ(m->ax_stWheel[0].rSuspensionSpeed, -10746);
+  EXPECT_EQ(g_lDeltaTime, 1092);
+}
+
+TEST_F(MechanicsTest, TravelLimitOfAWheelInTheAir) {
+  for (int i = 0; i < 4; ++i) {
+    m->ax_stWheel[i].rTravelLow = -1000;
+    m->ax_stWheel[i].rTravelHigh = 1000;
+  }
+  m->ax_stWheel[2].stLocalOffset.z = -5000;
+  m->ax_stWheel[2].rSuspensionSpeed = -300;
+  const stVector stBefore = m->stPosition;
+  EXPECT_EQ(fn_lLimitSuspensionTravel(m), 1);
+  EXPECT_EQ(m->ax_stWheel[2].stLocalOffset.z, -1000);
+  EXPECT_EQ(m->ax_stWheel[2].rSuspensionSpeed, 0);
+  EXPECT_EQ(m->stPosition.z, stBefore.z);
+}
+
+struct SlipCase {
+  tdrReal rSine;
+  double dAngle;
+};
+class SlipAngleTest : public ::testing::TestWithParam<SlipCase> {};
+TEST_P(SlipAngleTest, Angle) { EXPECT_NEAR(fn_fSlipAngle(GetParam().rSine), GetParam().dAngle, 1e-6); }
+// Below 11438 the sine itself; up to 21999 s + s^3/6; up to 1.0 asin(s); above, pi/2.
+INSTANTIATE_TEST_SUITE_P(Cases, SlipAngleTest,
+                         ::testing::Values(SlipCase{0, 0.0}, SlipCase{11437, 11437 / 65536.0},
+                                           SlipCase{11438, 0.174530029 + 0.174530029 * 0.174530029 * 0.174530029 / 6},
+                                           SlipCase{21999, 0.335678101 + 0.335678101 * 0.335678101 * 0.335678101 / 6},
+                                           SlipCase{22000, 0.3423412}, SlipCase{65536, M_PI / 2},
+                                           SlipCase{70000, M_PI / 2}));
+
+struct GripCase {
+  int32_t lSpeedX, lSpeedY; // a right triangle, so |v| is exact
+  int32_t lLength;
+  double dExpected; // lateral force limit, N
+  uint8_t ucMarking;
+};
+class GripTest : public MechanicsTest, public ::testing::WithParamInterface<GripCase> {};
+TEST_P(GripTest, LateralLimit) {
+  stTyreCompound &t = g_aa_stTyreCompounds[C_lTyreTableComputers][0];
+  t = stTyreCompound{};
+  for (int i = 0; i < 64; ++i) t.a_stGripCurve[0].a_fSample[i] = 0.02f * i;
+  t.a_stGripCurve[0].fMin = 0.0f;
+  t.a_stGripCurve[0].fScale = 213.0f; // 63.9 / 0.3 rad
+  t.a_rCurveSwitch[0] = 2 * C_rOne;   // never above
+  t.a_rPeakGrip[0] = C_rOne;
+  stWheel &w = m->ax_stWheel[0];
+  for (stWheel &x : m->ax_stWheel) x.ucInContact = 0;
+  w.ucInContact = 1;
+  w.p_stTyreTable = &t;
+  w.stGroundNormal = {0, 0, C_rOne};
+  fn_vSetIdentityMatrix(&w.stWheelMatrix);
+  w.rWeight = -16072700; // >> 16 = -246
+  w.stContactSpeed = {GetParam().lSpeedX << 16, GetParam().lSpeedY << 16, 0};
+  stVector a_stF[5] = {}, a_stL[5] = {};
+  a_stF[0] = {0, 5000, 0};
+  a_stL[0] = {0, 0, 3000}; // Fz = 3000 + 246 = 3246
+  fn_vComputeTyreForces(m_p_stCar, a_stF, a_stL);
+  EXPECT_NEAR(a_stF[0].y, GetParam().dExpected, 1.0);
+  EXPECT_EQ(w.ucMarking, GetParam().ucMarking);
+}
+// s = 7/25 = 18350 raw: alpha = s + s^3/6 = 0.283672; p = 0.98461538 * alpha * 213 = 59.494;
+//   f = 0.02 p = 1.18988; G = 3246 * 1.18988 = 3862.
+// s = 9/41 = 14385 raw: alpha = 0.219498 + 0.001763 = 0.221261; p = 46.404; f = 0.92808; G = 3012.
+// s = 5/13 = 25206 raw: asin 0.394901 -> p = 82.8, past the end: sample 63 = 1.26; G = 4089; marks (s >= 22801).
+// s = 0: sample 0 = 0: no lateral force at all.
+INSTANTIATE_TEST_SUITE_P(Cases, GripTest,
+                         ::testing::Values(GripCase{24, 7, 25, 3862.0, 0}, GripCase{40, 9, 41, 3012.0, 0},
+                                           GripCase{12, 5, 13, 4089.0, 1}, GripCase{10, 0, 10, 0.0, 0}));
+
+TEST_F(MechanicsTest, TyreWearGrip) {
+  stTyreCompound t{};
+  t.rNewGrip = R(0.9);
+  t.rRunInWear = R(5);
+  t.rDecayWear = R(60);
+  t.rWornGrip = R(0.7);
+  stWheel w{};
+  w.p_stTyreTable = &t;
+  // W = 2.5: 0.9 + 2.5 * 0.1 / 5 = 0.95: 58982 + (163840 * 6554) / 327680 = 58982 + 3277.
+  w.lTyreWear = R(2.5);
+  EXPECT_EQ(fn_rTyreWearGrip(&w), 58982 + 3277);
+  w.lTyreWear = R(30);
+  EXPECT_EQ(fn_rTyreWearGrip(&w), C_rOne);
+  // W = 80: 1 + 20 * (-0.3) / 40 = 0.85: 65536 + (1310720 * -19661) / 2621440 = 65536 - 9830 (toward zero).
+  w.lTyreWear = R(80);
+  EXPECT_EQ(fn_rTyreWearGrip(&w), 65536 - 9830);
+  w.lTyreWear = R(120);
+  EXPECT_EQ(fn_rTyreWearGrip(&w), R(0.7));
+}
+
+class AeroTest : public MechanicsTest {
+protected:
+  stPrisme m_stPrisme{};
+  st3DCar m_stModel{};
+  void SetUp() override {
+    MechanicsTest::SetUp();
+    const float a_f[6] = {0.3f, 0.5f, 0.2f, 0.1f, 0.4f, 0.25f};
+    for (int i = 0; i < 6; ++i) m->ax_fAero[2 + i] = a_f[i];
+    g_a_stAeroTables[3] = stAeroTable{};
+    m->p_stAeroTable = &g_a_stAeroTables[3];
+    m->p_stAeroTable->rSlipstreamRange = R(20);
+    m->p_stAeroTable->rSlipstreamMin = R(0.5);
+    c->rGapAhead = R(100);
+    m->stVelocity = {50 << 16, 0, 0};
+  }
+};
+
+TEST_F(AeroTest, DragDownforceAndPitch) {
+  // q = 50, D = Dn = -2500: drag = (0.3 + 0.21) D + 0.1 D = -1525; Fz = (0.03 + 0.5 + 0.4) Dn = -2325;
+  // M = -(0.5 * 0.2 + 0.4 * 0.25) Dn = 500.
+  stVector F, T;
+  fn_vComputeAeroForces(m_p_stCar, &F, &T);
+  EXPECT_EQ(F.x, -1525);
+  EXPECT_EQ(F.z, -2325);
+  EXPECT_EQ(T.y, 500);
+  EXPECT_EQ(F.y, 0);
+}
+
+TEST_F(AeroTest, Slipstream) {
+  // 10 m behind within 20 m, minimum 0.5: u x (0.5 + 0.5 * 0.5) = 37.5, D = -1406.25:
+  // drag = 0.61 D = -857.81; a computer car's downforce keeps the plain speed: -2325.
+  c->rGapAhead = R(10);
+  stVector F, T;
+  fn_vComputeAeroForces(m_p_stCar, &F, &T);
+  EXPECT_EQ(F.x, -857);
+  EXPECT_EQ(F.z, -2325);
+  // A human car's downforce uses the reduced speed too: 0.93 x -1406.25 = -1307.8.
+  c->ulFlags = C_ulCompHuman;
+  fn_vComputeAeroForces(m_p_stCar, &F, &T);
+  EXPECT_EQ(F.z, -1307);
+}
+
+struct RideCase {
+  tdrReal rBottom; // prism bottom, wheels' lowest points at 0
+  int32_t lDrag, lDown;
+};
+class RideHeightTest : public AeroTest, public ::testing::WithParamInterface<RideCase> {};
+TEST_P(RideHeightTest, GroundEffect) {
+  for (int i = 0; i < 64; ++i) {
+    m->p_stAeroTable->a_stCurve[5].a_fSample[i] = i / 64.0f;
+    m->p_stAeroTable->a_stCurve[2].a_fSample[i] = i / 128.0f;
+  }
+  for (int k : {2, 5}) m->p_stAeroTable->a_stCurve[k].fScale = 3.195f; // 63.9 / 20 cm
+  m_stPrisme.rHalfZ = 6554;
+  m_stPrisme.stCentre.z = GetParam().rBottom + 6554;
+  m_stModel.p_stPrisme = &m_stPrisme;
+  m_p_stCar->p_st3DCar = &m_stModel;
+  for (int i = 0; i < 4; ++i) m_p_stCar->ax_stWheelDisplay[i].stOffset.z = m->ax_stWheel[i].rRadius;
+  stVector F, T;
+  fn_vComputeAeroForces(m_p_stCar, &F, &T);
+  EXPECT_EQ(F.x, GetParam().lDrag);
+  EXPECT_EQ(F.z, GetParam().lDown);
+}
+// 5 cm (3277 raw * 0.0015258789 = 5.0003): index trunc(5.0003 * 3.195) = 15: downforce
+// -2325 - 15/64 * 2500 = -2910.94; drag -1525 - 15/128 * 2500 = -1817.97.
+// 19.9 cm: index 63 (trunc 63.58): -2325 - 63/64 * 2500 = -4785.9; -1525 - 63/128 * 2500 = -2755.5.
+// 25 cm and 0 cm: outside 0..20, no ground effect.
+INSTANTIATE_TEST_SUITE_P(Cases, RideHeightTest,
+                         ::testing::Values(RideCase{3277, -1817, -2910}, RideCase{13042, -2755, -4785},
+                                           RideCase{16384, -1525, -2325}, RideCase{0, -1525, -2325}));
+
+} // namespace
