@@ -32,6 +32,7 @@ bool fn_bWriteDictionaries(const std::string &szInstall)
 } // namespace
 
 bool fn_bWriteSampleTextures(const std::string &szInstall);
+bool fn_bWriteSampleCircuit(const std::string &szInstall);
 
 int main(int argc, char **argv)
 {
@@ -56,6 +57,7 @@ int main(int argc, char **argv)
         {"start-up files", fn_bWriteStartupFiles},
         {"dictionaries", fn_bWriteDictionaries},
         {"textures", fn_bWriteSampleTextures},
+        {"circuit", fn_bWriteSampleCircuit},
     };
     for (const auto &stStep : a_stSteps)
         if (!stStep.p_fnWrite(szInstall)) {
