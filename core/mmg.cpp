@@ -38,10 +38,10 @@ inline void fn_vRaise(uint16_t uwError, const char *szMessage = "") {
   Erm_fn_vRaiseError(g_ucMemModuleId, uwError, MEM_C_uwFatalBelow, szMessage);
 }
 
-void fn_vRaiseMisaligned(uint16_t uwError, const void *p_vAddress) {
+void fn_vRaiseMisaligned(uint16_t uwError, uintptr_t ulAddress) {
   char szMessage[96];
-  snprintf(szMessage, sizeof szMessage, "Because 0X%" PRIXPTR " it's not multiple of %d",
-           reinterpret_cast<uintptr_t>(p_vAddress), static_cast<int>(W));
+  snprintf(szMessage, sizeof szMessage, "Because 0X%" PRIXPTR " it's not multiple of %d", ulAddress,
+           static_cast<int>(W));
   fn_vRaise(uwError, szMessage);
 }
 
@@ -102,7 +102,8 @@ void MEM_fn_vCreateBlock(stMemoryBlock *p_stBlock, size_t ulSize) {
   }
   ulSize = (ulSize + W - 1) / W * W;
   void *p_vStorage = malloc(ulSize);
-  if (reinterpret_cast<uintptr_t>(p_vStorage) % W != 0) fn_vRaiseMisaligned(MEM_C_uwErrBlockMisaligned, p_vStorage);
+  const uintptr_t ulAddress = reinterpret_cast<uintptr_t>(p_vStorage);
+  if (ulAddress % W != 0) fn_vRaiseMisaligned(MEM_C_uwErrBlockMisaligned, ulAddress);
   if (!p_vStorage) {
     fn_vRaise(MEM_C_uwErrCreateBlockFailed);
     return;
@@ -319,7 +320,8 @@ void *MEM_fn_p_vAllocDynamic(size_t ulSize) {
     return nullptr;
   }
   tdxMemWord *p_xChunk = static_cast<tdxMemWord *>(malloc(ulWords * W));
-  if (reinterpret_cast<uintptr_t>(p_xChunk) % W != 0) fn_vRaiseMisaligned(MEM_C_uwErrDynamicMisaligned, p_xChunk);
+  const uintptr_t ulAddress = reinterpret_cast<uintptr_t>(p_xChunk);
+  if (ulAddress % W != 0) fn_vRaiseMisaligned(MEM_C_uwErrDynamicMisaligned, ulAddress);
   if (!p_xChunk) {
     fn_vRaise(MEM_C_uwErrDynamicAllocFailed);
     return nullptr;
