@@ -79,8 +79,8 @@ stWrtSetup WRT_fn_stSampleSetup(const std::string &szName) {
   s.a_fBodyOffset = {0.0f, 0.0f, 0.0f};
   s.rBodyRecordMass = fn_lFix(10);
   s.rBodyRecordRadius = fn_lFix(0.1);
-  // Fuel 60 kg, consumption, 0.3 s brake ramp, 3000 N brake force, 55 % front, knee 50 %.
-  s.a_lP = {fn_lFix(60), fn_lFix(1.0), fn_lFix(0.3), fn_lFix(3000), fn_lFix(0.55), fn_lFix(50), 3000,
+  // Fuel 60 kg, consumption, 0.3 s brake ramp, 3000 (x front radius: the brake torque), 55 % front, knee 50 %.
+  s.a_lP = {fn_lFix(60), fn_lFix(1.0), fn_lFix(0.3), 3000, fn_lFix(0.55), fn_lFix(50), 3000,
             fn_lFix(60), 0, fn_lFix(20), 4};
   s.a_fGear = {2.8f, 2.1f, 1.7f, 1.4f, 1.2f, 1.05f, 3.0f, 0.0f, 30.0f, 0.0f};
   s.a_lEngine = {fn_lFix(15000), 0, 0, fn_lFix(800), fn_lFix(3000)};

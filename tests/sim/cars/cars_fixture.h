@@ -1,0 +1,39 @@
+// Shared by the car tests: an installation folder of its own for each test.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include "core/error.h"
+#include "core/maths.h"
+#include "core/settings.h"
+#include "tools/writers/settings_writer.h"
+
+class CarFilesTest : public ::testing::Test {
+protected:
+  std::string m_szInstall;
+
+  void SetUp() override {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    fn_vInitMathTables();
+    std::random_device xRandom;
+    m_szInstall = (std::filesystem::temp_directory_path() /
+                   ("zarn_cars_" + std::to_string(xRandom()) + std::to_string(xRandom())))
+                      .string();
+    ASSERT_TRUE(WRT_fn_bPrepareInstallation(m_szInstall));
+    std::strcpy(g_szLanguage, "English");
+    std::strcpy(g_szCdRoot, "NULL");
+    g_bCdFound = 0;
+    g_p_fnErrorTextLookup.store(nullptr);
+  }
+  void TearDown() override {
+    std::error_code xError;
+    std::filesystem::remove_all(m_szInstall, xError);
+  }
+  std::string fn_szPath(const std::string &szName, int32_t lKind) const {
+    return WRT_fn_szDataPath(m_szInstall, szName, lKind, g_szLanguage);
+  }
+};
