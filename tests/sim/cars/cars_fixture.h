@@ -9,12 +9,14 @@
 
 #include "core/error.h"
 #include "core/maths.h"
+#include "core/mmg.h"
 #include "core/settings.h"
 #include "tools/writers/settings_writer.h"
 
 class CarFilesTest : public ::testing::Test {
 protected:
   std::string m_szInstall;
+  stMemoryBlock m_stRaceBlock{};
 
   void SetUp() override {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -28,8 +30,13 @@ protected:
     std::strcpy(g_szCdRoot, "NULL");
     g_bCdFound = 0;
     g_p_fnErrorTextLookup.store(nullptr);
+    // The readers allocate in the race block, as during a race load.
+    MEM_fn_vCreateBlock(&m_stRaceBlock, C_a_ulGameBlockSize[C_ucGameBlockRace]);
+    MEM_fn_vSelectBlock(C_ucGameBlockRace, &m_stRaceBlock);
   }
   void TearDown() override {
+    MEM_fn_vSelectDynamic();
+    MEM_fn_vFreeBlockStorage(&m_stRaceBlock);
     std::error_code xError;
     std::filesystem::remove_all(m_szInstall, xError);
   }
