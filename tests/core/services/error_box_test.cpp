@@ -151,6 +151,25 @@ TEST_F(ErrorBoxDeathTest, FatalErrorFromTheGameThreadIsShownByTheMainThreadThenT
       ::testing::ExitedWithCode(3), "main thread box <Zarn fatal error> <Not enough memory for g_a_stCars in fn_vReadCars>");
 }
 
+TEST_F(ErrorBoxDeathTest, FatalErrorThroughTheShellsWindowProcedure) {
+  // The shell's procedure shows the box and destroys the window; its quit message
+  // (code 0) ends the main loop, after which this child leaves with 42.
+  EXPECT_EXIT(
+      {
+        g_p_fnErrorTextLookup = fn_bTestLookup;
+        setenv("ZARN_BACKEND", "headless", 1);
+        g_hMainWindow = PLT_fn_hCreateMainWindow("Zarn", "Zarn", 640, 480, fn_lMainWindowProc);
+        std::thread xGame([] { fn_vFatalError("BINARY", "CHEKSUM", "Circuit.TR6"); });
+        xGame.detach();
+        int iExitCode = -1;
+        while (PLT_fn_eWaitAndDispatch(&iExitCode) != PLT_eWakeQuit) {
+        }
+        fflush(stderr);
+        std::_Exit(iExitCode == 0 ? 42 : 43);
+      },
+      ::testing::ExitedWithCode(42), "Zarn fatal error: File Circuit.TR6 is damaged");
+}
+
 TEST_F(ErrorBoxDeathTest, FatalBoxOnTheMainThreadItselfEndsAfterTheBox) {
   EXPECT_EXIT(
       {
