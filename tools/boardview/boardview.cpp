@@ -1,0 +1,163 @@
+// boardview: draws a small test scene through the 3D board and shows it in the main
+// window. Options:
+//   --frame PATH   once the scene is on screen, write the presented frame there
+//                  (640 x 480 RGB565, little-endian, rows top to bottom)
+//   --hold-ms N    quit after N milliseconds (default: when the window is closed)
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "platform/board.h"
+#include "platform/plat_window.h"
+
+namespace {
+
+intptr_t fn_lViewProc(PLT_tdhWindow hWnd, uint32_t ulMsg, uintptr_t wParam, intptr_t lParam) {
+  (void)hWnd; (void)wParam; (void)lParam;
+  if (ulMsg == WM_CLOSE || ulMsg == WM_DESTROY) PLT_fn_vPostQuitMessage(0);
+  return 0;
+}
+
+GrVertex fn_stV(float x, float y, float r, float g, float b, float a, float oow, float s, float t) {
+  GrVertex v{};
+  v.x = x; v.y = y; v.r = r; v.g = g; v.b = b; v.a = a; v.oow = oow;
+  v.tmuvtx[0].sow = s * oow; v.tmuvtx[0].tow = t * oow; v.tmuvtx[0].oow = oow;
+  return v;
+}
+
+// A textured, fogged floor in perspective, Gouraud triangles, a blended pane and lines.
+void fn_vDrawScene() {
+  std::array<uint8_t, 64 * 64> a_ucTex;
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) a_ucTex[(size_t)(y * 64 + x)] = (uint8_t)((((x >> 3) ^ (y >> 3)) & 1) ? 200 : 40 + x);
+  std::array<uint32_t, 256> a_ulPal;
+  for (int i = 0; i < 256; ++i) a_ulPal[(size_t)i] = (uint32_t)(i << 16 | (255 - i) << 8 | (i * 3 & 255));
+  grTexDownloadTable(GR_TMU0, GR_TEXTABLE_PALETTE, a_ulPal.data());
+  GrTexInfo info{GR_LOD_64, GR_LOD_64, GR_ASPECT_1x1, GR_TEXFMT_P_8, a_ucTex.data()};
+  grTexDownloadMipMap(GR_TMU0, 0, GR_MIPMAPLEVELMASK_BOTH, &info);
+  grTexSource(GR_TMU0, 0, GR_MIPMAPLEVELMASK_BOTH, &info);
+  std::array<GrFog_t, 64> a_ucFog;
+  for (int i = 0; i < 64; ++i) a_ucFog[(size_t)i] = (GrFog_t)(i < 20 ? 0 : std::min(255, (i - 20) * 9));
+  grFogTable(a_ucFog.data());
+  grFogColorValue(0x6080A0);
+
+  grDepthBufferMode(GR_DEPTHBUFFER_WBUFFER);
+  grDepthBufferFunction(GR_CMP_LESS);
+  grDepthMask(FXTRUE);
+  grClipWindow(0, 0, 640, 480);
+  grBufferClear(0x6080A0, 0, 0xFFFF);
+  grFogMode(GR_FOG_WITH_TABLE);
+  grTexFilterMode(GR_TMU0, GR_TEXTUREFILTER_BILINEAR, GR_TEXTUREFILTER_BILINEAR);
+  grColorCombine(GR_COMBINE_FUNCTION_SCALE_OTHER_ADD_LOCAL, GR_COMBINE_FACTOR_LOCAL_ALPHA, GR_COMBINE_LOCAL_ITERATED,
+                 GR_COMBINE_OTHER_TEXTURE, FXFALSE);
+  // Floor: near edge at the bottom (w 1.2), far edge at the horizon (w 400).
+  GrVertex a = fn_stV(-200, 479, 20, 20, 20, 230, 1 / 1.2f, 0, 0), b = fn_stV(840, 479, 20, 20, 20, 230, 1 / 1.2f, 1024, 0);
+  GrVertex c = fn_stV(340, 200, 20, 20, 20, 230, 1 / 400.0f, 1024, 8192), d = fn_stV(300, 200, 20, 20, 20, 230, 1 / 400.0f, 0, 8192);
+  grDrawTriangle(&a, &b, &c);
+  grDrawTriangle(&a, &c, &d);
+  grFogMode(GR_FOG_DISABLE);
+  guColorCombineFunction(GR_COLORCOMBINE_ITRGB);
+  for (int i = 0; i < 6; ++i) {
+    const float cx = 90.0f + 90.0f * (float)i, cy = 120.0f + 20.0f * std::sin((float)i);
+    GrVertex p = fn_stV(cx, cy - 50, 255, 40, 40, 255, 1 / 3.0f, 0, 0);
+    GrVertex q = fn_stV(cx + 45, cy + 40, 40, 255, 40, 255, 1 / 3.0f, 0, 0);
+    GrVertex r = fn_stV(cx - 40, cy + 35, 40, 40, 255, 255, 1 / 3.0f, 0, 0);
+    grDrawTriangle(&p, &q, &r);
+  }
+  grAlphaBlendFunction(GR_BLEND_SRC_ALPHA, GR_BLEND_ONE_MINUS_SRC_ALPHA, GR_BLEND_ZERO, GR_BLEND_ZERO);
+  GrVertex e = fn_stV(200, 60, 255, 255, 0, 120, 1 / 2.0f, 0, 0), f = fn_stV(460, 60, 255, 255, 0, 120, 1 / 2.0f, 0, 0);
+  GrVertex g = fn_stV(460, 300, 255, 255, 255, 40, 1 / 2.0f, 0, 0), h = fn_stV(200, 300, 255, 255, 255, 40, 1 / 2.0f, 0, 0);
+  grDrawTriangle(&e, &f, &g);
+  grDrawTriangle(&e, &g, &h);
+  grAlphaBlendFunction(GR_BLEND_ONE, GR_BLEND_ZERO, GR_BLEND_ZERO, GR_BLEND_ZERO);
+  grDepthBufferFunction(GR_CMP_ALWAYS);
+  guColorCombineFunction(GR_COLORCOMBINE_CCRGB);
+  grConstantColorValue(0xFFFFFF);
+  for (int i = 0; i < 8; ++i) {
+    GrVertex l0 = fn_stV(20, 20.0f + 8 * (float)i, 0, 0, 0, 255, 1, 0, 0), l1 = fn_stV(620, 40.0f + 8 * (float)i, 0, 0, 0, 255, 1, 0, 0);
+    grDrawLine(&l0, &l1);
+  }
+  grDepthBufferFunction(GR_CMP_LESS);
+}
+
+bool fn_bWriteFrame(const char *szPath) {
+  int iW = 0, iH = 0;
+  const uint16_t *p = PLT_fn_p_uwLastFrame(&iW, &iH);
+  if (!p) return false;
+  const std::string szTmp = std::string(szPath) + ".tmp";
+  FILE *f = std::fopen(szTmp.c_str(), "wb");
+  if (!f) return false;
+  bool bOk = true;
+  for (int i = 0; i < iW * iH && bOk; ++i) {
+    const uint8_t a_uc[2] = {(uint8_t)(p[i] & 255), (uint8_t)(p[i] >> 8)};
+    bOk = std::fwrite(a_uc, 1, 2, f) == 2;
+  }
+  bOk = std::fclose(f) == 0 && bOk;
+  return bOk && std::rename(szTmp.c_str(), szPath) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  const char *szFrame = nullptr;
+  long lHoldMs = -1;
+  for (int i = 1; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "--frame") && i + 1 < argc) szFrame = argv[++i];
+    else if (!std::strcmp(argv[i], "--hold-ms") && i + 1 < argc) lHoldMs = std::strtol(argv[++i], nullptr, 10);
+    else {
+      std::fprintf(stderr, "usage: boardview [--frame PATH] [--hold-ms N]\n");
+      return 2;
+    }
+  }
+  PLT_fn_eSelectBackend();
+  PLT_tdhWindow hWnd = PLT_fn_hCreateMainWindow("boardview", "boardview", 640, 480, &fn_lViewProc);
+  if (!hWnd) {
+    std::fprintf(stderr, "boardview: no window\n");
+    return 1;
+  }
+  grGlideInit();
+  GrHwConfiguration hw;
+  if (!grSstQueryHardware(&hw) ||
+      !grSstWinOpen(hWnd, GR_RESOLUTION_640x480, GR_REFRESH_60Hz, GR_COLORFORMAT_ARGB, GR_ORIGIN_UPPER_LEFT, 2, 1)) {
+    std::fprintf(stderr, "boardview: no board\n");
+    return 1;
+  }
+  // The scene goes into both buffers, so every later swap shows it again.
+  for (int i = 0; i < 2; ++i) {
+    fn_vDrawScene();
+    grBufferSwap(0);
+  }
+  // A ticker wakes the main loop; between wakes the loop shows the latest frame.
+  std::atomic<bool> bRun{true};
+  std::thread thTicker([&] {
+    while (bRun.load()) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      PLT_fn_bPostMessage(hWnd, WM_USER, 0, 0);
+    }
+  });
+  const auto tStart = std::chrono::steady_clock::now();
+  bool bWritten = false;
+  int iExit = 0;
+  for (;;) {
+    if (PLT_fn_eWaitAndDispatch(&iExit) == PLT_eWakeQuit) break;
+    const long lElapsed = (long)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - tStart).count();
+    grBufferSwap(0);  // both buffers hold the scene: keeps the picture up
+    if (szFrame && !bWritten && lElapsed >= 300) {
+      bWritten = fn_bWriteFrame(szFrame);
+      if (!bWritten) std::fprintf(stderr, "boardview: cannot write %s\n", szFrame);
+    }
+    if (lHoldMs >= 0 && lElapsed >= lHoldMs) break;
+  }
+  bRun.store(false);
+  thTicker.join();
+  grSstWinClose();
+  grGlideShutdown();
+  PLT_fn_vDestroyWindow(hWnd);
+  return iExit;
+}
