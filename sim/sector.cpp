@@ -28,17 +28,18 @@ bool fn_bInWideBox(const stSecteur *p_stSector, const stVector *p_stP, tdrReal r
 } // namespace
 
 bool fn_bSectorContains(const stSecteur *p_stSector, const stVector *p_stP) {
-  return p_stSector->Boite_Min.x < p_stP->x && p_stP->x < p_stSector->Boite_Max.x && p_stSector->Boite_Min.y < p_stP->y &&
-         p_stP->y < p_stSector->Boite_Max.y && p_stSector->Boite_Min.z < p_stP->z && p_stP->z < p_stSector->Boite_Max.z;
+  return M_bInBox(&p_stSector->Boite_Min, &p_stSector->Boite_Max, p_stP);
 }
 
 int32_t fn_lGetContactSectors(const stVector *p_stPoint, stSecteur *p_stSector, stContactSectors *p_stOut) {
   p_stOut->lCount = 0;
-  if (fn_bEnabled(p_stSector) && fn_bSectorContains(p_stSector, p_stPoint)) fn_vAppend(p_stOut, p_stSector);
+  if (fn_bEnabled(p_stSector) && M_bInBox(&p_stSector->Boite_Min, &p_stSector->Boite_Max, p_stPoint))
+    fn_vAppend(p_stOut, p_stSector);
   const int32_t lNb = p_stSector->Nb_Visibles;
   for (int32_t i = 0; i < lNb; ++i) {
     stSecteur *p_stOther = p_stSector->Visibles[i];
-    if (fn_bEnabled(p_stOther) && fn_bSectorContains(p_stOther, p_stPoint)) fn_vAppend(p_stOut, p_stOther);
+    if (fn_bEnabled(p_stOther) && M_bInBox(&p_stOther->Boite_Min, &p_stOther->Boite_Max, p_stPoint))
+      fn_vAppend(p_stOut, p_stOther);
   }
   return p_stOut->lCount;
 }
