@@ -2,6 +2,7 @@
 #include "core/timers.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 
 #include "core/erm.h"
@@ -114,6 +115,20 @@ void fn_vTimerThread(void *)
     }
 }
 
+// At exit the thread must not wait on objects being torn down: it is stopped first
+// (bounded, in case a callback is stuck; never from the thread itself).
+void fn_vStopAtExit()
+{
+    g_bTimerThreadStop.store(true);
+    if (g_p_stTimerThread == nullptr || PLT_fn_ullCurrentThreadId() == g_ullTimerThreadId.load())
+        return;
+    PLT_fn_vSetEvent(g_p_stWake);
+    if (PLT_fn_bJoinThread(g_p_stTimerThread, 1000)) {
+        PLT_fn_vDestroyThread(g_p_stTimerThread);
+        g_p_stTimerThread = nullptr;
+    }
+}
+
 void fn_vStartTimerThread()
 {
     if (g_p_stTimerThread != nullptr)
@@ -122,6 +137,7 @@ void fn_vStartTimerThread()
         g_p_stEventLock = PLT_fn_p_stCreateMutex(nullptr);
         g_p_stDispatchLock = PLT_fn_p_stCreateMutex(nullptr);
         g_p_stWake = PLT_fn_p_stCreateEvent(nullptr, false, false);
+        std::atexit(fn_vStopAtExit);
     }
     g_bTimerThreadStop.store(false);
     g_ulTimerThreadTime.store(PLT_fn_ulGetMilliseconds() - 1);

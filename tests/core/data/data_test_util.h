@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/dict.h"
 #include "core/error.h"
 #include "core/settings.h"
 #include "tools/writers/settings_writer.h"
@@ -52,13 +53,21 @@ class DataTest : public ::testing::Test {
         std::strcpy(g_szCdRoot, "NULL");
         g_bCdFound = 0;
         unsetenv("ZARN_CD_DIR");
-        // Error boxes show "KEY DETAIL: arguments" without the dictionary.
-        g_p_fnErrorTextLookup.store(nullptr);
+        fn_vForgetDictionaries();
     }
     void TearDown() override
     {
+        fn_vForgetDictionaries();
         std::error_code xError;
         std::filesystem::remove_all(m_szDir, xError);
+    }
+    // Error boxes show "KEY DETAIL: arguments" without the dictionary.
+    static void fn_vForgetDictionaries()
+    {
+        std::memset(&DIC_ERR, 0, sizeof DIC_ERR);
+        std::memset(&DIC_GAM, 0, sizeof DIC_GAM);
+        std::memset(&DIC_MNU, 0, sizeof DIC_MNU);
+        g_p_fnErrorTextLookup.store(nullptr);
     }
     std::string fn_szPath(const std::string &szName, int32_t lKind) const
     {

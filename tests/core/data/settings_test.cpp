@@ -65,8 +65,9 @@ class LanguageTest : public StartupTest, public ::testing::WithParamInterface<st
 TEST_P(LanguageTest, LanguageFileThenCommandLineThenEnglish)
 {
     const stLanguageCase &stCase = GetParam();
-    if (stCase.a_szLanguageFile)
+    if (stCase.a_szLanguageFile) {
         ASSERT_TRUE(WRT_fn_bWriteLanguageFile(m_szCwd + "/" + C_szLanguageFile, *stCase.a_szLanguageFile));
+    }
     fn_vRead(stCase.szCommandLine);
     EXPECT_STREQ(g_szLanguage, stCase.szExpected);
     EXPECT_TRUE(fn_bIsKnownLanguage());
@@ -128,8 +129,9 @@ class IniTest : public StartupTest, public ::testing::WithParamInterface<stIniCa
 TEST_P(IniTest, InstallationDirectoryAndConfigurationFlag)
 {
     const stIniCase &stCase = GetParam();
-    if (stCase.a_stKeys)
+    if (stCase.a_stKeys) {
         ASSERT_TRUE(WRT_fn_bWriteIni(WRT_fn_szGameIniPath(m_szConfig), {{"Z9", *stCase.a_stKeys}}));
+    }
     fn_vRead("velmo");
     EXPECT_EQ(std::string(g_szIniFile), m_szConfig + "\\Orvane\\Orvan.ini");
     EXPECT_STREQ(g_szInstallDir, stCase.szInstallDir);
@@ -392,8 +394,9 @@ TEST_P(CdScanTest, FindsTheMountedVolumeLabelledExactly)
     EXPECT_EQ(PLT_fn_bFindMountedVolume("Zarn2_0", (m_szDir + "/mounts").c_str(), szLabels.c_str(), a_cRoot,
                                         sizeof a_cRoot),
               stCase.bFound);
-    if (stCase.bFound)
+    if (stCase.bFound) {
         EXPECT_STREQ(a_cRoot, stCase.szRoot);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

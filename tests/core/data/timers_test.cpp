@@ -293,8 +293,9 @@ TEST(ProfileSlotTest, StopAddsTheMeasuredTime)
     PLT_fn_vEnableVirtualClock(false);
 }
 
-TEST(TwoBitLevelTest, StartsAtThreeAndWraps)
+TEST(TwoBitLevelTest, KeepsTwoBitsAndWraps)
 {
+    fn_vSetTwoBitLevel(7);
     EXPECT_EQ(fn_lGetTwoBitLevel(), 3);
     std::vector<long> a_lSeen;
     for (int i = 0; i < 4; ++i) {
