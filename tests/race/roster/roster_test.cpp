@@ -1,0 +1,252 @@
+// Roster reader, grid completion and grid placement.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "race/cars_pending.h"
+#include "race/roster.h"
+#include "sim/car.h"
+#include "sim/circuit.h"
+#include "sim/setup.h"
+#include "tests/sim/cars/cars_fixture.h"
+#include "tools/writers/roster_writer.h"
+#include "tools/writers/setup_writer.h"
+
+namespace {
+
+class RosterTest : public CarFilesTest {
+protected:
+  void fn_vWrite(const stWrtRoster &stRoster) {
+    ASSERT_TRUE(WRT_fn_bWriteRoster(fn_szPath(C_szRosterFile, eDataKindScripts), stRoster));
+  }
+  void fn_vReadSample(int32_t lTeams) {
+    fn_vWrite(WRT_fn_stSampleRoster(lTeams));
+    fn_vReadMenuInitBSS();
+  }
+  void fn_vClearGrid() {
+    for (stGridSlot &s : g_a_stGridSlots) s = stGridSlot{nullptr, -1, C_ucGridEmpty, ""};
+  }
+};
+
+TEST_F(RosterTest, RoundTrip) {
+  fn_vReadSample(11);
+  EXPECT_EQ(g_lNbRosterTeams, 11);
+  EXPECT_EQ(g_lNbRosterDrivers, 22);
+  EXPECT_STREQ(g_szRosterCarProject, "CARS");
+  EXPECT_EQ(g_bRosterLoaded, 1);
+  EXPECT_EQ(g_a_ucMenuSettings[139], 139);
+  const stRosterTeam &t = g_a_stRosterTeams[4];
+  EXPECT_EQ(t.ulId, 104u);
+  EXPECT_STREQ(t.szName, "Team 5");
+  EXPECT_EQ(t.lNbDrivers, 2);
+  EXPECT_EQ(t.ucClass, 1); // teams 3..6 of 11 in the middle
+  EXPECT_EQ(t.a_p_stDriver[1], &g_a_stRosterDrivers[9]);
+  const stRosterDriver &d = g_a_stRosterDrivers[9];
+  EXPECT_EQ(d.ulId, 1009u);
+  EXPECT_STREQ(d.szCarModel, "CAR9"); // the fourth text
+  EXPECT_STREQ(d.szName, "Number 9");
+  EXPECT_STREQ(d.szCode, "D9");
+  EXPECT_EQ(d.p_stTeam, &g_a_stRosterTeams[4]);
+}
+
+struct BadRoster {
+  const char *szName;
+  void (*p_fnBreak)(stWrtRoster &);
+  const char *szMessage;
+};
+class BadRosterTest : public RosterTest, public ::testing::WithParamInterface<BadRoster> {};
+TEST_P(BadRosterTest, Refused) {
+  stWrtRoster stRoster = WRT_fn_stSampleRoster(3);
+  GetParam().p_fnBreak(stRoster);
+  fn_vWrite(stRoster);
+  EXPECT_EXIT(fn_vReadMenuInitBSS(), ::testing::ExitedWithCode(255), GetParam().szMessage);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadRosterTest,
+    ::testing::Values(
+        BadRoster{"ThreeDrivers", [](stWrtRoster &r) { r.a_stTeams[1].a_ulDrivers.push_back(0); }, "BINARY WRITBUF: MenuInit.BSS"},
+        BadRoster{"SeventeenTeams", [](stWrtRoster &r) { r.a_stTeams.resize(17, r.a_stTeams[0]); }, "BINARY WRITBUF: MenuInit.BSS"},
+        BadRoster{"ThirtyThreeDrivers", [](stWrtRoster &r) { r.a_stDrivers.resize(33, r.a_stDrivers[0]); }, "BINARY WRITBUF: MenuInit.BSS"},
+        BadRoster{"DriverIndex", [](stWrtRoster &r) { r.a_stTeams[0].a_ulDrivers[1] = 6; }, "BINARY READBUF: MenuInit.BSS"},
+        BadRoster{"TeamIndex", [](stWrtRoster &r) { r.a_stDrivers[2].ulTeam = 3; }, "BINARY READBUF: MenuInit.BSS"},
+        BadRoster{"LongTeamName", [](stWrtRoster &r) { r.a_stTeams[2].szName = std::string(32, 'x'); }, "BINARY READBUF: MenuInit.BSS"},
+        BadRoster{"LongCode", [](stWrtRoster &r) { r.a_stDrivers[0].a_szText[5] = "ABCD"; }, "BINARY READBUF: MenuInit.BSS"}),
+    [](const ::testing::TestParamInfo<BadRoster> &x) { return std::string(x.param.szName); });
+
+TEST_F(RosterTest, FormatWord) {
+  stWrtKsbf stFile = WRT_fn_stBuildRoster(WRT_fn_stSampleRoster(2));
+  stFile.a_ucData[0] = 70;
+  ASSERT_TRUE(WRT_fn_bWriteKsbf(fn_szPath(C_szRosterFile, eDataKindScripts), stFile));
+  EXPECT_EXIT(fn_vReadMenuInitBSS(), ::testing::ExitedWithCode(255), "BINARY CHEKSUM: MenuInit.BSS");
+}
+
+TEST_F(RosterTest, ChampionshipFillTakesFirstFreeDrivers) {
+  fn_vReadSample(3); // 6 drivers
+  fn_vClearGrid();
+  g_ucGameMode = 3;
+  // Human in slot 0 with driver 2, and slot 1 human with the same driver: slot 1 redraws.
+  g_a_stGridSlots[0] = {&g_a_stRosterDrivers[2], -1, C_ucGridHuman, "P1"};
+  g_a_stGridSlots[1] = {&g_a_stRosterDrivers[2], -1, C_ucGridHuman, "P2"};
+  g_lNbRaceHumans = 2;
+  g_lNbRaceComputers = 2;
+  g_lNbCompetitors = 4;
+  fn_vFillGridWithComputerDrivers();
+  EXPECT_EQ(g_a_stGridSlots[1].p_stRosterDriver, &g_a_stRosterDrivers[0]);
+  EXPECT_EQ(g_a_stGridSlots[2].p_stRosterDriver, &g_a_stRosterDrivers[1]);
+  EXPECT_EQ(g_a_stGridSlots[3].p_stRosterDriver, &g_a_stRosterDrivers[3]);
+  EXPECT_EQ(g_a_stGridSlots[3].ucState, C_ucGridComputer);
+  EXPECT_EQ(g_a_stGridSlots[3].lGridPosition, -1);
+  EXPECT_EQ(g_a_stGridSlots[4].ucState, C_ucGridEmpty);
+  // More computer drivers than free roster drivers: the rest get driver 0.
+  g_lNbRaceComputers = 6;
+  g_lNbCompetitors = 8;
+  fn_vFillGridWithComputerDrivers();
+  EXPECT_EQ(g_a_stGridSlots[7].p_stRosterDriver, &g_a_stRosterDrivers[0]);
+}
+
+TEST_F(RosterTest, CompetitorCountFollowsTheHumans) {
+  fn_vReadSample(3);
+  fn_vClearGrid();
+  g_ucGameMode = 3;
+  g_a_stGridSlots[0] = {&g_a_stRosterDrivers[0], 1, C_ucGridHuman, "P1"};
+  g_lNbRaceHumans = 1;
+  g_lNbRaceComputers = 1;
+  g_lNbCompetitors = 0;
+  fn_vFillGridWithComputerDrivers();
+  // 0 < 1 human: one competitor, no computer driver.
+  EXPECT_EQ(g_lNbCompetitors, 1);
+  EXPECT_EQ(g_lNbRaceComputers, 0);
+}
+
+TEST_F(RosterTest, SingleRaceDealsTheFrontToClassTwo) {
+  fn_vReadSample(6); // teams 0 and 1 class 2 (4 drivers), 2 and 3 class 1, 4 and 5 class 0
+  fn_vClearGrid();
+  g_ucGameMode = 1;
+  fn_vSeedGridRandom(12345);
+  for (int i = 0; i < 12; ++i) g_a_stGridSlots[i] = {&g_a_stRosterDrivers[i], -1, C_ucGridComputer, ""};
+  g_lPlayerGridSlot[0] = 31;
+  g_lNbCompetitors = 12;
+  fn_vDealGridPositions();
+  for (int i = 0; i < 12; ++i) {
+    const int32_t p = g_a_stGridSlots[i].lGridPosition;
+    const int lClass = g_a_stRosterDrivers[i].p_stTeam->ucClass;
+    // Positions 1..4 to class 2, 5..8 to class 1, 9..12 to class 0.
+    EXPECT_EQ(lClass, p <= 4 ? 2 : (p <= 8 ? 1 : 0)) << i;
+  }
+  bool a_bSeen[13] = {};
+  for (int i = 0; i < 12; ++i) a_bSeen[g_a_stGridSlots[i].lGridPosition] = true;
+  for (int p = 1; p <= 12; ++p) EXPECT_TRUE(a_bSeen[p]) << p;
+}
+
+TEST_F(RosterTest, WeatherAndLaps) {
+  g_ucGameMode = 6;
+  g_lWeatherSetting = 2;
+  fn_vChooseWeather();
+  EXPECT_EQ(g_lRaceWeather, 0);
+  g_ucGameMode = 1;
+  fn_vChooseWeather();
+  EXPECT_EQ(g_lRaceWeather, 2);
+  g_lWeatherSetting = 3;
+  fn_vSeedGridRandom(1);
+  for (int i = 0; i < 20; ++i) {
+    fn_vChooseWeather();
+    EXPECT_GE(g_lRaceWeather, 0);
+    EXPECT_LE(g_lRaceWeather, 2);
+  }
+  // 50 % of a 7-lap entry: 3 laps; the set-up pages of the player are read on the way.
+  fn_vReadSample(2);
+  fn_vClearGrid();
+  g_ucGameMode = 0;
+  g_bFollowNetworkHost = 0;
+  g_bSplitScreen = 0;
+  g_lPlayerGridSlot[0] = 0;
+  g_a_stGridSlots[0] = {&g_a_stRosterDrivers[1], -1, C_ucGridHuman, "P1"};
+  g_lSelectedCircuit = 0;
+  std::strcpy(g_a_stCircuitEntries[0].szName, "Ring");
+  g_a_stCircuitEntries[0].lLaps = 7;
+  g_lRaceLengthPercent = 50;
+  ASSERT_TRUE(WRT_fn_bWriteSetupFile(fn_szPath("Ring.CRS", eDataKindVoitures), {WRT_fn_stSampleSetup("car1")}));
+  g_lNbCompetitors = 1;
+  fn_vFinishRaceSetup();
+  EXPECT_EQ(g_lRaceLaps, 3);
+  EXPECT_STREQ(g_szCircuitFile, "Ring.lev");
+  EXPECT_EQ(g_a_stGridSlots[0].lGridPosition, 1);
+  EXPECT_EQ(g_a_lModePair[0], 1);
+  EXPECT_EQ(g_a_lModePair[1], 4);
+  EXPECT_EQ(g_aa_stSetupPages[0][1].a_lDamperSteepness[0], 60000);
+}
+
+TEST_F(RosterTest, TeamOfACarModel) {
+  fn_vReadSample(3);
+  stCompetitor stComp{};
+  EXPECT_EQ(fn_lFindTeamOfCarModel(&stComp, "car4"), 2); // first driver of team 2 drives CAR4
+  EXPECT_EQ(stComp.lTeamIndex, 2);
+  EXPECT_EQ(fn_lFindTeamOfCarModel(&stComp, "CAR5"), 0); // a second driver does not count
+}
+
+class PlacementTest : public RosterTest {
+protected:
+  stSecteur m_stSector{};
+  void SetUp() override {
+    RosterTest::SetUp();
+    m_stSector.Boite_Min = {-(100 << 16), -(100 << 16), -(100 << 16)};
+    m_stSector.Boite_Max = {100 << 16, 100 << 16, 100 << 16};
+    Liste_Secteurs = &m_stSector;
+    g_lNbSecteurs = 1;
+    g_ax_stCars[0] = stCar{};
+    stMeca &m = g_ax_stCars[0].stMeca_;
+    for (int i = 0; i < 4; ++i) {
+      m.ax_stWheel[i].stLocalOffset = {i & 1 ? -(1 << 16) : (1 << 16), i < 2 ? -(1 << 16) : (1 << 16), 0};
+      m.ax_stWheel[i].ucInContact = 1;
+    }
+    m.ax_stWheel[0].lSpringSteepness = 1;
+    m.rMaxEngineSpeed = 1000 << 16;
+  }
+  void TearDown() override {
+    Liste_Secteurs = nullptr;
+    g_lNbSecteurs = 0;
+    RosterTest::TearDown();
+  }
+};
+
+TEST_F(PlacementTest, CarStandsAboveItsStartFacingItsDirection) {
+  stStartPosition stStart{};
+  stStart.stPosition = {5 << 16, 6 << 16, 2 << 16};
+  stStart.stDirection = {0, -(3 << 16), 1 << 16}; // facing -y, a little upwards
+  g_a_lWrongWayCounter[0] = 9;
+  const int32_t lSeats = g_lPendingSeatCount;
+  EXPECT_EQ(fn_lPlaceCarOnGrid(&g_ax_stCars[0], &stStart, 1), 1);
+  const stMeca &m = g_ax_stCars[0].stMeca_;
+  EXPECT_EQ(m.stPosition.z, 3 << 16);
+  EXPECT_EQ(m.stOrientation.a_stRow[0].x, 0);
+  // The precise normalisation floors its result: within one raw unit of the unit vector.
+  EXPECT_NEAR(m.stOrientation.a_stRow[0].y, -C_rOne, 1);
+  EXPECT_EQ(m.stOrientation.a_stRow[0].z, 0);
+  // side = up x forward = (0,0,1) x (0,-1,0) = (1, 0, 0)
+  EXPECT_NEAR(m.stOrientation.a_stRow[1].x, C_rOne, 1);
+  EXPECT_EQ(m.stOrientation.a_stRow[2].z, C_rOne);
+  EXPECT_NEAR(m.ax_rFreeMotion[C_lFreeYaw] / 65536.0, -M_PI / 2, 1e-4);
+  for (const stWheel &w : m.ax_stWheel) {
+    EXPECT_EQ(w.p_stSector, &m_stSector);
+    EXPECT_EQ(w.ucInContact, 0);
+  }
+  EXPECT_EQ(g_lPendingSeatCount, lSeats + 1);
+  EXPECT_EQ(g_a_lWrongWayCounter[0], 0);
+}
+
+TEST_F(PlacementTest, OffTheCircuitOrBeyondTheStarts) {
+  stStartPosition stStart{};
+  stStart.stPosition = {500 << 16, 0, 0};
+  stStart.stDirection = {C_rOne, 0, 0};
+  EXPECT_EXIT(fn_lPlaceCarOnGrid(&g_ax_stCars[0], &stStart, 1), ::testing::ExitedWithCode(255), "CONC WHEEL");
+  fn_vReadSample(2);
+  fn_vClearGrid();
+  g_a_stGridSlots[3] = {&g_a_stRosterDrivers[1], 5, C_ucGridComputer, ""};
+  g_lNbStartPositions = 4;
+  stCompetitor stComp{};
+  stComp.p_stCar = &g_ax_stCars[0];
+  stComp.p_stRosterDriver = &g_a_stRosterDrivers[1];
+  EXPECT_EXIT(fn_vPlaceCompetitorOnGrid(&stComp), ::testing::ExitedWithCode(255), "CONC DEPART");
+}
+
+} // namespace
