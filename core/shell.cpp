@@ -448,6 +448,7 @@ void fn_vSuspendGameThread()
   const bool bTaken = fn_bTakeDisplaySemaphore();
   if (g_hGameThread) PLT_fn_vRequestPause(g_hGameThread, true);
   fn_vGiveDisplaySemaphore(bTaken);
+  PLT_fn_vExpectFrames(false);
 }
 
 void fn_vResumeGameThread()
@@ -455,6 +456,7 @@ void fn_vResumeGameThread()
   if (!g_bGameThreadSuspended) return;
   g_bGameThreadSuspended = 0;
   const bool bTaken = fn_bTakeDisplaySemaphore();
+  PLT_fn_vExpectFrames(true);
   if (g_hGameThread) PLT_fn_vRequestPause(g_hGameThread, false);
   fn_vGiveDisplaySemaphore(bTaken);
 }

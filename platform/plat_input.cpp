@@ -304,6 +304,7 @@ bool PLT_fn_bLoadInputScript(const char *szPath)
   g_ulNextBoxAnswer = 0;
   g_ulScriptOrigin = PLT_fn_ulGetMilliseconds();
   g_bScriptLoaded = true;
+  PLT_fn_vRestartFrameWatch();
   return true;
 }
 

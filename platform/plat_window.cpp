@@ -44,9 +44,9 @@ struct stQueued {
 
 constexpr uint32_t C_ulFrameRate = 60;
 constexpr int C_iMaxFrameSide = 4096;
-// The main thread moves the virtual clock on by itself after this long without a frame,
-// so a paused or busy game thread cannot stall the script.
-constexpr uint64_t C_ullIdleAdvanceMs = 200;
+// While frames are expected the main thread moves the virtual clock on by itself only
+// after this long without one, so a blocked game thread cannot stall the script.
+constexpr uint64_t C_ullIdleAdvanceMs = 5000;
 // A presenter never waits longer than this for the main thread in lock-step.
 constexpr uint32_t C_ulLockstepWaitMs = 1000;
 
@@ -73,6 +73,7 @@ tdClock::time_point g_xNextFrameAt;
 bool g_bPacingStarted;
 uint32_t g_ulFrameFraction;
 std::atomic<int64_t> g_llLastPresentNs{0};
+std::atomic<bool> g_bFramesExpected{true};
 
 // Lock-step with the main thread (headless script on the virtual clock).
 std::mutex g_xIdleLock;
@@ -386,6 +387,17 @@ void PLT_fn_vMainThreadIdleAt(uint32_t ulMs)
   g_xIdleCond.notify_all();
 }
 
+void PLT_fn_vExpectFrames(bool bExpected)
+{
+  g_bFramesExpected = bExpected;
+  g_p_stOps->p_fnWake();
+}
+
+void PLT_fn_vRestartFrameWatch()
+{
+  g_llLastPresentNs.store(fn_llNowNs());
+}
+
 uint64_t PLT_fn_ullMsSinceLastPresent()
 {
   const int64_t llNs = fn_llNowNs() - g_llLastPresentNs.load();
@@ -440,7 +452,7 @@ PLT_eWake PLT_fn_eWaitAndDispatch(int *p_iExitCode)
     const bool bMore = PLT_fn_bNextScriptEventTime(&ulNext);
     if (fn_bLockstep()) {
       PLT_fn_vMainThreadIdleAt(ulNow);
-      if (bMore && PLT_fn_ullMsSinceLastPresent() >= C_ullIdleAdvanceMs) {
+      if (bMore && (!g_bFramesExpected || PLT_fn_ullMsSinceLastPresent() >= C_ullIdleAdvanceMs)) {
         PLT_fn_vAdvanceVirtualClock(ulNext - ulNow);
         continue;
       }

@@ -132,6 +132,10 @@ void PLT_fn_vPresentFrame(const uint16_t *p_uwPixels, int iWidth, int iHeight, i
 // next present.
 const uint16_t *PLT_fn_p_uwLastFrame(int *p_iWidth, int *p_iHeight);
 uint64_t PLT_fn_ullPresentedFrameCount();
+// Whether frames are coming (false while the game thread is paused). On a headless
+// script run the clock moves with the frames while they are expected, and by itself from
+// one scripted event to the next while they are not (or after 5 s without a frame).
+void PLT_fn_vExpectFrames(bool bExpected);
 
 // Client-area size and the pointer position in client coordinates.
 void PLT_fn_vGetClientSize(int *p_iWidth, int *p_iHeight);

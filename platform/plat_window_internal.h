@@ -42,6 +42,8 @@ void PLT_fn_vReleaseFrameForShow();
 // the virtual time ulMs, and learns when the game thread last presented.
 void PLT_fn_vMainThreadIdleAt(uint32_t ulMs);
 uint64_t PLT_fn_ullMsSinceLastPresent();
+// Starts the wait for frames again (a script was loaded).
+void PLT_fn_vRestartFrameWatch();
 
 // Keyboard records (plat_input.cpp).
 void PLT_fn_vResetInput();

@@ -185,6 +185,8 @@ bool fn_bOpen(const char *szClass, const char *szTitle, int iWidth, int iHeight)
   // The window class becomes the X11 class name.
   SDL_SetHint(SDL_HINT_APP_NAME, szClass);
   setenv("SDL_VIDEO_X11_WMCLASS", szClass, 0);
+  // Plain window surface: a renderer behind it would recreate the window after it shows.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "window: %s\n", SDL_GetError());
     return false;
@@ -221,10 +223,11 @@ void fn_vClose()
 void fn_vPump(uint32_t ulTimeoutMs)
 {
   SDL_Event stEv;
-  if (SDL_WaitEventTimeout(&stEv, static_cast<int>(ulTimeoutMs))) {
-    fn_vHandle(stEv);
-    while (SDL_PollEvent(&stEv)) fn_vHandle(stEv);
-  }
+  if (!SDL_WaitEventTimeout(&stEv, static_cast<int>(ulTimeoutMs))) return;
+  fn_vHandle(stEv);
+  // Stop at the first message so it is dispatched before later events are turned into
+  // key records: a focus change decides whether the next keys are read.
+  while (!PLT_fn_bMessagesWaiting() && SDL_PollEvent(&stEv)) fn_vHandle(stEv);
 }
 
 void fn_vWake()

@@ -1,0 +1,322 @@
+// End-to-end runs of velmo: headless from an input script, a second copy, and a real
+// window under Xvfb driven through the X server.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// Only a guard against a hung child; nothing here measures speed.
+constexpr auto C_xGiveUp = 120s;
+
+struct stChild {
+  pid_t iPid = -1;
+  fs::path xOut, xErr;
+};
+
+fs::path fn_xTempDir(const char *szTag)
+{
+  fs::path xDir = fs::temp_directory_path() / ("zarn_e2e_" + std::string(szTag) + "_" + std::to_string(getpid()));
+  fs::remove_all(xDir);
+  fs::create_directories(xDir);
+  return xDir;
+}
+
+std::string fn_sRead(const fs::path &xPath)
+{
+  std::ifstream xIn(xPath);
+  std::stringstream xS;
+  xS << xIn.rdbuf();
+  return xS.str();
+}
+
+// Starts a program with extra environment entries ("NAME=value", replacing inherited ones).
+stChild fn_stSpawn(const std::vector<std::string> &a_sArgs, const std::vector<std::string> &a_sEnv,
+                   const fs::path &xDir, const std::string &sTag)
+{
+  std::vector<std::string> a_sFullEnv;
+  for (char **p = environ; *p; ++p) {
+    const std::string sEntry = *p;
+    bool bReplaced = false;
+    for (const auto &sOver : a_sEnv)
+      if (sEntry.compare(0, sOver.find('=') + 1, sOver, 0, sOver.find('=') + 1) == 0) bReplaced = true;
+    if (!bReplaced) a_sFullEnv.push_back(sEntry);
+  }
+  a_sFullEnv.insert(a_sFullEnv.end(), a_sEnv.begin(), a_sEnv.end());
+  std::vector<char *> a_pArgs, a_pEnv;
+  for (const auto &s : a_sArgs) a_pArgs.push_back(const_cast<char *>(s.c_str()));
+  a_pArgs.push_back(nullptr);
+  for (const auto &s : a_sFullEnv) a_pEnv.push_back(const_cast<char *>(s.c_str()));
+  a_pEnv.push_back(nullptr);
+
+  stChild stC;
+  stC.xOut = xDir / (sTag + ".out");
+  stC.xErr = xDir / (sTag + ".err");
+  posix_spawn_file_actions_t stActions;
+  posix_spawn_file_actions_init(&stActions);
+  posix_spawn_file_actions_addopen(&stActions, 1, stC.xOut.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&stActions, 2, stC.xErr.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const int iRc = posix_spawnp(&stC.iPid, a_pArgs[0], &stActions, nullptr, a_pArgs.data(), a_pEnv.data());
+  posix_spawn_file_actions_destroy(&stActions);
+  if (iRc != 0) stC.iPid = -1;
+  return stC;
+}
+
+// Exit code of the child, or -1000 - signal, or -1 when it had to be killed.
+int fn_iWait(const stChild &stC)
+{
+  const auto xEnd = std::chrono::steady_clock::now() + C_xGiveUp;
+  int iStatus = 0;
+  while (waitpid(stC.iPid, &iStatus, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > xEnd) {
+      kill(stC.iPid, SIGKILL);
+      waitpid(stC.iPid, &iStatus, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(10ms);
+  }
+  if (WIFEXITED(iStatus)) return WEXITSTATUS(iStatus);
+  return WIFSIGNALED(iStatus) ? -1000 - WTERMSIG(iStatus) : -2;
+}
+
+bool fn_bWaitForText(const fs::path &xFile, const std::string &sText)
+{
+  const auto xEnd = std::chrono::steady_clock::now() + C_xGiveUp;
+  while (std::chrono::steady_clock::now() < xEnd) {
+    if (fn_sRead(xFile).find(sText) != std::string::npos) return true;
+    std::this_thread::sleep_for(20ms);
+  }
+  return false;
+}
+
+std::string fn_sVelmo()
+{
+  return std::string(ZARN_BIN_DIR) + "/velmo";
+}
+
+std::vector<std::string> fn_a_sBaseEnv(const fs::path &xDir, const fs::path &xLog)
+{
+  return {"ZARN_CONFIG_DIR=" + (xDir / "config").string(), "XDG_RUNTIME_DIR=" + xDir.string(),
+          "ZARN_GAME_LOG=" + xLog.string(), "ZARN_INSTALL_DIR=" + (xDir / "install").string()};
+}
+
+bool fn_bHaveProgram(const char *szName)
+{
+  const std::string sCmd = std::string("command -v ") + szName + " >/dev/null 2>&1";
+  return std::system(sCmd.c_str()) == 0;
+}
+
+std::string fn_sRunCapture(const std::string &sCmd)
+{
+  std::string sOut;
+  if (FILE *p_x = popen(sCmd.c_str(), "r")) {
+    char a_c[512];
+    size_t ulN;
+    while ((ulN = fread(a_c, 1, sizeof a_c, p_x)) > 0) sOut.append(a_c, ulN);
+    pclose(p_x);
+  }
+  return sOut;
+}
+
+struct stScriptCase {
+  const char *szName;
+  const char *szScript;
+  const char *szLog; // what the game thread saw, then the sound shutdown
+};
+
+const stScriptCase C_a_stScriptCases[] = {
+    {"keys_then_escape",
+     "100 key down 0x1E\n300 key up 0x1E\n400 key down 0xC8\n450 key up 0xC8\n600 key down 0x01\n650 key up 0x01\n",
+     "started\nkey down 0x1E\nkey up 0x1E\nkey down 0xC8\nkey up 0xC8\nkey down 0x01\nquit\nended\nsound shut down\n"},
+    // Presses while the left Alt key is held never reach the key table.
+    {"alt_held",
+     "100 key down 0x38\n150 key down 0x1E\n200 key up 0x1E\n250 key up 0x38\n300 key down 0x01\n",
+     "started\nkey down 0x38\nkey up 0x38\nkey down 0x01\nquit\nended\nsound shut down\n"},
+    // Keys pressed without the focus are not read; the paused game thread goes on after it.
+    {"focus_out_and_in",
+     "100 focus out\n200 key down 0x1E\n250 key up 0x1E\n400 focus in\n500 key down 0x01\n",
+     "started\nkey down 0x01\nquit\nended\nsound shut down\n"},
+    {"window_closed", "200 close\n", "started\nended\nsound shut down\n"},
+};
+
+class VelmoHeadlessScript : public ::testing::TestWithParam<stScriptCase> {};
+
+TEST_P(VelmoHeadlessScript, GameThreadSeesTheScriptAndTheProgramEndsCleanly)
+{
+  const stScriptCase &stCase = GetParam();
+  const fs::path xDir = fn_xTempDir(stCase.szName);
+  const fs::path xLog = xDir / "game.log", xScript = xDir / "input.txt";
+  std::ofstream(xScript) << stCase.szScript;
+  auto a_sEnv = fn_a_sBaseEnv(xDir, xLog);
+  a_sEnv.push_back("ZARN_BACKEND=headless");
+  a_sEnv.push_back("ZARN_INPUT_SCRIPT=" + xScript.string());
+  const stChild stC = fn_stSpawn({fn_sVelmo()}, a_sEnv, xDir, "velmo");
+  ASSERT_GT(stC.iPid, 0);
+  EXPECT_EQ(fn_iWait(stC), 0) << fn_sRead(stC.xErr);
+  EXPECT_EQ(fn_sRead(xLog), stCase.szLog);
+  fs::remove_all(xDir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, VelmoHeadlessScript, ::testing::ValuesIn(C_a_stScriptCases),
+                         [](const auto &xInfo) { return std::string(xInfo.param.szName); });
+
+TEST(VelmoHeadless, InputScriptSwitchWorksLikeTheVariable)
+{
+  const fs::path xDir = fn_xTempDir("switch");
+  const fs::path xLog = xDir / "game.log", xScript = xDir / "input.txt";
+  std::ofstream(xScript) << "50 key down 0x2C\n120 key down 0x01\n";
+  auto a_sEnv = fn_a_sBaseEnv(xDir, xLog);
+  a_sEnv.push_back("ZARN_BACKEND=headless");
+  a_sEnv.push_back("ZARN_INPUT_SCRIPT=");
+  const stChild stC = fn_stSpawn({fn_sVelmo(), "-input:" + xScript.string()}, a_sEnv, xDir, "velmo");
+  ASSERT_GT(stC.iPid, 0);
+  EXPECT_EQ(fn_iWait(stC), 0) << fn_sRead(stC.xErr);
+  EXPECT_EQ(fn_sRead(xLog), "started\nkey down 0x2C\nkey down 0x01\nquit\nended\nsound shut down\n");
+  fs::remove_all(xDir);
+}
+
+TEST(VelmoHeadless, MalformedScriptIsRefusedWithItsLine)
+{
+  const fs::path xDir = fn_xTempDir("badscript");
+  const fs::path xLog = xDir / "game.log", xScript = xDir / "input.txt";
+  std::ofstream(xScript) << "100 key down 0x1E\n200 key sideways 0x1E\n";
+  auto a_sEnv = fn_a_sBaseEnv(xDir, xLog);
+  a_sEnv.push_back("ZARN_BACKEND=headless");
+  a_sEnv.push_back("ZARN_INPUT_SCRIPT=" + xScript.string());
+  const stChild stC = fn_stSpawn({fn_sVelmo()}, a_sEnv, xDir, "velmo");
+  ASSERT_GT(stC.iPid, 0);
+  EXPECT_EQ(fn_iWait(stC), 1);
+  EXPECT_NE(fn_sRead(stC.xErr).find("input.txt:2"), std::string::npos) << fn_sRead(stC.xErr);
+  EXPECT_EQ(fn_sRead(xLog).find("started"), std::string::npos) << "no game thread may start";
+  fs::remove_all(xDir);
+}
+
+TEST(VelmoHeadless, SecondCopyLeavesAtOnceSilentlyWhileTheFirstRuns)
+{
+  const fs::path xDir = fn_xTempDir("second");
+  const fs::path xLog1 = xDir / "first.log", xLog2 = xDir / "second.log";
+  auto a_sEnv1 = fn_a_sBaseEnv(xDir, xLog1);
+  a_sEnv1.push_back("ZARN_BACKEND=headless");
+  a_sEnv1.push_back("ZARN_INPUT_SCRIPT=");
+  const stChild stFirst = fn_stSpawn({fn_sVelmo()}, a_sEnv1, xDir, "first");
+  ASSERT_GT(stFirst.iPid, 0);
+  ASSERT_TRUE(fn_bWaitForText(xLog1, "started"));
+
+  auto a_sEnv2 = fn_a_sBaseEnv(xDir, xLog2);
+  a_sEnv2.push_back("ZARN_BACKEND=headless");
+  a_sEnv2.push_back("ZARN_INPUT_SCRIPT=");
+  const stChild stSecond = fn_stSpawn({fn_sVelmo()}, a_sEnv2, xDir, "second");
+  ASSERT_GT(stSecond.iPid, 0);
+  EXPECT_EQ(fn_iWait(stSecond), 0);
+  EXPECT_EQ(fn_sRead(stSecond.xErr), "") << "no box, no message";
+  EXPECT_EQ(fn_sRead(stSecond.xOut), "");
+  EXPECT_FALSE(fs::exists(xLog2)) << "the second copy started no game thread";
+
+  // The first one is still there and ends cleanly when asked to close.
+  EXPECT_EQ(waitpid(stFirst.iPid, nullptr, WNOHANG), 0);
+  kill(stFirst.iPid, SIGTERM);
+  EXPECT_EQ(fn_iWait(stFirst), 0) << fn_sRead(stFirst.xErr);
+  EXPECT_EQ(fn_sRead(xLog1), "started\nended\nsound shut down\n");
+  fs::remove_all(xDir);
+}
+
+// A real window under a private X server.
+class VelmoUnderXvfb : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    for (const char *szTool : {"Xvfb", "xdotool", "xwininfo"})
+      if (!fn_bHaveProgram(szTool)) GTEST_SKIP() << szTool << " is not installed";
+    m_xDir = fn_xTempDir("xvfb");
+    int a_iPipe[2];
+    ASSERT_EQ(pipe(a_iPipe), 0);
+    // Xvfb writes the display number it took to the descriptor; it stays open in the child.
+    posix_spawn_file_actions_t stActions;
+    posix_spawn_file_actions_init(&stActions);
+    posix_spawn_file_actions_addclose(&stActions, a_iPipe[0]);
+    const std::string sFd = std::to_string(a_iPipe[1]);
+    std::vector<std::string> a_sArgs = {"Xvfb", "-displayfd", sFd, "-screen", "0", "1024x768x24", "-nolisten", "tcp"};
+    std::vector<char *> a_pArgs;
+    for (auto &s : a_sArgs) a_pArgs.push_back(s.data());
+    a_pArgs.push_back(nullptr);
+    const int iRc = posix_spawnp(&m_iXvfb, "Xvfb", &stActions, nullptr, a_pArgs.data(), environ);
+    posix_spawn_file_actions_destroy(&stActions);
+    close(a_iPipe[1]);
+    ASSERT_EQ(iRc, 0);
+    std::string sNumber;
+    char c;
+    while (read(a_iPipe[0], &c, 1) == 1 && c != '\n') sNumber += c;
+    close(a_iPipe[0]);
+    ASSERT_FALSE(sNumber.empty()) << "Xvfb gave no display";
+    m_sDisplay = ":" + sNumber;
+  }
+  void TearDown() override
+  {
+    if (m_iXvfb > 0) {
+      kill(m_iXvfb, SIGTERM);
+      waitpid(m_iXvfb, nullptr, 0);
+    }
+    if (!m_xDir.empty()) fs::remove_all(m_xDir);
+  }
+  std::string fn_sX(const std::string &sCmd) { return fn_sRunCapture("DISPLAY=" + m_sDisplay + " " + sCmd + " 2>&1"); }
+
+  pid_t m_iXvfb = -1;
+  std::string m_sDisplay;
+  fs::path m_xDir;
+};
+
+TEST_F(VelmoUnderXvfb, WindowAppearsTakesKeysFromTheServerAndEndsOnEscape)
+{
+  const fs::path xLog = m_xDir / "game.log";
+  auto a_sEnv = fn_a_sBaseEnv(m_xDir, xLog);
+  a_sEnv.push_back("ZARN_BACKEND=sdl");
+  a_sEnv.push_back("DISPLAY=" + m_sDisplay);
+  a_sEnv.push_back("ZARN_INPUT_SCRIPT=");
+  const stChild stC = fn_stSpawn({fn_sVelmo()}, a_sEnv, m_xDir, "velmo");
+  ASSERT_GT(stC.iPid, 0);
+  ASSERT_TRUE(fn_bWaitForText(xLog, "started")) << fn_sRead(stC.xErr);
+
+  const std::string sId = fn_sX("xdotool search --sync --name '^Corvanta$' | head -n 1");
+  ASSERT_FALSE(sId.empty());
+  const std::string sInfo = fn_sX("xwininfo -name Corvanta");
+  EXPECT_NE(sInfo.find("Width: 640"), std::string::npos) << sInfo;
+  EXPECT_NE(sInfo.find("Height: 480"), std::string::npos) << sInfo;
+  EXPECT_NE(sInfo.find("IsViewable"), std::string::npos) << sInfo;
+  if (fn_bHaveProgram("xprop")) {
+    const std::string sClass = fn_sX("xprop -name Corvanta WM_CLASS");
+    EXPECT_NE(sClass.find("Fenetre Z9"), std::string::npos) << sClass;
+  }
+
+  // Keys go to the window that has the input focus; each is held for a few frames
+  // because the game reads the key table once a frame.
+  fn_sX("xdotool windowfocus --sync " + sId);
+  fn_sX("xdotool keydown a sleep 0.3 keyup a");
+  EXPECT_TRUE(fn_bWaitForText(xLog, "key down 0x1E")) << fn_sRead(xLog);
+  EXPECT_TRUE(fn_bWaitForText(xLog, "key up 0x1E")) << fn_sRead(xLog);
+  fn_sX("xdotool keydown Up sleep 0.3 keyup Up");
+  EXPECT_TRUE(fn_bWaitForText(xLog, "key down 0xC8")) << fn_sRead(xLog);
+  fn_sX("xdotool keydown Escape sleep 0.3 keyup Escape");
+  EXPECT_EQ(fn_iWait(stC), 0) << fn_sRead(stC.xErr);
+  const std::string sLog = fn_sRead(xLog);
+  EXPECT_NE(sLog.find("key down 0x01\nquit\nended\nsound shut down\n"), std::string::npos) << sLog;
+}
+
+} // namespace
