@@ -203,9 +203,78 @@ inline void fn_vCombine(const stCompiled &c, uint32_t ulTex, int32_t ta, int32_t
 constexpr int C_lChunk = 64;
 struct stChunk {
   alignas(16) int32_t a_lDepth[C_lChunk];
-  alignas(16) int32_t a_lU[C_lChunk];
-  alignas(16) int32_t a_lV[C_lChunk];
+  alignas(16) int32_t a_lU[C_lChunk];   // texel U in 1/256, then the first column
+  alignas(16) int32_t a_lV[C_lChunk];   // texel V in 1/256, then the first row's offset
+  alignas(16) int32_t a_lU1[C_lChunk];  // bilinear: second column, second row's offset,
+  alignas(16) int32_t a_lV1[C_lChunk];  // and the fractions
+  alignas(16) int32_t a_lFu[C_lChunk];
+  alignas(16) int32_t a_lFv[C_lChunk];
 };
+
+// Texel addresses for a chunk: columns and row offsets after wrap or clamp, and the
+// bilinear fractions. The same integer steps as fn_ulSample.
+#if defined(__SSE2__)
+inline __m128i fn_xWrap(__m128i x, __m128i xMask, bool bClamp) {
+  if (!bClamp) return _mm_and_si128(x, xMask);
+  x = _mm_andnot_si128(_mm_cmplt_epi32(x, _mm_setzero_si128()), x);
+  const __m128i xOver = _mm_cmpgt_epi32(x, xMask);
+  return _mm_or_si128(_mm_and_si128(xOver, xMask), _mm_andnot_si128(xOver, x));
+}
+#endif
+
+template <bool kBilinear>
+void fn_vAddressPass(const stCompiled &c, int32_t n, stChunk *p_k) {
+  const bool bClampS = c.st.eClampS == GR_TEXTURECLAMP_CLAMP;
+  const bool bClampT = c.st.eClampT == GR_TEXTURECLAMP_CLAMP;
+#if defined(__SSE2__)
+  const __m128i xMaskW = _mm_set1_epi32((int)c.ulTexMaskW), xMaskH = _mm_set1_epi32((int)c.ulTexMaskH);
+  const __m128i xShift = _mm_cvtsi32_si128(c.lTexShiftW);
+  const __m128i xOne = _mm_set1_epi32(1), xHalf = _mm_set1_epi32(128), xFrac = _mm_set1_epi32(255);
+  for (int32_t j = 0; j < n; j += 4) {
+    __m128i xU = _mm_load_si128((const __m128i *)(p_k->a_lU + j));
+    __m128i xV = _mm_load_si128((const __m128i *)(p_k->a_lV + j));
+    if constexpr (kBilinear) {
+      xU = _mm_sub_epi32(xU, xHalf);
+      xV = _mm_sub_epi32(xV, xHalf);
+      _mm_store_si128((__m128i *)(p_k->a_lFu + j), _mm_and_si128(xU, xFrac));
+      _mm_store_si128((__m128i *)(p_k->a_lFv + j), _mm_and_si128(xV, xFrac));
+    }
+    const __m128i xU0 = _mm_srai_epi32(xU, 8), xV0 = _mm_srai_epi32(xV, 8);
+    _mm_store_si128((__m128i *)(p_k->a_lU + j), fn_xWrap(xU0, xMaskW, bClampS));
+    _mm_store_si128((__m128i *)(p_k->a_lV + j), _mm_sll_epi32(fn_xWrap(xV0, xMaskH, bClampT), xShift));
+    if constexpr (kBilinear) {
+      _mm_store_si128((__m128i *)(p_k->a_lU1 + j), fn_xWrap(_mm_add_epi32(xU0, xOne), xMaskW, bClampS));
+      _mm_store_si128((__m128i *)(p_k->a_lV1 + j),
+                      _mm_sll_epi32(fn_xWrap(_mm_add_epi32(xV0, xOne), xMaskH, bClampT), xShift));
+    }
+  }
+#else
+  for (int32_t j = 0; j < n; ++j) {
+    int32_t U = p_k->a_lU[j], V = p_k->a_lV[j];
+    if constexpr (kBilinear) {
+      U -= 128; V -= 128;
+      p_k->a_lFu[j] = U & 255; p_k->a_lFv[j] = V & 255;
+      p_k->a_lU1[j] = fn_lWrap((U >> 8) + 1, c.ulTexMaskW, bClampS);
+      p_k->a_lV1[j] = fn_lWrap((V >> 8) + 1, c.ulTexMaskH, bClampT) << c.lTexShiftW;
+    }
+    p_k->a_lU[j] = fn_lWrap(U >> 8, c.ulTexMaskW, bClampS);
+    p_k->a_lV[j] = fn_lWrap(V >> 8, c.ulTexMaskH, bClampT) << c.lTexShiftW;
+  }
+#endif
+}
+
+template <int kFmt>
+inline uint32_t fn_ulTexelAt(const stCompiled &c, uint32_t ulIndex) {
+  if constexpr (kFmt == 1) {
+    return c.st.a_ulPalette[c.p_ucTexels[ulIndex]];
+  } else if constexpr (kFmt == 2) {
+    return c.p_ucTexels[ulIndex] * 0x010101u;
+  } else {
+    uint16_t p;
+    std::memcpy(&p, c.p_ucTexels + 2 * ulIndex, 2);
+    return fn_ulExpand565(p);
+  }
+}
 
 #if defined(__SSE2__)
 inline __m128i fn_xFloorSat(__m128 x) {
@@ -274,9 +343,17 @@ void fn_vSpanT(const stCompiled &c, const stSpan &s, uint16_t *p_uwColour, uint1
   const bool bAlphaConst = st.eAlphaSource == GR_ALPHASOURCE_CC_ALPHA;
   stChunk k;
   int64_t r = s.r, g = s.g, b = s.b, a = s.a;
+  // Linear interpolants peak at the span's ends: when both ends lie in 0..255 no pixel
+  // needs clamping.
+  auto fn_bIn = [&](int64_t v0, int64_t dv) {
+    const int64_t v1 = v0 + dv * (int64_t)(s.x1 - s.x0 - 1);
+    return v0 >= 0 && v1 >= 0 && v0 < (256 << 16) && v1 < (256 << 16);
+  };
+  const bool bInRange = fn_bIn(s.r, s.dr) && fn_bIn(s.g, s.dg) && fn_bIn(s.b, s.db) && fn_bIn(s.a, s.da);
   for (int32_t x0 = s.x0; x0 < s.x1; x0 += C_lChunk) {
     const int32_t n = std::min(C_lChunk, s.x1 - x0);
     if (bOow) fn_vFirstPass<kFmt != 0>(c, s, x0 - s.x0, n, &k);
+    if constexpr (kFmt != 0) fn_vAddressPass<kBilinear>(c, n, &k);
     for (int32_t j = 0; j < n; ++j, r += s.dr, g += s.dg, b += s.db, a += s.da) {
       const int32_t x = x0 + j;
       int32_t lDepth = 0, lDv = 0;
@@ -296,12 +373,24 @@ void fn_vSpanT(const stCompiled &c, const stSpan &s, uint16_t *p_uwColour, uint1
       uint32_t ulTex = 0;
       int32_t ta = 255;
       if constexpr (kFmt != 0) {
-        ulTex = fn_ulSample<kFmt, kBilinear>(c, k.a_lU[j], k.a_lV[j]);
+        const uint32_t ulRow0 = (uint32_t)k.a_lV[j], ulU0 = (uint32_t)k.a_lU[j];
+        if constexpr (kBilinear) {
+          const uint32_t ulRow1 = (uint32_t)k.a_lV1[j], ulU1 = (uint32_t)k.a_lU1[j];
+          ulTex = fn_ulBilerp(fn_ulTexelAt<kFmt>(c, ulRow0 + ulU0), fn_ulTexelAt<kFmt>(c, ulRow0 + ulU1),
+                              fn_ulTexelAt<kFmt>(c, ulRow1 + ulU0), fn_ulTexelAt<kFmt>(c, ulRow1 + ulU1),
+                              (uint32_t)k.a_lFu[j], (uint32_t)k.a_lFv[j]);
+        } else {
+          ulTex = fn_ulTexelAt<kFmt>(c, ulRow0 + ulU0);
+        }
         if (bChroma && ulTex == ulKey) continue;
         if (bTexZero) { ulTex = 0; ta = 0; }
       }
-      const int32_t ir = fn_lClamp255(r >> 16), ig = fn_lClamp255(g >> 16), ib = fn_lClamp255(b >> 16);
-      const int32_t ia = fn_lClamp255(a >> 16);
+      int32_t ir, ig, ib, ia;
+      if (bInRange) {
+        ir = (int32_t)(r >> 16); ig = (int32_t)(g >> 16); ib = (int32_t)(b >> 16); ia = (int32_t)(a >> 16);
+      } else {
+        ir = fn_lClamp255(r >> 16); ig = fn_lClamp255(g >> 16); ib = fn_lClamp255(b >> 16); ia = fn_lClamp255(a >> 16);
+      }
       const int32_t la = bAlphaConst ? c.ca : ia;
       const int32_t tr = (int32_t)(ulTex >> 16) & 255, tg = (int32_t)(ulTex >> 8) & 255, tb = (int32_t)ulTex & 255;
       int32_t cr, cg, cb;
