@@ -115,6 +115,7 @@ void MEM_fn_vCreateBlock(stMemoryBlock *p_stBlock, size_t ulSize) {
   p_stBlock->p_ucEnd = p_stBlock->p_ucBegin + ulSize - 1;
   p_stBlock->p_xFreeHead = p_xChunk;
   p_stBlock->p_ucHighWater = p_stBlock->p_ucBegin;
+  p_stBlock->p_xFreeHint = nullptr;
 }
 
 void MEM_fn_vResetBlock(stMemoryBlock *p_stBlock) {
@@ -123,6 +124,7 @@ void MEM_fn_vResetBlock(stMemoryBlock *p_stBlock) {
   fn_vSetNext(p_xChunk, nullptr);
   p_stBlock->p_xFreeHead = p_xChunk;
   p_stBlock->p_ucHighWater = p_stBlock->p_ucBegin;
+  p_stBlock->p_xFreeHint = nullptr;
 }
 
 void MEM_fn_vFreeBlockStorage(stMemoryBlock *p_stBlock) { free(p_stBlock->p_ucBegin); }
@@ -153,9 +155,11 @@ void *MEM_fn_p_vAllocStatic(size_t ulSize) {
     fn_vSetLen(p_xFree, ulRest);
     fn_vSetNext(p_xFree, fn_p_xNext(p_xChunk));
     fn_vRelink(p_stBlock, p_xPrev, p_xFree);
+    if (p_stBlock->p_xFreeHint == p_xChunk) p_stBlock->p_xFreeHint = p_xFree;
   } else {
     ulTaken += ulRest; // a rest too small for a free chunk stays with the allocation
     fn_vRelink(p_stBlock, p_xPrev, fn_p_xNext(p_xChunk));
+    if (p_stBlock->p_xFreeHint == p_xChunk) p_stBlock->p_xFreeHint = p_xPrev;
   }
   fn_vSetLen(p_xChunk, ulTaken);
   fn_vRaiseHighWater(p_stBlock, p_xChunk);
@@ -166,8 +170,14 @@ void MEM_fn_vFreeStatic(void *p_vAddress) {
   if (!p_vAddress) return;
   stMemoryBlock *p_stBlock = g_p_stMemCurrentBlock;
   tdxMemWord *p_xChunk = static_cast<tdxMemWord *>(p_vAddress) - 1;
+  // The list is in address order: a walk may start at any listed free chunk below
+  // the address (the hint) and finds the same neighbours as one from the head.
   tdxMemWord *p_xBelow = nullptr;
   tdxMemWord *p_xAbove = p_stBlock->p_xFreeHead;
+  if (p_stBlock->p_xFreeHint && p_stBlock->p_xFreeHint < p_xChunk) {
+    p_xBelow = p_stBlock->p_xFreeHint;
+    p_xAbove = fn_p_xNext(p_xBelow);
+  }
   while (p_xAbove && p_xAbove < p_xChunk) {
     p_xBelow = p_xAbove;
     p_xAbove = fn_p_xNext(p_xAbove);
@@ -175,11 +185,14 @@ void MEM_fn_vFreeStatic(void *p_vAddress) {
   fn_vMakeFree(p_xChunk, fn_ulLen(p_xChunk), p_xAbove);
   if (!p_xBelow) {
     p_stBlock->p_xFreeHead = p_xChunk;
+    p_stBlock->p_xFreeHint = p_xChunk;
   } else if (fn_p_xEndOf(p_xBelow) == p_xChunk) {
     fn_vSetLen(p_xBelow, fn_ulLen(p_xBelow) + fn_ulLen(p_xChunk));
     fn_vSetNext(p_xBelow, fn_p_xNext(p_xChunk));
+    p_stBlock->p_xFreeHint = p_xBelow;
   } else {
     fn_vSetNext(p_xBelow, p_xChunk);
+    p_stBlock->p_xFreeHint = p_xChunk;
   }
 }
 
@@ -190,6 +203,7 @@ void *MEM_fn_p_vReallocStatic(void *p_vAddress, size_t ulSize) {
     return nullptr;
   }
   stMemoryBlock *p_stBlock = g_p_stMemCurrentBlock;
+  p_stBlock->p_xFreeHint = nullptr; // the paths below edit the list directly
   tdxMemWord *p_xChunk = static_cast<tdxMemWord *>(p_vAddress) - 1;
   const size_t ulOld = fn_ulLen(p_xChunk);
   const size_t ulNew = fn_ulChunkWords(ulSize);

@@ -20,6 +20,7 @@ struct stMemoryBlock {
   uint8_t *p_ucEnd;          // last byte (begin + size - 1)
   tdxMemWord *p_xFreeHead;   // lowest free chunk, NULL when the block is full
   uint8_t *p_ucHighWater;    // highest byte ever covered by an allocated chunk; begin when new or reset
+  tdxMemWord *p_xFreeHint;   // a free chunk of the list (or NULL) where a release may start its walk
 };
 
 // The memory mode, per thread (the game, sound and menu threads all allocate):

@@ -48,6 +48,12 @@ void fn_vCheckBlock(const stMemoryBlock *p_stBlock) {
   }
   ASSERT_EQ(p_xChunk, p_xEnd);
   ASSERT_EQ(p_xNextFree, nullptr) << "free list names a chunk outside the walk";
+  // The release hint, when set, is one of the listed free chunks.
+  if (p_stBlock->p_xFreeHint) {
+    const tdxMemWord *p_xFree = p_stBlock->p_xFreeHead;
+    while (p_xFree && p_xFree != p_stBlock->p_xFreeHint) p_xFree = fn_p_xNextFree(p_xFree);
+    ASSERT_EQ(p_xFree, p_stBlock->p_xFreeHint) << "stale release hint";
+  }
 }
 
 class MemTest : public ::testing::Test {
@@ -397,10 +403,8 @@ TEST_F(MemTest, RandomUseKeepsTheBlockSoundAndPayloadsAligned) {
         mapLive[p_ucNew] = {ulNew, ucFill};
       }
     }
-    if (iStep % 50 == 0) {
-      fn_vCheckBlock(&m_stBlock);
-      if (HasFatalFailure()) return;
-    }
+    fn_vCheckBlock(&m_stBlock);
+    if (HasFatalFailure()) return;
   }
   fn_vCheckBlock(&m_stBlock);
   const stMemBlockStatistics stStats = MEM_fn_stGetBlockStatistics(&m_stBlock);
