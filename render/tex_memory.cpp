@@ -114,7 +114,7 @@ void fn_vSelectTexture(int32_t lIndex)
         return;
     stGlideTexture *p_st = &g_ax_stGlideTextures[lIndex];
     grTexSource(GR_TMU0, p_st->ulStartAddress, GR_MIPMAPLEVELMASK_BOTH, &p_st->stInfo);
-    if (p_st->ucFlags == C_ucTexChromaKey) {
+    if (p_st->ucFlags & C_ucTexChromaKey) {
         uint32_t k = p_st->ulKey >> 24;
         uint32_t c = p_st->ulKey & 0xFFFFFF;
         g_a_ulKeyPalette[k] = c;

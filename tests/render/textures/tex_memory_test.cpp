@@ -203,3 +203,12 @@ TEST_F(TextureMemory, InitialisationEmptiesProjectsAndBookkeeping)
     MEM_fn_vFree(g_p_ucTextureTables);
     g_p_ucTextureTables = nullptr;
 }
+
+TEST_F(TextureMemory, KeyedFarCarSpriteIsKeyed)
+{
+    fn_vSelectPalette(fn_lPalette(0x102030, 0x405060));
+    fn_lSmallTexture(C_ucTexChromaKey | C_ucTexListed, 9u << 24 | 0xFF00FF);
+    fn_vSelectTexture(0);
+    EXPECT_EQ(BRD_fn_p_ulPalette()[9], 0xFF00FFu);
+    EXPECT_EQ(g_uwKeyedPaletteEntry, 9);
+}
