@@ -8,6 +8,7 @@
 #include <new>
 #include <thread>
 
+#include "core/debugtools.h"
 #include "core/dict.h"
 #include "core/error.h"
 #include "core/logs.h"
@@ -382,8 +383,13 @@ tdhDataFile fn_hOpenDataFile(const char *szName, uint32_t ulAccess, uint32_t, vo
     tdhDataFile hFile = fn_hOpenFilePath(a_cInstallPath, ulAccess, ulDisposition);
     if (hFile != C_hInvalidDataFile)
         return hFile;
-    // A file that cannot be written goes to the debug trace, which shows nothing.
-    if ((ulAccess & GENERIC_WRITE) != 0 || fn_bIsInstallOnlyKind(lKind))
+    if ((ulAccess & GENERIC_WRITE) != 0) {
+        char a_cTrace[C_ulSettingPathSize + 32];
+        std::snprintf(a_cTrace, sizeof a_cTrace, "impossible to write file :%s", szName);
+        fn_vDebugTrace(a_cTrace);
+        return C_hInvalidDataFile;
+    }
+    if (fn_bIsInstallOnlyKind(lKind))
         return C_hInvalidDataFile;
     for (;;) {
         if (g_bCdFound && (ulAccess & GENERIC_READ) != 0 && a_cCdPath[0] != '\0') {
