@@ -17,7 +17,7 @@ struct stEventAction;
 struct stLight {
   int32_t lKind; // 0..2
   stVector stPosition;
-  stMatrix stMatrix_;
+  stMatrix stOrientation;
   tdrReal rRange;
   int32_t lValue;
   int32_t lFalloff;
@@ -259,3 +259,7 @@ void fn_vReadBinaryPitBoxes(stKSBFFile *p_stFile);
 void fn_vReadBinaryBackground(stKSBFFile *p_stFile);
 // Empty movable-object table with the spare records for detached parts.
 void fn_vPrepareSpareMovables(int32_t lPlaced);
+
+// An object list in the older layout (no caller): each object gets kind 1 and a
+// per-vertex byte array. Returns the objects; *p_lCount receives their count.
+stObjet **fn_p_p_stReadBinaryObjectList(stKSBFFile *p_stFile, int32_t *p_lCount);

@@ -125,7 +125,7 @@ void fn_vReadPlacedObject(stObjet *p_stOut, stObjectReset *p_stReset, stKSBFFile
 void fn_vReadLight(stLight *p_stLight, stKSBFFile *p_stFile) {
   p_stLight->lKind = fn_lReadI32(p_stFile);
   fn_vReadVector(&p_stLight->stPosition, p_stFile);
-  fn_vReadMatrix(&p_stLight->stMatrix_, p_stFile);
+  fn_vReadMatrix(&p_stLight->stOrientation, p_stFile);
   p_stLight->rRange = fn_lReadI32(p_stFile);
   p_stLight->lValue = fn_lReadI32(p_stFile);
   p_stLight->lFalloff = fn_lReadI32(p_stFile);
@@ -720,4 +720,20 @@ void fn_vReadBinaryCircuit(const char *szName, int32_t lTextureMode) {
   fn_vReadBinaryBackground(&stFile);
   KSBF_fn_vClose(&stFile);
   (void)C_szReader;
+}
+
+stObjet **fn_p_p_stReadBinaryObjectList(stKSBFFile *p_stFile, int32_t *p_lCount) {
+  const uint32_t ulFaceForm = KSBF_fn_ulReadU32(p_stFile);
+  const int32_t lCount = fn_lReadCount(p_stFile, 16, "OBJECTLIST");
+  stObjet **a_p_stObjects =
+      static_cast<stObjet **>(fn_p_vReaderAlloc(lCount * sizeof(stObjet *), "Liste_Objets", "fn_p_p_stReadBinaryObjectList"));
+  for (int32_t i = 0; i < lCount; ++i) {
+    stObjet *p_stObj = Lecture_Objet(p_stFile, g_szCurrentTextureProject, 0, static_cast<int32_t>(ulFaceForm & 0xFF));
+    p_stObj->Type = C_ucObjectRoute;
+    p_stObj->Liste_Des_I = static_cast<uint8_t *>(
+        fn_p_vReaderAlloc(p_stObj->Nb_Sommets > 0 ? p_stObj->Nb_Sommets : 0, "Liste_Des_I", "fn_p_p_stReadBinaryObjectList"));
+    a_p_stObjects[i] = p_stObj;
+  }
+  *p_lCount = lCount;
+  return a_p_stObjects;
 }

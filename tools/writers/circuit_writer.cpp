@@ -83,7 +83,7 @@ void fn_vPutPlaced(stKSBFFile *p_stFile, const stWrtPlaced &stP) {
 void fn_vPutLight(stKSBFFile *p_stFile, const stWrtLight &stL) {
   WRT_fn_vPutI32(p_stFile, stL.lKind);
   WRT_fn_vPutVector(p_stFile, stL.stPosition);
-  WRT_fn_vPutMatrix(p_stFile, stL.stMatrix_);
+  WRT_fn_vPutMatrix(p_stFile, stL.stOrientation);
   WRT_fn_vPutI32(p_stFile, stL.rRange);
   WRT_fn_vPutI32(p_stFile, stL.lValue);
   WRT_fn_vPutI32(p_stFile, stL.lFalloff);

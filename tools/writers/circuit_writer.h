@@ -87,7 +87,7 @@ struct stWrtEnv {
 struct stWrtLight {
   int32_t lKind = 0;
   stVector stPosition{};
-  stMatrix stMatrix_{{{C_rOne, 0, 0}, {0, C_rOne, 0}, {0, 0, C_rOne}}};
+  stMatrix stOrientation{{{C_rOne, 0, 0}, {0, C_rOne, 0}, {0, 0, C_rOne}}};
   tdrReal rRange = 0;
   int32_t lValue = 0;
   int32_t lFalloff = 0;

@@ -6,6 +6,7 @@
 #include "race/events_pending.h"
 #include "render/object_faces.h"
 #include "sim/object3d.h"
+#include "core/ksbf.h"
 #include "tools/writers/circuit_writer.h"
 
 namespace {
@@ -295,4 +296,53 @@ TEST_F(CircuitFileDeathTest, WrongFormatWordAndTruncatedFile) {
   const std::string szPath = WRT_fn_szDataPath(m_szRoot, "Cut.TR6", eDataKindCircuits, "");
   std::filesystem::resize_file(szPath, 2 * 28672);
   EXPECT_EXIT(fn_vRead("Cut.TR6"), ::testing::ExitedWithCode(255), "FILEIO READ: Cut.TR6");
+}
+
+TEST_F(CircuitFileTest, EnvWithoutMovablesStillOffersTheSpareRecords) {
+  stWrtCircuit stC = fn_stTwoSectors();
+  stC.stEnv.bPresent = true;
+  stC.stEnv.a_stModels.push_back(fn_stBoxModel());
+  ASSERT_TRUE(WRT_fn_bWriteCircuit("NoMove.TR6", stC));
+  fn_vRead("NoMove.TR6");
+  EXPECT_EQ(g_lNbObjetsDecor, 1);
+  EXPECT_EQ(g_lNbObjetsCollisionnables, 0);
+  EXPECT_EQ(Tab_Reinit_Objets, nullptr);
+  for (int i = 0; i < C_lNbSpareMovables; ++i) {
+    EXPECT_NE(Objets_Collisionnables[i].Contacts, nullptr);
+    EXPECT_EQ(Objets_Collisionnables[i].Nb_Contacts, 0);
+  }
+}
+
+TEST_F(CircuitFileTest, ObjectListInTheOlderLayout) {
+  {
+    stKSBFFile stFile;
+    ASSERT_TRUE(KSBF_fn_bCreateFormat("List.TR6", KSBF_eFormatCircuit, 1, &stFile));
+    WRT_fn_vPutU32(&stFile, 0);
+    WRT_fn_vPutU32(&stFile, 2);
+    WRT_fn_vWriteOldObject(&stFile, WRT_fn_stMakeOldBox(C_rOne, C_rOne, C_rOne, 1), false);
+    stWrtOldObject stTri;
+    stTri.a_stVertices = {{0, 0, 0}, {C_rOne, 0, 0}, {0, C_rOne, 0}};
+    stWrtOldFace stF;
+    stF.lNbVertices = 3;
+    stF.a_lIndex[1] = 1, stF.a_lIndex[2] = 2;
+    stTri.a_stFaces = {stF};
+    WRT_fn_vWriteOldObject(&stFile, stTri, false);
+    KSBF_fn_vClose(&stFile);
+  }
+  stKSBFFile stFile;
+  ASSERT_EQ(KSBF_fn_lOpenFormat("List.TR6", KSBF_eFormatCircuit, &stFile), 0);
+  MEM_fn_vSelectBlock(C_ucGameBlockRace, &m_stRaceBlock);
+  int32_t lCount = 0;
+  stObjet **a_p_stObjects = fn_p_p_stReadBinaryObjectList(&stFile, &lCount);
+  MEM_fn_vSelectDynamic();
+  KSBF_fn_vClose(&stFile);
+  ASSERT_EQ(lCount, 2);
+  EXPECT_EQ(a_p_stObjects[0]->Type, C_ucObjectRoute);
+  EXPECT_EQ(a_p_stObjects[0]->Nb_Quadrilateres, 5);
+  EXPECT_NE(a_p_stObjects[0]->Liste_Des_I, nullptr);
+  EXPECT_EQ(a_p_stObjects[1]->Nb_Triangles, 1);
+  EXPECT_EQ(a_p_stObjects[1]->Nb_Quadrilateres, 0);
+  EXPECT_EQ(a_p_stObjects[1]->P_Quadrilatere, nullptr);
+  EXPECT_EQ(a_p_stObjects[1]->P_Triangle[0].ucRenderFlags, C_ucFaceFlat);
+  EXPECT_EQ(a_p_stObjects[1]->P_Triangle[0].a_wVertex[2], 2);
 }
