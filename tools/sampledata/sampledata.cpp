@@ -33,6 +33,7 @@ bool fn_bWriteDictionaries(const std::string &szInstall)
 
 bool fn_bWriteSampleTextures(const std::string &szInstall);
 bool fn_bWriteSampleCircuit(const std::string &szInstall);
+bool fn_bWriteSampleCars(const std::string &szInstall);
 
 int main(int argc, char **argv)
 {
@@ -58,6 +59,7 @@ int main(int argc, char **argv)
         {"dictionaries", fn_bWriteDictionaries},
         {"textures", fn_bWriteSampleTextures},
         {"circuit", fn_bWriteSampleCircuit},
+        {"cars", fn_bWriteSampleCars},
     };
     for (const auto &stStep : a_stSteps)
         if (!stStep.p_fnWrite(szInstall)) {

@@ -70,14 +70,14 @@ TEST_F(SetupTest, RoundTripIntoTheCars) {
   EXPECT_EQ(m.rBrakeLowSlope, 329);   // 989 x 16384 / 49152
   EXPECT_EQ(m.rBrakeHighSlope, 2967); // 989 x 49152 / 16384
   EXPECT_EQ(m.rSteerAngleMax, 22880); // 20 x 1144
-  EXPECT_EQ(m.a_rGearRatio[1], 702171); // 30 / 2.8 in floats, x 65536
-  EXPECT_EQ(m.a_rGearRatio[8], 655360); // 30 / 3
+  EXPECT_EQ(m.a_rGearRatio[1], 1310720); // 16 / 0.8 in floats: 20.0
+  EXPECT_EQ(m.a_rGearRatio[8], 1398101); // 16 / 0.75 = 21.333 x 65536
   EXPECT_EQ(m.a_rGearRatio[0], 0);
-  EXPECT_EQ(m.rFinalDrive, 30 << 16);
+  EXPECT_EQ(m.rFinalDrive, 16 << 16);
   EXPECT_EQ(m.rMaxEngineSpeed, 102945000); // 15000 x 6863
   ASSERT_NE(m.p_curEngineCurve, nullptr);
-  EXPECT_NEAR(m.p_curEngineCurve->fMin, 2000 * 0.10471976, 1e-3);
-  EXPECT_NEAR(m.p_curEngineCurve->fScale, 63.9 / 13000 * 9.5492964, 1e-6);
+  EXPECT_NEAR(m.p_curEngineCurve->fMin, 1500 * 0.10471976, 1e-3);
+  EXPECT_NEAR(m.p_curEngineCurve->fScale, 63.9 / 13500 * 9.5492964, 1e-6);
   // Rest position 0.33 - 0.05 - 0.3 = 21626 - 3276 - 19660; travel -0.05 from there.
   EXPECT_EQ(m.ax_stWheel[0].rRestPosition, -1310);
   EXPECT_EQ(m.ax_stWheel[0].rTravelLow, -1310 - 3276);
@@ -126,7 +126,7 @@ TEST_F(SetupTest, PlayerPages) {
     EXPECT_EQ(p.a_lDamperSteepness[1], 60000);
     EXPECT_EQ(p.a_lDamperBump[0], 4000);
     EXPECT_EQ(p.a_lDamperRebound[0], 5000);
-    EXPECT_EQ(p.a_lGearBoxRatio[0], 28);      // 19660800 / 702171 = 28.00002
+    EXPECT_EQ(p.a_lGearBoxRatio[0], 15);      // 19660800 / 1310720
     EXPECT_EQ(p.rSteeringAngle, 1310927);     // 22880 x 3754936 >> 16: 20.0 degrees
     EXPECT_EQ(p.lBrakingDistribution, 3604400); // 36044 x 100
     EXPECT_EQ(p.rEngineSpeed, 983052806);     // 102945000 x 625823 >> 16: 15000 rpm

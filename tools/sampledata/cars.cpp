@@ -1,0 +1,44 @@
+// The sample roster, car bank and car set-ups of the installation.
+#include <string>
+
+#include "core/settings.h"
+#include "race/roster.h"
+#include "sim/carbank.h"
+#include "tools/writers/car_bank_writer.h"
+#include "tools/writers/circuit_sample.h"
+#include "tools/writers/roster_writer.h"
+#include "tools/writers/settings_writer.h"
+#include "tools/writers/setup_writer.h"
+#include "tools/writers/texture_samples.h"
+
+namespace {
+
+constexpr int32_t C_lSampleTeams = 11;
+constexpr int32_t C_lSampleDrivers = 2 * C_lSampleTeams;
+
+} // namespace
+
+// Roster of 11 teams and 22 drivers, the car bank (one model, 11 liveries, one
+// model-table record per driver) and the set-up file of the sample circuit.
+bool fn_bWriteSampleCars(const std::string &szInstall) {
+  stWrtRoster stRoster = WRT_fn_stSampleRoster(C_lSampleTeams);
+  stRoster.szCarProject = "CARS";
+  if (!WRT_fn_bWriteRoster(WRT_fn_szDataPath(szInstall, C_szRosterFile, eDataKindScripts), stRoster)) return false;
+
+  stWrtCarBank stBank = WRT_fn_stSampleCarBank(C_lSampleDrivers, C_lSampleTeams, stRoster.szCarProject);
+  stBank.stProject = WRT_fn_stSampleCarTextures();
+  if (!WRT_fn_bWriteCarBank(C_szCarBankFile, stBank)) return false;
+
+  // One set-up per driver's car model; the teams differ a little in power and grip.
+  std::vector<stWrtSetup> a_stSetups;
+  for (int32_t d = 0; d < C_lSampleDrivers; ++d) {
+    stWrtSetup s = WRT_fn_stSampleSetup(stRoster.a_stDrivers[d].a_szText[3]);
+    const int32_t lTeam = d / 2;
+    for (float &f : s.stEngine.a_fSample) f *= 1.0f - 0.01f * static_cast<float>(lTeam);
+    s.a_lP[6] = 3000 + 50 * lTeam;
+    a_stSetups.push_back(s);
+  }
+  std::string szSetup = C_szSampleCircuitFile;
+  szSetup = szSetup.substr(0, szSetup.rfind('.')) + ".CRS";
+  return WRT_fn_bWriteSetupFile(WRT_fn_szDataPath(szInstall, szSetup, eDataKindVoitures), a_stSetups);
+}
