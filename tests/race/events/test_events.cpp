@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/mmg.h"
 #include "race/events.h"
 #include "race/events_pending.h"
 
@@ -287,4 +288,58 @@ TEST(EventsDeathTest, EleventhNamedVariableIsFatal) {
         for (int i = 0; i < 9; ++i) fn_p_stAddNamedVariable("v");
       },
       ::testing::ExitedWithCode(255), "NB_MAX_VARI");
+}
+
+namespace {
+FILE *fn_p_xText(const char *szText) {
+  FILE *p_xFile = std::tmpfile();
+  std::fputs(szText, p_xFile);
+  std::rewind(p_xFile);
+  return p_xFile;
+}
+} // namespace
+
+TEST_F(EventsTest, TextFormOfAPool) {
+  int32_t a_lReverb[2] = {11, 22};
+  stEventType *p_stReverb = &Evenements[fn_wFindEventTypeByName("Reverb Voiture")];
+  p_stReverb->p_ucParams = reinterpret_cast<uint8_t *>(a_lReverb);
+  p_stReverb->lNbParams = 2;
+  FILE *p_xFile = fn_p_xText("; a phase list\n3\nDEBUT-COND\nfin-cond\nReverb Voiture\n3\n(  0)  0  0  2\n"
+                             "(  1)  1  0  -1\n(  2)  2  1  1\n");
+  EXPECT_EQ(fn_lReadEventPoolText("test", p_xFile, C_lPoolPhases), 3);
+  std::fclose(p_xFile);
+  const stEventPool &stPool = g_a_stEventPools[C_lPoolPhases];
+  ASSERT_EQ(stPool.uwCount, 3);
+  EXPECT_EQ(stPool.p_stNodes[0].p_fnAction, fn_p_stActionBeginCond);
+  EXPECT_EQ(stPool.p_stNodes[0].p_vParam, nullptr);
+  EXPECT_EQ(stPool.p_stNodes[0].p_stNext, &stPool.p_stNodes[2]);
+  EXPECT_EQ(stPool.p_stNodes[2].p_fnAction, fn_p_stActionCarReverb);
+  EXPECT_EQ(stPool.p_stNodes[2].p_vParam, &a_lReverb[1]);
+  EXPECT_EQ(stPool.p_stNodes[1].p_stNext, nullptr);
+  stCar stTheCar{1, 0};
+  stTriggerContext stContext{};
+  stContext.p_stCar = &stTheCar;
+  fn_vRunEventList(stPool.p_stNodes, &stContext);
+  EXPECT_EQ(g_a_stCarEventState[1].lReverb, 22);
+  MEM_fn_vFree(stPool.p_stNodes);
+  fn_vClearEventPools();
+  p_stReverb->p_ucParams = nullptr;
+  p_stReverb->lNbParams = 0;
+}
+
+TEST(EventsDeathTest, TextFormErrors) {
+  struct stCase {
+    const char *szText;
+    const char *szExpected;
+  };
+  for (const stCase &stC : {stCase{"2\nMacro\nDEBUT-COND\n0\n", "UNK_DEV"}, stCase{"1\n~ After Every Name\n0\n", "MISS_EV"},
+                            stCase{"0\n101\n", "FILEIO READ"}, stCase{"1\nMacro\n1\n(  0)  0  0  5\n", "FILEIO READ"}}) {
+    EXPECT_EXIT(
+        {
+          fn_vInitEventTypes();
+          FILE *p_xFile = fn_p_xText(stC.szText);
+          fn_lReadEventPoolText("pool.txt", p_xFile, C_lPoolPhases);
+        },
+        ::testing::ExitedWithCode(255), stC.szExpected);
+  }
 }
