@@ -522,4 +522,204 @@ INSTANTIATE_TEST_SUITE_P(Cases, RideHeightTest,
                          ::testing::Values(RideCase{3277, -1817, -2910}, RideCase{13042, -2755, -4785},
                                            RideCase{16384, -1525, -2325}, RideCase{0, -1525, -2325}));
 
+
+TEST_F(MechanicsTest, ThrottleOfTheDigitalPedal) {
+  m->rThrottleRise = 3000 << 16;
+  m->rThrottleFall = 800 << 16;
+  m->rFuel = C_rOne;
+  m->ucGear = 0;
+  // Rise: 1092 x 3000.0 >> 16 = 3276000 per step.
+  fn_vApplyThrottleAndBrake(c, 2, C_ulCtrlAccelerate);
+  EXPECT_EQ(m->rThrottle, 3276000);
+  // Released in neutral: half the fall rate, (1092 x 52428800) >> 17 = 436800.
+  fn_vApplyThrottleAndBrake(c, 2, 0);
+  EXPECT_EQ(m->rThrottle, 3276000 - 436800);
+  // Released in gear: closed at once.
+  m->ucGear = 2;
+  fn_vApplyThrottleAndBrake(c, 2, 0);
+  EXPECT_EQ(m->rThrottle, 0);
+  // Never beyond the rev limit minus one.
+  m->rThrottle = m->rMaxEngineSpeed - 100;
+  fn_vApplyThrottleAndBrake(c, 2, C_ulCtrlAccelerate);
+  EXPECT_EQ(m->rThrottle, m->rMaxEngineSpeed - 1);
+  // An empty tank: no throttle.
+  m->rFuel = -1;
+  fn_vApplyThrottleAndBrake(c, 2, C_ulCtrlAccelerate);
+  EXPECT_EQ(m->rThrottle, 0);
+}
+
+TEST_F(MechanicsTest, ThrottleCut) {
+  m->rFuel = C_rOne;
+  m->rThrottleRise = 3000 << 16;
+  m->rThrottle = 5000;
+  c->astPartFailures[C_lFailThrottleCut].ucFired = 1;
+  c->rThrottleCutStamp = C_rOne;
+  g_rRaceTime = 2 * C_rOne;
+  fn_vSeedThrottleCut(1);
+  // First draw of seed 1: (214013 + 2531011) >> 16 = 41; stamp 1.0 + 41 x 4 + 0.5.
+  fn_vApplyThrottleAndBrake(c, 2, C_ulCtrlAccelerate);
+  EXPECT_EQ(m->rThrottle, 0);
+  EXPECT_EQ(c->rThrottleCutStamp, C_rOne + 164 + 32768);
+  g_rRaceTime = 0;
+}
+
+TEST_F(MechanicsTest, UpShiftRescalesTheThrottle) {
+  fn_vResetCarDynamics(m);
+  m->ucGearboxMode = 0;
+  m->ucGear = 2;
+  m->rThrottle = 50 << 16;
+  m->rThrottleRise = 3000 << 16;
+  m->ucShiftSound = C_ucShiftUpPending;
+  // Ratio 10 to 8: 3276800 x 8 / 10 = 2621440, plus (196608000 x 15000) >> 16 = 45000000.
+  fn_vChangeGear(m, C_ulCtrlAccelerate, 3);
+  EXPECT_EQ(m->ucGear, 3);
+  EXPECT_EQ(m->rThrottle, 2621440 + 45000000);
+}
+
+TEST_F(MechanicsTest, EngineAtTheLimiterBrakes) {
+  m->lDriveType = 1;
+  m->ucGear = 5; // ratio 4
+  m->lEngineFriction = 1000;
+  for (int i : {1, 3}) m->ax_stWheel[i].rSpinSpeed = 400 << 16; // 1600 rad/s, over the 1500 limit
+  m->ax_rFreeMotion[C_lFreeSpeed] = 200 << 16; // faster than the road speed at the limit
+  int32_t T = 0;
+  // e = M - 1: tau = -(((1000 x (98303999 >> 8)) >> 16) >> 8) = -22; T = 4 x -22 = -88.
+  fn_vUpdateEngine(m, &T, 0, 0, 3);
+  EXPECT_EQ(m->rEngineSpeed, m->rMaxEngineSpeed - 1);
+  EXPECT_EQ(T, -88);
+  // Over-revving in neutral wears failures 2, 4 and 5: E = 120000000:
+  // ((((6761000 x 626) >> 16) x 45875 >> 16) x 1092 >> 16) << 6 = 48192.
+  m->ucGear = 0;
+  m->rThrottle = 120000000;
+  fn_vUpdateEngine(m, &T, 0, 0, 3);
+  EXPECT_EQ(c->astPartFailures[C_lFailTerminal].lAccumulator, 48192);
+  EXPECT_EQ(c->astPartFailures[C_lFailKind5].lAccumulator, 48192);
+  EXPECT_EQ(c->astPartFailures[C_lFailBrakes].lAccumulator, 0);
+}
+
+TEST_F(MechanicsTest, WheelSpin) {
+  for (stWheel &w : m->ax_stWheel) fn_vSetIdentityMatrix(&w.stWheelMatrix);
+  m->rWheelInertia = 2 << 16;
+  m->ucGear = 0;
+  int32_t a_lT[4] = {0, 100, 100, 100}, a_lB[4] = {};
+  stVector a_stF[5] = {};
+  // Rolling: 20 m/s over 0.3 (19660): 1310720 x 65536 / 19660 = 4369244.
+  m->ax_stWheel[0].ucInContact = 1;
+  m->ax_stWheel[0].stContactSpeed = {20 << 16, 0, 0};
+  // In the air: 100 N m x 1092 x 65536 / 131072 = 54600 more each step.
+  m->ax_stWheel[2].rSpinSpeed = -10000; // cannot pass through zero: stops at 0
+  m->ax_stWheel[3].rSpinSpeed = 0;
+  fn_vUpdateWheelSpin(m, a_lT, a_lB, a_stF, nullptr);
+  EXPECT_EQ(m->ax_stWheel[0].rSpinSpeed, 4369244);
+  EXPECT_EQ(m->ax_stWheel[1].rSpinSpeed, 54600);
+  EXPECT_EQ(m->ax_stWheel[2].rSpinSpeed, 0);
+  // Upside down the rolling wheel turns the other way.
+  m->stOrientation.a_stRow[2].z = -C_rOne;
+  fn_vUpdateWheelSpin(m, a_lT, a_lB, a_stF, nullptr);
+  EXPECT_EQ(m->ax_stWheel[0].rSpinSpeed, -4369244);
+  // In gear (ratio 4) the spin that carries the engine past the throttle stops at throttle / ratio.
+  m->ucGear = 5;
+  m->rThrottle = 100000;
+  m->ax_stWheel[3].rSpinSpeed = 20000; // engine side 80000, then 298400
+  fn_vUpdateWheelSpin(m, a_lT, a_lB, a_stF, nullptr);
+  EXPECT_EQ(m->ax_stWheel[3].rSpinSpeed, 25000); // 100000 / 4
+}
+
+TEST_F(MechanicsTest, LateralHoldAndWheelTorque) {
+  for (int i = 0; i < 4; ++i) {
+    stWheel &w = m->ax_stWheel[i];
+    w.ucInContact = 1;
+    w.stGroundNormal = {0, 0, C_rOne};
+    fn_vSetIdentityMatrix(&w.stWheelMatrix);
+    w.stContactSpeed = {5 << 16, 2 << 16, 1 << 16};
+  }
+  stVector a_st[5];
+  // k = -((39321600 >> 8) x 65536 / (1092 x 256 x 4)) = -9002; sideways speed 2 m/s: -18004 N.
+  fn_vComputeLateralHold(m, a_st);
+  EXPECT_EQ(a_st[0].y, -18004);
+  EXPECT_EQ(a_st[0].x, 0);
+  EXPECT_EQ(a_st[0].z, 0);
+  EXPECT_EQ(a_st[4].y, 0); // the body record is in the air
+  // 300 N m over 0.3 through the reciprocal table: (300 x 2^32 / (256 x 76)) >> 16 = 1010 N.
+  stVector a_stF[5] = {};
+  const int32_t a_lT[4] = {0, 300, 0, 0};
+  fn_vAddWheelTorqueForces(m, a_stF, a_lT, 4);
+  EXPECT_EQ(a_stF[1].x, 1010);
+  EXPECT_EQ(a_stF[0].x, 0);
+}
+
+TEST_F(MechanicsTest, WornTyrePuncturesOnce) {
+  stTyreCompound &t = g_aa_stTyreCompounds[C_lTyreTableComputers][0];
+  t = stTyreCompound{};
+  t.rWearRate = C_rOne;
+  t.a_rPeakGrip[1] = C_rOne;
+  t.a_rCurveSwitch[1] = 2 * C_rOne;
+  t.a_stGripCurve[2].fScale = 1.0f;
+  stOODEntry a_stWheels[4] = {};
+  a_stWheels[1].lNbLevels = 2;
+  a_stWheels[1].a_stLevel[1].lNbItems = 1;
+  a_stWheels[1].a_stLevel[1].a_stItem[0].wStructure = 42;
+  stOODDesc stDesc{};
+  stDesc.wNbWheel = 4;
+  stDesc.OODWheel = a_stWheels;
+  st3DCar stModel{};
+  stModel.lNbDesc = 1;
+  stModel.p_stOODDesc = &stDesc;
+  m_p_stCar->p_st3DCar = &stModel;
+  stWheel &w = m->ax_stWheel[1];
+  for (stWheel &x : m->ax_stWheel) x.ucInContact = 0;
+  w.ucInContact = 1;
+  w.p_stTyreTable = &t;
+  w.stGroundNormal = {0, 0, C_rOne};
+  fn_vSetIdentityMatrix(&w.stWheelMatrix);
+  w.stContactSpeed = {24 << 16, 7 << 16, 0};
+  w.lTyreWear = (100 << 16) - 1;
+  stVector a_stF[5] = {}, a_stL[5] = {};
+  a_stL[1] = {0, 0, 3000};
+  // Rear wear: trunc(1092 x 0.28367) = 309 > 1: past 100 %, the tyre punctures.
+  fn_vComputeTyreForces(m_p_stCar, a_stF, a_stL);
+  EXPECT_EQ(w.lTyreWear, (100 << 16) - 1 + 309);
+  EXPECT_EQ(c->aucPuncture[1], 1);
+  EXPECT_EQ(w.rRadius, R(0.3) - 3277);
+  EXPECT_EQ(g_aa_stCarParts[3][C_lPartWheel0 + 1].lLevel, 1);
+  EXPECT_EQ(g_aa_stCarParts[3][C_lPartWheel0 + 1].lSubObject, 42);
+  fn_vComputeTyreForces(m_p_stCar, a_stF, a_stL);
+  EXPECT_EQ(w.rRadius, R(0.3) - 3277);
+  m_p_stCar->p_st3DCar = nullptr;
+}
+
+TEST_F(MechanicsTest, WheelWithNoLoadLeftGivesNoForce) {
+  stWheel &w = m->ax_stWheel[0];
+  for (stWheel &x : m->ax_stWheel) x.ucInContact = 0;
+  w.ucInContact = 1;
+  w.stGroundNormal = {0, 0, C_rOne};
+  w.rWeight = -16072700; // -246 N
+  w.ucFlags = 2;
+  w.ucMarking = 1;
+  stVector a_stF[5] = {}, a_stL[5] = {};
+  a_stF[0] = {100, 200, 0};
+  a_stL[0] = {0, 0, -246}; // -246 - (-246) = 0: nothing left
+  fn_vComputeTyreForces(m_p_stCar, a_stF, a_stL);
+  EXPECT_EQ(a_stF[0].x, 0);
+  EXPECT_EQ(a_stF[0].y, 0);
+  EXPECT_EQ(w.ucFlags, 0);
+  EXPECT_EQ(w.ucMarking, 0);
+}
+
+TEST_F(MechanicsTest, TravelLimitLiftsTheBody) {
+  for (int i = 0; i < 4; ++i) {
+    m->ax_stWheel[i].rTravelLow = -1000;
+    m->ax_stWheel[i].rTravelHigh = 1000;
+    m->ax_stWheel[i].ucInContact = 1;
+  }
+  m->ax_stWheel[0].stLocalOffset.z = 1655;
+  m->ax_stWheel[2].stLocalOffset.z = 1655;
+  // Excess 655 on the two front wheels: the body rises by (655 + 655) >> 2 = 327 along its up axis.
+  EXPECT_EQ(fn_lLimitSuspensionTravel(m), 2);
+  EXPECT_EQ(m->stPosition.z, 327);
+  EXPECT_EQ(m->ax_stWheel[0].stLocalOffset.z, 1000);
+  // The nose pitches up: the forward axis gains an upward part.
+  EXPECT_GT(m->stOrientation.a_stRow[0].z, 0);
+}
+
 } // namespace
