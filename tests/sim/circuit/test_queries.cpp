@@ -416,3 +416,24 @@ TEST(TriggerTest, CrossingRunsTheSidesListWithItsContext) {
   g_p_stTriggerLines = nullptr;
   g_lNbTriggerLines = 0;
 }
+
+TEST(SectorTest, PointVisibilityFromASector) {
+  SectorWorld stW(3);
+  // Route spheres at the box centres, radius 2.
+  stPrisme a_stPrismes[3];
+  for (int i = 0; i < 3; ++i) {
+    a_stPrismes[i] = {R(1), R(1), R(1), R(2), V(10 * i + 5, 5, 0)};
+    stW.a_stRoutes[i].Englobant = &a_stPrismes[i];
+  }
+  const stViewPlane stLookingPlusX = {V(0, 5, 0), V(1, 0, 0)};
+  const stViewPlane stLookingMinusX = {V(8, 5, 0), V(-1, 0, 0)};
+  const stVector stIn0 = V(5, 5, 0), stIn1 = V(15, 5, 0), stNowhere = V(50, 5, 0);
+  EXPECT_EQ(fn_bPointVisibleFromSector(0, &stIn0, &stLookingMinusX), 1); // its own box
+  EXPECT_EQ(fn_bPointVisibleFromSector(0, &stIn1, &stLookingPlusX), 1);  // neighbour in front
+  EXPECT_EQ(fn_bPointVisibleFromSector(0, &stIn1, &stLookingMinusX), 0); // neighbour's sphere behind
+  EXPECT_EQ(fn_bPointVisibleFromSector(0, &stNowhere, &stLookingPlusX), 0);
+  stObjet stObj{};
+  stObj.Position = stIn1;
+  EXPECT_EQ(fn_bObjectVisibleFromSector(0, &stObj, &stLookingPlusX), 1);
+  EXPECT_EQ(fn_bRecordVisibleFromSector(0, &stIn1, &stLookingMinusX), 0);
+}
