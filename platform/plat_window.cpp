@@ -225,13 +225,18 @@ PLT_tdhWindow PLT_fn_hCreateMainWindow(const char *szClass, const char *szTitle,
     g_bIdleKnown = false;
   }
   g_xMainThread = std::this_thread::get_id();
-  if (!g_p_stOps->p_fnOpenWindow(szClass ? szClass : "", szTitle ? szTitle : "", iWidth, iHeight))
-    return nullptr;
   g_stMainWindow.p_fnProc = p_fnProc;
   g_stMainWindow.bDestroyDelivered = false;
   {
+    // Alive first: opening already queues the first focus messages.
     std::lock_guard<std::mutex> xLock(g_xQueueLock);
     g_stMainWindow.bAlive = true;
+  }
+  if (!g_p_stOps->p_fnOpenWindow(szClass ? szClass : "", szTitle ? szTitle : "", iWidth, iHeight)) {
+    std::lock_guard<std::mutex> xLock(g_xQueueLock);
+    g_stMainWindow.bAlive = false;
+    g_dqQueue.clear();
+    return nullptr;
   }
   g_bPacingStarted = false;
   g_llLastPresentNs.store(fn_llNowNs());
