@@ -713,7 +713,10 @@ bool fn_bSetupLine(const stCompiled &c, const GrVertex *pa, const GrVertex *pb, 
 
 void fn_vRunLine(const stCompiled &c, const stLine &l, const stTarget &tg, int lPart, int lParts) {
   const stState &st = c.st;
-  for (int32_t m = l.lMajor0; m < l.lMajor1; ++m) {
+  // Only the part of the major axis inside the clip window can draw.
+  const int32_t lFirst = std::max(l.lMajor0, l.bXMajor ? st.lClipMinX : st.lClipMinY);
+  const int32_t lEnd = std::min(l.lMajor1, l.bXMajor ? st.lClipMaxX : st.lClipMaxY);
+  for (int32_t m = lFirst; m < lEnd; ++m) {
     const double k = (double)(m - l.lMajor0);
     const int32_t lMinor = (int32_t)std::floor(l.dMinor0 + l.dMinorStep * k);
     const int32_t x = l.bXMajor ? m : lMinor, y = l.bXMajor ? lMinor : m;
