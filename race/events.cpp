@@ -8,9 +8,10 @@
 #include "core/error.h"
 #include "core/logs.h"
 #include "core/mmg.h"
+#include "race/cars_pending.h"
 #include "race/events_pending.h"
+#include "sim/car.h"
 
-extern int32_t g_lNbCompetitors;
 #include "core/shell.h"
 
 stEventType *Evenements = nullptr;
@@ -42,6 +43,9 @@ int32_t fn_lDrawEventRandom() {
 }
 
 stEventAction *fn_p_stNext(stEventAction *p_stNode) { return p_stNode ? p_stNode->p_stNext : nullptr; }
+
+// The competitor index of a car is its own index field.
+int32_t fn_lCarCompetitorIndex(const stCar *p_stCar) { return p_stCar->lCarIndex; }
 
 const stCar *fn_p_stContextCar(void *p_vContext) {
   const stTriggerContext *p_stContext = static_cast<const stTriggerContext *>(p_vContext);
@@ -305,11 +309,11 @@ stEventAction *fn_p_stActionIfLap(void *p_vParam, void *p_vContext, stEventActio
 }
 stEventAction *fn_p_stActionIfPlayer(void *, void *p_vContext, stEventAction *p_stNode) {
   const stCar *p_stCar = fn_p_stContextCar(p_vContext);
-  return fn_p_stCondition(p_stCar && fn_lCarCompetitorIndex(p_stCar) < g_lNbHumanCompetitors, p_stNode);
+  return fn_p_stCondition(p_stCar && fn_lCarCompetitorIndex(p_stCar) < g_lNbRaceHumans, p_stNode);
 }
 stEventAction *fn_p_stActionIfCompetitor(void *, void *p_vContext, stEventAction *p_stNode) {
   const stCar *p_stCar = fn_p_stContextCar(p_vContext);
-  return fn_p_stCondition(p_stCar && fn_lCarCompetitorIndex(p_stCar) >= g_lNbHumanCompetitors, p_stNode);
+  return fn_p_stCondition(p_stCar && fn_lCarCompetitorIndex(p_stCar) >= g_lNbRaceHumans, p_stNode);
 }
 
 // ---- macros ----

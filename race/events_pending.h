@@ -5,16 +5,11 @@
 
 #include "race/events.h"
 
-// The car record's fields read by the actions (car model not built yet).
-struct stCar {
-  int32_t lCompetitorIndex;
-  uint8_t ucLapCounter; // the lap counter byte of the car's timing record
-};
-int32_t fn_lCarCompetitorIndex(const stCar *p_stCar);
+// The lap counter byte of each competitor's timing record (timing not built yet).
+extern uint8_t g_a_ucPendingLapCounter[C_lNbCarEventStates];
 uint8_t fn_ucCarLapCounter(const stCar *p_stCar);
 
-// Race counts and display state.
-extern int32_t g_lNbHumanCompetitors;
+// Display state.
 
 extern int32_t g_lView0Competitor;     // competitor followed by view 0, -1 none
 extern uint8_t g_ucView0EnvDisplay;   // the view's current environment-display flag

@@ -7,9 +7,10 @@
 #include "core/error.h"
 #include "core/ksbf.h"
 #include "race/events_pending.h"
+#include "sim/car.h"
 #include "sim/object3d.h"
 
-int32_t g_lNbHumanCompetitors = 0;
+uint8_t g_a_ucPendingLapCounter[C_lNbCarEventStates];
 int32_t g_lView0Competitor = -1;
 uint8_t g_ucView0EnvDisplay = 0;
 uint8_t g_ucReplayPlaying = 0;
@@ -17,8 +18,10 @@ int32_t g_lPendingStopSoundCalls = 0;
 uint32_t g_ulPendingLastStoppedObject = 0;
 int32_t g_a_lPendingActionCalls[C_lNbPendingActions];
 
-int32_t fn_lCarCompetitorIndex(const stCar *p_stCar) { return p_stCar ? p_stCar->lCompetitorIndex : -1; }
-uint8_t fn_ucCarLapCounter(const stCar *p_stCar) { return p_stCar ? p_stCar->ucLapCounter : 0; }
+uint8_t fn_ucCarLapCounter(const stCar *p_stCar) {
+  if (!p_stCar || p_stCar->lCarIndex < 0 || p_stCar->lCarIndex >= C_lNbCarEventStates) return 0;
+  return g_a_ucPendingLapCounter[p_stCar->lCarIndex];
+}
 
 void SND_fn_vStopObjectEvents(uint32_t ulObjectId) {
   ++g_lPendingStopSoundCalls;

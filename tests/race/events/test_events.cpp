@@ -7,7 +7,9 @@
 
 #include "core/mmg.h"
 #include "race/events.h"
+#include "race/cars_pending.h"
 #include "race/events_pending.h"
+#include "sim/car.h"
 
 namespace {
 
@@ -45,7 +47,7 @@ protected:
     fn_vInitEventTypes();
     g_stRecorder.a_iSeen.clear();
     g_ucReplayPlaying = 0;
-    g_lNbHumanCompetitors = 1;
+    g_lNbRaceHumans = 1;
     std::memset(g_a_lPendingActionCalls, 0, sizeof g_a_lPendingActionCalls);
   }
   void TearDown() override { g_ucReplayPlaying = 0; }
@@ -118,7 +120,8 @@ TEST_F(EventsTest, ConditionalBlocksRunTheRightBranch) {
   for (const stCase &stC : a_stCases) {
     g_stRecorder.a_iSeen.clear();
     stChain stList(stC.a_xList);
-    stCar stTheCar{stC.lCompetitor, 0};
+    stCar stTheCar{};
+    stTheCar.lCarIndex = stC.lCompetitor;
     stTriggerContext stContext{};
     stContext.p_stCar = &stTheCar;
     fn_vRunEventList(stList.fn_p_stFirst(), &stContext);
@@ -148,7 +151,8 @@ TEST_F(EventsTest, ChanceAndLapConditions) {
   // Lap mask 1: laps 0, 32, 64 only.
   for (const int iLap : {0, 1, 31, 32, 64, 65}) {
     int32_t lMask = 1;
-    stCar stTheCar{0, static_cast<uint8_t>(iLap)};
+    stCar stTheCar{};
+    g_a_ucPendingLapCounter[0] = static_cast<uint8_t>(iLap);
     stTriggerContext stContext{};
     stContext.p_stCar = &stTheCar;
     stEventAction a_stNodes[3] = {{fn_p_stActionIfLap, &lMask, &a_stNodes[1]},
@@ -241,7 +245,8 @@ TEST_F(EventsTest, CarFlagsReverbAndSounds) {
     EXPECT_EQ(stS.ucFlags & 0x0E, C_ucCarEnvDisplay | C_ucCarDamage);
     EXPECT_EQ(stS.lReverb, 0);
   }
-  stCar stTheCar{3, 0};
+  stCar stTheCar{};
+  stTheCar.lCarIndex = 3;
   stTriggerContext stContext{};
   stContext.p_stCar = &stTheCar;
   stContext.ulSourceId = C_ulTriggerSourceTag | 7;
@@ -316,7 +321,8 @@ TEST_F(EventsTest, TextFormOfAPool) {
   EXPECT_EQ(stPool.p_stNodes[2].p_fnAction, fn_p_stActionCarReverb);
   EXPECT_EQ(stPool.p_stNodes[2].p_vParam, &a_lReverb[1]);
   EXPECT_EQ(stPool.p_stNodes[1].p_stNext, nullptr);
-  stCar stTheCar{1, 0};
+  stCar stTheCar{};
+  stTheCar.lCarIndex = 1;
   stTriggerContext stContext{};
   stContext.p_stCar = &stTheCar;
   fn_vRunEventList(stPool.p_stNodes, &stContext);

@@ -7,6 +7,7 @@
 
 #include "race/events.h"
 #include "race/events_pending.h"
+#include "sim/car.h"
 #include "sim/circuit.h"
 #include "sim/raytest.h"
 #include "sim/sector.h"
@@ -385,7 +386,8 @@ TEST(TriggerTest, CrossingRunsTheSidesListWithItsContext) {
   a_stLines[2].p_stPositive = &a_stNodes[3];
   g_p_stTriggerLines = a_stLines;
   g_lNbTriggerLines = 3;
-  stCar stTheCar{4, 0};
+  stCar stTheCar{};
+  stTheCar.lCarIndex = 4;
   const stVector stA = V(-0.25, 0, 1), stB = V(0.25, 0, 1);
   g_a_stSeen.clear();
   fn_vDispatchTriggerLines(&stTheCar, &stA, &stB);

@@ -4,6 +4,7 @@
 
 #include "circuit_fixture.h"
 #include "race/events_pending.h"
+#include "sim/car.h"
 #include "render/object_faces.h"
 #include "sim/object3d.h"
 #include "core/ksbf.h"
@@ -126,7 +127,8 @@ TEST_F(CircuitFileTest, EventsSectionBindsMacrosAndParameters) {
   EXPECT_EQ(fn_p_stFindEventTypeByAction(fn_p_stActionCameraView)->p_ucParams, nullptr);
   // A car crossing the line runs macro 1, which sets its reverb to 9.
   ASSERT_EQ(g_lNbTriggerLines, 1);
-  stCar stTheCar{2, 0};
+  stCar stTheCar{};
+  stTheCar.lCarIndex = 2;
   const stVector stA = {4 * C_rOne, 5 * C_rOne, C_rOne}, stB = {6 * C_rOne, 5 * C_rOne, C_rOne};
   g_ucReplayPlaying = 0;
   fn_vDispatchTriggerLines(&stTheCar, &stA, &stB);

@@ -6,6 +6,7 @@
 #include "circuit_fixture.h"
 #include "core/typedcodes.h"
 #include "race/events_pending.h"
+#include "sim/car.h"
 #include "sim/raytest.h"
 #include "sim/sector.h"
 #include "tools/writers/circuit_sample.h"
@@ -383,7 +384,7 @@ TEST_F(SampleCircuitTest, LapLineRunsItsListsEachWay) {
   g_ucReplayPlaying = 0;
   g_lNbCompetitors = 22;
   for (stCarEventState &stS : g_a_stCarEventState) stS.lReverb = 5;
-  stCar stTheCar{0, 0};
+  stCar stTheCar{};
   // The lap line stands across the start straight at x = 120.
   const stVector stA = V(119.8, 1, 0.5), stB = V(120.3, 1, 0.5);
   fn_vDispatchTriggerLines(&stTheCar, &stA, &stB);
