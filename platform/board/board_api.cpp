@@ -213,8 +213,8 @@ void fn_vExecute(const stCommand &cmd, int lPart, int lParts) {
   stStore &S = fn_stB().store;
   switch (cmd.eKind) {
     case eCmdTriangle: {
-      const stTriangle &t = S.v_stTriangles[cmd.ulIndex];
-      fn_vRunTriangle(S.v_stStates[t.ulState], t, S.target, lPart, lParts);
+      const stTriangleCmd &t = S.v_stTriangles[cmd.ulIndex];
+      fn_vRunTriangleCmd(S.v_stStates[t.ulState], t, S.target, lPart, lParts);
       break;
     }
     case eCmdLine: {
@@ -358,10 +358,11 @@ void grDrawTriangle(const GrVertex *a, const GrVertex *b, const GrVertex *c) {
   fn_vTrace("grDrawTriangle");
   if (!B.bOpen || !a || !b || !c) return;
   if (B.store.v_stTriangles.size() >= C_ulMaxTriangles) fn_vDrain();
-  const uint32_t ulState = fn_ulState();
-  stTriangle t;
-  if (!fn_bSetupTriangle(B.store.v_stStates[ulState], a, b, c, &t)) return;
-  t.ulState = ulState;
+  stTriangleCmd t;
+  t.ulState = fn_ulState();
+  t.a_stV[0] = *a;
+  t.a_stV[1] = *b;
+  t.a_stV[2] = *c;
   B.store.v_stTriangles.push_back(t);
   fn_vQueueSubmit({eCmdTriangle, (uint32_t)B.store.v_stTriangles.size() - 1});
 }

@@ -115,6 +115,12 @@ struct stClear {
   bool bDepth;
 };
 
+// A queued triangle: its vertices as given; each worker sets it up for its own bands.
+struct stTriangleCmd {
+  uint32_t ulState;
+  GrVertex a_stV[3];
+};
+
 enum eCommand : uint8_t { eCmdTriangle, eCmdLine, eCmdClear };
 struct stCommand {
   eCommand eKind;
@@ -128,6 +134,8 @@ struct stTarget {
   uint16_t *p_uwDepth;
 };
 void fn_vRunTriangle(const stCompiled &c, const stTriangle &t, const stTarget &tg, int lPart, int lParts);
+// Sets up and draws a queued triangle when it touches this worker's bands.
+void fn_vRunTriangleCmd(const stCompiled &c, const stTriangleCmd &t, const stTarget &tg, int lPart, int lParts);
 void fn_vRunLine(const stCompiled &c, const stLine &l, const stTarget &tg, int lPart, int lParts);
 void fn_vRunClear(const stClear &cl, const stTarget &tg, int lPart, int lParts);
 
@@ -151,7 +159,7 @@ void fn_vQueueFlush();
 // The board's storage the queue draws into (board_api.cpp).
 struct stStore {
   std::vector<stCompiled> v_stStates;
-  std::vector<stTriangle> v_stTriangles;
+  std::vector<stTriangleCmd> v_stTriangles;
   std::vector<stLine> v_stLines;
   std::vector<stClear> v_stClears;
   stTarget target;

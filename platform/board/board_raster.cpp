@@ -594,11 +594,11 @@ bool fn_bSetupTriangle(const stCompiled &c, const GrVertex *p0, const GrVertex *
   const double x0 = X[0] / 16.0, y0 = Y[0] / 16.0;
   const double x1 = X[1] / 16.0 - x0, y1 = Y[1] / 16.0 - y0;
   const double x2 = X[2] / 16.0 - x0, y2 = Y[2] / 16.0 - y0;
-  const double d = x1 * y2 - x2 * y1;
+  const double dInv = 1.0 / (x1 * y2 - x2 * y1);
   auto fn_vPlane = [&](double a0, double a1, double a2, double *p_d00, double *p_dx, double *p_dy) {
     const double da1 = a1 - a0, da2 = a2 - a0;
-    const double dx = (da1 * y2 - da2 * y1) / d;
-    const double dy = (da2 * x1 - da1 * x2) / d;
+    const double dx = (da1 * y2 - da2 * y1) * dInv;
+    const double dy = (da2 * x1 - da1 * x2) * dInv;
     *p_dx = dx;
     *p_dy = dy;
     *p_d00 = a0 + dx * (0.5 - x0) + dy * (0.5 - y0);
@@ -631,6 +631,28 @@ bool fn_bSetupTriangle(const stCompiled &c, const GrVertex *p0, const GrVertex *
   }
   if (n.bTmuOow) fn_vFloat(3, v[0]->tmuvtx[0].oow, v[1]->tmuvtx[0].oow, v[2]->tmuvtx[0].oow);
   return true;
+}
+
+void fn_vRunTriangleCmd(const stCompiled &c, const stTriangleCmd &t, const stTarget &tg, int lPart, int lParts) {
+  if (lParts > 1) {
+    // Rows the triangle can touch, against this worker's bands, before any setup.
+    const float fMin = std::min({t.a_stV[0].y, t.a_stV[1].y, t.a_stV[2].y});
+    const float fMax = std::max({t.a_stV[0].y, t.a_stV[1].y, t.a_stV[2].y});
+    if (fMin == fMin && fMax == fMax) {  // NaN goes on to the setup, which refuses it
+      const double dMin = std::max<double>(fMin, c.st.lClipMinY), dMax = std::min<double>(fMax, c.st.lClipMaxY);
+      if (dMin > dMax + 1.0) return;
+      const int32_t lBand0 = (int32_t)std::floor(dMin - 1.0) / C_lBandRows;
+      const int32_t lBand1 = (int32_t)std::floor(dMax + 1.0) / C_lBandRows;
+      if (lBand1 - lBand0 + 1 < lParts) {
+        bool bMine = false;
+        for (int32_t lB = std::max(lBand0, 0); lB <= lBand1 && !bMine; ++lB) bMine = lB % lParts == lPart;
+        if (!bMine) return;
+      }
+    }
+  }
+  stTriangle tri;
+  if (!fn_bSetupTriangle(c, &t.a_stV[0], &t.a_stV[1], &t.a_stV[2], &tri)) return;
+  fn_vRunTriangle(c, tri, tg, lPart, lParts);
 }
 
 void fn_vRunTriangle(const stCompiled &c, const stTriangle &t, const stTarget &tg, int lPart, int lParts) {
