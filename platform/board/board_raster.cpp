@@ -209,6 +209,10 @@ struct stChunk {
   alignas(16) int32_t a_lV1[C_lChunk];  // and the fractions
   alignas(16) int32_t a_lFu[C_lChunk];
   alignas(16) int32_t a_lFv[C_lChunk];
+  alignas(16) uint32_t a_ulTex[C_lChunk];  // texel 0x00RRGGBB
+  alignas(16) int32_t a_lPass[C_lChunk];   // -1 where the pixel is written
+  alignas(16) int32_t a_lFog[C_lChunk];    // fog weight 0..256
+  alignas(16) int32_t a_lDv[C_lChunk];     // biased depth to write
 };
 
 // Texel addresses for a chunk: columns and row offsets after wrap or clamp, and the
@@ -324,6 +328,176 @@ void fn_vFirstPass(const stCompiled &c, const stSpan &s, int32_t i0, int32_t n, 
 #endif
 }
 
+
+#if defined(__SSE2__)
+// 32-bit lanes (values 0..65535) to 16-bit lanes.
+inline __m128i fn_xPack16(__m128i lo, __m128i hi) {
+  const __m128i xBias = _mm_set1_epi32(32768);
+  return _mm_xor_si128(_mm_packs_epi32(_mm_sub_epi32(lo, xBias), _mm_sub_epi32(hi, xBias)), _mm_set1_epi16((short)0x8000));
+}
+// (x (256 - f) + y f) >> 8 on four 32-bit lanes of 0..255 values, f 0..256.
+inline __m128i fn_xMix(__m128i x, __m128i y, __m128i f) {
+  const __m128i xXY = _mm_or_si128(x, _mm_slli_epi32(y, 16));
+  const __m128i xW = _mm_or_si128(_mm_sub_epi32(_mm_set1_epi32(256), f), _mm_slli_epi32(f, 16));
+  return _mm_srli_epi32(_mm_madd_epi16(xXY, xW), 8);
+}
+// (x f) >> 8 with x 0..255 and f 0..256, on 32-bit lanes.
+inline __m128i fn_xScale(__m128i x, __m128i f) { return _mm_srli_epi32(_mm_madd_epi16(x, f), 8); }
+
+// The span for the common states, four pixels at a time: the same arithmetic as
+// fn_vSpanT (which handles every other case), so either gives the same pixels.
+template <int kFmt, bool kBilinear, bool kFog, int kBlend>
+void fn_vSpanFast(const stCompiled &c, const stSpan &s, uint16_t *p_uwColour, uint16_t *p_uwDepth) {
+  const stState &st = c.st;
+  const bool bDepth = st.eDepthMode != GR_DEPTHBUFFER_DISABLE;
+  const bool bDepthWrite = bDepth && st.bDepthMask;
+  const bool bOow = c.needs.bOow;
+  const int32_t lBias = st.lBias, eDepthFunc = st.eDepthFunc;
+  const bool bChroma = kFmt != 0 && st.bChroma;
+  const uint32_t ulKey = st.ulChromaKey & 0xFFFFFFu;
+  const bool bTexZero = kFmt != 0 && st.eTexCombine == GR_COMBINE_FUNCTION_ZERO;
+  const int32_t eKind = c.eCombineKind;
+  const bool bAlphaConst = st.eAlphaSource == GR_ALPHASOURCE_CC_ALPHA;
+  const __m128i xIdx = _mm_set_epi32(3, 2, 1, 0);
+  const __m128i x255 = _mm_set1_epi32(255);
+  stChunk k;
+  int32_t r = (int32_t)s.r, g = (int32_t)s.g, b = (int32_t)s.b, a = (int32_t)s.a;
+  const int32_t dr = (int32_t)s.dr, dg = (int32_t)s.dg, db = (int32_t)s.db, da = (int32_t)s.da;
+  for (int32_t x0 = s.x0; x0 < s.x1; x0 += C_lChunk) {
+    const int32_t n = std::min(C_lChunk, s.x1 - x0);
+    if (bOow) fn_vFirstPass<kFmt != 0>(c, s, x0 - s.x0, n, &k);
+    if constexpr (kFmt != 0) {
+      fn_vAddressPass<kBilinear>(c, n, &k);
+      for (int32_t j = 0; j < n; ++j) {
+        const uint32_t ulRow0 = (uint32_t)k.a_lV[j], ulU0 = (uint32_t)k.a_lU[j];
+        if constexpr (kBilinear) {
+          const uint32_t ulRow1 = (uint32_t)k.a_lV1[j], ulU1 = (uint32_t)k.a_lU1[j];
+          k.a_ulTex[j] = fn_ulBilerp(fn_ulTexelAt<kFmt>(c, ulRow0 + ulU0), fn_ulTexelAt<kFmt>(c, ulRow0 + ulU1),
+                                     fn_ulTexelAt<kFmt>(c, ulRow1 + ulU0), fn_ulTexelAt<kFmt>(c, ulRow1 + ulU1),
+                                     (uint32_t)k.a_lFu[j], (uint32_t)k.a_lFv[j]);
+        } else {
+          k.a_ulTex[j] = fn_ulTexelAt<kFmt>(c, ulRow0 + ulU0);
+        }
+      }
+    }
+    // Depth test, chroma key and fog weight per pixel.
+    int32_t lAny = 0;
+    for (int32_t j = 0; j < n; ++j) {
+      int32_t lDepth = 0, lDv = 0;
+      if (bOow) {
+        lDepth = k.a_lDepth[j];
+        lDv = std::clamp(lDepth + lBias, 0, 0xFFFF);
+      }
+      bool bPass = true;
+      if (bDepth) {
+        const int32_t lStored = p_uwDepth[x0 + j];
+        bPass = eDepthFunc == GR_CMP_LESS ? lDv < lStored : fn_bCompare(eDepthFunc, lDv, lStored);
+      }
+      if constexpr (kFmt != 0) {
+        if (bChroma && k.a_ulTex[j] == ulKey) bPass = false;
+        if (bTexZero) k.a_ulTex[j] = 0;
+      }
+      k.a_lPass[j] = bPass ? -1 : 0;
+      lAny |= (int32_t)bPass;
+      k.a_lDv[j] = lDv;
+      if constexpr (kFog) {
+        const int32_t lSlot = lDepth >> 10, lFrac = (lDepth >> 2) & 255;
+        const int32_t t0 = st.a_ucFog[lSlot], t1 = st.a_ucFog[lSlot < 63 ? lSlot + 1 : 63];
+        const int32_t f = t0 + (((t1 - t0) * lFrac) >> 8);
+        k.a_lFog[j] = f + (f >> 7);
+      }
+    }
+    if (lAny) {
+      __m128i xR = _mm_add_epi32(_mm_set1_epi32(r), _mm_madd_epi16(xIdx, _mm_set1_epi32(0)));
+      // Interpolants: start + step x lane, then four steps per group (exact integers).
+      auto fn_xStart = [&](int32_t v, int32_t d) {
+        return _mm_set_epi32(v + 3 * d, v + 2 * d, v + d, v);
+      };
+      xR = fn_xStart(r, dr);
+      __m128i xG = fn_xStart(g, dg), xB = fn_xStart(b, db), xA = fn_xStart(a, da);
+      const __m128i xR4 = _mm_set1_epi32(4 * dr), xG4 = _mm_set1_epi32(4 * dg), xB4 = _mm_set1_epi32(4 * db),
+                    xA4 = _mm_set1_epi32(4 * da);
+      const __m128i xCr = _mm_set1_epi32(c.cr), xCg = _mm_set1_epi32(c.cg), xCb = _mm_set1_epi32(c.cb);
+      const __m128i xCa = _mm_set1_epi32(c.ca);
+      const __m128i xFr = _mm_set1_epi32(c.fr), xFg = _mm_set1_epi32(c.fg), xFb = _mm_set1_epi32(c.fb);
+      for (int32_t j = 0; j < n; j += 4, xR = _mm_add_epi32(xR, xR4), xG = _mm_add_epi32(xG, xG4),
+                   xB = _mm_add_epi32(xB, xB4), xA = _mm_add_epi32(xA, xA4)) {
+        const __m128i xPass = _mm_load_si128((const __m128i *)(k.a_lPass + j));
+        if (_mm_movemask_epi8(xPass) == 0) continue;
+        const __m128i xIr = _mm_srai_epi32(xR, 16), xIg = _mm_srai_epi32(xG, 16), xIb = _mm_srai_epi32(xB, 16);
+        const __m128i xLa = bAlphaConst ? xCa : _mm_srai_epi32(xA, 16);
+        __m128i xTr = _mm_setzero_si128(), xTg = xTr, xTb = xTr;
+        if constexpr (kFmt != 0) {
+          const __m128i xT = _mm_load_si128((const __m128i *)(k.a_ulTex + j));
+          xTr = _mm_and_si128(_mm_srli_epi32(xT, 16), x255);
+          xTg = _mm_and_si128(_mm_srli_epi32(xT, 8), x255);
+          xTb = _mm_and_si128(xT, x255);
+        }
+        __m128i xOr, xOg, xOb;
+        switch (eKind) {
+          case C_lCombineDecal: xOr = xTr; xOg = xTg; xOb = xTb; break;
+          case C_lCombineTexGouraud: {
+            const __m128i xF = _mm_add_epi32(xLa, _mm_srli_epi32(xLa, 7));
+            xOr = _mm_add_epi32(fn_xScale(xTr, xF), xIr);
+            xOg = _mm_add_epi32(fn_xScale(xTg, xF), xIg);
+            xOb = _mm_add_epi32(fn_xScale(xTb, xF), xIb);
+            auto fn_xMin255 = [&](__m128i v) {
+              const __m128i xOver = _mm_cmpgt_epi32(v, x255);
+              return _mm_or_si128(_mm_and_si128(xOver, x255), _mm_andnot_si128(xOver, v));
+            };
+            xOr = fn_xMin255(xOr); xOg = fn_xMin255(xOg); xOb = fn_xMin255(xOb);
+            break;
+          }
+          case C_lCombineTexTimesIter:
+            xOr = fn_xScale(xTr, _mm_add_epi32(xIr, _mm_srli_epi32(xIr, 7)));
+            xOg = fn_xScale(xTg, _mm_add_epi32(xIg, _mm_srli_epi32(xIg, 7)));
+            xOb = fn_xScale(xTb, _mm_add_epi32(xIb, _mm_srli_epi32(xIb, 7)));
+            break;
+          case C_lCombineConstant: xOr = xCr; xOg = xCg; xOb = xCb; break;
+          default: xOr = xIr; xOg = xIg; xOb = xIb; break;
+        }
+        if constexpr (kFog) {
+          const __m128i xF = _mm_load_si128((const __m128i *)(k.a_lFog + j));
+          xOr = fn_xMix(xOr, xFr, xF); xOg = fn_xMix(xOg, xFg, xF); xOb = fn_xMix(xOb, xFb, xF);
+        }
+        const __m128i xOld = _mm_loadl_epi64((const __m128i *)(p_uwColour + x0 + j));
+        if constexpr (kBlend == 1) {
+          const __m128i xD = _mm_unpacklo_epi16(xOld, _mm_setzero_si128());
+          const __m128i xR5 = _mm_and_si128(_mm_srli_epi32(xD, 11), _mm_set1_epi32(31));
+          const __m128i xG6 = _mm_and_si128(_mm_srli_epi32(xD, 5), _mm_set1_epi32(63));
+          const __m128i xB5 = _mm_and_si128(xD, _mm_set1_epi32(31));
+          const __m128i xDr = _mm_or_si128(_mm_slli_epi32(xR5, 3), _mm_srli_epi32(xR5, 2));
+          const __m128i xDg = _mm_or_si128(_mm_slli_epi32(xG6, 2), _mm_srli_epi32(xG6, 4));
+          const __m128i xDb = _mm_or_si128(_mm_slli_epi32(xB5, 3), _mm_srli_epi32(xB5, 2));
+          const __m128i xFs = _mm_add_epi32(xLa, _mm_srli_epi32(xLa, 7));
+          // (c fs + d (256 - fs)) >> 8 is the mix from d towards c by fs.
+          xOr = fn_xMix(xDr, xOr, xFs); xOg = fn_xMix(xDg, xOg, xFs); xOb = fn_xMix(xDb, xOb, xFs);
+        }
+        const __m128i x565 = _mm_or_si128(_mm_or_si128(_mm_slli_epi32(_mm_srli_epi32(xOr, 3), 11),
+                                                       _mm_slli_epi32(_mm_srli_epi32(xOg, 2), 5)),
+                                          _mm_srli_epi32(xOb, 3));
+        const __m128i xNew = fn_xPack16(x565, x565);
+        const __m128i xMask16 = _mm_packs_epi32(xPass, xPass);
+        const __m128i xOut = _mm_or_si128(_mm_and_si128(xMask16, xNew), _mm_andnot_si128(xMask16, xOld));
+        // Only the pixels of this span are stored (the group may run past its end).
+        const int32_t lCount = std::min(4, n - j);
+        if (lCount == 4) {
+          _mm_storel_epi64((__m128i *)(p_uwColour + x0 + j), xOut);
+        } else {
+          alignas(16) uint16_t a_uw[8];
+          _mm_store_si128((__m128i *)a_uw, xOut);
+          for (int32_t q = 0; q < lCount; ++q) p_uwColour[x0 + j + q] = a_uw[q];
+        }
+      }
+      if (bDepthWrite)
+        for (int32_t j = 0; j < n; ++j)
+          if (k.a_lPass[j]) p_uwDepth[x0 + j] = (uint16_t)k.a_lDv[j];
+    }
+    r += dr * n; g += dg * n; b += db * n; a += da * n;
+  }
+}
+#endif
+
 // kFmt: 0 no texture, 1 palette index, 2 intensity, 3 RGB565.
 // kBlend: 0 opaque, 1 source alpha over, 2 any factor pair.
 template <int kFmt, bool kBilinear, bool kFog, int kBlend>
@@ -350,6 +524,14 @@ void fn_vSpanT(const stCompiled &c, const stSpan &s, uint16_t *p_uwColour, uint1
     return v0 >= 0 && v1 >= 0 && v0 < (256 << 16) && v1 < (256 << 16);
   };
   const bool bInRange = fn_bIn(s.r, s.dr) && fn_bIn(s.g, s.dg) && fn_bIn(s.b, s.db) && fn_bIn(s.a, s.da);
+#if defined(__SSE2__)
+  if constexpr (kBlend != 2) {
+    if (bInRange && eKind != C_lCombineGeneral && !bCompareBias) {
+      fn_vSpanFast<kFmt, kBilinear, kFog, kBlend>(c, s, p_uwColour, p_uwDepth);
+      return;
+    }
+  }
+#endif
   for (int32_t x0 = s.x0; x0 < s.x1; x0 += C_lChunk) {
     const int32_t n = std::min(C_lChunk, s.x1 - x0);
     if (bOow) fn_vFirstPass<kFmt != 0>(c, s, x0 - s.x0, n, &k);
