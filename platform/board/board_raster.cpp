@@ -380,9 +380,38 @@ void fn_vSpanFast(const stCompiled &c, const stSpan &s, uint16_t *p_uwColour, ui
         }
       }
     }
-    // Depth test, chroma key and fog weight per pixel.
+    // Depth test, chroma key and fog weight per pixel; the plain less-than test four at a time.
     int32_t lAny = 0;
-    for (int32_t j = 0; j < n; ++j) {
+    int32_t jScalar = 0;
+    if (bOow && bDepth && eDepthFunc == GR_CMP_LESS && lBias == 0) {
+      const __m128i xKey = _mm_set1_epi32((int)ulKey);
+      __m128i xAny = _mm_setzero_si128();
+      for (; jScalar + 4 <= n; jScalar += 4) {
+        const __m128i xD = _mm_load_si128((const __m128i *)(k.a_lDepth + jScalar));
+        const __m128i xStored = _mm_unpacklo_epi16(_mm_loadl_epi64((const __m128i *)(p_uwDepth + x0 + jScalar)),
+                                                   _mm_setzero_si128());
+        __m128i xPass = _mm_cmplt_epi32(xD, xStored);
+        if constexpr (kFmt != 0) {
+          const __m128i xT = _mm_load_si128((const __m128i *)(k.a_ulTex + jScalar));
+          if (bChroma) xPass = _mm_andnot_si128(_mm_cmpeq_epi32(xT, xKey), xPass);
+          if (bTexZero) _mm_store_si128((__m128i *)(k.a_ulTex + jScalar), _mm_setzero_si128());
+        }
+        _mm_store_si128((__m128i *)(k.a_lPass + jScalar), xPass);
+        _mm_store_si128((__m128i *)(k.a_lDv + jScalar), xD);
+        xAny = _mm_or_si128(xAny, xPass);
+      }
+      lAny = _mm_movemask_epi8(xAny);
+      if constexpr (kFog) {
+        for (int32_t j = 0; j < jScalar; ++j) {
+          const int32_t lDepth = k.a_lDepth[j];
+          const int32_t lSlot = lDepth >> 10, lFrac = (lDepth >> 2) & 255;
+          const int32_t t0 = st.a_ucFog[lSlot], t1 = st.a_ucFog[lSlot < 63 ? lSlot + 1 : 63];
+          const int32_t f = t0 + (((t1 - t0) * lFrac) >> 8);
+          k.a_lFog[j] = f + (f >> 7);
+        }
+      }
+    }
+    for (int32_t j = jScalar; j < n; ++j) {
       int32_t lDepth = 0, lDv = 0;
       if (bOow) {
         lDepth = k.a_lDepth[j];
@@ -460,7 +489,16 @@ void fn_vSpanFast(const stCompiled &c, const stSpan &s, uint16_t *p_uwColour, ui
           const __m128i xF = _mm_load_si128((const __m128i *)(k.a_lFog + j));
           xOr = fn_xMix(xOr, xFr, xF); xOg = fn_xMix(xOg, xFg, xF); xOb = fn_xMix(xOb, xFb, xF);
         }
-        const __m128i xOld = _mm_loadl_epi64((const __m128i *)(p_uwColour + x0 + j));
+        // The last group of a span may be partial: never touch pixels past its end.
+        const int32_t lCount = std::min(4, n - j);
+        alignas(16) uint16_t a_uwOld[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+        __m128i xOld;
+        if (lCount == 4) {
+          xOld = _mm_loadl_epi64((const __m128i *)(p_uwColour + x0 + j));
+        } else {
+          for (int32_t q = 0; q < lCount; ++q) a_uwOld[q] = p_uwColour[x0 + j + q];
+          xOld = _mm_load_si128((const __m128i *)a_uwOld);
+        }
         if constexpr (kBlend == 1) {
           const __m128i xD = _mm_unpacklo_epi16(xOld, _mm_setzero_si128());
           const __m128i xR5 = _mm_and_si128(_mm_srli_epi32(xD, 11), _mm_set1_epi32(31));
@@ -479,8 +517,6 @@ void fn_vSpanFast(const stCompiled &c, const stSpan &s, uint16_t *p_uwColour, ui
         const __m128i xNew = fn_xPack16(x565, x565);
         const __m128i xMask16 = _mm_packs_epi32(xPass, xPass);
         const __m128i xOut = _mm_or_si128(_mm_and_si128(xMask16, xNew), _mm_andnot_si128(xMask16, xOld));
-        // Only the pixels of this span are stored (the group may run past its end).
-        const int32_t lCount = std::min(4, n - j);
         if (lCount == 4) {
           _mm_storel_epi64((__m128i *)(p_uwColour + x0 + j), xOut);
         } else {
@@ -526,7 +562,8 @@ void fn_vSpanT(const stCompiled &c, const stSpan &s, uint16_t *p_uwColour, uint1
   const bool bInRange = fn_bIn(s.r, s.dr) && fn_bIn(s.g, s.dg) && fn_bIn(s.b, s.db) && fn_bIn(s.a, s.da);
 #if defined(__SSE2__)
   if constexpr (kBlend != 2) {
-    if (bInRange && eKind != C_lCombineGeneral && !bCompareBias) {
+    // Short spans (small triangles) run faster one pixel at a time.
+    if (bInRange && eKind != C_lCombineGeneral && !bCompareBias && s.x1 - s.x0 >= 12) {
       fn_vSpanFast<kFmt, kBilinear, kFog, kBlend>(c, s, p_uwColour, p_uwDepth);
       return;
     }
