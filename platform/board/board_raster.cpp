@@ -59,24 +59,9 @@ inline uint32_t fn_ulExpand565(uint32_t p) {
   return (((r << 3) | (r >> 2)) << 16) | (((g << 2) | (g >> 4)) << 8) | ((b << 3) | (b >> 2));
 }
 
-inline int32_t fn_lWrap(int32_t i, uint32_t ulMask, bool bClamp) {
+[[maybe_unused]] inline int32_t fn_lWrap(int32_t i, uint32_t ulMask, bool bClamp) {
   if (bClamp) return i < 0 ? 0 : (i > (int32_t)ulMask ? (int32_t)ulMask : i);
   return (int32_t)((uint32_t)i & ulMask);
-}
-
-template <int kFmt>
-inline uint32_t fn_ulTexel(const stCompiled &c, int32_t u, int32_t v) {
-  const uint32_t ulIndex = ((uint32_t)v << c.lTexShiftW) + (uint32_t)u;
-  if constexpr (kFmt == 1) {
-    return c.st.a_ulPalette[c.p_ucTexels[ulIndex]];
-  } else if constexpr (kFmt == 2) {
-    uint32_t i = c.p_ucTexels[ulIndex];
-    return i * 0x010101u;
-  } else {
-    uint16_t p;
-    std::memcpy(&p, c.p_ucTexels + 2 * ulIndex, 2);
-    return fn_ulExpand565(p);
-  }
 }
 
 // Bilinear weighting: across then down, each step (a (256 - f) + b f) >> 8 per channel.
@@ -104,24 +89,6 @@ inline uint32_t fn_ulBilerp(uint32_t t00, uint32_t t10, uint32_t t01, uint32_t t
   }
   return ulOut;
 #endif
-}
-
-// Board-to-texel: s and t run 0..256 over the larger side; U, V are texels in 1/256.
-template <int kFmt, bool kBilinear>
-inline uint32_t fn_ulSample(const stCompiled &c, int32_t U, int32_t V) {
-  const bool bClampS = c.st.eClampS == GR_TEXTURECLAMP_CLAMP;
-  const bool bClampT = c.st.eClampT == GR_TEXTURECLAMP_CLAMP;
-  if constexpr (!kBilinear) {
-    return fn_ulTexel<kFmt>(c, fn_lWrap(U >> 8, c.ulTexMaskW, bClampS), fn_lWrap(V >> 8, c.ulTexMaskH, bClampT));
-  } else {
-    const int32_t U1 = U - 128, V1 = V - 128;
-    const uint32_t fu = (uint32_t)U1 & 255, fv = (uint32_t)V1 & 255;
-    const int32_t u0 = fn_lWrap(U1 >> 8, c.ulTexMaskW, bClampS), u1 = fn_lWrap((U1 >> 8) + 1, c.ulTexMaskW, bClampS);
-    const int32_t v0 = fn_lWrap(V1 >> 8, c.ulTexMaskH, bClampT), v1 = fn_lWrap((V1 >> 8) + 1, c.ulTexMaskH, bClampT);
-    const uint32_t t00 = fn_ulTexel<kFmt>(c, u0, v0), t10 = fn_ulTexel<kFmt>(c, u1, v0);
-    const uint32_t t01 = fn_ulTexel<kFmt>(c, u0, v1), t11 = fn_ulTexel<kFmt>(c, u1, v1);
-    return fn_ulBilerp(t00, t10, t01, t11, fu, fv);
-  }
 }
 
 inline int32_t fn_lBlendFactor(int32_t eFactor, bool bSrcSide, int32_t s, int32_t d, int32_t a) {
@@ -216,7 +183,7 @@ struct stChunk {
 };
 
 // Texel addresses for a chunk: columns and row offsets after wrap or clamp, and the
-// bilinear fractions. The same integer steps as fn_ulSample.
+// bilinear fractions (texel centres at +0.5, so the fraction is taken after -128).
 #if defined(__SSE2__)
 inline __m128i fn_xWrap(__m128i x, __m128i xMask, bool bClamp) {
   if (!bClamp) return _mm_and_si128(x, xMask);
