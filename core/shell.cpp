@@ -437,6 +437,7 @@ bool fn_bCreateMainWindow()
 
 void fn_vStartGameThread()
 {
+  g_bFatalBoxShown = false;
   g_hGameThread = PLT_fn_p_stCreateThread(fn_vGameThreadEntry, nullptr, C_ulGameThreadStack,
                                           PLT_ePriorityBelowNormal, "game");
 }

@@ -44,7 +44,7 @@ bool fn_bIsNameChar(char c)
          c == '_';
 }
 
-void fn_vPutUtf8(uint32_t ulCode, char *szOut, size_t ulOutSize, size_t *p_ulLen)
+bool fn_bPutUtf8(uint32_t ulCode, char *szOut, size_t ulOutSize, size_t *p_ulLen)
 {
   char a_c[4];
   size_t ulN;
@@ -67,10 +67,11 @@ void fn_vPutUtf8(uint32_t ulCode, char *szOut, size_t ulOutSize, size_t *p_ulLen
     a_c[3] = static_cast<char>(0x80 | (ulCode & 0x3F));
     ulN = 4;
   }
-  // A character that does not fit whole is left out.
-  if (*p_ulLen + ulN >= ulOutSize) return;
+  // The text ends before a character that does not fit whole.
+  if (*p_ulLen + ulN >= ulOutSize) return false;
   std::memcpy(szOut + *p_ulLen, a_c, ulN);
   *p_ulLen += ulN;
+  return true;
 }
 
 bool fn_bIsValidUtf8(const unsigned char *p_ucText, size_t ulLen)
@@ -161,7 +162,7 @@ const char *fn_szFindNameTail(const char *szText)
     g_lFindTailPrefix = 0;
     return szText;
   }
-  g_lFindTailPrefix = static_cast<int32_t>(lIndex + 1);
+  g_lFindTailPrefix = static_cast<int32_t>(lIndex); // the index of the character that ended the search
   return szText + lIndex + 1;
 }
 
@@ -297,7 +298,7 @@ size_t fn_ulNarrowToUtf8(const char *szText, size_t ulMaxBytes, char *szOut, siz
       const unsigned char uc = p_ucText[i];
       uint32_t ulCode = uc;
       if (uc >= 0x80 && uc < 0xA0) ulCode = C_a_uwCp1252High[uc - 0x80] ? C_a_uwCp1252High[uc - 0x80] : 0xFFFD;
-      fn_vPutUtf8(ulCode, szOut, ulOutSize, &ulOut);
+      if (!fn_bPutUtf8(ulCode, szOut, ulOutSize, &ulOut)) break;
     }
   }
   szOut[ulOut] = '\0';
@@ -326,7 +327,7 @@ size_t fn_ulWideToUtf8(const void *p_vText, size_t ulMaxBytes, char *szOut, size
     } else if (ulCode >= 0xD800 && ulCode <= 0xDFFF) {
       ulCode = 0xFFFD;
     }
-    fn_vPutUtf8(ulCode, szOut, ulOutSize, &ulOut);
+    if (!fn_bPutUtf8(ulCode, szOut, ulOutSize, &ulOut)) break;
   }
   szOut[ulOut] = '\0';
   return ulOut;

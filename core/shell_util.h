@@ -7,7 +7,8 @@
 // Frame time in 16.16 seconds, 700..30000 after every measurement, and its sum.
 extern int32_t g_lDeltaTime;
 extern int32_t g_lElapsedTime;
-// Length in front of the name found by fn_szFindNameTail.
+// Index of the character in front of the name found by fn_szFindNameTail (0 when the
+// whole text is the name).
 extern int32_t g_lFindTailPrefix;
 
 // Measures the time since the last call (the first call counts 100 ms) and returns the
