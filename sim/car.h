@@ -7,8 +7,8 @@
 
 #include "core/input.h"
 #include "core/maths.h"
+#include "sim/carbank.h" // the car model: its prism and wheel parts are read through the car
 
-struct st3DCar;
 struct stSecteur;
 struct stObjet;
 struct stCarBruit;

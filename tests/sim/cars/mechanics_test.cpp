@@ -158,12 +158,28 @@ TEST_F(MechanicsTest, EngineTorqueInGear) {
   m->lEngineFriction = 1000;
   fn_vUpdateEngine(m, &T, 0, 0, 3);
   EXPECT_EQ(T, 252);
+  // A curve that stops short of the engine's range reads its end samples.
+  // 1000 rad/s: x = 800 * 0.1 * 0.9846 = 78.8, past sample 63 (226): 226 * 0.5 = 113; friction at
+  // e = 65536000: ((1000 * 256000) >> 16) >> 8 = 15; tau = 113 - 15 = 98; T = 392.
+  m->ax_stWheel[1].rSpinSpeed = m->ax_stWheel[3].rSpinSpeed = 250 << 16;
+  fn_vUpdateEngine(m, &T, 0, 0, 3);
+  EXPECT_EQ(T, 392);
+  // 160 rad/s, below the curve's 200: sample 0 (100): tau = 50 - ((1000 * 40960 >> 16) >> 8 = 2) = 48; T = 192.
+  m->ax_stWheel[1].rSpinSpeed = m->ax_stWheel[3].rSpinSpeed = 40 << 16;
+  fn_vUpdateEngine(m, &T, 0, 0, 3);
+  EXPECT_EQ(T, 192);
+  // On load for a computer car: the on-load loop (slot 9) starts, replay event 1.
+  EXPECT_EQ(m->ucMecaFlags & 0x06, C_ucMecaEngineOnLoad);
+  EXPECT_EQ(g_lPendingLastReplayEvent, 1);
   // Neutral: no torque, the engine follows the throttle but never below 158 rad/s.
   m->ucGear = 0;
   m->rThrottle = 10;
   fn_vUpdateEngine(m, &T, 0, 0, 3);
   EXPECT_EQ(T, 0);
   EXPECT_EQ(m->rEngineSpeed, C_rEngineIdle);
+  // Off load in neutral: the on-load loop stops (replay 17) and the off-load loop starts (replay 0).
+  EXPECT_EQ(m->ucMecaFlags & 0x06, C_ucMecaEngineOffLoad);
+  EXPECT_EQ(g_lPendingLastReplayEvent, 0);
 }
 
 struct GearCase {
