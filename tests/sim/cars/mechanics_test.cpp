@@ -738,4 +738,59 @@ TEST_F(MechanicsTest, TravelLimitLiftsTheBody) {
   EXPECT_GT(m->stOrientation.a_stRow[0].z, 0);
 }
 
+
+TEST_F(MechanicsTest, SkidLoopStartsAndStops) {
+  stCarBruit stSound{};
+  int a_iEvent[C_lNbCarSoundSlots];
+  for (int i = 0; i < C_lNbCarSoundSlots; ++i) stSound.a_p_vEvent[i] = &a_iEvent[i];
+  m->Bruit = &stSound;
+  stTyreCompound &t = g_aa_stTyreCompounds[C_lTyreTableComputers][0];
+  t = stTyreCompound{};
+  t.a_stGripCurve[2].fScale = 1.0f;
+  t.a_rCurveSwitch[1] = 2 * C_rOne;
+  stWheel &w = m->ax_stWheel[1];
+  for (stWheel &x : m->ax_stWheel) x.ucInContact = 0;
+  w.ucInContact = 1;
+  w.p_stTyreTable = &t;
+  w.stGroundNormal = {0, 0, C_rOne};
+  fn_vSetIdentityMatrix(&w.stWheelMatrix);
+  w.stContactSpeed = {12 << 16, 5 << 16, 0}; // slip sine 5/13: 0.3949 rad
+  stVector a_stF[5] = {}, a_stL[5] = {};
+  a_stL[1] = {0, 0, 3000};
+  // Rear wheel above 5 degrees: 3609.63 x 0.3949 - 315 = 1110, at most 126; dry road: loop slot 4.
+  fn_vComputeTyreForces(m_p_stCar, a_stF, a_stL);
+  EXPECT_EQ(m->ucSkidLevel, 126);
+  EXPECT_TRUE(m->ucMecaFlags & C_ucMecaSkidLoop);
+  EXPECT_EQ(g_p_vPendingLastSound, &a_iEvent[4]);
+  EXPECT_EQ(g_lPendingLastReplayEvent, 8);
+  // Rolling straight: the loop stops (slots 5, 46, 44), replay event 20.
+  w.stContactSpeed = {12 << 16, 0, 0};
+  fn_vComputeTyreForces(m_p_stCar, a_stF, a_stL);
+  EXPECT_FALSE(m->ucMecaFlags & C_ucMecaSkidLoop);
+  EXPECT_EQ(g_p_vPendingLastSound, &a_iEvent[44]);
+  EXPECT_EQ(g_lPendingLastReplayEvent, 20);
+  m->Bruit = nullptr;
+}
+
+TEST_F(MechanicsTest, WheelOffDragsItsHubAndSparks) {
+  stWheel &w = m->ax_stWheel[2];
+  for (stWheel &x : m->ax_stWheel) x.ucInContact = 0;
+  w.ucInContact = 1;
+  w.stContactSpeed = {10 << 16, 0, 0};
+  g_aa_stCarParts[3][C_lPartWheel0 + 2].lLevel = 3;
+  g_aucSparkMask[3] = 0;
+  g_aucReplayEffects[3] = 0;
+  g_ucReplayPlaying = 0;
+  stVector a_stF[5] = {}, a_stL[5] = {};
+  // -100 x 10 m/s: -1000 N; |v.x| + |v.y| = 10 > 2 on a road: sparks, bit 2, effect 1 | (2 << 1).
+  fn_vComputeTyreForces(m_p_stCar, a_stF, a_stL);
+  EXPECT_EQ(a_stF[2].x, -1000);
+  EXPECT_EQ(g_aucSparkMask[3], 1 << 2);
+  EXPECT_EQ(g_aucReplayEffects[3], 1 | (2 << 1));
+  // Slowed below 2 m/s: the bit goes.
+  w.stContactSpeed = {1 << 16, 0, 0};
+  fn_vComputeTyreForces(m_p_stCar, a_stF, a_stL);
+  EXPECT_EQ(g_aucSparkMask[3], 0);
+}
+
 } // namespace
