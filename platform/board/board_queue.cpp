@@ -19,7 +19,7 @@ namespace brd {
 namespace {
 
 constexpr uint32_t C_ulMaxCommands = 65536;
-constexpr uint32_t C_ulPublishBatch = 32;
+constexpr uint32_t C_ulPublishBatch = 256;
 constexpr int C_iSpins = 4000;
 
 inline void fn_vPause() {
@@ -142,8 +142,9 @@ int fn_iDefaultThreads() {
     const long l = std::strtol(sz, nullptr, 10);
     if (l >= 1) return (int)std::min(l, 64L);
   }
+  // One core is left to the drawing thread, which sets up and queues the work.
   const unsigned u = std::thread::hardware_concurrency();
-  return u == 0 ? 1 : (int)std::min(u, 16u);
+  return u <= 2 ? 1 : (int)std::min(u - 1, 16u);
 }
 
 stPool &fn_stPool() {
