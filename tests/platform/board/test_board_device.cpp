@@ -96,6 +96,31 @@ TEST_F(BoardTest, SwapExchangesBuffersAndPresentsTheFront) {
   EXPECT_EQ(BRD_fn_ullFramesPresented(), 2u);
 }
 
+TEST_F(BoardTest, GammaAppliesToTheShownFrameOnly) {
+  grBufferClear(0x808080, 0, 0xFFFF);
+  grGammaCorrectionValue(2.0f);
+  grBufferSwap(0);
+  grGammaCorrectionValue(1.0f);
+  const uint16_t *p = PLT_fn_p_uwLastFrame(nullptr, nullptr);
+  ASSERT_NE(p, nullptr);
+  // Grey 128 is 565 (16, 32, 16); shown as 31 (16/31)^(1/2) -> 22 and 63 (32/63)^(1/2) -> 45.
+  EXPECT_EQ(p[100], (uint16_t)(22 << 11 | 45 << 5 | 22));
+  EXPECT_EQ(fn_uwPixel(BRD_eBufferFront, 100, 0), fn_uw565(128, 128, 128));
+}
+
+TEST_F(BoardTest, PicturesDrawnOutsideTheBoardAreShown) {
+  std::vector<uint16_t> v_uw(320 * 200);
+  for (size_t i = 0; i < v_uw.size(); ++i) v_uw[i] = (uint16_t)(i * 7);
+  BRD_fn_vPresentPicture(v_uw.data(), 300, 200, 320);  // a 300-pixel window of 320-pixel rows
+  int iW = 0, iH = 0;
+  const uint16_t *p = PLT_fn_p_uwLastFrame(&iW, &iH);
+  ASSERT_NE(p, nullptr);
+  ASSERT_EQ(iW, 300);
+  ASSERT_EQ(iH, 200);
+  EXPECT_EQ(p[0], v_uw[0]);
+  EXPECT_EQ(p[300 * 5 + 299], v_uw[320 * 5 + 299]);
+}
+
 TEST_F(BoardTest, SwapIntervalOneWaitsForATick) {
   const uint64_t ullBefore = BRD_fn_ullVsyncTicks();
   grBufferSwap(0);
