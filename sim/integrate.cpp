@@ -133,8 +133,11 @@ void fn_vReadAnglesFromBody(stMeca *p_stMeca) {
   const double dSpeed = std::sqrt(vx * vx + vy * vy);
   m.ax_rFreeMotion[C_lFreeSpeed] = fn_rFromFloat(dSpeed);
   double dCourse = 0.0;
-  if (dSpeed > 0.0) {
-    dCourse = std::acos(std::fmax(-1.0, std::fmin(1.0, (vx * r0x + vy * r0y) / dSpeed)));
+  // Measured from the horizontal heading: the raw forward row of a pitched car is
+  // shorter than 1 and would read as a sideways course.
+  const double dHead = std::sqrt(r0x * r0x + r0y * r0y);
+  if (dSpeed > 0.0 && dHead > 0.0) {
+    dCourse = std::acos(std::fmax(-1.0, std::fmin(1.0, (vx * r0x + vy * r0y) / (dSpeed * dHead))));
     if (vx * r1x + vy * r1y < 0) dCourse = -dCourse;
   }
   m.ax_rFreeMotion[C_lFreeCourse] = fn_lTrunc(std::nearbyint(dCourse * 65536.0));
