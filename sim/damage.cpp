@@ -15,6 +15,7 @@
 #include "sim/physics_race.h"
 #include "sim/prism.h"
 #include "sim/sector.h"
+#include "sim/simplified.h"
 
 stDetachedPart g_a_stDetachedParts[C_lNbMaxDetachedParts];
 int32_t g_lNbDetachedParts;
@@ -252,6 +253,12 @@ void fn_vSpreadHeavyDamage(stCarDamage *p_stDamage, stCompetitor *p_stComp) {
 
 namespace {
 
+void fn_vSeat(stCompetitor *p_stComp, int32_t lSeat) {
+  stCar *p_stCar = p_stComp->p_stCar;
+  stSecteur *p_stSector = p_stCar->stMeca_.ax_stWheel[1].p_stSector;
+  if (lSeat && p_stSector) fn_vSeatCarOnFaces(p_stCar, p_stSector);
+}
+
 void fn_vCarOut(stCompetitor *p_stComp, bool bComments) {
   if (fn_bHuman(p_stComp)) {
     p_stComp->lFailureLevel = 3;
@@ -348,13 +355,14 @@ void fn_vFrontConsequences(stCompetitor *p_stComp, int32_t lLevel, int32_t lGain
   }
 }
 
-void fn_vWheelOff(stCompetitor *p_stComp, int32_t w, int32_t lGained) {
+void fn_vWheelOff(stCompetitor *p_stComp, int32_t w, int32_t lGained, int32_t lSeat) {
   stCar *p_stCar = p_stComp->p_stCar;
   stWheel &stW = p_stCar->stMeca_.ax_stWheel[w];
   p_stComp->aucWheelLost[w] = 1;
   fn_vRetireFromClassification(p_stComp);
   fn_vRaiseFailure(p_stComp, 3, false);
   p_stComp->aucFlags[0] |= C_ucParking;
+  fn_vSeat(p_stComp, lSeat);
   fn_vDetachWheel(p_stComp, w);
   switch (w) {
   case 0: stW.stLocalOffset.y += C_rFrontWheelShiftY; break;
@@ -375,7 +383,6 @@ void fn_vWheelOff(stCompetitor *p_stComp, int32_t w, int32_t lGained) {
 } // namespace
 
 void fn_vUpdateCarDamage(stCompetitor *p_stComp, int32_t lSeat) {
-  (void)lSeat; // re-seating on the faces belongs to the simplified model, not built yet
   if (g_ucDamageMode == C_ucDamageIndestructible || g_ucGameMode == 6) return;
   g_rDamageThreshold = g_ucDamageMode == C_ucDamageSemi ? 20 * C_rOne : 10 * C_rOne;
   if (p_stComp->ulFlags & C_ulCompRemote) {
@@ -412,6 +419,7 @@ void fn_vUpdateCarDamage(stCompetitor *p_stComp, int32_t lSeat) {
       if (r != 0) {
         const int32_t lGained = r >> 16;
         const bool bLast = (r & 3) == 2;
+        if (bLast || (k == 1 && p_stPart->lLevel > 1)) fn_vSeat(p_stComp, lSeat);
         if (k == 1) fn_vFrontConsequences(p_stComp, p_stPart->lLevel, lGained, bLast);
         if (k == 2) {
           if (bLast) fn_vDetachBodyPiece(p_stComp, 2, 4);
@@ -434,7 +442,7 @@ void fn_vUpdateCarDamage(stCompetitor *p_stComp, int32_t lSeat) {
       if (!p_stEntry || !p_stW) continue;
       const int32_t r = fn_lUpdatePartLevel(p_stEntry, p_stW);
       if ((r & 3) == 2) {
-        fn_vWheelOff(p_stComp, w, r >> 16);
+        fn_vWheelOff(p_stComp, w, r >> 16, lSeat);
       } else if (r != 0) {
         fn_vRetireFromClassification(p_stComp);
         fn_vRaiseFailure(p_stComp, 3, false);
