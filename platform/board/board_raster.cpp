@@ -842,6 +842,17 @@ void fn_vRunTriangleCmd(const stCompiled &c, const stTriangleCmd &t, const stTar
 }
 
 void fn_vRunTriangle(const stCompiled &c, const stTriangle &t, const stTarget &tg, int lPart, int lParts) {
+  // Edge k bounds x through floor((B y + C - bias) / D) with D = |a|; the quotient and
+  // remainder step exactly from row to row, so only a band's first row divides.
+  int64_t a_llD[3], a_llQs[3], a_llRs[3], a_llQ[3], a_llR[3];
+  for (int k = 0; k < 3; ++k) {
+    a_llD[k] = t.a_llA[k] < 0 ? -t.a_llA[k] : t.a_llA[k];
+    if (a_llD[k] != 0) {
+      a_llQs[k] = fn_llFloorDiv(t.a_llB[k], a_llD[k]);
+      a_llRs[k] = t.a_llB[k] - a_llQs[k] * a_llD[k];
+    }
+  }
+  int32_t lNext = INT32_MIN;  // the row the stepped quotients belong to
   for (int32_t y = t.lMinY; y < t.lMaxY; ++y) {
     if (lParts > 1 && (y / C_lBandRows) % lParts != lPart) {
       y = (y / C_lBandRows + 1) * C_lBandRows - 1;  // skip the rest of this band
@@ -849,17 +860,27 @@ void fn_vRunTriangle(const stCompiled &c, const stTriangle &t, const stTarget &t
     }
     int64_t xl = t.lMinX, xr = t.lMaxX;
     for (int k = 0; k < 3; ++k) {
-      const int64_t K = t.a_llB[k] * y + t.a_llC[k];
-      const int64_t a = t.a_llA[k];
-      const int64_t need = t.a_llBias[k] - K;  // a x >= need
-      if (a > 0) {
-        xl = std::max(xl, -fn_llFloorDiv(-need, a));
-      } else if (a < 0) {
-        xr = std::min(xr, fn_llFloorDiv(-need, -a) + 1);
-      } else if (need > 0) {
-        xr = xl;
+      const int64_t D = a_llD[k];
+      if (D == 0) {
+        if (t.a_llB[k] * y + t.a_llC[k] < t.a_llBias[k]) xr = xl;  // a horizontal edge: all or nothing
+        continue;
+      }
+      if (y != lNext) {
+        const int64_t N = t.a_llB[k] * y + t.a_llC[k] - t.a_llBias[k];
+        a_llQ[k] = fn_llFloorDiv(N, D);
+        a_llR[k] = N - a_llQ[k] * D;
+      }
+      if (t.a_llA[k] > 0) xl = std::max(xl, -a_llQ[k]);
+      else xr = std::min(xr, a_llQ[k] + 1);
+      // Step to the next row.
+      a_llQ[k] += a_llQs[k];
+      a_llR[k] += a_llRs[k];
+      if (a_llR[k] >= D) {
+        a_llR[k] -= D;
+        ++a_llQ[k];
       }
     }
+    lNext = y + 1;
     if (xl >= xr) continue;
     stSpan s;
     s.y = y;
