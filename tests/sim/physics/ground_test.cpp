@@ -1,0 +1,178 @@
+// The car on the ground of the sample circuit: seated on flat, banked and bumpy
+// faces, stopped or deflected by walls, put back when upside down or stuck; values
+// that are never finite reach no integer.
+#include <cmath>
+#include <limits>
+
+#include "tests/sim/physics/physics_fixture.h"
+
+namespace {
+
+class GroundTest : public PhysicsWorldTest {};
+
+TEST_F(GroundTest, StaysSeatedOnFlatBankedAndBumpyGround) {
+  const double dC = std::cos(M_PI / 4), dS = std::sin(M_PI / 4);
+  struct stCase {
+    const char *szName;
+    double x, y, dx, dy;
+    double dSpeed;     // launched along its heading
+    double dMinContact; // share of wheel-steps in contact
+    double dMaxDrift;  // metres across its heading in 3 s
+  };
+  const stCase a_stCases[] = {
+      {"flat, at rest, braked", 300, 0, 1, 0, 0, 0.95, 0.05},
+      // Fast bend, centre (520, 290), radius 120, banked 0.06 up to the outside.
+      {"banked, at rest, braked", 520 + 122 * dC, 290 + 122 * dS, -dS, dC, 0, 0.95, 0.10},
+      // The kerb (strong bumps) from 6 to 7 m right of the centreline.
+      {"kerb at 20 m/s", 240, -6.5, 1, 0, 20, 0.85, 0.8},
+  };
+  for (const stCase &c : a_stCases) {
+    SCOPED_TRACE(c.szName);
+    fn_vLoad(1);
+    fn_vPlace(0, c.x, c.y, c.dx, c.dy);
+    stMeca &m = g_ax_stCars[0].stMeca_;
+    const stVector stStart = m.stPosition;
+    if (c.dSpeed > 0) {
+      m.stVelocity = {fn_rFromFloat(c.dSpeed * c.dx), fn_rFromFloat(c.dSpeed * c.dy), 0};
+      m.ax_rFreeMotion[C_lFreeSpeed] = fn_rFromFloat(c.dSpeed);
+      m.ucGearboxMode = 0;
+      m.ucGear = 0;
+    }
+    g_a_stCompetitor[0].ulControl = c.dSpeed > 0 ? 0 : C_ulFullBrake;
+    int32_t lContacts = 0, lSteps = 0;
+    bool bTravel = true, bBody = true;
+    fn_vRun(3.0, [&](int32_t) {
+      for (int32_t i = 0; i < 4; ++i) {
+        const stWheel &w = m.ax_stWheel[i];
+        lContacts += w.ucInContact;
+        bTravel = bTravel && w.stLocalOffset.z >= w.rTravelLow && w.stLocalOffset.z <= w.rTravelHigh;
+      }
+      bBody = bBody && !m.ax_stWheel[C_lBodyRecord].ucInContact && m.stOrientation.a_stRow[2].z > 60000;
+      lSteps += 4;
+    });
+    EXPECT_GE(static_cast<double>(lContacts) / lSteps, c.dMinContact);
+    EXPECT_TRUE(bTravel);
+    EXPECT_TRUE(bBody);
+    // Across the heading (the left normal of the heading).
+    const double dAcross = -c.dy * D(m.stPosition.x - stStart.x) + c.dx * D(m.stPosition.y - stStart.y);
+    EXPECT_LT(std::fabs(dAcross), c.dMaxDrift);
+    // Resting height above the ground: about the ride height measured at the start
+    // (on the kerb the bumps under the body point move the ground itself).
+    if (c.dSpeed > 0) continue;
+    const double dGround = D(fn_fGroundZ(D(m.stPosition.x), D(m.stPosition.y)));
+    EXPECT_NEAR(D(m.stPosition.z) - dGround, D(g_a_rRideHeight[0]), 0.06);
+  }
+}
+
+TEST_F(GroundTest, WallsStopOrDeflectTheCarWithoutLettingItThrough) {
+  struct stCase {
+    const char *szName;
+    double dAngleDeg; // heading against the right wall (y = -15): 90 straight at it
+    double dSpeed;
+    bool bKeepsGoing; // a glancing hit keeps most of the speed along the wall
+  };
+  const stCase a_stCases[] = {
+      {"head-on at 20 m/s", 90, 20, false},
+      {"glancing at 40 m/s", 20, 40, true},
+  };
+  for (const stCase &c : a_stCases) {
+    SCOPED_TRACE(c.szName);
+    fn_vLoad(1);
+    const double a = c.dAngleDeg * M_PI / 180.0;
+    fn_vPlace(0, 300, -3, std::cos(a), -std::sin(a), 0.3);
+    stMeca &m = g_ax_stCars[0].stMeca_;
+    m.stVelocity = {fn_rFromFloat(c.dSpeed * std::cos(a)), fn_rFromFloat(-c.dSpeed * std::sin(a)), 0};
+    m.ax_rFreeMotion[C_lFreeSpeed] = fn_rFromFloat(c.dSpeed);
+    m.ucGearboxMode = 0;
+    m.ucGear = 0;
+    g_a_stCompetitor[0].ulControl = 0;
+    double dLowest = 0;
+    fn_vRun(2.5, [&](int32_t) { dLowest = std::min(dLowest, D(m.stPosition.y)); });
+    // The car's half width is 0.95: its centre never gets closer than that to the wall plane.
+    EXPECT_GT(dLowest, -15.0 + 0.5);
+    EXPECT_GT(D(m.stPosition.y), -15.0);
+    EXPECT_LT(std::fabs(D(m.stVelocity.y)), 3.0);
+    if (c.bKeepsGoing) EXPECT_GT(D(m.stVelocity.x), 0.5 * c.dSpeed * std::cos(a));
+    else EXPECT_LT(fn_dSpeed(0), 0.5 * c.dSpeed);
+  }
+}
+
+TEST_F(GroundTest, ACarOnItsRoofOrStuckIsPutBackOnItsWheels) {
+  fn_vLoad(1);
+  fn_vPlace(0, 320, 2, 1, 0, 0.3);
+  stMeca &m = g_ax_stCars[0].stMeca_;
+  // Upside down, a metre over the road.
+  m.stOrientation.a_stRow[1] = {0, -C_rOne, 0};
+  m.stOrientation.a_stRow[2] = {0, 0, -C_rOne};
+  m.stPosition.z += C_rOne;
+  fn_vUpdateWheelPositions(&m);
+  g_a_stCompetitor[0].ulControl = 0;
+  int32_t lFirstUpright = -1;
+  fn_vRun(4.0, [&](int32_t s) {
+    if (lFirstUpright < 0 && m.stOrientation.a_stRow[2].z > 60000) lFirstUpright = s;
+  });
+  // 2.5 s on its roof, then back on the track at its body face or cursor point.
+  EXPECT_GE(lFirstUpright, 150);
+  EXPECT_LE(lFirstUpright, 170);
+  EXPECT_GT(m.stOrientation.a_stRow[2].z, 60000);
+  EXPECT_LT(std::fabs(D(m.stPosition.y)), 8.0);
+  EXPECT_EQ(m.ulRecoveryTimer, 0u);
+}
+
+TEST_F(GroundTest, RecoveryTimerCountsTimeOnTheRoofWithItsGrace) {
+  fn_vLoad(1);
+  stCar *p_stCar = &g_ax_stCars[0];
+  stMeca &m = p_stCar->stMeca_;
+  g_lDeltaTime = 0x1000; // 1/16 s
+  auto fn_lSteps = [&](int32_t n, bool bOnRoof) {
+    int32_t lCount = 0;
+    for (int32_t k = 0; k < n; ++k) {
+      m.ax_stWheel[C_lBodyRecord].ucInContact = bOnRoof ? 1 : 0;
+      m.stOrientation.a_stRow[2].z = bOnRoof ? -C_rOne : C_rOne;
+      lCount = fn_lUpdateCarRecoveryTimer(p_stCar);
+      if (m.ulRecoveryTimer == 0 && lCount == 0 && bOnRoof) return -1; // put back
+    }
+    return lCount;
+  };
+  // 2.4 s on the roof, 0.5 s on its wheels, then the roof again: put back 0.1 s later.
+  m.ulRecoveryTimer = 0;
+  EXPECT_EQ(fn_lSteps(38, true), 38 * 0x1000);
+  EXPECT_EQ(fn_lSteps(8, false), 38 * 0x1000);
+  // The 0.5 s off the roof counts once the car is back on it: 2.4 + 0.5 + 0.1 > 2.5.
+  const int32_t lAfter = fn_lSteps(1, true);
+  EXPECT_EQ(m.ulRecoveryTimer & 0xFFFF, 0u);
+  (void)lAfter;
+  // With a 0.7 s pause the grace runs out and the count starts again.
+  fn_vLoad(1);
+  m.ulRecoveryTimer = 0;
+  g_lDeltaTime = 0x1000;
+  fn_lSteps(38, true);
+  fn_lSteps(12, false);
+  EXPECT_EQ(m.ulRecoveryTimer, 0u);
+  EXPECT_EQ(fn_lSteps(1, true), 0x1000);
+  g_lDeltaTime = C_lDriveStep;
+}
+
+TEST_F(GroundTest, ValuesThatAreNotFiniteNeverReachAnInteger) {
+  fn_vLoad(1);
+  fn_vPlace(0, 230, 0, 1, 0);
+  stMeca &m = g_ax_stCars[0].stMeca_;
+  m.ax_fAero[2] = std::numeric_limits<float>::quiet_NaN();
+  m.ax_fAero[5] = std::numeric_limits<float>::infinity();
+  m.ax_fAero[3] = -std::numeric_limits<float>::infinity();
+  g_a_stCompetitor[0].ulControl = C_ulFullThrottle;
+  fn_vRun(3.0);
+  // The aerodynamic force saturates to nothing or to the limit, the car goes on
+  // along the road with finite, plausible values.
+  EXPECT_LT(fn_dSpeed(0), 60.0);
+  EXPECT_GT(D(m.stPosition.x), 230.0);
+  EXPECT_LT(std::fabs(D(m.stPosition.z)), 5.0);
+  // Angles read from a frame whose lateral row is vertical: 1 / 0 gives no angle.
+  m.stOrientation.a_stRow[0] = {C_rOne, 0, 0};
+  m.stOrientation.a_stRow[1] = {0, 0, C_rOne};
+  m.stOrientation.a_stRow[2] = {0, -C_rOne, 0};
+  fn_vReadAnglesFromBody(&m);
+  for (tdrReal r : m.ax_rFreeMotion) EXPECT_LT(std::abs(static_cast<int64_t>(r)), 100 * int64_t{C_rOne});
+}
+
+} // namespace
