@@ -137,7 +137,7 @@ void fn_vStartDebrisBurst(const stMatrix *p_stOrientation, tdrReal rX, tdrReal r
     p.stPosition = {a, b, 0};
     p.rAmplitude = 0x2000;
     p.rStart = p.rLast = rNow;
-    p.rElevation = (2 * fn_lDraw() * C_rHalfPi) >> 16;
+    p.rElevation = static_cast<tdrReal>((static_cast<int64_t>(2 * fn_lDraw()) * C_rHalfPi) >> 16);
     if (p.rElevation < C_rQuarterPi) p.rElevation += C_rQuarterPi;
     p.ulFlapMask = 5;
     p.rSpeed = fn_lDraw() << 4;
