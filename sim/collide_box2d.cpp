@@ -182,18 +182,27 @@ int32_t fn_lCarParts(const stCar *p_stCar, stCarPart a_stOut[7]) {
 
 } // namespace
 
-int32_t fn_lCollidePartWithCar(const stCar *p_stB, const stMatrix *p_stR, const stVector *p_stD, tdrReal rC,
-                               tdrReal rS, const stVector *p_stCentreA, tdrReal rHalfXA, tdrReal rHalfYA,
-                               int32_t lBitA, stPartContact2D *a_stOut, int32_t lCount) {
-  stCarPart a_stB[7];
-  const int32_t nB = fn_lCarParts(p_stB, a_stB);
+namespace {
+
+// B's parts with their centres brought into A's car frame (R x centre + D).
+int32_t fn_lPlacedParts(const stCar *p_stB, const stMatrix *p_stR, const stVector *p_stD, stCarPart a_stOut[7]) {
+  const int32_t n = fn_lCarParts(p_stB, a_stOut);
+  for (int32_t k = 0; k < n; ++k) {
+    stVector stC;
+    fn_vRotateVector(&stC, p_stR, &a_stOut[k].stCentre);
+    a_stOut[k].stCentre = {stC.x + p_stD->x, stC.y + p_stD->y, stC.z + p_stD->z};
+  }
+  return n;
+}
+
+int32_t fn_lCollidePartWithParts(const stCarPart *a_stB, int32_t nB, tdrReal rC, tdrReal rS,
+                                 const stVector *p_stCentreA, tdrReal rHalfXA, tdrReal rHalfYA, int32_t lBitA,
+                                 stPartContact2D *a_stOut, int32_t lCount) {
   const bool bBodyA = lBitA >= C_lPartFrontPlusY;
   for (int32_t k = 0; k < nB && lCount < C_lNbMaxPartContacts; ++k) {
     const stCarPart &stB = a_stB[k];
-    stVector stCentre;
-    fn_vRotateVector(&stCentre, p_stR, &stB.stCentre);
-    stCentre = {stCentre.x + p_stD->x - p_stCentreA->x, stCentre.y + p_stD->y - p_stCentreA->y,
-                stCentre.z + p_stD->z - p_stCentreA->z};
+    const stVector stCentre = {stB.stCentre.x - p_stCentreA->x, stB.stCentre.y - p_stCentreA->y,
+                               stB.stCentre.z - p_stCentreA->z};
     tdrReal rSX, rSY, rKX, rKY;
     if (!fn_lCollideBoxes2D(stCentre.x, stCentre.y, stB.rHalfX, stB.rHalfY, rC, rS, rHalfXA, rHalfYA, &rSX, &rSY, &rKX,
                             &rKY))
@@ -213,6 +222,16 @@ int32_t fn_lCollidePartWithCar(const stCar *p_stB, const stMatrix *p_stR, const 
     }
   }
   return lCount;
+}
+
+} // namespace
+
+int32_t fn_lCollidePartWithCar(const stCar *p_stB, const stMatrix *p_stR, const stVector *p_stD, tdrReal rC,
+                               tdrReal rS, const stVector *p_stCentreA, tdrReal rHalfXA, tdrReal rHalfYA,
+                               int32_t lBitA, stPartContact2D *a_stOut, int32_t lCount) {
+  stCarPart a_stB[7];
+  const int32_t nB = fn_lPlacedParts(p_stB, p_stR, p_stD, a_stB);
+  return fn_lCollidePartWithParts(a_stB, nB, rC, rS, p_stCentreA, rHalfXA, rHalfYA, lBitA, a_stOut, lCount);
 }
 
 void fn_vPartContactsToWorld(const stCar *p_stA, const stPartContact2D *a_stIn, int32_t lCount,
@@ -242,11 +261,14 @@ int16_t fn_lCollideCarParts(const stCar *p_stA, const stCar *p_stB, stPartContac
   fn_rNormalizeVector(&stCS);
   stCarPart a_stA[7];
   const int32_t nA = fn_lCarParts(p_stA, a_stA);
+  // B's parts are placed in A's frame once for all of A's parts.
+  stCarPart a_stB[7];
+  const int32_t nB = fn_lPlacedParts(p_stB, &R, &D, a_stB);
   stPartContact2D a_st2D[C_lNbMaxPartContacts];
   int32_t lCount = 0;
   for (int32_t k = 0; k < nA && lCount < C_lNbMaxPartContacts; ++k)
-    lCount = fn_lCollidePartWithCar(p_stB, &R, &D, stCS.x, stCS.y, &a_stA[k].stCentre, a_stA[k].rHalfX,
-                                    a_stA[k].rHalfY, a_stA[k].lBit, a_st2D, lCount);
+    lCount = fn_lCollidePartWithParts(a_stB, nB, stCS.x, stCS.y, &a_stA[k].stCentre, a_stA[k].rHalfX, a_stA[k].rHalfY,
+                                      a_stA[k].lBit, a_st2D, lCount);
   fn_vPartContactsToWorld(p_stA, a_st2D, lCount, a_stOut);
   return static_cast<int16_t>(lCount);
 }
