@@ -149,7 +149,8 @@ void fn_vRebuildSimplifiedPose(stCar *p_stCar) {
                            m.ax_stWheel[0].lSpringSteepness + m.ax_stWheel[2].lSpringSteepness) +
                    static_cast<double>(fn_rMul(fn_rMul(static_cast<tdrReal>(x1), static_cast<tdrReal>(x1)),
                                                m.ax_stWheel[1].lSpringSteepness + m.ax_stWheel[3].lSpringSteepness));
-  const double p = J != 0 ? v * v * (a[3] * a[4] + a[6] * a[7]) / (J / 65536.0) : 0.0;
+  // The 16.16 products of offsets and integer spring rates give J in plain newton metres.
+  const double p = J != 0 ? v * v * (a[3] * a[4] + a[6] * a[7]) / J : 0.0;
   const tdrReal rHeave = fn_rFromFloat(H);
   m.stPosition.z = fn_rSat(int64_t{m.stPosition.z} + rHeave);
   stVector up = fn_stAdd(m.stOrientation.a_stRow[2], fn_stScale(m.stOrientation.a_stRow[0], fn_rFromFloat(p)));

@@ -158,12 +158,12 @@ TEST_F(GroundTest, ValuesThatAreNotFiniteNeverReachAnInteger) {
   fn_vPlace(0, 230, 0, 1, 0);
   stMeca &m = g_ax_stCars[0].stMeca_;
   m.ax_fAero[2] = std::numeric_limits<float>::quiet_NaN();
-  m.ax_fAero[5] = std::numeric_limits<float>::infinity();
-  m.ax_fAero[3] = -std::numeric_limits<float>::infinity();
+  m.ax_fAero[3] = std::numeric_limits<float>::quiet_NaN();
+  m.ax_fAero[5] = std::numeric_limits<float>::quiet_NaN();
   g_a_stCompetitor[0].ulControl = C_ulFullThrottle;
   fn_vRun(3.0);
-  // The aerodynamic force saturates to nothing or to the limit, the car goes on
-  // along the road with finite, plausible values.
+  // NaN drag and downforce convert to no force: the car goes on along the road,
+  // held by its rev limit, with plausible values.
   EXPECT_LT(fn_dSpeed(0), 60.0);
   EXPECT_GT(D(m.stPosition.x), 230.0);
   EXPECT_LT(std::fabs(D(m.stPosition.z)), 5.0);

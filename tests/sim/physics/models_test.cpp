@@ -1,0 +1,172 @@
+// The simplified model against full mechanics, switching between them, the level of
+// detail, and the determinism of the whole step.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "tests/sim/physics/physics_fixture.h"
+
+namespace {
+
+class ModelsTest : public PhysicsWorldTest {
+protected:
+  // Car 1 (a computer car) from rest on the start straight at full throttle.
+  std::vector<double> fn_aRun(bool bSimplified, std::vector<double> *p_aX) {
+    fn_vLoad(2);
+    fn_vPlace(0, 110, 4, 1, 0, 0.2); // the human car waits out of the way
+    fn_vPlace(1, 215, 0, 1, 0);
+    g_rRaceTime = 60 * C_rOne;
+    // Launched at 25 m/s in fourth gear, where the tyres no longer limit the drive.
+    stMeca &m = g_ax_stCars[1].stMeca_;
+    m.stVelocity = {fn_rFromFloat(25.0), 0, 0};
+    m.ax_rFreeMotion[C_lFreeSpeed] = fn_rFromFloat(25.0);
+    m.ucGear = 4;
+    if (bSimplified) EXPECT_EQ(fn_bSetSimplifiedMechanics(&g_a_stCompetitor[1]), 1);
+    std::vector<double> a_dSpeed;
+    g_a_stCompetitor[1].ulControl = C_ulFullThrottle;
+    fn_vRun(6.0, [&](int32_t s) {
+      g_a_stCompetitor[1].ulControl = C_ulFullThrottle;
+      if ((s + 1) % 30 == 0) {
+        a_dSpeed.push_back(fn_dSpeed(1));
+        p_aX->push_back(D(g_ax_stCars[1].stMeca_.stPosition.x));
+      }
+    });
+    return a_dSpeed;
+  }
+};
+
+TEST_F(ModelsTest, SimplifiedAndFullModelsAgreeOnTheStraight) {
+  std::vector<double> a_dFullX, a_dSimpX;
+  const std::vector<double> a_dFull = fn_aRun(false, &a_dFullX);
+  const std::vector<double> a_dSimp = fn_aRun(true, &a_dSimpX);
+  ASSERT_EQ(a_dFull.size(), a_dSimp.size());
+  // Measure. The simplified model caps its drive at twice its grip on all four wheels,
+  // the full model at the two driven rear tyres, so it accelerates harder: its speed
+  // stays within 30 % of the full model's at every half second, both reach the same
+  // rev-limited top speed within 1 %, and after 6 s they have covered the same
+  // distance within 12 %.
+  for (size_t k = 0; k < a_dFull.size(); ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_NEAR(a_dSimp[k], a_dFull[k], 0.30 * a_dFull[k]);
+    EXPECT_GE(a_dSimp[k], a_dFull[k] - 0.5);
+  }
+  EXPECT_NEAR(a_dSimp.back(), a_dFull.back(), 0.01 * a_dFull.back());
+  EXPECT_NEAR(a_dSimpX.back() - 215, a_dFullX.back() - 215, 0.12 * (a_dFullX.back() - 215));
+}
+
+TEST_F(ModelsTest, SwitchingModelsMidRunCausesNoJump) {
+  fn_vLoad(2);
+  fn_vPlace(0, 110, 4, 1, 0, 0.2);
+  fn_vPlace(1, 215, 0, 1, 0);
+  g_rRaceTime = 60 * C_rOne;
+  stCompetitor *p_stC = &g_a_stCompetitor[1];
+  const stMeca &m = g_ax_stCars[1].stMeca_;
+  struct stSample {
+    stVector stPos;
+    double dSpeed;
+  };
+  auto fn_stNow = [&]() { return stSample{m.stPosition, fn_dSpeed(1)}; };
+  auto fn_vDrive = [&](double dSeconds) {
+    fn_vRun(dSeconds, [&](int32_t) { p_stC->ulControl = C_ulFullThrottle; });
+  };
+  for (int32_t lSwitch = 0; lSwitch < 2; ++lSwitch) {
+    SCOPED_TRACE(lSwitch == 0 ? "full to simplified" : "simplified to full");
+    fn_vDrive(1.5);
+    const stSample a = fn_stNow();
+    fn_vDrive(1.0 / 60);
+    const stSample b = fn_stNow();
+    if (lSwitch == 0) ASSERT_EQ(fn_bSetSimplifiedMechanics(p_stC), 1);
+    else fn_vSetFullMechanics(p_stC);
+    EXPECT_EQ(fn_bIsSimplified(p_stC), lSwitch == 0);
+    fn_vDrive(1.0 / 60);
+    const stSample c = fn_stNow();
+    // The step across the switch moves the car as the step before it did.
+    const double dBefore = D(b.stPos.x - a.stPos.x), dAcross = D(c.stPos.x - b.stPos.x);
+    EXPECT_NEAR(dAcross, dBefore, 0.03);
+    EXPECT_NEAR(D(c.stPos.y), D(b.stPos.y), 0.03);
+    EXPECT_NEAR(D(c.stPos.z), D(b.stPos.z), 0.03);
+    EXPECT_NEAR(c.dSpeed, b.dSpeed, 0.5);
+  }
+  // Back on full mechanics it runs on: wheels on the ground, speed rising.
+  const double dSpeed = fn_dSpeed(1);
+  fn_vDrive(0.5);
+  EXPECT_GT(fn_dSpeed(1), dSpeed);
+  for (int32_t i = 0; i < 4; ++i) EXPECT_TRUE(m.ax_stWheel[i].ucInContact) << i;
+}
+
+TEST_F(ModelsTest, LevelOfDetailKeepsViewedRecentlyHitAndNearestCarsOnFullMechanics) {
+  struct stCase {
+    const char *szName;
+    int32_t lLimit;
+    int32_t lRecentlyHit; // -1 none
+    int32_t lSimplified, lMechanics;
+  };
+  // Six cars: car 0 human (the view's car), five computer cars.
+  const stCase a_stCases[] = {
+      {"no budget", 0, -1, 0, 6},
+      {"budget 3", 3, -1, 3, 3},
+      {"large budget", 10, -1, 5, 1},
+      {"large budget, car 4 just hit", 10, 4, 4, 2},
+  };
+  for (const stCase &c : a_stCases) {
+    SCOPED_TRACE(c.szName);
+    fn_vLoad(6);
+    g_rRaceTime = 60 * C_rOne;
+    // Car j is (j x 10) from the view's car.
+    stCompetitorRace &r0 = g_a_stCompetitorRace[0];
+    r0.ulNeighbours = 0x3E;
+    for (int32_t j = 1; j < 6; ++j) r0.arNeighbourDistance[j] = j * 10 * C_rOne;
+    if (c.lRecentlyHit >= 0) g_a_stCompetitorRace[c.lRecentlyHit].rLastImpactTime = g_rRaceTime - C_rOne;
+    fn_vSelectMechanicsLevel(c.lLimit);
+    EXPECT_EQ(g_lNbSimplifiedCars, c.lSimplified);
+    EXPECT_EQ(g_lNbMechanicsCars, c.lMechanics);
+    int32_t lActual = 0;
+    for (int32_t j = 0; j < 6; ++j) lActual += fn_bIsSimplified(&g_a_stCompetitor[j]) ? 1 : 0;
+    EXPECT_EQ(lActual, c.lSimplified);
+    EXPECT_FALSE(fn_bIsSimplified(&g_a_stCompetitor[0]));
+    if (c.lRecentlyHit >= 0) EXPECT_FALSE(fn_bIsSimplified(&g_a_stCompetitor[c.lRecentlyHit]));
+    // With a budget of 3 the two nearest computer cars (1 and 2) keep full mechanics.
+    if (c.lLimit == 3) {
+      EXPECT_FALSE(fn_bIsSimplified(&g_a_stCompetitor[1]));
+      EXPECT_FALSE(fn_bIsSimplified(&g_a_stCompetitor[2]));
+    }
+  }
+}
+
+// In process: the sample data of the fixture, car 0 at full throttle from its grid slot.
+uint64_t fn_ullInProcessHash(PhysicsWorldTest *, stDriveWorld *p_stW, const std::string &szInstall, double dSeconds) {
+  DRV_fn_vLoadWorld(p_stW, szInstall, 1, 1);
+  const int32_t n = static_cast<int32_t>(dSeconds * 60.0);
+  for (int32_t s = 0; s < n; ++s) {
+    g_a_stCompetitor[0].ulControl = C_ulFullThrottle;
+    DRV_fn_vStep(p_stW);
+  }
+  return DRV_fn_ullHashCar(g_ax_stCars[0]);
+}
+
+std::string fn_szRunDrive(const std::string &szBinDir) {
+  const std::string szCommand = szBinDir + "/drive --seconds 20 --quiet 2>/dev/null";
+  FILE *p_xPipe = popen(szCommand.c_str(), "r");
+  if (!p_xPipe) return "";
+  char a_cLine[128] = {};
+  std::string szOut;
+  while (std::fgets(a_cLine, sizeof a_cLine, p_xPipe)) szOut += a_cLine;
+  pclose(p_xPipe);
+  return szOut;
+}
+
+TEST_F(ModelsTest, TheSameScriptGivesBitIdenticalStates) {
+  const uint64_t h1 = fn_ullInProcessHash(this, &fn_stWorld(), fn_szInstall(), 20.0);
+  const uint64_t h2 = fn_ullInProcessHash(this, &fn_stWorld(), fn_szInstall(), 20.0);
+  EXPECT_EQ(h1, h2);
+  char a_cHash[40];
+  std::snprintf(a_cHash, sizeof a_cHash, "hash=%016llx\n", static_cast<unsigned long long>(h1));
+  // The driving program of this build, on data it writes itself, gives the same state.
+  const std::string szOut = fn_szRunDrive(ZARN_BIN_DIR);
+  EXPECT_EQ(szOut, a_cHash);
+  // And so does the release build's, when its folder is given.
+  if (const char *szRelease = std::getenv("ZARN_RELEASE_BIN")) EXPECT_EQ(fn_szRunDrive(szRelease), a_cHash);
+}
+
+} // namespace
