@@ -7,13 +7,12 @@
 // Script lines: "<seconds> <tokens>", the tokens from that time on: A accelerate,
 // B brake, L left, R right, U shift up, D shift down, 0x... a whole control word.
 // Without --install the data are written into a temporary folder.
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -90,7 +89,7 @@ int main(int argc, char **argv) {
   bool bTemporary = false;
   DRV_fn_vOpenBoard();
   if (szInstall.empty()) {
-    szInstall = (std::filesystem::temp_directory_path() / ("zarn_drive_" + std::to_string(::getpid()))).string();
+    szInstall = (std::filesystem::temp_directory_path() / ("zarn_drive_" + std::to_string(std::random_device{}()))).string();
     bTemporary = true;
     if (!DRV_fn_bWriteData(szInstall, lNbCars)) {
       std::fprintf(stderr, "drive: cannot write the data in %s\n", szInstall.c_str());
