@@ -6,6 +6,8 @@
 #include "race/events.h"
 #include "tools/writers/circuit_sample.h"
 
+void fn_vAddSampleDecor(stWrtCircuit &stC);
+
 // Writes the sample circuit into the installation the block-file layer writes into.
 bool fn_bWriteSampleCircuit(const std::string &)
 {
@@ -13,5 +15,7 @@ bool fn_bWriteSampleCircuit(const std::string &)
     if (g_ucMemModuleId == ERM_C_ucNotRegistered)
         MEM_fn_vInitModule();
     fn_vInitEventTypes();
-    return WRT_fn_bWriteCircuit(C_szSampleCircuitFile, WRT_fn_stMakeSampleCircuit());
+    stWrtCircuit stC = WRT_fn_stMakeSampleCircuit();
+    fn_vAddSampleDecor(stC);
+    return WRT_fn_bWriteCircuit(C_szSampleCircuitFile, stC);
 }
