@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -40,8 +41,9 @@
 
 constexpr int32_t C_lDriveStep = 1092; // 1/60 s
 
-// The sample set-up with its gears in rising order (the sample's first gear is its
-// tallest), so the automatic gearbox climbs through them.
+// The sample set-up with the gearbox the physics tests work their values from: final
+// drive 30, gears 1.05 to 2.8, so sixth gear is 30 / 2.8 and the rev-limited top speed
+// 49.85 m/s.
 inline stWrtSetup DRV_fn_stDriveSetup(const std::string &szName) {
   stWrtSetup s = WRT_fn_stSampleSetup(szName);
   s.a_fGear = {1.05f, 1.2f, 1.4f, 1.7f, 2.1f, 2.8f, 3.0f, 0.0f, 30.0f, 0.0f};
@@ -118,11 +120,21 @@ inline void DRV_fn_vLoadWorld(stDriveWorld *p_stW, const std::string &szInstall,
   p_stW->st3DModel = st3DCar{};
   p_stW->st3DModel.p_stPrisme = &p_stW->stPrism;
   fn_vResetSurfaceTable();
+  // An installation of the sample-data builder has a roster and a car bank: its drivers
+  // name the set-ups and the bank's models give the cars' bounding prisms.
+  const bool bRoster = std::filesystem::exists(WRT_fn_szDataPath(szInstall, C_szRosterFile, eDataKindScripts));
+  if (bRoster) {
+    fn_vReadMenuInitBSS();
+    fn_vReadCarBank();
+  }
   for (int32_t i = 0; i < lNbCars; ++i) {
-    std::snprintf(p_stW->a_stDrivers[i].szCarModel, sizeof p_stW->a_stDrivers[i].szCarModel, "CAR%d", i);
+    if (bRoster && i < g_lNbRosterDrivers) p_stW->a_stDrivers[i] = g_a_stRosterDrivers[i];
+    else std::snprintf(p_stW->a_stDrivers[i].szCarModel, sizeof p_stW->a_stDrivers[i].szCarModel, "CAR%d", i);
     g_ax_stCars[i] = stCar{};
     g_ax_stCars[i].lCarIndex = i;
     g_ax_stCars[i].p_st3DCar = &p_stW->st3DModel;
+    if (bRoster && i < g_lNbCarModels && g_ax_stCarModels[i].p_st3DCar && g_ax_stCarModels[i].p_st3DCar->p_stPrisme)
+      g_ax_stCars[i].p_st3DCar = g_ax_stCarModels[i].p_st3DCar;
     g_a_stCompetitor[i] = stCompetitor{};
     g_a_stCompetitor[i].p_stCar = &g_ax_stCars[i];
     g_a_stCompetitor[i].p_stRosterDriver = &p_stW->a_stDrivers[i];
@@ -179,6 +191,7 @@ inline void DRV_fn_vStep(stDriveWorld *p_stW) {
     fn_lUpdateCarRecoveryTimer(p_stComp->p_stCar);
     fn_vUpdateCarDisplayMatrix(p_stComp->p_stCar);
   }
+  for (int32_t i = 0; i < p_stW->lNbCars; ++i) fn_lBuildWheelMatrices(&g_ax_stCars[i].stMeca_, &g_ax_stCars[i]);
   g_rRaceTime += g_lDeltaTime;
 }
 
