@@ -92,8 +92,11 @@ TEST_F(GroundTest, WallsStopOrDeflectTheCarWithoutLettingItThrough) {
     EXPECT_GT(dLowest, -15.0 + 0.5);
     EXPECT_GT(D(m.stPosition.y), -15.0);
     EXPECT_LT(std::fabs(D(m.stVelocity.y)), 3.0);
-    if (c.bKeepsGoing) EXPECT_GT(D(m.stVelocity.x), 0.5 * c.dSpeed * std::cos(a));
-    else EXPECT_LT(fn_dSpeed(0), 0.5 * c.dSpeed);
+    if (c.bKeepsGoing) {
+      EXPECT_GT(D(m.stVelocity.x), 0.5 * c.dSpeed * std::cos(a));
+    } else {
+      EXPECT_LT(fn_dSpeed(0), 0.5 * c.dSpeed);
+    }
   }
 }
 

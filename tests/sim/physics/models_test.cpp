@@ -22,7 +22,9 @@ protected:
     m.stVelocity = {fn_rFromFloat(25.0), 0, 0};
     m.ax_rFreeMotion[C_lFreeSpeed] = fn_rFromFloat(25.0);
     m.ucGear = 4;
-    if (bSimplified) EXPECT_EQ(fn_bSetSimplifiedMechanics(&g_a_stCompetitor[1]), 1);
+    if (bSimplified) {
+      EXPECT_EQ(fn_bSetSimplifiedMechanics(&g_a_stCompetitor[1]), 1);
+    }
     std::vector<double> a_dSpeed;
     g_a_stCompetitor[1].ulControl = C_ulFullThrottle;
     fn_vRun(6.0, [&](int32_t s) {
@@ -76,8 +78,11 @@ TEST_F(ModelsTest, SwitchingModelsMidRunCausesNoJump) {
     const stSample a = fn_stNow();
     fn_vDrive(1.0 / 60);
     const stSample b = fn_stNow();
-    if (lSwitch == 0) ASSERT_EQ(fn_bSetSimplifiedMechanics(p_stC), 1);
-    else fn_vSetFullMechanics(p_stC);
+    if (lSwitch == 0) {
+      ASSERT_EQ(fn_bSetSimplifiedMechanics(p_stC), 1);
+    } else {
+      fn_vSetFullMechanics(p_stC);
+    }
     EXPECT_EQ(fn_bIsSimplified(p_stC), lSwitch == 0);
     fn_vDrive(1.0 / 60);
     const stSample c = fn_stNow();
@@ -125,7 +130,9 @@ TEST_F(ModelsTest, LevelOfDetailKeepsViewedRecentlyHitAndNearestCarsOnFullMechan
     for (int32_t j = 0; j < 6; ++j) lActual += fn_bIsSimplified(&g_a_stCompetitor[j]) ? 1 : 0;
     EXPECT_EQ(lActual, c.lSimplified);
     EXPECT_FALSE(fn_bIsSimplified(&g_a_stCompetitor[0]));
-    if (c.lRecentlyHit >= 0) EXPECT_FALSE(fn_bIsSimplified(&g_a_stCompetitor[c.lRecentlyHit]));
+    if (c.lRecentlyHit >= 0) {
+      EXPECT_FALSE(fn_bIsSimplified(&g_a_stCompetitor[c.lRecentlyHit]));
+    }
     // With a budget of 3 the two nearest computer cars (1 and 2) keep full mechanics.
     if (c.lLimit == 3) {
       EXPECT_FALSE(fn_bIsSimplified(&g_a_stCompetitor[1]));
@@ -166,7 +173,9 @@ TEST_F(ModelsTest, TheSameScriptGivesBitIdenticalStates) {
   const std::string szOut = fn_szRunDrive(ZARN_BIN_DIR);
   EXPECT_EQ(szOut, a_cHash);
   // And so does the release build's, when its folder is given.
-  if (const char *szRelease = std::getenv("ZARN_RELEASE_BIN")) EXPECT_EQ(fn_szRunDrive(szRelease), a_cHash);
+  if (const char *szRelease = std::getenv("ZARN_RELEASE_BIN")) {
+    EXPECT_EQ(fn_szRunDrive(szRelease), a_cHash);
+  }
 }
 
 } // namespace
