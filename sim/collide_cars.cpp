@@ -47,9 +47,10 @@ void fn_vAverageContactPoints(stPrismContact *p_stContact) {
     a_llSum[1] += p_stContact->a_stPoint[i].y;
     a_llSum[2] += p_stContact->a_stPoint[i].z;
   }
-  const tdrReal rScale = fn_rDiv(C_rOne, n * C_rOne);
-  p_stContact->a_stPoint[0] = {fn_rMul(fn_lSaturateTo32(a_llSum[0]), rScale), fn_rMul(fn_lSaturateTo32(a_llSum[1]), rScale),
-                               fn_rMul(fn_lSaturateTo32(a_llSum[2]), rScale)};
+  // The sum of up to 16 world positions may pass 32 bits far from the origin: scale it in 64.
+  const int64_t llScale = fn_rDiv(C_rOne, n * C_rOne);
+  p_stContact->a_stPoint[0] = {fn_lWrapTo32((a_llSum[0] * llScale) >> 16), fn_lWrapTo32((a_llSum[1] * llScale) >> 16),
+                               fn_lWrapTo32((a_llSum[2] * llScale) >> 16)};
 }
 
 int32_t fn_lImpulseMagnitude(const stVector *p_stVA, tdrReal rMassA, const stVector *p_stVB, tdrReal rMassB,

@@ -133,3 +133,20 @@ TEST_F(CollisionTest, Boxes2DPlusSignTouchesWithoutCorners) {
   EXPECT_NEAR(sx, R(-3.3), 2);
   EXPECT_NEAR(sy, R(-3.4), 2);
 }
+
+TEST_F(CollisionTest, AveragedContactPointFarFromTheOrigin) {
+  // Four points near x = 9000 m: their sum (36000 m) passes 32 bits in 16.16, the mean does not.
+  stPrismContact stC{};
+  stC.lCount = 4;
+  for (int i = 0; i < 4; ++i) stC.a_stPoint[i] = {R(9000) + R(i), R(-9000), R(1)};
+  fn_vAverageContactPoints(&stC);
+  // Mean x = 9000 + (0 + 1 + 2 + 3) / 4 = 9001.5; the scale 65536 / 4 is exact.
+  EXPECT_EQ(stC.a_stPoint[0].x, R(9001.5));
+  EXPECT_EQ(stC.a_stPoint[0].y, R(-9000));
+  EXPECT_EQ(stC.a_stPoint[0].z, R(1));
+  // One point: left as it is.
+  stC.lCount = 1;
+  stC.a_stPoint[0] = {5, 6, 7};
+  fn_vAverageContactPoints(&stC);
+  EXPECT_EQ(stC.a_stPoint[0].x, 5);
+}
