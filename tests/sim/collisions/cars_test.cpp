@@ -194,7 +194,7 @@ TEST_F(CollisionTest, ImpulseMagnitudeFormula) {
   EXPECT_EQ(rClosing, 0);
 }
 
-TEST_F(CollisionTest, RemoteCarIsPushedWithoutDamageFromTriggerLines) {
+TEST_F(CollisionTest, NetworkCarIsStillPushedApart) {
   stCompetitor *A = fn_p_stAddCar({0, 0, 0}, 0, {R(15), 0, 0});
   stCompetitor *B = fn_p_stAddCar({R(4.3), 0, 0}, C_rPi, {R(-15), 0, 0}, C_ulCompComputer | C_ulCompRemote);
   fn_vCreateDamage();
