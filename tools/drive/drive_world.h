@@ -181,6 +181,8 @@ inline void DRV_fn_vLoadWorld(stDriveWorld *p_stW, const std::string &szInstall,
 
 // One simulation step of every car.
 inline void DRV_fn_vStep(stDriveWorld *p_stW) {
+  // The car tracker follows the human cars (the computer drivers move their own cursors).
+  for (int32_t i = 0; i < g_lNbRaceHumans && i < p_stW->lNbCars; ++i) fn_vUpdateCarTracker(&g_a_stCompetitor[i]);
   for (int32_t i = 0; i < p_stW->lNbCars; ++i) {
     stCompetitor *p_stComp = &g_a_stCompetitor[i];
     if (tdpfnCompetitorCallback pfn = g_a_stCompetitorRace[i].pfn_vDriver) pfn(p_stComp);
