@@ -11,6 +11,7 @@
 #include "sim/car.h"
 #include "sim/circuit.h"
 #include "sim/control.h"
+#include "sim/physics.h"
 #include "sim/physics_race.h"
 
 namespace {
@@ -152,6 +153,30 @@ TEST_F(AidsTest, AssistedDigitalSteeringReturnsToTheLineAtAFractionOfItsRate) {
   const tdrReal rAngle = m->ax_stWheel[0].rSteerAngle;
   fn_vSteerDigitalAssisted(c, C_ulCtrlLeft | C_ulCtrlRight);
   EXPECT_EQ(m->ax_stWheel[0].rSteerAngle, rAngle);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AidsTest, PitLimitBrakingDependsOnTheDistanceToTheFirstLimitedPoint) {
+  // The car on the racing arc, its last point limited, heading for the limited pit arc.
+  m_a_stPoints[9].lValue11 = 1;
+  m_a_stArcs[0].p_stNext = &m_a_stArcs[1];
+  fn_p_stRaceOf(c)->stCursor = {&m_a_stArcs[0], &m_a_stPoints[5]};
+  m->stPosition = {R(50), 0, 0};
+  m->stVelocity = {R(40), 0, 0};
+  struct stCase {
+    tdrReal rLimit;
+    int32_t lExpected;
+  };
+  // First limited point of arc 0: point 9 at x = 90, 40 m ahead. s(x) = x (0.0142822 x
+  // + 0.4571): s(40) = 41.1, s(10) = 6.0, so 40 < 35.1 fails and 40 < s(40) = 41.1 holds.
+  const stCase a_stCases[] = {{0, 0}, {R(10), 0}, {R(1), 1}};
+  for (const stCase &s : a_stCases) {
+    m_a_stArcs[0].a_lValues[3] = s.rLimit;
+    EXPECT_EQ(fn_bMustBrakeForLimit(c), s.lExpected) << s.rLimit;
+  }
 }
 
 } // namespace
