@@ -14,7 +14,6 @@ case "$BUILD" in /*) VELMO=$BUILD/bin/velmo ;; esac
 if [ -x "$BUILD/bin/sampledata" ]; then
   "$BUILD/bin/sampledata" "$DATA"
   DATA=$(cd "$DATA" && pwd)
-  export ZARN_INSTALL_DIR="$DATA"
   export ZARN_CONFIG_DIR=${ZARN_CONFIG_DIR:-$DATA/config}
   # The game reads "Langue.CFG" from its current directory.
   cd "$DATA"
