@@ -80,9 +80,9 @@ const uint8_t C_a_ucGrassUV[8] = {64, 0, 127, 0, 127, 63, 64, 63};
 const uint8_t C_a_ucKerbUV[8] = {128, 0, 191, 0, 191, 31, 128, 31};
 
 void fn_vAddGround(stWrtObject &stObj, const stStation &a, const stStation &b, double o1, double o2, uint8_t ucBump,
-                   const uint8_t *a_ucUV) {
+                   const uint8_t *a_ucUV, uint8_t ucExtraFlags = 0) {
   const stVector a_stV[4] = {fn_stAt(a, o1), fn_stAt(b, o1), fn_stAt(b, o2), fn_stAt(a, o2)};
-  WRT_fn_vAddTexturedQuad(stObj, a_stV, C_ucContactGround, ucBump, 0, a_ucUV);
+  WRT_fn_vAddTexturedQuad(stObj, a_stV, C_ucContactGround | ucExtraFlags, ucBump, 0, a_ucUV);
 }
 
 void fn_vAddWall(stWrtObject &stObj, const stStation &a, const stStation &b, double o, bool bLeft) {
@@ -141,7 +141,8 @@ stWrtCircuit WRT_fn_stMakeSampleCircuit() {
     for (int k = iSec * C_iSampleSlicesPerSector; k < std::min(iNbSlices, (iSec + 1) * C_iSampleSlicesPerSector); ++k) {
       const stStation &a = a_stSt[k], &b = a_stSt[k + 1];
       fn_vAddWall(stRoute, a, b, -dW, false);
-      fn_vAddGround(stRoute, a, b, -dW, -dK, 2, C_a_ucGrassUV);
+      // Verges touch the walls: a car on them runs its body probes.
+      fn_vAddGround(stRoute, a, b, -dW, -dK, 2, C_a_ucGrassUV, C_ucContactProbe);
       fn_vAddGround(stRoute, a, b, -dK, -dR, 3, C_a_ucKerbUV);
       if (std::fabs(a.x - C_dSamplePatchX0) < 1e-9 && a.iSegment == 0) {
         // The hump: t along the quad (x), height 4h t (1 - t), origin V0.
@@ -156,7 +157,7 @@ stWrtCircuit WRT_fn_stMakeSampleCircuit() {
       }
       fn_vAddGround(stRoute, a, b, -dR, dR, 0, C_a_ucRoadUV);
       fn_vAddGround(stRoute, a, b, dR, dK, 3, C_a_ucKerbUV);
-      fn_vAddGround(stRoute, a, b, dK, dW, 2, C_a_ucGrassUV);
+      fn_vAddGround(stRoute, a, b, dK, dW, 2, C_a_ucGrassUV, C_ucContactProbe);
       fn_vAddWall(stRoute, a, b, dW, true);
     }
     WRT_fn_vComputeVertexNormals(stRoute);

@@ -35,14 +35,6 @@ protected:
 
   void fn_vLoad(int32_t lNbCars, int32_t lNbHumans = 1) {
     DRV_fn_vLoadWorld(&fn_stWorld(), fn_szInstall(), lNbCars, lNbHumans);
-    // The faces beside the walls carry the bit that runs the body probes near them.
-    for (int32_t s = 0; s < g_lNbSecteurs; ++s) {
-      stObjet *p_stRoute = Liste_Secteurs[s].Route;
-      for (int32_t q = 0; q < p_stRoute->Nb_Quadrilateres; ++q) {
-        stQuadrilatere &f = p_stRoute->P_Quadrilatere[q];
-        if ((f.ucContactFlags & C_ucContactGround) && f.ucBump == 2) f.ucContactFlags |= C_ucContactProbe;
-      }
-    }
   }
 
   // Puts car i at rest at (x, y) on the ground, heading (dx, dy), and lets it settle 1 s.
