@@ -1,5 +1,6 @@
-// Stand-ins for the video player and the cursor font until the overlay subsystem is
-// built: no video ever plays, and the cursor font is a small built-in one.
+// Stand-ins for the video player and the fonts until the overlay subsystem is built:
+// no video ever plays, the cursor font is a small built-in one, and no bitmap font is
+// loaded, so the lookup finds none and drawing draws nothing.
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -94,3 +95,10 @@ void FNT_fn_vDrawGlyph(uint16_t *p_uwBuffer, long lPitch, long lX, long lY, cons
       if (uwPixel) p_uwBuffer[(lY + y) * lPitch + lX + x] = uwPixel;
     }
 }
+
+int32_t FNT_fn_lFindFont(const char *)
+{
+  return -1;
+}
+
+void FNT_fn_vDrawText(int32_t, int32_t, int32_t, const char *, int32_t) {}

@@ -8,8 +8,7 @@
 #include "core/error.h"
 #include "core/logs.h"
 #include "core/mmg.h"
-#include "race/cars_pending.h"
-#include "race/events_pending.h"
+#include "race/race_pending.h"
 #include "sim/car.h"
 
 #include "core/shell.h"

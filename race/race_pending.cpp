@@ -1,13 +1,37 @@
-// Stand-ins for the game flow until it is built. The game thread's body presents a
-// plain moving picture until Escape is pressed (then it has the main window destroyed,
-// as the game does when the player quits) or the shell stops it. With ZARN_GAME_LOG set
-// it writes every key change it sees to that file, one line each.
+// Stand-ins for the race subsystem until it is built.
+//
+// The game thread's body presents a plain moving picture until Escape is pressed (then
+// it has the main window destroyed, as the game does when the player quits) or the
+// shell stops it. With ZARN_GAME_LOG set it writes every key change it sees to that
+// file, one line each.
+//
+// The least of the competitor record and of the race state that the car code reads;
+// the competitor's race fields, the least of the track cursor and a computer driver
+// that only steers towards the ideal line, so that cars can be driven; the event
+// actions of timing, classification, pits, cameras and the wrong-way watch (they
+// record the call and pass on); the game-phase table; the animation positions of the
+// circuit; the car the first view follows (car 0).
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
+#include "core/error.h"
+#include "core/ksbf.h"
 #include "core/shell.h"
+#include "race/race_pending.h"
+#include "sim/car.h"
+#include "sim/circuit.h"
+#include "sim/control.h"
+#include "sim/damage_services.h"
+#include "sim/object3d.h"
+#include "sim/physics.h"
+#include "sim/physics_race.h"
+#include "sim/physics_util.h"
+
+// ---- game flow ----
 
 std::atomic<int32_t> g_bInRace;
 std::atomic<uint8_t> g_ucRaceMode;
@@ -61,4 +85,331 @@ long fn_vGameThreadMain(long, char **)
   fn_vLog(p_xLog, "ended");
   if (p_xLog) std::fclose(p_xLog);
   return 0;
+}
+
+// ---- competitor record and race state ----
+
+stCompetitor g_a_stCompetitor[C_lNbMaxCompetitors];
+int32_t g_lNbCompetitors;
+int32_t g_lNbRaceHumans;
+int32_t g_lNbRaceComputers;
+int32_t g_lRaceStartState;
+int32_t g_lStartProcedure;
+uint8_t g_bStartSettling;
+tdrReal g_rRaceTime;
+uint8_t g_ucGameType = 1;
+uint8_t g_ucGameMode;
+int32_t g_lRaceLengthPercent = 100;
+uint8_t g_bEasyDriving;
+uint8_t g_bSuspensionBreaking;
+uint8_t g_bFollowNetworkHost;
+uint8_t g_bSplitScreen;
+int32_t g_lWeatherSetting;
+int32_t g_lRaceWeather;
+int32_t g_lRaceLaps;
+int32_t g_a_lModePair[2];
+int32_t g_lPlayerGridSlot[2] = {0, 1};
+char g_szCircuitFile[256];
+stCircuitEntry g_a_stCircuitEntries[C_lNbMaxCircuitEntries];
+int32_t g_lSelectedCircuit;
+int32_t g_a_lCustomDrivers[32] = {-1};
+uint32_t g_ulRaceOptions = 1;
+int32_t g_lSimplifiedBatch = 1;
+tdrReal g_rTrackWetness;
+
+int32_t g_lPendingTyreSetCalls;
+void fn_vInitTyreSets(int32_t, int32_t) { ++g_lPendingTyreSetCalls; }
+bool fn_bPitSpeedLimitApplies(const stCompetitor *) { return false; }
+
+stCarPartState g_aa_stCarParts[C_lNbMaxCompetitors][7];
+
+// ---- classification, track cursor, placement, views ----
+
+void fn_vRetireFromClassification(stCompetitor *p_stComp) { p_stComp->aucFlags[1] |= 1; }
+int32_t g_a_lWrongWayCounter[C_lNbMaxCompetitors];
+int32_t g_lPendingSeatCount;
+void fn_vSeatTrackCursor(stCar *, const stStartPosition *, int32_t) { ++g_lPendingSeatCount; }
+
+int32_t fn_lStartAnimsNearCar(stCompetitor *) { return 0; }
+int32_t fn_lViewFollowedCar(int32_t lView) { return lView == 0 ? 0 : -1; }
+
+// ---- competitor race fields, track cursor, computer driver ----
+
+stCompetitorRace g_a_stCompetitorRace[C_lNbMaxCompetitors];
+uint8_t g_bSpeedLimitOption;
+uint8_t g_bSelfGuidingOption;
+uint8_t g_ucDamageMode;
+uint8_t g_bSkidMarksEnabled = 1;
+stVector g_stPitExitPoint;
+stVector g_stPitExitDirection = {C_rOne, 0, 0};
+int32_t g_lFirstPitSection = 0x7fffffff;
+
+stCompetitorRace *fn_p_stRaceOf(const stCompetitor *p_stComp) {
+  int32_t lIndex = fn_lCompetitorIndex(p_stComp);
+  if (lIndex < 0 || lIndex >= C_lNbMaxCompetitors) lIndex = 0;
+  return &g_a_stCompetitorRace[lIndex];
+}
+
+const stArcPoint *fn_p_stPointBefore(const stArcPoint *p_stPoint) {
+  return p_stPoint > p_stAllPoints ? p_stPoint - 1 : p_stPoint;
+}
+const stArcPoint *fn_p_stPointAfter(const stArcPoint *p_stPoint) {
+  return p_stPoint < p_stAllPoints + g_lNbArcPoints - 1 ? p_stPoint + 1 : p_stPoint;
+}
+
+stTrackCursor *fn_p_stCursorStepForward(stTrackCursor *p_stCursor) {
+  if (p_stCursor->p_stPoint < p_stCursor->p_stArc->p_stLast) {
+    ++p_stCursor->p_stPoint;
+  } else if (p_stCursor->p_stArc->p_stNext) {
+    p_stCursor->p_stArc = p_stCursor->p_stArc->p_stNext;
+    p_stCursor->p_stPoint = p_stCursor->p_stArc->p_stFirst;
+  }
+  return p_stCursor;
+}
+
+stTrackCursor *fn_p_stCursorStepBack(stTrackCursor *p_stCursor) {
+  if (p_stCursor->p_stPoint > p_stCursor->p_stArc->p_stFirst) {
+    --p_stCursor->p_stPoint;
+  } else if (p_stCursor->p_stArc->p_stPrev) {
+    p_stCursor->p_stArc = p_stCursor->p_stArc->p_stPrev;
+    p_stCursor->p_stPoint = p_stCursor->p_stArc->p_stLast;
+  }
+  return p_stCursor;
+}
+
+void fn_vFindNearestPathPoint(const stVector *p_stPosition, stTrackCursor *p_stCursor, int32_t lFirstArc, int32_t lCount) {
+  if (!g_bArcsLoaded) return;
+  uint32_t ulBest = 10000;
+  for (int32_t a = lFirstArc; a < lFirstArc + lCount && a < g_lNbArcs; ++a) {
+    stArc &stA = g_p_stArcs[a];
+    for (stArcPoint *p = stA.p_stFirst; p && p <= stA.p_stLast; ++p) {
+      const int64_t dx = std::llabs(int64_t{p->stPosition.x} - p_stPosition->x);
+      const int64_t dy = std::llabs(int64_t{p->stPosition.y} - p_stPosition->y);
+      const uint32_t d = static_cast<uint16_t>((dx > dy ? dx : dy) >> 16);
+      if (d < ulBest) {
+        ulBest = d;
+        *p_stCursor = {&stA, p};
+      }
+    }
+  }
+}
+
+void fn_vFindNearestCursorPoint(const stVector *p_stPosition, stTrackCursor *p_stCursor) {
+  if (!g_bArcsLoaded) return;
+  const int32_t lArc = p_stCursor->p_stArc ? static_cast<int32_t>(p_stCursor->p_stArc - g_p_stArcs) : 0;
+  if (lArc < g_lNbMainArcs) fn_vFindNearestPathPoint(p_stPosition, p_stCursor, 0, g_lNbMainArcs);
+  else fn_vFindNearestPathPoint(p_stPosition, p_stCursor, g_lNbMainArcs, g_lNbArcs - g_lNbMainArcs);
+}
+
+namespace {
+int64_t fn_llManhattan(const stVector &a, const stVector &b) {
+  return std::llabs(int64_t{a.x} - b.x) + std::llabs(int64_t{a.y} - b.y);
+}
+} // namespace
+
+int32_t fn_bAdvanceTrackCursor(int32_t lComp, stTrackCursor *p_stCursor, const stVector *p_stPosition) {
+  if (!g_bArcsLoaded || !p_stCursor->p_stPoint) return 0;
+  stTrackCursor stCopy = *p_stCursor;
+  int32_t lSteps = 0;
+  if (lComp < g_lNbRaceHumans) {
+    int64_t d = fn_llManhattan(*p_stPosition, stCopy.p_stPoint->stPosition);
+    for (int32_t k = 0; k < g_lNbArcPoints; ++k) {
+      const int64_t dn = fn_llManhattan(*p_stPosition, fn_p_stPointAfter(stCopy.p_stPoint)->stPosition);
+      if (!(dn < 3 * C_rOne || dn < d)) break;
+      fn_p_stCursorStepForward(&stCopy);
+      d = dn;
+      ++lSteps;
+    }
+  } else {
+    for (int32_t k = 0; k < g_lNbArcPoints; ++k) {
+      fn_p_stCursorStepForward(&stCopy);
+      ++lSteps;
+      const stVector v = fn_stSub(stCopy.p_stPoint->stPosition, *p_stPosition);
+      if ((int64_t{v.x} * stCopy.p_stPoint->stDirection.x + int64_t{v.y} * stCopy.p_stPoint->stDirection.y) > 0) break;
+    }
+    if (lSteps > 1) fn_p_stCursorStepBack(&stCopy);
+    else lSteps = 0;
+  }
+  if (lSteps == 0) return 0;
+  *p_stCursor = stCopy;
+  return 1;
+}
+
+int32_t fn_bRetreatTrackCursor(int32_t, stTrackCursor *p_stCursor, const stVector *p_stPosition) {
+  if (!g_bArcsLoaded || !p_stCursor->p_stPoint) return 0;
+  stTrackCursor stCopy = *p_stCursor;
+  int64_t d = fn_llManhattan(*p_stPosition, stCopy.p_stPoint->stPosition);
+  int32_t lSteps = 0;
+  for (int32_t k = 0; k < g_lNbArcPoints; ++k) {
+    const int64_t dp = fn_llManhattan(*p_stPosition, fn_p_stPointBefore(stCopy.p_stPoint)->stPosition);
+    if (!(dp < 3 * C_rOne || dp < d)) break;
+    fn_p_stCursorStepBack(&stCopy);
+    d = dp;
+    ++lSteps;
+  }
+  if (lSteps == 0) return 0;
+  *p_stCursor = stCopy;
+  return 1;
+}
+
+// The least of the car tracker: forward or back along the line, re-seated when lost.
+void fn_vUpdateCarTracker(stCompetitor *p_stComp) {
+  if (!g_bArcsLoaded) return;
+  stCompetitorRace &r = *fn_p_stRaceOf(p_stComp);
+  const stVector &p = p_stComp->p_stCar->stMeca_.stPosition;
+  if (!r.stCursor.p_stPoint || fn_llManhattan(p, r.stCursor.p_stPoint->stPosition) > 60 * int64_t{C_rOne}) {
+    fn_vFindNearestPathPoint(&p, &r.stCursor, 0, g_lNbMainArcs);
+    return;
+  }
+  if (!fn_bAdvanceTrackCursor(fn_lCompetitorIndex(p_stComp), &r.stCursor, &p))
+    fn_bRetreatTrackCursor(fn_lCompetitorIndex(p_stComp), &r.stCursor, &p);
+}
+
+// Steers towards a point of the ideal line about 12 m ahead; throttle and brake stay
+// as the control word has them.
+void fn_vComputerDriverCallback(stCompetitor *p_stComp) {
+  stCompetitorRace &r = *fn_p_stRaceOf(p_stComp);
+  stMeca &m = p_stComp->p_stCar->stMeca_;
+  if (!g_bArcsLoaded) return;
+  if (!r.stCursor.p_stPoint) fn_vFindNearestPathPoint(&m.stPosition, &r.stCursor, 0, g_lNbMainArcs);
+  if (!r.stCursor.p_stPoint) return;
+  fn_bAdvanceTrackCursor(g_lNbRaceHumans, &r.stCursor, &m.stPosition);
+  stTrackCursor stAim = r.stCursor;
+  for (int32_t k = 0; k < 64 && fn_llManhattan(stAim.p_stPoint->stPosition, m.stPosition) < 12 * int64_t{C_rOne}; ++k)
+    fn_p_stCursorStepForward(&stAim);
+  const stVector d = fn_stSub(stAim.p_stPoint->stPosition, m.stPosition);
+  const stVector &f = m.stOrientation.a_stRow[0], &l = m.stOrientation.a_stRow[1];
+  const double dAngle = std::atan2(static_cast<double>(fn_rDot(d, l)), static_cast<double>(fn_rDot(d, f)));
+  // Positive angles steer right, towards -lateral.
+  tdrReal rAngle = fn_rFromFloat(-dAngle);
+  const tdrReal rLock = m.rSteerAngleMax;
+  if (rAngle > rLock) rAngle = rLock;
+  if (rAngle < -rLock) rAngle = -rLock;
+  r.rSteerDemand = rAngle;
+  fn_vStoreSteerAngle(&m, rAngle);
+}
+
+void fn_vDetectNeighbourCars(stCompetitor *) {}
+void fn_vEmptyDriverCallback(stCompetitor *) {}
+
+void fn_vSetComputerDriver(stCompetitor *p_stComp) {
+  stCompetitorRace &r = *fn_p_stRaceOf(p_stComp);
+  r.pfn_vDriver = fn_vComputerDriverCallback;
+  if (!r.pfn_vPhysics) r.pfn_vPhysics = fn_vStepCarMechanics;
+  p_stComp->ulFlags = (p_stComp->ulFlags & ~3u) | C_ulCompComputer;
+}
+
+void fn_vSetHumanDriver(stCompetitor *p_stComp) {
+  stCompetitorRace &r = *fn_p_stRaceOf(p_stComp);
+  r.pfn_vDriver = fn_vHumanDriverCallback;
+  r.pfn_vPhysics = fn_vStepCarMechanics;
+  p_stComp->ulFlags = (p_stComp->ulFlags & ~3u) | C_ulCompHuman;
+}
+
+void fn_vReinitCamerasOfCar(const stCar *) {}
+
+// ---- event actions, game phases, animation positions ----
+
+uint8_t g_a_ucPendingLapCounter[C_lNbCarEventStates];
+int32_t g_lView0Competitor = -1;
+uint8_t g_ucView0EnvDisplay = 0;
+int32_t g_a_lPendingActionCalls[C_lNbPendingActions];
+
+uint8_t fn_ucCarLapCounter(const stCar *p_stCar) {
+  if (!p_stCar || p_stCar->lCarIndex < 0 || p_stCar->lCarIndex >= C_lNbCarEventStates) return 0;
+  return g_a_ucPendingLapCounter[p_stCar->lCarIndex];
+}
+
+namespace {
+stEventAction *fn_p_stRecord(ePendingAction eKind, stEventAction *p_stNode) {
+  ++g_a_lPendingActionCalls[eKind];
+  return p_stNode ? p_stNode->p_stNext : nullptr;
+}
+} // namespace
+
+stEventAction *fn_p_stActionChronoInter(void *, void *, stEventAction *p_stNode) {
+  return fn_p_stRecord(C_lPendingChronoInter, p_stNode);
+}
+stEventAction *fn_p_stActionChronoLap(void *, void *, stEventAction *p_stNode) {
+  return fn_p_stRecord(C_lPendingChronoLap, p_stNode);
+}
+stEventAction *fn_p_stActionCameraFinish(void *, void *, stEventAction *p_stNode) {
+  return fn_p_stRecord(C_lPendingCameraFinish, p_stNode);
+}
+stEventAction *fn_p_stActionCameraFree(void *, void *, stEventAction *p_stNode) {
+  return fn_p_stRecord(C_lPendingCameraFree, p_stNode);
+}
+stEventAction *fn_p_stActionCameraCeiling(void *, void *, stEventAction *p_stNode) {
+  return fn_p_stRecord(C_lPendingCameraCeiling, p_stNode);
+}
+stEventAction *fn_p_stActionCameraView(void *, void *, stEventAction *p_stNode) {
+  return fn_p_stRecord(C_lPendingCameraView, p_stNode);
+}
+stEventAction *fn_p_stActionPitDecisionComputer(void *, void *, stEventAction *p_stNode) {
+  return fn_p_stRecord(C_lPendingPitDecisionComputer, p_stNode);
+}
+stEventAction *fn_p_stActionPitDecisionPlayer(void *, void *, stEventAction *p_stNode) {
+  return fn_p_stRecord(C_lPendingPitDecisionPlayer, p_stNode);
+}
+stEventAction *fn_p_stActionPitAutoGuide(void *, void *, stEventAction *p_stNode) {
+  return fn_p_stRecord(C_lPendingPitAutoGuide, p_stNode);
+}
+stEventAction *fn_p_stActionPitEntry(void *, void *, stEventAction *p_stNode) {
+  return fn_p_stRecord(C_lPendingPitEntry, p_stNode);
+}
+stEventAction *fn_p_stActionPitExit(void *, void *, stEventAction *p_stNode) {
+  return fn_p_stRecord(C_lPendingPitExit, p_stNode);
+}
+stEventAction *fn_p_stActionWrongWayOff(void *, void *, stEventAction *p_stNode) {
+  return fn_p_stRecord(C_lPendingWrongWayOff, p_stNode);
+}
+stEventAction *fn_p_stActionWrongWayOn(void *, void *, stEventAction *p_stNode) {
+  return fn_p_stRecord(C_lPendingWrongWayOn, p_stNode);
+}
+
+// ---- game phases ----
+
+stGamePhase g_a_stGamePhases[NB_MAX_PHASES_JEU];
+int16_t g_wNbGamePhases = 0;
+
+stEventAction **fn_p_stAddGamePhase(const char *szName) {
+  if (g_wNbGamePhases >= NB_MAX_PHASES_JEU) fn_vFatalError("MEMORY", "STATIC", "NB_MAX_PHASES_JEU");
+  stGamePhase *p_stPhase = &g_a_stGamePhases[g_wNbGamePhases++];
+  std::memset(p_stPhase, 0, sizeof *p_stPhase);
+  std::strncpy(p_stPhase->szName, szName, sizeof p_stPhase->szName - 1);
+  return &p_stPhase->p_stHead;
+}
+
+void fn_vInitGamePhases() {
+  g_wNbGamePhases = 0;
+  fn_p_stAddGamePhase("Arrivee");
+  fn_p_stAddGamePhase("Charge");
+  fn_p_stAddGamePhase("Depart");
+  fn_p_stAddGamePhase("FinCourse");
+}
+
+// ---- animation positions ----
+
+stAnimPosition *g_p_stAvailableAnimPositions = nullptr;
+int32_t g_lNbAnimPosition = 0;
+
+int32_t fn_lReadBinaryANC(stKSBFFile *p_stFile) {
+  g_p_stAvailableAnimPositions = nullptr;
+  g_lNbAnimPosition = 0;
+  if (KSBF_fn_ulReadU32(p_stFile) == 0) return 0;
+  const int32_t lCount = fn_lReadI32(p_stFile);
+  fn_vCheckCount(lCount, 58, p_stFile, "ANC");
+  g_p_stAvailableAnimPositions = static_cast<stAnimPosition *>(fn_p_vReaderAlloc(
+      lCount * sizeof(stAnimPosition), "g_p_stAvailableAnimPositions", "fn_lReadBinaryANC"));
+  for (int32_t i = 0; i < lCount; ++i) {
+    stAnimPosition *p_stPos = &g_p_stAvailableAnimPositions[i];
+    p_stPos->wValue = fn_wReadI16(p_stFile);
+    p_stPos->ucModel = static_cast<uint8_t>(KSBF_fn_ulReadU32(p_stFile));
+    p_stPos->lTrackPoint = fn_lReadI32(p_stFile);
+    fn_vReadVector(&p_stPos->stPosition, p_stFile);
+    fn_vReadMatrix(&p_stPos->stOrientation, p_stFile);
+    p_stPos->ucInUse = 0;
+  }
+  g_lNbAnimPosition = lCount;
+  return 1;
 }

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "race/cars_pending.h"
+#include "race/race_pending.h"
 #include "sim/car.h"
 #include "sim/carbank.h"
 

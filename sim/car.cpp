@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "race/cars_pending.h"
+#include "race/race_pending.h"
 
 stCar g_ax_stCars[C_lNbMaxCars];
 stTyreCompound g_aa_stTyreCompounds[2][C_lNbTyreCompounds];

@@ -7,7 +7,7 @@
 #include "core/mmg.h"
 #include "core/shell_util.h"
 #include "race/events.h"
-#include "race/events_pending.h"
+#include "race/race_pending.h"
 #include "render/picture.h"
 #include "render/tex_names.h"
 #include "render/tex_project.h"

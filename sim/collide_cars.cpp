@@ -1,12 +1,13 @@
 // Car against car: prism contact when the cars are tilted against each other or at
 // different heights, the whole rectangles when they close fast on level ground,
 // part contacts when they touch slowly side by side.
-#include "race/cars_pending.h"
+#include "race/race_pending.h"
 #include "core/shell_util.h"
 #include "sim/car.h"
 #include "sim/collide.h"
 #include "sim/damage.h"
 #include "sim/display.h"
+#include "sim/integrate.h"
 #include "sim/physics_race.h"
 #include "sim/prism.h"
 #include "sim/trigger.h"

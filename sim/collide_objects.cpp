@@ -2,7 +2,7 @@
 // the bodies apart and give the object a force and torque for its next step.
 #include <cstdlib>
 
-#include "race/cars_pending.h"
+#include "race/race_pending.h"
 #include "race/events.h"
 #include "sim/car.h"
 #include "sim/circuit.h"

@@ -1,5 +1,5 @@
 // Neighbour masks and the collision pass run after every simulation step.
-#include "race/cars_pending.h"
+#include "race/race_pending.h"
 #include "sim/car.h"
 #include "sim/circuit.h"
 #include "sim/collide.h"

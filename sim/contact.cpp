@@ -5,14 +5,14 @@
 #include <cstdlib>
 
 #include "core/shell_util.h"
-#include "race/cars_pending.h"
+#include "race/race_pending.h"
 #include "sim/car.h"
 #include "sim/carbank.h"
 #include "sim/circuit.h"
 #include "sim/damage.h"
 #include "sim/engine.h"
 #include "sim/integrate.h"
-#include "sim/physics_pending.h"
+#include "render/render_pending.h"
 #include "sim/physics_race.h"
 #include "sim/physics_util.h"
 #include "sim/raytest.h"

@@ -6,7 +6,7 @@
 
 #include "core/error.h"
 #include "core/mmg.h"
-#include "race/cars_pending.h"
+#include "race/race_pending.h"
 #include "sim/carbank.h"
 #include "sim/circuit.h"
 #include "sim/damage_services.h"

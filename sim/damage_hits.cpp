@@ -1,7 +1,7 @@
 // Part hit tests and the damage an impact brings to the parts it touched.
 #include <cstdlib>
 
-#include "race/cars_pending.h"
+#include "race/race_pending.h"
 #include "sim/carbank.h"
 #include "sim/damage.h"
 #include "sim/physics_race.h"

@@ -1,6 +1,6 @@
 // Damage state word of the replays, remote damage of network cars, and the
 // per-car damage work of the drawing run from the simulation step.
-#include "race/cars_pending.h"
+#include "race/race_pending.h"
 #include "sim/carbank.h"
 #include "sim/damage.h"
 #include "sim/damage_services.h"

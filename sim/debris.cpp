@@ -9,7 +9,7 @@
 #include "core/mmg.h"
 #include "core/shell_util.h"
 #include "platform/plat_clock.h"
-#include "race/cars_pending.h"
+#include "race/race_pending.h"
 #include "sim/carbank.h"
 #include "sim/damage_services.h"
 #include "sim/physics_race.h"

@@ -5,10 +5,10 @@
 #include <cstdlib>
 
 #include "core/shell_util.h"
-#include "race/cars_pending.h"
+#include "race/race_pending.h"
 #include "sim/car.h"
 #include "sim/contact.h"
-#include "sim/physics_pending.h"
+#include "render/render_pending.h"
 #include "sim/physics_util.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "race/cars_pending.h"
+#include "race/race_pending.h"
 #include "sim/car.h"
 #include "sim/circuit.h"
 #include "sim/contact.h"

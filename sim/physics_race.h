@@ -1,12 +1,12 @@
 // What the physics, control, aids and level-of-detail code read of the game flow
 // that is not built yet: the competitor's callbacks, track cursor, pit and aid
 // fields, neighbour table and the race switches. The definitions are stand-ins in
-// race/physics_pending.cpp; the fields join the competitor record when it lands.
+// race/race_pending.cpp; the fields join the competitor record when it lands.
 #pragma once
 #include <cstdint>
 
 #include "core/maths.h"
-#include "race/cars_pending.h"
+#include "race/race_pending.h"
 
 struct stArc;
 struct stArcPoint;

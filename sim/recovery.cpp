@@ -2,7 +2,7 @@
 #include "sim/recovery.h"
 
 #include "core/shell_util.h"
-#include "race/cars_pending.h"
+#include "race/race_pending.h"
 #include "race/roster.h"
 #include "sim/car.h"
 #include "sim/circuit.h"

@@ -7,7 +7,7 @@
 #include "core/error.h"
 #include "core/ksbf.h"
 #include "core/shell_util.h"
-#include "race/cars_pending.h"
+#include "race/race_pending.h"
 #include "race/roster.h"
 #include "sim/car.h"
 #include "sim/object3d.h"

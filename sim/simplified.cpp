@@ -6,7 +6,7 @@
 
 #include "core/input.h"
 #include "core/shell_util.h"
-#include "race/cars_pending.h"
+#include "race/race_pending.h"
 #include "sim/car.h"
 #include "sim/circuit.h"
 #include "sim/contact.h"

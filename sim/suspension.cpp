@@ -4,9 +4,10 @@
 #include <algorithm>
 
 #include "core/shell_util.h"
-#include "race/cars_pending.h"
+#include "race/race_pending.h"
 #include "sim/car.h"
 #include "sim/engine.h"
+#include "sim/integrate.h"
 
 namespace {
 int32_t fn_lMulShift(int64_t a, int64_t b) { return static_cast<int32_t>((a * b) >> 16); }

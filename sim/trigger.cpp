@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "race/events.h"
-#include "race/events_pending.h"
+#include "race/race_pending.h"
 #include "sim/object3d.h"
 
 stTriggerLine *g_p_stTriggerLines = nullptr;

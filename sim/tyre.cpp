@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "core/shell_util.h"
-#include "race/cars_pending.h"
+#include "race/race_pending.h"
 #include "sim/car.h"
 #include "sim/carbank.h"
 #include "sim/engine.h"

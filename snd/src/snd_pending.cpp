@@ -1,10 +1,12 @@
-// Stand-in for the sound engine until it is built: nothing was started, so the
-// shutdown has nothing to stop. With ZARN_GAME_LOG set it notes the shutdown there, so
-// a run shows that the game thread ended first.
+// Stand-ins for the sound engine until it is built: nothing was started, so the
+// shutdown has nothing to stop (with ZARN_GAME_LOG set it notes the shutdown there, so
+// a run shows that the game thread ended first). Car sounds, commentary and the stop
+// of an object's events only record the call.
 #include <cstdio>
 #include <cstdlib>
 
 #include "core/shell.h"
+#include "race/race_pending.h"
 
 void fn_vDesInitGameSound()
 {
@@ -14,4 +16,32 @@ void fn_vDesInitGameSound()
     std::fputs("sound shut down\n", p_xLog);
     std::fclose(p_xLog);
   }
+}
+
+stCarBruit *g_p_stRaceCarSound;
+int32_t g_lImpactSoundVolume = 100;
+int32_t g_lEngineSoundVolume = 100;
+void *g_p_vPendingLastSound;
+int32_t g_lPendingSoundCount;
+int32_t g_lPendingLastComment = -1;
+int32_t g_lPendingStopSoundCalls = 0;
+uint32_t g_ulPendingLastStoppedObject = 0;
+
+bool fn_bPlaySoundOnObject(void *, uint32_t, void *p_vEvent, int32_t, int32_t, int32_t)
+{
+  g_p_vPendingLastSound = p_vEvent;
+  ++g_lPendingSoundCount;
+  return true;
+}
+
+bool fn_bQueueComment(int32_t lEvent, uint8_t)
+{
+  g_lPendingLastComment = lEvent;
+  return true;
+}
+
+void SND_fn_vStopObjectEvents(uint32_t ulObjectId)
+{
+  ++g_lPendingStopSoundCalls;
+  g_ulPendingLastStoppedObject = ulObjectId;
 }

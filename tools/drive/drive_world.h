@@ -15,7 +15,7 @@
 #include "core/settings.h"
 #include "core/shell_util.h"
 #include "platform/board.h"
-#include "race/cars_pending.h"
+#include "race/race_pending.h"
 #include "race/events.h"
 #include "race/roster.h"
 #include "render/machines/pc/voodoo/glide_device.h"

@@ -7,8 +7,7 @@
 
 #include "core/mmg.h"
 #include "race/events.h"
-#include "race/cars_pending.h"
-#include "race/events_pending.h"
+#include "race/race_pending.h"
 #include "sim/car.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "race/cars_pending.h"
+#include "race/race_pending.h"
 #include "race/roster.h"
 #include "sim/car.h"
 #include "sim/circuit.h"

@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "platform/board.h"
-#include "race/cars_pending.h"
+#include "race/race_pending.h"
 #include "race/roster.h"
 #include "render/machines/pc/voodoo/glide_device.h"
 #include "render/palette.h"

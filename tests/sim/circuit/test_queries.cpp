@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "race/events.h"
-#include "race/events_pending.h"
+#include "race/race_pending.h"
 #include "sim/car.h"
 #include "sim/circuit.h"
 #include "sim/raytest.h"

@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "circuit_fixture.h"
-#include "race/events_pending.h"
+#include "race/race_pending.h"
 #include "sim/car.h"
 #include "render/object_faces.h"
 #include "sim/object3d.h"

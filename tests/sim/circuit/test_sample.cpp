@@ -5,7 +5,7 @@
 
 #include "circuit_fixture.h"
 #include "core/typedcodes.h"
-#include "race/events_pending.h"
+#include "race/race_pending.h"
 #include "sim/car.h"
 #include "sim/raytest.h"
 #include "sim/sector.h"

@@ -9,7 +9,7 @@
 #include "core/maths.h"
 #include "core/mmg.h"
 #include "core/shell_util.h"
-#include "race/cars_pending.h"
+#include "race/race_pending.h"
 #include "sim/car.h"
 #include "sim/carbank.h"
 #include "sim/circuit.h"

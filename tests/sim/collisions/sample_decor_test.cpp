@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "core/shell_util.h"
-#include "race/cars_pending.h"
+#include "race/race_pending.h"
 #include "sim/movable.h"
 #include "tests/sim/circuit/circuit_fixture.h"
 

@@ -1,7 +1,7 @@
 // Display matrices of the body and wheels; tyre marks and smoke of the player cars.
 #include <cmath>
 
-#include "sim/physics_pending.h"
+#include "render/render_pending.h"
 #include "tests/sim/physics/physics_fixture.h"
 
 namespace {

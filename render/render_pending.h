@@ -1,5 +1,5 @@
 // Services that the physics calls in the renderer, not built yet: wheel particles,
-// smoke and tyre marks (stand-ins in render/physics_pending.cpp).
+// smoke and tyre marks (stand-ins in render/render_pending.cpp).
 #pragma once
 #include <cstdint>
 

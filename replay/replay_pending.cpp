@@ -1,0 +1,14 @@
+// Stand-ins for the replays until they are built: nothing plays back, and the car
+// events the race would record are only noted (the last code).
+#include "race/race_pending.h"
+#include "sim/damage_services.h"
+#include "sim/physics_race.h"
+
+uint8_t g_ucReplayPlaying = 0;
+uint8_t g_ucReplayStepBack;
+tdrReal g_rReplayTimeOffset;
+uint8_t g_ucReplaySlowMotion;
+uint8_t g_aucReplayEffects[C_lNbMaxCompetitors];
+int32_t g_lPendingLastReplayEvent = -1;
+
+void REPLAY_fn_vAddCarEvent(int32_t, int32_t lCode) { g_lPendingLastReplayEvent = lCode; }
