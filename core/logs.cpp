@@ -128,17 +128,6 @@ void fn_vWriteLocked(stLogChannel *p_stChannel, const char *szPath, const char *
   fclose(p_xFile);
 }
 
-void fn_vWriteIfEnabled(uint16_t uwChannel, const char *szFormat, ...) __attribute__((format(printf, 2, 3)));
-void fn_vWriteIfEnabled(uint16_t uwChannel, const char *szFormat, ...) {
-  if (!LOG_fn_bChannelEnabled(uwChannel)) return;
-  char szText[LOG_C_ulFormatBufferSize];
-  va_list xArgs;
-  va_start(xArgs, szFormat);
-  vsnprintf(szText, sizeof szText, szFormat, xArgs);
-  va_end(xArgs);
-  LOG_fn_vWriteLine(uwChannel, szText);
-}
-
 constexpr const char *C_szDebugLogPath = "log\\log.txt";
 
 void fn_vDebugLog(const char *szFormat, ...) __attribute__((format(printf, 1, 2)));
@@ -243,31 +232,31 @@ void LOG_fn_vResetChannel(uint16_t uwChannel) {
 }
 
 void LOG_fn_vWriteValue(uint16_t uwChannel, const char *szText, long lValue) {
-  fn_vWriteIfEnabled(uwChannel, "%s : %ld", szText, lValue);
+  LOG_fn_vPrintf(uwChannel, "%s : %ld", szText, lValue);
 }
 void LOG_fn_vWrite2Values(uint16_t uwChannel, const char *szText1, long lValue1, const char *szText2, long lValue2) {
-  fn_vWriteIfEnabled(uwChannel, "%s : %ld  %s : %ld", szText1, lValue1, szText2, lValue2);
+  LOG_fn_vPrintf(uwChannel, "%s : %ld  %s : %ld", szText1, lValue1, szText2, lValue2);
 }
 void LOG_fn_vWrite3Values(uint16_t uwChannel, const char *szText1, long lValue1, const char *szText2, long lValue2,
                           const char *szText3, long lValue3) {
-  fn_vWriteIfEnabled(uwChannel, "%s : %ld  %s : %ld  %s : %ld", szText1, lValue1, szText2, lValue2, szText3, lValue3);
+  LOG_fn_vPrintf(uwChannel, "%s : %ld  %s : %ld  %s : %ld", szText1, lValue1, szText2, lValue2, szText3, lValue3);
 }
 void LOG_fn_vWrite4Values(uint16_t uwChannel, const char *szText1, long lValue1, const char *szText2, long lValue2,
                           const char *szText3, long lValue3, const char *szText4, long lValue4) {
-  fn_vWriteIfEnabled(uwChannel, "%s : %ld  %s : %ld  %s : %ld  %s : %ld", szText1, lValue1, szText2, lValue2, szText3,
+  LOG_fn_vPrintf(uwChannel, "%s : %ld  %s : %ld  %s : %ld  %s : %ld", szText1, lValue1, szText2, lValue2, szText3,
                      lValue3, szText4, lValue4);
 }
 void LOG_fn_vWrite2Texts(uint16_t uwChannel, const char *szText1, const char *szText2) {
-  fn_vWriteIfEnabled(uwChannel, "%s%s", szText1, szText2);
+  LOG_fn_vPrintf(uwChannel, "%s%s", szText1, szText2);
 }
 void LOG_fn_vWrite3Texts(uint16_t uwChannel, const char *szText1, const char *szText2, const char *szText3) {
-  fn_vWriteIfEnabled(uwChannel, "%s%s%s", szText1, szText2, szText3);
+  LOG_fn_vPrintf(uwChannel, "%s%s%s", szText1, szText2, szText3);
 }
 void LOG_fn_vWriteValueText(uint16_t uwChannel, const char *szText1, long lValue, const char *szText2) {
-  fn_vWriteIfEnabled(uwChannel, "%s : %ld  %s", szText1, lValue, szText2);
+  LOG_fn_vPrintf(uwChannel, "%s : %ld  %s", szText1, lValue, szText2);
 }
 void LOG_fn_vWriteTextValue(uint16_t uwChannel, const char *szText1, const char *szText2, long lValue) {
-  fn_vWriteIfEnabled(uwChannel, "%s%s : %ld", szText1, szText2, lValue);
+  LOG_fn_vPrintf(uwChannel, "%s%s : %ld", szText1, szText2, lValue);
 }
 
 // ---- debug log ----
