@@ -382,50 +382,53 @@ void grDrawLine(const GrVertex *a, const GrVertex *b) {
 
 // ---- Render state ----
 
-void grColorCombine(GrCombineFunction_t eFunction, GrCombineFactor_t eFactor, GrCombineLocal_t eLocal,
-                    GrCombineOther_t eOther, FxBool bInvert) {
+// The colour combine as grColorCombine and its shorthands set it.
+static void fn_vSetColourCombine(GrCombineFunction_t eFunction, GrCombineFactor_t eFactor, GrCombineLocal_t eLocal,
+                                 GrCombineOther_t eOther, bool bInvert) {
   stState &st = fn_stB().st;
-  fn_vTrace("grColorCombine", eFunction, eFactor, eLocal, eOther);
   st.eCcFunction = eFunction;
   st.eCcFactor = eFactor;
   st.eCcLocal = eLocal;
   st.eCcOther = eOther;
-  st.bCcInvert = bInvert != 0;
+  st.bCcInvert = bInvert;
   fn_vDirty();
+}
+
+void grColorCombine(GrCombineFunction_t eFunction, GrCombineFactor_t eFactor, GrCombineLocal_t eLocal,
+                    GrCombineOther_t eOther, FxBool bInvert) {
+  fn_vTrace("grColorCombine", eFunction, eFactor, eLocal, eOther);
+  fn_vSetColourCombine(eFunction, eFactor, eLocal, eOther, bInvert != 0);
 }
 
 void guColorCombineFunction(GrColorCombineFnc_t eFunction) {
   fn_vTrace("guColorCombineFunction", eFunction);
-  stState &st = fn_stB().st;
   switch (eFunction) {
     case GR_COLORCOMBINE_ZERO:
-      st.eCcFunction = GR_COMBINE_FUNCTION_ZERO; st.eCcFactor = GR_COMBINE_FACTOR_NONE;
-      st.eCcLocal = GR_COMBINE_LOCAL_NONE; st.eCcOther = GR_COMBINE_OTHER_NONE;
+      fn_vSetColourCombine(GR_COMBINE_FUNCTION_ZERO, GR_COMBINE_FACTOR_NONE, GR_COMBINE_LOCAL_NONE,
+                           GR_COMBINE_OTHER_NONE, false);
       break;
     case GR_COLORCOMBINE_CCRGB:
-      st.eCcFunction = GR_COMBINE_FUNCTION_LOCAL; st.eCcFactor = GR_COMBINE_FACTOR_NONE;
-      st.eCcLocal = GR_COMBINE_LOCAL_CONSTANT; st.eCcOther = GR_COMBINE_OTHER_NONE;
+      fn_vSetColourCombine(GR_COMBINE_FUNCTION_LOCAL, GR_COMBINE_FACTOR_NONE, GR_COMBINE_LOCAL_CONSTANT,
+                           GR_COMBINE_OTHER_NONE, false);
       break;
     case GR_COLORCOMBINE_ITRGB:
-      st.eCcFunction = GR_COMBINE_FUNCTION_LOCAL; st.eCcFactor = GR_COMBINE_FACTOR_NONE;
-      st.eCcLocal = GR_COMBINE_LOCAL_ITERATED; st.eCcOther = GR_COMBINE_OTHER_NONE;
+      fn_vSetColourCombine(GR_COMBINE_FUNCTION_LOCAL, GR_COMBINE_FACTOR_NONE, GR_COMBINE_LOCAL_ITERATED,
+                           GR_COMBINE_OTHER_NONE, false);
       break;
     case GR_COLORCOMBINE_DECAL_TEXTURE:
-      st.eCcFunction = GR_COMBINE_FUNCTION_SCALE_OTHER; st.eCcFactor = GR_COMBINE_FACTOR_ONE;
-      st.eCcLocal = GR_COMBINE_LOCAL_NONE; st.eCcOther = GR_COMBINE_OTHER_TEXTURE;
+      fn_vSetColourCombine(GR_COMBINE_FUNCTION_SCALE_OTHER, GR_COMBINE_FACTOR_ONE, GR_COMBINE_LOCAL_NONE,
+                           GR_COMBINE_OTHER_TEXTURE, false);
       break;
     case GR_COLORCOMBINE_TEXTURE_TIMES_CCRGB:
-      st.eCcFunction = GR_COMBINE_FUNCTION_SCALE_OTHER; st.eCcFactor = GR_COMBINE_FACTOR_LOCAL;
-      st.eCcLocal = GR_COMBINE_LOCAL_CONSTANT; st.eCcOther = GR_COMBINE_OTHER_TEXTURE;
+      fn_vSetColourCombine(GR_COMBINE_FUNCTION_SCALE_OTHER, GR_COMBINE_FACTOR_LOCAL, GR_COMBINE_LOCAL_CONSTANT,
+                           GR_COMBINE_OTHER_TEXTURE, false);
       break;
     case GR_COLORCOMBINE_TEXTURE_TIMES_ITRGB:
-      st.eCcFunction = GR_COMBINE_FUNCTION_SCALE_OTHER; st.eCcFactor = GR_COMBINE_FACTOR_LOCAL;
-      st.eCcLocal = GR_COMBINE_LOCAL_ITERATED; st.eCcOther = GR_COMBINE_OTHER_TEXTURE;
+      fn_vSetColourCombine(GR_COMBINE_FUNCTION_SCALE_OTHER, GR_COMBINE_FACTOR_LOCAL, GR_COMBINE_LOCAL_ITERATED,
+                           GR_COMBINE_OTHER_TEXTURE, false);
       break;
-    default: return;  // shorthands the game does not use
+    default: break;  // shorthands the game does not use
   }
-  st.bCcInvert = false;
-  fn_vDirty();
 }
 
 void guAlphaSource(GrAlphaSource_t eSource) {
