@@ -19,6 +19,13 @@ uint32_t fn_ulPayloadSize(const stKSBFFile *p_stFile)
     return p_stFile->ulBlockSize - 4;
 }
 
+// Masking is its own inverse: the same pass reads and writes the header words.
+void fn_vMaskHeaderWords(uint8_t *p_ucWords, uint32_t ulNbWords, uint32_t ulKey)
+{
+    for (uint32_t i = 0; i < ulNbWords; ++i)
+        KSBF_fn_vStoreLE(p_ucWords + 4 * i, KSBF_fn_ulMaskHeaderWord(KSBF_fn_ulLoadLE(p_ucWords + 4 * i), ulKey));
+}
+
 // Stream offset where the data begins: after the header and the table.
 uint32_t fn_ulDataStart(uint32_t ulEntryCount)
 {
@@ -102,9 +109,7 @@ void KSBF_fn_vReadBlock(stKSBFFile *p_stFile)
         else if (ulCount < 1 || ulCount > KSBF_fn_ulMaxEntryCount(ulBlockSize))
             fn_vFatalError("BINARY", "HEADER", p_stFile->szName);
         const uint32_t ulMasked = C_ulHeaderWords + ulCount;
-        for (uint32_t i = 0; i < ulMasked; ++i)
-            KSBF_fn_vStoreLE(p_ucWords + 4 * i, KSBF_fn_ulMaskHeaderWord(KSBF_fn_ulLoadLE(p_ucWords + 4 * i),
-                                                                          p_stFile->ulKey));
+        fn_vMaskHeaderWords(p_ucWords, ulMasked, p_stFile->ulKey);
         p_ucWords += 4 * ulMasked;
         ulWordCount -= ulMasked;
     }
@@ -332,9 +337,7 @@ void KSBF_fn_vWriteBlock(stKSBFFile *p_stFile)
     const bool bFirst = p_stFile->ullBlockStart == 0;
     if (bFirst) {
         const uint32_t ulMasked = C_ulHeaderWords + p_stFile->ulEntryCount;
-        for (uint32_t i = 0; i < ulMasked; ++i)
-            KSBF_fn_vStoreLE(p_ucWords + 4 * i, KSBF_fn_ulMaskHeaderWord(KSBF_fn_ulLoadLE(p_ucWords + 4 * i),
-                                                                          p_stFile->ulKey));
+        fn_vMaskHeaderWords(p_ucWords, ulMasked, p_stFile->ulKey);
         p_ucWords += 4 * ulMasked;
         ulWordCount -= ulMasked;
     }
