@@ -66,6 +66,20 @@ inline void fn_vRelink(stMemoryBlock *p_stBlock, tdxMemWord *p_xPrev, tdxMemWord
   else p_stBlock->p_xFreeHead = p_xNew;
 }
 
+// What a grown chunk leaves of the free chunks it took, ulRest words at p_xFree: a free
+// chunk between p_xPrev and p_xNext when it can hold one, else kept in the result.
+inline void fn_vKeepRest(stMemoryBlock *p_stBlock, tdxMemWord *p_xPrev, tdxMemWord *p_xFree, size_t ulRest,
+                         tdxMemWord *p_xNext, size_t *p_ulResultLen) {
+  if (ulRest >= C_ulMemMinChunkWords) {
+    fn_vSetLen(p_xFree, ulRest);
+    fn_vSetNext(p_xFree, p_xNext);
+    fn_vRelink(p_stBlock, p_xPrev, p_xFree);
+  } else {
+    *p_ulResultLen += ulRest;
+    fn_vRelink(p_stBlock, p_xPrev, p_xNext);
+  }
+}
+
 // A free chunk at p_xFree of ulWords words, followed in the list by p_xNext; merged
 // with p_xNext when they touch.
 inline void fn_vMakeFree(tdxMemWord *p_xFree, size_t ulWords, tdxMemWord *p_xNext) {
@@ -290,28 +304,10 @@ void *MEM_fn_p_vReallocStatic(void *p_vAddress, size_t ulSize) {
       tdxMemWord *p_xRNext = fn_p_xNext(p_xR);
       memmove(p_xL, p_xChunk, ulOld * W);
       p_xResult = p_xL;
-      const size_t ulRest = ulLLen + ulRLen - ulE;
-      if (ulRest >= C_ulMemMinChunkWords) {
-        tdxMemWord *p_xFree = p_xL + ulNew;
-        fn_vSetLen(p_xFree, ulRest);
-        fn_vSetNext(p_xFree, p_xRNext);
-        fn_vRelink(p_stBlock, p_xLL, p_xFree);
-      } else {
-        ulResultLen += ulRest;
-        fn_vRelink(p_stBlock, p_xLL, p_xRNext);
-      }
+      fn_vKeepRest(p_stBlock, p_xLL, p_xL + ulNew, ulLLen + ulRLen - ulE, p_xRNext, &ulResultLen);
     } else if (bRAdjacent && ulRLen >= ulE) {
       tdxMemWord *p_xRNext = fn_p_xNext(p_xR);
-      const size_t ulRest = ulRLen - ulE;
-      if (ulRest >= C_ulMemMinChunkWords) {
-        tdxMemWord *p_xFree = p_xChunk + ulNew;
-        fn_vSetLen(p_xFree, ulRest);
-        fn_vSetNext(p_xFree, p_xRNext);
-        fn_vRelink(p_stBlock, p_xL, p_xFree);
-      } else {
-        ulResultLen += ulRest;
-        fn_vRelink(p_stBlock, p_xL, p_xRNext);
-      }
+      fn_vKeepRest(p_stBlock, p_xL, p_xChunk + ulNew, ulRLen - ulE, p_xRNext, &ulResultLen);
     } else {
       return fn_p_vMoveToNew(ulOld - 1);
     }
