@@ -132,13 +132,18 @@ stVector WRT_fn_stNormal(const stVector &a, const stVector &b, const stVector &c
 }
 
 namespace {
-stWrtFace fn_stQuadFace(stWrtObject &stObj, const stVector a_stV[4], uint8_t ucContact, uint8_t ucBump) {
-  stWrtFace stF;
+// Appends the face's own corners to the object and points the face at them.
+void fn_vAddFaceVertices(stWrtObject &stObj, stWrtFace &stF, const stVector *a_stV, int iNbVertices) {
   const int16_t wBase = static_cast<int16_t>(stObj.a_stVertices.size());
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < iNbVertices; ++i) {
     stObj.a_stVertices.push_back(a_stV[i]);
     stF.a_wVertex[i] = static_cast<int16_t>(wBase + i);
   }
+}
+
+stWrtFace fn_stQuadFace(stWrtObject &stObj, const stVector a_stV[4], uint8_t ucContact, uint8_t ucBump) {
+  stWrtFace stF;
+  fn_vAddFaceVertices(stObj, stF, a_stV, 4);
   stF.stNormal012 = WRT_fn_stNormal(a_stV[0], a_stV[1], a_stV[2]);
   stF.stNormal023 = WRT_fn_stNormal(a_stV[0], a_stV[2], a_stV[3]);
   stF.stNormal = WRT_fn_stNormal(a_stV[0], a_stV[1], a_stV[2]);
@@ -167,11 +172,7 @@ void WRT_fn_vAddTexturedQuad(stWrtObject &stObj, const stVector a_stV[4], uint8_
 
 void WRT_fn_vAddTriangle(stWrtObject &stObj, const stVector a_stV[3], uint8_t ucContact, uint8_t ucBump, uint32_t ulColour) {
   stWrtFace stF;
-  const int16_t wBase = static_cast<int16_t>(stObj.a_stVertices.size());
-  for (int i = 0; i < 3; ++i) {
-    stObj.a_stVertices.push_back(a_stV[i]);
-    stF.a_wVertex[i] = static_cast<int16_t>(wBase + i);
-  }
+  fn_vAddFaceVertices(stObj, stF, a_stV, 3);
   stF.stNormal = WRT_fn_stNormal(a_stV[0], a_stV[1], a_stV[2]);
   stF.ucRender = C_ucFaceGouraud;
   stF.ucContact = ucContact;
