@@ -15,18 +15,9 @@
 #include "render/palette.h"
 #include "render/tex_memory.h"
 #include "render/tex_project.h"
-
-inline void fn_vResetTextureTables()
-{
-    g_lNbGlideTextures = 0;
-    g_lNextPaletteToLoad = 0;
-    g_lNbTextureProjects = 0;
-    g_lNbCarSpriteTextures = 0;
-    g_lCurrentTexture = C_lNoTexture;
-    g_lCurrentPalette = 0;
-    g_uwKeyedPaletteEntry = 256;
-    std::memset(palGlidePalettes, 0, sizeof(palGlidePalettes));
-}
+#include "tests/support/test_folder.h"
+#include "tests/support/texture_board.h"
+#include "tools/writers/texture_project.h"
 
 class TextureBoardTest : public ::testing::Test {
 protected:
@@ -39,21 +30,9 @@ protected:
     {
         // These tests check texels, not the board's banding: one drawing thread.
         BRD_fn_vSetThreadCount(1);
-        BRD_fn_vSetBoardAbsent(false);
-        BRD_fn_vSetWindowOpenFails(false);
-        grGlideInit();
-        g_bBilinearFiltering = 0;
-        g_bGlideFirstOpen = 1;
-        fn_vOpenDefaultGlideWindow();
-        fn_vSetTextureDefaults();
-        fn_vResetTextureTables();
+        TST_fn_vOpenTextureBoard();
         BRD_fn_vTraceClear();
-        const ::testing::TestInfo *p_stInfo = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string szLeaf = std::string("zarn_tex_") + p_stInfo->test_suite_name() + "_" + p_stInfo->name();
-        for (char &c : szLeaf)
-            if (c == '/')
-                c = '_';
-        m_szRoot = ::testing::TempDir() + szLeaf;
+        m_szRoot = TST_fn_szTestFolder("zarn_tex_");
         std::error_code xError;
         std::filesystem::remove_all(m_szRoot, xError);
         std::snprintf(g_szInstallDir, sizeof(g_szInstallDir), "%s/", m_szRoot.c_str());
@@ -93,4 +72,15 @@ inline void fn_vDrawTexturedRect(float x, float y, float w, float h, float s1, f
 inline uint16_t fn_uwTo565(uint32_t ulRgb)
 {
     return (uint16_t)(((ulRgb >> 19) & 31) << 11 | ((ulRgb >> 10) & 63) << 5 | ((ulRgb >> 3) & 31));
+}
+
+// A page rectangle from its corner texels.
+inline stWrtTextureRect fn_stRect(uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1)
+{
+    stWrtTextureRect st;
+    st.ulX0 = x0;
+    st.ulY0 = y0;
+    st.ulX1 = x1;
+    st.ulY1 = y1;
+    return st;
 }

@@ -17,6 +17,8 @@
 #include "render/tex_memory.h"
 #include "render/tex_project.h"
 #include "sim/circuit.h"
+#include "tests/support/test_folder.h"
+#include "tests/support/texture_board.h"
 #include "tools/writers/settings_writer.h"
 
 class CircuitFileTest : public ::testing::Test {
@@ -36,26 +38,8 @@ protected:
   stMemoryBlock m_stRaceBlock{};
 
   void SetUp() override {
-    BRD_fn_vSetBoardAbsent(false);
-    BRD_fn_vSetWindowOpenFails(false);
-    grGlideInit();
-    g_bBilinearFiltering = 0;
-    g_bGlideFirstOpen = 1;
-    fn_vOpenDefaultGlideWindow();
-    fn_vSetTextureDefaults();
-    g_lNbGlideTextures = 0;
-    g_lNextPaletteToLoad = 0;
-    g_lNbTextureProjects = 0;
-    g_lNbCarSpriteTextures = 0;
-    g_lCurrentTexture = C_lNoTexture;
-    g_lCurrentPalette = 0;
-    g_uwKeyedPaletteEntry = 256;
-    std::memset(palGlidePalettes, 0, sizeof(palGlidePalettes));
-    const ::testing::TestInfo *p_stInfo = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string szLeaf = std::string("zarn_circuit_") + p_stInfo->test_suite_name() + "_" + p_stInfo->name();
-    for (char &c : szLeaf)
-      if (c == '/') c = '_';
-    m_szRoot = ::testing::TempDir() + szLeaf;
+    TST_fn_vOpenTextureBoard();
+    m_szRoot = TST_fn_szTestFolder("zarn_circuit_");
     ASSERT_TRUE(WRT_fn_bPrepareInstallation(m_szRoot));
     fn_vInitEventTypes();
     MEM_fn_vCreateBlock(&m_stRaceBlock, C_a_ulGameBlockSize[C_ucGameBlockRace]);

@@ -1,0 +1,31 @@
+#include "tests/support/texture_board.h"
+
+#include <cstring>
+
+#include "platform/board.h"
+#include "render/machines/pc/voodoo/glide_device.h"
+#include "render/palette.h"
+#include "render/tex_memory.h"
+#include "render/tex_project.h"
+
+void TST_fn_vResetTextureTables() {
+  g_lNbGlideTextures = 0;
+  g_lNextPaletteToLoad = 0;
+  g_lNbTextureProjects = 0;
+  g_lNbCarSpriteTextures = 0;
+  g_lCurrentTexture = C_lNoTexture;
+  g_lCurrentPalette = 0;
+  g_uwKeyedPaletteEntry = 256;
+  std::memset(palGlidePalettes, 0, sizeof(palGlidePalettes));
+}
+
+void TST_fn_vOpenTextureBoard() {
+  BRD_fn_vSetBoardAbsent(false);
+  BRD_fn_vSetWindowOpenFails(false);
+  grGlideInit();
+  g_bBilinearFiltering = 0;
+  g_bGlideFirstOpen = 1;
+  fn_vOpenDefaultGlideWindow();
+  fn_vSetTextureDefaults();
+  TST_fn_vResetTextureTables();
+}
