@@ -9,16 +9,6 @@
 
 namespace {
 
-stWrtTextureRect fn_stRect(uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1)
-{
-    stWrtTextureRect st;
-    st.ulX0 = x0;
-    st.ulY0 = y0;
-    st.ulX1 = x1;
-    st.ulY1 = y1;
-    return st;
-}
-
 // Page 0: a striped 8 x 4 rectangle and a uniform 4 x 4 one; page 1: a striped 16 x 16.
 stWrtTextureProject fn_stLoose(const std::string &szName)
 {

@@ -33,16 +33,6 @@ uint32_t fn_ulPaletteColour(int i)
     return (uint32_t)(16 * i) << 16 | (uint32_t)(8 * i) << 8 | (uint32_t)(16 * (15 - i));
 }
 
-stWrtTextureRect fn_stRect(uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1)
-{
-    stWrtTextureRect st;
-    st.ulX0 = x0;
-    st.ulY0 = y0;
-    st.ulX1 = x1;
-    st.ulY1 = y1;
-    return st;
-}
-
 // Mode-0 project: page 0 holds a 3 x 5 rectangle of distinct texels at (10, 20) and a
 // uniform 8 x 8 rectangle at (100, 100) of index 7.
 stWrtTextureProject fn_stProject8(const std::string &szName)
