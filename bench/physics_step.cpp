@@ -26,7 +26,7 @@ stDriveWorld &fn_stWorld() {
 // 22 computer cars on the grid at full throttle, steered along the ideal line; the
 // world is reloaded when they have run 20 s so they stay on the road.
 void fn_vBench(benchmark::State &xState, bool bSimplified) {
-  stDriveWorld &w = fn_stWorld();
+  fn_stWorld();  // loads the circuit and the cars on the first call
   auto fn_vReset = [&]() {
     for (int32_t i = 0; i < 22; ++i) {
       g_a_stCompetitor[i].ulControl = C_ulCtrlAccelerate | (0xB00u << 20);
