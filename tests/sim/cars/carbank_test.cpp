@@ -20,14 +20,7 @@ class CarBankTest : public CarFilesTest {
 protected:
   void SetUp() override {
     CarFilesTest::SetUp();
-    BRD_fn_vSetBoardAbsent(false);
-    grGlideInit();
-    fn_vOpenDefaultGlideWindow();
-    fn_vSetTextureDefaults();
-    g_lNbGlideTextures = 0;
-    g_lNextPaletteToLoad = 0;
-    g_lNbTextureProjects = 0;
-    g_lNbCarSpriteTextures = 0;
+    fn_vOpenCarTextureBoard();
     g_lNbGameCars = 11;
     g_lNbRosterDrivers = 22;
     std::strcpy(g_szRosterCarProject, "CARS");

@@ -11,7 +11,24 @@
 #include "core/maths.h"
 #include "core/mmg.h"
 #include "core/settings.h"
+#include "platform/board.h"
+#include "render/machines/pc/voodoo/glide_device.h"
+#include "render/palette.h"
+#include "render/tex_memory.h"
+#include "render/tex_project.h"
 #include "tools/writers/settings_writer.h"
+
+// An open board with empty texture tables for the car bank to load its textures into.
+inline void fn_vOpenCarTextureBoard() {
+  BRD_fn_vSetBoardAbsent(false);
+  grGlideInit();
+  fn_vOpenDefaultGlideWindow();
+  fn_vSetTextureDefaults();
+  g_lNbGlideTextures = 0;
+  g_lNextPaletteToLoad = 0;
+  g_lNbTextureProjects = 0;
+  g_lNbCarSpriteTextures = 0;
+}
 
 class CarFilesTest : public ::testing::Test {
 protected:

@@ -32,14 +32,7 @@ TEST_F(CarFilesTest, SampleCarsReadBack) {
   ASSERT_EQ(g_lNbRosterDrivers, 22);
   for (int32_t t = 0; t < 11; ++t) EXPECT_EQ(g_a_stRosterTeams[t].lNbDrivers, 2);
 
-  BRD_fn_vSetBoardAbsent(false);
-  grGlideInit();
-  fn_vOpenDefaultGlideWindow();
-  fn_vSetTextureDefaults();
-  g_lNbGlideTextures = 0;
-  g_lNextPaletteToLoad = 0;
-  g_lNbTextureProjects = 0;
-  g_lNbCarSpriteTextures = 0;
+  fn_vOpenCarTextureBoard();
   g_lNbGameCars = 11;
   fn_vReadCarBank();
   EXPECT_EQ(g_lNb3DCars, 1);
