@@ -121,8 +121,6 @@ int32_t g_lPendingTyreSetCalls;
 void fn_vInitTyreSets(int32_t, int32_t) { ++g_lPendingTyreSetCalls; }
 bool fn_bPitSpeedLimitApplies(const stCompetitor *) { return false; }
 
-stCarPartState g_aa_stCarParts[C_lNbMaxCompetitors][7];
-
 // ---- classification, track cursor, placement, views ----
 
 void fn_vRetireFromClassification(stCompetitor *p_stComp) { p_stComp->aucFlags[1] |= 1; }

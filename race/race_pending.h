@@ -1,7 +1,7 @@
 // Services of subsystems not built yet, as the car mechanics, the set-up readers, the
 // grid and the event actions need them: the least of the competitor record and of
 // the race state, the car sounds and commentary, replay events, weather, rear
-// lights, tread trails, part damage levels, sparks, classification, the track
+// lights, tread trails, sparks, classification, the track
 // cursor, surfaces, timing, views, game phases and animation positions. The
 // stand-ins are in each owner's *_pending.cpp (race, render, snd/src, replay, net);
 // each goes when its owner lands.
@@ -122,14 +122,6 @@ extern int32_t g_lPendingLastReplayEvent;
 extern tdrReal g_rTrackWetness;
 extern uint8_t g_aucRearLightFrames[C_lNbMaxCompetitors];
 extern int32_t g_aa_lTreadTrailActive[C_lNbMaxCompetitors][4];
-// Damage level and displayed sub-object of a car's parts: 0 main body, 1 front, 2 rear, 3..6 wheels 0..3.
-constexpr int32_t C_lPartMainBody = 0;
-constexpr int32_t C_lPartWheel0 = 3;
-struct stCarPartState {
-  int32_t lLevel;
-  int32_t lSubObject;
-};
-extern stCarPartState g_aa_stCarParts[C_lNbMaxCompetitors][7];
 // Spark mask (one bit per wheel) and the body particles of a car.
 extern uint8_t g_aucSparkMask[C_lNbMaxCompetitors];
 extern uint8_t g_aucReplayEffects[C_lNbMaxCompetitors];

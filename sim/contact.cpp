@@ -67,20 +67,19 @@ uint8_t fn_ucFaceContactFlags(const stWheel &w) {
   return w.ucFaceIsQuad ? p_stObj->P_Quadrilatere[w.lFaceIndex].ucContactFlags : p_stObj->P_Triangle[w.lFaceIndex].ucContactFlags;
 }
 
-// Part availability: its damage level is below the level count of its part entry.
-bool fn_bPartAvailable(const stCar *p_stCar, int32_t lPart) {
+// Part availability: its damage level is below the level count of its part entry
+// (body part k, or wheel k when bWheel). A car without damage state is intact.
+bool fn_bPartAvailable(const stCar *p_stCar, int32_t lPart, bool bWheel) {
   const int32_t lCar = p_stCar->lCarIndex;
-  if (lCar < 0 || lCar >= C_lNbMaxCompetitors) return true;
-  int32_t lLevels = NB_MAX_OOD_LEVELS;
-  const st3DCar *p_stModel = p_stCar->p_st3DCar;
-  if (p_stModel && p_stModel->p_stOODDesc && p_stModel->lNbDesc > 0) {
-    const stOODDesc &d = p_stModel->p_stOODDesc[0];
-    if (lPart >= C_lPartWheel0 && d.OODWheel && lPart - C_lPartWheel0 < d.wNbWheel)
-      lLevels = d.OODWheel[lPart - C_lPartWheel0].lNbLevels;
-    else if (lPart < C_lPartWheel0 && d.OODMainObj && lPart < d.wNbMainObj)
-      lLevels = d.OODMainObj[lPart].lNbLevels;
-  }
-  return g_aa_stCarParts[lCar][lPart].lLevel < lLevels;
+  const stPartDamage *p_stPart = bWheel ? fn_p_stWheelPart(lCar, lPart) : fn_p_stBodyPart(lCar, lPart);
+  const stOODEntry *p_stEntry = bWheel ? fn_p_stWheelEntry(p_stCar, lPart) : fn_p_stBodyEntry(p_stCar, lPart);
+  const int32_t lLevels = p_stEntry ? p_stEntry->lNbLevels : NB_MAX_OOD_LEVELS;
+  return (p_stPart ? p_stPart->lLevel : 0) < lLevels;
+}
+// Damage level of wheel k (0 without damage state).
+int32_t fn_lWheelLevel(int32_t lCar, int32_t lWheel) {
+  const stPartDamage *p_stPart = fn_p_stWheelPart(lCar, lWheel);
+  return p_stPart ? p_stPart->lLevel : 0;
 }
 
 } // namespace
@@ -239,9 +238,9 @@ int32_t fn_lProbeBodyAgainstWalls(stCar *p_stCar, const stContactSectors *p_stSe
                            {c.x, c.y, c.z + ez}};
   // Missing parts move the probes in.
   for (int32_t i = 0; i < 4; ++i)
-    if (!fn_bPartAvailable(p_stCar, C_lPartWheel0 + i)) a_stLocal[i].y += a_stLocal[i].y < c.y ? 19661 : -19661;
-  if (!fn_bPartAvailable(p_stCar, 1)) a_stLocal[0].x -= 26214, a_stLocal[2].x -= 26214;
-  if (!fn_bPartAvailable(p_stCar, 2)) a_stLocal[1].x += 6554, a_stLocal[3].x += 6554;
+    if (!fn_bPartAvailable(p_stCar, i, true)) a_stLocal[i].y += a_stLocal[i].y < c.y ? 19661 : -19661;
+  if (!fn_bPartAvailable(p_stCar, 1, false)) a_stLocal[0].x -= 26214, a_stLocal[2].x -= 26214;
+  if (!fn_bPartAvailable(p_stCar, 2, false)) a_stLocal[1].x += 6554, a_stLocal[3].x += 6554;
   const int32_t lNbProbes = lWithRoof ? 5 : 4;
   // World points through the display matrix (its columns are the body axes).
   const int32_t *d = p_stCar->stDisplayMatrix;
@@ -391,13 +390,14 @@ void fn_vApplyGroundImpacts(stCompetitor *p_stComp, int32_t lHuman) {
     const tdrReal rClosing = fn_rDot(w.stContactSpeed, n);
     if (rClosing < 0) {
       llMaxClosing = std::max<int64_t>(llMaxClosing, -int64_t{rClosing});
-      const bool bWheelOk = i == C_lBodyRecord ? fn_bPartAvailable(p_stCar, 0) : fn_bPartAvailable(p_stCar, C_lPartWheel0 + i);
-      const bool bEndOk = fn_bPartAvailable(p_stCar, C_a_lEndPartIndex[i]);
+      const bool bWheelOk = i == C_lBodyRecord ? fn_bPartAvailable(p_stCar, 0, false) : fn_bPartAvailable(p_stCar, i, true);
+      const bool bEndOk = fn_bPartAvailable(p_stCar, C_a_lEndPartIndex[i], false);
       const bool bSide = std::abs(fn_rDot(m.stOrientation.a_stRow[0], n)) < 46341;
       int32_t lPart = 0;
       if (bSide) lPart = bWheelOk ? C_a_lWheelPart[i] : (bEndOk ? C_a_lEndPart[i] : 0);
       else lPart = bEndOk ? C_a_lEndPart[i] : (bWheelOk ? C_a_lWheelPart[i] : 0);
-      if (lPart) fn_vDamageHitParts(p_stComp, lPart, -rClosing);
+      // In 64 bits: the lowest saturated closing speed has no 32-bit negation.
+      if (lPart) fn_vDamageHitParts(p_stComp, lPart, fn_lSaturateTo32(-int64_t{rClosing}));
     }
     // Integer newtons: the force that cancels the closing speed over one step.
     int64_t j = fn_lDiv(-int64_t{rClosing}, int64_t{dtm} + fn_rImpactAngularTerm(&m, &w));
@@ -474,14 +474,14 @@ void fn_vBuildWheelFrames(stCompetitor *p_stComp) {
     const int32_t a_lW[2] = {i, i + 2};
     bool bIntact = true;
     for (int32_t w : a_lW)
-      bIntact = bIntact && g_aa_stCarParts[lCar][C_lPartWheel0 + w].lLevel <= 1 && !p_stComp->aucWheelBroken[w];
+      bIntact = bIntact && fn_lWheelLevel(lCar, w) <= 1 && !p_stComp->aucWheelBroken[w];
     if (bIntact) {
       const stMatrix stF = fn_stTurned(m.ax_stWheel[i].rSteerAngle);
       for (int32_t w : a_lW) m.ax_stWheel[w].stWheelMatrix = stF;
       continue;
     }
     for (int32_t w : a_lW) {
-      const int32_t lLevel = g_aa_stCarParts[lCar][C_lPartWheel0 + w].lLevel;
+      const int32_t lLevel = fn_lWheelLevel(lCar, w);
       if (p_stComp->aucWheelBroken[w]) m.ax_stWheel[w].stWheelMatrix = fn_stTilted(w < 2 ? -17157 : 17157);
       else if (lLevel <= 1) m.ax_stWheel[w].stWheelMatrix = fn_stTurned(m.ax_stWheel[w].rSteerAngle);
       else if (lLevel == 2) m.ax_stWheel[w].stWheelMatrix = fn_stTurned(C_a_rBent[w]);

@@ -7,6 +7,7 @@
 #include "race/race_pending.h"
 #include "sim/car.h"
 #include "sim/carbank.h"
+#include "sim/damage.h"
 #include "sim/integrate.h"
 #include "render/render_pending.h"
 #include "sim/physics_race.h"
@@ -60,7 +61,10 @@ int32_t fn_lBuildWheelMatrices(stMeca *p_stMeca, stCar *p_stCar) {
   const int32_t n = fn_lModelWheelCount(p_stCar);
   const int32_t lCar = p_stCar->lCarIndex >= 0 && p_stCar->lCarIndex < C_lNbMaxCompetitors ? p_stCar->lCarIndex : 0;
   const stCompetitor &c = g_a_stCompetitor[lCar];
-  auto fn_lLevel = [&](int32_t w) { return g_aa_stCarParts[lCar][C_lPartWheel0 + w].lLevel; };
+  auto fn_lLevel = [&](int32_t w) {
+    const stPartDamage *p_stPart = fn_p_stWheelPart(lCar, w);
+    return p_stPart ? p_stPart->lLevel : 0;
+  };
   auto fn_vSteer = [](stMatrix *p_stM, tdrReal a) {
     const tdrReal co = a == 0 ? C_rOne : fn_rCos(a), si = a == 0 ? 0 : fn_rSin(a);
     p_stM->a_stRow[0].x = p_stM->a_stRow[1].y = co;

@@ -8,6 +8,7 @@
 #include "core/shell_util.h"
 #include "race/race_pending.h"
 #include "sim/car.h"
+#include "sim/damage.h"
 
 namespace {
 
@@ -74,7 +75,10 @@ void fn_vChangeGear(stMeca *p_stMeca, uint32_t ulControl, int32_t lComp) {
   int32_t g = m.ucGear;
   if ((ulControl & C_ulCtrlShiftDown) && m.rEngineSpeed > C_rMissedShiftSpeed && g > 1 && g < 8 &&
       !((ucMask >> (g - 2)) & 1)) {
-    const bool bWrecked = lComp >= 0 && lComp < C_lNbMaxCompetitors && g_aa_stCarParts[lComp][C_lPartMainBody].lLevel >= 2;
+    // The damage records go by the car's index.
+    const stCompetitor *p_stComp = fn_p_stComp(lComp);
+    const stPartDamage *p_stMain = p_stComp && p_stComp->p_stCar ? fn_p_stBodyPart(p_stComp->p_stCar->lCarIndex, 0) : nullptr;
+    const bool bWrecked = p_stMain && p_stMain->lLevel >= 2;
     if (!bWrecked) {
       fn_vPlayCarSound(p_stMeca, 39, g_lImpactSoundVolume);
       if (lComp >= 0 && lComp < C_lNbMaxCompetitors) g_aucRearLightFrames[lComp] = 3;

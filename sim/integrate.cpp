@@ -8,6 +8,7 @@
 #include "race/race_pending.h"
 #include "sim/car.h"
 #include "sim/contact.h"
+#include "sim/damage.h"
 #include "render/render_pending.h"
 #include "sim/physics_util.h"
 
@@ -231,7 +232,8 @@ void fn_vIntegrateCarBody(stCompetitor *p_stComp, const stVector *p_stForce, con
       a = fn_stAdd(a, fn_stScale(o.a_stRow[2], m.rBodyHeight));
       T = fn_stAdd(T, fn_stCross(a, a_stRecordForce[i]));
       if (i < 4) {
-        if (lKind == 3 && lCar >= 0 && lCar < C_lNbMaxCompetitors && g_aa_stCarParts[lCar][C_lPartWheel0 + i].lLevel <= 2)
+        const stPartDamage *p_stPart = fn_p_stWheelPart(lCar, i);
+        if (lKind == 3 && lCar >= 0 && lCar < C_lNbMaxCompetitors && (p_stPart ? p_stPart->lLevel : 0) <= 2)
           fn_lSpawnWheelParticles(lCar, i, &p_stCar->ax_stWheelDisplay[i].stOffset);
         else fn_vStopWheelParticles(lCar, i);
         fn_vSetWheelMarking(lCar, i, lKind == 2 || lKind == 3 ? 1 : 0);

@@ -9,6 +9,7 @@
 #include "race/race_pending.h"
 #include "sim/car.h"
 #include "sim/carbank.h"
+#include "sim/damage.h"
 #include "sim/engine.h"
 #include "sim/setup.h"
 
@@ -31,6 +32,15 @@ int32_t fn_lSurfaceKind(const stWheel &w) { return w.p_stSurface ? w.p_stSurface
 stCompetitor *fn_p_stCompOf(const stCar *p_stCar) {
   const int32_t i = p_stCar->lCarIndex;
   return i >= 0 && i < C_lNbMaxCompetitors ? &g_a_stCompetitor[i] : nullptr;
+}
+// Damage levels of the car's records; a car without damage state is intact.
+int32_t fn_lWheelLevel(int32_t lCar, int32_t lWheel) {
+  const stPartDamage *p_stPart = fn_p_stWheelPart(lCar, lWheel);
+  return p_stPart ? p_stPart->lLevel : 0;
+}
+int32_t fn_lMainBodyLevel(int32_t lCar) {
+  const stPartDamage *p_stPart = fn_p_stBodyPart(lCar, 0);
+  return p_stPart ? p_stPart->lLevel : 0;
 }
 // T / radius as an integer force, through the reciprocal table up to 32.0.
 int32_t fn_lTorqueOverRadius(int32_t lTorque, tdrReal rRadius) {
@@ -117,13 +127,13 @@ void fn_vComputeTyreForces(stCar *p_stCar, stVector a_stForces[5], stVector a_st
     const int32_t lKind = fn_lSurfaceKind(w);
     const bool bRoad = fn_bRoadKind(lKind);
     const int32_t lAxle = i & 1;
-    if (i < 4 && bCarOk && g_aa_stCarParts[lCar][C_lPartWheel0 + i].lLevel >= 3) {
+    if (i < 4 && bCarOk && fn_lWheelLevel(lCar, i) >= 3) {
       // A wheel that is off drags its hub on the ground.
       a_stForces[i] = fn_stScale(w.stContactSpeed, -100);
       const int64_t g = std::llabs(w.stContactSpeed.x) + std::llabs(w.stContactSpeed.y);
       const uint8_t ucBit = static_cast<uint8_t>(1u << i);
       uint8_t &ucMask = g_aucSparkMask[lCar];
-      const bool bWrecked = g_aa_stCarParts[lCar][C_lPartMainBody].lLevel >= 2;
+      const bool bWrecked = fn_lMainBodyLevel(lCar) >= 2;
       if ((ucMask & ucBit) || (lAxle == 1 && bWrecked)) {
         if (!(bRoad && g >= 2 * C_rOne) || !(ucMask & ucBit)) {
           const bool bHad = ucMask != 0;
@@ -204,14 +214,12 @@ void fn_vComputeTyreForces(stCar *p_stCar, stVector a_stForces[5], stVector a_st
         if (lBefore <= 100 * C_rOne && w.lTyreWear > 100 * C_rOne && bCarOk && p_stComp &&
             !p_stComp->aucPuncture[i]) {
           p_stComp->aucPuncture[i] = 1;
-          stCarPartState &stPart = g_aa_stCarParts[lCar][C_lPartWheel0 + i];
-          stPart.lLevel = 1;
           w.rRadius -= C_rPunctureRadiusLoss;
-          const st3DCar *p_stModel = p_stCar->p_st3DCar;
-          if (p_stModel && p_stModel->lNbDesc > 0 && i < p_stModel->p_stOODDesc[0].wNbWheel) {
-            const stOODEntry &stEntry = p_stModel->p_stOODDesc[0].OODWheel[i];
-            if (stEntry.lNbLevels > 1 && stEntry.a_stLevel[1].lNbItems > 0)
-              stPart.lSubObject = stEntry.a_stLevel[1].a_stItem[0].wStructure;
+          if (stPartDamage *p_stPart = fn_p_stWheelPart(lCar, i)) {
+            p_stPart->lLevel = 1;
+            const stOODEntry *p_stEntry = fn_p_stWheelEntry(p_stCar, i);
+            if (p_stEntry && p_stEntry->lNbLevels > 1 && p_stEntry->a_stLevel[1].lNbItems > 0)
+              p_stPart->lSubObject = p_stEntry->a_stLevel[1].a_stItem[0].wStructure;
           }
           if (bHuman) {
             static constexpr int32_t C_a_lComment[4] = {41, 43, 42, 44};
@@ -275,7 +283,7 @@ void fn_vComputeTyreForces(stCar *p_stCar, stVector a_stForces[5], stVector a_st
     }
   }
   // Chassis scraping: a low car drags its axle along a road.
-  if (bCarOk && m.ax_rFreeMotion[C_lFreeSpeed] > 10 * C_rOne && g_aa_stCarParts[lCar][C_lPartMainBody].lLevel < 2 &&
+  if (bCarOk && m.ax_rFreeMotion[C_lFreeSpeed] > 10 * C_rOne && fn_lMainBodyLevel(lCar) < 2 &&
       p_stCar->p_st3DCar && p_stCar->p_st3DCar->p_stPrisme) {
     const stPrisme &p = *p_stCar->p_st3DCar->p_stPrisme;
     const int64_t llBottom = static_cast<int64_t>(p.stCentre.z) - p.rHalfZ;
@@ -286,7 +294,9 @@ void fn_vComputeTyreForces(stCar *p_stCar, stVector a_stForces[5], stVector a_st
                               (static_cast<int64_t>(p_stCar->ax_stWheelDisplay[b].stOffset.z) - wb.rRadius)) / 2;
       return llBottom - llMean < 0;
     };
-    const stVector stDrag = fn_stScale(m.stOrientation.a_stRow[0], -50 * m.ax_rFreeMotion[C_lFreeSpeed] / C_rOne);
+    // In 64 bits: 50 x a runaway speed does not fit 32 bits.
+    const int32_t lDrag = fn_lSaturateTo32(-50 * int64_t{m.ax_rFreeMotion[C_lFreeSpeed]} / C_rOne);
+    const stVector stDrag = fn_stScale(m.stOrientation.a_stRow[0], lDrag);
     if (fn_bLow(1, 3)) {
       fn_vAdd(&a_stForces[1], stDrag);
       fn_vAdd(&a_stForces[3], stDrag);

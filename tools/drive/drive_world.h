@@ -26,6 +26,7 @@
 #include "sim/carbank.h"
 #include "sim/circuit.h"
 #include "sim/contact.h"
+#include "sim/damage.h"
 #include "sim/control.h"
 #include "sim/display.h"
 #include "sim/integrate.h"
@@ -143,9 +144,10 @@ inline void DRV_fn_vLoadWorld(stDriveWorld *p_stW, const std::string &szInstall,
     g_a_stCompetitor[i].rGapAhead = 0x7fffffff;
     g_a_stCompetitorRace[i] = stCompetitorRace{};
     g_a_stCompetitorRace[i].rLastImpactTime = -10 * C_rOne;
-    for (auto &stPart : g_aa_stCarParts[i]) stPart = stCarPartState{};
     g_a_lContactStepCounter[i] = 0;
   }
+  // Damage states of an earlier world pointed into the race block, now reset.
+  std::memset(g_ax_stAllCarDamage, 0, sizeof g_ax_stAllCarDamage);
   fn_vReadCarSetups(g_szCircuitFile);
   MEM_fn_vSelectDynamic();
   for (int32_t i = 0; i < lNbCars; ++i) {
@@ -160,6 +162,10 @@ inline void DRV_fn_vLoadWorld(stDriveWorld *p_stW, const std::string &szInstall,
     fn_vFindNearestPathPoint(&m.stPosition, &r.stCursor, 0, g_lNbMainArcs);
     fn_vUpdateCarDisplayMatrix(p_stCar);
   }
+  // The race start's damage states, in the race block (cars whose model has part entries).
+  MEM_fn_vSelectBlock(C_ucGameBlockRace, &p_stW->stRaceBlock);
+  fn_vCreateAllCarDamage();
+  MEM_fn_vSelectDynamic();
   // The settling run of the race start: two nominal frames a step, brakes on.
   g_bStartSettling = 1;
   g_lRaceStartState = 0;

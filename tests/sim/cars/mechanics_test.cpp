@@ -10,6 +10,7 @@
 #include "sim/aero.h"
 #include "sim/car.h"
 #include "sim/carbank.h"
+#include "sim/damage.h"
 #include "sim/engine.h"
 #include "sim/suspension.h"
 #include "sim/tyre.h"
@@ -41,7 +42,7 @@ protected:
     g_ucGameType = 1;
     g_ucGameMode = 1;
     g_bEasyDriving = 0;
-    std::memset(g_aa_stCarParts, 0, sizeof g_aa_stCarParts);
+    g_ax_stAllCarDamage[3] = stCarDamage{};
     fn_vSetIdentityMatrix(&m->stOrientation);
     // 600 kg: wheels of 25, 25, 30 and 30 kg and a 490 kg body.
     const double a_dMass[4] = {25, 30, 25, 30};
@@ -682,6 +683,8 @@ TEST_F(MechanicsTest, WornTyrePuncturesOnce) {
   stModel.lNbDesc = 1;
   stModel.p_stOODDesc = &stDesc;
   m_p_stCar->p_st3DCar = &stModel;
+  stPartDamage a_stWheelDom[4] = {};
+  g_ax_stAllCarDamage[3].p_stWheelDom = a_stWheelDom;
   stWheel &w = m->ax_stWheel[1];
   for (stWheel &x : m->ax_stWheel) x.ucInContact = 0;
   w.ucInContact = 1;
@@ -697,11 +700,12 @@ TEST_F(MechanicsTest, WornTyrePuncturesOnce) {
   EXPECT_EQ(w.lTyreWear, (100 << 16) - 1 + 309);
   EXPECT_EQ(c->aucPuncture[1], 1);
   EXPECT_EQ(w.rRadius, R(0.3) - 3277);
-  EXPECT_EQ(g_aa_stCarParts[3][C_lPartWheel0 + 1].lLevel, 1);
-  EXPECT_EQ(g_aa_stCarParts[3][C_lPartWheel0 + 1].lSubObject, 42);
+  EXPECT_EQ(a_stWheelDom[1].lLevel, 1);
+  EXPECT_EQ(a_stWheelDom[1].lSubObject, 42);
   fn_vComputeTyreForces(m_p_stCar, a_stF, a_stL);
   EXPECT_EQ(w.rRadius, R(0.3) - 3277);
   m_p_stCar->p_st3DCar = nullptr;
+  g_ax_stAllCarDamage[3] = stCarDamage{};
 }
 
 TEST_F(MechanicsTest, WheelWithNoLoadLeftGivesNoForce) {
@@ -777,7 +781,18 @@ TEST_F(MechanicsTest, WheelOffDragsItsHubAndSparks) {
   for (stWheel &x : m->ax_stWheel) x.ucInContact = 0;
   w.ucInContact = 1;
   w.stContactSpeed = {10 << 16, 0, 0};
-  g_aa_stCarParts[3][C_lPartWheel0 + 2].lLevel = 3;
+  // Wheel 2's damage record at level 3 (the model has four wheel entries).
+  stOODEntry a_stWheels[4] = {};
+  stOODDesc stDesc{};
+  stDesc.wNbWheel = 4;
+  stDesc.OODWheel = a_stWheels;
+  st3DCar stModel{};
+  stModel.lNbDesc = 1;
+  stModel.p_stOODDesc = &stDesc;
+  m_p_stCar->p_st3DCar = &stModel;
+  stPartDamage a_stWheelDom[4] = {};
+  a_stWheelDom[2].lLevel = 3;
+  g_ax_stAllCarDamage[3].p_stWheelDom = a_stWheelDom;
   g_aucSparkMask[3] = 0;
   g_aucReplayEffects[3] = 0;
   g_ucReplayPlaying = 0;
@@ -791,6 +806,8 @@ TEST_F(MechanicsTest, WheelOffDragsItsHubAndSparks) {
   w.stContactSpeed = {1 << 16, 0, 0};
   fn_vComputeTyreForces(m_p_stCar, a_stF, a_stL);
   EXPECT_EQ(g_aucSparkMask[3], 0);
+  m_p_stCar->p_st3DCar = nullptr;
+  g_ax_stAllCarDamage[3] = stCarDamage{};
 }
 
 } // namespace

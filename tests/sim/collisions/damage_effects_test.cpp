@@ -1,0 +1,119 @@
+// Damage reaching the physics: an impact raises a wheel's level through the damage
+// model, and the tyre forces and wheel frames read that level; the chassis drag at a
+// runaway speed.
+#include <initializer_list>
+
+#include "collisions_fixture.h"
+#include "sim/contact.h"
+#include "sim/tyre.h"
+
+namespace {
+
+class DamageEffectsTest : public CollisionTest {
+protected:
+  // Wheels touching flat ground with no load left on them: an intact wheel gives no force.
+  static void fn_vOnGroundUnloaded(stCar &c, std::initializer_list<int> a_iWheels) {
+    for (stWheel &w : c.stMeca_.ax_stWheel) w.ucInContact = 0;
+    for (int i : a_iWheels) {
+      stWheel &w = c.stMeca_.ax_stWheel[i];
+      w.ucInContact = 1;
+      w.stGroundNormal = {0, 0, C_rOne};
+      w.rWeight = 0;
+      w.p_stSurface = nullptr; // road
+    }
+  }
+};
+
+TEST_F(DamageEffectsTest, StruckWheelLosesGripAndSteering) {
+  // Wheel 2 with four levels, so its third is not the last (the wheel stays on).
+  fn_vEntry(m_a_stWheel[2], 5, 4);
+  stCompetitor *A = fn_p_stAddCar({0, 0, R(0.6)}, 0, {0, 0, 0});
+  stCar &c = *A->p_stCar;
+  fn_vCreateDamage();
+  stMeca &m = c.stMeca_;
+  fn_vOnGroundUnloaded(c, {0, 2});
+  m.ax_stWheel[2].stContactSpeed = {R(10), 0, 0};
+  m.ax_stWheel[0].rSteerAngle = 8000;
+  m.ax_stWheel[2].rSteerAngle = 8000;
+  g_aucSparkMask[0] = 0;
+  g_aucReplayEffects[0] = 0;
+
+  // An impact of 30.0 on wheel 2 (bit 1) accumulates; the level is still 0.
+  fn_vDamageHitParts(A, C_lPartWheel2, R(30));
+  stVector a_stF[5] = {}, a_stL[5] = {};
+  fn_vComputeTyreForces(&c, a_stF, a_stL);
+  EXPECT_EQ(a_stF[2].x, 0);
+  EXPECT_EQ(a_stF[2].y, 0);
+  fn_vBuildWheelFrames(A);
+  const stMatrix stSteered = m.ax_stWheel[0].stWheelMatrix;
+  // Intact axle: wheel 2 shares wheel 0's steered frame.
+  EXPECT_NE(stSteered.a_stRow[0].y, 0);
+  EXPECT_EQ(std::memcmp(&m.ax_stWheel[2].stWheelMatrix, &stSteered, sizeof stSteered), 0);
+
+  // T = 10.0: 30.0 gives three levels at once.
+  fn_vUpdateCarDamage(A, 0);
+  ASSERT_NE(fn_p_stWheelPart(0, 2), nullptr);
+  EXPECT_EQ(fn_p_stWheelPart(0, 2)->lLevel, 3);
+
+  // Level 3: the hub drags, -100 x 10 m/s = -1000 N, and sparks on the road (bit 2).
+  fn_vComputeTyreForces(&c, a_stF, a_stL);
+  EXPECT_EQ(a_stF[2].x, -1000);
+  EXPECT_EQ(a_stF[2].y, 0);
+  EXPECT_EQ(a_stF[2].z, 0);
+  EXPECT_EQ(g_aucSparkMask[0], 1 << 2);
+  // Wheel 2 no longer steers: the body's frame (identity at yaw 0); wheel 0 keeps its own.
+  fn_vBuildWheelFrames(A);
+  const stMatrix &w2 = m.ax_stWheel[2].stWheelMatrix;
+  for (int r = 0; r < 3; ++r)
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(fn_rComp(w2.a_stRow[r], k), r == k ? C_rOne : 0) << r << k;
+  EXPECT_EQ(std::memcmp(&m.ax_stWheel[0].stWheelMatrix, &stSteered, sizeof stSteered), 0);
+}
+
+TEST_F(DamageEffectsTest, TyreScrapeDragAtRunawaySpeedSaturates) {
+  stCompetitor *A = fn_p_stAddCar({0, 0, R(0.6)}, 0, {0, 0, 0});
+  stCar &c = *A->p_stCar;
+  fn_vCreateDamage();
+  stMeca &m = c.stMeca_;
+  fn_vOnGroundUnloaded(c, {0, 1, 2, 3});
+  // Wheels shown 2.0 - 0.3 = 1.7 above the car's origin: the prism's bottom (z 0.1 at
+  // most) is below them, so both axles scrape.
+  for (int w = 0; w < 4; ++w) c.ax_stWheelDisplay[w].stOffset.z = R(2.0);
+  struct stCase {
+    tdrReal rSpeed;
+    int32_t lDrag;
+  };
+  // -(50 x v): 20 m/s gives -1000 N; INT32_MAX gives -(50 x 2147483647) / 65536 =
+  // -1638399.99..., truncated to -1638399.
+  const stCase a_stCases[] = {{R(20), -1000}, {INT32_MAX, -1638399}};
+  for (const stCase &k : a_stCases) {
+    m.ax_rFreeMotion[C_lFreeSpeed] = k.rSpeed;
+    stVector a_stF[5] = {}, a_stL[5] = {};
+    fn_vComputeTyreForces(&c, a_stF, a_stL);
+    for (int w = 0; w < 4; ++w) {
+      EXPECT_EQ(a_stF[w].x, k.lDrag) << w;
+      EXPECT_EQ(a_stF[w].y, 0) << w;
+      EXPECT_EQ(a_stF[w].z, 0) << w;
+    }
+  }
+}
+
+TEST_F(DamageEffectsTest, GroundImpactAtTheLowestClosingSpeed) {
+  stCompetitor *A = fn_p_stAddCar({0, 0, R(0.6)}, 0, {0, 0, 0});
+  fn_vCreateDamage();
+  stWheel &w = A->p_stCar->stMeca_.ax_stWheel[0];
+  w.rPenetration = 100;
+  w.lPenetrationKind = C_rOne;
+  w.stPushDirection = {0, 0, C_rOne};
+  w.stGroundNormal = {0, 0, C_rOne};
+  // Closing speed saturated at INT32_MIN. An upward push is square to the car's length
+  // (row 0 . n = 0 < 0.7071), so wheel 0's own part takes the impact: INT32_MAX.
+  w.stContactSpeed = {0, 0, INT32_MIN};
+  fn_vApplyGroundImpacts(A, 0);
+  const stPartDamage *p_stW0 = fn_p_stWheelPart(0, 0);
+  ASSERT_NE(p_stW0, nullptr);
+  EXPECT_EQ(p_stW0->rAccumulated, INT32_MAX);
+  EXPECT_EQ(p_stW0->lHitState, C_lHitBoth);
+  EXPECT_EQ(fn_p_stBodyPart(0, 1)->rAccumulated, 0);
+}
+
+} // namespace
