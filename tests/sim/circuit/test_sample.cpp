@@ -1,5 +1,6 @@
 // The sample circuit: round trip through writer and reader, every section compared;
 // sectors, contact sectors and surface heights on it.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -394,4 +395,35 @@ TEST_F(SampleCircuitTest, LapLineRunsItsListsEachWay) {
   fn_vDispatchTriggerLines(&stTheCar, &stB, &stA);
   EXPECT_EQ(g_a_lPendingActionCalls[C_lPendingWrongWayOn], 1);
   EXPECT_EQ(g_a_lPendingActionCalls[C_lPendingChronoLap], 1);
+}
+
+TEST_F(SampleCircuitTest, VergesBesideTheWallsCarryTheProbeFlag) {
+  // Each slice has two verges, each sharing its outer edge with a wall; no other face
+  // runs the body probes.
+  int32_t lNbProbeFaces = 0, lNbWalls = 0;
+  for (int32_t s = 0; s < g_lNbSecteurs; ++s) {
+    const stObjet *p_stRoute = Liste_Secteurs[s].Route;
+    for (int32_t q = 0; q < p_stRoute->Nb_Quadrilateres; ++q) {
+      const stQuadrilatere &f = p_stRoute->P_Quadrilatere[q];
+      const bool bWall = !(f.ucContactFlags & C_ucContactGround);
+      lNbWalls += bWall ? 1 : 0;
+      const bool bVerge = !bWall && f.ucBump == 2;
+      EXPECT_EQ((f.ucContactFlags & C_ucContactProbe) != 0, bVerge) << s << " " << q;
+      if (!bVerge) continue;
+      ++lNbProbeFaces;
+      int32_t lShared = 0;
+      for (int32_t k = 0; k < p_stRoute->Nb_Quadrilateres; ++k) {
+        const stQuadrilatere &w = p_stRoute->P_Quadrilatere[k];
+        if (w.ucContactFlags & C_ucContactGround) continue;
+        int32_t lHere = 0;
+        for (int16_t a : f.a_wVertex)
+          for (int16_t b : w.a_wVertex) lHere += fn_bSame(p_stRoute->P_Sommet[a], p_stRoute->P_Sommet[b]) ? 1 : 0;
+        lShared = std::max(lShared, lHere);
+      }
+      EXPECT_EQ(lShared, 2) << s << " " << q;
+    }
+  }
+  // Two walls and two verges a slice.
+  EXPECT_GT(lNbProbeFaces, 0);
+  EXPECT_EQ(lNbProbeFaces, lNbWalls);
 }
