@@ -96,8 +96,9 @@ TEST_F(SampleCircuitTest, RoundTripEverySection) {
   for (const stWrtEventType &stT : stW.stEvents.a_stTypes) {
     const stEventType &stE = Evenements[fn_wFindEventTypeByName(stT.szName.c_str())];
     EXPECT_EQ(stE.lNbParams, stT.ulSize ? stT.lCount : 0) << stT.szName;
-    if (stT.ulSize && stE.uwMemSize == stT.ulSize)
+    if (stT.ulSize && stE.uwMemSize == stT.ulSize) {
       EXPECT_EQ(std::memcmp(stE.p_ucParams, stT.a_ucParams.data(), stT.a_ucParams.size()), 0) << stT.szName;
+    }
   }
   fn_vCompareActions(C_lPoolMacros, stW.stEvents.a_stMacroTable);
   ASSERT_EQ(g_wNbMacros, stW.stEvents.a_lMacros.size());
