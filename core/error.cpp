@@ -74,7 +74,7 @@ size_t fn_ulFormatErrorText(char *szOut, size_t ulOutSize, const char *szTemplat
       continue;
     }
     // Parse flags, digit width, digit precision and length modifiers; rebuild a
-    // spec of our own from the validated parts.
+    // conversion of our own from the validated pieces.
     const char *p_c = p_cPercent + 1;
     char szSpec[32] = "%";
     size_t ulSpec = 1;
