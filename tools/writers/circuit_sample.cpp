@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "tools/writers/roster_writer.h"
 #include "tools/writers/texture_samples.h"
 
 namespace {
@@ -321,24 +322,21 @@ stWrtCircuit WRT_fn_stMakeSampleCircuit() {
   // Grid for 22 cars, two by two behind the lap line at x = 120.
   for (int i = 0; i < C_lNbCars; ++i)
     stC.a_stGrid.push_back({fn_stV(110 - 8.0 * (i / 2) - 2.0 * (i % 2), (i % 2) ? -3 : 3, 0), fn_stV(1, 0, 0), {}});
-  // Computer drivers: one profile per car model of the field.
+  // Computer drivers: one profile per car model of the sample roster's field, named as
+  // the roster names them, so that each car finds its own.
+  const stWrtRoster stRoster = WRT_fn_stSampleRoster(C_lNbCars / 2);
   stC.bProfiles = true;
   for (int i = 0; i < C_lNbCars; ++i) {
     stWrtProfile stP;
-    char szName[32];
-    std::snprintf(szName, sizeof szName, "Car%02d", i + 1);
-    stP.szName = szName;
+    stP.szName = stRoster.a_stDrivers[i].a_szText[3];
     stP.lProfile0 = 100 + i;
     stP.a_ucBytes = {static_cast<uint8_t>(1 + i % 3), 2, static_cast<uint8_t>(10 + i), static_cast<uint8_t>(80 + i % 20)};
     stP.lProfile1 = i;
     stC.a_stProfiles.push_back(stP);
   }
   // Pit boxes along the left side of the start straight, one per team.
-  for (int i = 0; i < C_lNbCars / 2; ++i) {
-    char szTeam[32];
-    std::snprintf(szTeam, sizeof szTeam, "Team%02d", i + 1);
-    stC.a_stPitBoxes.push_back({fn_stV(200 + 12.0 * i, 12, 0), fn_stV(0, 1, 0), szTeam});
-  }
+  for (int i = 0; i < C_lNbCars / 2; ++i)
+    stC.a_stPitBoxes.push_back({fn_stV(200 + 12.0 * i, 12, 0), fn_stV(0, 1, 0), stRoster.a_stTeams[i].szName});
   for (int i = 0; i < 16; ++i) stC.a_aBackground[i] = {i, 256 * i, fn_rFromFloat(4800)};
   return stC;
 }

@@ -11,6 +11,7 @@
 #include "sim/raytest.h"
 #include "sim/sector.h"
 #include "tools/writers/circuit_sample.h"
+#include "tools/writers/roster_writer.h"
 
 namespace {
 
@@ -88,6 +89,24 @@ TEST_F(SampleCircuitTest, IsALoopOfTheExpectedSize) {
   EXPECT_EQ(g_lNbStartPositions, 22);
   EXPECT_EQ(g_lNbTriggerLines, 3);
   EXPECT_EQ(g_lNbTimingPoints, 3);
+}
+
+TEST_F(SampleCircuitTest, EveryCarOfTheSampleRosterHasItsProfileAndEveryTeamItsPitBox) {
+  // A car model without a profile silently takes profile 0, and a team without a box
+  // uses box 0: the sample data must name them the same way in both files.
+  const stWrtRoster stRoster = WRT_fn_stSampleRoster(11);
+  ASSERT_EQ(g_lNbCircuitProfiles, 22);
+  for (const stWrtRosterDriver &stD : stRoster.a_stDrivers) {
+    int32_t lFound = 0;
+    for (int32_t i = 0; i < g_lNbCircuitProfiles; ++i)
+      lFound += stD.a_szText[3] == g_a_stComputerDriverProfile[i].szCarModel;
+    EXPECT_EQ(lFound, 1) << stD.a_szText[3];
+  }
+  for (const stWrtRosterTeam &stT : stRoster.a_stTeams) {
+    int32_t lFound = 0;
+    for (int32_t i = 0; i < g_lNbPitBoxes; ++i) lFound += stT.szName == g_a_stPitBoxes[i].szTeam;
+    EXPECT_EQ(lFound, 1) << stT.szName;
+  }
 }
 
 TEST_F(SampleCircuitTest, RoundTripEverySection) {
