@@ -91,6 +91,26 @@ inline uint32_t fn_ulBilerp(uint32_t t00, uint32_t t10, uint32_t t01, uint32_t t
 #endif
 }
 
+#if defined(__SSE2__)
+// fn_ulBilerp on two pixels at once (pixel p in the 64-bit half p), the same steps.
+inline __m128i fn_xBilerp2(uint32_t a00, uint32_t a10, uint32_t a01, uint32_t a11, uint32_t b00, uint32_t b10,
+                           uint32_t b01, uint32_t b11, uint32_t fua, uint32_t fva, uint32_t fub, uint32_t fvb) {
+  const __m128i xZero = _mm_setzero_si128();
+  const __m128i x00 = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128((int)a00), _mm_cvtsi32_si128((int)b00)), xZero);
+  const __m128i x10 = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128((int)a10), _mm_cvtsi32_si128((int)b10)), xZero);
+  const __m128i x01 = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128((int)a01), _mm_cvtsi32_si128((int)b01)), xZero);
+  const __m128i x11 = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128((int)a11), _mm_cvtsi32_si128((int)b11)), xZero);
+  const __m128i xFu = _mm_unpacklo_epi64(_mm_set1_epi16((short)fua), _mm_set1_epi16((short)fub));
+  const __m128i xFv = _mm_unpacklo_epi64(_mm_set1_epi16((short)fva), _mm_set1_epi16((short)fvb));
+  const __m128i x256 = _mm_set1_epi16(256);
+  const __m128i xGu = _mm_sub_epi16(x256, xFu), xGv = _mm_sub_epi16(x256, xFv);
+  const __m128i xRow0 = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(x00, xGu), _mm_mullo_epi16(x10, xFu)), 8);
+  const __m128i xRow1 = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(x01, xGu), _mm_mullo_epi16(x11, xFu)), 8);
+  const __m128i xSum = _mm_add_epi16(_mm_mullo_epi16(xRow0, xGv), _mm_mullo_epi16(xRow1, xFv));
+  return _mm_packus_epi16(_mm_srli_epi16(xSum, 8), xZero);  // two texels in the low 64 bits
+}
+#endif
+
 inline int32_t fn_lBlendFactor(int32_t eFactor, bool bSrcSide, int32_t s, int32_t d, int32_t a) {
   switch (eFactor) {
     case GR_BLEND_ZERO: return 0;
@@ -297,6 +317,43 @@ void fn_vFirstPass(const stCompiled &c, const stSpan &s, int32_t i0, int32_t n, 
 
 
 #if defined(__SSE2__)
+// Texels of a chunk, palette applied; bilinear runs pixels in pairs.
+template <int kFmt, bool kBilinear>
+void fn_vTexelPass(const stCompiled &c, int32_t n, stChunk *p_k) {
+  stChunk &k = *p_k;
+  int32_t j = 0;
+  if constexpr (kBilinear) {
+    // Pairs of pixels; the arrays run in fours, so a pair past n only fills spare slots.
+    for (; j < n; j += 2) {
+      const uint32_t ulA0 = (uint32_t)k.a_lV[j], ulA1 = (uint32_t)k.a_lV1[j];
+      const uint32_t ulAu0 = (uint32_t)k.a_lU[j], ulAu1 = (uint32_t)k.a_lU1[j];
+      const uint32_t ulB0 = (uint32_t)k.a_lV[j + 1], ulB1 = (uint32_t)k.a_lV1[j + 1];
+      const uint32_t ulBu0 = (uint32_t)k.a_lU[j + 1], ulBu1 = (uint32_t)k.a_lU1[j + 1];
+      _mm_storel_epi64((__m128i *)(k.a_ulTex + j),
+                       fn_xBilerp2(fn_ulTexelAt<kFmt>(c, ulA0 + ulAu0), fn_ulTexelAt<kFmt>(c, ulA0 + ulAu1),
+                                   fn_ulTexelAt<kFmt>(c, ulA1 + ulAu0), fn_ulTexelAt<kFmt>(c, ulA1 + ulAu1),
+                                   fn_ulTexelAt<kFmt>(c, ulB0 + ulBu0), fn_ulTexelAt<kFmt>(c, ulB0 + ulBu1),
+                                   fn_ulTexelAt<kFmt>(c, ulB1 + ulBu0), fn_ulTexelAt<kFmt>(c, ulB1 + ulBu1),
+                                   (uint32_t)k.a_lFu[j], (uint32_t)k.a_lFv[j], (uint32_t)k.a_lFu[j + 1],
+                                   (uint32_t)k.a_lFv[j + 1]));
+    }
+  }
+  for (; j < n; ++j) {
+    const uint32_t ulRow0 = (uint32_t)k.a_lV[j], ulU0 = (uint32_t)k.a_lU[j];
+    if constexpr (kBilinear) {
+      const uint32_t ulRow1 = (uint32_t)k.a_lV1[j], ulU1 = (uint32_t)k.a_lU1[j];
+      k.a_ulTex[j] = fn_ulBilerp(fn_ulTexelAt<kFmt>(c, ulRow0 + ulU0), fn_ulTexelAt<kFmt>(c, ulRow0 + ulU1),
+                                 fn_ulTexelAt<kFmt>(c, ulRow1 + ulU0), fn_ulTexelAt<kFmt>(c, ulRow1 + ulU1),
+                                 (uint32_t)k.a_lFu[j], (uint32_t)k.a_lFv[j]);
+    } else {
+      k.a_ulTex[j] = fn_ulTexelAt<kFmt>(c, ulRow0 + ulU0);
+    }
+  }
+}
+
+#endif
+
+#if defined(__SSE2__)
 // 32-bit lanes (values 0..65535) to 16-bit lanes.
 inline __m128i fn_xPack16(__m128i lo, __m128i hi) {
   const __m128i xBias = _mm_set1_epi32(32768);
@@ -335,17 +392,7 @@ void fn_vSpanFast(const stCompiled &c, const stSpan &s, uint16_t *p_uwColour, ui
     if (bOow) fn_vFirstPass<kFmt != 0>(c, s, x0 - s.x0, n, &k);
     if constexpr (kFmt != 0) {
       fn_vAddressPass<kBilinear>(c, n, &k);
-      for (int32_t j = 0; j < n; ++j) {
-        const uint32_t ulRow0 = (uint32_t)k.a_lV[j], ulU0 = (uint32_t)k.a_lU[j];
-        if constexpr (kBilinear) {
-          const uint32_t ulRow1 = (uint32_t)k.a_lV1[j], ulU1 = (uint32_t)k.a_lU1[j];
-          k.a_ulTex[j] = fn_ulBilerp(fn_ulTexelAt<kFmt>(c, ulRow0 + ulU0), fn_ulTexelAt<kFmt>(c, ulRow0 + ulU1),
-                                     fn_ulTexelAt<kFmt>(c, ulRow1 + ulU0), fn_ulTexelAt<kFmt>(c, ulRow1 + ulU1),
-                                     (uint32_t)k.a_lFu[j], (uint32_t)k.a_lFv[j]);
-        } else {
-          k.a_ulTex[j] = fn_ulTexelAt<kFmt>(c, ulRow0 + ulU0);
-        }
-      }
+      fn_vTexelPass<kFmt, kBilinear>(c, n, &k);
     }
     // Depth test, chroma key and fog weight per pixel; the plain less-than test four at a time.
     int32_t lAny = 0;
