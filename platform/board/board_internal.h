@@ -71,6 +71,8 @@ struct stCompiled {
   // Constant colour and fog colour split into channels.
   int32_t cr, cg, cb, ca;
   int32_t fr, fg, fb;
+  // Fog slot i: its value in the low 16 bits, the step to slot i + 1 (signed) in the high.
+  std::array<int32_t, 64> a_lFogStep;
 };
 
 constexpr int32_t C_lCombineGeneral = 0;

@@ -416,12 +416,18 @@ void fn_vSpanFast(const stCompiled &c, const stSpan &s, uint16_t *p_uwColour, ui
       }
       lAny = _mm_movemask_epi8(xAny);
       if constexpr (kFog) {
-        for (int32_t j = 0; j < jScalar; ++j) {
-          const int32_t lDepth = k.a_lDepth[j];
-          const int32_t lSlot = lDepth >> 10, lFrac = (lDepth >> 2) & 255;
-          const int32_t t0 = st.a_ucFog[lSlot], t1 = st.a_ucFog[lSlot < 63 ? lSlot + 1 : 63];
-          const int32_t f = t0 + (((t1 - t0) * lFrac) >> 8);
-          k.a_lFog[j] = f + (f >> 7);
+        // The fog weight as below, four at a time: one table read per pixel.
+        const int32_t *p_lFog = c.a_lFogStep.data();
+        const __m128i xLow = _mm_set1_epi32(0xFFFF);
+        for (int32_t j = 0; j < jScalar; j += 4) {
+          const __m128i xD = _mm_load_si128((const __m128i *)(k.a_lDepth + j));
+          const __m128i xE = _mm_set_epi32(p_lFog[k.a_lDepth[j + 3] >> 10], p_lFog[k.a_lDepth[j + 2] >> 10],
+                                           p_lFog[k.a_lDepth[j + 1] >> 10], p_lFog[k.a_lDepth[j] >> 10]);
+          const __m128i xFrac = _mm_and_si128(_mm_srli_epi32(xD, 2), x255);
+          // madd: the step's high half (its sign) meets the fraction's zero high half.
+          const __m128i xF = _mm_add_epi32(_mm_and_si128(xE, xLow),
+                                           _mm_srai_epi32(_mm_madd_epi16(_mm_srai_epi32(xE, 16), xFrac), 8));
+          _mm_store_si128((__m128i *)(k.a_lFog + j), _mm_add_epi32(xF, _mm_srli_epi32(xF, 7)));
         }
       }
     }
@@ -739,6 +745,10 @@ void fn_vCompile(stCompiled *p_c, const uint8_t *p_ucArena, size_t ulArenaSize) 
   c.cb = (int32_t)st.ulConstant & 255; c.ca = (int32_t)(st.ulConstant >> 24) & 255;
   c.fr = (int32_t)(st.ulFogColour >> 16) & 255; c.fg = (int32_t)(st.ulFogColour >> 8) & 255;
   c.fb = (int32_t)st.ulFogColour & 255;
+  for (int i = 0; i < 64; ++i) {
+    const int32_t t0 = st.a_ucFog[(size_t)i], t1 = st.a_ucFog[(size_t)(i < 63 ? i + 1 : 63)];
+    c.a_lFogStep[(size_t)i] = t0 | (int32_t)((uint32_t)(t1 - t0) << 16);
+  }
   c.p_ucTexels = s_a_ucZero;
   c.ulTexMaskW = 0; c.ulTexMaskH = 0;
   int kFmt = 0;
