@@ -213,6 +213,11 @@ void fn_vExecute(const stCommand &cmd, int lPart, int lParts) {
   stStore &S = fn_stB().store;
   switch (cmd.eKind) {
     case eCmdTriangle: {
+      if (lParts > 1 && cmd.wBand1 - cmd.wBand0 + 1 < lParts) {
+        bool bMine = false;
+        for (int32_t lB = cmd.wBand0; lB <= cmd.wBand1 && !bMine; ++lB) bMine = lB % lParts == lPart;
+        if (!bMine) return;
+      }
       const stTriangleCmd &t = S.v_stTriangles[cmd.ulIndex];
       fn_vRunTriangleCmd(S.v_stStates[t.ulState], t, S.target, lPart, lParts);
       break;
@@ -364,7 +369,18 @@ void grDrawTriangle(const GrVertex *a, const GrVertex *b, const GrVertex *c) {
   t.a_stV[1] = *b;
   t.a_stV[2] = *c;
   B.store.v_stTriangles.push_back(t);
-  fn_vQueueSubmit({eCmdTriangle, (uint32_t)B.store.v_stTriangles.size() - 1});
+  stCommand cmd{eCmdTriangle, (uint32_t)B.store.v_stTriangles.size() - 1};
+  const float fMin = std::min({a->y, b->y, c->y}), fMax = std::max({a->y, b->y, c->y});
+  if (fMin == fMin && fMax == fMax) {  // NaN keeps every band; the setup refuses it
+    // Rows within one of the vertices' span, as the setup's bounds; outside the screen none.
+    const double dLo = std::clamp<double>(fMin, -64.0, C_lH + 64.0) - 1.0;
+    const double dHi = std::clamp<double>(fMax, -64.0, C_lH + 64.0) + 1.0;
+    const int32_t lRow0 = std::max<int32_t>((int32_t)std::floor(dLo), 0);
+    const int32_t lRow1 = std::min<int32_t>((int32_t)std::floor(dHi), C_lH - 1);
+    if (lRow0 > lRow1) { cmd.wBand0 = 1; cmd.wBand1 = 0; }
+    else { cmd.wBand0 = (int16_t)(lRow0 / C_lBandRows); cmd.wBand1 = (int16_t)(lRow1 / C_lBandRows); }
+  }
+  fn_vQueueSubmit(cmd);
 }
 
 void grDrawLine(const GrVertex *a, const GrVertex *b) {

@@ -127,6 +127,9 @@ enum eCommand : uint8_t { eCmdTriangle, eCmdLine, eCmdClear };
 struct stCommand {
   eCommand eKind;
   uint32_t ulIndex;  // into the matching vector
+  // Bands a triangle can touch, found on submit so workers skip others' triangles
+  // without reading them; the default covers every band.
+  int16_t wBand0 = 0, wBand1 = 0x7FFF;
 };
 
 // Rasterises one command over the rows y with (y / C_lBandRows) % lParts == lPart.
