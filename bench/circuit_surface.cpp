@@ -22,21 +22,11 @@
 #include "sim/sector.h"
 #include "tools/writers/circuit_sample.h"
 #include "tools/writers/settings_writer.h"
+#include "tools/writers/texture_samples.h"
 
 namespace {
 
 stMemoryBlock g_stRaceBlock;
-
-void fn_vResetTextures() {
-  g_lNbGlideTextures = 0;
-  g_lNextPaletteToLoad = 0;
-  g_lNbTextureProjects = 0;
-  g_lNbCarSpriteTextures = 0;
-  g_lCurrentTexture = C_lNoTexture;
-  g_lCurrentPalette = 0;
-  g_uwKeyedPaletteEntry = 256;
-  std::memset(palGlidePalettes, 0, sizeof(palGlidePalettes));
-}
 
 // Board, installation with the sample circuit, registry and race block, once.
 void fn_vPrepare() {
@@ -55,7 +45,7 @@ void fn_vPrepare() {
   fn_vInitEventTypes();
   WRT_fn_bWriteCircuit(C_szSampleCircuitFile, WRT_fn_stMakeSampleCircuit());
   MEM_fn_vCreateBlock(&g_stRaceBlock, C_a_ulGameBlockSize[C_ucGameBlockRace]);
-  fn_vResetTextures();
+  WRT_fn_vForgetLoadedTextures();
   fn_vMarkTextureMemory();
 }
 

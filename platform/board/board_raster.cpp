@@ -901,7 +901,7 @@ void fn_vRunTriangleCmd(const stCompiled &c, const stTriangleCmd &t, const stTar
 void fn_vRunTriangle(const stCompiled &c, const stTriangle &t, const stTarget &tg, int lPart, int lParts) {
   // Edge k bounds x through floor((B y + C - bias) / D) with D = |a|; the quotient and
   // remainder step exactly from row to row, so only a band's first row divides.
-  int64_t a_llD[3], a_llQs[3], a_llRs[3], a_llQ[3], a_llR[3];
+  int64_t a_llD[3], a_llQs[3], a_llRs[3], a_llQ[3] = {}, a_llR[3] = {};
   for (int k = 0; k < 3; ++k) {
     a_llD[k] = t.a_llA[k] < 0 ? -t.a_llA[k] : t.a_llA[k];
     if (a_llD[k] != 0) {

@@ -7,17 +7,9 @@
 #include "render/palette.h"
 #include "render/tex_memory.h"
 #include "render/tex_project.h"
+#include "tools/writers/texture_samples.h"
 
-void TST_fn_vResetTextureTables() {
-  g_lNbGlideTextures = 0;
-  g_lNextPaletteToLoad = 0;
-  g_lNbTextureProjects = 0;
-  g_lNbCarSpriteTextures = 0;
-  g_lCurrentTexture = C_lNoTexture;
-  g_lCurrentPalette = 0;
-  g_uwKeyedPaletteEntry = 256;
-  std::memset(palGlidePalettes, 0, sizeof(palGlidePalettes));
-}
+void TST_fn_vResetTextureTables() { WRT_fn_vForgetLoadedTextures(); }
 
 void TST_fn_vOpenTextureBoard() {
   BRD_fn_vSetBoardAbsent(false);

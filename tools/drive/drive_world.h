@@ -30,6 +30,7 @@
 #include "sim/control.h"
 #include "sim/display.h"
 #include "sim/integrate.h"
+#include "tools/writers/texture_samples.h"
 #include "sim/lod.h"
 #include "sim/physics.h"
 #include "sim/physics_race.h"
@@ -99,12 +100,7 @@ inline void DRV_fn_vLoadWorld(stDriveWorld *p_stW, const std::string &szInstall,
   WRT_fn_bPrepareInstallation(szInstall);
   fn_vInitEventTypes();
   fn_vSetTextureDefaults();
-  g_lNbGlideTextures = 0;
-  g_lNextPaletteToLoad = 0;
-  g_lNbTextureProjects = 0;
-  g_lNbCarSpriteTextures = 0;
-  g_lCurrentTexture = C_lNoTexture;
-  g_lCurrentPalette = 0;
+  WRT_fn_vForgetLoadedTextures();
   fn_vResetCircuit();
   if (!p_stW->stRaceBlock.p_ucBegin) MEM_fn_vCreateBlock(&p_stW->stRaceBlock, C_a_ulGameBlockSize[C_ucGameBlockRace]);
   else MEM_fn_vResetBlock(&p_stW->stRaceBlock);

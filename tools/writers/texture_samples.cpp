@@ -4,6 +4,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <vector>
+#include <cstring>
+
+#include "render/palette.h"
+#include "render/tex_memory.h"
+#include "render/tex_project.h"
 
 namespace {
 
@@ -229,4 +234,15 @@ bool WRT_fn_bWriteSampleTextureFiles()
     stOverlay.a_ucPalette = {0, 0, 0, 255, 255, 255};
     a_stPictures.push_back(stOverlay);
     return WRT_fn_bWriteTextGameImages(a_stPictures);
+}
+
+void WRT_fn_vForgetLoadedTextures() {
+  g_lNbGlideTextures = 0;
+  g_lNextPaletteToLoad = 0;
+  g_lNbTextureProjects = 0;
+  g_lNbCarSpriteTextures = 0;
+  g_lCurrentTexture = C_lNoTexture;
+  g_lCurrentPalette = 0;
+  g_uwKeyedPaletteEntry = 256;
+  std::memset(palGlidePalettes, 0, sizeof(palGlidePalettes));
 }

@@ -20,3 +20,7 @@ stWrtBankFont WRT_fn_stSampleOverlayFont();
 // "Habilage.BP3", "TownImg.BIS" and "TextGame.BTX" of the installation the block-file
 // layer currently writes into.
 bool WRT_fn_bWriteSampleTextureFiles();
+
+// Forgets every texture, project and palette loaded so far, so a harness (test,
+// benchmark, driving program) can load an installation afresh in one process.
+void WRT_fn_vForgetLoadedTextures();

@@ -24,6 +24,20 @@ protected:
   stCar *m_p_stCar = &g_ax_stCars[3];
   stMeca *m = &g_ax_stCars[3].stMeca_;
   stCompetitor *c = &g_a_stCompetitor[3];
+  // A car model with four wheel entries and the car's wheel damage records.
+  stOODEntry a_stWheels[4] = {};
+  stOODDesc stDesc{};
+  st3DCar stModel{};
+  stPartDamage a_stWheelDom[4] = {};
+
+  void fn_vInstallFourWheelModel() {
+    stDesc.wNbWheel = 4;
+    stDesc.OODWheel = a_stWheels;
+    stModel.lNbDesc = 1;
+    stModel.p_stOODDesc = &stDesc;
+    m_p_stCar->p_st3DCar = &stModel;
+    g_ax_stAllCarDamage[3].p_stWheelDom = a_stWheelDom;
+  }
 
   void SetUp() override {
     fn_vInitMathTables();
@@ -672,19 +686,10 @@ TEST_F(MechanicsTest, WornTyrePuncturesOnce) {
   t.a_rPeakGrip[1] = C_rOne;
   t.a_rCurveSwitch[1] = 2 * C_rOne;
   t.a_stGripCurve[2].fScale = 1.0f;
-  stOODEntry a_stWheels[4] = {};
   a_stWheels[1].lNbLevels = 2;
   a_stWheels[1].a_stLevel[1].lNbItems = 1;
   a_stWheels[1].a_stLevel[1].a_stItem[0].wStructure = 42;
-  stOODDesc stDesc{};
-  stDesc.wNbWheel = 4;
-  stDesc.OODWheel = a_stWheels;
-  st3DCar stModel{};
-  stModel.lNbDesc = 1;
-  stModel.p_stOODDesc = &stDesc;
-  m_p_stCar->p_st3DCar = &stModel;
-  stPartDamage a_stWheelDom[4] = {};
-  g_ax_stAllCarDamage[3].p_stWheelDom = a_stWheelDom;
+  fn_vInstallFourWheelModel();
   stWheel &w = m->ax_stWheel[1];
   for (stWheel &x : m->ax_stWheel) x.ucInContact = 0;
   w.ucInContact = 1;
@@ -782,17 +787,8 @@ TEST_F(MechanicsTest, WheelOffDragsItsHubAndSparks) {
   w.ucInContact = 1;
   w.stContactSpeed = {10 << 16, 0, 0};
   // Wheel 2's damage record at level 3 (the model has four wheel entries).
-  stOODEntry a_stWheels[4] = {};
-  stOODDesc stDesc{};
-  stDesc.wNbWheel = 4;
-  stDesc.OODWheel = a_stWheels;
-  st3DCar stModel{};
-  stModel.lNbDesc = 1;
-  stModel.p_stOODDesc = &stDesc;
-  m_p_stCar->p_st3DCar = &stModel;
-  stPartDamage a_stWheelDom[4] = {};
   a_stWheelDom[2].lLevel = 3;
-  g_ax_stAllCarDamage[3].p_stWheelDom = a_stWheelDom;
+  fn_vInstallFourWheelModel();
   g_aucSparkMask[3] = 0;
   g_aucReplayEffects[3] = 0;
   g_ucReplayPlaying = 0;
