@@ -17,7 +17,10 @@ void fn_vOpenBoard(int iThreads) {
     grSstWinOpen(nullptr, GR_RESOLUTION_640x480, GR_REFRESH_60Hz, GR_COLORFORMAT_ARGB, GR_ORIGIN_UPPER_LEFT, 2, 1);
     std::array<uint8_t, 256 * 256> a_ucTex;
     uint32_t ul = 1;
-    for (auto &t : a_ucTex) { ul = ul * 214013u + 2531011u; t = (uint8_t)(ul >> 16); }
+    for (auto &t : a_ucTex) {
+      ul = ul * 214013u + 2531011u;
+      t = (uint8_t)(ul >> 16);
+    }
     std::array<uint32_t, 256> a_ulPal;
     for (size_t i = 0; i < a_ulPal.size(); ++i) a_ulPal[i] = (uint32_t)(i * 0x010305u) & 0xFFFFFFu;
     grTexDownloadTable(GR_TMU0, GR_TEXTABLE_PALETTE, a_ulPal.data());
@@ -45,8 +48,16 @@ void fn_vOpenBoard(int iThreads) {
 
 GrVertex fn_stV(float x, float y, float oow, float s, float t, float r) {
   GrVertex v{};
-  v.x = x; v.y = y; v.r = r; v.g = r * 0.5f; v.b = 40; v.a = 200; v.oow = oow;
-  v.tmuvtx[0].sow = s * oow; v.tmuvtx[0].tow = t * oow; v.tmuvtx[0].oow = oow;
+  v.x = x;
+  v.y = y;
+  v.r = r;
+  v.g = r * 0.5f;
+  v.b = 40;
+  v.a = 200;
+  v.oow = oow;
+  v.tmuvtx[0].sow = s * oow;
+  v.tmuvtx[0].tow = t * oow;
+  v.tmuvtx[0].oow = oow;
   return v;
 }
 
@@ -54,7 +65,7 @@ GrVertex fn_stV(float x, float y, float oow, float s, float t, float r) {
 void fn_vFillFrame() {
   grBufferClear(0, 0, 0xFFFF);
   for (int k = 0; k < 8; ++k) {
-    const float f0 = 0.002f * (float)(k + 1), f1 = f0 * 3.0f;  // depth and perspective vary across
+    const float f0 = 0.002f * (float)(k + 1), f1 = f0 * 3.0f; // depth and perspective vary across
     GrVertex a = fn_stV(0, 0, f0, 0, 0, 10), b = fn_stV(640, 0, f0, 512, 0, 120);
     GrVertex c = fn_stV(640, 480, f1, 512, 384, 60), d = fn_stV(0, 480, f1, 0, 384, 200);
     grDrawTriangle(&a, &b, &c);
@@ -85,7 +96,7 @@ void BM_SmallTriangles(benchmark::State &state) {
   std::array<GrVertex, 3> *a_v = new std::array<GrVertex, 3>[C_iCount];
   for (int i = 0; i < C_iCount; ++i) {
     const float x = (float)((i * 7) % 630) + 0.3f, y = (float)((i * 7 / 630 * 7) % 470) + 0.6f;
-    const float q = 0.01f + 0.4f * (float)(C_iCount - i) / C_iCount;  // later triangles nearer
+    const float q = 0.01f + 0.4f * (float)(C_iCount - i) / C_iCount; // later triangles nearer
     a_v[i] = {fn_stV(x, y, q, x, y, 50), fn_stV(x + 6.3f, y, q, x + 6, y, 150), fn_stV(x, y + 6.3f, q, x, y + 6, 250)};
   }
   for (auto _ : state) {
@@ -101,4 +112,4 @@ BENCHMARK(BM_FillOpaque)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseReal
 BENCHMARK(BM_FillBlended)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SmallTriangles)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-}  // namespace
+} // namespace

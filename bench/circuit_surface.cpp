@@ -95,7 +95,8 @@ void BM_SurfaceHeightOnTheRoad(benchmark::State &stState) {
     const double dOffset = (fn_lDraw() / 32767.0 - 0.5) * 2 * C_dSampleRoadHalfWidth;
     stProbe stP;
     stP.stPoint = {stA.stPosition.x - fn_rFromFloat(dOffset * stA.stDirection.y / 65536.0),
-                   stA.stPosition.y + fn_rFromFloat(dOffset * stA.stDirection.x / 65536.0), stA.stPosition.z + C_rOne / 2};
+                   stA.stPosition.y + fn_rFromFloat(dOffset * stA.stDirection.x / 65536.0),
+                   stA.stPosition.z + C_rOne / 2};
     stP.p_stSector = fn_p_stFindSector(&stP.stPoint);
     if (stP.p_stSector) a_stProbes.push_back(stP);
   }

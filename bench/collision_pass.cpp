@@ -85,8 +85,8 @@ void fn_vSetUp() {
   for (int w = 0; w < 4; ++w) fn_vEntry(g_a_stWheel[w], 3 + w, 3);
   g_stDesc = {0, 3, 4, g_a_stMain, g_a_stWheel};
   g_stModel = {7, g_a_p_stStruct, &g_stDesc, 1, nullptr};
-  static const stVector a_stWheel[4] = {{R(1.4), R(-0.9), R(0.3)}, {R(-1.4), R(-0.9), R(0.3)},
-                                        {R(1.4), R(0.9), R(0.3)}, {R(-1.4), R(0.9), R(0.3)}};
+  static const stVector a_stWheel[4] = {
+      {R(1.4), R(-0.9), R(0.3)}, {R(-1.4), R(-0.9), R(0.3)}, {R(1.4), R(0.9), R(0.3)}, {R(-1.4), R(0.9), R(0.3)}};
   g_lNbCompetitors = C_lNbCars;
   for (int32_t i = 0; i < C_lNbCars; ++i) {
     stCar &c = g_ax_stCars[i];

@@ -15,7 +15,8 @@ stDriveWorld &fn_stWorld() {
   if (!s_bLoaded) {
     s_bLoaded = true;
     const std::string szInstall =
-        (std::filesystem::temp_directory_path() / ("zarn_bench_physics_" + std::to_string(std::random_device{}()))).string();
+        (std::filesystem::temp_directory_path() / ("zarn_bench_physics_" + std::to_string(std::random_device{}())))
+            .string();
     DRV_fn_vOpenBoard();
     DRV_fn_bWriteData(szInstall, 22);
     DRV_fn_vLoadWorld(&s_stWorld, szInstall, 22, 0);
@@ -26,7 +27,7 @@ stDriveWorld &fn_stWorld() {
 // 22 computer cars on the grid at full throttle, steered along the ideal line; the
 // world is reloaded when they have run 20 s so they stay on the road.
 void fn_vBench(benchmark::State &xState, bool bSimplified) {
-  fn_stWorld();  // loads the circuit and the cars on the first call
+  fn_stWorld(); // loads the circuit and the cars on the first call
   auto fn_vReset = [&]() {
     for (int32_t i = 0; i < 22; ++i) {
       g_a_stCompetitor[i].ulControl = C_ulCtrlAccelerate | (0xB00u << 20);
@@ -63,8 +64,8 @@ void fn_vBench(benchmark::State &xState, bool bSimplified) {
   }
   xState.SetItemsProcessed(xState.iterations() * 22);
   xState.counters["us_per_car_step"] =
-      benchmark::Counter(static_cast<double>(xState.iterations()) * 22, benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
-                         benchmark::Counter::kIs1000);
+      benchmark::Counter(static_cast<double>(xState.iterations()) * 22,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
 }
 
 void BM_FullMechanics22Cars(benchmark::State &xState) { fn_vBench(xState, false); }

@@ -12,12 +12,12 @@ constexpr int NB_PROFILE_RECORDS = 41;
 constexpr int NB_RASTER_SAMPLES = 32;
 
 struct stProfileSlot {
-    int32_t lStart;    // low 32 bits of the clock at the start
-    int32_t lTotal;
-    int32_t bRunning;
+  int32_t lStart; // low 32 bits of the clock at the start
+  int32_t lTotal;
+  int32_t bRunning;
 };
 
-extern int32_t g_lProfilerMode;  // 0 off, 1 bars of the totals, 2 bars of the smoothed values
+extern int32_t g_lProfilerMode; // 0 off, 1 bars of the totals, 2 bars of the smoothed values
 extern stProfileSlot g_a_stProfileSlot[NB_PROFILE_RECORDS];
 extern int32_t g_a_lProfileCalls[NB_PROFILE_RECORDS];
 extern int32_t g_a_lProfileSmoothed[NB_PROFILE_RECORDS - 1];

@@ -46,8 +46,8 @@ constexpr const char *C_szDicMnuFile = "DIC_MNU";
 void DIC_fn_vLoad(stDictionary *p_stDictionary, const char *szBaseName);
 // Copies the text into szOut (ulOutSize bytes, cut at a character boundary when too
 // long); with p_xArgs the entry's text is a printf format (defaults are not).
-void DIC_fn_vGetText(const stDictionary *p_stDictionary, const char *szSection, const char *szKey,
-                     va_list *p_xArgs, char *szOut, size_t ulOutSize);
+void DIC_fn_vGetText(const stDictionary *p_stDictionary, const char *szSection, const char *szKey, va_list *p_xArgs,
+                     char *szOut, size_t ulOutSize);
 // The text inside the dictionary, never NULL.
 const char *DIC_fn_szGetText(const stDictionary *p_stDictionary, const char *szSection, const char *szKey);
 // The error boxes' lookup into DIC_ERR (raw text); false while it is not loaded.

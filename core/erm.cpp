@@ -79,9 +79,8 @@ void Erm_fn_vRaiseError(uint8_t ucModuleId, uint16_t uwError, uint16_t uwFatalBe
   if (!szMessage) szMessage = "";
   stErmChannel *p_stChannel = Erm_fn_p_stFindChannel(ulOwner);
   if (!p_stChannel) {
-    Erm_fn_vOutputMessage("Error in the Erm:",
-                          "There is no more Channel error to raise the new error.\n"
-                          "Perhaps the constant C_ucErmNbOfErrorChannel is too low.");
+    Erm_fn_vOutputMessage("Error in the Erm:", "There is no more Channel error to raise the new error.\n"
+                                               "Perhaps the constant C_ucErmNbOfErrorChannel is too low.");
     std::exit(ERM_C_iFatalExitStatus);
   }
   if (p_stChannel->uwErrorNumber != 0) Erm_fn_vOutputMessage("Strange!\nThe last error was never treated", "");

@@ -63,8 +63,8 @@ void Erm_fn_vOutputMessage(const char *szHeading, const char *szDetail);
 // A code below uwFatalBelow ends the process with ERM_C_iFatalExitStatus; otherwise
 // it returns and the caller returns its failure value. szMessage is the site's own
 // formatted message (may be empty or NULL).
-void Erm_fn_vRaiseError(uint8_t ucModuleId, uint16_t uwError, uint16_t uwFatalBelow,
-                        const char *szMessage = "", uint32_t ulOwner = ERM_C_ulOwnerGame);
+void Erm_fn_vRaiseError(uint8_t ucModuleId, uint16_t uwError, uint16_t uwFatalBelow, const char *szMessage = "",
+                        uint32_t ulOwner = ERM_C_ulOwnerGame);
 // True when uwError is fatal under the threshold uwFatalBelow.
 constexpr bool Erm_fn_bIsFatal(uint16_t uwError, uint16_t uwFatalBelow) { return uwError < uwFatalBelow; }
 

@@ -108,7 +108,8 @@ size_t fn_ulFormatErrorText(char *szOut, size_t ulOutSize, const char *szTemplat
       if (cConv == 'c') {
         szSpec[ulSpec++] = 'c';
         szSpec[ulSpec] = '\0';
-        const int iChar = static_cast<unsigned char>(p_stArg->eKind == eErrorArgInt ? p_stArg->llValue : p_stArg->ullValue);
+        const int iChar =
+            static_cast<unsigned char>(p_stArg->eKind == eErrorArgInt ? p_stArg->llValue : p_stArg->ullValue);
         snprintf(szPiece, sizeof szPiece, szSpec, iChar);
       } else {
         szSpec[ulSpec++] = 'l';
@@ -116,8 +117,8 @@ size_t fn_ulFormatErrorText(char *szOut, size_t ulOutSize, const char *szTemplat
         szSpec[ulSpec++] = cConv;
         szSpec[ulSpec] = '\0';
         if (cConv == 'd' || cConv == 'i') {
-          const long long llValue = p_stArg->eKind == eErrorArgInt ? p_stArg->llValue
-                                                                   : static_cast<long long>(p_stArg->ullValue);
+          const long long llValue =
+              p_stArg->eKind == eErrorArgInt ? p_stArg->llValue : static_cast<long long>(p_stArg->ullValue);
           snprintf(szPiece, sizeof szPiece, szSpec, llValue);
         } else {
           const unsigned long long ullValue = p_stArg->eKind == eErrorArgUnsigned

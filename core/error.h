@@ -28,8 +28,7 @@ constexpr int C_iFatalBoxExitStatus = -1;
 // copies it bounded into szOut and returns true, false when there is none.
 // The dictionary module plugs its lookup in here once the dictionary is loaded;
 // until then the boxes show the key, the detail and the arguments.
-typedef bool (*tdpfnErrorTextLookup)(const char *szSection, const char *szKey, char *szOut,
-                                     size_t ulOutSize);
+typedef bool (*tdpfnErrorTextLookup)(const char *szSection, const char *szKey, char *szOut, size_t ulOutSize);
 extern std::atomic<tdpfnErrorTextLookup> g_p_fnErrorTextLookup;
 
 // One argument of a box text, kept with its kind so a dictionary text cannot
@@ -63,8 +62,8 @@ template <class T> constexpr stErrorArg fn_stMakeErrorArg(const T &xValue) {
 // missing gives nothing; a number asked as text or text asked as a number is
 // written in its own form; '*' widths, %n and unknown conversions are copied as
 // text. Returns the length written.
-size_t fn_ulFormatErrorText(char *szOut, size_t ulOutSize, const char *szTemplate,
-                            const stErrorArg *a_stArgs, size_t ulArgCount);
+size_t fn_ulFormatErrorText(char *szOut, size_t ulOutSize, const char *szTemplate, const stErrorArg *a_stArgs,
+                            size_t ulArgCount);
 
 // Fatal box with a fixed text (message 1078); does not return.
 [[noreturn]] void fn_vFatalErrorBox(const char *szText);
@@ -73,8 +72,7 @@ size_t fn_ulFormatErrorText(char *szOut, size_t ulOutSize, const char *szTemplat
 // failing step and is not shown. Does not return.
 [[noreturn]] void fn_vFatalErrorArgs(const char *szKey, const char *szDetail, const stErrorArg *a_stArgs,
                                      size_t ulArgCount);
-template <class... T>
-[[noreturn]] void fn_vFatalError(const char *szKey, const char *szDetail, const T &...xArgs) {
+template <class... T> [[noreturn]] void fn_vFatalError(const char *szKey, const char *szDetail, const T &...xArgs) {
   const stErrorArg a_stArgs[sizeof...(T) + 1] = {fn_stMakeErrorArg(xArgs)..., stErrorArg{}};
   fn_vFatalErrorArgs(szKey, szDetail, a_stArgs, sizeof...(T));
 }

@@ -19,28 +19,28 @@ constexpr int NB_PLAYER_CONTROLS = 3;
 constexpr int C_lComputerControl = 2;
 
 struct stJoystickReading {
-    int32_t lX;  // 0..255
-    int32_t lY;
-    int32_t a_lButton[NB_MAX_JOYSTICK_BUTTONS];  // 1 while down; the first ucNbButtons written
+  int32_t lX; // 0..255
+  int32_t lY;
+  int32_t a_lButton[NB_MAX_JOYSTICK_BUTTONS]; // 1 while down; the first ucNbButtons written
 };
 
 struct stPlayerControl {
-    int32_t lXMin;
-    int32_t lYMin;
-    int32_t lXMax;
-    int32_t lYMax;
-    int32_t lXCentre;
-    int32_t lYCentre;
-    int32_t lXLeft;
-    int32_t lXRight;
-    int32_t lYUp;
-    int32_t lYDown;
-    stJoystickReading *p_stReading;  // none for record 2
-    uint8_t ucDeviceKind;            // 0 keyboard, 1 digital, 2 analog linear, 3 analog quartic
-    uint8_t bPresent;
-    uint8_t ucJoystickNumber;
-    uint8_t ucNbButtons;  // at most NB_MAX_JOYSTICK_BUTTONS
-    uint8_t ucPedalMode;  // 1 brake up, 2 brake down, 4 throttle up, 8 throttle down
+  int32_t lXMin;
+  int32_t lYMin;
+  int32_t lXMax;
+  int32_t lYMax;
+  int32_t lXCentre;
+  int32_t lYCentre;
+  int32_t lXLeft;
+  int32_t lXRight;
+  int32_t lYUp;
+  int32_t lYDown;
+  stJoystickReading *p_stReading; // none for record 2
+  uint8_t ucDeviceKind;           // 0 keyboard, 1 digital, 2 analog linear, 3 analog quartic
+  uint8_t bPresent;
+  uint8_t ucJoystickNumber;
+  uint8_t ucNbButtons; // at most NB_MAX_JOYSTICK_BUTTONS
+  uint8_t ucPedalMode; // 1 brake up, 2 brake down, 4 throttle up, 8 throttle down
 };
 
 extern stJoystickReading g_a_stJoystickReading[NB_MAX_JOYSTICKS];
@@ -65,9 +65,17 @@ extern uint8_t g_a_ucPlayerDevice[2];
 // of the keys that move between layouts (A, Q, Z, M, W, Y, full stop, second asterisk,
 // question mark, exclamation mark; 255 = no such key) and the character each key types.
 enum eLayoutSlot {
-    eLayoutSlotA, eLayoutSlotQ, eLayoutSlotZ, eLayoutSlotM, eLayoutSlotW, eLayoutSlotY,
-    eLayoutSlotFullStop, eLayoutSlotAsterisk, eLayoutSlotQuestion, eLayoutSlotExclamation,
-    NB_LAYOUT_SLOTS
+  eLayoutSlotA,
+  eLayoutSlotQ,
+  eLayoutSlotZ,
+  eLayoutSlotM,
+  eLayoutSlotW,
+  eLayoutSlotY,
+  eLayoutSlotFullStop,
+  eLayoutSlotAsterisk,
+  eLayoutSlotQuestion,
+  eLayoutSlotExclamation,
+  NB_LAYOUT_SLOTS
 };
 enum eKeyboardLayout { eKeyboardAzerty, eKeyboardQwertz, eKeyboardQwerty };
 extern char *g_apszKeyNames[256];

@@ -83,9 +83,8 @@ inline constexpr stKsbfFormat KSBF_C_a_stFormats[KSBF_eFormatCount] = {
 // the checksum; block sizes are whole words.
 constexpr uint32_t C_ulKsbfMinBlockSize = 16;
 // Largest entry count a block of ulBlockSize bytes can hold in its first payload.
-constexpr uint32_t KSBF_fn_ulMaxEntryCount(uint32_t ulBlockSize)
-{
-    return ulBlockSize < C_ulKsbfMinBlockSize ? 0 : (ulBlockSize - 4 - 8) / 4;
+constexpr uint32_t KSBF_fn_ulMaxEntryCount(uint32_t ulBlockSize) {
+  return ulBlockSize < C_ulKsbfMinBlockSize ? 0 : (ulBlockSize - 4 - 8) / 4;
 }
 
 // Variant used by the next open or create on this thread; a close puts the
@@ -96,8 +95,8 @@ eKsbfVariant KSBF_fn_eSelectedVariant();
 // -1 when the file cannot be opened, 0 otherwise.
 long KSBF_fn_lOpen(const char *szName, uint32_t ulKey, uint32_t ulBlockSize, int32_t lDataKind, stKSBFFile *p_stFile);
 // 1 when created, 0 when the file cannot be created.
-int32_t KSBF_fn_bCreate(const char *szName, long lEntryCount, uint32_t ulKey, uint32_t ulBlockSize,
-                        int32_t lDataKind, stKSBFFile *p_stFile);
+int32_t KSBF_fn_bCreate(const char *szName, long lEntryCount, uint32_t ulKey, uint32_t ulBlockSize, int32_t lDataKind,
+                        stKSBFFile *p_stFile);
 // The same with a row of the format table (selects its variant).
 long KSBF_fn_lOpenFormat(const char *szName, eKsbfFormat eFormat, stKSBFFile *p_stFile);
 int32_t KSBF_fn_bCreateFormat(const char *szName, eKsbfFormat eFormat, long lEntryCount, stKSBFFile *p_stFile);

@@ -51,9 +51,9 @@ void fn_vSkipConfigLine(FILE *p_xFile) {
 // ---- trace channels ----
 
 const char g_a_szLogChannelName[LOG_C_uwNbChannels][LOG_C_ulChannelNameSize] = {
-    "L0GSOrvan.log", "L0Ten.log",     "L0IPX.log",     "L0TCP.log",      "L0UDP.log",  "NetSer.log",
-    "NetL1.log",     "L0Serial.log",  "L0Modem.log",   "L0Link.log",     "L0SBlocks.log", "L0SThread.log",
-    "L0SBuffin.log", "L0SBuffout.log", "Memory.log",   "User 1.log",     "User 2.log", "User 3.log"};
+    "L0GSOrvan.log", "L0Ten.log",      "L0IPX.log",   "L0TCP.log",  "L0UDP.log",     "NetSer.log",
+    "NetL1.log",     "L0Serial.log",   "L0Modem.log", "L0Link.log", "L0SBlocks.log", "L0SThread.log",
+    "L0SBuffin.log", "L0SBuffout.log", "Memory.log",  "User 1.log", "User 2.log",    "User 3.log"};
 
 namespace {
 
@@ -244,7 +244,7 @@ void LOG_fn_vWrite3Values(uint16_t uwChannel, const char *szText1, long lValue1,
 void LOG_fn_vWrite4Values(uint16_t uwChannel, const char *szText1, long lValue1, const char *szText2, long lValue2,
                           const char *szText3, long lValue3, const char *szText4, long lValue4) {
   LOG_fn_vPrintf(uwChannel, "%s : %ld  %s : %ld  %s : %ld  %s : %ld", szText1, lValue1, szText2, lValue2, szText3,
-                     lValue3, szText4, lValue4);
+                 lValue3, szText4, lValue4);
 }
 void LOG_fn_vWrite2Texts(uint16_t uwChannel, const char *szText1, const char *szText2) {
   LOG_fn_vPrintf(uwChannel, "%s%s", szText1, szText2);
@@ -272,8 +272,8 @@ void fn_vDebugLog3Values(const char *szText1, long lValue1, const char *szText2,
 }
 void fn_vDebugLog4Values(const char *szText1, long lValue1, const char *szText2, long lValue2, const char *szText3,
                          long lValue3, const char *szText4, long lValue4) {
-  fn_vDebugLog("%s : %ld  %s : %ld  %s : %ld  %s : %ld", szText1, lValue1, szText2, lValue2, szText3, lValue3,
-               szText4, lValue4);
+  fn_vDebugLog("%s : %ld  %s : %ld  %s : %ld  %s : %ld", szText1, lValue1, szText2, lValue2, szText3, lValue3, szText4,
+               lValue4);
 }
 void fn_vDebugLog2Texts(const char *szText1, const char *szText2) { fn_vDebugLog("%s%s", szText1, szText2); }
 void fn_vDebugLog3Texts(const char *szText1, const char *szText2, const char *szText3) {

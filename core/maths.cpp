@@ -38,7 +38,7 @@ inline int fn_iHighestBit(uint64_t ullX) { return 63 - __builtin_clzll(ullX); }
 int64_t fn_llRangeSqrt(uint64_t ullX, int iShiftReduce) {
   if (ullX < 2) return 0;
   const int iJ = (fn_iHighestBit(ullX) - 1) / 2; // x in [2^(2j+1), 2^(2j+3))
-  const int iIndexShift = 12 - 2 * iJ;             // left when positive
+  const int iIndexShift = 12 - 2 * iJ;           // left when positive
   const uint64_t ullIndex = iIndexShift >= 0 ? ullX << iIndexShift : ullX >> -iIndexShift;
   const int64_t llEntry = g_a_lSqrtTable[ullIndex - C_ulSqrtTableFirst];
   const int iResultShift = 14 - iJ - iShiftReduce;
@@ -83,11 +83,13 @@ void fn_vRotatePair(tdrReal rAngle, tdrReal *p_rP, tdrReal *p_rQ) {
 }
 
 void fn_vRotateRows(tdrReal rAngle, stMatrix *p_stM, int iP, int iQ) {
-  for (int k = 0; k < 3; ++k) fn_vRotatePair(rAngle, fn_p_rAt(&p_stM->a_stRow[iP], k), fn_p_rAt(&p_stM->a_stRow[iQ], k));
+  for (int k = 0; k < 3; ++k)
+    fn_vRotatePair(rAngle, fn_p_rAt(&p_stM->a_stRow[iP], k), fn_p_rAt(&p_stM->a_stRow[iQ], k));
 }
 
 void fn_vRotateColumns(tdrReal rAngle, stMatrix *p_stM, int iP, int iQ) {
-  for (int k = 0; k < 3; ++k) fn_vRotatePair(rAngle, fn_p_rAt(&p_stM->a_stRow[k], iP), fn_p_rAt(&p_stM->a_stRow[k], iQ));
+  for (int k = 0; k < 3; ++k)
+    fn_vRotatePair(rAngle, fn_p_rAt(&p_stM->a_stRow[k], iP), fn_p_rAt(&p_stM->a_stRow[k], iQ));
 }
 
 } // namespace
@@ -291,8 +293,8 @@ void fn_vRotateVectorTransposed(stVector *p_stOut, const stMatrix *p_stM, const 
   const stVector stV = *p_stV;
   for (int i = 0; i < 3; ++i) {
     *fn_p_rAt(p_stOut, i) = fn_rRoundWide(fn_xProd(fn_rGet(&p_stM->a_stRow[0], i), stV.x) +
-                                         fn_xProd(fn_rGet(&p_stM->a_stRow[1], i), stV.y) +
-                                         fn_xProd(fn_rGet(&p_stM->a_stRow[2], i), stV.z));
+                                          fn_xProd(fn_rGet(&p_stM->a_stRow[1], i), stV.y) +
+                                          fn_xProd(fn_rGet(&p_stM->a_stRow[2], i), stV.z));
   }
 }
 
@@ -417,8 +419,8 @@ int32_t fn_lPlaneSide(const stVector *p_stA, const stVector *p_stB, const stVect
   const double dVx = static_cast<double>(p_stC->x) - p_stA->x, dVy = static_cast<double>(p_stC->y) - p_stA->y,
                dVz = static_cast<double>(p_stC->z) - p_stA->z;
   const double dNx = dUy * dVz - dUz * dVy, dNy = dUz * dVx - dUx * dVz, dNz = dUx * dVy - dUy * dVx;
-  const double dSide = static_cast<double>(p_stP->x) * dNx + static_cast<double>(p_stP->y) * dNy +
-                       static_cast<double>(p_stP->z) * dNz;
+  const double dSide =
+      static_cast<double>(p_stP->x) * dNx + static_cast<double>(p_stP->y) * dNy + static_cast<double>(p_stP->z) * dNz;
   return dSide > 0.0 ? -1 : 0;
 }
 
@@ -429,8 +431,10 @@ uint8_t fn_bNextBoxContaining(int32_t *p_lCount, const tdrReal **pp_rXExtents, c
     *pp_rXExtents += 2;
     *pp_rYExtents += 2;
     --*p_lCount;
-    if (p_stPoint->x >= static_cast<int64_t>(p_rX[0]) - rMargin && p_stPoint->x <= static_cast<int64_t>(p_rX[1]) + rMargin &&
-        p_stPoint->y >= static_cast<int64_t>(p_rY[0]) - rMargin && p_stPoint->y <= static_cast<int64_t>(p_rY[1]) + rMargin) {
+    if (p_stPoint->x >= static_cast<int64_t>(p_rX[0]) - rMargin &&
+        p_stPoint->x <= static_cast<int64_t>(p_rX[1]) + rMargin &&
+        p_stPoint->y >= static_cast<int64_t>(p_rY[0]) - rMargin &&
+        p_stPoint->y <= static_cast<int64_t>(p_rY[1]) + rMargin) {
       return 1;
     }
   }

@@ -32,11 +32,11 @@ struct stTransform {
 
 constexpr size_t C_ulSinTableSize = 12869;
 constexpr size_t C_ulSqrtTableFirst = 8192;
-constexpr size_t C_ulSqrtTableSize = 24576; // indices 8192..32767
+constexpr size_t C_ulSqrtTableSize = 24576;   // indices 8192..32767
 constexpr size_t C_ulSquareTableSize = 32768; // indices -16384..16383 (x / 256)
 extern tdrReal g_a_lSinTable[C_ulSinTableSize];
-extern int32_t g_a_lSqrtTable[C_ulSqrtTableSize];     // entry i - 8192
-extern int32_t g_a_lSquareTable[C_ulSquareTableSize]; // entry k + 16384
+extern int32_t g_a_lSqrtTable[C_ulSqrtTableSize];      // entry i - 8192
+extern int32_t g_a_lSquareTable[C_ulSquareTableSize];  // entry k + 16384
 extern int32_t g_a_lInverseTable[C_ulSquareTableSize]; // entry k + 16384
 
 // Builds the square-root, sine, reciprocal and square tables, in that order.
@@ -45,13 +45,23 @@ void fn_vInitMathTables();
 // ---- helpers for the whole game ----
 
 // Wrapping arithmetic, where a value is meant to wrap modulo 2^32.
-constexpr int32_t fn_lWrapAdd(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
-constexpr int32_t fn_lWrapSub(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); }
-constexpr int32_t fn_lWrapMul(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b)); }
+constexpr int32_t fn_lWrapAdd(int32_t a, int32_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+constexpr int32_t fn_lWrapSub(int32_t a, int32_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
+constexpr int32_t fn_lWrapMul(int32_t a, int32_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
+}
 constexpr int32_t fn_lWrapNeg(int32_t a) { return static_cast<int32_t>(0u - static_cast<uint32_t>(a)); }
-constexpr int32_t fn_lWrapShl(int32_t a, unsigned uShift) { return static_cast<int32_t>(static_cast<uint32_t>(a) << (uShift & 31)); }
+constexpr int32_t fn_lWrapShl(int32_t a, unsigned uShift) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) << (uShift & 31));
+}
 // Low 32 bits of a 64-bit value.
-constexpr int32_t fn_lWrapTo32(int64_t ll) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(ll))); }
+constexpr int32_t fn_lWrapTo32(int64_t ll) {
+  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(ll)));
+}
 
 // 16.16 product, exact in 64 bits, floored (arithmetic shift), low 32 bits kept.
 constexpr tdrReal fn_rMul(tdrReal a, tdrReal b) { return fn_lWrapTo32((static_cast<int64_t>(a) * b) >> 16); }

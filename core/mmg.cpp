@@ -447,8 +447,8 @@ void MEM_fn_vPrintStatistics(const char *szTitle, stMemoryBlock *a_stBlocks, uin
     const double dBlock = static_cast<double>(stStats.ulBlockBytes);
     auto fn_vReport = [&](const char *szWhat, size_t ulBytes) {
       snprintf(szLine, sizeof szLine, "\t\t\t -> %.2f%% %s i.e %zub (%.2fKb; %.2fMb) / %zub (%.2fKb; %.2fMb)\n",
-               100.0 * static_cast<double>(ulBytes) / dBlock, szWhat, ulBytes, ulBytes / 1024.0,
-               ulBytes / 1048576.0, stStats.ulBlockBytes, dBlock / 1024.0, dBlock / 1048576.0);
+               100.0 * static_cast<double>(ulBytes) / dBlock, szWhat, ulBytes, ulBytes / 1024.0, ulBytes / 1048576.0,
+               stStats.ulBlockBytes, dBlock / 1024.0, dBlock / 1048576.0);
       Erm_fn_vOutputMessage(szLine, "");
     };
     Erm_fn_vOutputMessage("\t\t --> MaxMen status: The higher allocation\n", "");

@@ -16,11 +16,11 @@ constexpr size_t C_ulMemMinChunkWords = 2;
 constexpr uint8_t C_ucMemDynamicMode = 255;
 
 struct stMemoryBlock {
-  uint8_t *p_ucBegin;        // first byte of the storage
-  uint8_t *p_ucEnd;          // last byte (begin + size - 1)
-  tdxMemWord *p_xFreeHead;   // lowest free chunk, NULL when the block is full
-  uint8_t *p_ucHighWater;    // highest byte ever covered by an allocated chunk; begin when new or reset
-  tdxMemWord *p_xFreeHint;   // a free chunk of the list (or NULL) where a release may start its walk
+  uint8_t *p_ucBegin;      // first byte of the storage
+  uint8_t *p_ucEnd;        // last byte (begin + size - 1)
+  tdxMemWord *p_xFreeHead; // lowest free chunk, NULL when the block is full
+  uint8_t *p_ucHighWater;  // highest byte ever covered by an allocated chunk; begin when new or reset
+  tdxMemWord *p_xFreeHint; // a free chunk of the list (or NULL) where a release may start its walk
 };
 
 // The memory mode, per thread (the game, sound and menu threads all allocate):
@@ -82,13 +82,13 @@ void MEM_fn_vPrintStatistics(const char *szTitle, stMemoryBlock *a_stBlocks, uin
 
 // The accounting of one block, from a walk of its chunks.
 struct stMemBlockStatistics {
-  bool bValid;             // the chunks tile the block exactly
+  bool bValid; // the chunks tile the block exactly
   size_t ulBlockBytes;
   size_t ulHighWaterBytes; // high-water mark - begin + 1
   long lAllocCount;
   size_t ulAllocWords;
-  long lLostCount;         // free chunks but the last ("lost for the management of free")
+  long lLostCount; // free chunks but the last ("lost for the management of free")
   size_t ulLostWords;
-  size_t ulRemainWords;    // the last free chunk
+  size_t ulRemainWords; // the last free chunk
 };
 stMemBlockStatistics MEM_fn_stGetBlockStatistics(const stMemoryBlock *p_stBlock);

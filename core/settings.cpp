@@ -37,7 +37,7 @@ int32_t g_lCpuClass = C_lCpuClassUnknown;
 uint8_t g_ucPixelFormat;
 uint16_t g_a_uwPixel555To565[32768];
 
-const char *const g_a_szLanguageName[C_lNbLanguages] = {"English", "French", "German",
+const char *const g_a_szLanguageName[C_lNbLanguages] = {"English", "French",  "German",
                                                         "Spanish", "Italian", "Japanese"};
 
 namespace {
@@ -65,63 +65,50 @@ const char *const g_a_szKindFolder[C_lLastDataKind + 1] = {
     "Z9DataB\\Anims\\",
 };
 
-bool fn_bIsLanguageKind(int32_t lKind)
-{
-    return lKind == eDataKindDicos || lKind == eDataKindMimgLanguage;
-}
+bool fn_bIsLanguageKind(int32_t lKind) { return lKind == eDataKindDicos || lKind == eDataKindMimgLanguage; }
 
 // Bounded concatenation; false (and szOut empty) when the parts do not fit.
-bool fn_bJoin(char *szOut, size_t ulOutSize, const char *const *a_szParts, size_t ulPartCount)
-{
-    size_t ulLen = 0;
-    for (size_t i = 0; i < ulPartCount; ++i) {
-        const size_t ulPart = std::strlen(a_szParts[i]);
-        if (ulLen + ulPart + 1 > ulOutSize) {
-            szOut[0] = '\0';
-            return false;
-        }
-        std::memcpy(szOut + ulLen, a_szParts[i], ulPart);
-        ulLen += ulPart;
+bool fn_bJoin(char *szOut, size_t ulOutSize, const char *const *a_szParts, size_t ulPartCount) {
+  size_t ulLen = 0;
+  for (size_t i = 0; i < ulPartCount; ++i) {
+    const size_t ulPart = std::strlen(a_szParts[i]);
+    if (ulLen + ulPart + 1 > ulOutSize) {
+      szOut[0] = '\0';
+      return false;
     }
-    szOut[ulLen] = '\0';
-    return true;
+    std::memcpy(szOut + ulLen, a_szParts[i], ulPart);
+    ulLen += ulPart;
+  }
+  szOut[ulLen] = '\0';
+  return true;
 }
 
-void fn_vCopyBounded(char *szOut, size_t ulOutSize, const char *szText)
-{
-    size_t ulLen = std::strlen(szText);
-    if (ulLen >= ulOutSize)
-        ulLen = ulOutSize - 1;
-    std::memmove(szOut, szText, ulLen);
-    szOut[ulLen] = '\0';
+void fn_vCopyBounded(char *szOut, size_t ulOutSize, const char *szText) {
+  size_t ulLen = std::strlen(szText);
+  if (ulLen >= ulOutSize) ulLen = ulOutSize - 1;
+  std::memmove(szOut, szText, ulLen);
+  szOut[ulLen] = '\0';
 }
 
-bool fn_bIsLanguageName(const char *szName)
-{
-    return fn_lGetLanguageIndex(szName) >= 0;
-}
+bool fn_bIsLanguageName(const char *szName) { return fn_lGetLanguageIndex(szName) >= 0; }
 
-void fn_vBuildPath(const char *szRoot, const char *szName, int32_t lKind, char *szOut)
-{
-    const char *a_szParts[5] = {szRoot, g_a_szKindFolder[lKind], "", "", szName};
-    if (fn_bIsLanguageKind(lKind)) {
-        a_szParts[2] = g_szLanguage;
-        a_szParts[3] = "\\";
-    }
-    fn_bJoin(szOut, C_ulSettingPathSize, a_szParts, 5);
+void fn_vBuildPath(const char *szRoot, const char *szName, int32_t lKind, char *szOut) {
+  const char *a_szParts[5] = {szRoot, g_a_szKindFolder[lKind], "", "", szName};
+  if (fn_bIsLanguageKind(lKind)) {
+    a_szParts[2] = g_szLanguage;
+    a_szParts[3] = "\\";
+  }
+  fn_bJoin(szOut, C_ulSettingPathSize, a_szParts, 5);
 }
 
 // The calling thread must not run game code again once the window is gone.
-[[noreturn]] void fn_vEndAfterCancel()
-{
-    if (g_hMainWindow != nullptr)
-        PLT_fn_lSendMessage(g_hMainWindow, WM_DESTROY, 0, 0);
-    if (g_hMainWindow == nullptr || PLT_fn_ullCurrentThreadId() == s_ullMainThreadId) {
-        std::fflush(nullptr);
-        std::exit(0);
-    }
-    for (;;)
-        std::this_thread::sleep_for(std::chrono::hours(1));
+[[noreturn]] void fn_vEndAfterCancel() {
+  if (g_hMainWindow != nullptr) PLT_fn_lSendMessage(g_hMainWindow, WM_DESTROY, 0, 0);
+  if (g_hMainWindow == nullptr || PLT_fn_ullCurrentThreadId() == s_ullMainThreadId) {
+    std::fflush(nullptr);
+    std::exit(0);
+  }
+  for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
 }
 
 } // namespace
@@ -129,359 +116,296 @@ void fn_vBuildPath(const char *szRoot, const char *szName, int32_t lKind, char *
 // ---- data files ----
 
 struct stDataFile {
-    FILE *p_xFile;
-    bool bRenameAtClose;
-    char szFinalPath[PLT_C_ulMaxPath];
-    char szTempPath[PLT_C_ulMaxPath];
+  FILE *p_xFile;
+  bool bRenameAtClose;
+  char szFinalPath[PLT_C_ulMaxPath];
+  char szTempPath[PLT_C_ulMaxPath];
 };
 
-tdhDataFile fn_hOpenFilePath(const char *szPath, uint32_t ulAccess, uint32_t ulDisposition)
-{
-    if (szPath == nullptr || szPath[0] == '\0')
-        return C_hInvalidDataFile;
-    stDataFile *p_stFile = new (std::nothrow) stDataFile{};
-    if (p_stFile == nullptr)
-        return C_hInvalidDataFile;
-    if (!PLT_fn_bResolvePath(szPath, p_stFile->szFinalPath, sizeof p_stFile->szFinalPath) ||
-        PLT_fn_bDirectoryExists(p_stFile->szFinalPath)) {
-        delete p_stFile;
-        return C_hInvalidDataFile;
+tdhDataFile fn_hOpenFilePath(const char *szPath, uint32_t ulAccess, uint32_t ulDisposition) {
+  if (szPath == nullptr || szPath[0] == '\0') return C_hInvalidDataFile;
+  stDataFile *p_stFile = new (std::nothrow) stDataFile{};
+  if (p_stFile == nullptr) return C_hInvalidDataFile;
+  if (!PLT_fn_bResolvePath(szPath, p_stFile->szFinalPath, sizeof p_stFile->szFinalPath) ||
+      PLT_fn_bDirectoryExists(p_stFile->szFinalPath)) {
+    delete p_stFile;
+    return C_hInvalidDataFile;
+  }
+  const bool bWrite = (ulAccess & GENERIC_WRITE) != 0;
+  const bool bExists = PLT_fn_bFileExists(p_stFile->szFinalPath);
+  bool bReplace = false;
+  switch (ulDisposition) {
+  case OPEN_EXISTING: break;
+  case CREATE_NEW:
+    if (bExists) {
+      delete p_stFile;
+      return C_hInvalidDataFile;
     }
-    const bool bWrite = (ulAccess & GENERIC_WRITE) != 0;
-    const bool bExists = PLT_fn_bFileExists(p_stFile->szFinalPath);
-    bool bReplace = false;
-    switch (ulDisposition) {
-    case OPEN_EXISTING:
-        break;
-    case CREATE_NEW:
-        if (bExists) {
-            delete p_stFile;
-            return C_hInvalidDataFile;
-        }
-        bReplace = true;
-        break;
-    case CREATE_ALWAYS:
-        bReplace = true;
-        break;
-    case OPEN_ALWAYS:
-        bReplace = !bExists;
-        break;
-    case TRUNCATE_EXISTING:
-        bReplace = bExists;
-        if (!bExists) {
-            delete p_stFile;
-            return C_hInvalidDataFile;
-        }
-        break;
-    default:
-        delete p_stFile;
-        return C_hInvalidDataFile;
+    bReplace = true;
+    break;
+  case CREATE_ALWAYS: bReplace = true; break;
+  case OPEN_ALWAYS: bReplace = !bExists; break;
+  case TRUNCATE_EXISTING:
+    bReplace = bExists;
+    if (!bExists) {
+      delete p_stFile;
+      return C_hInvalidDataFile;
     }
-    if (bReplace) {
-        // Written beside the file and renamed into place at close.
-        const char *a_szParts[2] = {p_stFile->szFinalPath, ".tmp~"};
-        if (!fn_bJoin(p_stFile->szTempPath, sizeof p_stFile->szTempPath, a_szParts, 2)) {
-            delete p_stFile;
-            return C_hInvalidDataFile;
-        }
-        p_stFile->p_xFile = std::fopen(p_stFile->szTempPath, "w+b");
-        p_stFile->bRenameAtClose = true;
-    } else {
-        p_stFile->p_xFile = std::fopen(p_stFile->szFinalPath, bWrite ? "r+b" : "rb");
+    break;
+  default: delete p_stFile; return C_hInvalidDataFile;
+  }
+  if (bReplace) {
+    // Written beside the file and renamed into place at close.
+    const char *a_szParts[2] = {p_stFile->szFinalPath, ".tmp~"};
+    if (!fn_bJoin(p_stFile->szTempPath, sizeof p_stFile->szTempPath, a_szParts, 2)) {
+      delete p_stFile;
+      return C_hInvalidDataFile;
     }
-    if (p_stFile->p_xFile == nullptr) {
-        delete p_stFile;
-        return C_hInvalidDataFile;
-    }
-    return p_stFile;
+    p_stFile->p_xFile = std::fopen(p_stFile->szTempPath, "w+b");
+    p_stFile->bRenameAtClose = true;
+  } else {
+    p_stFile->p_xFile = std::fopen(p_stFile->szFinalPath, bWrite ? "r+b" : "rb");
+  }
+  if (p_stFile->p_xFile == nullptr) {
+    delete p_stFile;
+    return C_hInvalidDataFile;
+  }
+  return p_stFile;
 }
 
-bool fn_bReadDataFile(tdhDataFile hFile, void *p_vDest, size_t ulCount, size_t *p_ulRead)
-{
-    if (p_ulRead != nullptr)
-        *p_ulRead = 0;
-    if (hFile == C_hInvalidDataFile)
-        return false;
-    const size_t ulRead = std::fread(p_vDest, 1, ulCount, hFile->p_xFile);
-    if (p_ulRead != nullptr)
-        *p_ulRead = ulRead;
-    return !std::ferror(hFile->p_xFile);
+bool fn_bReadDataFile(tdhDataFile hFile, void *p_vDest, size_t ulCount, size_t *p_ulRead) {
+  if (p_ulRead != nullptr) *p_ulRead = 0;
+  if (hFile == C_hInvalidDataFile) return false;
+  const size_t ulRead = std::fread(p_vDest, 1, ulCount, hFile->p_xFile);
+  if (p_ulRead != nullptr) *p_ulRead = ulRead;
+  return !std::ferror(hFile->p_xFile);
 }
 
-bool fn_bWriteDataFile(tdhDataFile hFile, const void *p_vSource, size_t ulCount)
-{
-    return hFile != C_hInvalidDataFile && std::fwrite(p_vSource, 1, ulCount, hFile->p_xFile) == ulCount;
+bool fn_bWriteDataFile(tdhDataFile hFile, const void *p_vSource, size_t ulCount) {
+  return hFile != C_hInvalidDataFile && std::fwrite(p_vSource, 1, ulCount, hFile->p_xFile) == ulCount;
 }
 
-bool fn_bSeekDataFile(tdhDataFile hFile, int64_t llOffset, int iOrigin)
-{
-    return hFile != C_hInvalidDataFile && std::fseek(hFile->p_xFile, static_cast<long>(llOffset), iOrigin) == 0;
+bool fn_bSeekDataFile(tdhDataFile hFile, int64_t llOffset, int iOrigin) {
+  return hFile != C_hInvalidDataFile && std::fseek(hFile->p_xFile, static_cast<long>(llOffset), iOrigin) == 0;
 }
 
-int64_t fn_llTellDataFile(tdhDataFile hFile)
-{
-    return hFile != C_hInvalidDataFile ? static_cast<int64_t>(std::ftell(hFile->p_xFile)) : -1;
+int64_t fn_llTellDataFile(tdhDataFile hFile) {
+  return hFile != C_hInvalidDataFile ? static_cast<int64_t>(std::ftell(hFile->p_xFile)) : -1;
 }
 
-int64_t fn_llDataFileSize(tdhDataFile hFile)
-{
-    if (hFile == C_hInvalidDataFile)
-        return -1;
-    const long lHere = std::ftell(hFile->p_xFile);
-    if (lHere < 0 || std::fseek(hFile->p_xFile, 0, SEEK_END) != 0)
-        return -1;
-    const long lSize = std::ftell(hFile->p_xFile);
-    std::fseek(hFile->p_xFile, lHere, SEEK_SET);
-    return lSize;
+int64_t fn_llDataFileSize(tdhDataFile hFile) {
+  if (hFile == C_hInvalidDataFile) return -1;
+  const long lHere = std::ftell(hFile->p_xFile);
+  if (lHere < 0 || std::fseek(hFile->p_xFile, 0, SEEK_END) != 0) return -1;
+  const long lSize = std::ftell(hFile->p_xFile);
+  std::fseek(hFile->p_xFile, lHere, SEEK_SET);
+  return lSize;
 }
 
-FILE *fn_p_xDataFileStream(tdhDataFile hFile)
-{
-    return hFile != C_hInvalidDataFile ? hFile->p_xFile : nullptr;
-}
+FILE *fn_p_xDataFileStream(tdhDataFile hFile) { return hFile != C_hInvalidDataFile ? hFile->p_xFile : nullptr; }
 
-bool fn_bCloseDataFile(tdhDataFile hFile)
-{
-    if (hFile == C_hInvalidDataFile)
-        return false;
-    bool bOk = std::fflush(hFile->p_xFile) == 0 && !std::ferror(hFile->p_xFile);
-    bOk = std::fclose(hFile->p_xFile) == 0 && bOk;
-    if (hFile->bRenameAtClose) {
-        if (bOk)
-            bOk = std::rename(hFile->szTempPath, hFile->szFinalPath) == 0;
-        if (!bOk)
-            std::remove(hFile->szTempPath);
-    }
-    delete hFile;
-    return bOk;
+bool fn_bCloseDataFile(tdhDataFile hFile) {
+  if (hFile == C_hInvalidDataFile) return false;
+  bool bOk = std::fflush(hFile->p_xFile) == 0 && !std::ferror(hFile->p_xFile);
+  bOk = std::fclose(hFile->p_xFile) == 0 && bOk;
+  if (hFile->bRenameAtClose) {
+    if (bOk) bOk = std::rename(hFile->szTempPath, hFile->szFinalPath) == 0;
+    if (!bOk) std::remove(hFile->szTempPath);
+  }
+  delete hFile;
+  return bOk;
 }
 
 // ---- languages and settings ----
 
-int32_t fn_lGetLanguageIndex(const char *szName)
-{
-    if (szName == nullptr)
-        return -1;
-    for (int32_t i = 0; i < C_lNbLanguages; ++i)
-        if (std::strcmp(szName, g_a_szLanguageName[i]) == 0)
-            return i;
-    return -1;
+int32_t fn_lGetLanguageIndex(const char *szName) {
+  if (szName == nullptr) return -1;
+  for (int32_t i = 0; i < C_lNbLanguages; ++i)
+    if (std::strcmp(szName, g_a_szLanguageName[i]) == 0) return i;
+  return -1;
 }
 
-bool fn_bIsKnownLanguage()
-{
-    return fn_bIsLanguageName(g_szLanguage);
-}
+bool fn_bIsKnownLanguage() { return fn_bIsLanguageName(g_szLanguage); }
 
-void fn_vParseLanguageSwitch(char *szCommandLine)
-{
-    if (szCommandLine == nullptr)
-        return;
-    const char *p_cText = szCommandLine;
-    for (;;) {
-        const char *p_cDash = std::strchr(p_cText, '-');
-        if (p_cDash == nullptr)
-            break;
-        if (std::strncmp(p_cDash, "-l:", 3) == 0) {
-            const char *p_cAfter = p_cDash + 3;
-            for (int32_t i = 0; i < C_lNbLanguages; ++i) {
-                const size_t ulLen = std::strlen(g_a_szLanguageName[i]);
-                // A prefix: "-l:Germanic" selects German. The buffer holds at least
-                // "-l:" plus the name, so the name fits.
-                if (std::strncmp(p_cAfter, g_a_szLanguageName[i], ulLen) == 0) {
-                    std::memcpy(szCommandLine, g_a_szLanguageName[i], ulLen + 1);
-                    return;
-                }
-            }
-            p_cText = p_cAfter;
-            break;
+void fn_vParseLanguageSwitch(char *szCommandLine) {
+  if (szCommandLine == nullptr) return;
+  const char *p_cText = szCommandLine;
+  for (;;) {
+    const char *p_cDash = std::strchr(p_cText, '-');
+    if (p_cDash == nullptr) break;
+    if (std::strncmp(p_cDash, "-l:", 3) == 0) {
+      const char *p_cAfter = p_cDash + 3;
+      for (int32_t i = 0; i < C_lNbLanguages; ++i) {
+        const size_t ulLen = std::strlen(g_a_szLanguageName[i]);
+        // A prefix: "-l:Germanic" selects German. The buffer holds at least
+        // "-l:" plus the name, so the name fits.
+        if (std::strncmp(p_cAfter, g_a_szLanguageName[i], ulLen) == 0) {
+          std::memcpy(szCommandLine, g_a_szLanguageName[i], ulLen + 1);
+          return;
         }
-        p_cText = p_cDash + 1;
+      }
+      p_cText = p_cAfter;
+      break;
     }
-    std::memmove(szCommandLine, p_cText, std::strlen(p_cText) + 1);
+    p_cText = p_cDash + 1;
+  }
+  std::memmove(szCommandLine, p_cText, std::strlen(p_cText) + 1);
 }
 
-void fn_vReadStartupSettings(char *szCommandLine)
-{
-    fn_vParseLanguageSwitch(szCommandLine);
+void fn_vReadStartupSettings(char *szCommandLine) {
+  fn_vParseLanguageSwitch(szCommandLine);
 
-    const char *a_szIni[2] = {PLT_fn_szGetWindowsDirectory(), C_szIniSubPath};
-    g_szInstallDir[0] = '\0';
-    if (fn_bJoin(g_szIniFile, sizeof g_szIniFile, a_szIni, 2))
-        PLT_fn_ulGetProfileString(C_szIniSection, "Directory", "", g_szInstallDir, sizeof g_szInstallDir, g_szIniFile);
+  const char *a_szIni[2] = {PLT_fn_szGetWindowsDirectory(), C_szIniSubPath};
+  g_szInstallDir[0] = '\0';
+  if (fn_bJoin(g_szIniFile, sizeof g_szIniFile, a_szIni, 2))
+    PLT_fn_ulGetProfileString(C_szIniSection, "Directory", "", g_szInstallDir, sizeof g_szInstallDir, g_szIniFile);
 
-    g_szLanguage[0] = '\0';
-    FILE *p_xLanguage = PLT_fn_p_xOpenFile(C_szLanguageFile, "r");
-    if (p_xLanguage != nullptr) {
-        char a_cLine[C_ulConfigLineSize];
-        if (fn_szReadConfigLine(a_cLine, p_xLanguage) != nullptr)
-            fn_vCopyBounded(g_szLanguage, sizeof g_szLanguage, a_cLine);
-        std::fclose(p_xLanguage);
-    } else {
-        fn_vCopyBounded(g_szLanguage, sizeof g_szLanguage, "English");
-    }
-    // The switch counts only when the language file names no known language.
-    if (!fn_bIsKnownLanguage()) {
-        if (szCommandLine != nullptr && fn_bIsLanguageName(szCommandLine))
-            fn_vCopyBounded(g_szLanguage, sizeof g_szLanguage, szCommandLine);
-        else
-            fn_vCopyBounded(g_szLanguage, sizeof g_szLanguage, "English");
-    }
+  g_szLanguage[0] = '\0';
+  FILE *p_xLanguage = PLT_fn_p_xOpenFile(C_szLanguageFile, "r");
+  if (p_xLanguage != nullptr) {
+    char a_cLine[C_ulConfigLineSize];
+    if (fn_szReadConfigLine(a_cLine, p_xLanguage) != nullptr)
+      fn_vCopyBounded(g_szLanguage, sizeof g_szLanguage, a_cLine);
+    std::fclose(p_xLanguage);
+  } else {
+    fn_vCopyBounded(g_szLanguage, sizeof g_szLanguage, "English");
+  }
+  // The switch counts only when the language file names no known language.
+  if (!fn_bIsKnownLanguage()) {
+    if (szCommandLine != nullptr && fn_bIsLanguageName(szCommandLine))
+      fn_vCopyBounded(g_szLanguage, sizeof g_szLanguage, szCommandLine);
+    else fn_vCopyBounded(g_szLanguage, sizeof g_szLanguage, "English");
+  }
 
-    g_bIniConfiguration =
-        g_szIniFile[0] != '\0' && PLT_fn_lGetProfileInt(C_szIniSection, "Configuration", -1, g_szIniFile) != -1;
+  g_bIniConfiguration =
+      g_szIniFile[0] != '\0' && PLT_fn_lGetProfileInt(C_szIniSection, "Configuration", -1, g_szIniFile) != -1;
 
-    fn_szFindGameCdDrive();
+  fn_szFindGameCdDrive();
 }
 
-const char *fn_szFindGameCdDrive()
-{
-    char a_cRoot[C_ulSettingPathSize];
-    if (PLT_fn_bFindGameCd(C_szGameCdLabel, a_cRoot, sizeof a_cRoot)) {
-        fn_vCopyBounded(g_szCdRoot, sizeof g_szCdRoot, a_cRoot);
-        g_bCdFound = 1;
-        return g_szCdRoot;
-    }
-    fn_vCopyBounded(g_szCdRoot, sizeof g_szCdRoot, "NULL");
-    g_bCdFound = 0;
-    return nullptr;
+const char *fn_szFindGameCdDrive() {
+  char a_cRoot[C_ulSettingPathSize];
+  if (PLT_fn_bFindGameCd(C_szGameCdLabel, a_cRoot, sizeof a_cRoot)) {
+    fn_vCopyBounded(g_szCdRoot, sizeof g_szCdRoot, a_cRoot);
+    g_bCdFound = 1;
+    return g_szCdRoot;
+  }
+  fn_vCopyBounded(g_szCdRoot, sizeof g_szCdRoot, "NULL");
+  g_bCdFound = 0;
+  return nullptr;
 }
 
 // ---- locator ----
 
-const char *fn_szDataKindFolder(int32_t lKind)
-{
-    if (lKind < C_lFirstDataKind || lKind > C_lLastDataKind)
-        return nullptr;
-    return g_a_szKindFolder[lKind];
+const char *fn_szDataKindFolder(int32_t lKind) {
+  if (lKind < C_lFirstDataKind || lKind > C_lLastDataKind) return nullptr;
+  return g_a_szKindFolder[lKind];
 }
 
-void fn_vBuildDataPaths(const char *szName, char *szInstallPath, char *szCdPath, int32_t lKind)
-{
-    const bool bValid = szName != nullptr && fn_szDataKindFolder(lKind) != nullptr;
-    if (szInstallPath != nullptr) {
-        szInstallPath[0] = '\0';
-        if (bValid)
-            fn_vBuildPath(g_szInstallDir, szName, lKind, szInstallPath);
-    }
-    if (szCdPath != nullptr) {
-        szCdPath[0] = '\0';
-        if (bValid && !fn_bIsInstallOnlyKind(lKind))
-            fn_vBuildPath(g_szCdRoot, szName, lKind, szCdPath);
-    }
+void fn_vBuildDataPaths(const char *szName, char *szInstallPath, char *szCdPath, int32_t lKind) {
+  const bool bValid = szName != nullptr && fn_szDataKindFolder(lKind) != nullptr;
+  if (szInstallPath != nullptr) {
+    szInstallPath[0] = '\0';
+    if (bValid) fn_vBuildPath(g_szInstallDir, szName, lKind, szInstallPath);
+  }
+  if (szCdPath != nullptr) {
+    szCdPath[0] = '\0';
+    if (bValid && !fn_bIsInstallOnlyKind(lKind)) fn_vBuildPath(g_szCdRoot, szName, lKind, szCdPath);
+  }
 }
 
-tdhDataFile fn_hOpenDataFile(const char *szName, uint32_t ulAccess, uint32_t, void *, uint32_t ulDisposition,
-                             uint32_t, void *, int32_t lKind)
-{
-    char a_cInstallPath[C_ulSettingPathSize];
-    char a_cCdPath[C_ulSettingPathSize];
-    fn_vBuildDataPaths(szName, a_cInstallPath, a_cCdPath, lKind);
-    // No open is tried on a path that could not be built.
-    if (a_cInstallPath[0] == '\0')
-        return C_hInvalidDataFile;
-    tdhDataFile hFile = fn_hOpenFilePath(a_cInstallPath, ulAccess, ulDisposition);
-    if (hFile != C_hInvalidDataFile)
+tdhDataFile fn_hOpenDataFile(const char *szName, uint32_t ulAccess, uint32_t, void *, uint32_t ulDisposition, uint32_t,
+                             void *, int32_t lKind) {
+  char a_cInstallPath[C_ulSettingPathSize];
+  char a_cCdPath[C_ulSettingPathSize];
+  fn_vBuildDataPaths(szName, a_cInstallPath, a_cCdPath, lKind);
+  // No open is tried on a path that could not be built.
+  if (a_cInstallPath[0] == '\0') return C_hInvalidDataFile;
+  tdhDataFile hFile = fn_hOpenFilePath(a_cInstallPath, ulAccess, ulDisposition);
+  if (hFile != C_hInvalidDataFile) return hFile;
+  if ((ulAccess & GENERIC_WRITE) != 0) {
+    char a_cTrace[C_ulSettingPathSize + 32];
+    std::snprintf(a_cTrace, sizeof a_cTrace, "impossible to write file :%s", szName);
+    fn_vDebugTrace(a_cTrace);
+    return C_hInvalidDataFile;
+  }
+  if (fn_bIsInstallOnlyKind(lKind)) return C_hInvalidDataFile;
+  for (;;) {
+    if (g_bCdFound && (ulAccess & GENERIC_READ) != 0 && a_cCdPath[0] != '\0') {
+      hFile = fn_hOpenFilePath(a_cCdPath, ulAccess, ulDisposition);
+      if (hFile != C_hInvalidDataFile) {
+        if (g_hMainWindow != nullptr) PLT_fn_lSendMessage(g_hMainWindow, WM_SYSCOMMAND, SC_RESTORE, 0);
         return hFile;
-    if ((ulAccess & GENERIC_WRITE) != 0) {
-        char a_cTrace[C_ulSettingPathSize + 32];
-        std::snprintf(a_cTrace, sizeof a_cTrace, "impossible to write file :%s", szName);
-        fn_vDebugTrace(a_cTrace);
-        return C_hInvalidDataFile;
+      }
     }
-    if (fn_bIsInstallOnlyKind(lKind))
-        return C_hInvalidDataFile;
-    for (;;) {
-        if (g_bCdFound && (ulAccess & GENERIC_READ) != 0 && a_cCdPath[0] != '\0') {
-            hFile = fn_hOpenFilePath(a_cCdPath, ulAccess, ulDisposition);
-            if (hFile != C_hInvalidDataFile) {
-                if (g_hMainWindow != nullptr)
-                    PLT_fn_lSendMessage(g_hMainWindow, WM_SYSCOMMAND, SC_RESTORE, 0);
-                return hFile;
-            }
-        }
-        fn_szFindGameCdDrive();
-        fn_vBuildDataPaths(szName, a_cInstallPath, a_cCdPath, lKind);
-        const intptr_t lAnswer = g_hMainWindow != nullptr
-                                     ? PLT_fn_lSendMessage(g_hMainWindow, C_ulMsgAskForGameCd, 0, 0)
-                                     : fn_lAskForGameCd();
-        if (lAnswer != IDOK)
-            fn_vEndAfterCancel();
-    }
+    fn_szFindGameCdDrive();
+    fn_vBuildDataPaths(szName, a_cInstallPath, a_cCdPath, lKind);
+    const intptr_t lAnswer =
+        g_hMainWindow != nullptr ? PLT_fn_lSendMessage(g_hMainWindow, C_ulMsgAskForGameCd, 0, 0) : fn_lAskForGameCd();
+    if (lAnswer != IDOK) fn_vEndAfterCancel();
+  }
 }
 
-long fn_lAskForGameCd()
-{
-    const char *szText = "Please insert Corvanta CD-ROM.";
-    const char *szCaption = " - Corvanta Warning - ";
-    if (DIC_ERR.ulSectionCount != 0) {
-        szText = DIC_fn_szGetText(&DIC_ERR, "WARNING", "INSCDR");
-        szCaption = DIC_fn_szGetText(&DIC_ERR, "ERROR", "WARNING");
-    } else if (std::strcmp(g_szLanguage, "French") == 0) {
-        szText = "Veuillez insérer le Cdrom de Corvanta.";
-        szCaption = " - Avertissement Corvanta - ";
-    } else if (std::strcmp(g_szLanguage, "German") == 0) {
-        szText = "Setzen Sie bitte die Corvanta CD-ROM ein.";
-        szCaption = " - Corvanta Warnung - ";
-    } else if (std::strcmp(g_szLanguage, "Italian") == 0) {
-        szText = "Inserite il CD-ROM Corvanta.";
-        szCaption = " - Avvertimento Corvanta - ";
-    } else if (std::strcmp(g_szLanguage, "Spanish") == 0) {
-        szText = "Introduzca el Cdrom Corvanta.";
-        szCaption = " - Corvanta Advertenia - ";
-    }
-    return PLT_fn_lMessageBox(g_hMainWindow, szText, szCaption, MB_OKCANCEL);
+long fn_lAskForGameCd() {
+  const char *szText = "Please insert Corvanta CD-ROM.";
+  const char *szCaption = " - Corvanta Warning - ";
+  if (DIC_ERR.ulSectionCount != 0) {
+    szText = DIC_fn_szGetText(&DIC_ERR, "WARNING", "INSCDR");
+    szCaption = DIC_fn_szGetText(&DIC_ERR, "ERROR", "WARNING");
+  } else if (std::strcmp(g_szLanguage, "French") == 0) {
+    szText = "Veuillez insérer le Cdrom de Corvanta.";
+    szCaption = " - Avertissement Corvanta - ";
+  } else if (std::strcmp(g_szLanguage, "German") == 0) {
+    szText = "Setzen Sie bitte die Corvanta CD-ROM ein.";
+    szCaption = " - Corvanta Warnung - ";
+  } else if (std::strcmp(g_szLanguage, "Italian") == 0) {
+    szText = "Inserite il CD-ROM Corvanta.";
+    szCaption = " - Avvertimento Corvanta - ";
+  } else if (std::strcmp(g_szLanguage, "Spanish") == 0) {
+    szText = "Introduzca el Cdrom Corvanta.";
+    szCaption = " - Corvanta Advertenia - ";
+  }
+  return PLT_fn_lMessageBox(g_hMainWindow, szText, szCaption, MB_OKCANCEL);
 }
 
 // ---- processor class ----
 
 int32_t fn_lClassifyCpu(bool bHasIdentification, const char *szVendor, uint32_t ulFamily, uint32_t ulModel,
-                        bool bDivisionLeavesFlagsClear)
-{
-    if (!bHasIdentification)
-        return bDivisionLeavesFlagsClear ? 5 : C_lCpuClassUnknown;
-    if (szVendor == nullptr)
-        return C_lCpuClassUnknown;
-    if (std::strcmp(szVendor, "GenuineIntel") == 0) {
-        if (ulFamily == 5)
-            return ulModel == 4 ? 2 : 1;
-        if (ulFamily == 6)
-            return ulModel == 3 ? 3 : 4;
-    } else if (std::strcmp(szVendor, "CyrixInstead") == 0) {
-        if (ulFamily == 5)
-            return 5;
-        if (ulFamily == 6)
-            return 6;
-    } else if (std::strcmp(szVendor, "AuthenticAMD") == 0) {
-        if (ulFamily == 5 && (ulModel == 0 || ulModel == 1))
-            return 7;
-        if (ulFamily == 5 && ulModel == 6)
-            return 8;
-    }
-    return C_lCpuClassUnknown;
+                        bool bDivisionLeavesFlagsClear) {
+  if (!bHasIdentification) return bDivisionLeavesFlagsClear ? 5 : C_lCpuClassUnknown;
+  if (szVendor == nullptr) return C_lCpuClassUnknown;
+  if (std::strcmp(szVendor, "GenuineIntel") == 0) {
+    if (ulFamily == 5) return ulModel == 4 ? 2 : 1;
+    if (ulFamily == 6) return ulModel == 3 ? 3 : 4;
+  } else if (std::strcmp(szVendor, "CyrixInstead") == 0) {
+    if (ulFamily == 5) return 5;
+    if (ulFamily == 6) return 6;
+  } else if (std::strcmp(szVendor, "AuthenticAMD") == 0) {
+    if (ulFamily == 5 && (ulModel == 0 || ulModel == 1)) return 7;
+    if (ulFamily == 5 && ulModel == 6) return 8;
+  }
+  return C_lCpuClassUnknown;
 }
 
-void fn_vDetectCpuClass()
-{
-    int32_t lClass = C_lCpuClassUnknown;
+void fn_vDetectCpuClass() {
+  int32_t lClass = C_lCpuClassUnknown;
 #if ZARN_HAS_CPUID
-    unsigned uEax = 0, uEbx = 0, uEcx = 0, uEdx = 0;
-    if (__get_cpuid(0, &uEax, &uEbx, &uEcx, &uEdx)) {
-        char a_cVendor[13];
-        // Vendor string in the register order bx, dx, cx.
-        std::memcpy(a_cVendor, &uEbx, 4);
-        std::memcpy(a_cVendor + 4, &uEdx, 4);
-        std::memcpy(a_cVendor + 8, &uEcx, 4);
-        a_cVendor[12] = '\0';
-        unsigned uSignature = 0;
-        if (__get_cpuid(1, &uSignature, &uEbx, &uEcx, &uEdx))
-            lClass = fn_lClassifyCpu(true, a_cVendor, (uSignature >> 8) & 0xF, (uSignature >> 4) & 0xF, false);
-    }
+  unsigned uEax = 0, uEbx = 0, uEcx = 0, uEdx = 0;
+  if (__get_cpuid(0, &uEax, &uEbx, &uEcx, &uEdx)) {
+    char a_cVendor[13];
+    // Vendor string in the register order bx, dx, cx.
+    std::memcpy(a_cVendor, &uEbx, 4);
+    std::memcpy(a_cVendor + 4, &uEdx, 4);
+    std::memcpy(a_cVendor + 8, &uEcx, 4);
+    a_cVendor[12] = '\0';
+    unsigned uSignature = 0;
+    if (__get_cpuid(1, &uSignature, &uEbx, &uEcx, &uEdx))
+      lClass = fn_lClassifyCpu(true, a_cVendor, (uSignature >> 8) & 0xF, (uSignature >> 4) & 0xF, false);
+  }
 #endif
-    // Every processor this runs on is newer than the table; it is never refused.
-    if (lClass == C_lCpuClassUnknown)
-        lClass = C_lCpuClassBestKnown;
-    g_lCpuClass = lClass;
+  // Every processor this runs on is newer than the table; it is never refused.
+  if (lClass == C_lCpuClassUnknown) lClass = C_lCpuClassBestKnown;
+  g_lCpuClass = lClass;
 }
 
 // ---- vertex layout ----
@@ -489,9 +413,9 @@ void fn_vDetectCpuClass()
 namespace {
 // Byte positions at which the renderer writes the fields of a vertex.
 struct stVertexPosition {
-    const char *szField;
-    size_t ulExpected;
-    size_t ulActual;
+  const char *szField;
+  size_t ulExpected;
+  size_t ulActual;
 };
 const stVertexPosition g_a_stVertexPositions[] = {
     {"x", 0, offsetof(GrVertex, x)},
@@ -508,26 +432,19 @@ const stVertexPosition g_a_stVertexPositions[] = {
 };
 } // namespace
 
-bool fn_bGlideVertexLayoutValid()
-{
-    for (const stVertexPosition &stPos : g_a_stVertexPositions)
-        if (stPos.ulExpected != stPos.ulActual)
-            return false;
-    return true;
+bool fn_bGlideVertexLayoutValid() {
+  for (const stVertexPosition &stPos : g_a_stVertexPositions)
+    if (stPos.ulExpected != stPos.ulActual) return false;
+  return true;
 }
 
-void fn_vCheckGlideVertexLayout()
-{
-    if (!fn_bGlideVertexLayoutValid())
-        fn_vFatalErrorBox("GrVertex integrity is not valid.\nChange GRVPOS constants.");
+void fn_vCheckGlideVertexLayout() {
+  if (!fn_bGlideVertexLayoutValid()) fn_vFatalErrorBox("GrVertex integrity is not valid.\nChange GRVPOS constants.");
 }
 
 // ---- pixel table ----
 
-void fn_vBuildPixelConversionTable()
-{
-    if (g_ucPixelFormat != 1)
-        return;
-    for (uint32_t v = 0; v < 32768; ++v)
-        g_a_uwPixel555To565[v] = static_cast<uint16_t>((v & 0x1F) | ((v & 0x7FE0) << 1));
+void fn_vBuildPixelConversionTable() {
+  if (g_ucPixelFormat != 1) return;
+  for (uint32_t v = 0; v < 32768; ++v) g_a_uwPixel555To565[v] = static_cast<uint16_t>((v & 0x1F) | ((v & 0x7FE0) << 1));
 }

@@ -104,9 +104,8 @@ const char *fn_szFindGameCdDrive();
 void fn_vBuildDataPaths(const char *szName, char *szInstallPath, char *szCdPath, int32_t lKind);
 // Opens a data file: installation copy first, then for reading the CD, asking for
 // the CD until it is there or the player cancels (which ends the program).
-tdhDataFile fn_hOpenDataFile(const char *szName, uint32_t ulAccess, uint32_t ulShareMode,
-                             void *p_vSecurity, uint32_t ulDisposition, uint32_t ulFlags,
-                             void *p_vTemplate, int32_t lKind);
+tdhDataFile fn_hOpenDataFile(const char *szName, uint32_t ulAccess, uint32_t ulShareMode, void *p_vSecurity,
+                             uint32_t ulDisposition, uint32_t ulFlags, void *p_vTemplate, int32_t lKind);
 // The insert-CD box; runs on the main thread (user message 1077). 1 (OK) to try again.
 long fn_lAskForGameCd();
 

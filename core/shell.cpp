@@ -66,48 +66,38 @@ constexpr const char *C_szInputSwitch = "-input:";
 // will not reach a pause point.
 bool g_bFatalBoxShown;
 
-bool fn_bTakeDisplaySemaphore()
-{
+bool fn_bTakeDisplaySemaphore() {
   return g_hDisplaySemaphore && PLT_fn_ulWaitSemaphore(g_hDisplaySemaphore, C_ulSemaphoreWaitMs) == PLT_C_ulWaitObject0;
 }
 
-void fn_vGiveDisplaySemaphore(bool bTaken)
-{
+void fn_vGiveDisplaySemaphore(bool bTaken) {
   if (bTaken) PLT_fn_bReleaseSemaphore(g_hDisplaySemaphore, 1);
 }
 
-bool fn_bIsArrowKey(uint8_t ucScan)
-{
+bool fn_bIsArrowKey(uint8_t ucScan) {
   return ucScan == DIK_UP || ucScan == DIK_LEFT || ucScan == DIK_RIGHT || ucScan == DIK_DOWN;
 }
 
-bool fn_bIsJapanese()
-{
-  return std::strcmp(g_szLanguage, "Japanese") == 0;
-}
+bool fn_bIsJapanese() { return std::strcmp(g_szLanguage, "Japanese") == 0; }
 
-void fn_vStoreMousePosition(intptr_t lParam)
-{
+void fn_vStoreMousePosition(intptr_t lParam) {
   g_lMouseX = static_cast<int16_t>(static_cast<uint32_t>(lParam) & 0xFFFF);
   g_lMouseY = static_cast<int16_t>((static_cast<uint32_t>(lParam) >> 16) & 0xFFFF);
 }
 
 // In demonstration mode a click ends a video and, during a race, the race.
-void fn_vDemoClick()
-{
+void fn_vDemoClick() {
   if (!(g_ucRaceMode & C_ucRaceModeDemo)) return;
   if (g_bVideoPlaying) g_bVideoPlaying = 0;
   if (g_bInRace) g_ucRaceEndRequest.fetch_or(1);
 }
 
-void fn_vGrControlUnlessReopening(GrControl_t eCode)
-{
+void fn_vGrControlUnlessReopening(GrControl_t eCode) {
   if (!g_bGlideReopening) grSstControl(eCode);
 }
 
 // A fatal box (1078 narrow, 1079 narrow or wide): show it, then end the program.
-intptr_t fn_lFatalBox(PLT_tdhWindow hWnd, uintptr_t wParam, intptr_t lParam, bool bMayBeWide)
-{
+intptr_t fn_lFatalBox(PLT_tdhWindow hWnd, uintptr_t wParam, intptr_t lParam, bool bMayBeWide) {
   char szText[C_ulBoxTextSize], szCaption[C_ulBoxTextSize];
   const char *p_cText = reinterpret_cast<const char *>(wParam);
   const char *p_cCaption = reinterpret_cast<const char *>(lParam);
@@ -126,8 +116,7 @@ intptr_t fn_lFatalBox(PLT_tdhWindow hWnd, uintptr_t wParam, intptr_t lParam, boo
   return 0;
 }
 
-intptr_t fn_lWarningBox(PLT_tdhWindow hWnd, uintptr_t wParam, intptr_t lParam)
-{
+intptr_t fn_lWarningBox(PLT_tdhWindow hWnd, uintptr_t wParam, intptr_t lParam) {
   const char *p_cBlock = reinterpret_cast<const char *>(lParam);
   if (!p_cBlock) return 0;
   char szText[C_ulBoxTextSize], szCaption[C_ulBoxTextSize];
@@ -144,8 +133,7 @@ intptr_t fn_lWarningBox(PLT_tdhWindow hWnd, uintptr_t wParam, intptr_t lParam)
 }
 
 // Suspend or standby asked: refused during a race, else the game is minimised once.
-intptr_t fn_lPowerQuery(PLT_tdhWindow hWnd, uint32_t ulMsg, uintptr_t wParam, intptr_t lParam, intptr_t lRefusal)
-{
+intptr_t fn_lPowerQuery(PLT_tdhWindow hWnd, uint32_t ulMsg, uintptr_t wParam, intptr_t lParam, intptr_t lRefusal) {
   g_bPowerQueryPending = 1;
   if (g_bInRace) return lRefusal;
   if (!g_bPowerSuspended) {
@@ -156,29 +144,23 @@ intptr_t fn_lPowerQuery(PLT_tdhWindow hWnd, uint32_t ulMsg, uintptr_t wParam, in
   return PLT_fn_lDefWindowProc(hWnd, ulMsg, wParam, lParam);
 }
 
-void fn_vStepGamma(float *p_fGamma)
-{
+void fn_vStepGamma(float *p_fGamma) {
   *p_fGamma += C_fGammaStep;
   if (*p_fGamma > C_fGammaMax + C_fGammaSlack) *p_fGamma = 1.0f;
   grGammaCorrectionValue(*p_fGamma);
 }
 
-void fn_vGameThreadEntry(void *)
-{
-  fn_vGameThreadMain(0, nullptr);
-}
+void fn_vGameThreadEntry(void *) { fn_vGameThreadMain(0, nullptr); }
 
 } // namespace
 
 // ---- keyboard --------------------------------------------------------------------------
 
-void fn_vClearKeyTable()
-{
+void fn_vClearKeyTable() {
   for (auto &ucKey : g_a_ucKeyState) ucKey = 0;
 }
 
-void fn_vPushTypedKey(uint8_t ucScanCode)
-{
+void fn_vPushTypedKey(uint8_t ucScanCode) {
   if (g_lRepeatDelay > g_lRepeatCounter) {
     // The gate opens once the counter has grown past the delay; saturate, never wrap.
     const int64_t llSum = static_cast<int64_t>(g_lRepeatCounter) + PLT_fn_ulGetMilliseconds();
@@ -190,8 +172,7 @@ void fn_vPushTypedKey(uint8_t ucScanCode)
   if (ucScanCode != DIK_LSHIFT && ucScanCode != DIK_RSHIFT) g_lRepeatCounter = 0;
 }
 
-uint8_t fn_ucPopTypedKey()
-{
+uint8_t fn_ucPopTypedKey() {
   if (g_lNbTypedKeys <= 0) return 0;
   const uint8_t ucOldest = g_a_ucTypedKeys[0];
   std::memmove(g_a_ucTypedKeys, g_a_ucTypedKeys + 1, static_cast<size_t>(g_lNbTypedKeys - 1));
@@ -199,14 +180,12 @@ uint8_t fn_ucPopTypedKey()
   return ucOldest;
 }
 
-void fn_vClearTypedKeys()
-{
+void fn_vClearTypedKeys() {
   std::memset(g_a_ucTypedKeys, 0, sizeof g_a_ucTypedKeys);
   g_lNbTypedKeys = 0;
 }
 
-void fn_vOnKeyRelease(uint8_t ucScanCode)
-{
+void fn_vOnKeyRelease(uint8_t ucScanCode) {
   g_ucLastKey = 0;
   g_a_ucKeyState[ucScanCode] = 0;
   g_lRepeatDelay = g_lRepeatCounter = C_lRepeatReleased;
@@ -216,8 +195,7 @@ void fn_vOnKeyRelease(uint8_t ucScanCode)
   if ((g_ucRaceMode & C_ucRaceModeDemo) || bStopKey) g_bVideoPlaying = 0;
 }
 
-void fn_vHandleKeyRecord(const PLT_stKeyRecord &stRecord)
-{
+void fn_vHandleKeyRecord(const PLT_stKeyRecord &stRecord) {
   const uint8_t ucScan = static_cast<uint8_t>(stRecord.ulOffset & 0xFF);
   if (stRecord.ulData == 0) {
     fn_vOnKeyRelease(ucScan);
@@ -232,8 +210,7 @@ void fn_vHandleKeyRecord(const PLT_stKeyRecord &stRecord)
   fn_vPushTypedKey(ucScan);
 }
 
-size_t fn_ulReadKeyboard()
-{
+size_t fn_ulReadKeyboard() {
   PLT_stKeyRecord a_stRecords[C_ulKeyRecordsPerWake];
   const size_t ulCount = PLT_fn_ulReadKeyRecords(a_stRecords, C_ulKeyRecordsPerWake);
   for (size_t i = 0; i < ulCount; ++i) fn_vHandleKeyRecord(a_stRecords[i]);
@@ -242,8 +219,7 @@ size_t fn_ulReadKeyboard()
 
 // ---- window ----------------------------------------------------------------------------
 
-int32_t fn_bToggleMinimized()
-{
+int32_t fn_bToggleMinimized() {
   if (!g_bWindowActive) {
     PLT_fn_lSendMessage(g_hMainWindow, WM_SYSCOMMAND, SC_RESTORE, 0);
     PLT_fn_vClipCursor(true);
@@ -258,12 +234,9 @@ int32_t fn_bToggleMinimized()
   return g_bWindowActive;
 }
 
-intptr_t fn_lMainWindowProc(PLT_tdhWindow hWnd, uint32_t ulMsg, uintptr_t wParam, intptr_t lParam)
-{
+intptr_t fn_lMainWindowProc(PLT_tdhWindow hWnd, uint32_t ulMsg, uintptr_t wParam, intptr_t lParam) {
   switch (ulMsg) {
-  case WM_CREATE:
-    g_bWindowActive = 0;
-    return 0;
+  case WM_CREATE: g_bWindowActive = 0; return 0;
 
   case WM_DESTROY:
     if (g_bVideoOpen) VID_fn_vStopVideo();
@@ -313,8 +286,7 @@ intptr_t fn_lMainWindowProc(PLT_tdhWindow hWnd, uint32_t ulMsg, uintptr_t wParam
   case WM_POWERBROADCAST:
     switch (wParam) {
     case PBT_APMQUERYSUSPEND:
-    case PBT_APMQUERYSTANDBY:
-      return fn_lPowerQuery(hWnd, ulMsg, wParam, lParam, BROADCAST_QUERY_DENY);
+    case PBT_APMQUERYSTANDBY: return fn_lPowerQuery(hWnd, ulMsg, wParam, lParam, BROADCAST_QUERY_DENY);
     case PBT_APMQUERYSUSPENDFAILED:
     case PBT_APMQUERYSTANDBYFAILED:
     case PBT_APMRESUMESUSPEND:
@@ -322,8 +294,7 @@ intptr_t fn_lMainWindowProc(PLT_tdhWindow hWnd, uint32_t ulMsg, uintptr_t wParam
       g_bPowerQueryPending = 0;
       g_bPowerSuspended = 0;
       break;
-    default:
-      break;
+    default: break;
     }
     return PLT_fn_lDefWindowProc(hWnd, ulMsg, wParam, lParam);
 
@@ -341,13 +312,18 @@ intptr_t fn_lMainWindowProc(PLT_tdhWindow hWnd, uint32_t ulMsg, uintptr_t wParam
     case VK_TAB:
       fn_vGrControlUnlessReopening(GR_CONTROL_DEACTIVATE);
       return PLT_fn_lDefWindowProc(hWnd, ulMsg, wParam, lParam);
-    case VK_RETURN: case VK_ESCAPE: case VK_F4: case VK_F5: case VK_F7: case VK_F8: case VK_F9: case VK_F10:
-      return PLT_fn_lDefWindowProc(hWnd, ulMsg, wParam, lParam);
+    case VK_RETURN:
+    case VK_ESCAPE:
+    case VK_F4:
+    case VK_F5:
+    case VK_F7:
+    case VK_F8:
+    case VK_F9:
+    case VK_F10: return PLT_fn_lDefWindowProc(hWnd, ulMsg, wParam, lParam);
     case VK_F12:
       if (g_bScreenshotKeyEnabled) g_bScreenshotRequest = 1;
       return PLT_fn_lDefWindowProc(hWnd, ulMsg, wParam, lParam);
-    default:
-      return 0; // swallowed
+    default: return 0; // swallowed
     }
 
   case WM_SYSKEYUP:
@@ -362,8 +338,7 @@ intptr_t fn_lMainWindowProc(PLT_tdhWindow hWnd, uint32_t ulMsg, uintptr_t wParam
     }
     return 0;
 
-  case WM_MOUSEMOVE:
-    return 0;
+  case WM_MOUSEMOVE: return 0;
   case WM_LBUTTONDOWN:
     fn_vStoreMousePosition(lParam);
     g_ucMouseButtons.fetch_or(C_ucMouseLeftDown | C_ucMouseLeftEvent);
@@ -389,41 +364,26 @@ intptr_t fn_lMainWindowProc(PLT_tdhWindow hWnd, uint32_t ulMsg, uintptr_t wParam
     if (g_bVideoOpen) VID_fn_vStopVideo();
     VID_fn_vVideoDone();
     return 0;
-  case C_ulMsgVideoDone:
-    VID_fn_vVideoDone();
-    return 0;
+  case C_ulMsgVideoDone: VID_fn_vVideoDone(); return 0;
   case C_ulMsgVideoMessage:
     g_bNoSuspend = 1;
     VID_fn_lShowVideoMessage(static_cast<uint8_t>(wParam & 0xFF));
     g_bNoSuspend = 0;
     return 0;
-  case C_ulMsgAskForCd:
-    g_bNoSuspend = 1;
-    return fn_lAskForGameCd();
-  case C_ulMsgFatalErrorBox:
-    return fn_lFatalBox(hWnd, wParam, lParam, false);
-  case C_ulMsgFatalError:
-    return fn_lFatalBox(hWnd, wParam, lParam, true);
-  case C_ulMsgWarning:
-    return fn_lWarningBox(hWnd, wParam, lParam);
+  case C_ulMsgAskForCd: g_bNoSuspend = 1; return fn_lAskForGameCd();
+  case C_ulMsgFatalErrorBox: return fn_lFatalBox(hWnd, wParam, lParam, false);
+  case C_ulMsgFatalError: return fn_lFatalBox(hWnd, wParam, lParam, true);
+  case C_ulMsgWarning: return fn_lWarningBox(hWnd, wParam, lParam);
 
-  default:
-    return PLT_fn_lDefWindowProc(hWnd, ulMsg, wParam, lParam);
+  default: return PLT_fn_lDefWindowProc(hWnd, ulMsg, wParam, lParam);
   }
 }
 
-bool fn_bCreateInstanceMutex(const char *szName)
-{
-  return PLT_fn_bAcquireInstanceLock(szName);
-}
+bool fn_bCreateInstanceMutex(const char *szName) { return PLT_fn_bAcquireInstanceLock(szName); }
 
-void fn_vCloseInstanceMutex(const char *szName)
-{
-  PLT_fn_vReleaseInstanceLock(szName);
-}
+void fn_vCloseInstanceMutex(const char *szName) { PLT_fn_vReleaseInstanceLock(szName); }
 
-bool fn_bCreateMainWindow()
-{
+bool fn_bCreateMainWindow() {
   // The client area is the board's 640x480 screen.
   g_hMainWindow = PLT_fn_hCreateMainWindow(C_szWindowClass, C_szWindowTitle, 640, 480, fn_lMainWindowProc);
   if (!g_hMainWindow) return false;
@@ -435,15 +395,13 @@ bool fn_bCreateMainWindow()
 
 // ---- game thread -----------------------------------------------------------------------
 
-void fn_vStartGameThread()
-{
+void fn_vStartGameThread() {
   g_bFatalBoxShown = false;
-  g_hGameThread = PLT_fn_p_stCreateThread(fn_vGameThreadEntry, nullptr, C_ulGameThreadStack,
-                                          PLT_ePriorityBelowNormal, "game");
+  g_hGameThread =
+      PLT_fn_p_stCreateThread(fn_vGameThreadEntry, nullptr, C_ulGameThreadStack, PLT_ePriorityBelowNormal, "game");
 }
 
-void fn_vSuspendGameThread()
-{
+void fn_vSuspendGameThread() {
   if (g_bGameThreadSuspended) return;
   g_bGameThreadSuspended = 1;
   const bool bTaken = fn_bTakeDisplaySemaphore();
@@ -452,8 +410,7 @@ void fn_vSuspendGameThread()
   PLT_fn_vExpectFrames(false);
 }
 
-void fn_vResumeGameThread()
-{
+void fn_vResumeGameThread() {
   if (!g_bGameThreadSuspended) return;
   g_bGameThreadSuspended = 0;
   const bool bTaken = fn_bTakeDisplaySemaphore();
@@ -462,8 +419,7 @@ void fn_vResumeGameThread()
   fn_vGiveDisplaySemaphore(bTaken);
 }
 
-void fn_vShutdownShell()
-{
+void fn_vShutdownShell() {
   if (g_hGameThread) {
     PLT_fn_vRequestStop(g_hGameThread);
     if (!g_bFatalBoxShown && PLT_fn_bJoinThread(g_hGameThread, C_ulGameThreadStopWaitMs)) {
@@ -478,15 +434,11 @@ void fn_vShutdownShell()
   PLT_fn_vAcquireKeyboard(false);
 }
 
-uint8_t fn_ucGetGraphicsMode()
-{
-  return g_ucGraphicsMode;
-}
+uint8_t fn_ucGetGraphicsMode() { return g_ucGraphicsMode; }
 
 // ---- entry -----------------------------------------------------------------------------
 
-int fn_iVelmoMain(int argc, char **argv)
-{
+int fn_iVelmoMain(int argc, char **argv) {
   // The command line for the settings, without our own input-script switch.
   static char s_szCommandLine[C_ulCommandLineSize];
   const char *szScript = std::getenv("ZARN_INPUT_SCRIPT");
@@ -497,8 +449,8 @@ int fn_iVelmoMain(int argc, char **argv)
       szScript = argv[i] + std::strlen(C_szInputSwitch);
       continue;
     }
-    const int iWritten = std::snprintf(s_szCommandLine + ulLen, sizeof s_szCommandLine - ulLen, "%s%s",
-                                       ulLen ? " " : "", argv[i]);
+    const int iWritten =
+        std::snprintf(s_szCommandLine + ulLen, sizeof s_szCommandLine - ulLen, "%s%s", ulLen ? " " : "", argv[i]);
     if (iWritten < 0 || static_cast<size_t>(iWritten) >= sizeof s_szCommandLine - ulLen) break;
     ulLen += static_cast<size_t>(iWritten);
   }

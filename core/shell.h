@@ -28,10 +28,10 @@ constexpr uint8_t C_ucMouseLeftEvent = 0x04;
 constexpr uint8_t C_ucMouseRightEvent = 0x08;
 
 // User messages of the main window.
-constexpr uint32_t C_ulMsgVideoStop = WM_USER + 40;      // 1064
-constexpr uint32_t C_ulMsgVideoDone = WM_USER + 41;      // 1065
-constexpr uint32_t C_ulMsgVideoMessage = WM_USER + 52;   // 1076
-constexpr uint32_t C_ulMsgAskForCd = WM_USER + 53;       // 1077
+constexpr uint32_t C_ulMsgVideoStop = WM_USER + 40;    // 1064
+constexpr uint32_t C_ulMsgVideoDone = WM_USER + 41;    // 1065
+constexpr uint32_t C_ulMsgVideoMessage = WM_USER + 52; // 1076
+constexpr uint32_t C_ulMsgAskForCd = WM_USER + 53;     // 1077
 // 1078 to 1080, the error boxes, are in core/error.h.
 
 constexpr long C_lNbTypedKeys = 20;

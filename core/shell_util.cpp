@@ -30,22 +30,19 @@ uint32_t g_ulLastFrameMs;
 struct stCursorSave {
   bool bSaved;
   char cGlyph;
-  long lX, lY;                 // top-left of the saved rectangle
+  long lX, lY; // top-left of the saved rectangle
   long lWidth, lHeight;
-  long lGlyphX, lGlyphY;       // where in the glyph the rectangle starts (clipped part)
+  long lGlyphX, lGlyphY; // where in the glyph the rectangle starts (clipped part)
   uint16_t a_uwPixels[C_iMaxCursorSide * C_iMaxCursorSide];
 };
 stCursorSave g_a_stCursorSave[2];
 long g_lLastCursorX, g_lLastCursorY;
 
-bool fn_bIsNameChar(char c)
-{
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '&' || c == '.' ||
-         c == '_';
+bool fn_bIsNameChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '&' || c == '.' || c == '_';
 }
 
-bool fn_bPutUtf8(uint32_t ulCode, char *szOut, size_t ulOutSize, size_t *p_ulLen)
-{
+bool fn_bPutUtf8(uint32_t ulCode, char *szOut, size_t ulOutSize, size_t *p_ulLen) {
   char a_c[4];
   size_t ulN;
   if (ulCode < 0x80) {
@@ -74,18 +71,26 @@ bool fn_bPutUtf8(uint32_t ulCode, char *szOut, size_t ulOutSize, size_t *p_ulLen
   return true;
 }
 
-bool fn_bIsValidUtf8(const unsigned char *p_ucText, size_t ulLen)
-{
+bool fn_bIsValidUtf8(const unsigned char *p_ucText, size_t ulLen) {
   size_t i = 0;
   while (i < ulLen) {
     const unsigned char uc = p_ucText[i];
     size_t ulMore;
     uint32_t ulCode;
-    if (uc < 0x80) { ++i; continue; }
-    if ((uc & 0xE0) == 0xC0) { ulMore = 1; ulCode = uc & 0x1F; }
-    else if ((uc & 0xF0) == 0xE0) { ulMore = 2; ulCode = uc & 0x0F; }
-    else if ((uc & 0xF8) == 0xF0) { ulMore = 3; ulCode = uc & 0x07; }
-    else return false;
+    if (uc < 0x80) {
+      ++i;
+      continue;
+    }
+    if ((uc & 0xE0) == 0xC0) {
+      ulMore = 1;
+      ulCode = uc & 0x1F;
+    } else if ((uc & 0xF0) == 0xE0) {
+      ulMore = 2;
+      ulCode = uc & 0x0F;
+    } else if ((uc & 0xF8) == 0xF0) {
+      ulMore = 3;
+      ulCode = uc & 0x07;
+    } else return false;
     if (i + ulMore >= ulLen) return false;
     for (size_t k = 1; k <= ulMore; ++k) {
       if ((p_ucText[i + k] & 0xC0) != 0x80) return false;
@@ -99,16 +104,16 @@ bool fn_bIsValidUtf8(const unsigned char *p_ucText, size_t ulLen)
 }
 
 // Windows-1252 0x80..0x9F; 0 where the code page has no character.
-constexpr uint16_t C_a_uwCp1252High[32] = {
-    0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017D, 0,
-    0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
+constexpr uint16_t C_a_uwCp1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                           0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                           0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                           0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 } // namespace
 
 // ---- frame time ------------------------------------------------------------------------
 
-int32_t fn_lUpdateFrameTime()
-{
+int32_t fn_lUpdateFrameTime() {
   const uint32_t ulNow = PLT_fn_ulGetMilliseconds();
   if (!g_bFrameClockStarted) {
     g_bFrameClockStarted = true;
@@ -122,20 +127,13 @@ int32_t fn_lUpdateFrameTime()
   return g_lDeltaTime;
 }
 
-void fn_vResetElapsedTime()
-{
-  g_lElapsedTime = 0;
-}
+void fn_vResetElapsedTime() { g_lElapsedTime = 0; }
 
-void fn_vRestartFrameTime()
-{
-  g_bFrameClockStarted = false;
-}
+void fn_vRestartFrameTime() { g_bFrameClockStarted = false; }
 
 // ---- file names ------------------------------------------------------------------------
 
-void fn_vSetFileExtension(char *szOut, size_t ulOutSize, const char *szName, const char *szExt)
-{
+void fn_vSetFileExtension(char *szOut, size_t ulOutSize, const char *szName, const char *szExt) {
   if (!szOut || ulOutSize == 0) return;
   if (!szName) szName = "";
   if (!szExt) szExt = "";
@@ -153,8 +151,7 @@ void fn_vSetFileExtension(char *szOut, size_t ulOutSize, const char *szName, con
   szOut[ulLen] = '\0';
 }
 
-const char *fn_szFindNameTail(const char *szText)
-{
+const char *fn_szFindNameTail(const char *szText) {
   if (!szText) return szText;
   long lIndex = static_cast<long>(std::strlen(szText)) - 1;
   while (lIndex > 0 && fn_bIsNameChar(szText[lIndex])) --lIndex;
@@ -171,8 +168,7 @@ const char *fn_szFindNameTail(const char *szText)
 namespace {
 
 // Puts back the pixels the glyph covered at the last call for this buffer.
-void fn_vRestoreCursorBackground(uint16_t *p_uwBuffer, stCursorSave &stSave, long lW, long lH)
-{
+void fn_vRestoreCursorBackground(uint16_t *p_uwBuffer, stCursorSave &stSave, long lW, long lH) {
   if (!stSave.bSaved) return;
   stSave.bSaved = false;
   const FNT_stGlyph *p_stGlyph = FNT_fn_p_stGetGlyph(g_lCursorFont, stSave.cGlyph);
@@ -189,8 +185,7 @@ void fn_vRestoreCursorBackground(uint16_t *p_uwBuffer, stCursorSave &stSave, lon
 
 } // namespace
 
-void fn_vDrawMouseCursor(uint16_t *p_uwBuffer, long lBuffer)
-{
+void fn_vDrawMouseCursor(uint16_t *p_uwBuffer, long lBuffer) {
   if (!p_uwBuffer || g_lCursorFont == -1) return;
   const long lW = g_lScreenWidth, lH = g_lScreenHeight;
   stCursorSave &stSave = g_a_stCursorSave[lBuffer & 1];
@@ -225,16 +220,21 @@ void fn_vDrawMouseCursor(uint16_t *p_uwBuffer, long lBuffer)
   long lTop = lBase - lGh;
   long lSkipX = 0, lSkipY = 0;
   long lVisW = std::min(lGw, lW - lX), lVisH = std::min(lGh, lH - lTop);
-  if (lX < 0) { lSkipX = -lX; lVisW -= lSkipX; }
-  if (lTop < 0) { lSkipY = -lTop; lVisH -= lSkipY; }
+  if (lX < 0) {
+    lSkipX = -lX;
+    lVisW -= lSkipX;
+  }
+  if (lTop < 0) {
+    lSkipY = -lTop;
+    lVisH -= lSkipY;
+  }
 
   fn_vRestoreCursorBackground(p_uwBuffer, stSave, lW, lH);
   if (lVisW <= 0 || lVisH <= 0) return;
 
   const long lRx = lX + lSkipX, lRy = lTop + lSkipY;
   for (long y = 0; y < lVisH; ++y)
-    for (long x = 0; x < lVisW; ++x)
-      stSave.a_uwPixels[y * C_iMaxCursorSide + x] = p_uwBuffer[(lRy + y) * lW + lRx + x];
+    for (long x = 0; x < lVisW; ++x) stSave.a_uwPixels[y * C_iMaxCursorSide + x] = p_uwBuffer[(lRy + y) * lW + lRx + x];
   stSave.bSaved = true;
   stSave.cGlyph = '#';
   stSave.lX = lRx;
@@ -251,8 +251,7 @@ void fn_vDrawMouseCursor(uint16_t *p_uwBuffer, long lBuffer)
   FNT_fn_vDrawGlyph(p_uwBuffer, lW, lRx, lRy, &stClipped);
 }
 
-void fn_vDrawCursorGlyph(uint16_t *p_uwBuffer)
-{
+void fn_vDrawCursorGlyph(uint16_t *p_uwBuffer) {
   if (!p_uwBuffer || g_lCursorFont == -1) return;
   const FNT_stGlyph *p_stGlyph = FNT_fn_p_stGetGlyph(g_lCursorFont, '+');
   if (!p_stGlyph) return;
@@ -265,23 +264,18 @@ void fn_vDrawCursorGlyph(uint16_t *p_uwBuffer)
   FNT_fn_vDrawGlyph(p_uwBuffer, lW, lX, lTop, p_stGlyph);
 }
 
-void fn_vForgetCursorBackgrounds()
-{
+void fn_vForgetCursorBackgrounds() {
   g_a_stCursorSave[0].bSaved = false;
   g_a_stCursorSave[1].bSaved = false;
 }
 
 void fn_vEmpty() {}
 
-long fn_lZero()
-{
-  return 0;
-}
+long fn_lZero() { return 0; }
 
 // ---- box texts -------------------------------------------------------------------------
 
-size_t fn_ulNarrowToUtf8(const char *szText, size_t ulMaxBytes, char *szOut, size_t ulOutSize)
-{
+size_t fn_ulNarrowToUtf8(const char *szText, size_t ulMaxBytes, char *szOut, size_t ulOutSize) {
   if (!szOut || ulOutSize == 0) return 0;
   szOut[0] = '\0';
   if (!szText) return 0;
@@ -305,8 +299,7 @@ size_t fn_ulNarrowToUtf8(const char *szText, size_t ulMaxBytes, char *szOut, siz
   return ulOut;
 }
 
-size_t fn_ulWideToUtf8(const void *p_vText, size_t ulMaxBytes, char *szOut, size_t ulOutSize)
-{
+size_t fn_ulWideToUtf8(const void *p_vText, size_t ulMaxBytes, char *szOut, size_t ulOutSize) {
   if (!szOut || ulOutSize == 0) return 0;
   szOut[0] = '\0';
   if (!p_vText) return 0;

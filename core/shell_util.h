@@ -22,8 +22,7 @@ void fn_vRestartFrameTime();
 // none, a dot inside a folder name not counting) by at most three characters of szExt.
 // The name ends at its end or a line feed. The result is cut to fit ulOutSize.
 void fn_vSetFileExtension(char *szOut, size_t ulOutSize, const char *szName, const char *szExt);
-template <size_t N> void fn_vSetFileExtension(char (&szOut)[N], const char *szName, const char *szExt)
-{
+template <size_t N> void fn_vSetFileExtension(char (&szOut)[N], const char *szName, const char *szExt) {
   fn_vSetFileExtension(szOut, N, szName, szExt);
 }
 // The file name at the end of a path (letters, digits, '&', '.', '_'); sets

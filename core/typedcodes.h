@@ -23,7 +23,7 @@ extern int32_t g_bVideoSoundBoost;
 extern uint8_t g_ucSecondViewState;
 // Requests carried out by the race timing (win at once) and the damage model, reliability
 // and classification (repair all); they clear them once done.
-extern int32_t g_lWinAtOnceCar;        // the car that wins at once, -1 none
+extern int32_t g_lWinAtOnceCar; // the car that wins at once, -1 none
 extern uint8_t g_bWinAtOnceChampionship;
 extern uint8_t g_bRepairAllCars;
 

@@ -13,22 +13,15 @@ std::atomic<int32_t> g_bVideoPaused;
 std::atomic<int32_t> g_bVideoOpen;
 int32_t g_lCursorFont = 0;
 
-void VID_fn_vStopVideo()
-{
-  g_bVideoOpen = 0;
-}
+void VID_fn_vStopVideo() { g_bVideoOpen = 0; }
 
-void VID_fn_vAbortVideo()
-{
-  g_bVideoPlaying = 0;
-}
+void VID_fn_vAbortVideo() { g_bVideoPlaying = 0; }
 
 void VID_fn_vVideoDone() {}
 void VID_fn_vGetVideoWindow() {}
 void VID_fn_vRedrawLastFrame() {}
 
-long VID_fn_lShowVideoMessage(uint8_t ucMessage)
-{
+long VID_fn_lShowVideoMessage(uint8_t ucMessage) {
   if (ucMessage == 1) {
     const long lResult = PLT_fn_lMessageBox(g_hMainWindow, "Please insert Corvanta CD-ROM.", " - Corvanta Warning - ",
                                             MB_OKCANCEL | MB_ICONWARNING);
@@ -50,31 +43,28 @@ constexpr const char *C_a_szHash[C_lGlyphH] = {"..x..x..", "..x..x..", "xxxxxxxx
 constexpr const char *C_a_szPlus[C_lGlyphH] = {"........", "...xx...", "...xx...", "...xx...", "xxxxxxxx",
                                                "xxxxxxxx", "...xx...", "...xx...", "...xx...", "........"};
 
-std::array<uint16_t, C_lGlyphW * C_lGlyphH> fn_a_uwBuild(const char *const *a_szRows)
-{
+std::array<uint16_t, C_lGlyphW * C_lGlyphH> fn_a_uwBuild(const char *const *a_szRows) {
   std::array<uint16_t, C_lGlyphW * C_lGlyphH> a_uwPixels{};
   for (int32_t y = 0; y < C_lGlyphH; ++y)
     for (int32_t x = 0; x < C_lGlyphW; ++x) a_uwPixels[y * C_lGlyphW + x] = a_szRows[y][x] == 'x' ? 0xFFFF : 0;
   return a_uwPixels;
 }
 
-const std::array<uint16_t, C_lGlyphW * C_lGlyphH> g_a_uwHash = fn_a_uwBuild(C_a_szHash);
-const std::array<uint16_t, C_lGlyphW * C_lGlyphH> g_a_uwPlus = fn_a_uwBuild(C_a_szPlus);
+const std::array<uint16_t, C_lGlyphW *C_lGlyphH> g_a_uwHash = fn_a_uwBuild(C_a_szHash);
+const std::array<uint16_t, C_lGlyphW *C_lGlyphH> g_a_uwPlus = fn_a_uwBuild(C_a_szPlus);
 const FNT_stGlyph g_stHash{C_lGlyphW, C_lGlyphH, C_lGlyphW, g_a_uwHash.data()};
 const FNT_stGlyph g_stPlus{C_lGlyphW, C_lGlyphH, C_lGlyphW, g_a_uwPlus.data()};
 
 } // namespace
 
-const FNT_stGlyph *FNT_fn_p_stGetGlyph(int32_t lFont, char cChar)
-{
+const FNT_stGlyph *FNT_fn_p_stGetGlyph(int32_t lFont, char cChar) {
   if (lFont != 0) return nullptr;
   if (cChar == '#') return &g_stHash;
   if (cChar == '+') return &g_stPlus;
   return nullptr;
 }
 
-void FNT_fn_vMeasureText(int32_t lFont, const char *szText, int32_t *p_lWidth, int32_t *p_lHeight)
-{
+void FNT_fn_vMeasureText(int32_t lFont, const char *szText, int32_t *p_lWidth, int32_t *p_lHeight) {
   int32_t lW = 0, lH = 0;
   for (const char *p_c = szText ? szText : ""; *p_c; ++p_c) {
     if (const FNT_stGlyph *p_stG = FNT_fn_p_stGetGlyph(lFont, *p_c)) {
@@ -86,8 +76,7 @@ void FNT_fn_vMeasureText(int32_t lFont, const char *szText, int32_t *p_lWidth, i
   if (p_lHeight) *p_lHeight = lH;
 }
 
-void FNT_fn_vDrawGlyph(uint16_t *p_uwBuffer, long lPitch, long lX, long lY, const FNT_stGlyph *p_stGlyph)
-{
+void FNT_fn_vDrawGlyph(uint16_t *p_uwBuffer, long lPitch, long lX, long lY, const FNT_stGlyph *p_stGlyph) {
   if (!p_uwBuffer || !p_stGlyph) return;
   for (long y = 0; y < p_stGlyph->lHeight; ++y)
     for (long x = 0; x < p_stGlyph->lWidth; ++x) {
@@ -96,9 +85,6 @@ void FNT_fn_vDrawGlyph(uint16_t *p_uwBuffer, long lPitch, long lX, long lY, cons
     }
 }
 
-int32_t FNT_fn_lFindFont(const char *)
-{
-  return -1;
-}
+int32_t FNT_fn_lFindFont(const char *) { return -1; }
 
 void FNT_fn_vDrawText(int32_t, int32_t, int32_t, const char *, int32_t) {}

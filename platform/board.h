@@ -17,7 +17,7 @@ typedef float FxFloat;
 constexpr FxBool FXTRUE = 1;
 constexpr FxBool FXFALSE = 0;
 
-typedef FxU32 GrColor_t;   // 0x00RRGGBB (alpha in the top byte where used)
+typedef FxU32 GrColor_t; // 0x00RRGGBB (alpha in the top byte where used)
 typedef FxU8 GrAlpha_t;
 typedef FxI32 GrChipID_t;
 typedef FxI32 GrCombineFunction_t;
@@ -202,17 +202,17 @@ constexpr FxU32 GR_MIPMAPLEVELMASK_BOTH = 3;
 
 // The vertex record: 60 bytes, two texture-unit slots of which the board reads the first.
 struct GrTmuVertex {
-  float sow;  // s / w
-  float tow;  // t / w
-  float oow;  // 1 / w
+  float sow; // s / w
+  float tow; // t / w
+  float oow; // 1 / w
 };
 struct GrVertex {
-  float x, y;     // screen position in pixels
-  float z;        // not read
-  float r, g, b;  // iterated colour, 0..255
-  float ooz;      // not read
-  float a;        // iterated alpha, 0..255
-  float oow;      // 1 / w: drives depth, fog and (with the W_DIFF_TMU0 hint off) perspective
+  float x, y;    // screen position in pixels
+  float z;       // not read
+  float r, g, b; // iterated colour, 0..255
+  float ooz;     // not read
+  float a;       // iterated alpha, 0..255
+  float oow;     // 1 / w: drives depth, fog and (with the W_DIFF_TMU0 hint off) perspective
   GrTmuVertex tmuvtx[2];
 };
 static_assert(sizeof(GrVertex) == 60, "vertex record is 60 bytes");
@@ -228,7 +228,7 @@ struct GrTexInfo {
 };
 
 struct GuTexPalette {
-  FxU32 data[256];  // 0x00RRGGBB
+  FxU32 data[256]; // 0x00RRGGBB
 };
 
 struct GrLfbInfo_t {
@@ -241,9 +241,9 @@ struct GrLfbInfo_t {
 
 struct GrSstConfig_t {
   int type;
-  int fbRam;       // MiB
-  int nTexelfx;    // texture units
-  int tmuRam;      // MiB of the first unit
+  int fbRam;    // MiB
+  int nTexelfx; // texture units
+  int tmuRam;   // MiB of the first unit
 };
 struct GrHwConfiguration {
   int num_sst;
@@ -257,9 +257,8 @@ FxBool grSstQueryHardware(GrHwConfiguration *p_stConfig);
 void grSstSelect(int iWhich);
 // hWnd is the main window (unused by the board itself: presentation goes through the
 // platform window). Fails (0) only when the board is absent or the test switch says so.
-FxBool grSstWinOpen(void *hWnd, GrScreenResolution_t eRes, GrScreenRefresh_t eRefresh,
-                    GrColorFormat_t eFormat, GrOriginLocation_t eOrigin, int iColourBuffers,
-                    int iAuxBuffers);
+FxBool grSstWinOpen(void *hWnd, GrScreenResolution_t eRes, GrScreenRefresh_t eRefresh, GrColorFormat_t eFormat,
+                    GrOriginLocation_t eOrigin, int iColourBuffers, int iAuxBuffers);
 void grSstWinClose();
 FxBool grSstControl(GrControl_t eCode);
 void grGammaCorrectionValue(float fGamma);
@@ -296,8 +295,7 @@ void grHints(GrHint_t eType, FxU32 ulMask);
 // Texture unit 0.
 FxU32 grTexMinAddress(GrChipID_t eTmu);
 FxU32 grTexMaxAddress(GrChipID_t eTmu);
-FxU32 grTexCalcMemRequired(GrLOD_t eSmallLod, GrLOD_t eLargeLod, GrAspectRatio_t eAspect,
-                           GrTextureFormat_t eFormat);
+FxU32 grTexCalcMemRequired(GrLOD_t eSmallLod, GrLOD_t eLargeLod, GrAspectRatio_t eAspect, GrTextureFormat_t eFormat);
 void grTexDownloadMipMap(GrChipID_t eTmu, FxU32 ulStart, FxU32 ulEvenOdd, GrTexInfo *p_stInfo);
 void grTexSource(GrChipID_t eTmu, FxU32 ulStart, FxU32 ulEvenOdd, GrTexInfo *p_stInfo);
 void grTexDownloadTable(GrChipID_t eTmu, GrTexTable_t eType, void *p_vData);
@@ -315,8 +313,8 @@ FxBool grLfbLock(GrLock_t eType, GrBuffer_t eBuffer, GrLfbWriteMode_t eWriteMode
                  FxBool bPixelPipeline, GrLfbInfo_t *p_stInfo);
 FxBool grLfbUnlock(GrLock_t eType, GrBuffer_t eBuffer);
 void grLfbConstantDepth(FxU16 uwDepth);
-FxBool grLfbWriteRegion(GrBuffer_t eBuffer, FxU32 ulDstX, FxU32 ulDstY, GrLfbSrcFmt_t eSrcFormat,
-                        FxU32 ulWidth, FxU32 ulHeight, FxI32 lSrcStride, const void *p_vSrc);
+FxBool grLfbWriteRegion(GrBuffer_t eBuffer, FxU32 ulDstX, FxU32 ulDstY, GrLfbSrcFmt_t eSrcFormat, FxU32 ulWidth,
+                        FxU32 ulHeight, FxI32 lSrcStride, const void *p_vSrc);
 
 // ---- Test access and settings (not board calls) ----
 
@@ -343,17 +341,17 @@ void BRD_fn_vFlush();
 // Call trace: the last calls made, oldest first.
 struct BRD_stTraceEntry {
   uint64_t ullSeq;
-  const char *szCall;  // the call's name (static string)
+  const char *szCall; // the call's name (static string)
   int64_t a_llArgs[4];
 };
 constexpr size_t BRD_C_ulTraceSize = 4096;
 size_t BRD_fn_ulTraceCopy(BRD_stTraceEntry *a_stOut, size_t ulMax);
-size_t BRD_fn_ulTraceCount(const char *szCall);  // calls of that name still in the ring
+size_t BRD_fn_ulTraceCount(const char *szCall); // calls of that name still in the ring
 void BRD_fn_vTraceClear();
 
 // Direct reads (flush first). Buffers are 640x480, 640 pixels per row.
 const uint16_t *BRD_fn_p_uwBuffer(BRD_eBuffer eBuffer);
-const uint32_t *BRD_fn_p_ulPalette();  // 256 entries 0x00RRGGBB
+const uint32_t *BRD_fn_p_ulPalette(); // 256 entries 0x00RRGGBB
 const uint8_t *BRD_fn_p_ucTextureMemory(size_t *p_ulSize);
 // Writes a buffer as a PNG (depth as 16-bit grey); false on I/O failure.
 bool BRD_fn_bWritePng(BRD_eBuffer eBuffer, const char *szPath);

@@ -10,8 +10,8 @@ constexpr const char *PLT_C_szDiskLabelDir = "/dev/disk/by-label";
 // devices) and the mount table szMountTable for a CD file system (iso9660, udf)
 // whose label equals szLabel exactly; writes its mount point, with a trailing
 // '/', into szOut. False when none (or szOut too small).
-bool PLT_fn_bFindMountedVolume(const char *szLabel, const char *szMountTable, const char *szLabelDir,
-                               char *szOut, size_t ulOutSize);
+bool PLT_fn_bFindMountedVolume(const char *szLabel, const char *szMountTable, const char *szLabelDir, char *szOut,
+                               size_t ulOutSize);
 // The game CD's root: the folder of ZARN_CD_DIR when that is set (found when it
 // exists), else the mounted volume labelled szLabel. Trailing '/' included.
 bool PLT_fn_bFindGameCd(const char *szLabel, char *szOut, size_t ulOutSize);

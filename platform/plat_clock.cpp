@@ -21,84 +21,58 @@ std::atomic<int64_t> g_llVirtualNs{0};
 // Added to the real clock so that leaving the virtual clock never goes backwards.
 std::atomic<int64_t> g_llRealOffsetNs{0};
 
-int64_t fn_llRealNs()
-{
-    timespec stNow;
-    clock_gettime(CLOCK_MONOTONIC, &stNow);
-    return static_cast<int64_t>(stNow.tv_sec) * 1000000000 + stNow.tv_nsec;
+int64_t fn_llRealNs() {
+  timespec stNow;
+  clock_gettime(CLOCK_MONOTONIC, &stNow);
+  return static_cast<int64_t>(stNow.tv_sec) * 1000000000 + stNow.tv_nsec;
 }
 
-int64_t fn_llNowNs()
-{
-    return g_bVirtual.load() ? g_llVirtualNs.load() : fn_llRealNs() + g_llRealOffsetNs.load();
-}
+int64_t fn_llNowNs() { return g_bVirtual.load() ? g_llVirtualNs.load() : fn_llRealNs() + g_llRealOffsetNs.load(); }
 
 } // namespace
 
-uint32_t PLT_fn_ulGetMilliseconds()
-{
-    // Wraps at 2^32 like the multimedia clock.
-    return static_cast<uint32_t>(static_cast<uint64_t>(fn_llNowNs() / 1000000));
+uint32_t PLT_fn_ulGetMilliseconds() {
+  // Wraps at 2^32 like the multimedia clock.
+  return static_cast<uint32_t>(static_cast<uint64_t>(fn_llNowNs() / 1000000));
 }
 
-int64_t PLT_fn_llQueryPerformanceCounter()
-{
-    return fn_llNowNs();
-}
+int64_t PLT_fn_llQueryPerformanceCounter() { return fn_llNowNs(); }
 
-int64_t PLT_fn_llQueryPerformanceFrequency()
-{
-    return 1000000000;
-}
+int64_t PLT_fn_llQueryPerformanceFrequency() { return 1000000000; }
 
-uint64_t PLT_fn_ullReadCycleCounter()
-{
+uint64_t PLT_fn_ullReadCycleCounter() {
 #if PLT_HAS_RDTSC
-    return __rdtsc();
+  return __rdtsc();
 #else
-    return static_cast<uint64_t>(fn_llRealNs());
+  return static_cast<uint64_t>(fn_llRealNs());
 #endif
 }
 
-bool PLT_fn_bHasCycleCounter()
-{
-    return PLT_HAS_RDTSC != 0;
+bool PLT_fn_bHasCycleCounter() { return PLT_HAS_RDTSC != 0; }
+
+void PLT_fn_vSleep(uint32_t ulMs) {
+  if (g_bVirtual.load()) {
+    PLT_fn_vAdvanceVirtualClock(ulMs);
+    // Let the other threads run, as a real sleep would.
+    std::this_thread::yield();
+    return;
+  }
+  timespec stWait{static_cast<time_t>(ulMs / 1000), static_cast<long>(ulMs % 1000) * 1000000};
+  while (nanosleep(&stWait, &stWait) != 0 && errno == EINTR) {}
 }
 
-void PLT_fn_vSleep(uint32_t ulMs)
-{
-    if (g_bVirtual.load()) {
-        PLT_fn_vAdvanceVirtualClock(ulMs);
-        // Let the other threads run, as a real sleep would.
-        std::this_thread::yield();
-        return;
-    }
-    timespec stWait{static_cast<time_t>(ulMs / 1000), static_cast<long>(ulMs % 1000) * 1000000};
-    while (nanosleep(&stWait, &stWait) != 0 && errno == EINTR) {
-    }
+void PLT_fn_vEnableVirtualClock(bool bEnable) {
+  if (bEnable == g_bVirtual.load()) return;
+  // Each clock carries on from where the other stood, so no reading goes backwards.
+  if (bEnable) {
+    g_llVirtualNs.store(fn_llRealNs() + g_llRealOffsetNs.load());
+  } else {
+    int64_t llOffset = g_llVirtualNs.load() - fn_llRealNs();
+    if (llOffset > g_llRealOffsetNs.load()) g_llRealOffsetNs.store(llOffset);
+  }
+  g_bVirtual.store(bEnable);
 }
 
-void PLT_fn_vEnableVirtualClock(bool bEnable)
-{
-    if (bEnable == g_bVirtual.load())
-        return;
-    // Each clock carries on from where the other stood, so no reading goes backwards.
-    if (bEnable) {
-        g_llVirtualNs.store(fn_llRealNs() + g_llRealOffsetNs.load());
-    } else {
-        int64_t llOffset = g_llVirtualNs.load() - fn_llRealNs();
-        if (llOffset > g_llRealOffsetNs.load())
-            g_llRealOffsetNs.store(llOffset);
-    }
-    g_bVirtual.store(bEnable);
-}
+bool PLT_fn_bVirtualClockEnabled() { return g_bVirtual.load(); }
 
-bool PLT_fn_bVirtualClockEnabled()
-{
-    return g_bVirtual.load();
-}
-
-void PLT_fn_vAdvanceVirtualClock(uint32_t ulMs)
-{
-    g_llVirtualNs.fetch_add(static_cast<int64_t>(ulMs) * 1000000);
-}
+void PLT_fn_vAdvanceVirtualClock(uint32_t ulMs) { g_llVirtualNs.fetch_add(static_cast<int64_t>(ulMs) * 1000000); }

@@ -28,7 +28,7 @@ struct stScriptEvent {
   uint32_t ulAtMs;
   eScriptKind eKind;
   uint8_t ucScanCode;
-  bool bDown;     // key down, focus in
+  bool bDown; // key down, focus in
   int iX, iY;
   eMouseAction eMouse;
 };
@@ -56,16 +56,17 @@ int g_iMouseX, g_iMouseY;
 bool g_bMouseKnown;
 
 // Virtual-key code of a scan code, for the system-key messages.
-uint32_t fn_ulVirtualKeyOf(uint8_t ucScan)
-{
-  static const char a_cRow1[] = "QWERTYUIOP";  // 0x10..0x19
-  static const char a_cRow2[] = "ASDFGHJKL";   // 0x1E..0x26
-  static const char a_cRow3[] = "ZXCVBNM";     // 0x2C..0x32
+uint32_t fn_ulVirtualKeyOf(uint8_t ucScan) {
+  static const char a_cRow1[] = "QWERTYUIOP"; // 0x10..0x19
+  static const char a_cRow2[] = "ASDFGHJKL";  // 0x1E..0x26
+  static const char a_cRow3[] = "ZXCVBNM";    // 0x2C..0x32
   switch (ucScan) {
   case DIK_TAB: return VK_TAB;
-  case DIK_RETURN: case DIK_NUMPADENTER: return VK_RETURN;
+  case DIK_RETURN:
+  case DIK_NUMPADENTER: return VK_RETURN;
   case DIK_ESCAPE: return VK_ESCAPE;
-  case DIK_LMENU: case DIK_RMENU: return VK_MENU;
+  case DIK_LMENU:
+  case DIK_RMENU: return VK_MENU;
   case DIK_SPACE: return 0x20;
   case DIK_F11: return 0x7A;
   case DIK_F12: return VK_F12;
@@ -79,13 +80,9 @@ uint32_t fn_ulVirtualKeyOf(uint8_t ucScan)
   return 0;
 }
 
-bool fn_bDue(uint32_t ulAtMs, uint32_t ulNowMs)
-{
-  return static_cast<int32_t>(ulNowMs - ulAtMs) >= 0;
-}
+bool fn_bDue(uint32_t ulAtMs, uint32_t ulNowMs) { return static_cast<int32_t>(ulNowMs - ulAtMs) >= 0; }
 
-bool fn_bParseNumber(const char *szText, long lMin, long lMax, long *p_lOut)
-{
+bool fn_bParseNumber(const char *szText, long lMin, long lMax, long *p_lOut) {
   if (!szText) return false;
   char *p_cEnd = nullptr;
   errno = 0;
@@ -97,9 +94,7 @@ bool fn_bParseNumber(const char *szText, long lMin, long lMax, long *p_lOut)
 
 // One line into an event or a box answer; false when malformed. Blank lines give true
 // with nothing added.
-bool fn_bParseScriptLine(char *szLine, std::vector<stScriptEvent> &a_stEvents,
-                         std::vector<stBoxAnswer> &a_stAnswers)
-{
+bool fn_bParseScriptLine(char *szLine, std::vector<stScriptEvent> &a_stEvents, std::vector<stBoxAnswer> &a_stAnswers) {
   if (char *p_cHash = std::strchr(szLine, '#')) *p_cHash = '\0';
   const char *a_szWord[8] = {};
   int iWords = 0;
@@ -123,8 +118,7 @@ bool fn_bParseScriptLine(char *szLine, std::vector<stScriptEvent> &a_stEvents,
     stEv.ucScanCode = static_cast<uint8_t>(lScan);
   } else if (sKind == "mouse") {
     long lX = 0, lY = 0;
-    if (iWords != 5 || !fn_bParseNumber(a_szWord[2], 0, 32767, &lX) ||
-        !fn_bParseNumber(a_szWord[3], 0, 32767, &lY))
+    if (iWords != 5 || !fn_bParseNumber(a_szWord[2], 0, 32767, &lX) || !fn_bParseNumber(a_szWord[3], 0, 32767, &lY))
       return false;
     const std::string sAct = a_szWord[4];
     if (sAct == "move") stEv.eMouse = E_MOVE;
@@ -167,24 +161,16 @@ bool fn_bParseScriptLine(char *szLine, std::vector<stScriptEvent> &a_stEvents,
   return true;
 }
 
-void fn_vDeliver(const stScriptEvent &stEv)
-{
+void fn_vDeliver(const stScriptEvent &stEv) {
   switch (stEv.eKind) {
-  case E_KEY:
-    PLT_fn_vQueueKeyEvent(stEv.ucScanCode, stEv.bDown);
-    break;
-  case E_FOCUS:
-    PLT_fn_vQueueFocusChange(stEv.bDown);
-    break;
-  case E_CLOSE:
-    PLT_fn_bQueueWindowMessage(WM_CLOSE, 0, 0);
-    break;
+  case E_KEY: PLT_fn_vQueueKeyEvent(stEv.ucScanCode, stEv.bDown); break;
+  case E_FOCUS: PLT_fn_vQueueFocusChange(stEv.bDown); break;
+  case E_CLOSE: PLT_fn_bQueueWindowMessage(WM_CLOSE, 0, 0); break;
   case E_MOUSE: {
     PLT_fn_vSetMousePosition(stEv.iX, stEv.iY);
-    static const uint32_t a_ulMsg[] = {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_RBUTTONDOWN,
-                                       WM_RBUTTONUP};
-    const intptr_t lParam = static_cast<intptr_t>((static_cast<uint32_t>(stEv.iY) << 16) |
-                                                  (static_cast<uint32_t>(stEv.iX) & 0xFFFF));
+    static const uint32_t a_ulMsg[] = {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_RBUTTONDOWN, WM_RBUTTONUP};
+    const intptr_t lParam =
+        static_cast<intptr_t>((static_cast<uint32_t>(stEv.iY) << 16) | (static_cast<uint32_t>(stEv.iX) & 0xFFFF));
     PLT_fn_bQueueWindowMessage(a_ulMsg[stEv.eMouse], 0, lParam);
     break;
   }
@@ -193,8 +179,7 @@ void fn_vDeliver(const stScriptEvent &stEv)
 
 } // namespace
 
-size_t PLT_fn_ulReadKeyRecords(PLT_stKeyRecord *a_stOut, size_t ulMax)
-{
+size_t PLT_fn_ulReadKeyRecords(PLT_stKeyRecord *a_stOut, size_t ulMax) {
   std::lock_guard<std::mutex> xLock(g_xInputLock);
   size_t ulCount = 0;
   while (ulCount < ulMax && !g_dqKeyRecords.empty()) {
@@ -204,27 +189,23 @@ size_t PLT_fn_ulReadKeyRecords(PLT_stKeyRecord *a_stOut, size_t ulMax)
   return ulCount;
 }
 
-void PLT_fn_vSetKeyBufferSize(size_t ulRecords)
-{
+void PLT_fn_vSetKeyBufferSize(size_t ulRecords) {
   std::lock_guard<std::mutex> xLock(g_xInputLock);
   g_ulKeyCapacity = std::max(ulRecords, C_ulMinKeyBuffer);
 }
 
-void PLT_fn_vAcquireKeyboard(bool bAcquire)
-{
+void PLT_fn_vAcquireKeyboard(bool bAcquire) {
   std::lock_guard<std::mutex> xLock(g_xInputLock);
   g_bAcquired = bAcquire;
   if (!bAcquire) g_dqKeyRecords.clear();
 }
 
-bool PLT_fn_bKeyboardAcquired()
-{
+bool PLT_fn_bKeyboardAcquired() {
   std::lock_guard<std::mutex> xLock(g_xInputLock);
   return g_bAcquired;
 }
 
-void PLT_fn_vQueueKeyEvent(uint8_t ucScanCode, bool bDown)
-{
+void PLT_fn_vQueueKeyEvent(uint8_t ucScanCode, bool bDown) {
   bool bSysKey = false;
   bool bAltContext = false;
   {
@@ -246,21 +227,19 @@ void PLT_fn_vQueueKeyEvent(uint8_t ucScanCode, bool bDown)
     if (bIsAlt) bAltContext = bDown || bAltContext;
   }
   if (bSysKey) {
-    const intptr_t lParam = static_cast<intptr_t>((static_cast<uint32_t>(ucScanCode & 0x7F) << 16) |
-                                                  ((ucScanCode & 0x80u) ? (1u << 24) : 0u) |
-                                                  (bAltContext ? (1u << 29) : 0u) | 1u);
+    const intptr_t lParam =
+        static_cast<intptr_t>((static_cast<uint32_t>(ucScanCode & 0x7F) << 16) |
+                              ((ucScanCode & 0x80u) ? (1u << 24) : 0u) | (bAltContext ? (1u << 29) : 0u) | 1u);
     PLT_fn_bQueueWindowMessage(bDown ? WM_SYSKEYDOWN : WM_SYSKEYUP, fn_ulVirtualKeyOf(ucScanCode), lParam);
   }
 }
 
-bool PLT_fn_bKeyRecordsWaiting()
-{
+bool PLT_fn_bKeyRecordsWaiting() {
   std::lock_guard<std::mutex> xLock(g_xInputLock);
   return !g_dqKeyRecords.empty();
 }
 
-void PLT_fn_vResetInput()
-{
+void PLT_fn_vResetInput() {
   std::lock_guard<std::mutex> xLock(g_xInputLock);
   g_dqKeyRecords.clear();
   g_bAcquired = true;
@@ -268,8 +247,7 @@ void PLT_fn_vResetInput()
   g_bMouseKnown = false;
 }
 
-bool PLT_fn_bLoadInputScript(const char *szPath)
-{
+bool PLT_fn_bLoadInputScript(const char *szPath) {
   FILE *p_xFile = szPath ? std::fopen(szPath, "r") : nullptr;
   if (!p_xFile) {
     std::fprintf(stderr, "input script %s: cannot be read\n", szPath ? szPath : "(none)");
@@ -308,8 +286,7 @@ bool PLT_fn_bLoadInputScript(const char *szPath)
   return true;
 }
 
-void PLT_fn_vUnloadInputScript()
-{
+void PLT_fn_vUnloadInputScript() {
   std::lock_guard<std::mutex> xLock(g_xInputLock);
   g_a_stScript.clear();
   g_a_stBoxAnswers.clear();
@@ -317,14 +294,12 @@ void PLT_fn_vUnloadInputScript()
   g_bScriptLoaded = false;
 }
 
-bool PLT_fn_bScriptLoaded()
-{
+bool PLT_fn_bScriptLoaded() {
   std::lock_guard<std::mutex> xLock(g_xInputLock);
   return g_bScriptLoaded;
 }
 
-bool PLT_fn_bDeliverDueScriptEvent(uint32_t ulNowMs)
-{
+bool PLT_fn_bDeliverDueScriptEvent(uint32_t ulNowMs) {
   stScriptEvent stEv;
   {
     std::lock_guard<std::mutex> xLock(g_xInputLock);
@@ -338,16 +313,14 @@ bool PLT_fn_bDeliverDueScriptEvent(uint32_t ulNowMs)
   return true;
 }
 
-bool PLT_fn_bNextScriptEventTime(uint32_t *p_ulNextMs)
-{
+bool PLT_fn_bNextScriptEventTime(uint32_t *p_ulNextMs) {
   std::lock_guard<std::mutex> xLock(g_xInputLock);
   if (g_ulNextScriptEvent >= g_a_stScript.size()) return false;
   *p_ulNextMs = g_ulScriptOrigin + g_a_stScript[g_ulNextScriptEvent].ulAtMs;
   return true;
 }
 
-bool PLT_fn_bTakeScriptBoxAnswer(int32_t *p_lAnswer, uint32_t *p_ulAtMs)
-{
+bool PLT_fn_bTakeScriptBoxAnswer(int32_t *p_lAnswer, uint32_t *p_ulAtMs) {
   std::lock_guard<std::mutex> xLock(g_xInputLock);
   if (g_ulNextBoxAnswer >= g_a_stBoxAnswers.size()) return false;
   *p_lAnswer = g_a_stBoxAnswers[g_ulNextBoxAnswer].lAnswer;
@@ -356,16 +329,14 @@ bool PLT_fn_bTakeScriptBoxAnswer(int32_t *p_lAnswer, uint32_t *p_ulAtMs)
   return true;
 }
 
-void PLT_fn_vSetMousePosition(int iX, int iY)
-{
+void PLT_fn_vSetMousePosition(int iX, int iY) {
   std::lock_guard<std::mutex> xLock(g_xInputLock);
   g_iMouseX = iX;
   g_iMouseY = iY;
   g_bMouseKnown = true;
 }
 
-bool PLT_fn_bGetMousePosition(int *p_iX, int *p_iY)
-{
+bool PLT_fn_bGetMousePosition(int *p_iX, int *p_iY) {
   std::lock_guard<std::mutex> xLock(g_xInputLock);
   if (!g_bMouseKnown) return false;
   *p_iX = g_iMouseX;

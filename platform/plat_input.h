@@ -38,7 +38,6 @@ bool PLT_fn_bKeyRecordsWaiting();
 bool PLT_fn_bLoadInputScript(const char *szPath);
 void PLT_fn_vUnloadInputScript();
 
-
 // Scan codes the game code names.
 constexpr uint8_t DIK_ESCAPE = 0x01;
 constexpr uint8_t DIK_1 = 0x02;

@@ -14,20 +14,20 @@ constexpr size_t PLT_C_ulJoystickNameSize = 32;
 constexpr unsigned PLT_C_uiNbJoystickButtonBits = 32;
 
 struct PLT_stJoystickCaps {
-    uint16_t uwManufacturerId;
-    uint16_t uwProductId;
-    char szName[PLT_C_ulJoystickNameSize];
-    uint32_t ulXMin;
-    uint32_t ulXMax;
-    uint32_t ulYMin;
-    uint32_t ulYMax;
-    uint32_t ulNbButtons;  // as the device reports it
+  uint16_t uwManufacturerId;
+  uint16_t uwProductId;
+  char szName[PLT_C_ulJoystickNameSize];
+  uint32_t ulXMin;
+  uint32_t ulXMax;
+  uint32_t ulYMin;
+  uint32_t ulYMax;
+  uint32_t ulNbButtons; // as the device reports it
 };
 
 struct PLT_stJoystickPos {
-    uint32_t ulX;
-    uint32_t ulY;
-    uint32_t ulButtons;  // bit i set while button i is down
+  uint32_t ulX;
+  uint32_t ulY;
+  uint32_t ulButtons; // bit i set while button i is down
 };
 
 // False when the device does not exist or cannot be read.

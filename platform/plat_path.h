@@ -34,5 +34,4 @@ const char *PLT_fn_szGetWindowsDirectory();
 
 // Directory listing: calls p_fnEach for each entry name matching a wildcard ("*.seq").
 typedef void (*PLT_tdpfnDirEntry)(const char *szName, bool bIsDirectory, void *p_vCtx);
-bool PLT_fn_bListDirectory(const char *szDir, const char *szPattern, PLT_tdpfnDirEntry p_fnEach,
-                           void *p_vCtx);
+bool PLT_fn_bListDirectory(const char *szDir, const char *szPattern, PLT_tdpfnDirEntry p_fnEach, void *p_vCtx);

@@ -16,200 +16,169 @@
 namespace {
 
 struct stLine {
-    std::string szText; // without its line end
-    std::string szEnd;  // "\r\n", "\n" or "" for a last line without one
+  std::string szText; // without its line end
+  std::string szEnd;  // "\r\n", "\n" or "" for a last line without one
 };
 
 // One read-modify-write at a time within the process.
 std::mutex g_xProfileLock;
 
-bool fn_bIsBlank(char c)
-{
-    return c == ' ' || c == '\t';
+bool fn_bIsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string fn_szTrim(const std::string &szText) {
+  size_t ulBegin = 0, ulEnd = szText.size();
+  while (ulBegin < ulEnd && fn_bIsBlank(szText[ulBegin])) ++ulBegin;
+  while (ulEnd > ulBegin && (fn_bIsBlank(szText[ulEnd - 1]) || szText[ulEnd - 1] == '\r')) --ulEnd;
+  return szText.substr(ulBegin, ulEnd - ulBegin);
 }
 
-std::string fn_szTrim(const std::string &szText)
-{
-    size_t ulBegin = 0, ulEnd = szText.size();
-    while (ulBegin < ulEnd && fn_bIsBlank(szText[ulBegin]))
-        ++ulBegin;
-    while (ulEnd > ulBegin && (fn_bIsBlank(szText[ulEnd - 1]) || szText[ulEnd - 1] == '\r'))
-        --ulEnd;
-    return szText.substr(ulBegin, ulEnd - ulBegin);
-}
-
-std::vector<stLine> fn_a_stReadLines(const char *szFile)
-{
-    std::vector<stLine> a_stLines;
-    unsigned char *p_ucData = nullptr;
-    size_t ulSize = 0;
-    if (!PLT_fn_bReadWholeFile(szFile, &p_ucData, &ulSize))
-        return a_stLines;
-    std::string szAll(reinterpret_cast<const char *>(p_ucData), ulSize);
-    delete[] p_ucData;
-    size_t ulPos = 0;
-    while (ulPos < szAll.size()) {
-        size_t ulNl = szAll.find('\n', ulPos);
-        stLine stL;
-        if (ulNl == std::string::npos) {
-            stL.szText = szAll.substr(ulPos);
-            ulPos = szAll.size();
-        } else {
-            size_t ulTextEnd = (ulNl > ulPos && szAll[ulNl - 1] == '\r') ? ulNl - 1 : ulNl;
-            stL.szText = szAll.substr(ulPos, ulTextEnd - ulPos);
-            stL.szEnd = szAll.substr(ulTextEnd, ulNl + 1 - ulTextEnd);
-            ulPos = ulNl + 1;
-        }
-        a_stLines.push_back(std::move(stL));
+std::vector<stLine> fn_a_stReadLines(const char *szFile) {
+  std::vector<stLine> a_stLines;
+  unsigned char *p_ucData = nullptr;
+  size_t ulSize = 0;
+  if (!PLT_fn_bReadWholeFile(szFile, &p_ucData, &ulSize)) return a_stLines;
+  std::string szAll(reinterpret_cast<const char *>(p_ucData), ulSize);
+  delete[] p_ucData;
+  size_t ulPos = 0;
+  while (ulPos < szAll.size()) {
+    size_t ulNl = szAll.find('\n', ulPos);
+    stLine stL;
+    if (ulNl == std::string::npos) {
+      stL.szText = szAll.substr(ulPos);
+      ulPos = szAll.size();
+    } else {
+      size_t ulTextEnd = (ulNl > ulPos && szAll[ulNl - 1] == '\r') ? ulNl - 1 : ulNl;
+      stL.szText = szAll.substr(ulPos, ulTextEnd - ulPos);
+      stL.szEnd = szAll.substr(ulTextEnd, ulNl + 1 - ulTextEnd);
+      ulPos = ulNl + 1;
     }
-    return a_stLines;
+    a_stLines.push_back(std::move(stL));
+  }
+  return a_stLines;
 }
 
 // A section header gives its name.
-bool fn_bParseSection(const std::string &szText, std::string &szName)
-{
-    std::string szT = fn_szTrim(szText);
-    if (szT.empty() || szT[0] != '[')
-        return false;
-    size_t ulClose = szT.find(']');
-    szName = fn_szTrim(szT.substr(1, ulClose == std::string::npos ? std::string::npos : ulClose - 1));
-    return true;
+bool fn_bParseSection(const std::string &szText, std::string &szName) {
+  std::string szT = fn_szTrim(szText);
+  if (szT.empty() || szT[0] != '[') return false;
+  size_t ulClose = szT.find(']');
+  szName = fn_szTrim(szT.substr(1, ulClose == std::string::npos ? std::string::npos : ulClose - 1));
+  return true;
 }
 
 // A "key = value" line gives its trimmed key and value.
-bool fn_bParseKey(const std::string &szText, std::string &szKey, std::string &szValue)
-{
-    size_t ulEq = szText.find('=');
-    if (ulEq == std::string::npos)
-        return false;
-    szKey = fn_szTrim(szText.substr(0, ulEq));
-    szValue = fn_szTrim(szText.substr(ulEq + 1));
-    return true;
+bool fn_bParseKey(const std::string &szText, std::string &szKey, std::string &szValue) {
+  size_t ulEq = szText.find('=');
+  if (ulEq == std::string::npos) return false;
+  szKey = fn_szTrim(szText.substr(0, ulEq));
+  szValue = fn_szTrim(szText.substr(ulEq + 1));
+  return true;
 }
 
 // Where a key stands in the file.
 struct stPlace {
-    long lSectionLine = -1;  // header of the first matching section
-    long lLastKeyLine = -1;  // last key line of that section
-    long lKeyLine = -1;      // the key itself
-    std::string szValue;
+  long lSectionLine = -1; // header of the first matching section
+  long lLastKeyLine = -1; // last key line of that section
+  long lKeyLine = -1;     // the key itself
+  std::string szValue;
 };
 
-stPlace fn_stFind(const std::vector<stLine> &a_stLines, const char *szSection, const char *szKey)
-{
-    stPlace stP;
-    bool bIn = false;
-    bool bFirstSection = false;
-    for (size_t i = 0; i < a_stLines.size(); ++i) {
-        std::string szName, szK, szV;
-        if (fn_bParseSection(a_stLines[i].szText, szName)) {
-            bIn = strcasecmp(szName.c_str(), szSection) == 0;
-            bFirstSection = bIn && stP.lSectionLine < 0;
-            if (bFirstSection) {
-                stP.lSectionLine = static_cast<long>(i);
-                stP.lLastKeyLine = static_cast<long>(i);
-            }
-            continue;
-        }
-        if (!bIn || !fn_bParseKey(a_stLines[i].szText, szK, szV))
-            continue;
-        if (bFirstSection)
-            stP.lLastKeyLine = static_cast<long>(i);
-        if (stP.lKeyLine < 0 && strcasecmp(szK.c_str(), szKey) == 0) {
-            stP.lKeyLine = static_cast<long>(i);
-            stP.szValue = szV;
-        }
+stPlace fn_stFind(const std::vector<stLine> &a_stLines, const char *szSection, const char *szKey) {
+  stPlace stP;
+  bool bIn = false;
+  bool bFirstSection = false;
+  for (size_t i = 0; i < a_stLines.size(); ++i) {
+    std::string szName, szK, szV;
+    if (fn_bParseSection(a_stLines[i].szText, szName)) {
+      bIn = strcasecmp(szName.c_str(), szSection) == 0;
+      bFirstSection = bIn && stP.lSectionLine < 0;
+      if (bFirstSection) {
+        stP.lSectionLine = static_cast<long>(i);
+        stP.lLastKeyLine = static_cast<long>(i);
+      }
+      continue;
     }
-    return stP;
+    if (!bIn || !fn_bParseKey(a_stLines[i].szText, szK, szV)) continue;
+    if (bFirstSection) stP.lLastKeyLine = static_cast<long>(i);
+    if (stP.lKeyLine < 0 && strcasecmp(szK.c_str(), szKey) == 0) {
+      stP.lKeyLine = static_cast<long>(i);
+      stP.szValue = szV;
+    }
+  }
+  return stP;
 }
 
-size_t fn_ulCopyBounded(const std::string &szValue, char *szOut, size_t ulOutSize)
-{
-    if (szOut == nullptr || ulOutSize == 0)
-        return 0;
-    size_t ulLen = std::min(szValue.size(), ulOutSize - 1);
-    std::memcpy(szOut, szValue.data(), ulLen);
-    szOut[ulLen] = '\0';
-    return ulLen;
+size_t fn_ulCopyBounded(const std::string &szValue, char *szOut, size_t ulOutSize) {
+  if (szOut == nullptr || ulOutSize == 0) return 0;
+  size_t ulLen = std::min(szValue.size(), ulOutSize - 1);
+  std::memcpy(szOut, szValue.data(), ulLen);
+  szOut[ulLen] = '\0';
+  return ulLen;
 }
 
 } // namespace
 
 size_t PLT_fn_ulGetProfileString(const char *szSection, const char *szKey, const char *szDefault, char *szOut,
-                                 size_t ulOutSize, const char *szFile)
-{
-    std::string szValue = szDefault != nullptr ? szDefault : "";
-    if (szSection != nullptr && szKey != nullptr && szFile != nullptr) {
-        std::lock_guard<std::mutex> xG(g_xProfileLock);
-        stPlace stP = fn_stFind(fn_a_stReadLines(szFile), szSection, szKey);
-        if (stP.lKeyLine >= 0)
-            szValue = stP.szValue;
-    }
-    return fn_ulCopyBounded(szValue, szOut, ulOutSize);
-}
-
-long PLT_fn_lGetProfileInt(const char *szSection, const char *szKey, long lDefault, const char *szFile)
-{
-    char szValue[256];
-    if (PLT_fn_ulGetProfileString(szSection, szKey, "", szValue, sizeof szValue, szFile) == 0)
-        return lDefault;
-    const char *p = szValue;
-    bool bNegative = false;
-    if (*p == '+' || *p == '-')
-        bNegative = *p++ == '-';
-    if (*p < '0' || *p > '9')
-        return lDefault;
-    // Saturates rather than overflowing on absurd values.
-    long lValue = 0;
-    for (; *p >= '0' && *p <= '9'; ++p) {
-        int lDigit = *p - '0';
-        if (!bNegative)
-            lValue = (lValue > (LONG_MAX - lDigit) / 10) ? LONG_MAX : lValue * 10 + lDigit;
-        else
-            lValue = (lValue < (LONG_MIN + lDigit) / 10) ? LONG_MIN : lValue * 10 - lDigit;
-    }
-    return lValue;
-}
-
-bool PLT_fn_bWriteProfileString(const char *szSection, const char *szKey, const char *szValue, const char *szFile)
-{
-    if (szSection == nullptr || szKey == nullptr || szFile == nullptr)
-        return false;
+                                 size_t ulOutSize, const char *szFile) {
+  std::string szValue = szDefault != nullptr ? szDefault : "";
+  if (szSection != nullptr && szKey != nullptr && szFile != nullptr) {
     std::lock_guard<std::mutex> xG(g_xProfileLock);
-    std::vector<stLine> a_stLines = fn_a_stReadLines(szFile);
-    stPlace stP = fn_stFind(a_stLines, szSection, szKey);
+    stPlace stP = fn_stFind(fn_a_stReadLines(szFile), szSection, szKey);
+    if (stP.lKeyLine >= 0) szValue = stP.szValue;
+  }
+  return fn_ulCopyBounded(szValue, szOut, ulOutSize);
+}
 
-    // New lines follow the file's own line ends.
-    std::string szEol = "\n";
-    for (const stLine &stL : a_stLines)
-        if (!stL.szEnd.empty()) {
-            szEol = stL.szEnd;
-            break;
-        }
-    std::string szNewLine = std::string(szKey) + "=" + (szValue != nullptr ? szValue : "");
+long PLT_fn_lGetProfileInt(const char *szSection, const char *szKey, long lDefault, const char *szFile) {
+  char szValue[256];
+  if (PLT_fn_ulGetProfileString(szSection, szKey, "", szValue, sizeof szValue, szFile) == 0) return lDefault;
+  const char *p = szValue;
+  bool bNegative = false;
+  if (*p == '+' || *p == '-') bNegative = *p++ == '-';
+  if (*p < '0' || *p > '9') return lDefault;
+  // Saturates rather than overflowing on absurd values.
+  long lValue = 0;
+  for (; *p >= '0' && *p <= '9'; ++p) {
+    int lDigit = *p - '0';
+    if (!bNegative) lValue = (lValue > (LONG_MAX - lDigit) / 10) ? LONG_MAX : lValue * 10 + lDigit;
+    else lValue = (lValue < (LONG_MIN + lDigit) / 10) ? LONG_MIN : lValue * 10 - lDigit;
+  }
+  return lValue;
+}
 
-    if (szValue == nullptr) {
-        if (stP.lKeyLine < 0)
-            return true; // nothing to delete
-        a_stLines.erase(a_stLines.begin() + stP.lKeyLine);
-    } else if (stP.lKeyLine >= 0) {
-        a_stLines[static_cast<size_t>(stP.lKeyLine)].szText = szNewLine;
-    } else {
-        if (!a_stLines.empty() && a_stLines.back().szEnd.empty())
-            a_stLines.back().szEnd = szEol;
-        if (stP.lSectionLine >= 0) {
-            size_t ulAt = static_cast<size_t>(stP.lLastKeyLine) + 1;
-            a_stLines.insert(a_stLines.begin() + static_cast<long>(ulAt), stLine{szNewLine, szEol});
-        } else {
-            if (!a_stLines.empty() && !fn_szTrim(a_stLines.back().szText).empty())
-                a_stLines.push_back(stLine{"", szEol});
-            a_stLines.push_back(stLine{"[" + std::string(szSection) + "]", szEol});
-            a_stLines.push_back(stLine{szNewLine, szEol});
-        }
+bool PLT_fn_bWriteProfileString(const char *szSection, const char *szKey, const char *szValue, const char *szFile) {
+  if (szSection == nullptr || szKey == nullptr || szFile == nullptr) return false;
+  std::lock_guard<std::mutex> xG(g_xProfileLock);
+  std::vector<stLine> a_stLines = fn_a_stReadLines(szFile);
+  stPlace stP = fn_stFind(a_stLines, szSection, szKey);
+
+  // New lines follow the file's own line ends.
+  std::string szEol = "\n";
+  for (const stLine &stL : a_stLines)
+    if (!stL.szEnd.empty()) {
+      szEol = stL.szEnd;
+      break;
     }
+  std::string szNewLine = std::string(szKey) + "=" + (szValue != nullptr ? szValue : "");
 
-    std::string szAll;
-    for (const stLine &stL : a_stLines)
-        szAll += stL.szText + stL.szEnd;
-    return PLT_fn_bWriteFileAtomic(szFile, szAll.data(), szAll.size());
+  if (szValue == nullptr) {
+    if (stP.lKeyLine < 0) return true; // nothing to delete
+    a_stLines.erase(a_stLines.begin() + stP.lKeyLine);
+  } else if (stP.lKeyLine >= 0) {
+    a_stLines[static_cast<size_t>(stP.lKeyLine)].szText = szNewLine;
+  } else {
+    if (!a_stLines.empty() && a_stLines.back().szEnd.empty()) a_stLines.back().szEnd = szEol;
+    if (stP.lSectionLine >= 0) {
+      size_t ulAt = static_cast<size_t>(stP.lLastKeyLine) + 1;
+      a_stLines.insert(a_stLines.begin() + static_cast<long>(ulAt), stLine{szNewLine, szEol});
+    } else {
+      if (!a_stLines.empty() && !fn_szTrim(a_stLines.back().szText).empty()) a_stLines.push_back(stLine{"", szEol});
+      a_stLines.push_back(stLine{"[" + std::string(szSection) + "]", szEol});
+      a_stLines.push_back(stLine{szNewLine, szEol});
+    }
+  }
+
+  std::string szAll;
+  for (const stLine &stL : a_stLines) szAll += stL.szText + stL.szEnd;
+  return PLT_fn_bWriteFileAtomic(szFile, szAll.data(), szAll.size());
 }

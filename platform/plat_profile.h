@@ -5,11 +5,10 @@
 #include <cstddef>
 
 // Copies the value (or szDefault) bounded into szOut; returns the length copied.
-size_t PLT_fn_ulGetProfileString(const char *szSection, const char *szKey, const char *szDefault,
-                                 char *szOut, size_t ulOutSize, const char *szFile);
+size_t PLT_fn_ulGetProfileString(const char *szSection, const char *szKey, const char *szDefault, char *szOut,
+                                 size_t ulOutSize, const char *szFile);
 // Integer value (leading decimal digits, optional sign), or lDefault.
 long PLT_fn_lGetProfileInt(const char *szSection, const char *szKey, long lDefault, const char *szFile);
 // Writes or replaces the key (szValue NULL deletes it); creates the file and section when
 // needed. The file is rewritten atomically.
-bool PLT_fn_bWriteProfileString(const char *szSection, const char *szKey, const char *szValue,
-                                const char *szFile);
+bool PLT_fn_bWriteProfileString(const char *szSection, const char *szKey, const char *szValue, const char *szFile);

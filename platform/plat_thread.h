@@ -12,8 +12,13 @@ struct PLT_stEvent;
 
 typedef void (*PLT_tdpfnThreadEntry)(void *p_vArg);
 
-enum PLT_eThreadPriority { PLT_ePriorityIdle, PLT_ePriorityBelowNormal, PLT_ePriorityNormal,
-                           PLT_ePriorityAboveNormal, PLT_ePriorityTimeCritical };
+enum PLT_eThreadPriority {
+  PLT_ePriorityIdle,
+  PLT_ePriorityBelowNormal,
+  PLT_ePriorityNormal,
+  PLT_ePriorityAboveNormal,
+  PLT_ePriorityTimeCritical
+};
 
 constexpr uint32_t PLT_C_ulInfinite = 0xFFFFFFFFu;
 // Wait results, as the game code tests them.
@@ -22,9 +27,8 @@ constexpr uint32_t PLT_C_ulWaitTimeout = 258;
 constexpr uint32_t PLT_C_ulWaitFailed = 0xFFFFFFFFu;
 
 // Creates and starts a thread with the given stack size (bytes, 0 = default) and priority hint.
-PLT_stThread *PLT_fn_p_stCreateThread(PLT_tdpfnThreadEntry p_fnEntry, void *p_vArg,
-                                      size_t ulStackSize, PLT_eThreadPriority ePriority,
-                                      const char *szName);
+PLT_stThread *PLT_fn_p_stCreateThread(PLT_tdpfnThreadEntry p_fnEntry, void *p_vArg, size_t ulStackSize,
+                                      PLT_eThreadPriority ePriority, const char *szName);
 // Waits for the thread to end (ms, or PLT_C_ulInfinite); true when it ended.
 bool PLT_fn_bJoinThread(PLT_stThread *p_stThread, uint32_t ulTimeoutMs);
 // Frees the record; the thread must have ended (joined).

@@ -21,8 +21,8 @@
 
 struct PLT_stWindow {
   PLT_tdpfnWindowProc p_fnProc;
-  std::atomic<bool> bAlive;     // read by presenting and sending threads
-  bool bDestroyDelivered;       // main thread only
+  std::atomic<bool> bAlive; // read by presenting and sending threads
+  bool bDestroyDelivered;   // main thread only
 };
 
 namespace {
@@ -86,29 +86,18 @@ std::mutex g_xBoxLock;
 uint32_t g_ulBoxCount;
 std::string g_sLastBoxText, g_sLastBoxCaption;
 
-bool fn_bOnMainThread()
-{
-  return std::this_thread::get_id() == g_xMainThread;
-}
+bool fn_bOnMainThread() { return std::this_thread::get_id() == g_xMainThread; }
 
-bool fn_bWindowUsable(PLT_tdhWindow hWnd)
-{
-  return hWnd == &g_stMainWindow && g_stMainWindow.bAlive;
-}
+bool fn_bWindowUsable(PLT_tdhWindow hWnd) { return hWnd == &g_stMainWindow && g_stMainWindow.bAlive; }
 
-bool fn_bLockstep()
-{
-  return PLT_fn_bVirtualClockEnabled() && PLT_fn_bScriptLoaded();
-}
+bool fn_bLockstep() { return PLT_fn_bVirtualClockEnabled() && PLT_fn_bScriptLoaded(); }
 
-int64_t fn_llNowNs()
-{
+int64_t fn_llNowNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(tdClock::now().time_since_epoch()).count();
 }
 
 // Calls the procedure for one queued entry (main thread, queue unlocked).
-void fn_vDispatch(const stQueued &stMsg)
-{
+void fn_vDispatch(const stQueued &stMsg) {
   intptr_t lResult = 0;
   if (g_stMainWindow.bAlive) {
     if (stMsg.ulMsg == WM_DESTROY) {
@@ -131,8 +120,7 @@ void fn_vDispatch(const stQueued &stMsg)
 }
 
 // Releases every waiting sender with 0 (the window is gone).
-void fn_vReleaseSenders()
-{
+void fn_vReleaseSenders() {
   std::lock_guard<std::mutex> xLock(g_xQueueLock);
   for (auto it = g_dqQueue.begin(); it != g_dqQueue.end();) {
     if (it->p_stSend) {
@@ -146,17 +134,16 @@ void fn_vReleaseSenders()
   g_xSendDone.notify_all();
 }
 
-int32_t fn_lDefaultAnswer(uint32_t ulStyle)
-{
+int32_t fn_lDefaultAnswer(uint32_t ulStyle) {
   switch (ulStyle & 0xF) {
-  case MB_OKCANCEL: case MB_RETRYCANCEL: return IDCANCEL;
+  case MB_OKCANCEL:
+  case MB_RETRYCANCEL: return IDCANCEL;
   case MB_YESNO: return IDNO;
   default: return IDOK;
   }
 }
 
-bool fn_bAnswerFits(uint32_t ulStyle, int32_t lAnswer)
-{
+bool fn_bAnswerFits(uint32_t ulStyle, int32_t lAnswer) {
   switch (ulStyle & 0xF) {
   case MB_OK: return lAnswer == IDOK;
   case MB_OKCANCEL: return lAnswer == IDOK || lAnswer == IDCANCEL;
@@ -166,8 +153,7 @@ bool fn_bAnswerFits(uint32_t ulStyle, int32_t lAnswer)
   }
 }
 
-int32_t fn_lAnswerFromWord(const char *szWord)
-{
+int32_t fn_lAnswerFromWord(const char *szWord) {
   if (!szWord) return 0;
   if (!std::strcmp(szWord, "ok")) return IDOK;
   if (!std::strcmp(szWord, "cancel")) return IDCANCEL;
@@ -181,8 +167,7 @@ int32_t fn_lAnswerFromWord(const char *szWord)
 
 // ---- back end choice -------------------------------------------------------------------
 
-PLT_eBackend PLT_fn_eSelectBackend()
-{
+PLT_eBackend PLT_fn_eSelectBackend() {
   const char *szWant = std::getenv("ZARN_BACKEND");
   PLT_eBackend eBackend;
   if (szWant && !std::strcmp(szWant, "sdl")) eBackend = PLT_eBackendSdl;
@@ -199,8 +184,7 @@ PLT_eBackend PLT_fn_eSelectBackend()
   return eBackend;
 }
 
-PLT_eBackend PLT_fn_eGetBackend()
-{
+PLT_eBackend PLT_fn_eGetBackend() {
   if (!g_bBackendChosen) PLT_fn_eSelectBackend();
   return g_eBackend;
 }
@@ -208,8 +192,7 @@ PLT_eBackend PLT_fn_eGetBackend()
 // ---- window ----------------------------------------------------------------------------
 
 PLT_tdhWindow PLT_fn_hCreateMainWindow(const char *szClass, const char *szTitle, int iWidth, int iHeight,
-                                       PLT_tdpfnWindowProc p_fnProc)
-{
+                                       PLT_tdpfnWindowProc p_fnProc) {
   if (!p_fnProc || iWidth <= 0 || iHeight <= 0 || iWidth > C_iMaxFrameSide || iHeight > C_iMaxFrameSide ||
       g_stMainWindow.bAlive)
     return nullptr;
@@ -244,8 +227,7 @@ PLT_tdhWindow PLT_fn_hCreateMainWindow(const char *szClass, const char *szTitle,
   return &g_stMainWindow;
 }
 
-void PLT_fn_vDestroyWindow(PLT_tdhWindow hWnd)
-{
+void PLT_fn_vDestroyWindow(PLT_tdhWindow hWnd) {
   if (!fn_bWindowUsable(hWnd)) return;
   if (!g_stMainWindow.bDestroyDelivered) {
     g_stMainWindow.bDestroyDelivered = true;
@@ -262,8 +244,7 @@ void PLT_fn_vDestroyWindow(PLT_tdhWindow hWnd)
   g_xIdleCond.notify_all();
 }
 
-intptr_t PLT_fn_lDefWindowProc(PLT_tdhWindow hWnd, uint32_t ulMsg, uintptr_t wParam, intptr_t lParam)
-{
+intptr_t PLT_fn_lDefWindowProc(PLT_tdhWindow hWnd, uint32_t ulMsg, uintptr_t wParam, intptr_t lParam) {
   if (ulMsg == WM_CLOSE) {
     PLT_fn_vDestroyWindow(hWnd);
   } else if (ulMsg == WM_POWER) {
@@ -281,26 +262,22 @@ intptr_t PLT_fn_lDefWindowProc(PLT_tdhWindow hWnd, uint32_t ulMsg, uintptr_t wPa
   return 0;
 }
 
-void PLT_fn_vShowMinimized(PLT_tdhWindow hWnd, bool bMinimized)
-{
+void PLT_fn_vShowMinimized(PLT_tdhWindow hWnd, bool bMinimized) {
   if (fn_bWindowUsable(hWnd)) g_p_stOps->p_fnShowMinimized(bMinimized);
 }
 
-void PLT_fn_vDropFocus(PLT_tdhWindow hWnd)
-{
+void PLT_fn_vDropFocus(PLT_tdhWindow hWnd) {
   if (fn_bWindowUsable(hWnd)) g_p_stOps->p_fnDropFocus();
 }
 
-void PLT_fn_vGetClientSize(int *p_iWidth, int *p_iHeight)
-{
+void PLT_fn_vGetClientSize(int *p_iWidth, int *p_iHeight) {
   int iW = 0, iH = 0;
   if (g_stMainWindow.bAlive) g_p_stOps->p_fnGetClientSize(&iW, &iH);
   if (p_iWidth) *p_iWidth = iW;
   if (p_iHeight) *p_iHeight = iH;
 }
 
-bool PLT_fn_bGetCursorPos(int *p_iX, int *p_iY)
-{
+bool PLT_fn_bGetCursorPos(int *p_iX, int *p_iY) {
   int iX = 0, iY = 0;
   if (!g_stMainWindow.bAlive || !g_p_stOps->p_fnGetCursorPos(&iX, &iY)) return false;
   if (p_iX) *p_iX = iX;
@@ -308,29 +285,25 @@ bool PLT_fn_bGetCursorPos(int *p_iX, int *p_iY)
   return true;
 }
 
-void PLT_fn_vClipCursor(bool bClip)
-{
+void PLT_fn_vClipCursor(bool bClip) {
   if (g_stMainWindow.bAlive) g_p_stOps->p_fnClipCursor(bClip);
 }
 
 // ---- message queue ---------------------------------------------------------------------
 
-bool PLT_fn_bQueueWindowMessage(uint32_t ulMsg, uintptr_t wParam, intptr_t lParam)
-{
+bool PLT_fn_bQueueWindowMessage(uint32_t ulMsg, uintptr_t wParam, intptr_t lParam) {
   std::lock_guard<std::mutex> xLock(g_xQueueLock);
   if (!g_stMainWindow.bAlive) return false;
   g_dqQueue.push_back({ulMsg, wParam, lParam, nullptr});
   return true;
 }
 
-bool PLT_fn_bMessagesWaiting()
-{
+bool PLT_fn_bMessagesWaiting() {
   std::lock_guard<std::mutex> xLock(g_xQueueLock);
   return !g_dqQueue.empty();
 }
 
-void PLT_fn_vQueueFocusChange(bool bFocused)
-{
+void PLT_fn_vQueueFocusChange(bool bFocused) {
   if (bFocused) {
     PLT_fn_bQueueWindowMessage(WM_ACTIVATE, WA_ACTIVE, 0);
     PLT_fn_bQueueWindowMessage(WM_SETFOCUS, 0, 0);
@@ -340,8 +313,7 @@ void PLT_fn_vQueueFocusChange(bool bFocused)
   }
 }
 
-bool PLT_fn_bPostMessage(PLT_tdhWindow hWnd, uint32_t ulMsg, uintptr_t wParam, intptr_t lParam)
-{
+bool PLT_fn_bPostMessage(PLT_tdhWindow hWnd, uint32_t ulMsg, uintptr_t wParam, intptr_t lParam) {
   {
     std::lock_guard<std::mutex> xLock(g_xQueueLock);
     if (!fn_bWindowUsable(hWnd)) return false;
@@ -351,8 +323,7 @@ bool PLT_fn_bPostMessage(PLT_tdhWindow hWnd, uint32_t ulMsg, uintptr_t wParam, i
   return true;
 }
 
-intptr_t PLT_fn_lSendMessage(PLT_tdhWindow hWnd, uint32_t ulMsg, uintptr_t wParam, intptr_t lParam)
-{
+intptr_t PLT_fn_lSendMessage(PLT_tdhWindow hWnd, uint32_t ulMsg, uintptr_t wParam, intptr_t lParam) {
   if (fn_bOnMainThread()) {
     if (!fn_bWindowUsable(hWnd)) return 0;
     if (ulMsg == WM_DESTROY) {
@@ -373,8 +344,7 @@ intptr_t PLT_fn_lSendMessage(PLT_tdhWindow hWnd, uint32_t ulMsg, uintptr_t wPara
   return stReq.lResult;
 }
 
-void PLT_fn_vPostQuitMessage(int iExitCode)
-{
+void PLT_fn_vPostQuitMessage(int iExitCode) {
   {
     std::lock_guard<std::mutex> xLock(g_xQueueLock);
     g_dqQueue.push_back({WM_QUIT, static_cast<uintptr_t>(iExitCode), 0, nullptr});
@@ -382,8 +352,7 @@ void PLT_fn_vPostQuitMessage(int iExitCode)
   g_p_stOps->p_fnWake();
 }
 
-void PLT_fn_vMainThreadIdleAt(uint32_t ulMs)
-{
+void PLT_fn_vMainThreadIdleAt(uint32_t ulMs) {
   {
     std::lock_guard<std::mutex> xLock(g_xIdleLock);
     g_ulIdleAtMs = ulMs;
@@ -392,25 +361,19 @@ void PLT_fn_vMainThreadIdleAt(uint32_t ulMs)
   g_xIdleCond.notify_all();
 }
 
-void PLT_fn_vExpectFrames(bool bExpected)
-{
+void PLT_fn_vExpectFrames(bool bExpected) {
   g_bFramesExpected = bExpected;
   g_p_stOps->p_fnWake();
 }
 
-void PLT_fn_vRestartFrameWatch()
-{
-  g_llLastPresentNs.store(fn_llNowNs());
-}
+void PLT_fn_vRestartFrameWatch() { g_llLastPresentNs.store(fn_llNowNs()); }
 
-uint64_t PLT_fn_ullMsSinceLastPresent()
-{
+uint64_t PLT_fn_ullMsSinceLastPresent() {
   const int64_t llNs = fn_llNowNs() - g_llLastPresentNs.load();
   return llNs > 0 ? static_cast<uint64_t>(llNs / 1000000) : 0;
 }
 
-PLT_eWake PLT_fn_eWaitAndDispatch(int *p_iExitCode)
-{
+PLT_eWake PLT_fn_eWaitAndDispatch(int *p_iExitCode) {
   for (;;) {
     {
       std::lock_guard<std::mutex> xLock(g_xQueueLock);
@@ -473,8 +436,7 @@ PLT_eWake PLT_fn_eWaitAndDispatch(int *p_iExitCode)
 
 // ---- boxes -----------------------------------------------------------------------------
 
-int32_t PLT_fn_lMessageBox(PLT_tdhWindow, const char *szText, const char *szCaption, uint32_t ulStyle)
-{
+int32_t PLT_fn_lMessageBox(PLT_tdhWindow, const char *szText, const char *szCaption, uint32_t ulStyle) {
   const char *szT = szText ? szText : "";
   const char *szC = szCaption ? szCaption : "";
   {
@@ -509,8 +471,7 @@ int32_t PLT_fn_lMessageBox(PLT_tdhWindow, const char *szText, const char *szCapt
   return lAnswer;
 }
 
-uint32_t PLT_fn_ulGetLastMessageBox(char *szText, size_t ulTextSize, char *szCaption, size_t ulCaptionSize)
-{
+uint32_t PLT_fn_ulGetLastMessageBox(char *szText, size_t ulTextSize, char *szCaption, size_t ulCaptionSize) {
   std::lock_guard<std::mutex> xLock(g_xBoxLock);
   auto fn_vCopy = [](const std::string &sFrom, char *szTo, size_t ulSize) {
     if (!szTo || ulSize == 0) return;
@@ -525,8 +486,7 @@ uint32_t PLT_fn_ulGetLastMessageBox(char *szText, size_t ulTextSize, char *szCap
 
 // ---- frames ----------------------------------------------------------------------------
 
-void PLT_fn_vPresentFrame(const uint16_t *p_uwPixels, int iWidth, int iHeight, int iStride)
-{
+void PLT_fn_vPresentFrame(const uint16_t *p_uwPixels, int iWidth, int iHeight, int iStride) {
   if (!p_uwPixels || iWidth <= 0 || iHeight <= 0 || iWidth > C_iMaxFrameSide || iHeight > C_iMaxFrameSide ||
       iStride < iWidth)
     return;
@@ -556,8 +516,7 @@ void PLT_fn_vPresentFrame(const uint16_t *p_uwPixels, int iWidth, int iHeight, i
     g_p_stOps->p_fnWake();
     std::unique_lock<std::mutex> xLock(g_xIdleLock);
     g_xIdleCond.wait_for(xLock, std::chrono::milliseconds(C_ulLockstepWaitMs), [&] {
-      return !g_stMainWindow.bAlive ||
-             (g_bIdleKnown && static_cast<int32_t>(g_ulIdleAtMs - ulTarget) >= 0);
+      return !g_stMainWindow.bAlive || (g_bIdleKnown && static_cast<int32_t>(g_ulIdleAtMs - ulTarget) >= 0);
     });
     return;
   }
@@ -573,8 +532,7 @@ void PLT_fn_vPresentFrame(const uint16_t *p_uwPixels, int iWidth, int iHeight, i
   }
 }
 
-const uint16_t *PLT_fn_p_uwLastFrame(int *p_iWidth, int *p_iHeight)
-{
+const uint16_t *PLT_fn_p_uwLastFrame(int *p_iWidth, int *p_iHeight) {
   std::lock_guard<std::mutex> xLock(g_xFrameLock);
   if (g_ullFrameSerial == 0) return nullptr;
   if (p_iWidth) *p_iWidth = g_iFrameWidth;
@@ -582,13 +540,9 @@ const uint16_t *PLT_fn_p_uwLastFrame(int *p_iWidth, int *p_iHeight)
   return g_a_uwFrame.data();
 }
 
-uint64_t PLT_fn_ullPresentedFrameCount()
-{
-  return g_ullFrameCount.load();
-}
+uint64_t PLT_fn_ullPresentedFrameCount() { return g_ullFrameCount.load(); }
 
-const uint16_t *PLT_fn_p_uwFrameForShow(int *p_iWidth, int *p_iHeight, uint64_t *p_ulSerial)
-{
+const uint16_t *PLT_fn_p_uwFrameForShow(int *p_iWidth, int *p_iHeight, uint64_t *p_ulSerial) {
   g_xFrameLock.lock();
   *p_ulSerial = g_ullFrameSerial;
   *p_iWidth = g_iFrameWidth;
@@ -596,7 +550,4 @@ const uint16_t *PLT_fn_p_uwFrameForShow(int *p_iWidth, int *p_iHeight, uint64_t 
   return g_ullFrameSerial ? g_a_uwFrame.data() : nullptr;
 }
 
-void PLT_fn_vReleaseFrameForShow()
-{
-  g_xFrameLock.unlock();
-}
+void PLT_fn_vReleaseFrameForShow() { g_xFrameLock.unlock(); }

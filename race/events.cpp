@@ -240,7 +240,8 @@ void fn_vResetEventObject(int32_t lPool) {
 
 stEventAction *fn_p_stFindCameraViewNode(stEventAction *p_stFirst) {
   int32_t lSteps = 0;
-  for (stEventAction *p_stNode = p_stFirst; p_stNode && lSteps < C_lMaxRunSteps; p_stNode = p_stNode->p_stNext, ++lSteps)
+  for (stEventAction *p_stNode = p_stFirst; p_stNode && lSteps < C_lMaxRunSteps;
+       p_stNode = p_stNode->p_stNext, ++lSteps)
     if (p_stNode->p_fnAction == fn_p_stActionCameraView) return p_stNode;
   return nullptr;
 }
@@ -260,13 +261,11 @@ void fn_vRunEventList(stEventAction *p_stFirst, void *p_vContext) {
 
 stEventAction *fn_p_stSkipConditionalBlock(stEventAction *p_stFrom) {
   int32_t lDepth = 1, lSteps = 0;
-  for (stEventAction *p_stNode = p_stFrom; p_stNode && lSteps < C_lMaxRunSteps; p_stNode = p_stNode->p_stNext, ++lSteps) {
-    if (p_stNode->p_fnAction == fn_p_stActionBeginCond)
-      ++lDepth;
-    else if (p_stNode->p_fnAction == fn_p_stActionEndCond)
-      --lDepth;
-    else if (p_stNode->p_fnAction == fn_p_stActionElse && lDepth == 1)
-      lDepth = 0;
+  for (stEventAction *p_stNode = p_stFrom; p_stNode && lSteps < C_lMaxRunSteps;
+       p_stNode = p_stNode->p_stNext, ++lSteps) {
+    if (p_stNode->p_fnAction == fn_p_stActionBeginCond) ++lDepth;
+    else if (p_stNode->p_fnAction == fn_p_stActionEndCond) --lDepth;
+    else if (p_stNode->p_fnAction == fn_p_stActionElse && lDepth == 1) lDepth = 0;
     if (lDepth == 0) return p_stNode->p_stNext;
   }
   return nullptr;

@@ -41,8 +41,7 @@ namespace {
 
 constexpr int C_iWidth = 640, C_iHeight = 480;
 
-void fn_vLog(FILE *p_xLog, const char *szFormat, unsigned uValue = 0)
-{
+void fn_vLog(FILE *p_xLog, const char *szFormat, unsigned uValue = 0) {
   if (!p_xLog) return;
   std::fprintf(p_xLog, szFormat, uValue);
   std::fputc('\n', p_xLog);
@@ -51,8 +50,7 @@ void fn_vLog(FILE *p_xLog, const char *szFormat, unsigned uValue = 0)
 
 } // namespace
 
-long fn_vGameThreadMain(long, char **)
-{
+long fn_vGameThreadMain(long, char **) {
   const char *szLog = std::getenv("ZARN_GAME_LOG");
   FILE *p_xLog = szLog && *szLog ? std::fopen(szLog, "w") : nullptr;
   fn_vLog(p_xLog, "started");
@@ -175,7 +173,8 @@ stTrackCursor *fn_p_stCursorStepBack(stTrackCursor *p_stCursor) {
   return p_stCursor;
 }
 
-void fn_vFindNearestPathPoint(const stVector *p_stPosition, stTrackCursor *p_stCursor, int32_t lFirstArc, int32_t lCount) {
+void fn_vFindNearestPathPoint(const stVector *p_stPosition, stTrackCursor *p_stCursor, int32_t lFirstArc,
+                              int32_t lCount) {
   if (!g_bArcsLoaded) return;
   uint32_t ulBest = 10000;
   for (int32_t a = lFirstArc; a < lFirstArc + lCount && a < g_lNbArcs; ++a) {
@@ -397,8 +396,8 @@ int32_t fn_lReadBinaryANC(stKSBFFile *p_stFile) {
   if (KSBF_fn_ulReadU32(p_stFile) == 0) return 0;
   const int32_t lCount = fn_lReadI32(p_stFile);
   fn_vCheckCount(lCount, 58, p_stFile, "ANC");
-  g_p_stAvailableAnimPositions = static_cast<stAnimPosition *>(fn_p_vReaderAlloc(
-      lCount * sizeof(stAnimPosition), "g_p_stAvailableAnimPositions", "fn_lReadBinaryANC"));
+  g_p_stAvailableAnimPositions = static_cast<stAnimPosition *>(
+      fn_p_vReaderAlloc(lCount * sizeof(stAnimPosition), "g_p_stAvailableAnimPositions", "fn_lReadBinaryANC"));
   for (int32_t i = 0; i < lCount; ++i) {
     stAnimPosition *p_stPos = &g_p_stAvailableAnimPositions[i];
     p_stPos->wValue = fn_wReadI16(p_stFile);

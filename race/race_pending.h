@@ -24,8 +24,17 @@ struct stFailureRecord {
 };
 // Failure records in the record's order: kinds 1, 6, 2, 3, 4, 5, 7, 8, 9, 10.
 enum eFailureSlot : int32_t {
-  C_lFailBrakes, C_lFailKind6, C_lFailTerminal, C_lFailKind3, C_lFailKind4, C_lFailKind5,
-  C_lFailThrottleCut, C_lFailKind8, C_lFailKind9, C_lFailGears, C_lNbFailureSlots
+  C_lFailBrakes,
+  C_lFailKind6,
+  C_lFailTerminal,
+  C_lFailKind3,
+  C_lFailKind4,
+  C_lFailKind5,
+  C_lFailThrottleCut,
+  C_lFailKind8,
+  C_lFailKind9,
+  C_lFailGears,
+  C_lNbFailureSlots
 };
 
 // ulFlags: bits 0-1 1 human, 2 computer; bit 2 remote; bit 3 ghost.
@@ -69,18 +78,18 @@ extern int32_t g_lRaceStartState;
 extern int32_t g_lStartProcedure;
 extern uint8_t g_bStartSettling; // the 2-second settling of the cars at the race start
 extern tdrReal g_rRaceTime;
-extern uint8_t g_ucGameType;     // 0 EASY, 1 REALISTIC
-extern uint8_t g_ucGameMode;     // 0 TRAINING .. 6 TIMEATTACK
+extern uint8_t g_ucGameType; // 0 EASY, 1 REALISTIC
+extern uint8_t g_ucGameMode; // 0 TRAINING .. 6 TIMEATTACK
 extern int32_t g_lRaceLengthPercent;
 extern uint8_t g_bEasyDriving;
 extern uint8_t g_bSuspensionBreaking; // race option SuspensionBreaking
 extern uint8_t g_bFollowNetworkHost;
 extern uint8_t g_bSplitScreen;
-extern int32_t g_lWeatherSetting;     // 0, 1, 2, 3 random
-extern int32_t g_lRaceWeather;        // 0..2
+extern int32_t g_lWeatherSetting; // 0, 1, 2, 3 random
+extern int32_t g_lRaceWeather;    // 0..2
 extern int32_t g_lRaceLaps;
-extern int32_t g_a_lModePair[2];      // the mode-dependent settings pair
-extern int32_t g_lPlayerGridSlot[2];  // grid slot of each human player
+extern int32_t g_a_lModePair[2];     // the mode-dependent settings pair
+extern int32_t g_lPlayerGridSlot[2]; // grid slot of each human player
 extern char g_szCircuitFile[256];
 constexpr int32_t C_lNbMaxCircuitEntries = 16;
 struct stCircuitEntry {
@@ -150,8 +159,8 @@ uint8_t fn_ucCarLapCounter(const stCar *p_stCar);
 
 // Display state.
 
-extern int32_t g_lView0Competitor;     // competitor followed by view 0, -1 none
-extern uint8_t g_ucView0EnvDisplay;   // the view's current environment-display flag
+extern int32_t g_lView0Competitor;  // competitor followed by view 0, -1 none
+extern uint8_t g_ucView0EnvDisplay; // the view's current environment-display flag
 
 // Replay playback flag of the replays.
 extern uint8_t g_ucReplayPlaying;

@@ -94,8 +94,7 @@ void fn_vDrawDriver(stGridSlot &s) {
     else if (g_lNbRosterDrivers > 0) p_stDriver = &g_a_stRosterDrivers[0];
     break;
   }
-  default:
-    return;
+  default: return;
   }
   s.p_stRosterDriver = p_stDriver;
 }
@@ -199,7 +198,8 @@ void fn_vBuildStartingGrid() {
       stRosterTeam *a_p_stBack[NB_MAX_ROSTER_TEAMS];
       int32_t lCount = 0;
       for (int32_t t = 0; t < g_lNbRosterTeams; ++t)
-        if (g_a_stRosterTeams[t].ucClass == 0 && g_a_stRosterTeams[t].lNbDrivers > 0) a_p_stBack[lCount++] = &g_a_stRosterTeams[t];
+        if (g_a_stRosterTeams[t].ucClass == 0 && g_a_stRosterTeams[t].lNbDrivers > 0)
+          a_p_stBack[lCount++] = &g_a_stRosterTeams[t];
       const int32_t lSlot = g_lPlayerGridSlot[0];
       if (lCount > 0 && lSlot >= 0 && lSlot < NB_GRID_SLOTS)
         g_a_stGridSlots[lSlot].p_stRosterDriver = a_p_stBack[fn_lRandomBetween(0, lCount)]->a_p_stDriver[0];
@@ -220,7 +220,8 @@ void fn_vDealGridPositions() {
   if (g_ucGameMode != 1) return;
   int32_t a_lClassCount[3] = {};
   for (const stGridSlot &s : g_a_stGridSlots)
-    if (fn_bSlotUsed(s) && s.p_stRosterDriver->p_stTeam) ++a_lClassCount[std::min<int32_t>(s.p_stRosterDriver->p_stTeam->ucClass, 2)];
+    if (fn_bSlotUsed(s) && s.p_stRosterDriver->p_stTeam)
+      ++a_lClassCount[std::min<int32_t>(s.p_stRosterDriver->p_stTeam->ucClass, 2)];
   const int32_t lPlayerPosition = p_stPlayer ? p_stPlayer->lGridPosition : -1;
   for (int32_t p = 1; p <= g_lNbCompetitors; ++p) {
     if (p == lPlayerPosition) continue;
@@ -245,11 +246,13 @@ void fn_vFinishRaceSetup() {
   const bool bPair = g_ucGameMode == 0 || g_ucGameMode == 1 || g_ucGameMode == 6;
   g_a_lModePair[0] = bPair ? 1 : 0;
   g_a_lModePair[1] = bPair ? 4 : 0;
-  const int32_t lEntry = g_lSelectedCircuit >= 0 && g_lSelectedCircuit < C_lNbMaxCircuitEntries ? g_lSelectedCircuit : 0;
+  const int32_t lEntry =
+      g_lSelectedCircuit >= 0 && g_lSelectedCircuit < C_lNbMaxCircuitEntries ? g_lSelectedCircuit : 0;
   if (!g_bFollowNetworkHost) {
     fn_vDealGridPositions();
     fn_vChooseWeather();
-    g_lRaceLaps = static_cast<int32_t>(static_cast<int64_t>(g_a_stCircuitEntries[lEntry].lLaps) * g_lRaceLengthPercent / 100);
+    g_lRaceLaps =
+        static_cast<int32_t>(static_cast<int64_t>(g_a_stCircuitEntries[lEntry].lLaps) * g_lRaceLengthPercent / 100);
   }
   std::snprintf(g_szCircuitFile, sizeof g_szCircuitFile, "%.*s.lev", 31, g_a_stCircuitEntries[0].szName);
   fn_vReadPlayerSetupPages(1);
@@ -259,7 +262,8 @@ int32_t fn_lFindTeamOfCarModel(stCompetitor *p_stComp, const char *szCarModel) {
   int32_t lTeam = 0;
   for (int32_t t = 0; t < g_lNbRosterTeams; ++t) {
     const stRosterTeam &stTeam = g_a_stRosterTeams[t];
-    if (stTeam.lNbDrivers > 0 && stTeam.a_p_stDriver[0] && fn_bSameName(stTeam.a_p_stDriver[0]->szCarModel, szCarModel)) {
+    if (stTeam.lNbDrivers > 0 && stTeam.a_p_stDriver[0] &&
+        fn_bSameName(stTeam.a_p_stDriver[0]->szCarModel, szCarModel)) {
       lTeam = t;
       break;
     }

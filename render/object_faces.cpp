@@ -43,8 +43,7 @@ void fn_vSetAttributes(uint32_t ulWord, uint8_t *p_ucFlags2, uint8_t *p_ucContac
 
 } // namespace
 
-int32_t fn_vReadBinaryFace(stObjet *p_stObj, stKSBFFile *p_stFile, const char *szProject, int32_t,
-                           int32_t lNameFlag) {
+int32_t fn_vReadBinaryFace(stObjet *p_stObj, stKSBFFile *p_stFile, const char *szProject, int32_t, int32_t lNameFlag) {
   char szText[C_ulKsbfStringSize];
   if (lNameFlag) KSBF_fn_vReadString(szText, p_stFile);
   const int32_t lNbVertices = fn_lReadI32(p_stFile);
@@ -85,8 +84,8 @@ int32_t fn_vReadBinaryFace(stObjet *p_stObj, stKSBFFile *p_stFile, const char *s
       stDesign.ulColour = static_cast<uint32_t>(a_lUV[0]);
     } else {
       ucFlags = ucCode;
-      stFaceTexture *p_stTex = static_cast<stFaceTexture *>(
-          fn_p_vReaderAlloc(sizeof(stFaceTexture), "T_Des", "fn_vReadBinaryFace"));
+      stFaceTexture *p_stTex =
+          static_cast<stFaceTexture *>(fn_p_vReaderAlloc(sizeof(stFaceTexture), "T_Des", "fn_vReadBinaryFace"));
       p_stTex->wTexture = static_cast<int16_t>(lTexture);
       for (int32_t i = 0; i < lNbVertices; ++i) {
         p_stTex->a_fUV[i][0] = static_cast<float>(a_lUV[2 * i]);

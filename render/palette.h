@@ -29,8 +29,8 @@ int32_t fn_lAllocPaletteSlot(const uint8_t *p_ucStored, const char *szReader);
 // Palette part of a full-form texture project (palette count and palettes; with flags 4
 // the car palette names first). p_lPalette receives the slot(s); with flags 4 it is an
 // array of lPaletteCapacity entries. Returns the number of palettes read.
-int32_t fn_vReadProjectPalettes(int32_t *p_lPalette, int32_t lPaletteCapacity, int32_t lSlotMultiplier,
-                             int32_t lFlags, stKSBFFile *p_stFile);
+int32_t fn_vReadProjectPalettes(int32_t *p_lPalette, int32_t lPaletteCapacity, int32_t lSlotMultiplier, int32_t lFlags,
+                                stKSBFFile *p_stFile);
 // Loose-file palettes: IPT list (flags 4) and PLS files of the textures folder.
 void fn_vLoadPalette(const char *szProjectName, int32_t *p_lPalette, int32_t lPaletteCapacity, int32_t lFlags);
 

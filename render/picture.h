@@ -16,12 +16,12 @@ constexpr uint8_t C_ucBmp32 = 32;
 constexpr uint8_t C_ucBmpIntensity = 64;
 
 struct stBitmap {
-    void *p_vAddress;  // width x height pixels, top row first, rows unpadded
-    void *p_vPalette;  // palette-index format: colour count RGB triplets
-    int32_t lNbColours;
-    int32_t lWidth;
-    int32_t lHeight;
-    uint8_t ucFormat;
+  void *p_vAddress; // width x height pixels, top row first, rows unpadded
+  void *p_vPalette; // palette-index format: colour count RGB triplets
+  int32_t lNbColours;
+  int32_t lWidth;
+  int32_t lHeight;
+  uint8_t ucFormat;
 };
 
 // Bytes per pixel of a format code; 0 for a code that is none of the seven.
@@ -34,8 +34,7 @@ uint16_t fn_uw565To555(uint16_t uwPixel);
 
 // Decodes a .bmp file image held in memory into *p_stBitmap in the caller's memory mode;
 // szName names the file in the fatal messages.
-void fn_vDecodeBMP(const uint8_t *p_ucFile, size_t ulSize, const char *szName, stBitmap *p_stBitmap,
-                   uint8_t ucFormat);
+void fn_vDecodeBMP(const uint8_t *p_ucFile, size_t ulSize, const char *szName, stBitmap *p_stBitmap, uint8_t ucFormat);
 void fn_vLoadBMP(const char *szFileName, stBitmap *p_stBitmap, uint8_t ucFormat);
 // Reads the picture section at the block file's position; the picture lives in the
 // texture-loading scratch block until the next picture or project is read.

@@ -20,4 +20,3 @@ struct stRenderRequests {
   int32_t lWheelParticles;
 };
 extern stRenderRequests g_stRenderRequests;
-

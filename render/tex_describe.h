@@ -14,10 +14,10 @@ extern char g_szTextureDescriptionName[256];
 // Per-texture extras as the tools keep them, at position (page x largest texture count
 // of a page + texture index in its page).
 struct stTextureDescription {
-    int32_t lKeyFlag;
-    int32_t a_lKey[3];
-    int32_t lSubstitute;
-    int32_t a_lSubstitute[3];
+  int32_t lKeyFlag;
+  int32_t a_lKey[3];
+  int32_t lSubstitute;
+  int32_t a_lSubstitute[3];
 };
 
 int32_t fn_lLoadTextureProjectFiles(const char *szName, int32_t lMode, int32_t *p_lPalette, int32_t lFlags,

@@ -18,36 +18,36 @@ constexpr uint8_t C_ucTexSubstitute = 4;
 constexpr uint8_t C_ucTexListed = 8;
 
 struct stGlideTexture {
-    int16_t wX;
-    int16_t wY;
-    int16_t wWidth;
-    int16_t wHeight;
-    int16_t wPage;
-    int16_t wPaddedWidth;
-    int16_t wPaddedHeight;
-    uint8_t ucFlags;
-    uint32_t ulKey;
-    uint32_t ulStartAddress;
-    GrTexInfo stInfo;
+  int16_t wX;
+  int16_t wY;
+  int16_t wWidth;
+  int16_t wHeight;
+  int16_t wPage;
+  int16_t wPaddedWidth;
+  int16_t wPaddedHeight;
+  uint8_t ucFlags;
+  uint32_t ulKey;
+  uint32_t ulStartAddress;
+  GrTexInfo stInfo;
 };
 
 struct stTextureMark {
-    int32_t lNbPalettes;
-    uint32_t ulNextTextureAddress;
-    int32_t lNbTextures;
-    int32_t lNbProjects;
+  int32_t lNbPalettes;
+  uint32_t ulNextTextureAddress;
+  int32_t lNbTextures;
+  int32_t lNbProjects;
 };
 
 // Bookkeeping of texture pages held in main memory, shared with the texture-page code.
 struct stTexturePageMaps {
-    int32_t lNbMaps;
-    uint8_t *p_ucMaps; // 52-byte attribute records
+  int32_t lNbMaps;
+  uint8_t *p_ucMaps; // 52-byte attribute records
 };
 struct stTextureTables {
-    uint32_t a_ulWords[2]; // word 0: number of pages
-    uint8_t *a_p_ucPages[C_lNbMaxTexturePages];
-    stTexturePageMaps a_stPageMaps[C_lNbMaxTexturePages];
-    uint8_t a_ucPalettes[C_lNbBookkeepingPalettes][768];
+  uint32_t a_ulWords[2]; // word 0: number of pages
+  uint8_t *a_p_ucPages[C_lNbMaxTexturePages];
+  stTexturePageMaps a_stPageMaps[C_lNbMaxTexturePages];
+  uint8_t a_ucPalettes[C_lNbBookkeepingPalettes][768];
 };
 
 extern stGlideTexture g_ax_stGlideTextures[GR_NB_MAX_TEXTURES];

@@ -16,15 +16,15 @@ constexpr int32_t C_lProjTransposeStrips = 1;
 constexpr int32_t C_lProjCarBank = 4;
 
 struct stTextureProject {
-    char szName[C_lProjectNameSize];
-    int32_t lReserved; // always 0; ends a name of exactly 12 characters
-    int32_t lFirstTexture;
-    int32_t lNbTextures;
+  char szName[C_lProjectNameSize];
+  int32_t lReserved; // always 0; ends a name of exactly 12 characters
+  int32_t lFirstTexture;
+  int32_t lNbTextures;
 };
 
 // One rectangle of a page: inclusive texel bounds (words 8 to 11 of the attribute record).
 struct stTextureAttribute {
-    uint32_t a_ulWords[13];
+  uint32_t a_ulWords[13];
 };
 
 extern stTextureProject g_ax_stTextureProjects[C_lNbMaxTextureProjects];
@@ -48,8 +48,8 @@ int32_t fn_lFindTextureInProject(const char *szProjectName, int32_t lPage, int32
 // over the padding. Sets *p_lFlags to 1 and *p_ulKey to the colour when all texels are equal.
 void fn_vCutTextureRectangle(const uint8_t *p_ucPage, uint8_t *p_ucTexture, const stTextureAttribute *p_stAttr,
                              int32_t lWidth, int32_t lHeight, int32_t lPadWidth, int32_t lPadHeight,
-                             int32_t lPaletteSlot, int32_t *p_lFlags, uint32_t *p_ulKey,
-                             int32_t lPageWidth, int32_t lMode);
+                             int32_t lPaletteSlot, int32_t *p_lFlags, uint32_t *p_ulKey, int32_t lPageWidth,
+                             int32_t lMode);
 // Reads a rectangle's extras record (key colour, substitute colour, listed flag).
 void fn_vReadTextureExtras(stKSBFFile *p_stFile, int32_t lMode, int32_t lPaletteSlot, int32_t *p_lFlags,
                            uint32_t *p_ulKey);

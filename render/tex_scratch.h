@@ -11,8 +11,8 @@
 extern stMemoryBlock *g_p_stTextureScratchBlock;
 
 struct stMemMode {
-    uint8_t ucBlockId;
-    stMemoryBlock *p_stBlock;
+  uint8_t ucBlockId;
+  stMemoryBlock *p_stBlock;
 };
 
 stMemMode fn_stSaveMemMode();

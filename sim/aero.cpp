@@ -12,7 +12,8 @@ double fn_dRideHeightCm(const stCar *p_stCar) {
   if (!p_stModel || !p_stModel->p_stPrisme) return -1.0;
   const stMeca &m = p_stCar->stMeca_;
   int64_t llSum = 0;
-  for (int32_t i = 0; i < 4; ++i) llSum += static_cast<int64_t>(p_stCar->ax_stWheelDisplay[i].stOffset.z) - m.ax_stWheel[i].rRadius;
+  for (int32_t i = 0; i < 4; ++i)
+    llSum += static_cast<int64_t>(p_stCar->ax_stWheelDisplay[i].stOffset.z) - m.ax_stWheel[i].rRadius;
   const int64_t llBottom = static_cast<int64_t>(p_stModel->p_stPrisme->stCentre.z) - p_stModel->p_stPrisme->rHalfZ;
   return static_cast<double>(llBottom - llSum / 4) * 0.0015258789;
 }

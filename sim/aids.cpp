@@ -149,8 +149,8 @@ int32_t fn_lPitStick(uint8_t ucDir, int32_t l, tdrReal e, tdrReal O, uint8_t s, 
 }
 
 // The centred-stick rules of the pit zone; *p_bFastRate when the rate is doubled.
-int32_t fn_lPitCentre(const stMeca &m, const stTrackCursor &c, int32_t lWrong, tdrReal e, tdrReal O, uint8_t s, bool bBack,
-                      bool *p_bFastRate) {
+int32_t fn_lPitCentre(const stMeca &m, const stTrackCursor &c, int32_t lWrong, tdrReal e, tdrReal O, uint8_t s,
+                      bool bBack, bool *p_bFastRate) {
   stVector d = fn_stLineDirection(c, 0);
   tdrReal h = fn_rHeadingCross(m.stOrientation.a_stRow[0], d);
   if (lWrong) d.x = -d.x, d.y = -d.y, h = -h;
@@ -324,7 +324,8 @@ int32_t fn_lFindAidTrackPoint(stCompetitor *p_stComp, stTrackCursor *p_stOut, in
   int64_t llBest = INT64_MAX;
   stTrackCursor stBest{};
   auto fn_vTry = [&](stArc *a, stArcPoint *p) {
-    const int64_t d = fn_r2DLength(fn_rSat(int64_t{p->stPosition.x} - m.stPosition.x), fn_rSat(int64_t{p->stPosition.y} - m.stPosition.y));
+    const int64_t d = fn_r2DLength(fn_rSat(int64_t{p->stPosition.x} - m.stPosition.x),
+                                   fn_rSat(int64_t{p->stPosition.y} - m.stPosition.y));
     if (d < llBest) llBest = d, stBest = {a, p};
   };
   if (!r.lInPitLane) {
@@ -546,7 +547,8 @@ void fn_vSteerDigitalAssisted(stCompetitor *p_stComp, uint32_t ulControl) {
       uint8_t ucSideByte = 0;
       uint8_t ucSide = fn_ucLineDeviation(p_stComp, &O, &e, &stC, &ucSideByte, lWrong);
       if (ucSide == 0) ucSide = ucSideByte;
-      l = fn_lPitStick(bRight ? C_ulCtrlRight : C_ulCtrlLeft, l, e, O, ucSide, b, bBack, V, maxA, lClass, &rRight, &rLeft);
+      l = fn_lPitStick(bRight ? C_ulCtrlRight : C_ulCtrlLeft, l, e, O, ucSide, b, bBack, V, maxA, lClass, &rRight,
+                       &rLeft);
     }
     if (!bPitZone && s * rAngle < 0) rAngle = 0, hold = 0;
     const tdrReal rStep = fn_rMul(rRate, dt);

@@ -52,7 +52,8 @@ int32_t fn_lComputeBodyWeight(stMeca *p_stMeca) {
 
 void fn_vComputeStaticWheelLoads(int32_t a_lSag[4], const stMeca *p_stMeca) {
   const stWheel *a_stW = p_stMeca->ax_stWheel;
-  const int64_t llW = std::llabs(fn_lSprungWeight(p_stMeca->rDryMass - fn_rWheelMasses(p_stMeca), p_stMeca->rGravityFactor));
+  const int64_t llW =
+      std::llabs(fn_lSprungWeight(p_stMeca->rDryMass - fn_rWheelMasses(p_stMeca), p_stMeca->rGravityFactor));
   const int64_t llL = static_cast<int64_t>(a_stW[0].lSpringSteepness) + a_stW[2].lSpringSteepness;
   const int64_t llR = static_cast<int64_t>(a_stW[1].lSpringSteepness) + a_stW[3].lSpringSteepness;
   const int64_t llB = static_cast<int64_t>(a_stW[0].stLocalOffset.x) - a_stW[1].stLocalOffset.x;
@@ -95,8 +96,10 @@ void fn_vResetCarDynamics(stMeca *p_stMeca) {
   m.ucNbGears = C_ucNbForwardGears;
   fn_vSetIdentityMatrix(&m.stFreeOrientation);
   const stWheel *a_stW = m.ax_stWheel;
-  m.rInvFrontTrack = fn_lDiv(INT64_C(1) << 32, static_cast<int64_t>(a_stW[2].stLocalOffset.y) - a_stW[0].stLocalOffset.y);
-  m.rInvRearTrack = fn_lDiv(INT64_C(1) << 32, static_cast<int64_t>(a_stW[3].stLocalOffset.y) - a_stW[1].stLocalOffset.y);
+  m.rInvFrontTrack =
+      fn_lDiv(INT64_C(1) << 32, static_cast<int64_t>(a_stW[2].stLocalOffset.y) - a_stW[0].stLocalOffset.y);
+  m.rInvRearTrack =
+      fn_lDiv(INT64_C(1) << 32, static_cast<int64_t>(a_stW[3].stLocalOffset.y) - a_stW[1].stLocalOffset.y);
   for (int32_t i = 0; i < C_lNbContactRecords; ++i) {
     stWheel &w = m.ax_stWheel[i];
     w.ucFlags = 0;

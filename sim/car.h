@@ -17,7 +17,7 @@ struct stSurface;
 constexpr int32_t C_lNbMaxCars = 26;
 constexpr int32_t C_lNbContactRecords = 5; // four wheels, then the body record
 constexpr int32_t C_lBodyRecord = 4;
-constexpr int32_t C_lNbGearSlots = 9;      // 0 neutral, 1..6 forward, 8 reverse
+constexpr int32_t C_lNbGearSlots = 9; // 0 neutral, 1..6 forward, 8 reverse
 constexpr uint8_t C_ucGearNeutral = 0;
 constexpr uint8_t C_ucGearReverse = 8;
 constexpr uint8_t C_ucNbForwardGears = 6;
@@ -34,8 +34,12 @@ constexpr uint8_t C_ucShiftLatched = 0x80;
 // Control word of a competitor: the player bits of core/input.h, and bit 1 that forces the brake.
 constexpr uint32_t C_ulCtrlBrakeForced = 0x02;
 // Brake amount (bits 8..19) and throttle amount (bits 20..31) as 16.16 fractions.
-constexpr tdrReal fn_rCtrlBrakeAmount(uint32_t ulControl) { return static_cast<tdrReal>(((ulControl >> 8) & 0xFFF) << 4); }
-constexpr tdrReal fn_rCtrlThrottleAmount(uint32_t ulControl) { return static_cast<tdrReal>(((ulControl >> 20) & 0xFFF) << 4); }
+constexpr tdrReal fn_rCtrlBrakeAmount(uint32_t ulControl) {
+  return static_cast<tdrReal>(((ulControl >> 8) & 0xFFF) << 4);
+}
+constexpr tdrReal fn_rCtrlThrottleAmount(uint32_t ulControl) {
+  return static_cast<tdrReal>(((ulControl >> 20) & 0xFFF) << 4);
+}
 
 // A sampled curve (264 bytes in the set-up file): 64 samples, the x of sample 0 and
 // samples per unit of x, so sample i lies at x = fMin + i / fScale.
@@ -133,14 +137,30 @@ struct stWheel {
 };
 // Damper curve entries.
 enum eDamper : int32_t {
-  C_lDamperBump1, C_lDamperBump2, C_lDamperRebound1, C_lDamperRebound2,
-  C_lDamperReboundLimit, C_lDamperBumpLimit, C_lDamperBumpKnee, C_lDamperReboundKnee
+  C_lDamperBump1,
+  C_lDamperBump2,
+  C_lDamperRebound1,
+  C_lDamperRebound2,
+  C_lDamperReboundLimit,
+  C_lDamperBumpLimit,
+  C_lDamperBumpKnee,
+  C_lDamperReboundKnee
 };
 
 // Free-motion values of the reduced body model.
 enum eFreeMotion : int32_t {
-  C_lFreeYaw, C_lFreeYawRate, C_lFreeRoll, C_lFreeRollRate, C_lFreeCourse, C_lFreeSpare,
-  C_lFreeHeave, C_lFreeHeaveRate, C_lFreePitch, C_lFreePitchRate, C_lFreeSpeed, C_lNbFreeMotion
+  C_lFreeYaw,
+  C_lFreeYawRate,
+  C_lFreeRoll,
+  C_lFreeRollRate,
+  C_lFreeCourse,
+  C_lFreeSpare,
+  C_lFreeHeave,
+  C_lFreeHeaveRate,
+  C_lFreePitch,
+  C_lFreePitchRate,
+  C_lFreeSpeed,
+  C_lNbFreeMotion
 };
 
 struct stMeca {

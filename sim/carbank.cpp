@@ -135,11 +135,12 @@ void fn_vReadBinary3DCar(stKSBFFile *p_stFile) {
   const int32_t lNbStructures = fn_lReadCount(p_stFile, 40);
   if (lNbStructures > INT16_MAX) fn_vBadFile(p_stFile, C_szBadBank);
   p_stCar->lNbStructures = lNbStructures;
-  p_stCar->pp_stStructure =
-      static_cast<stObjet **>(fn_p_vReaderAlloc(sizeof(stObjet *) * lNbStructures, "Objet", "p_st3DCar->pp_stStructure"));
+  p_stCar->pp_stStructure = static_cast<stObjet **>(
+      fn_p_vReaderAlloc(sizeof(stObjet *) * lNbStructures, "Objet", "p_st3DCar->pp_stStructure"));
   for (int32_t s = 0; s < lNbStructures; ++s) {
     stObjet *p_stObj = Lecture_Objet(p_stFile, g_szRosterCarProject, C_lCarTextureSetNumber, 1);
-    p_stObj->Englobant = static_cast<stPrisme *>(fn_p_vReaderAlloc(sizeof(stPrisme), "Englobant", "fn_vReadBinary3DCar"));
+    p_stObj->Englobant =
+        static_cast<stPrisme *>(fn_p_vReaderAlloc(sizeof(stPrisme), "Englobant", "fn_vReadBinary3DCar"));
     fn_vReadPrisme(p_stObj->Englobant, p_stFile);
     p_stObj->Type = C_ucObjectCarStructure;
     p_stObj->Resistance = 1000000;
@@ -160,8 +161,8 @@ void fn_vReadCarTextureSet(stKSBFFile *p_stFile, const st3DCar *p_st3DCar, const
   if (lNbStructures > p_st3DCar->lNbStructures) fn_vBadFile(p_stFile, C_szBadBank);
   stSet.lNbStructures = lNbStructures > 0 ? lNbStructures : 0;
   if (lNbStructures > 0)
-    stSet.p_stDescText = static_cast<stDescText *>(fn_p_vBankAlloc(
-        sizeof(stDescText) * lNbStructures, "g_ax_stDescTextCars[g_lNbDescTextCars].p_stDescText"));
+    stSet.p_stDescText = static_cast<stDescText *>(
+        fn_p_vBankAlloc(sizeof(stDescText) * lNbStructures, "g_ax_stDescTextCars[g_lNbDescTextCars].p_stDescText"));
   for (int32_t s = 0; s < lNbStructures; ++s) {
     stDescText &stDesc = stSet.p_stDescText[s];
     for (int32_t lKind = 0; lKind < 2; ++lKind) {
@@ -169,8 +170,8 @@ void fn_vReadCarTextureSet(stKSBFFile *p_stFile, const st3DCar *p_st3DCar, const
       const int32_t lCount = fn_lReadCount(p_stFile, 5);
       stFaceDesign *p_stValues = static_cast<stFaceDesign *>(
           fn_p_vBankAlloc(sizeof(stFaceDesign) * lCount, "g_ax_stDescTextCars[g_lNbDescTextCars].p_stDescText"));
-      uint8_t *p_ucFlags = static_cast<uint8_t *>(
-          fn_p_vBankAlloc(lCount, "g_ax_stDescTextCars[g_lNbDescTextCars].p_stDescText"));
+      uint8_t *p_ucFlags =
+          static_cast<uint8_t *>(fn_p_vBankAlloc(lCount, "g_ax_stDescTextCars[g_lNbDescTextCars].p_stDescText"));
       for (int32_t f = 0; f < lCount; ++f) {
         uint8_t ucFlags = KSBF_fn_ucReadU8(p_stFile);
         const uint32_t ulValue = KSBF_fn_ulReadU32(p_stFile);
@@ -187,8 +188,8 @@ void fn_vReadCarTextureSet(stKSBFFile *p_stFile, const st3DCar *p_st3DCar, const
             ucFlags = static_cast<uint8_t>((ucFlags | C_ucFaceGouraud) & ~C_ucFaceTextured);
           } else if (lTexture == -2) {
             p_stValues[f].ulColour = static_cast<uint32_t>(a_lUV[0]);
-            ucFlags = static_cast<uint8_t>(
-                (ucFlags | (ucFlags == C_ucFaceTextured ? C_ucFaceFlat : C_ucFaceGouraud)) & ~C_ucFaceTextured);
+            ucFlags = static_cast<uint8_t>((ucFlags | (ucFlags == C_ucFaceTextured ? C_ucFaceFlat : C_ucFaceGouraud)) &
+                                           ~C_ucFaceTextured);
           } else {
             stFaceTexture *p_stTex = static_cast<stFaceTexture *>(
                 fn_p_vBankAlloc(sizeof(stFaceTexture), "g_ax_stDescTextCars[g_lNbDescTextCars].p_stDescText"));

@@ -96,15 +96,13 @@ void fn_vReadPlacedObject(stObjet *p_stOut, stObjectReset *p_stReset, stKSBFFile
   for (int32_t i = 0; i < lNbLinks; ++i) {
     const int32_t lAction = fn_lReadI32(p_stFile);
     if (lAction < -1 || lAction >= stPool.uwCount) fn_vBadFile(p_stFile, "LINKACTION");
-    stEventLink *p_stLink =
-        static_cast<stEventLink *>(fn_p_vReaderAlloc(sizeof(stEventLink), "p_stObj->Liste_Evenements", "fn_lReadBinaryENV"));
+    stEventLink *p_stLink = static_cast<stEventLink *>(
+        fn_p_vReaderAlloc(sizeof(stEventLink), "p_stObj->Liste_Evenements", "fn_lReadBinaryENV"));
     p_stLink->lValue = lAction;
     p_stLink->p_stAction = lAction >= 0 ? &stPool.p_stNodes[lAction] : nullptr;
     p_stLink->p_stPrev = p_stPrev;
-    if (p_stPrev)
-      p_stPrev->p_stNext = p_stLink;
-    else
-      p_stOut->Liste_Evenements = p_stLink;
+    if (p_stPrev) p_stPrev->p_stNext = p_stLink;
+    else p_stOut->Liste_Evenements = p_stLink;
     p_stPrev = p_stLink;
   }
   fn_vReadVector(&p_stOut->Position, p_stFile);
@@ -163,7 +161,8 @@ void fn_vReadBinaryActionTable(stKSBFFile *p_stFile, int32_t lPool) {
   if (lCount > UINT16_MAX) fn_vBadFile(p_stFile, "ACTIONS");
   stEventAction *a_stNodes = static_cast<stEventAction *>(
       fn_p_vReaderAlloc(lCount * sizeof(stEventAction), "stEventPool", "fn_vReadBinaryActionTable"));
-  int32_t *a_lNext = static_cast<int32_t *>(fn_p_vReaderAlloc(lCount * sizeof(int32_t), "a_lNext", "fn_vReadBinaryActionTable"));
+  int32_t *a_lNext =
+      static_cast<int32_t *>(fn_p_vReaderAlloc(lCount * sizeof(int32_t), "a_lNext", "fn_vReadBinaryActionTable"));
   for (int32_t i = 0; i < lCount; ++i) {
     const int32_t lType = fn_lReadI32(p_stFile);
     const int32_t lParam = fn_lReadI32(p_stFile) & 0xFFFF;
@@ -197,7 +196,8 @@ void fn_vReadBinaryEvents(stKSBFFile *p_stFile) {
   // In memory a reference record is twice its file size; each type's records start on 8 bytes.
   const size_t ulRoom = 2 * static_cast<size_t>(lTotal) + 8 * ulNbTypes;
   uint8_t *p_ucBlock =
-      lTotal > 0 ? static_cast<uint8_t *>(fn_p_vReaderAlloc(ulRoom, "Evenements[].Params", "fn_vReadBinaryEvents")) : nullptr;
+      lTotal > 0 ? static_cast<uint8_t *>(fn_p_vReaderAlloc(ulRoom, "Evenements[].Params", "fn_vReadBinaryEvents"))
+                 : nullptr;
   g_p_ucEventParameterBlock = p_ucBlock;
   size_t ulFileUsed = 0, ulMemUsed = 0;
   int32_t lSearch = 0;
@@ -219,10 +219,8 @@ void fn_vReadBinaryEvents(stKSBFFile *p_stFile) {
     ulMemUsed = (ulMemUsed + 7) & ~size_t{7};
     p_stType->p_ucParams = p_ucBlock + ulMemUsed;
     p_stType->lNbParams = lInstances;
-    if (p_stType->uwMemSize == ulSize)
-      KSBF_fn_vRead(p_stType->p_ucParams, ulFileBytes, p_stFile);
-    else
-      KSBF_fn_vSkip(ulFileBytes, p_stFile); // references: filled below
+    if (p_stType->uwMemSize == ulSize) KSBF_fn_vRead(p_stType->p_ucParams, ulFileBytes, p_stFile);
+    else KSBF_fn_vSkip(ulFileBytes, p_stFile); // references: filled below
     ulMemUsed += static_cast<size_t>(lInstances) * p_stType->uwMemSize;
   }
   g_p_stMacroEventType = fn_p_stFindEventTypeByAction(fn_p_stActionMacro);
@@ -257,7 +255,8 @@ void fn_vReadBinaryPJ(stKSBFFile *p_stFile) {
   const int32_t lNbMain = fn_lReadI32(p_stFile);
   if (lNbMain < 0 || lNbMain > lNbArcs) fn_vBadFile(p_stFile, "ARCS");
   const int32_t lNbPoints = fn_lReadCount(p_stFile, C_ulArcPointFileSize, "POINTS");
-  p_stAllPoints = static_cast<stArcPoint *>(fn_p_vReaderAlloc(lNbPoints * sizeof(stArcPoint), "p_stAllPoints", "fn_vReadBinaryPJ"));
+  p_stAllPoints =
+      static_cast<stArcPoint *>(fn_p_vReaderAlloc(lNbPoints * sizeof(stArcPoint), "p_stAllPoints", "fn_vReadBinaryPJ"));
   for (int32_t i = 0; i < lNbPoints; ++i) {
     int32_t w[20];
     for (int32_t &l : w) l = fn_lReadI32(p_stFile);
@@ -289,7 +288,8 @@ void fn_vReadBinaryPJ(stKSBFFile *p_stFile) {
     for (int32_t k = 0; k < 5; ++k) p_stArc->a_lValues[k] = a[4 + k];
     p_stArc->ucNbPoints = static_cast<uint8_t>(a[9]);
     // The arc's points must lie in the point table.
-    if (a[10] < 0 || p_stArc->ucNbPoints == 0 || a[10] > lNbPoints - p_stArc->ucNbPoints) fn_vBadFile(p_stFile, "ARCPOINTS");
+    if (a[10] < 0 || p_stArc->ucNbPoints == 0 || a[10] > lNbPoints - p_stArc->ucNbPoints)
+      fn_vBadFile(p_stFile, "ARCPOINTS");
     p_stArc->p_stFirst = &p_stAllPoints[a[10]];
     p_stArc->p_stLast = p_stArc->p_stFirst + p_stArc->ucNbPoints - 1;
     p_stArc->p_stPrev = fn_p_stArc(a[11]);
@@ -315,11 +315,13 @@ void fn_vReadBinaryRTE(stKSBFFile *p_stFile, int32_t lTextureMode) {
   if (std::strcmp(szText, "FINPROJTEX") != 0) fn_vFatalErrorBox("Was expecting a texture project");
   (void)KSBF_fn_ulReadU32(p_stFile);
   const int32_t lNbSectors = fn_lReadCount(p_stFile, 60, "SECTORS");
-  Liste_Secteurs = static_cast<stSecteur *>(fn_p_vReaderAlloc(lNbSectors * sizeof(stSecteur), "Liste_Secteurs", "fn_vReadBinaryRTE"));
+  Liste_Secteurs = static_cast<stSecteur *>(
+      fn_p_vReaderAlloc(lNbSectors * sizeof(stSecteur), "Liste_Secteurs", "fn_vReadBinaryRTE"));
   g_lNbSecteurs = lNbSectors;
   for (int32_t i = 0; i < lNbSectors; ++i) {
     stSecteur *p_stSect = &Liste_Secteurs[i];
-    p_stSect->Route = static_cast<stObjet *>(fn_p_vReaderAlloc(sizeof(stObjet), "p_stSect->Route", "fn_vReadBinaryRTE"));
+    p_stSect->Route =
+        static_cast<stObjet *>(fn_p_vReaderAlloc(sizeof(stObjet), "p_stSect->Route", "fn_vReadBinaryRTE"));
     fn_vReadBinaryObject(p_stSect->Route, p_stFile);
     p_stSect->p_stIdealTrack = nullptr;
     if (KSBF_fn_ucReadU8(p_stFile) == 1) {
@@ -331,13 +333,14 @@ void fn_vReadBinaryRTE(stKSBFFile *p_stFile, int32_t lTextureMode) {
     fn_vReadVector(&p_stSect->Boite_Max, p_stFile);
     stObjet *p_stRoute = p_stSect->Route;
     const int32_t lNbPatches = fn_lReadCount(p_stFile, 4 + sizeof(stBumpPatch), "BEZIER");
-    int32_t *a_lIdx = static_cast<int32_t *>(fn_p_vReaderAlloc(lNbPatches * sizeof(int32_t), "p_lBezierIdx", "fn_vReadBinaryRTE"));
+    int32_t *a_lIdx =
+        static_cast<int32_t *>(fn_p_vReaderAlloc(lNbPatches * sizeof(int32_t), "p_lBezierIdx", "fn_vReadBinaryRTE"));
     for (int32_t k = 0; k < lNbPatches; ++k) {
       a_lIdx[k] = fn_lReadI32(p_stFile);
       if (a_lIdx[k] < 0 || a_lIdx[k] >= p_stRoute->Nb_Quadrilateres) fn_vBadFile(p_stFile, "BEZIERIDX");
     }
-    stBumpPatch *a_stPatches =
-        static_cast<stBumpPatch *>(fn_p_vReaderAlloc(lNbPatches * sizeof(stBumpPatch), "d_a21_fBezierCoef", "fn_vReadBinaryRTE"));
+    stBumpPatch *a_stPatches = static_cast<stBumpPatch *>(
+        fn_p_vReaderAlloc(lNbPatches * sizeof(stBumpPatch), "d_a21_fBezierCoef", "fn_vReadBinaryRTE"));
     for (int32_t k = 0; k < lNbPatches; ++k)
       for (float &f : a_stPatches[k].a_fCoef) f = fn_fReadFloat(p_stFile);
     p_stRoute->Type = C_ucObjectRoute;
@@ -363,7 +366,8 @@ void fn_vReadBinaryVisibleSectors(stKSBFFile *p_stFile, int32_t lList) {
     stSecteur **a_p_stList = nullptr;
     if (lCount > 0) {
       fn_vCheckCount(lCount, 4, p_stFile, "VISIBLE");
-      a_p_stList = static_cast<stSecteur **>(fn_p_vReaderAlloc(lCount * sizeof(stSecteur *), "Secteur_Visible", "fn_vReadBinaryVisibleSectors"));
+      a_p_stList = static_cast<stSecteur **>(
+          fn_p_vReaderAlloc(lCount * sizeof(stSecteur *), "Secteur_Visible", "fn_vReadBinaryVisibleSectors"));
       for (int32_t k = 0; k < lCount; ++k) {
         const int32_t lIndex = fn_lReadI32(p_stFile);
         if (lIndex < 0 || lIndex >= g_lNbSecteurs) fn_vBadFile(p_stFile, "VISIBLE");
@@ -383,7 +387,8 @@ void fn_vReadBinaryALO(stKSBFFile *p_stFile) {
     const int32_t lCount = fn_lReadCount(p_stFile, C_ulHaloFileSize, "HALOS");
     p_stSect->Nb_Halos = lCount;
     p_stSect->Halo = static_cast<stHalo *>(fn_p_vReaderAlloc(lCount * sizeof(stHalo), "Halo", "fn_vReadBinaryALO"));
-    p_stSect->Pos_Halos = static_cast<stVector *>(fn_p_vReaderAlloc(lCount * sizeof(stVector), "Pos_Halos", "fn_vReadBinaryALO"));
+    p_stSect->Pos_Halos =
+        static_cast<stVector *>(fn_p_vReaderAlloc(lCount * sizeof(stVector), "Pos_Halos", "fn_vReadBinaryALO"));
     for (int32_t k = 0; k < lCount; ++k) {
       fn_vReadVector(&p_stSect->Pos_Halos[k], p_stFile);
       KSBF_fn_vRead(p_stSect->Halo[k].a_ucParams, sizeof p_stSect->Halo[k].a_ucParams, p_stFile);
@@ -412,13 +417,12 @@ void fn_vPrepareSpareMovables(int32_t lPlaced) {
 stObjet *fn_p_stReadBinaryDecorModel(stKSBFFile *p_stFile, int32_t lTextureMode) {
   char szName[C_ulKsbfStringSize];
   KSBF_fn_vReadString(szName, p_stFile);
-  if (fn_bProjectLoaded(szName))
-    fn_vSkipBinaryTextureProject(p_stFile, lTextureMode);
-  else
-    Lis_Projet_Texture_Binaire(p_stFile, fn_szFindNameTail(szName), 5);
+  if (fn_bProjectLoaded(szName)) fn_vSkipBinaryTextureProject(p_stFile, lTextureMode);
+  else Lis_Projet_Texture_Binaire(p_stFile, fn_szFindNameTail(szName), 5);
   const uint32_t ulFaceForm = KSBF_fn_ulReadU32(p_stFile);
   stObjet *p_stObj = Lecture_Objet(p_stFile, fn_szFindNameTail(szName), 0, static_cast<int32_t>(ulFaceForm & 0xFF));
-  p_stObj->Englobant = static_cast<stPrisme *>(fn_p_vReaderAlloc(sizeof(stPrisme), "p_stObj->Englobant", "fn_p_stReadBinaryDecorModel"));
+  p_stObj->Englobant =
+      static_cast<stPrisme *>(fn_p_vReaderAlloc(sizeof(stPrisme), "p_stObj->Englobant", "fn_p_stReadBinaryDecorModel"));
   fn_vReadPrisme(p_stObj->Englobant, p_stFile);
   p_stObj->Masse = fn_lReadI32(p_stFile);
   fn_vReadVector(&p_stObj->Inertie, p_stFile);
@@ -426,10 +430,12 @@ stObjet *fn_p_stReadBinaryDecorModel(stKSBFFile *p_stFile, int32_t lTextureMode)
   p_stObj->Frottement = fn_lReadI32(p_stFile);
   const int32_t lNbContacts = fn_lReadCount(p_stFile, C_ulContactFileSize, "CONTACTS");
   p_stObj->Nb_Contacts = lNbContacts;
-  p_stObj->Contacts = static_cast<stContact *>(fn_p_vReaderAlloc(lNbContacts * sizeof(stContact), "p_stObj->Contacts", "fn_p_stReadBinaryDecorModel"));
+  p_stObj->Contacts = static_cast<stContact *>(
+      fn_p_vReaderAlloc(lNbContacts * sizeof(stContact), "p_stObj->Contacts", "fn_p_stReadBinaryDecorModel"));
   for (int32_t i = 0; i < lNbContacts; ++i) fn_vReadContact(&p_stObj->Contacts[i], p_stFile);
   p_stObj->Type = C_ucObjectDecor;
-  for (int32_t i = 0; i < lNbContacts; ++i) p_stObj->Contacts[i].p_stSector = g_lNbSecteurs > 0 ? &Liste_Secteurs[0] : nullptr;
+  for (int32_t i = 0; i < lNbContacts; ++i)
+    p_stObj->Contacts[i].p_stSector = g_lNbSecteurs > 0 ? &Liste_Secteurs[0] : nullptr;
   fn_vSetObjectAtRest(p_stObj);
   // The origin moves to the mass centre of the contacts.
   int64_t llMass = 0, a_llSum[3] = {0, 0, 0};
@@ -464,18 +470,20 @@ int32_t fn_lReadBinaryENV(stKSBFFile *p_stFile, int32_t lTextureMode) {
   std::memset(g_a_ucObjectInMotion, 0, sizeof g_a_ucObjectInMotion);
   fn_vReadBinaryActionTable(p_stFile, C_lPoolDecor);
   const int32_t lNbModels = fn_lReadCount(p_stFile, 40, "DECOR");
-  Objets_Decor = static_cast<stObjet **>(fn_p_vReaderAlloc(lNbModels * sizeof(stObjet *), "Objets_Decor", "fn_lReadBinaryENV"));
+  Objets_Decor =
+      static_cast<stObjet **>(fn_p_vReaderAlloc(lNbModels * sizeof(stObjet *), "Objets_Decor", "fn_lReadBinaryENV"));
   for (int32_t i = 0; i < lNbModels; ++i) {
     Objets_Decor[i] = fn_p_stReadBinaryDecorModel(p_stFile, lTextureMode);
     g_lNbObjetsDecor = i + 1;
   }
   const int32_t lNbPlaced = fn_lReadCount(p_stFile, 56, "MOVABLES");
   if (lNbPlaced > 0) {
-    Tab_Reinit_Objets = static_cast<stObjectReset *>(
-        fn_p_vReaderAlloc(lNbPlaced * sizeof(stObjectReset), "Objets_Collisionnables || Tab_Reinit_Objets", "fn_lReadBinaryENV"));
+    Tab_Reinit_Objets = static_cast<stObjectReset *>(fn_p_vReaderAlloc(
+        lNbPlaced * sizeof(stObjectReset), "Objets_Collisionnables || Tab_Reinit_Objets", "fn_lReadBinaryENV"));
   }
   fn_vPrepareSpareMovables(lNbPlaced);
-  for (int32_t i = 0; i < lNbPlaced; ++i) fn_vReadPlacedObject(&Objets_Collisionnables[i], &Tab_Reinit_Objets[i], p_stFile);
+  for (int32_t i = 0; i < lNbPlaced; ++i)
+    fn_vReadPlacedObject(&Objets_Collisionnables[i], &Tab_Reinit_Objets[i], p_stFile);
   g_lNbReinitObjets = lNbPlaced;
   for (int32_t s = 0; s < g_lNbSecteurs; ++s) {
     stSecteur *p_stSect = &Liste_Secteurs[s];
@@ -586,8 +594,8 @@ void fn_vReadBinaryTriggerLines(stKSBFFile *p_stFile) {
     p_stLine->p_stNegative = lNegative >= 0 && lNegative < stPool.uwCount ? &stPool.p_stNodes[lNegative] : nullptr;
   }
   const int32_t lNbTiming = fn_lReadCount(p_stFile, 32, "TIMING");
-  g_p_stTimingPoints =
-      static_cast<stTimingPoint *>(fn_p_vReaderAlloc(lNbTiming * sizeof(stTimingPoint), "g_p_stTimingPoints", "fn_vReadBinaryTriggerLines"));
+  g_p_stTimingPoints = static_cast<stTimingPoint *>(
+      fn_p_vReaderAlloc(lNbTiming * sizeof(stTimingPoint), "g_p_stTimingPoints", "fn_vReadBinaryTriggerLines"));
   for (int32_t i = 0; i < lNbTiming; ++i) {
     const int32_t lLine = fn_lReadI32(p_stFile);
     if (lLine < 0 || lLine >= lNbLines) fn_vBadFile(p_stFile, "TIMINGLINE");
@@ -725,13 +733,13 @@ void fn_vReadBinaryCircuit(const char *szName, int32_t lTextureMode) {
 stObjet **fn_p_p_stReadBinaryObjectList(stKSBFFile *p_stFile, int32_t *p_lCount) {
   const uint32_t ulFaceForm = KSBF_fn_ulReadU32(p_stFile);
   const int32_t lCount = fn_lReadCount(p_stFile, 16, "OBJECTLIST");
-  stObjet **a_p_stObjects =
-      static_cast<stObjet **>(fn_p_vReaderAlloc(lCount * sizeof(stObjet *), "Liste_Objets", "fn_p_p_stReadBinaryObjectList"));
+  stObjet **a_p_stObjects = static_cast<stObjet **>(
+      fn_p_vReaderAlloc(lCount * sizeof(stObjet *), "Liste_Objets", "fn_p_p_stReadBinaryObjectList"));
   for (int32_t i = 0; i < lCount; ++i) {
     stObjet *p_stObj = Lecture_Objet(p_stFile, g_szCurrentTextureProject, 0, static_cast<int32_t>(ulFaceForm & 0xFF));
     p_stObj->Type = C_ucObjectRoute;
-    p_stObj->Liste_Des_I = static_cast<uint8_t *>(
-        fn_p_vReaderAlloc(p_stObj->Nb_Sommets > 0 ? p_stObj->Nb_Sommets : 0, "Liste_Des_I", "fn_p_p_stReadBinaryObjectList"));
+    p_stObj->Liste_Des_I = static_cast<uint8_t *>(fn_p_vReaderAlloc(p_stObj->Nb_Sommets > 0 ? p_stObj->Nb_Sommets : 0,
+                                                                    "Liste_Des_I", "fn_p_p_stReadBinaryObjectList"));
     a_p_stObjects[i] = p_stObj;
   }
   *p_lCount = lCount;

@@ -32,11 +32,10 @@ int32_t fn_lCollideBoxes2D(tdrReal rCX, tdrReal rCY, tdrReal rHalfXB, tdrReal rH
                            tdrReal rHalfXA, tdrReal rHalfYA, tdrReal *p_rSepX, tdrReal *p_rSepY, tdrReal *p_rContX,
                            tdrReal *p_rContY);
 int16_t fn_lCollideCarParts(const stCar *p_stA, const stCar *p_stB, stPartContact *a_stOut);
-int32_t fn_lCollidePartWithCar(const stCar *p_stB, const stMatrix *p_stR, const stVector *p_stD, tdrReal rC,
-                               tdrReal rS, const stVector *p_stCentreA, tdrReal rHalfXA, tdrReal rHalfYA,
-                               int32_t lBitA, stPartContact2D *a_stOut, int32_t lCount);
-void fn_vPartContactsToWorld(const stCar *p_stA, const stPartContact2D *a_stIn, int32_t lCount,
-                             stPartContact *a_stOut);
+int32_t fn_lCollidePartWithCar(const stCar *p_stB, const stMatrix *p_stR, const stVector *p_stD, tdrReal rC, tdrReal rS,
+                               const stVector *p_stCentreA, tdrReal rHalfXA, tdrReal rHalfYA, int32_t lBitA,
+                               stPartContact2D *a_stOut, int32_t lCount);
+void fn_vPartContactsToWorld(const stCar *p_stA, const stPartContact2D *a_stIn, int32_t lCount, stPartContact *a_stOut);
 uint8_t fn_bTouchBox2D(tdrReal rPX, tdrReal rPY, tdrReal rCX, tdrReal rCY, tdrReal rDX, tdrReal rDY,
                        tdrReal rHalfLength, tdrReal rHalfWidth, tdrReal *p_rOut);
 

@@ -10,12 +10,20 @@
 uint8_t fn_bCornerInBox2D(tdrReal rX, tdrReal rY, tdrReal rRefX, tdrReal rRefY, tdrReal rHalfX, tdrReal rHalfY,
                           tdrReal *p_rDepthX, tdrReal *p_rDepthY, uint16_t *p_uwCode) {
   uint16_t uwCode = 0;
-  if (rX > rHalfX) { uwCode |= 2; *p_rDepthX = 0; }
-  else if (rX < -rHalfX) { uwCode |= 1; *p_rDepthX = 0; }
-  else *p_rDepthX = rX < rRefX ? rX - rHalfX : rX + rHalfX;
-  if (rY > rHalfY) { uwCode |= 4; *p_rDepthY = 0; }
-  else if (rY < -rHalfY) { uwCode |= 8; *p_rDepthY = 0; }
-  else *p_rDepthY = rY < rRefY ? rY - rHalfY : rY + rHalfY;
+  if (rX > rHalfX) {
+    uwCode |= 2;
+    *p_rDepthX = 0;
+  } else if (rX < -rHalfX) {
+    uwCode |= 1;
+    *p_rDepthX = 0;
+  } else *p_rDepthX = rX < rRefX ? rX - rHalfX : rX + rHalfX;
+  if (rY > rHalfY) {
+    uwCode |= 4;
+    *p_rDepthY = 0;
+  } else if (rY < -rHalfY) {
+    uwCode |= 8;
+    *p_rDepthY = 0;
+  } else *p_rDepthY = rY < rRefY ? rY - rHalfY : rY + rHalfY;
   *p_uwCode = uwCode;
   return *p_rDepthX != 0 && *p_rDepthY != 0;
 }
@@ -74,10 +82,14 @@ int32_t fn_lCollideBoxes2D(tdrReal rCX, tdrReal rCY, tdrReal rHalfXB, tdrReal rH
   bool a_bIn[8];
   uint16_t a_uwCode[8];
   // B's corners in A.
-  a_rX[0] = rCX + rUX + rVX; a_rY[0] = rCY + rUY + rVY;
-  a_rX[1] = a_rX[0] - 2 * rUX; a_rY[1] = a_rY[0] - 2 * rUY;
-  a_rX[2] = a_rX[1] - 2 * rVX; a_rY[2] = a_rY[1] - 2 * rVY;
-  a_rX[3] = a_rX[2] + 2 * rUX; a_rY[3] = a_rY[2] + 2 * rUY;
+  a_rX[0] = rCX + rUX + rVX;
+  a_rY[0] = rCY + rUY + rVY;
+  a_rX[1] = a_rX[0] - 2 * rUX;
+  a_rY[1] = a_rY[0] - 2 * rUY;
+  a_rX[2] = a_rX[1] - 2 * rVX;
+  a_rY[2] = a_rY[1] - 2 * rVY;
+  a_rX[3] = a_rX[2] + 2 * rUX;
+  a_rY[3] = a_rY[2] + 2 * rUY;
   int32_t nA = 0, nB = 0;
   for (int i = 0; i < 4; ++i) {
     a_bIn[i] = fn_bCornerInBox2D(a_rX[i], a_rY[i], rCX, rCY, rHalfXA, rHalfYA, &a_rDX[i], &a_rDY[i], &a_uwCode[i]);
@@ -87,10 +99,14 @@ int32_t fn_lCollideBoxes2D(tdrReal rCX, tdrReal rCY, tdrReal rHalfXB, tdrReal rH
   const tdrReal rMX = -(fn_rMul(rC, rCX) + fn_rMul(rS, rCY)), rMY = fn_rMul(rS, rCX) - fn_rMul(rC, rCY);
   const tdrReal rU2X = fn_rMul(rC, rHalfXA), rU2Y = -fn_rMul(rS, rHalfXA);
   const tdrReal rV2X = fn_rMul(rS, rHalfYA), rV2Y = fn_rMul(rC, rHalfYA);
-  a_rX[4] = rMX + rU2X + rV2X; a_rY[4] = rMY + rU2Y + rV2Y;
-  a_rX[5] = a_rX[4] - 2 * rU2X; a_rY[5] = a_rY[4] - 2 * rU2Y;
-  a_rX[6] = a_rX[5] - 2 * rV2X; a_rY[6] = a_rY[5] - 2 * rV2Y;
-  a_rX[7] = a_rX[6] + 2 * rU2X; a_rY[7] = a_rY[6] + 2 * rU2Y;
+  a_rX[4] = rMX + rU2X + rV2X;
+  a_rY[4] = rMY + rU2Y + rV2Y;
+  a_rX[5] = a_rX[4] - 2 * rU2X;
+  a_rY[5] = a_rY[4] - 2 * rU2Y;
+  a_rX[6] = a_rX[5] - 2 * rV2X;
+  a_rY[6] = a_rY[5] - 2 * rV2Y;
+  a_rX[7] = a_rX[6] + 2 * rU2X;
+  a_rY[7] = a_rY[6] + 2 * rU2Y;
   for (int i = 4; i < 8; ++i) {
     a_bIn[i] = fn_bCornerInBox2D(a_rX[i], a_rY[i], rMX, rMY, rHalfXB, rHalfYB, &a_rDX[i], &a_rDY[i], &a_uwCode[i]);
     nB += a_bIn[i];
@@ -147,9 +163,9 @@ uint8_t fn_bTouchBox2D(tdrReal rPX, tdrReal rPY, tdrReal rCX, tdrReal rCY, tdrRe
 namespace {
 
 struct stCarPart {
-  int32_t lBit;       // +y bit for a body part
+  int32_t lBit; // +y bit for a body part
   bool bBody;
-  stVector stCentre;  // in the car's frame
+  stVector stCentre; // in the car's frame
   tdrReal rHalfX, rHalfY;
 };
 
@@ -157,16 +173,18 @@ struct stCarPart {
 int32_t fn_lCarParts(const stCar *p_stCar, stCarPart a_stOut[7]) {
   static constexpr int32_t a_lOrder[7] = {0, 1, 2, 3, 1, 2, 0};
   static constexpr int32_t a_lBit[7] = {C_lPartMainPlusY, C_lPartFrontPlusY, C_lPartRearPlusY, C_lPartWheel3,
-                                        C_lPartWheel1, C_lPartWheel2, C_lPartWheel0Bit};
+                                        C_lPartWheel1,    C_lPartWheel2,     C_lPartWheel0Bit};
   const st3DCar *p_stModel = p_stCar->p_st3DCar;
   int32_t n = 0;
   for (int32_t k = 0; k < 7; ++k) {
     const bool bBody = k < 3;
     const int32_t lIdx = a_lOrder[k];
     const stOODEntry *p_stEntry = bBody ? fn_p_stBodyEntry(p_stCar, lIdx) : fn_p_stWheelEntry(p_stCar, lIdx);
-    const stPartDamage *p_stPart = bBody ? fn_p_stBodyPart(p_stCar->lCarIndex, lIdx) : fn_p_stWheelPart(p_stCar->lCarIndex, lIdx);
+    const stPartDamage *p_stPart =
+        bBody ? fn_p_stBodyPart(p_stCar->lCarIndex, lIdx) : fn_p_stWheelPart(p_stCar->lCarIndex, lIdx);
     if (!p_stEntry || !p_stPart) continue;
-    if (bBody && lIdx == 0 ? p_stPart->lLevel > p_stEntry->lNbLevels : p_stPart->lLevel >= p_stEntry->lNbLevels) continue;
+    if (bBody && lIdx == 0 ? p_stPart->lLevel > p_stEntry->lNbLevels : p_stPart->lLevel >= p_stEntry->lNbLevels)
+      continue;
     const int32_t s = p_stPart->lSubObject;
     if (s < 0 || s >= p_stModel->lNbStructures || !p_stModel->pp_stStructure[s]->Englobant) continue;
     const stPrisme *p_stP = p_stModel->pp_stStructure[s]->Englobant;
@@ -226,9 +244,9 @@ int32_t fn_lCollidePartWithParts(const stCarPart *a_stB, int32_t nB, tdrReal rC,
 
 } // namespace
 
-int32_t fn_lCollidePartWithCar(const stCar *p_stB, const stMatrix *p_stR, const stVector *p_stD, tdrReal rC,
-                               tdrReal rS, const stVector *p_stCentreA, tdrReal rHalfXA, tdrReal rHalfYA,
-                               int32_t lBitA, stPartContact2D *a_stOut, int32_t lCount) {
+int32_t fn_lCollidePartWithCar(const stCar *p_stB, const stMatrix *p_stR, const stVector *p_stD, tdrReal rC, tdrReal rS,
+                               const stVector *p_stCentreA, tdrReal rHalfXA, tdrReal rHalfYA, int32_t lBitA,
+                               stPartContact2D *a_stOut, int32_t lCount) {
   stCarPart a_stB[7];
   const int32_t nB = fn_lPlacedParts(p_stB, p_stR, p_stD, a_stB);
   return fn_lCollidePartWithParts(a_stB, nB, rC, rS, p_stCentreA, rHalfXA, rHalfYA, lBitA, a_stOut, lCount);

@@ -201,8 +201,10 @@ tdrReal fn_lCollideByParts(stCompetitor *p_stA, stCompetitor *p_stB, uint8_t *p_
       stWheel &wB = mB.ax_stWheel[fn_ucWheelIndexOfPart(stC.wBitB)];
       if (fn_rDotProduct(&mA.stVelocity, &mB.stVelocity) > 0 && wA.ucInContact && wB.ucInContact && wA.p_stTyreTable &&
           wB.p_stTyreTable) {
-        const int64_t llSpin = static_cast<int64_t>(fn_rMul(wA.rRadius, wA.rSpinSpeed)) + fn_rMul(wB.rRadius, wB.rSpinSpeed);
-        const int64_t llGrip = (static_cast<int64_t>(wA.p_stTyreTable->lCompoundSpare) + wB.p_stTyreTable->lCompoundSpare) >> 1;
+        const int64_t llSpin =
+            static_cast<int64_t>(fn_rMul(wA.rRadius, wA.rSpinSpeed)) + fn_rMul(wB.rRadius, wB.rSpinSpeed);
+        const int64_t llGrip =
+            (static_cast<int64_t>(wA.p_stTyreTable->lCompoundSpare) + wB.p_stTyreTable->lCompoundSpare) >> 1;
         const tdrReal f = fn_lDiv(llSpin * llGrip >> 16, static_cast<int64_t>(g_lDeltaTime) * 256) >> 8;
         const stVector D = fn_stSub(wB.stContactPoint, wA.stContactPoint);
         stVector V = mA.stVelocity;

@@ -39,7 +39,8 @@ void fn_vPushMovableObject(stObjet *p_stObj, const stPrismContact *p_stContact, 
   fn_vScaleVectorTo(&F, &p_stContact->stNormal, lMagnitude);
   p_stObj->Force = {fn_lWrapAdd(p_stObj->Force.x, F.x), fn_lWrapAdd(p_stObj->Force.y, F.y),
                     fn_lWrapAdd(p_stObj->Force.z, F.z)};
-  const stVector r = {p_stContact->a_stPoint[0].x - p_stObj->Position.x, p_stContact->a_stPoint[0].y - p_stObj->Position.y,
+  const stVector r = {p_stContact->a_stPoint[0].x - p_stObj->Position.x,
+                      p_stContact->a_stPoint[0].y - p_stObj->Position.y,
                       p_stContact->a_stPoint[0].z - p_stObj->Position.z};
   stVector T;
   fn_vCrossProduct(&T, &r, &F);
@@ -61,8 +62,8 @@ uint8_t fn_bCollideCarObject(stCompetitor *p_stComp, stObjet *p_stObj) {
   const int32_t lMask = fn_lGetContactHitParts(p_stCar, &stC);
   stMeca &m = p_stCar->stMeca_;
   tdrReal rClosing;
-  const int32_t J = fn_lImpulseMagnitude(&m.stVelocity, m.rMass, &p_stObj->Vitesse, p_stObj->Masse, &stC.stNormal,
-                                         &rClosing) >> 1;
+  const int32_t J =
+      fn_lImpulseMagnitude(&m.stVelocity, m.rMass, &p_stObj->Vitesse, p_stObj->Masse, &stC.stNormal, &rClosing) >> 1;
   stVector d;
   fn_vScaleVectorTo(&d, &stC.stNormal, rDepth >> 1);
   p_stObj->Position = {p_stObj->Position.x + d.x, p_stObj->Position.y + d.y, p_stObj->Position.z + 2 * d.z};
@@ -85,8 +86,8 @@ uint8_t fn_bCollideObjects(stObjet *p_stA, stObjet *p_stB) {
                                             &p_stB->Matrice, &p_stB->Position, &stC);
   if (rDepth <= 0) return 0;
   tdrReal rClosing;
-  const int32_t J = fn_lImpulseMagnitude(&p_stA->Vitesse, p_stA->Masse, &p_stB->Vitesse, p_stB->Masse, &stC.stNormal,
-                                         &rClosing) >> 2;
+  const int32_t J =
+      fn_lImpulseMagnitude(&p_stA->Vitesse, p_stA->Masse, &p_stB->Vitesse, p_stB->Masse, &stC.stNormal, &rClosing) >> 2;
   fn_vAverageContactPoints(&stC);
   stVector d;
   fn_vScaleVectorTo(&d, &stC.stNormal, rDepth >> 1);

@@ -18,7 +18,8 @@
 #include "sim/raytest.h"
 #include "sim/recovery.h"
 
-stSurface g_ax_stSurfaces[C_lNbSurfaces] = {{C_rOne, 0}, {C_rOne, 1}, {C_rOne, 2}, {C_rOne, 3}, {C_rOne, 4}, {C_rOne, 5}};
+stSurface g_ax_stSurfaces[C_lNbSurfaces] = {{C_rOne, 0}, {C_rOne, 1}, {C_rOne, 2},
+                                            {C_rOne, 3}, {C_rOne, 4}, {C_rOne, 5}};
 int32_t g_a_lContactStepCounter[26];
 
 namespace {
@@ -35,7 +36,8 @@ int32_t fn_lRecordIndex(const stMeca *p_stMeca, const stWheel *p_stRec) {
 stSurface *fn_p_stSurfaceOf(uint8_t ucByte) { return &g_ax_stSurfaces[ucByte < C_lNbSurfaces ? ucByte : 0]; }
 
 tdrReal fn_rInverse(tdrReal c) {
-  if (c >= -32 * C_rOne && c <= 32 * C_rOne) return g_a_lInverseTable[(c >> 8) + static_cast<int32_t>(C_ulSquareTableSize / 2)];
+  if (c >= -32 * C_rOne && c <= 32 * C_rOne)
+    return g_a_lInverseTable[(c >> 8) + static_cast<int32_t>(C_ulSquareTableSize / 2)];
   return fn_rDiv(C_rOne, c);
 }
 
@@ -64,7 +66,8 @@ int16_t fn_wNeighbourLink(const uint8_t a_ucRunTime[4]) {
 uint8_t fn_ucFaceContactFlags(const stWheel &w) {
   const stObjet *p_stObj = w.p_stFaceObject;
   if (!p_stObj) return 0;
-  return w.ucFaceIsQuad ? p_stObj->P_Quadrilatere[w.lFaceIndex].ucContactFlags : p_stObj->P_Triangle[w.lFaceIndex].ucContactFlags;
+  return w.ucFaceIsQuad ? p_stObj->P_Quadrilatere[w.lFaceIndex].ucContactFlags
+                        : p_stObj->P_Triangle[w.lFaceIndex].ucContactFlags;
 }
 
 // Part availability: its damage level is below the level count of its part entry
@@ -390,7 +393,8 @@ void fn_vApplyGroundImpacts(stCompetitor *p_stComp, int32_t lHuman) {
     const tdrReal rClosing = fn_rDot(w.stContactSpeed, n);
     if (rClosing < 0) {
       llMaxClosing = std::max<int64_t>(llMaxClosing, -int64_t{rClosing});
-      const bool bWheelOk = i == C_lBodyRecord ? fn_bPartAvailable(p_stCar, 0, false) : fn_bPartAvailable(p_stCar, i, true);
+      const bool bWheelOk =
+          i == C_lBodyRecord ? fn_bPartAvailable(p_stCar, 0, false) : fn_bPartAvailable(p_stCar, i, true);
       const bool bEndOk = fn_bPartAvailable(p_stCar, C_a_lEndPartIndex[i], false);
       const bool bSide = std::abs(fn_rDot(m.stOrientation.a_stRow[0], n)) < 46341;
       int32_t lPart = 0;
@@ -473,8 +477,7 @@ void fn_vBuildWheelFrames(stCompetitor *p_stComp) {
   for (int32_t i = 0; i < 2; ++i) {
     const int32_t a_lW[2] = {i, i + 2};
     bool bIntact = true;
-    for (int32_t w : a_lW)
-      bIntact = bIntact && fn_lWheelLevel(lCar, w) <= 1 && !p_stComp->aucWheelBroken[w];
+    for (int32_t w : a_lW) bIntact = bIntact && fn_lWheelLevel(lCar, w) <= 1 && !p_stComp->aucWheelBroken[w];
     if (bIntact) {
       const stMatrix stF = fn_stTurned(m.ax_stWheel[i].rSteerAngle);
       for (int32_t w : a_lW) m.ax_stWheel[w].stWheelMatrix = stF;

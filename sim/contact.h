@@ -19,8 +19,8 @@ extern stSurface g_ax_stSurfaces[C_lNbSurfaces];
 // Steps of each car's contact search, staggering the wide searches.
 extern int32_t g_a_lContactStepCounter[26];
 
-constexpr tdrReal C_rSeatMinCosine = 42768;  // a face steeper than about 49 degrees is not seated
-constexpr tdrReal C_rSquareMargin = 150000;  // 2.29
+constexpr tdrReal C_rSeatMinCosine = 42768; // a face steeper than about 49 degrees is not seated
+constexpr tdrReal C_rSquareMargin = 150000; // 2.29
 
 // Sets every surface's grip factor to 1.0 (race set-up).
 void fn_vResetSurfaceTable();

@@ -27,7 +27,8 @@ void fn_vStoreSteerAngle(stMeca *p_stMeca, tdrReal rAngle) {
 }
 
 void fn_vHumanDriverCallback(stCompetitor *p_stComp) {
-  const int32_t lPlayer = p_stComp->lPlayerIndex >= 0 && p_stComp->lPlayerIndex < NB_PLAYER_CONTROLS ? p_stComp->lPlayerIndex : 0;
+  const int32_t lPlayer =
+      p_stComp->lPlayerIndex >= 0 && p_stComp->lPlayerIndex < NB_PLAYER_CONTROLS ? p_stComp->lPlayerIndex : 0;
   const stPlayerControl *p_stP = &g_a_stPlayerControl[lPlayer];
   const uint32_t ulWord = p_stP->ucNbButtons < 4 ? fn_ucReadPlayerControls(p_stP, g_a_ucControlKeys)
                                                  : fn_ucReadPlayerControlsMapped(p_stP, g_a_ucControlKeys);

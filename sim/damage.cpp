@@ -36,7 +36,8 @@ void fn_vComment(stCompetitor *p_stComp, int32_t lEvent) { fn_bQueueComment(lEve
 void fn_vPlaySlot(stCompetitor *p_stComp, int32_t lSlot) {
   stCar *p_stCar = p_stComp->p_stCar;
   if (p_stCar->stMeca_.Bruit)
-    fn_bPlaySoundOnObject(p_stCar, static_cast<uint32_t>(p_stCar->lCarIndex), p_stCar->stMeca_.Bruit->a_p_vEvent[lSlot], 0, 0, 0);
+    fn_bPlaySoundOnObject(p_stCar, static_cast<uint32_t>(p_stCar->lCarIndex), p_stCar->stMeca_.Bruit->a_p_vEvent[lSlot],
+                          0, 0, 0);
 }
 void fn_vRaiseFailure(stCompetitor *p_stComp, int32_t lLevel, bool bParkingRule) {
   if (p_stComp->lFailureLevel < lLevel) p_stComp->lFailureLevel = lLevel;
@@ -59,7 +60,8 @@ void fn_vShowPart(stOODEntry *p_stEntry, const stPartDamage *p_stPart) {
     p_stEntry->wDisplayedCompanion = -1;
     const stOODLevel &stL = p_stEntry->a_stLevel[p_stPart->lLevel - 1];
     for (int32_t i = 0; i < stL.lNbItems && i < NB_MAX_OOD_ITEMS; ++i)
-      if (stL.a_stItem[i].wStructure == p_stEntry->wDisplayed) p_stEntry->wDisplayedCompanion = fn_wLow16(stL.a_stItem[i].lCompanion);
+      if (stL.a_stItem[i].wStructure == p_stEntry->wDisplayed)
+        p_stEntry->wDisplayedCompanion = fn_wLow16(stL.a_stItem[i].lCompanion);
   } else {
     p_stEntry->wDisplayedCompanion = fn_wLow16(p_stEntry->lIntactCompanion);
   }
@@ -138,9 +140,12 @@ void fn_vCreateAllCarDamage() {
     st3DCar *p_stModel = p_stCar->p_st3DCar;
     const stOODDesc &stD = p_stModel->p_stOODDesc[0];
     stCarDamage &stDam = g_ax_stAllCarDamage[lCar];
-    stDam.p_stMainObjDom = stD.wNbMainObj > 0 ? static_cast<stPartDamage *>(MEM_fn_p_vAlloc(sizeof(stPartDamage) * stD.wNbMainObj)) : nullptr;
+    stDam.p_stMainObjDom = stD.wNbMainObj > 0
+                               ? static_cast<stPartDamage *>(MEM_fn_p_vAlloc(sizeof(stPartDamage) * stD.wNbMainObj))
+                               : nullptr;
     if (!stDam.p_stMainObjDom) fn_vFatalError("MEMORY", "ALLOC", "g_ax_stAllCarDamage[lI].p_stMainObjDom");
-    stDam.p_stWheelDom = stD.wNbWheel > 0 ? static_cast<stPartDamage *>(MEM_fn_p_vAlloc(sizeof(stPartDamage) * stD.wNbWheel)) : nullptr;
+    stDam.p_stWheelDom =
+        stD.wNbWheel > 0 ? static_cast<stPartDamage *>(MEM_fn_p_vAlloc(sizeof(stPartDamage) * stD.wNbWheel)) : nullptr;
     if (!stDam.p_stWheelDom) fn_vFatalError("MEMORY", "ALLOC", "g_ax_stAllCarDamage[lI].p_stWheelDom");
     for (int32_t k = 0; k < stD.wNbMainObj; ++k)
       stDam.p_stMainObjDom[k] = {0, fn_wLow16(stD.OODMainObj[k].lIntact), 0, 0};
@@ -200,7 +205,9 @@ int32_t fn_lUpdatePartLevel(stOODEntry *p_stEntry, stPartDamage *p_stPart) {
   return lResult;
 }
 
-void fn_vRefreshLowDetailPart(stOODEntry *p_stEntry, const stPartDamage *p_stPart) { fn_vShowPart(p_stEntry, p_stPart); }
+void fn_vRefreshLowDetailPart(stOODEntry *p_stEntry, const stPartDamage *p_stPart) {
+  fn_vShowPart(p_stEntry, p_stPart);
+}
 
 void fn_vSpreadHeavyDamage(stCarDamage *p_stDamage, stCompetitor *p_stComp) {
   (void)p_stDamage;
@@ -235,14 +242,20 @@ void fn_vSpreadHeavyDamage(stCarDamage *p_stDamage, stCompetitor *p_stComp) {
     if (s == 1 || s == 2 || s == 4) fn_vAdd(p_stMain, 2 * T, s);
     fn_vOut();
   }
-  if (fn_bHeavy(a_p_stW[0])) { fn_vAdd(p_stFront, T, 2); fn_vOut(); }
+  if (fn_bHeavy(a_p_stW[0])) {
+    fn_vAdd(p_stFront, T, 2);
+    fn_vOut();
+  }
   if (fn_bHeavy(a_p_stW[1])) {
     fn_vRearTrouble();
     fn_vAdd(p_stRear, T, 2);
     fn_vAdd(p_stMain, T, 2);
     fn_vOut();
   }
-  if (fn_bHeavy(a_p_stW[2])) { fn_vAdd(p_stFront, T, 1); fn_vOut(); }
+  if (fn_bHeavy(a_p_stW[2])) {
+    fn_vAdd(p_stFront, T, 1);
+    fn_vOut();
+  }
   if (fn_bHeavy(a_p_stW[3])) {
     fn_vRearTrouble();
     fn_vAdd(p_stRear, T, 1);
@@ -366,9 +379,15 @@ void fn_vWheelOff(stCompetitor *p_stComp, int32_t w, int32_t lGained, int32_t lS
   fn_vDetachWheel(p_stComp, w);
   switch (w) {
   case 0: stW.stLocalOffset.y += C_rFrontWheelShiftY; break;
-  case 1: stW.stLocalOffset.y += C_rHalf; stW.stLocalOffset.x -= C_rHalf; break;
+  case 1:
+    stW.stLocalOffset.y += C_rHalf;
+    stW.stLocalOffset.x -= C_rHalf;
+    break;
   case 2: stW.stLocalOffset.y -= C_rFrontWheelShiftY; break;
-  default: stW.stLocalOffset.y -= C_rHalf; stW.stLocalOffset.x -= C_rHalf; break;
+  default:
+    stW.stLocalOffset.y -= C_rHalf;
+    stW.stLocalOffset.x -= C_rHalf;
+    break;
   }
   if (w == 0 || w == 2) {
     if (lGained <= 2) stW.rRadius -= C_rRadiusLoss;
@@ -573,7 +592,8 @@ void fn_vDetachBodyPiece(stCompetitor *p_stComp, int32_t lStructure, int32_t lKi
   if (!g_bDebrisActive && fn_lViewFollowedCar(0) == lCar) {
     if (!g_ucReplayPlaying) {
       if (g_lNbObjetsCollisionnables > 0) {
-        uint32_t ulWord = static_cast<uint32_t>((g_lNbObjetsCollisionnables - 1) * 2 + 1) + static_cast<uint32_t>(lCar) * 256;
+        uint32_t ulWord =
+            static_cast<uint32_t>((g_lNbObjetsCollisionnables - 1) * 2 + 1) + static_cast<uint32_t>(lCar) * 256;
         if (lKind == 4) ulWord |= 1u << 13;
         if (lKind == 1) ulWord |= 1u << 14;
         if (lKind == 3 || lKind == 4) ulWord |= 1u << 15;
@@ -605,7 +625,8 @@ void fn_vRepairCar(int32_t lIndex, int32_t lWheels, tdrReal rFuel) {
   stCarDamage &stDam = g_ax_stAllCarDamage[lCar];
   st3DCar *p_stModel = p_stCar->p_st3DCar;
   const stOODDesc &stD = p_stModel->p_stOODDesc[0];
-  for (int32_t k = 0; k < stD.wNbMainObj; ++k) stDam.p_stMainObjDom[k] = {0, fn_wLow16(stD.OODMainObj[k].lIntact), 0, 0};
+  for (int32_t k = 0; k < stD.wNbMainObj; ++k)
+    stDam.p_stMainObjDom[k] = {0, fn_wLow16(stD.OODMainObj[k].lIntact), 0, 0};
   stMeca &m = p_stCar->stMeca_;
   if (lWheels) {
     for (int32_t k = 0; k < stD.wNbWheel; ++k) stDam.p_stWheelDom[k] = {0, fn_wLow16(stD.OODWheel[k].lIntact), 0, 0};

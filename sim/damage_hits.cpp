@@ -66,7 +66,8 @@ int32_t fn_lGetHitParts(const stCar *p_stCar, const stVector *p_stPoint, tdrReal
     if (s < 0 || s >= p_stModel->lNbStructures || !p_stModel->pp_stStructure[s]->Englobant) continue;
     const stObjet *p_stS = p_stModel->pp_stStructure[s];
     const stPrisme *p_stP = p_stS->Englobant;
-    const stVector q = {stLocal.x - p_stS->Position.x - p_stP->stCentre.x, stLocal.y - p_stS->Position.y - p_stP->stCentre.y,
+    const stVector q = {stLocal.x - p_stS->Position.x - p_stP->stCentre.x,
+                        stLocal.y - p_stS->Position.y - p_stP->stCentre.y,
                         stLocal.z - p_stS->Position.z - p_stP->stCentre.z};
     if (fn_bInsideBoxXY(q.x, q.y, q.z, p_stP->rHalfX + rMarginX, p_stP->rHalfY + rMarginY))
       lMask |= q.y > 0 ? stB.lPlusY : stB.lPlusY << 1;
@@ -114,12 +115,30 @@ void fn_vDamagePart(int32_t lBit, tdrReal rAmount, stCompetitor *p_stComp) {
   }
   int32_t lPart, lSide;
   switch (lBit) {
-  case C_lPartFrontPlusY: lPart = 1; lSide = C_lHitPlusY; break;
-  case C_lPartFrontMinusY: lPart = 1; lSide = C_lHitMinusY; break;
-  case C_lPartMainPlusY: lPart = 0; lSide = C_lHitPlusY; break;
-  case C_lPartMainMinusY: lPart = 0; lSide = C_lHitMinusY; break;
-  case C_lPartRearPlusY: lPart = 2; lSide = C_lHitPlusY; break;
-  case C_lPartRearMinusY: lPart = 2; lSide = C_lHitMinusY; break;
+  case C_lPartFrontPlusY:
+    lPart = 1;
+    lSide = C_lHitPlusY;
+    break;
+  case C_lPartFrontMinusY:
+    lPart = 1;
+    lSide = C_lHitMinusY;
+    break;
+  case C_lPartMainPlusY:
+    lPart = 0;
+    lSide = C_lHitPlusY;
+    break;
+  case C_lPartMainMinusY:
+    lPart = 0;
+    lSide = C_lHitMinusY;
+    break;
+  case C_lPartRearPlusY:
+    lPart = 2;
+    lSide = C_lHitPlusY;
+    break;
+  case C_lPartRearMinusY:
+    lPart = 2;
+    lSide = C_lHitMinusY;
+    break;
   default: return;
   }
   stPartDamage *p_stPart = fn_p_stBodyPart(lCar, lPart);

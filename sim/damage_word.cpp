@@ -93,9 +93,15 @@ void fn_vApplyRemoteDamage(stCompetitor *p_stComp) {
       stWheel &stW = m.ax_stWheel[w];
       switch (w) {
       case 0: stW.stLocalOffset.y += 10000; break;
-      case 1: stW.stLocalOffset.y += 0x8000; stW.stLocalOffset.x -= 0x8000; break;
+      case 1:
+        stW.stLocalOffset.y += 0x8000;
+        stW.stLocalOffset.x -= 0x8000;
+        break;
       case 2: stW.stLocalOffset.y -= 10000; break;
-      default: stW.stLocalOffset.y -= 0x8000; stW.stLocalOffset.x -= 0x8000; break;
+      default:
+        stW.stLocalOffset.y -= 0x8000;
+        stW.stLocalOffset.x -= 0x8000;
+        break;
       }
       stW.rRadius -= 3277;
       if (w == 0 || w == 2) stW.rRadius -= 6554;
@@ -108,6 +114,7 @@ void fn_vUpdateDamageAndDebris(stCompetitor *p_stComp) {
   fn_vUpdateCarDamage(p_stComp, 0);
   if (!g_bDebrisActive) return;
   // During playback the debris belongs to the car named by the replayed detach word.
-  if (g_ucReplayPlaying && static_cast<int32_t>((g_ulReplayDetachWord >> 8) & 31) != p_stComp->p_stCar->lCarIndex) return;
+  if (g_ucReplayPlaying && static_cast<int32_t>((g_ulReplayDetachWord >> 8) & 31) != p_stComp->p_stCar->lCarIndex)
+    return;
   fn_bUpdateDebris();
 }

@@ -116,7 +116,8 @@ void fn_vRecentreDebrisShape(const stObjet *p_stObj, int32_t lShape) {
   const stVector c = p_stObj->Englobant->stCentre;
   for (int32_t v = 0; v < stS.lNbVertices; ++v)
     stS.p_stVertices[v] = {stS.p_stVertices[v].x - c.x, stS.p_stVertices[v].y - c.y, stS.p_stVertices[v].z - c.z};
-  stS.stPrisme_.stCentre = {stS.stPrisme_.stCentre.x - c.x, stS.stPrisme_.stCentre.y - c.y, stS.stPrisme_.stCentre.z - c.z};
+  stS.stPrisme_.stCentre = {stS.stPrisme_.stCentre.x - c.x, stS.stPrisme_.stCentre.y - c.y,
+                            stS.stPrisme_.stCentre.z - c.z};
 }
 
 void fn_vStartDebrisBurst(const stMatrix *p_stOrientation, tdrReal rX, tdrReal rY, tdrReal rZ, uint32_t ulColour) {

@@ -50,7 +50,8 @@ void fn_vUpdateCarDisplayMatrix(stCar *p_stCar) {
   const int32_t n = fn_lModelWheelCount(p_stCar);
   for (int32_t i = 0; i < n; ++i) {
     const stVector &l = m.ax_stWheel[i].stLocalOffset;
-    p_stCar->ax_stWheelDisplay[i].stOffset = {fn_rSat(int64_t{l.x} - b.stLocalOffset.x), fn_rSat(int64_t{l.y} - b.stLocalOffset.y),
+    p_stCar->ax_stWheelDisplay[i].stOffset = {fn_rSat(int64_t{l.x} - b.stLocalOffset.x),
+                                              fn_rSat(int64_t{l.y} - b.stLocalOffset.y),
                                               fn_rSat(int64_t{l.z} - b.stLocalOffset.z - a)};
   }
 }
@@ -150,7 +151,8 @@ void fn_vEmitTyreMarks(stCar *p_stCar, const uint8_t a_ucReverse[4]) {
   stMeca &m = p_stCar->stMeca_;
   const int32_t lCar = p_stCar->lCarIndex;
   const stCompetitor *p_stComp = lCar >= 0 && lCar < C_lNbMaxCompetitors ? &g_a_stCompetitor[lCar] : nullptr;
-  const bool bPlayer = p_stComp && fn_bIsHumanCar(p_stComp) && (p_stComp->lPlayerIndex == 0 || p_stComp->lPlayerIndex == 1);
+  const bool bPlayer =
+      p_stComp && fn_bIsHumanCar(p_stComp) && (p_stComp->lPlayerIndex == 0 || p_stComp->lPlayerIndex == 1);
   if (!bPlayer || g_bStartSettling) {
     for (int32_t i = 0; i < 4; ++i) m.ax_stWheel[i].p_stPrevSector = m.ax_stWheel[i].p_stSector;
     return;

@@ -58,8 +58,9 @@ void fn_vAutoGearbox(stMeca *p_stMeca, uint32_t *p_ulControl, int32_t lComp) {
   }
   int32_t T;
   if (g == 0 || g == 1 || g == 8) T = m.rDownShiftSpeed;
-  else T = fn_lDiv(static_cast<int64_t>(m.rUpShiftSpeed) * m.a_rGearRatio[g],
-                   (static_cast<int64_t>(m.a_rGearRatio[g - 1]) * 68000) >> 16);
+  else
+    T = fn_lDiv(static_cast<int64_t>(m.rUpShiftSpeed) * m.a_rGearRatio[g],
+                (static_cast<int64_t>(m.a_rGearRatio[g - 1]) * 68000) >> 16);
   const uint8_t ucMask = fn_ucFailedGears(lComp);
   if (E < T && g > 1 && g < 8) {
     if (!(((ucMask >> (g - 2)) & 1) && (*p_ulControl & C_ulCtrlAccelerate))) *p_ulControl |= C_ulCtrlShiftDown;
@@ -77,7 +78,8 @@ void fn_vChangeGear(stMeca *p_stMeca, uint32_t ulControl, int32_t lComp) {
       !((ucMask >> (g - 2)) & 1)) {
     // The damage records go by the car's index.
     const stCompetitor *p_stComp = fn_p_stComp(lComp);
-    const stPartDamage *p_stMain = p_stComp && p_stComp->p_stCar ? fn_p_stBodyPart(p_stComp->p_stCar->lCarIndex, 0) : nullptr;
+    const stPartDamage *p_stMain =
+        p_stComp && p_stComp->p_stCar ? fn_p_stBodyPart(p_stComp->p_stCar->lCarIndex, 0) : nullptr;
     const bool bWrecked = p_stMain && p_stMain->lLevel >= 2;
     if (!bWrecked) {
       fn_vPlayCarSound(p_stMeca, 39, g_lImpactSoundVolume);
@@ -298,8 +300,7 @@ void fn_vUpdateEngine(stMeca *p_stMeca, int32_t *p_lDriveTorque, uint32_t, int32
     }
     const int32_t e = std::max(E, 0);
     if (E < C_rEngineIdle) E = C_rEngineIdle;
-    const int32_t lFriction =
-        static_cast<int32_t>((((static_cast<int64_t>(m.lEngineFriction) * (e >> 8)) >> 16)) >> 8);
+    const int32_t lFriction = static_cast<int32_t>((((static_cast<int64_t>(m.lEngineFriction) * (e >> 8)) >> 16)) >> 8);
     int32_t lTau;
     if (e == M - 1) {
       lTau = -lFriction;
@@ -317,8 +318,7 @@ void fn_vUpdateEngine(stMeca *p_stMeca, int32_t *p_lDriveTorque, uint32_t, int32
     int32_t T = fn_rMul(rRatio, lTau);
     if (fn_bFired(lComp, C_lFailKind6) || fn_bFired(lComp, C_lFailKind3) || fn_bFired(lComp, C_lFailKind4))
       T = fn_rMul(T, 52429);
-    else if (fn_bFired(lComp, C_lFailKind5))
-      T = fn_rMul(T, 32768);
+    else if (fn_bFired(lComp, C_lFailKind5)) T = fn_rMul(T, 32768);
     *p_lDriveTorque = T;
   }
   m.rEngineSpeed = E;

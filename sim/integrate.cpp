@@ -268,7 +268,8 @@ void fn_vIntegrateCarBody(stCompetitor *p_stComp, const stVector *p_stForce, con
     if (std::fabs(cR) < 0.1) cR = cR < 0 ? -0.1 : 0.1;
     const double Flp = Fl - M * V * cX * yr;
     const double Tfp = a * V * cX * cR * yr + Tf;
-    const double Ar = ((a * cR / M) * Flp + Tfp + (H / Iz) * Tz) / (Ix + ms * hb * hb - (a * cR) * (a * cR) / M - H * H / Iz);
+    const double Ar =
+        ((a * cR / M) * Flp + Tfp + (H / Iz) * Tz) / (Ix + ms * hb * hb - (a * cR) * (a * cR) / M - H * H / Iz);
     const double Cx = (a * cR * Ar + Flp) / (M * V * cX);
     const double Ay = (H * Ar + Tz) / (Iz * cR);
     const double Ap = (a * V * sX * Cx + a * V * sX * yr + Tl) / (Iy + ms * hb * hb) - sR * Ay;

@@ -10,8 +10,8 @@ struct stMeca;
 struct stCompetitor;
 
 constexpr tdrReal C_rUprightForReduced = 42000; // up-axis z above which the reduced model runs
-constexpr tdrReal C_rAngleWrap = 411774;         // 2 pi of the angle integration
-constexpr tdrReal C_rMaxSpin = 2000000;          // 30.5 rad/s
+constexpr tdrReal C_rAngleWrap = 411774;        // 2 pi of the angle integration
+constexpr tdrReal C_rMaxSpin = 2000000;         // 30.5 rad/s
 
 // Advances the car by g_lDeltaTime; *p_stVelocityChange receives the change of the
 // body velocity over the step (used by the wheel spin).

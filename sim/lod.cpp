@@ -121,8 +121,9 @@ void fn_vSelectMechanicsLevel(int32_t lLimit) {
   g_lNbMechanicsCars = H + Q - k;
   int32_t e = Q - lFull - k;
   if (e > 0) {
-    std::stable_sort(a_stEntry, a_stEntry + lNbEntries,
-                     [](const stDistanceEntry &a, const stDistanceEntry &b) { return fn_lCompareDistances(&a, &b) < 0; });
+    std::stable_sort(a_stEntry, a_stEntry + lNbEntries, [](const stDistanceEntry &a, const stDistanceEntry &b) {
+      return fn_lCompareDistances(&a, &b) < 0;
+    });
     for (int32_t n = 0; n < lNbEntries && e > 0; ++n) {
       const int32_t j = a_stEntry[n].lCar;
       if (ulMask & (1u << j)) continue;

@@ -162,8 +162,8 @@ void fn_vStepMovableObject(stObjet *p_stObj) {
   const stVector *a_p_stCol[3] = {&c0, &c1, &c2};
   for (int k = 0; k < 3; ++k) {
     const tdrReal a = fn_rDotProduct(&T, a_p_stCol[k]);
-    const tdrReal rDelta = fn_lDiv(static_cast<int64_t>(a) * (static_cast<int64_t>(dt) * 64),
-                                   static_cast<int64_t>(a_rInertia[k]) * 64);
+    const tdrReal rDelta =
+        fn_lDiv(static_cast<int64_t>(a) * (static_cast<int64_t>(dt) * 64), static_cast<int64_t>(a_rInertia[k]) * 64);
     fn_vAddTo(p_stObj->Vitesse_Angulaire, fn_stScaled(*a_p_stCol[k], rDelta));
   }
   stVector &omega = p_stObj->Vitesse_Angulaire;

@@ -140,7 +140,8 @@ void fn_vReadNewTexture(stFaceDesign *p_stDesign, uint8_t *p_ucFlags, int32_t lN
       }
     }
   }
-  stFaceTexture *p_stTex = static_cast<stFaceTexture *>(fn_p_vReaderAlloc(sizeof(stFaceTexture), szRecord, C_szNewReader));
+  stFaceTexture *p_stTex =
+      static_cast<stFaceTexture *>(fn_p_vReaderAlloc(sizeof(stFaceTexture), szRecord, C_szNewReader));
   p_stTex->wTexture = static_cast<int16_t>(lIndex);
   for (int32_t i = 0; i < lNbVertices; ++i) {
     p_stTex->a_fUV[i][0] = static_cast<float>(a_lUV[2 * i]);
@@ -191,8 +192,7 @@ void fn_vReadBinaryObject(stObjet *p_stObj, stKSBFFile *p_stFile) {
     p_stTri->wFileValue = fn_wReadI16(p_stFile);
     if (p_stTri->ucRenderFlags & C_ucFaceTextured)
       fn_vReadNewTexture(&p_stTri->Des_T, &p_stTri->ucRenderFlags, 3, "_p_stObj->P_Triangle[lI].Des_T.T_Des", p_stFile);
-    else
-      p_stTri->Des_T.ulColour = KSBF_fn_ulReadU32(p_stFile);
+    else p_stTri->Des_T.ulColour = KSBF_fn_ulReadU32(p_stFile);
   }
   p_stObj->P_Quadrilatere = static_cast<stQuadrilatere *>(
       fn_p_vReaderAlloc(wNq > 0 ? wNq * sizeof(stQuadrilatere) : 0, "_p_stObj->P_Quadrilatere", C_szNewReader));
@@ -213,8 +213,7 @@ void fn_vReadBinaryObject(stObjet *p_stObj, stKSBFFile *p_stFile) {
     if (p_stQuad->ucRenderFlags & C_ucFaceTextured)
       fn_vReadNewTexture(&p_stQuad->Des_T, &p_stQuad->ucRenderFlags, 4, "_p_stObj->P_Quadrilatere[lI].Des_T.T_Des",
                          p_stFile);
-    else
-      p_stQuad->Des_T.ulColour = KSBF_fn_ulReadU32(p_stFile);
+    else p_stQuad->Des_T.ulColour = KSBF_fn_ulReadU32(p_stFile);
     p_stQuad->Patch = nullptr;
   }
   std::memset(p_stObj->a_lDrawWords, 0, sizeof p_stObj->a_lDrawWords);
@@ -230,8 +229,8 @@ void fn_vReadBinaryObject(stObjet *p_stObj, stKSBFFile *p_stFile) {
   const int32_t lNbContacts = fn_lReadI32(p_stFile);
   fn_vCheckCount(lNbContacts, C_ulContactFileSize, p_stFile, "NBCONTACTS");
   p_stObj->Nb_Contacts = lNbContacts;
-  p_stObj->Contacts = static_cast<stContact *>(
-      fn_p_vReaderAlloc(lNbContacts * sizeof(stContact), "_p_stObj->Contacts", C_szNewReader));
+  p_stObj->Contacts =
+      static_cast<stContact *>(fn_p_vReaderAlloc(lNbContacts * sizeof(stContact), "_p_stObj->Contacts", C_szNewReader));
   for (int32_t i = 0; i < lNbContacts; ++i) fn_vReadContact(&p_stObj->Contacts[i], p_stFile);
   p_stObj->Liste_Des_I = nullptr;
   if (KSBF_fn_ucReadU8(p_stFile) != 0 && wNv > 0) {
@@ -253,21 +252,24 @@ stObjet *Lecture_Objet(stKSBFFile *p_stFile, const char *szProject, int32_t lTex
   fn_vCheckCount(lNv, 24, p_stFile, "NBSOMMETS");
   p_stObj->Nb_Sommets = static_cast<int16_t>(lNv);
   p_stObj->P_Sommet = static_cast<stVector *>(fn_p_vReaderAlloc(lNv * sizeof(stVector), "O->P_Sommet", C_szOldReader));
-  p_stObj->P_Normale = static_cast<stVector *>(fn_p_vReaderAlloc(lNv * sizeof(stVector), "O->P_Normale", C_szOldReader));
+  p_stObj->P_Normale =
+      static_cast<stVector *>(fn_p_vReaderAlloc(lNv * sizeof(stVector), "O->P_Normale", C_szOldReader));
   for (int32_t i = 0; i < lNv; ++i) fn_vReadVector(&p_stObj->P_Sommet[i], p_stFile);
   const int32_t lNbFaces = fn_lReadI32(p_stFile);
   const int32_t lNbTri = fn_lReadI32(p_stFile);
   const int32_t lNbQuad = fn_lReadI32(p_stFile);
   fn_vCheckCount(lNbFaces, 72, p_stFile, "NBFACES");
   if (lNbTri < 0 || lNbTri > INT16_MAX || lNbQuad < 0 || lNbQuad > INT16_MAX) fn_vBadFile(p_stFile, "NBFACES");
-  p_stObj->P_Triangle = static_cast<stTriangle *>(fn_p_vReaderAlloc(lNbTri * sizeof(stTriangle), "O->P_Triangle", C_szOldReader));
-  p_stObj->P_Quadrilatere =
-      static_cast<stQuadrilatere *>(fn_p_vReaderAlloc(lNbQuad * sizeof(stQuadrilatere), "O->P_Quadrilatere", C_szOldReader));
+  p_stObj->P_Triangle =
+      static_cast<stTriangle *>(fn_p_vReaderAlloc(lNbTri * sizeof(stTriangle), "O->P_Triangle", C_szOldReader));
+  p_stObj->P_Quadrilatere = static_cast<stQuadrilatere *>(
+      fn_p_vReaderAlloc(lNbQuad * sizeof(stQuadrilatere), "O->P_Quadrilatere", C_szOldReader));
   p_stObj->lTriangleRoom = lNbTri;
   p_stObj->lQuadRoom = lNbQuad;
   p_stObj->Nb_Triangles = 0;
   p_stObj->Nb_Quadrilateres = 0;
-  for (int32_t i = 0; i < lNbFaces; ++i) fn_vReadBinaryFace(p_stObj, p_stFile, szProject, lTextureSet, lFaceForm & 0xFF);
+  for (int32_t i = 0; i < lNbFaces; ++i)
+    fn_vReadBinaryFace(p_stObj, p_stFile, szProject, lTextureSet, lFaceForm & 0xFF);
   for (int32_t i = 0; i < lNv; ++i) fn_vReadVector(&p_stObj->P_Normale[i], p_stFile);
   p_stObj->Rayon = fn_lReadI32(p_stFile);
   p_stObj->Englobant = nullptr;

@@ -185,7 +185,8 @@ void fn_vStepCarMechanics(stCompetitor *p_stComp) {
     if (rPush > 0) a_stLoad[i] = fn_stScale(wh.stGroundNormal, rPush);
   }
   const stWheel &stBody = m.ax_stWheel[C_lBodyRecord];
-  if (stBody.ucInContact) a_stLoad[4] = fn_stScale(stBody.stGroundNormal, -fn_rMul(m.lBodyWeight, stBody.stGroundNormal.z));
+  if (stBody.ucInContact)
+    a_stLoad[4] = fn_stScale(stBody.stGroundNormal, -fn_rMul(m.lBodyWeight, stBody.stGroundNormal.z));
   fn_vComputeTyreForces(p_stCar, a_stF, a_stLoad);
   a_stLoad[4] = {0, 0, 0};
 

@@ -49,19 +49,20 @@ inline int32_t fn_lCompetitorIndex(const stCompetitor *p_stComp) {
 }
 
 // Race switches read by the physics.
-extern uint8_t g_bSpeedLimitOption;   // race option SpeedLimit
-extern uint8_t g_bSelfGuidingOption;  // the first player's SelfGuiding option
-extern uint8_t g_ucDamageMode;        // 0 indestructible, 1 semi, 2 realistic
+extern uint8_t g_bSpeedLimitOption;  // race option SpeedLimit
+extern uint8_t g_bSelfGuidingOption; // the first player's SelfGuiding option
+extern uint8_t g_ucDamageMode;       // 0 indestructible, 1 semi, 2 realistic
 extern uint8_t g_ucReplayStepBack;
 extern uint8_t g_bSkidMarksEnabled;
 extern stVector g_stPitExitPoint;
 extern stVector g_stPitExitDirection;
-extern int32_t g_lFirstPitSection;   // index of the first arc of the pit lane's speed-limited run
+extern int32_t g_lFirstPitSection; // index of the first arc of the pit lane's speed-limited run
 
 // Track cursor (least of it).
 stTrackCursor *fn_p_stCursorStepForward(stTrackCursor *p_stCursor);
 stTrackCursor *fn_p_stCursorStepBack(stTrackCursor *p_stCursor);
-void fn_vFindNearestPathPoint(const stVector *p_stPosition, stTrackCursor *p_stCursor, int32_t lFirstArc, int32_t lCount);
+void fn_vFindNearestPathPoint(const stVector *p_stPosition, stTrackCursor *p_stCursor, int32_t lFirstArc,
+                              int32_t lCount);
 void fn_vFindNearestCursorPoint(const stVector *p_stPosition, stTrackCursor *p_stCursor);
 int32_t fn_bAdvanceTrackCursor(int32_t lComp, stTrackCursor *p_stCursor, const stVector *p_stPosition);
 int32_t fn_bRetreatTrackCursor(int32_t lComp, stTrackCursor *p_stCursor, const stVector *p_stPosition);

@@ -20,7 +20,8 @@ inline tdrReal fn_rDot(const stVector &a, const stVector &b) {
   return fn_rSat((int64_t{a.x} * b.x + int64_t{a.y} * b.y + int64_t{a.z} * b.z) >> 16);
 }
 inline stVector fn_stCross(const stVector &a, const stVector &b) {
-  return {fn_rSat((int64_t{a.y} * b.z - int64_t{a.z} * b.y) >> 16), fn_rSat((int64_t{a.z} * b.x - int64_t{a.x} * b.z) >> 16),
+  return {fn_rSat((int64_t{a.y} * b.z - int64_t{a.z} * b.y) >> 16),
+          fn_rSat((int64_t{a.z} * b.x - int64_t{a.x} * b.z) >> 16),
           fn_rSat((int64_t{a.x} * b.y - int64_t{a.y} * b.x) >> 16)};
 }
 inline bool fn_bIsZero(const stVector &v) { return v.x == 0 && v.y == 0 && v.z == 0; }
@@ -32,5 +33,6 @@ inline bool fn_bNormalizeSafe(stVector *p_stV) {
 }
 // A body-frame offset taken to world axes: l.x row0 + l.y row1 + l.z row2.
 inline stVector fn_stLocalToWorld(const stMatrix &o, const stVector &l) {
-  return fn_stAdd(fn_stAdd(fn_stScale(o.a_stRow[0], l.x), fn_stScale(o.a_stRow[1], l.y)), fn_stScale(o.a_stRow[2], l.z));
+  return fn_stAdd(fn_stAdd(fn_stScale(o.a_stRow[0], l.x), fn_stScale(o.a_stRow[1], l.y)),
+                  fn_stScale(o.a_stRow[2], l.z));
 }

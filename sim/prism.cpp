@@ -40,9 +40,8 @@ stVector fn_stSub(const stVector &a, const stVector &b) {
 // One pass: corners of the box with centre c and edges u, v, w, tested against the
 // half extents h. Inside corners add (point + offset) to the list and their smallest
 // depth to the accumulator. Returns the number of corners found.
-int32_t fn_lCornersInside(const stVector &c, const stVector &u, const stVector &v, const stVector &w,
-                          const stVector &h, const stVector &stOffset, stVector *a_stOut, int32_t lRoom,
-                          stVector *p_stAcc) {
+int32_t fn_lCornersInside(const stVector &c, const stVector &u, const stVector &v, const stVector &w, const stVector &h,
+                          const stVector &stOffset, stVector *a_stOut, int32_t lRoom, stVector *p_stAcc) {
   const stVector stHalf = {fn_lWrapAdd(fn_lWrapAdd(u.x, v.x), w.x) >> 1, fn_lWrapAdd(fn_lWrapAdd(u.y, v.y), w.y) >> 1,
                            fn_lWrapAdd(fn_lWrapAdd(u.z, v.z), w.z) >> 1};
   stVector p = fn_stAdd(c, stHalf);
@@ -150,7 +149,8 @@ tdrReal fn_lCollidePrismes(const stPrisme *p_stA, const stMatrix *p_stOrientA, c
   fn_vScaleVectorTo(&w, &stCol, fn_lWrapShl(hB.z, 1));
 
   stVector W = {0, 0, 0}, stAcc = {0, 0, 0};
-  int32_t n1 = fn_lCornersInside(c, u, v, w, hA, p_stA->stCentre, p_stContact->a_stPoint, C_lNbMaxPrismContacts, &stAcc);
+  int32_t n1 =
+      fn_lCornersInside(c, u, v, w, hA, p_stA->stCentre, p_stContact->a_stPoint, C_lNbMaxPrismContacts, &stAcc);
   if (n1 > 0) {
     fn_vRotateVector(&W, p_stOrientA, &stAcc);
     for (int32_t i = 0; i < n1; ++i) {

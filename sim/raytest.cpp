@@ -45,8 +45,8 @@ inline int32_t fn_lGroundResult(int64_t llH, tdrReal rDepth) {
 // Signed distance of the point to the plane through v0 along n.
 inline int64_t fn_llPlaneDistance(const stVector *p_stP, const stVector &v0, const stVector &n) {
   const int64_t px = int64_t{p_stP->x} - v0.x, py = int64_t{p_stP->y} - v0.y, pz = int64_t{p_stP->z} - v0.z;
-  return fn_llSaturate64((static_cast<__int128>(n.x) * px + static_cast<__int128>(n.y) * py +
-                          static_cast<__int128>(n.z) * pz) >> 16);
+  return fn_llSaturate64(
+      (static_cast<__int128>(n.x) * px + static_cast<__int128>(n.y) * py + static_cast<__int128>(n.z) * pz) >> 16);
 }
 
 // (b - a) x (p - a) . n not negative.
@@ -103,7 +103,8 @@ tdrReal fn_lBumpPatchHeight(const stVector *a_stVertices, const stQuadrilatere *
   t = fn_fClamp01(t);
   const float w = (lMode & 4) ? u : v;
   const float s = fn_fClamp01((w + c[9] * t) / (c[10] + c[11] * t));
-  const float fHeight = ((c[15] * t + c[14]) * t + c[13]) * t + c[12] + s * (((c[19] * t + c[18]) * t + c[17]) * t + c[16]);
+  const float fHeight =
+      ((c[15] * t + c[14]) * t + c[13]) * t + c[12] + s * (((c[19] * t + c[18]) * t + c[17]) * t + c[16]);
   return fn_tSaturateCast<int32_t>(65536.0f * fHeight);
 }
 
@@ -132,7 +133,8 @@ int32_t fn_bRayHitsQuad(const stVector *p_stPoint, tdrReal rDepth, const stQuadr
   if (!(p_stFace->ucContactFlags & C_ucContactGround)) {
     const stVector &n = p_stFace->stNormal;
     const __int128 ex = int64_t{v2.x} - v0.x, ey = int64_t{v2.y} - v0.y, ez = int64_t{v2.z} - v0.z;
-    const __int128 px = int64_t{p_stPoint->x} - v0.x, py = int64_t{p_stPoint->y} - v0.y, pz = int64_t{p_stPoint->z} - v0.z;
+    const __int128 px = int64_t{p_stPoint->x} - v0.x, py = int64_t{p_stPoint->y} - v0.y,
+                   pz = int64_t{p_stPoint->z} - v0.z;
     const __int128 c = (ey * pz - ez * py) * n.x + (ez * px - ex * pz) * n.y + (ex * py - ey * px) * n.z;
     if (c < 0) {
       const stVector &h = p_stFace->stNormal012;

@@ -43,13 +43,15 @@ void fn_vPutCarBackOnTrack(stCar *p_stCar) {
   if (b.p_stFaceObject) {
     const stObjet *p_stObj = b.p_stFaceObject;
     int64_t x = 0, y = 0, z = 0;
-    const int16_t *a_wV = b.ucFaceIsQuad ? p_stObj->P_Quadrilatere[b.lFaceIndex].a_wVertex : p_stObj->P_Triangle[b.lFaceIndex].a_wVertex;
+    const int16_t *a_wV =
+        b.ucFaceIsQuad ? p_stObj->P_Quadrilatere[b.lFaceIndex].a_wVertex : p_stObj->P_Triangle[b.lFaceIndex].a_wVertex;
     const int32_t n = b.ucFaceIsQuad ? 4 : 3;
     for (int32_t k = 0; k < n; ++k) {
       const stVector &v = p_stObj->P_Sommet[a_wV[k]];
       x += v.x, y += v.y, z += v.z;
     }
-    if (n == 3) stAt.stPosition = {fn_rSat((x * 0x5555) >> 16), fn_rSat((y * 0x5555) >> 16), fn_rSat((z * 0x5555) >> 16)};
+    if (n == 3)
+      stAt.stPosition = {fn_rSat((x * 0x5555) >> 16), fn_rSat((y * 0x5555) >> 16), fn_rSat((z * 0x5555) >> 16)};
     else stAt.stPosition = {fn_rSat(x / 4), fn_rSat(y / 4), fn_rSat(z / 4)};
   } else if (p_stCursor && p_stCursor->p_stPoint) {
     stAt.stPosition = p_stCursor->p_stPoint->stPosition;

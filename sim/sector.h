@@ -20,7 +20,7 @@ struct stContactSectors {
 // Strict box test on the box as stored.
 bool fn_bSectorContains(const stSecteur *p_stSector, const stVector *p_stPoint);
 // The same, inlined for the searches that run for every contact point.
-#define M_bInBox(p_stMin, p_stMax, p_stP)                                                                           \
+#define M_bInBox(p_stMin, p_stMax, p_stP)                                                                              \
   ((p_stMin)->x < (p_stP)->x && (p_stP)->x < (p_stMax)->x && (p_stMin)->y < (p_stP)->y && (p_stP)->y < (p_stMax)->y && \
    (p_stMin)->z < (p_stP)->z && (p_stP)->z < (p_stMax)->z)
 

@@ -31,9 +31,15 @@ int32_t fn_lCarSlot(const stCar *p_stCar) {
   return p_stCar->lCarIndex >= 0 && p_stCar->lCarIndex < C_lNbMaxCompetitors ? p_stCar->lCarIndex : 0;
 }
 bool fn_bHeld(const stMeca &m) { return m.ax_rFreeMotion[0] == 0; }
-tdrReal fn_rSpeedSquared(const stMeca &m) { return fn_rMul(m.ax_rFreeMotion[C_lFreeSpeed], m.ax_rFreeMotion[C_lFreeSpeed]); }
-tdrReal fn_rS1(const stMeca &m) { return fn_rFromFloat(static_cast<double>(m.ax_fAero[1] + m.ax_fAero[3] + m.ax_fAero[6])); }
-tdrReal fn_rS0(const stMeca &m) { return fn_rFromFloat(static_cast<double>(m.ax_fAero[0] + m.ax_fAero[2] + m.ax_fAero[5])); }
+tdrReal fn_rSpeedSquared(const stMeca &m) {
+  return fn_rMul(m.ax_rFreeMotion[C_lFreeSpeed], m.ax_rFreeMotion[C_lFreeSpeed]);
+}
+tdrReal fn_rS1(const stMeca &m) {
+  return fn_rFromFloat(static_cast<double>(m.ax_fAero[1] + m.ax_fAero[3] + m.ax_fAero[6]));
+}
+tdrReal fn_rS0(const stMeca &m) {
+  return fn_rFromFloat(static_cast<double>(m.ax_fAero[0] + m.ax_fAero[2] + m.ax_fAero[5]));
+}
 tdrReal fn_rGrip(const stMeca &m) { return fn_rSat(int64_t{5886} * 65536 + fn_rMul(fn_rSpeedSquared(m), fn_rS1(m))); }
 
 // Lateral row of a forward direction: normalise(-f.y, f.x, bank).
@@ -227,7 +233,8 @@ void fn_vSeatCarOnFaces(stCar *p_stCar, stSecteur *p_stSector) {
       for (int32_t k = 0; k < p_stSector->Nb_Visibles && !p_stFound; ++k) {
         stSecteur *p_stS = p_stSector->Visibles[k];
         const stVector &P = stProbe.stPosition;
-        if (!(p_stS->Boite_Min.x < P.x && P.x < p_stS->Boite_Max.x && p_stS->Boite_Min.y < P.y && P.y < p_stS->Boite_Max.y))
+        if (!(p_stS->Boite_Min.x < P.x && P.x < p_stS->Boite_Max.x && p_stS->Boite_Min.y < P.y &&
+              P.y < p_stS->Boite_Max.y))
           continue;
         if (fn_lFindFaceUnderPoint(&stProbe, p_stS->Route)) {
           p_stFound = p_stS->Route;
@@ -247,7 +254,9 @@ void fn_vSeatCarOnFaces(stCar *p_stCar, stSecteur *p_stSector) {
   g.lFace = lFace | (bQuad ? 0x10000 : 0);
   g.p_stObject = const_cast<stObjet *>(p_stFound);
   const stVector n = bQuad ? p_stFound->P_Quadrilatere[lFace].stNormal : p_stFound->P_Triangle[lFace].stNormal;
-  const stVector &V0 = p_stFound->P_Sommet[bQuad ? p_stFound->P_Quadrilatere[lFace].a_wVertex[0] : p_stFound->P_Triangle[lFace].a_wVertex[0]];
+  const stVector &V0 =
+      p_stFound
+          ->P_Sommet[bQuad ? p_stFound->P_Quadrilatere[lFace].a_wVertex[0] : p_stFound->P_Triangle[lFace].a_wVertex[0]];
   g.stPoint = p_stCar->stDisplayPosition;
   stVector f;
   if (bSimplified) {
@@ -331,7 +340,8 @@ void fn_vStepSimplifiedCar(stCompetitor *p_stComp) {
   if (!bDriverless) {
     const tdrReal rSlope = P->stDirection.z;
     if (w & C_ulCtrlBrake) {
-      const tdrReal b = fn_rMul(fn_rSimplifiedBrakeDecel(&m, rSlope, static_cast<tdrReal>((w >> 4) & 0xFFF0)), g_lDeltaTime);
+      const tdrReal b =
+          fn_rMul(fn_rSimplifiedBrakeDecel(&m, rSlope, static_cast<tdrReal>((w >> 4) & 0xFFF0)), g_lDeltaTime);
       if (m.ucGear == C_ucGearReverse && v < 0) {
         v += b;
       } else {
@@ -357,18 +367,22 @@ void fn_vStepSimplifiedCar(stCompetitor *p_stComp) {
   m.stAngularVelocity = {0, 0, 0};
   m.stPosition = fn_stAdd(m.stPosition, fn_stScale(d, fn_rMul(fn_rMul(v, g_lDeltaTime), 0xFAC8)));
   if (fn_bHeld(m)) m.stPosition.z = fn_rSimplifiedGroundHeight(&r.stCursor, &m, g_a_rRideHeight[lCar]);
-  if (stSecteur *p_stS = fn_p_stFindSector(&m.stPosition)) m.lSectorIndex = static_cast<int32_t>(p_stS - Liste_Secteurs);
+  if (stSecteur *p_stS = fn_p_stFindSector(&m.stPosition))
+    m.lSectorIndex = static_cast<int32_t>(p_stS - Liste_Secteurs);
   const tdrReal rSpin = fn_rDiv(v, m.ax_stWheel[0].rRadius);
   for (int32_t i = 0; i < 4; ++i) m.ax_stWheel[i].rSpinSpeed = rSpin;
   fn_vUpdateWheelPositions(&m);
-  stSecteur *p_stCurrent = Liste_Secteurs && m.lSectorIndex >= 0 && m.lSectorIndex < g_lNbSecteurs ? &Liste_Secteurs[m.lSectorIndex] : nullptr;
+  stSecteur *p_stCurrent = Liste_Secteurs && m.lSectorIndex >= 0 && m.lSectorIndex < g_lNbSecteurs
+                               ? &Liste_Secteurs[m.lSectorIndex]
+                               : nullptr;
   for (stWheel &wh : m.ax_stWheel) {
     wh.p_stFaceObject = nullptr;
     wh.p_stSector = p_stCurrent;
   }
   fn_vUpdateCarDisplayMatrix(p_stCar);
   if (!g_bPredictingSteps) fn_vDispatchTriggerLines(p_stCar, &stSavedBody, &m.ax_stWheel[C_lBodyRecord].stContactPoint);
-  const tdrReal rLeft = P->a_ucBytes[0] * (C_rOne / 4) - 2 * C_rOne, rRight = 2 * C_rOne - P->a_ucBytes[1] * (C_rOne / 4);
+  const tdrReal rLeft = P->a_ucBytes[0] * (C_rOne / 4) - 2 * C_rOne,
+                rRight = 2 * C_rOne - P->a_ucBytes[1] * (C_rOne / 4);
   if (p_stCurrent && (p_stComp->rLateralOffset > rLeft || p_stComp->rLateralOffset < rRight)) {
     stContactSectors stOne{};
     stOne.lCount = 1;

@@ -32,7 +32,10 @@ void fn_vComputeSuspensionForces(stCompetitor *p_stComp, stVector a_stOut[4]) {
         lFd = -fn_lMulShift(v, d[C_lDamperBump1]);
       } else {
         int64_t vc = v;
-        if (vc > d[C_lDamperBumpLimit]) { vc = d[C_lDamperBumpLimit]; bClamped = true; }
+        if (vc > d[C_lDamperBumpLimit]) {
+          vc = d[C_lDamperBumpLimit];
+          bClamped = true;
+        }
         lFd = -fn_lMulShift(d[C_lDamperBumpKnee], d[C_lDamperBump1]) -
               fn_lMulShift(vc - d[C_lDamperBumpKnee], d[C_lDamperBump2]);
       }
@@ -41,7 +44,10 @@ void fn_vComputeSuspensionForces(stCompetitor *p_stComp, stVector a_stOut[4]) {
         lFd = -fn_lMulShift(v, d[C_lDamperRebound1]);
       } else {
         int64_t vc = v;
-        if (vc < d[C_lDamperReboundLimit]) { vc = d[C_lDamperReboundLimit]; bClamped = true; }
+        if (vc < d[C_lDamperReboundLimit]) {
+          vc = d[C_lDamperReboundLimit];
+          bClamped = true;
+        }
         lFd = -fn_lMulShift(d[C_lDamperReboundKnee], d[C_lDamperRebound1]) -
               fn_lMulShift(vc - d[C_lDamperReboundKnee], d[C_lDamperRebound2]);
       }
@@ -94,7 +100,9 @@ void fn_vSubstepSuspension(stCompetitor *p_stComp, stVector a_stForces[4]) {
       a_stForces[i].z += w[i].rWeight >> 16;
       const int32_t a = fn_rDotProduct(&a_stForces[i], &m.stOrientation.a_stRow[2]);
       if (bSameMass) w[i].rSuspensionSpeed += static_cast<int32_t>((a * llQ) >> 16);
-      else w[i].rSuspensionSpeed += fn_lDiv(static_cast<int64_t>(a) * (static_cast<int64_t>(g_lDeltaTime) << 8), w[i].rMass >> 8);
+      else
+        w[i].rSuspensionSpeed +=
+            fn_lDiv(static_cast<int64_t>(a) * (static_cast<int64_t>(g_lDeltaTime) << 8), w[i].rMass >> 8);
       w[i].stLocalOffset.z +=
           static_cast<int32_t>(((static_cast<int64_t>(vs) + w[i].rSuspensionSpeed) >> 1) * g_lDeltaTime >> 16);
     }

@@ -17,8 +17,10 @@ constexpr int32_t C_lExtentSlack = 32;
 constexpr int32_t C_lMaxListWalk = 65536;
 
 inline int64_t fn_llDotDiff(const stVector &n, const stVector &p0, const stVector *p_stA) {
-  return (static_cast<__int128>(n.x) * (int64_t{p0.x} - p_stA->x) + static_cast<__int128>(n.y) * (int64_t{p0.y} - p_stA->y) +
-          static_cast<__int128>(n.z) * (int64_t{p0.z} - p_stA->z)) >> 16;
+  return (static_cast<__int128>(n.x) * (int64_t{p0.x} - p_stA->x) +
+          static_cast<__int128>(n.y) * (int64_t{p0.y} - p_stA->y) +
+          static_cast<__int128>(n.z) * (int64_t{p0.z} - p_stA->z)) >>
+         16;
 }
 
 // The crossing coordinate lies within the gate's ends (with slack); an end pair
@@ -47,12 +49,9 @@ int8_t fn_lCrossTriggerLine(const stTriggerLine *p_stLine, const stVector *p_stA
   const stVector &n = p_stLine->stNormal, &p0 = p_stLine->stBottom0;
   const int64_t dA = fn_llDotDiff(n, p0, p_stA), dB = fn_llDotDiff(n, p0, p_stB);
   int8_t cDirection;
-  if (dA >= 0 && dB < 0)
-    cDirection = 1;
-  else if (dA < 0 && dB > 0)
-    cDirection = -1;
-  else
-    return 0;
+  if (dA >= 0 && dB < 0) cDirection = 1;
+  else if (dA < 0 && dB > 0) cDirection = -1;
+  else return 0;
   // t = dA / (dA - dB) in [0, 1]; the crossing point Q = A + t (B - A).
   const int64_t t = static_cast<int64_t>((static_cast<__int128>(dA) << 16) / (dA - dB));
   const int64_t qx = p_stA->x + ((t * (int64_t{p_stB->x} - p_stA->x)) >> 16);
@@ -66,8 +65,10 @@ int8_t fn_lCrossTriggerLine(const stTriggerLine *p_stLine, const stVector *p_stA
 void fn_vDispatchTriggerLines(stCar *p_stCar, const stVector *p_stA, const stVector *p_stB) {
   for (int32_t i = 0; i < g_lNbTriggerLines; ++i) {
     stTriggerLine *p_stLine = &g_p_stTriggerLines[i];
-    const int64_t llNear0 = std::llabs(int64_t{p_stLine->stBottom0.x} - p_stA->x) + std::llabs(int64_t{p_stLine->stBottom0.y} - p_stA->y);
-    const int64_t llNear1 = std::llabs(int64_t{p_stLine->stBottom1.x} - p_stA->x) + std::llabs(int64_t{p_stLine->stBottom1.y} - p_stA->y);
+    const int64_t llNear0 =
+        std::llabs(int64_t{p_stLine->stBottom0.x} - p_stA->x) + std::llabs(int64_t{p_stLine->stBottom0.y} - p_stA->y);
+    const int64_t llNear1 =
+        std::llabs(int64_t{p_stLine->stBottom1.x} - p_stA->x) + std::llabs(int64_t{p_stLine->stBottom1.y} - p_stA->y);
     if (!(llNear0 < C_llQuickReject || llNear1 <= C_llQuickReject)) continue;
     const int8_t cDirection = fn_lCrossTriggerLine(p_stLine, p_stA, p_stB);
     if (cDirection == 0) continue;
@@ -80,7 +81,8 @@ void fn_vDispatchTriggerLines(stCar *p_stCar, const stVector *p_stA, const stVec
   }
 }
 
-int32_t fn_lFindTriggerLineAction(const stTriggerLine *p_stLine, stEventAction *(*p_fnAction)(void *, void *, stEventAction *),
+int32_t fn_lFindTriggerLineAction(const stTriggerLine *p_stLine,
+                                  stEventAction *(*p_fnAction)(void *, void *, stEventAction *),
                                   stEventAction **p_p_stNode, int32_t lSide) {
   *p_p_stNode = nullptr;
   const auto fn_p_stFind = [p_fnAction](stEventAction *p_stNode) -> stEventAction * {

@@ -14,7 +14,7 @@ struct stTriggerLine {
   stVector stBottom1; // x, y the other end
   stVector stTop1;    // upper corners, second end first; its z is the top of the gate
   stVector stTop0;
-  stVector stNormal;  // positive crossing direction
+  stVector stNormal; // positive crossing direction
   stEventAction *p_stPositive;
   stEventAction *p_stNegative;
 };
@@ -28,5 +28,6 @@ void fn_vClearTriggerLines();
 int8_t fn_lCrossTriggerLine(const stTriggerLine *p_stLine, const stVector *p_stA, const stVector *p_stB);
 void fn_vDispatchTriggerLines(stCar *p_stCar, const stVector *p_stA, const stVector *p_stB);
 // Finds a node of the given action on a line: 1 first side, -1 second, 0 none.
-int32_t fn_lFindTriggerLineAction(const stTriggerLine *p_stLine, stEventAction *(*p_fnAction)(void *, void *, stEventAction *),
+int32_t fn_lFindTriggerLineAction(const stTriggerLine *p_stLine,
+                                  stEventAction *(*p_fnAction)(void *, void *, stEventAction *),
                                   stEventAction **p_p_stNode, int32_t lSide);

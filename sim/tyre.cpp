@@ -64,7 +64,8 @@ void fn_vComputeLateralHold(stMeca *p_stMeca, stVector a_stOut[5]) {
   for (const stWheel &w : p_stMeca->ax_stWheel) n += w.ucInContact ? 1 : 0;
   for (int32_t i = 0; i < 5; ++i) a_stOut[i] = {0, 0, 0};
   if (n == 0) return;
-  const int32_t k = -fn_lDiv(static_cast<int64_t>(p_stMeca->rMass >> 8) * 65536, static_cast<int64_t>(g_lDeltaTime) * 256 * n);
+  const int32_t k =
+      -fn_lDiv(static_cast<int64_t>(p_stMeca->rMass >> 8) * 65536, static_cast<int64_t>(g_lDeltaTime) * 256 * n);
   for (int32_t i = 0; i < 5; ++i) {
     const stWheel &w = p_stMeca->ax_stWheel[i];
     if (!w.ucInContact) continue;
@@ -85,7 +86,8 @@ void fn_vAddWheelTorqueForces(stMeca *p_stMeca, stVector a_stForces[5], const in
 
 int32_t fn_lWearTyre(stWheel *p_stWheel, float fSlipAngle) {
   if (g_bStartSettling || !p_stWheel->p_stTyreTable) return 0;
-  int32_t lDelta = fn_lSaturateToLong(static_cast<double>(fn_rMul(g_lDeltaTime, p_stWheel->p_stTyreTable->rWearRate)) * fSlipAngle);
+  int32_t lDelta =
+      fn_lSaturateToLong(static_cast<double>(fn_rMul(g_lDeltaTime, p_stWheel->p_stTyreTable->rWearRate)) * fSlipAngle);
   const int32_t lKind = fn_lSurfaceKind(*p_stWheel);
   if (lKind == 2 || lKind == 3) lDelta /= 2;
   else if (g_rTrackWetness > 0) lDelta = fn_rMul(lDelta, C_rOne - g_rTrackWetness / 2);
@@ -101,7 +103,8 @@ tdrReal fn_rTyreWearGrip(const stWheel *p_stWheel) {
   const int64_t W = p_stWheel->lTyreWear;
   if (W < t->rRunInWear) return t->rNewGrip + fn_lDiv(W * (C_rOne - t->rNewGrip), t->rRunInWear);
   if (W < t->rDecayWear) return C_rOne;
-  if (W < 100 * C_rOne) return C_rOne + fn_lDiv((W - t->rDecayWear) * (t->rWornGrip - C_rOne), 100 * C_rOne - t->rDecayWear);
+  if (W < 100 * C_rOne)
+    return C_rOne + fn_lDiv((W - t->rDecayWear) * (t->rWornGrip - C_rOne), 100 * C_rOne - t->rDecayWear);
   return t->rWornGrip;
 }
 
@@ -211,8 +214,7 @@ void fn_vComputeTyreForces(stCar *p_stCar, stVector a_stForces[5], stVector a_st
         const int32_t lBefore = w.lTyreWear;
         if (lAxle == 1) fn_lWearTyre(&w, fAlpha);
         else if (fAlpha > 0.08727f) fn_lWearTyre(&w, fAlpha - 0.08727f);
-        if (lBefore <= 100 * C_rOne && w.lTyreWear > 100 * C_rOne && bCarOk && p_stComp &&
-            !p_stComp->aucPuncture[i]) {
+        if (lBefore <= 100 * C_rOne && w.lTyreWear > 100 * C_rOne && bCarOk && p_stComp && !p_stComp->aucPuncture[i]) {
           p_stComp->aucPuncture[i] = 1;
           w.rRadius -= C_rPunctureRadiusLoss;
           if (stPartDamage *p_stPart = fn_p_stWheelPart(lCar, i)) {
@@ -265,8 +267,10 @@ void fn_vComputeTyreForces(stCar *p_stCar, stVector a_stForces[5], stVector a_st
         if (lAxle == 1) fHeat = std::fabs(fAlpha);
         else if (std::fabs(fAlpha) > 0.087266f) fHeat = std::fabs(fAlpha) - 0.08727f;
         const int64_t b = static_cast<int64_t>(fHeat * (t->rSlipHeat / 65536.0f));
-        const int64_t k = (std::llabs(static_cast<int64_t>(m.a_rCamber[i] + fn_rMul(e, m.a_rCamberGain[lAxle])) + 9 * C_rOne) *
-                           t->rCamberHeat) >> 32;
+        const int64_t k =
+            (std::llabs(static_cast<int64_t>(m.a_rCamber[i] + fn_rMul(e, m.a_rCamberGain[lAxle])) + 9 * C_rOne) *
+             t->rCamberHeat) >>
+            32;
         w.ax_lTyreTemp[0] += static_cast<int32_t>(((b + k) * w.rSpinSpeed) >> 16);
         w.ax_lTyreTemp[1] += static_cast<int32_t>(((b - k) * w.rSpinSpeed) >> 16);
         w.ax_lTyreTemp[2] += g_lDeltaTime;
@@ -283,15 +287,16 @@ void fn_vComputeTyreForces(stCar *p_stCar, stVector a_stForces[5], stVector a_st
     }
   }
   // Chassis scraping: a low car drags its axle along a road.
-  if (bCarOk && m.ax_rFreeMotion[C_lFreeSpeed] > 10 * C_rOne && fn_lMainBodyLevel(lCar) < 2 &&
-      p_stCar->p_st3DCar && p_stCar->p_st3DCar->p_stPrisme) {
+  if (bCarOk && m.ax_rFreeMotion[C_lFreeSpeed] > 10 * C_rOne && fn_lMainBodyLevel(lCar) < 2 && p_stCar->p_st3DCar &&
+      p_stCar->p_st3DCar->p_stPrisme) {
     const stPrisme &p = *p_stCar->p_st3DCar->p_stPrisme;
     const int64_t llBottom = static_cast<int64_t>(p.stCentre.z) - p.rHalfZ;
     const auto fn_bLow = [&](int32_t a, int32_t b) {
       const stWheel &wa = m.ax_stWheel[a], &wb = m.ax_stWheel[b];
       if (!wa.ucInContact || !wb.ucInContact || !fn_bRoadKind(fn_lSurfaceKind(m.ax_stWheel[1]))) return false;
       const int64_t llMean = ((static_cast<int64_t>(p_stCar->ax_stWheelDisplay[a].stOffset.z) - wa.rRadius) +
-                              (static_cast<int64_t>(p_stCar->ax_stWheelDisplay[b].stOffset.z) - wb.rRadius)) / 2;
+                              (static_cast<int64_t>(p_stCar->ax_stWheelDisplay[b].stOffset.z) - wb.rRadius)) /
+                             2;
       return llBottom - llMean < 0;
     };
     // In 64 bits: 50 x a runaway speed does not fit 32 bits.
@@ -350,9 +355,16 @@ void fn_vUpdateWheelSpin(stMeca *p_stMeca, const int32_t a_lTorque[4], const int
   const tdrReal r = m.a_rGearRatio[m.ucGear < C_lNbGearSlots ? m.ucGear : 0];
   const int64_t llTop = static_cast<int64_t>(m.rMaxEngineSpeed) + 500;
   tdrReal rHigh, rLow;
-  if (r == 0) { rHigh = 32000 * C_rOne; rLow = -32000 * C_rOne; }
-  else if (r > 0) { rHigh = fn_lDiv(llTop * 65536, r); rLow = -10 * C_rOne; }
-  else { rHigh = 10 * C_rOne; rLow = fn_lDiv(llTop * 65536, r); }
+  if (r == 0) {
+    rHigh = 32000 * C_rOne;
+    rLow = -32000 * C_rOne;
+  } else if (r > 0) {
+    rHigh = fn_lDiv(llTop * 65536, r);
+    rLow = -10 * C_rOne;
+  } else {
+    rHigh = 10 * C_rOne;
+    rLow = fn_lDiv(llTop * 65536, r);
+  }
   for (int32_t i = 0; i < 4; ++i) {
     stWheel &w = m.ax_stWheel[i];
     if (w.ucInContact) {
@@ -364,8 +376,9 @@ void fn_vUpdateWheelSpin(stMeca *p_stMeca, const int32_t a_lTorque[4], const int
     }
     if (a_lTorque[i] == 0) continue;
     const tdrReal rOld = w.rSpinSpeed;
-    tdrReal rNew = fn_lSaturateTo32(static_cast<int64_t>(rOld) +
-                                    fn_lDiv(static_cast<int64_t>(a_lTorque[i]) * g_lDeltaTime * 65536, m.rWheelInertia));
+    tdrReal rNew =
+        fn_lSaturateTo32(static_cast<int64_t>(rOld) +
+                         fn_lDiv(static_cast<int64_t>(a_lTorque[i]) * g_lDeltaTime * 65536, m.rWheelInertia));
     // A torque cannot carry the spin through zero in one step.
     if ((rOld < 0 && a_lTorque[i] > 0 && rNew > 0) || (rOld >= 0 && a_lTorque[i] < 0 && rNew < 0)) rNew = 0;
     rNew = std::clamp(rNew, rLow, rHigh);

@@ -16,7 +16,8 @@ constexpr tdrReal C_rPunctureRadiusLoss = 3277;
 // Slip angle (radians) from the sine of the slip, 16.16.
 float fn_fSlipAngle(tdrReal rSine);
 void fn_vComputeLateralHold(stMeca *p_stMeca, stVector a_stOut[5]);
-void fn_vAddWheelTorqueForces(stMeca *p_stMeca, stVector a_stForces[5], const int32_t a_lTorque[4], int32_t lNbInContact);
+void fn_vAddWheelTorqueForces(stMeca *p_stMeca, stVector a_stForces[5], const int32_t a_lTorque[4],
+                              int32_t lNbInContact);
 void fn_vComputeTyreForces(stCar *p_stCar, stVector a_stForces[5], stVector a_stLoads[5]);
 void fn_vUpdateWheelSpin(stMeca *p_stMeca, const int32_t a_lTorque[4], const int32_t a_lBrake[4],
                          const stVector a_stForces[5], const stVector *p_stVelocityChange);

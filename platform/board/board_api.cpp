@@ -43,7 +43,7 @@ struct stBoard {
   std::vector<uint8_t> v_ucArena;
   std::vector<uint16_t> a_v_uwColour[2];
   std::vector<uint16_t> v_uwDepth;
-  int iFront = 0;  // index of the front buffer; the other is drawn into
+  int iFront = 0; // index of the front buffer; the other is drawn into
   // Render state and its compiled copy in the store.
   stState st;
   bool bDirty = true;
@@ -88,10 +88,13 @@ void fn_vTrace(const char *szCall, int64_t a = 0, int64_t b = 0, int64_t c = 0, 
   BRD_stTraceEntry &e = B.a_stTrace[B.ullTraceSeq % BRD_C_ulTraceSize];
   e.ullSeq = B.ullTraceSeq++;
   e.szCall = szCall;
-  e.a_llArgs[0] = a; e.a_llArgs[1] = b; e.a_llArgs[2] = c; e.a_llArgs[3] = d;
+  e.a_llArgs[0] = a;
+  e.a_llArgs[1] = b;
+  e.a_llArgs[2] = c;
+  e.a_llArgs[3] = d;
 }
 
-int64_t fn_llF(float f) {  // a float argument in the trace, as its bits
+int64_t fn_llF(float f) { // a float argument in the trace, as its bits
   uint32_t u;
   std::memcpy(&u, &f, 4);
   return u;
@@ -147,10 +150,10 @@ uint32_t fn_ulTexBytes(GrLOD_t eSmall, GrLOD_t eLarge, GrAspectRatio_t eAspect, 
 uint16_t *fn_p_uwBufferFor(GrBuffer_t eBuffer) {
   stBoard &B = fn_stB();
   switch (eBuffer) {
-    case GR_BUFFER_FRONTBUFFER: return B.a_v_uwColour[B.iFront].data();
-    case GR_BUFFER_BACKBUFFER: return B.a_v_uwColour[1 - B.iFront].data();
-    case GR_BUFFER_AUXBUFFER: return B.v_uwDepth.data();
-    default: return nullptr;
+  case GR_BUFFER_FRONTBUFFER: return B.a_v_uwColour[B.iFront].data();
+  case GR_BUFFER_BACKBUFFER: return B.a_v_uwColour[1 - B.iFront].data();
+  case GR_BUFFER_AUXBUFFER: return B.v_uwDepth.data();
+  default: return nullptr;
   }
 }
 
@@ -200,38 +203,38 @@ void fn_vWaitVsync() {
 void fn_vResetRenderState() {
   stBoard &B = fn_stB();
   stState fresh;
-  fresh.a_ulPalette = B.st.a_ulPalette;  // the palette lives in the texture unit, not the window
+  fresh.a_ulPalette = B.st.a_ulPalette; // the palette lives in the texture unit, not the window
   B.st = fresh;
   fn_vDirty();
 }
 
-}  // namespace
+} // namespace
 
 stStore &fn_stStore() { return fn_stB().store; }
 
 void fn_vExecute(const stCommand &cmd, int lPart, int lParts) {
   stStore &S = fn_stB().store;
   switch (cmd.eKind) {
-    case eCmdTriangle: {
-      if (lParts > 1 && cmd.wBand1 - cmd.wBand0 + 1 < lParts) {
-        bool bMine = false;
-        for (int32_t lB = cmd.wBand0; lB <= cmd.wBand1 && !bMine; ++lB) bMine = lB % lParts == lPart;
-        if (!bMine) return;
-      }
-      const stTriangleCmd &t = S.v_stTriangles[cmd.ulIndex];
-      fn_vRunTriangleCmd(S.v_stStates[t.ulState], t, S.target, lPart, lParts);
-      break;
+  case eCmdTriangle: {
+    if (lParts > 1 && cmd.wBand1 - cmd.wBand0 + 1 < lParts) {
+      bool bMine = false;
+      for (int32_t lB = cmd.wBand0; lB <= cmd.wBand1 && !bMine; ++lB) bMine = lB % lParts == lPart;
+      if (!bMine) return;
     }
-    case eCmdLine: {
-      const stLine &l = S.v_stLines[cmd.ulIndex];
-      fn_vRunLine(S.v_stStates[l.ulState], l, S.target, lPart, lParts);
-      break;
-    }
-    case eCmdClear: fn_vRunClear(S.v_stClears[cmd.ulIndex], S.target, lPart, lParts); break;
+    const stTriangleCmd &t = S.v_stTriangles[cmd.ulIndex];
+    fn_vRunTriangleCmd(S.v_stStates[t.ulState], t, S.target, lPart, lParts);
+    break;
+  }
+  case eCmdLine: {
+    const stLine &l = S.v_stLines[cmd.ulIndex];
+    fn_vRunLine(S.v_stStates[l.ulState], l, S.target, lPart, lParts);
+    break;
+  }
+  case eCmdClear: fn_vRunClear(S.v_stClears[cmd.ulIndex], S.target, lPart, lParts); break;
   }
 }
 
-}  // namespace brd
+} // namespace brd
 
 using namespace brd;
 
@@ -276,7 +279,9 @@ void grSstSelect(int iWhich) { fn_vTrace("grSstSelect", iWhich); }
 FxBool grSstWinOpen(void *hWnd, GrScreenResolution_t eRes, GrScreenRefresh_t eRefresh, GrColorFormat_t eFormat,
                     GrOriginLocation_t eOrigin, int iColourBuffers, int iAuxBuffers) {
   stBoard &B = fn_stB();
-  (void)hWnd; (void)eFormat; (void)eOrigin;
+  (void)hWnd;
+  (void)eFormat;
+  (void)eOrigin;
   fn_vTrace("grSstWinOpen", eRes, eRefresh, iColourBuffers, iAuxBuffers);
   if (B.bAbsent || B.bOpenFails || !B.bInit) return FXFALSE;
   if (eRes != GR_RESOLUTION_640x480 || iColourBuffers != 2 || iAuxBuffers > 1) return FXFALSE;
@@ -324,8 +329,10 @@ void grBufferClear(GrColor_t ulColour, GrAlpha_t ucAlpha, FxU16 uwDepth) {
   fn_vTrace("grBufferClear", ulColour, ucAlpha, uwDepth);
   if (!B.bOpen) return;
   stClear cl;
-  cl.lMinX = B.st.lClipMinX; cl.lMaxX = B.st.lClipMaxX;
-  cl.lMinY = B.st.lClipMinY; cl.lMaxY = B.st.lClipMaxY;
+  cl.lMinX = B.st.lClipMinX;
+  cl.lMaxX = B.st.lClipMaxX;
+  cl.lMinY = B.st.lClipMinY;
+  cl.lMaxY = B.st.lClipMaxY;
   if (cl.lMinX >= cl.lMaxX || cl.lMinY >= cl.lMaxY) return;
   cl.uwColour = fn_uw565(ulColour);
   cl.uwDepth = uwDepth;
@@ -341,7 +348,7 @@ void grBufferSwap(int iSwapInterval) {
   if (!B.bOpen) return;
   fn_vDrain();
   if (iSwapInterval > 0) fn_vWaitVsync();
-  B.iFront = 1 - B.iFront;  // exchanged, not copied
+  B.iFront = 1 - B.iFront; // exchanged, not copied
   B.fn_vTarget();
   fn_vPresent();
 }
@@ -371,14 +378,19 @@ void grDrawTriangle(const GrVertex *a, const GrVertex *b, const GrVertex *c) {
   B.store.v_stTriangles.push_back(t);
   stCommand cmd{eCmdTriangle, (uint32_t)B.store.v_stTriangles.size() - 1};
   const float fMin = std::min({a->y, b->y, c->y}), fMax = std::max({a->y, b->y, c->y});
-  if (fMin == fMin && fMax == fMax) {  // NaN keeps every band; the setup refuses it
+  if (fMin == fMin && fMax == fMax) { // NaN keeps every band; the setup refuses it
     // Rows within one of the vertices' span, as the setup's bounds; outside the screen none.
     const double dLo = std::clamp<double>(fMin, -64.0, C_lH + 64.0) - 1.0;
     const double dHi = std::clamp<double>(fMax, -64.0, C_lH + 64.0) + 1.0;
     const int32_t lRow0 = std::max<int32_t>((int32_t)std::floor(dLo), 0);
     const int32_t lRow1 = std::min<int32_t>((int32_t)std::floor(dHi), C_lH - 1);
-    if (lRow0 > lRow1) { cmd.wBand0 = 1; cmd.wBand1 = 0; }
-    else { cmd.wBand0 = (int16_t)(lRow0 / C_lBandRows); cmd.wBand1 = (int16_t)(lRow1 / C_lBandRows); }
+    if (lRow0 > lRow1) {
+      cmd.wBand0 = 1;
+      cmd.wBand1 = 0;
+    } else {
+      cmd.wBand0 = (int16_t)(lRow0 / C_lBandRows);
+      cmd.wBand1 = (int16_t)(lRow1 / C_lBandRows);
+    }
   }
   fn_vQueueSubmit(cmd);
 }
@@ -419,37 +431,38 @@ void grColorCombine(GrCombineFunction_t eFunction, GrCombineFactor_t eFactor, Gr
 void guColorCombineFunction(GrColorCombineFnc_t eFunction) {
   fn_vTrace("guColorCombineFunction", eFunction);
   switch (eFunction) {
-    case GR_COLORCOMBINE_ZERO:
-      fn_vSetColourCombine(GR_COMBINE_FUNCTION_ZERO, GR_COMBINE_FACTOR_NONE, GR_COMBINE_LOCAL_NONE,
-                           GR_COMBINE_OTHER_NONE, false);
-      break;
-    case GR_COLORCOMBINE_CCRGB:
-      fn_vSetColourCombine(GR_COMBINE_FUNCTION_LOCAL, GR_COMBINE_FACTOR_NONE, GR_COMBINE_LOCAL_CONSTANT,
-                           GR_COMBINE_OTHER_NONE, false);
-      break;
-    case GR_COLORCOMBINE_ITRGB:
-      fn_vSetColourCombine(GR_COMBINE_FUNCTION_LOCAL, GR_COMBINE_FACTOR_NONE, GR_COMBINE_LOCAL_ITERATED,
-                           GR_COMBINE_OTHER_NONE, false);
-      break;
-    case GR_COLORCOMBINE_DECAL_TEXTURE:
-      fn_vSetColourCombine(GR_COMBINE_FUNCTION_SCALE_OTHER, GR_COMBINE_FACTOR_ONE, GR_COMBINE_LOCAL_NONE,
-                           GR_COMBINE_OTHER_TEXTURE, false);
-      break;
-    case GR_COLORCOMBINE_TEXTURE_TIMES_CCRGB:
-      fn_vSetColourCombine(GR_COMBINE_FUNCTION_SCALE_OTHER, GR_COMBINE_FACTOR_LOCAL, GR_COMBINE_LOCAL_CONSTANT,
-                           GR_COMBINE_OTHER_TEXTURE, false);
-      break;
-    case GR_COLORCOMBINE_TEXTURE_TIMES_ITRGB:
-      fn_vSetColourCombine(GR_COMBINE_FUNCTION_SCALE_OTHER, GR_COMBINE_FACTOR_LOCAL, GR_COMBINE_LOCAL_ITERATED,
-                           GR_COMBINE_OTHER_TEXTURE, false);
-      break;
-    default: break;  // shorthands the game does not use
+  case GR_COLORCOMBINE_ZERO:
+    fn_vSetColourCombine(GR_COMBINE_FUNCTION_ZERO, GR_COMBINE_FACTOR_NONE, GR_COMBINE_LOCAL_NONE, GR_COMBINE_OTHER_NONE,
+                         false);
+    break;
+  case GR_COLORCOMBINE_CCRGB:
+    fn_vSetColourCombine(GR_COMBINE_FUNCTION_LOCAL, GR_COMBINE_FACTOR_NONE, GR_COMBINE_LOCAL_CONSTANT,
+                         GR_COMBINE_OTHER_NONE, false);
+    break;
+  case GR_COLORCOMBINE_ITRGB:
+    fn_vSetColourCombine(GR_COMBINE_FUNCTION_LOCAL, GR_COMBINE_FACTOR_NONE, GR_COMBINE_LOCAL_ITERATED,
+                         GR_COMBINE_OTHER_NONE, false);
+    break;
+  case GR_COLORCOMBINE_DECAL_TEXTURE:
+    fn_vSetColourCombine(GR_COMBINE_FUNCTION_SCALE_OTHER, GR_COMBINE_FACTOR_ONE, GR_COMBINE_LOCAL_NONE,
+                         GR_COMBINE_OTHER_TEXTURE, false);
+    break;
+  case GR_COLORCOMBINE_TEXTURE_TIMES_CCRGB:
+    fn_vSetColourCombine(GR_COMBINE_FUNCTION_SCALE_OTHER, GR_COMBINE_FACTOR_LOCAL, GR_COMBINE_LOCAL_CONSTANT,
+                         GR_COMBINE_OTHER_TEXTURE, false);
+    break;
+  case GR_COLORCOMBINE_TEXTURE_TIMES_ITRGB:
+    fn_vSetColourCombine(GR_COMBINE_FUNCTION_SCALE_OTHER, GR_COMBINE_FACTOR_LOCAL, GR_COMBINE_LOCAL_ITERATED,
+                         GR_COMBINE_OTHER_TEXTURE, false);
+    break;
+  default: break; // shorthands the game does not use
   }
 }
 
 void guAlphaSource(GrAlphaSource_t eSource) {
   fn_vTrace("guAlphaSource", eSource);
-  fn_stB().st.eAlphaSource = eSource == GR_ALPHASOURCE_CC_ALPHA ? GR_ALPHASOURCE_CC_ALPHA : GR_ALPHASOURCE_ITERATED_ALPHA;
+  fn_stB().st.eAlphaSource =
+      eSource == GR_ALPHASOURCE_CC_ALPHA ? GR_ALPHASOURCE_CC_ALPHA : GR_ALPHASOURCE_ITERATED_ALPHA;
   fn_vDirty();
 }
 
@@ -479,12 +492,13 @@ void grChromakeyValue(GrColor_t ulColour) {
   fn_vDirty();
 }
 
-void grCullMode(GrCullMode_t eMode) { fn_vTrace("grCullMode", eMode); }  // the board never culls
+void grCullMode(GrCullMode_t eMode) { fn_vTrace("grCullMode", eMode); } // the board never culls
 
 void grDepthBufferMode(GrDepthBufferMode_t eMode) {
   fn_vTrace("grDepthBufferMode", eMode);
   fn_stB().st.eDepthMode = (eMode == GR_DEPTHBUFFER_WBUFFER || eMode == GR_DEPTHBUFFER_WBUFFER_COMPARE_TO_BIAS)
-                               ? eMode : GR_DEPTHBUFFER_DISABLE;
+                               ? eMode
+                               : GR_DEPTHBUFFER_DISABLE;
   fn_vDirty();
 }
 
@@ -556,9 +570,10 @@ void grTexDownloadMipMap(GrChipID_t eTmu, FxU32 ulStart, FxU32 ulEvenOdd, GrTexI
   stBoard &B = fn_stB();
   fn_vTrace("grTexDownloadMipMap", eTmu, ulStart, ulEvenOdd);
   if (eTmu != GR_TMU0 || !fn_bTexInfoValid(p_stInfo) || !p_stInfo->data || !B.bInit) return;
-  const uint32_t ulBytes = fn_ulTexBytes(p_stInfo->smallLod, p_stInfo->largeLod, p_stInfo->aspectRatio, p_stInfo->format);
-  if ((uint64_t)ulStart + ulBytes > B.v_ucArena.size()) return;  // outside the unit's memory
-  fn_vQueueFlush();  // queued draws sample the arena as it was
+  const uint32_t ulBytes =
+      fn_ulTexBytes(p_stInfo->smallLod, p_stInfo->largeLod, p_stInfo->aspectRatio, p_stInfo->format);
+  if ((uint64_t)ulStart + ulBytes > B.v_ucArena.size()) return; // outside the unit's memory
+  fn_vQueueFlush();                                             // queued draws sample the arena as it was
   std::memcpy(B.v_ucArena.data() + ulStart, p_stInfo->data, ulBytes);
 }
 
@@ -569,7 +584,8 @@ void grTexSource(GrChipID_t eTmu, FxU32 ulStart, FxU32 ulEvenOdd, GrTexInfo *p_s
   stState &st = B.st;
   st.bTexValid = false;
   if (fn_bTexInfoValid(p_stInfo)) {
-    const uint32_t ulBytes = fn_ulTexBytes(p_stInfo->largeLod, p_stInfo->largeLod, p_stInfo->aspectRatio, p_stInfo->format);
+    const uint32_t ulBytes =
+        fn_ulTexBytes(p_stInfo->largeLod, p_stInfo->largeLod, p_stInfo->aspectRatio, p_stInfo->format);
     st.ulTexStart = ulStart;
     st.eTexFormat = p_stInfo->format;
     st.lTexW = fn_iTexW(p_stInfo->largeLod, p_stInfo->aspectRatio);
@@ -616,17 +632,20 @@ void grTexClampMode(GrChipID_t eTmu, GrTextureClampMode_t eS, GrTextureClampMode
 }
 
 void grTexMipMapMode(GrChipID_t eTmu, GrMipMapMode_t eMode, FxBool bLodBlend) {
-  fn_vTrace("grTexMipMapMode", eTmu, eMode, bLodBlend);  // one level only: nothing to select
+  fn_vTrace("grTexMipMapMode", eTmu, eMode, bLodBlend); // one level only: nothing to select
 }
 
 void grTexCombine(GrChipID_t eTmu, GrCombineFunction_t eRgbFunction, GrCombineFactor_t eRgbFactor,
                   GrCombineFunction_t eAlphaFunction, GrCombineFactor_t eAlphaFactor, FxBool bRgbInvert,
                   FxBool bAlphaInvert) {
   fn_vTrace("grTexCombine", eTmu, eRgbFunction, eRgbFactor, eAlphaFunction);
-  (void)eAlphaFactor; (void)bRgbInvert; (void)bAlphaInvert;
+  (void)eAlphaFactor;
+  (void)bRgbInvert;
+  (void)bAlphaInvert;
   if (eTmu != GR_TMU0) return;
   // A single unit has no upstream texel: its output is its own texel, or zero.
-  fn_stB().st.eTexCombine = eRgbFunction == GR_COMBINE_FUNCTION_ZERO ? GR_COMBINE_FUNCTION_ZERO : GR_COMBINE_FUNCTION_LOCAL;
+  fn_stB().st.eTexCombine =
+      eRgbFunction == GR_COMBINE_FUNCTION_ZERO ? GR_COMBINE_FUNCTION_ZERO : GR_COMBINE_FUNCTION_LOCAL;
   fn_vDirty();
 }
 
@@ -642,7 +661,7 @@ void grTexCombineFunction(GrChipID_t eTmu, GrTextureCombineFnc_t eFunction) {
 namespace {
 uint32_t fn_ulLockBpp(GrLfbWriteMode_t eMode) { return eMode == GR_LFBWRITEMODE_888 ? 4 : 2; }
 int fn_iLockSlot(GrLock_t eType, GrBuffer_t eBuffer) { return eBuffer * 2 + ((eType & 1) ? 1 : 0); }
-}  // namespace
+} // namespace
 
 FxBool grLfbLock(GrLock_t eType, GrBuffer_t eBuffer, GrLfbWriteMode_t eWriteMode, GrOriginLocation_t eOrigin,
                  FxBool bPixelPipeline, GrLfbInfo_t *p_stInfo) {
@@ -733,7 +752,8 @@ void grLfbConstantDepth(FxU16 uwDepth) {
 FxBool grLfbWriteRegion(GrBuffer_t eBuffer, FxU32 ulDstX, FxU32 ulDstY, GrLfbSrcFmt_t eSrcFormat, FxU32 ulWidth,
                         FxU32 ulHeight, FxI32 lSrcStride, const void *p_vSrc) {
   stBoard &B = fn_stB();
-  fn_vTrace("grLfbWriteRegion", eBuffer, eSrcFormat, ((int64_t)ulDstX << 32) | ulDstY, ((int64_t)ulWidth << 32) | ulHeight);
+  fn_vTrace("grLfbWriteRegion", eBuffer, eSrcFormat, ((int64_t)ulDstX << 32) | ulDstY,
+            ((int64_t)ulWidth << 32) | ulHeight);
   if (!B.bOpen || !p_vSrc) return FXFALSE;
   uint16_t *p_uwDst = fn_p_uwBufferFor(eBuffer);
   if (!p_uwDst) return FXFALSE;
@@ -788,7 +808,7 @@ size_t BRD_fn_ulTraceCopy(BRD_stTraceEntry *a_stOut, size_t ulMax) {
   const uint64_t ullHave = std::min<uint64_t>(B.ullTraceSeq, BRD_C_ulTraceSize);
   const uint64_t ullN = std::min<uint64_t>(ullHave, ulMax);
   for (uint64_t i = 0; i < ullN; ++i) {
-    const uint64_t ullSeq = B.ullTraceSeq - ullN + i;  // the newest ullN, oldest first
+    const uint64_t ullSeq = B.ullTraceSeq - ullN + i; // the newest ullN, oldest first
     a_stOut[i] = B.a_stTrace[ullSeq % BRD_C_ulTraceSize];
   }
   return (size_t)ullN;
@@ -814,9 +834,9 @@ const uint16_t *BRD_fn_p_uwBuffer(BRD_eBuffer eBuffer) {
   stBoard &B = fn_stB();
   fn_vDrain();
   switch (eBuffer) {
-    case BRD_eBufferFront: return B.a_v_uwColour[B.iFront].data();
-    case BRD_eBufferBack: return B.a_v_uwColour[1 - B.iFront].data();
-    default: return B.v_uwDepth.data();
+  case BRD_eBufferFront: return B.a_v_uwColour[B.iFront].data();
+  case BRD_eBufferBack: return B.a_v_uwColour[1 - B.iFront].data();
+  default: return B.v_uwDepth.data();
   }
 }
 

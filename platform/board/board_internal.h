@@ -35,12 +35,12 @@ struct stState {
   int32_t lClipMinX = 0, lClipMinY = 0, lClipMaxX = C_lW, lClipMaxY = C_lH;
   uint32_t ulStwHint = 0;
   // Texture unit.
-  int32_t eTexCombine = GR_COMBINE_FUNCTION_LOCAL;  // ZERO gives a black texel
+  int32_t eTexCombine = GR_COMBINE_FUNCTION_LOCAL; // ZERO gives a black texel
   uint32_t ulTexStart = 0;
   int32_t eTexFormat = GR_TEXFMT_P_8;
-  int32_t lTexW = 1, lTexH = 1;     // texels
-  int32_t lTexLarge = 1;            // the larger side: s, t span 0..256 over it
-  bool bTexValid = false;           // a source inside the arena was given
+  int32_t lTexW = 1, lTexH = 1; // texels
+  int32_t lTexLarge = 1;        // the larger side: s, t span 0..256 over it
+  bool bTexValid = false;       // a source inside the arena was given
   int32_t eFilter = GR_TEXTUREFILTER_POINT_SAMPLED;
   int32_t eClampS = GR_TEXTURECLAMP_WRAP, eClampT = GR_TEXTURECLAMP_WRAP;
   std::array<uint32_t, 256> a_ulPalette{};
@@ -48,11 +48,11 @@ struct stState {
 
 // Which vertex slots the state reads, decided once per state.
 struct stNeeds {
-  bool bColour;   // iterated r, g, b
-  bool bAlpha;    // iterated a
-  bool bOow;      // 1/w (depth, fog, perspective)
-  bool bTex;      // s/w, t/w
-  bool bTmuOow;   // the texture unit's own 1/w (W_DIFF_TMU0 hint)
+  bool bColour; // iterated r, g, b
+  bool bAlpha;  // iterated a
+  bool bOow;    // 1/w (depth, fog, perspective)
+  bool bTex;    // s/w, t/w
+  bool bTmuOow; // the texture unit's own 1/w (W_DIFF_TMU0 hint)
 };
 stNeeds fn_stNeeds(const stState &st);
 
@@ -64,10 +64,10 @@ struct stCompiled {
   stState st;
   stNeeds needs;
   tdpfnSpan p_fnSpan;
-  const uint8_t *p_ucTexels;  // texture base, or a zero texel when the source is invalid
+  const uint8_t *p_ucTexels; // texture base, or a zero texel when the source is invalid
   uint32_t ulTexMaskW, ulTexMaskH;
-  int32_t lTexShiftW;     // log2 of the texture width
-  int32_t eCombineKind;   // C_lCombine...
+  int32_t lTexShiftW;   // log2 of the texture width
+  int32_t eCombineKind; // C_lCombine...
   // Constant colour and fog colour split into channels.
   int32_t cr, cg, cb, ca;
   int32_t fr, fg, fb;
@@ -84,15 +84,15 @@ constexpr int32_t C_lCombineIterated = 5;
 
 // One span: a row's run of pixels with the interpolants at its first pixel.
 struct stSpan {
-  int32_t y, x0, x1;  // x1 exclusive
-  int64_t r, g, b, a, dr, dg, db, da;  // 16.16
+  int32_t y, x0, x1;                  // x1 exclusive
+  int64_t r, g, b, a, dr, dg, db, da; // 16.16
   float oow, doow, sow, dsow, tow, dtow, toow, dtoow;
 };
 
 // A triangle after setup: edge equations over pixel indices and attribute planes.
 struct stTriangle {
   uint32_t ulState;
-  int32_t lMinX, lMaxX, lMinY, lMaxY;  // clipped bounds, max exclusive
+  int32_t lMinX, lMaxX, lMinY, lMaxY; // clipped bounds, max exclusive
   // Edge k: E(x, y) = a x + b y + c at the pixel centre; inside when E >= bias (0 or 1).
   int64_t a_llA[3], a_llB[3], a_llC[3], a_llBias[3];
   // Colour planes, 16.16 at pixel (0, 0) plus steps.
@@ -106,9 +106,9 @@ struct stTriangle {
 struct stLine {
   uint32_t ulState;
   bool bXMajor;
-  int32_t lMajor0, lMajor1;  // first and past-last major pixel index
-  double dMinor0, dMinorStep; // minor coordinate at the first major pixel centre
-  double a_dV0[8], a_dStep[8];  // r g b a (0..255), oow, sow, tow, tmu oow
+  int32_t lMajor0, lMajor1;    // first and past-last major pixel index
+  double dMinor0, dMinorStep;  // minor coordinate at the first major pixel centre
+  double a_dV0[8], a_dStep[8]; // r g b a (0..255), oow, sow, tow, tmu oow
 };
 
 struct stClear {
@@ -126,7 +126,7 @@ struct stTriangleCmd {
 enum eCommand : uint8_t { eCmdTriangle, eCmdLine, eCmdClear };
 struct stCommand {
   eCommand eKind;
-  uint32_t ulIndex;  // into the matching vector
+  uint32_t ulIndex; // into the matching vector
   // Bands a triangle can touch, found on submit so workers skip others' triangles
   // without reading them; the default covers every band.
   int16_t wBand0 = 0, wBand1 = 0x7FFF;
@@ -174,4 +174,4 @@ void fn_vExecute(const stCommand &cmd, int lPart, int lParts);
 
 bool fn_bWritePng(const char *szPath, int iW, int iH, const uint16_t *p_uwPixels, int iStride, bool bDepth);
 
-}  // namespace brd
+} // namespace brd

@@ -11,8 +11,10 @@ namespace brd {
 namespace {
 
 void fn_vPut32(std::vector<uint8_t> &v, uint32_t u) {
-  v.push_back((uint8_t)(u >> 24)); v.push_back((uint8_t)(u >> 16));
-  v.push_back((uint8_t)(u >> 8)); v.push_back((uint8_t)u);
+  v.push_back((uint8_t)(u >> 24));
+  v.push_back((uint8_t)(u >> 16));
+  v.push_back((uint8_t)(u >> 8));
+  v.push_back((uint8_t)u);
 }
 
 void fn_vChunk(std::vector<uint8_t> &out, const char *szType, const std::vector<uint8_t> &data) {
@@ -24,7 +26,7 @@ void fn_vChunk(std::vector<uint8_t> &out, const char *szType, const std::vector<
   fn_vPut32(out, (uint32_t)ulCrc);
 }
 
-}  // namespace
+} // namespace
 
 bool fn_bWritePng(const char *szPath, int iW, int iH, const uint16_t *p_uwPixels, int iStride, bool bDepth) {
   if (!szPath || !p_uwPixels || iW <= 0 || iH <= 0) return false;
@@ -32,7 +34,7 @@ bool fn_bWritePng(const char *szPath, int iW, int iH, const uint16_t *p_uwPixels
   std::vector<uint8_t> raw(ulRow * (size_t)iH);
   for (int y = 0; y < iH; ++y) {
     uint8_t *p = raw.data() + ulRow * (size_t)y;
-    *p++ = 0;  // no filter
+    *p++ = 0; // no filter
     const uint16_t *p_uwRow = p_uwPixels + (size_t)y * (size_t)iStride;
     for (int x = 0; x < iW; ++x) {
       const uint32_t q = p_uwRow[x];
@@ -56,8 +58,10 @@ bool fn_bWritePng(const char *szPath, int iW, int iH, const uint16_t *p_uwPixels
   fn_vPut32(ihdr, (uint32_t)iW);
   fn_vPut32(ihdr, (uint32_t)iH);
   ihdr.push_back(bDepth ? 16 : 8);
-  ihdr.push_back(bDepth ? 0 : 2);  // grey or RGB
-  ihdr.push_back(0); ihdr.push_back(0); ihdr.push_back(0);
+  ihdr.push_back(bDepth ? 0 : 2); // grey or RGB
+  ihdr.push_back(0);
+  ihdr.push_back(0);
+  ihdr.push_back(0);
   fn_vChunk(out, "IHDR", ihdr);
   fn_vChunk(out, "IDAT", z);
   fn_vChunk(out, "IEND", {});
@@ -73,4 +77,4 @@ bool fn_bWritePng(const char *szPath, int iW, int iH, const uint16_t *p_uwPixels
   return std::rename(szTmp.c_str(), szPath) == 0;
 }
 
-}  // namespace brd
+} // namespace brd

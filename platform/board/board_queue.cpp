@@ -34,7 +34,7 @@ struct alignas(64) stWorkerSlot {
 
 struct stPool {
   std::unique_ptr<stCommand[]> a_stCmds{new stCommand[C_ulMaxCommands]};
-  uint32_t ulSubmitted = 0;  // producer only
+  uint32_t ulSubmitted = 0; // producer only
   alignas(64) std::atomic<uint32_t> ulPublished{0};
   std::atomic<uint64_t> ullGeneration{0};
   std::atomic<int> iSleepers{0};
@@ -54,7 +54,7 @@ struct stPool {
     for (;;) {
       const uint32_t ulPub = ulPublished.load(std::memory_order_acquire);
       const uint64_t ullNow = ullGeneration.load(std::memory_order_acquire);
-      if (ullNow != ullGen) {  // the queue was emptied and restarted
+      if (ullNow != ullGen) { // the queue was emptied and restarted
         ullGen = ullNow;
         ulMine = 0;
         continue;
@@ -73,9 +73,7 @@ struct stPool {
       // Nothing for a while: sleep until the producer publishes or stops.
       std::unique_lock<std::mutex> lk(m);
       iSleepers.fetch_add(1);
-      cv.wait(lk, [&] {
-        return bStop.load() || ulPublished.load() > ulMine || ullGeneration.load() != ullGen;
-      });
+      cv.wait(lk, [&] { return bStop.load() || ulPublished.load() > ulMine || ullGeneration.load() != ullGen; });
       iSleepers.fetch_sub(1);
       iSpin = 0;
     }
@@ -157,7 +155,7 @@ stPool &fn_stPool() {
   return s_stPool;
 }
 
-}  // namespace
+} // namespace
 
 void fn_vQueueSetThreads(int iThreads) { fn_stPool().fn_vSetThreads(iThreads); }
 
@@ -176,4 +174,4 @@ void fn_vQueueSubmit(const stCommand &cmd) {
 
 void fn_vQueueFlush() { fn_stPool().fn_vFlush(); }
 
-}  // namespace brd
+} // namespace brd

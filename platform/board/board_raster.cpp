@@ -27,7 +27,7 @@ inline int64_t fn_llSat(double d, double dLimit) {
   return (int32_t)((int64_t)(d + 2147483648.0) - 2147483648LL);
 }
 
-inline int64_t fn_llFloorDiv(int64_t n, int64_t d) {  // d > 0
+inline int64_t fn_llFloorDiv(int64_t n, int64_t d) { // d > 0
   int64_t q = n / d;
   if ((n % d) != 0 && n < 0) --q;
   return q;
@@ -43,14 +43,14 @@ inline int32_t fn_lScale(int32_t x, int32_t f) {
 
 inline bool fn_bCompare(int32_t eFunc, int32_t a, int32_t b) {
   switch (eFunc) {
-    case GR_CMP_NEVER: return false;
-    case GR_CMP_LESS: return a < b;
-    case GR_CMP_EQUAL: return a == b;
-    case GR_CMP_LEQUAL: return a <= b;
-    case GR_CMP_GREATER: return a > b;
-    case GR_CMP_NOTEQUAL: return a != b;
-    case GR_CMP_GEQUAL: return a >= b;
-    default: return true;
+  case GR_CMP_NEVER: return false;
+  case GR_CMP_LESS: return a < b;
+  case GR_CMP_EQUAL: return a == b;
+  case GR_CMP_LEQUAL: return a <= b;
+  case GR_CMP_GREATER: return a > b;
+  case GR_CMP_NOTEQUAL: return a != b;
+  case GR_CMP_GEQUAL: return a >= b;
+  default: return true;
   }
 }
 
@@ -69,8 +69,8 @@ inline uint32_t fn_ulBilerp(uint32_t t00, uint32_t t10, uint32_t t01, uint32_t t
 #if defined(__SSE2__)
   const __m128i xZero = _mm_setzero_si128();
   const __m128i xT = _mm_set_epi32((int)t11, (int)t01, (int)t10, (int)t00);
-  const __m128i xTop = _mm_unpacklo_epi8(xT, xZero);  // t00 | t10 in 16-bit lanes
-  const __m128i xBot = _mm_unpackhi_epi8(xT, xZero);  // t01 | t11
+  const __m128i xTop = _mm_unpacklo_epi8(xT, xZero); // t00 | t10 in 16-bit lanes
+  const __m128i xBot = _mm_unpackhi_epi8(xT, xZero); // t01 | t11
   const __m128i xWu = _mm_unpacklo_epi64(_mm_set1_epi16((short)(256 - fu)), _mm_set1_epi16((short)fu));
   const __m128i xTopW = _mm_mullo_epi16(xTop, xWu), xBotW = _mm_mullo_epi16(xBot, xWu);
   // Rows: left + right halves, then down with fv; every sum stays within 16 bits.
@@ -96,10 +96,14 @@ inline uint32_t fn_ulBilerp(uint32_t t00, uint32_t t10, uint32_t t01, uint32_t t
 inline __m128i fn_xBilerp2(uint32_t a00, uint32_t a10, uint32_t a01, uint32_t a11, uint32_t b00, uint32_t b10,
                            uint32_t b01, uint32_t b11, uint32_t fua, uint32_t fva, uint32_t fub, uint32_t fvb) {
   const __m128i xZero = _mm_setzero_si128();
-  const __m128i x00 = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128((int)a00), _mm_cvtsi32_si128((int)b00)), xZero);
-  const __m128i x10 = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128((int)a10), _mm_cvtsi32_si128((int)b10)), xZero);
-  const __m128i x01 = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128((int)a01), _mm_cvtsi32_si128((int)b01)), xZero);
-  const __m128i x11 = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128((int)a11), _mm_cvtsi32_si128((int)b11)), xZero);
+  const __m128i x00 =
+      _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128((int)a00), _mm_cvtsi32_si128((int)b00)), xZero);
+  const __m128i x10 =
+      _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128((int)a10), _mm_cvtsi32_si128((int)b10)), xZero);
+  const __m128i x01 =
+      _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128((int)a01), _mm_cvtsi32_si128((int)b01)), xZero);
+  const __m128i x11 =
+      _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128((int)a11), _mm_cvtsi32_si128((int)b11)), xZero);
   const __m128i xFu = _mm_unpacklo_epi64(_mm_set1_epi16((short)fua), _mm_set1_epi16((short)fub));
   const __m128i xFv = _mm_unpacklo_epi64(_mm_set1_epi16((short)fva), _mm_set1_epi16((short)fvb));
   const __m128i x256 = _mm_set1_epi16(256);
@@ -107,99 +111,164 @@ inline __m128i fn_xBilerp2(uint32_t a00, uint32_t a10, uint32_t a01, uint32_t a1
   const __m128i xRow0 = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(x00, xGu), _mm_mullo_epi16(x10, xFu)), 8);
   const __m128i xRow1 = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(x01, xGu), _mm_mullo_epi16(x11, xFu)), 8);
   const __m128i xSum = _mm_add_epi16(_mm_mullo_epi16(xRow0, xGv), _mm_mullo_epi16(xRow1, xFv));
-  return _mm_packus_epi16(_mm_srli_epi16(xSum, 8), xZero);  // two texels in the low 64 bits
+  return _mm_packus_epi16(_mm_srli_epi16(xSum, 8), xZero); // two texels in the low 64 bits
 }
 #endif
 
 inline int32_t fn_lBlendFactor(int32_t eFactor, bool bSrcSide, int32_t s, int32_t d, int32_t a) {
   switch (eFactor) {
-    case GR_BLEND_ZERO: return 0;
-    case GR_BLEND_SRC_ALPHA: return a + (a >> 7);
-    case GR_BLEND_SRC_COLOR: {  // as a source factor this code is the destination colour
-      int32_t x = bSrcSide ? d : s;
-      return x + (x >> 7);
-    }
-    case GR_BLEND_DST_ALPHA: return 256;  // no alpha buffer: destination alpha is full
-    case GR_BLEND_ONE: return 256;
-    case GR_BLEND_ONE_MINUS_SRC_ALPHA: return 256 - (a + (a >> 7));
-    case GR_BLEND_ONE_MINUS_SRC_COLOR: {
-      int32_t x = bSrcSide ? d : s;
-      return 256 - (x + (x >> 7));
-    }
-    case GR_BLEND_ONE_MINUS_DST_ALPHA: return 0;
-    default: return 0;
+  case GR_BLEND_ZERO: return 0;
+  case GR_BLEND_SRC_ALPHA: return a + (a >> 7);
+  case GR_BLEND_SRC_COLOR: { // as a source factor this code is the destination colour
+    int32_t x = bSrcSide ? d : s;
+    return x + (x >> 7);
+  }
+  case GR_BLEND_DST_ALPHA: return 256; // no alpha buffer: destination alpha is full
+  case GR_BLEND_ONE: return 256;
+  case GR_BLEND_ONE_MINUS_SRC_ALPHA: return 256 - (a + (a >> 7));
+  case GR_BLEND_ONE_MINUS_SRC_COLOR: {
+    int32_t x = bSrcSide ? d : s;
+    return 256 - (x + (x >> 7));
+  }
+  case GR_BLEND_ONE_MINUS_DST_ALPHA: return 0;
+  default: return 0;
   }
 }
 
 // The general colour combine on one pixel.
-inline void fn_vCombine(const stCompiled &c, uint32_t ulTex, int32_t ta, int32_t ir, int32_t ig, int32_t ib,
-                        int32_t ia, int32_t la, int32_t lDepth, int32_t *p_r, int32_t *p_g, int32_t *p_b) {
+inline void fn_vCombine(const stCompiled &c, uint32_t ulTex, int32_t ta, int32_t ir, int32_t ig, int32_t ib, int32_t ia,
+                        int32_t la, int32_t lDepth, int32_t *p_r, int32_t *p_g, int32_t *p_b) {
   const stState &st = c.st;
   int32_t lr, lg, lb;
-  if (st.eCcLocal == GR_COMBINE_LOCAL_CONSTANT) { lr = c.cr; lg = c.cg; lb = c.cb; }
-  else if (st.eCcLocal == GR_COMBINE_LOCAL_DEPTH) { lr = lg = lb = lDepth >> 8; }
-  else { lr = ir; lg = ig; lb = ib; }
+  if (st.eCcLocal == GR_COMBINE_LOCAL_CONSTANT) {
+    lr = c.cr;
+    lg = c.cg;
+    lb = c.cb;
+  } else if (st.eCcLocal == GR_COMBINE_LOCAL_DEPTH) {
+    lr = lg = lb = lDepth >> 8;
+  } else {
+    lr = ir;
+    lg = ig;
+    lb = ib;
+  }
   int32_t orr, og, ob, oa;
   switch (st.eCcOther) {
-    case GR_COMBINE_OTHER_TEXTURE:
-      orr = (int32_t)(ulTex >> 16) & 255; og = (int32_t)(ulTex >> 8) & 255; ob = (int32_t)ulTex & 255; oa = ta;
-      break;
-    case GR_COMBINE_OTHER_CONSTANT: orr = c.cr; og = c.cg; ob = c.cb; oa = c.ca; break;
-    default: orr = ir; og = ig; ob = ib; oa = ia; break;
+  case GR_COMBINE_OTHER_TEXTURE:
+    orr = (int32_t)(ulTex >> 16) & 255;
+    og = (int32_t)(ulTex >> 8) & 255;
+    ob = (int32_t)ulTex & 255;
+    oa = ta;
+    break;
+  case GR_COMBINE_OTHER_CONSTANT:
+    orr = c.cr;
+    og = c.cg;
+    ob = c.cb;
+    oa = c.ca;
+    break;
+  default:
+    orr = ir;
+    og = ig;
+    ob = ib;
+    oa = ia;
+    break;
   }
   const int32_t eFactor = st.eCcFactor;
   int32_t fr, fg, fb;
   switch (eFactor & 7) {
-    case GR_COMBINE_FACTOR_LOCAL: fr = lr; fg = lg; fb = lb; break;
-    case GR_COMBINE_FACTOR_OTHER_ALPHA: fr = fg = fb = oa; break;
-    case GR_COMBINE_FACTOR_LOCAL_ALPHA: fr = fg = fb = la; break;
-    case GR_COMBINE_FACTOR_TEXTURE_ALPHA: fr = fg = fb = ta; break;
-    default: fr = fg = fb = 0; break;
+  case GR_COMBINE_FACTOR_LOCAL:
+    fr = lr;
+    fg = lg;
+    fb = lb;
+    break;
+  case GR_COMBINE_FACTOR_OTHER_ALPHA: fr = fg = fb = oa; break;
+  case GR_COMBINE_FACTOR_LOCAL_ALPHA: fr = fg = fb = la; break;
+  case GR_COMBINE_FACTOR_TEXTURE_ALPHA: fr = fg = fb = ta; break;
+  default: fr = fg = fb = 0; break;
   }
   if (eFactor == GR_COMBINE_FACTOR_ONE) fr = fg = fb = 255;
-  else if (eFactor & 8) { fr = 255 - fr; fg = 255 - fg; fb = 255 - fb; }
+  else if (eFactor & 8) {
+    fr = 255 - fr;
+    fg = 255 - fg;
+    fb = 255 - fb;
+  }
   int32_t cr, cg, cb;
   switch (st.eCcFunction) {
-    case GR_COMBINE_FUNCTION_ZERO: cr = cg = cb = 0; break;
-    case GR_COMBINE_FUNCTION_LOCAL: cr = lr; cg = lg; cb = lb; break;
-    case GR_COMBINE_FUNCTION_LOCAL_ALPHA: cr = cg = cb = la; break;
-    case GR_COMBINE_FUNCTION_SCALE_OTHER:
-      cr = fn_lScale(orr, fr); cg = fn_lScale(og, fg); cb = fn_lScale(ob, fb); break;
-    case GR_COMBINE_FUNCTION_SCALE_OTHER_ADD_LOCAL:
-      cr = fn_lScale(orr, fr) + lr; cg = fn_lScale(og, fg) + lg; cb = fn_lScale(ob, fb) + lb; break;
-    case GR_COMBINE_FUNCTION_SCALE_OTHER_ADD_LOCAL_ALPHA:
-      cr = fn_lScale(orr, fr) + la; cg = fn_lScale(og, fg) + la; cb = fn_lScale(ob, fb) + la; break;
-    case GR_COMBINE_FUNCTION_SCALE_OTHER_MINUS_LOCAL:
-      cr = fn_lScale(orr - lr, fr); cg = fn_lScale(og - lg, fg); cb = fn_lScale(ob - lb, fb); break;
-    case GR_COMBINE_FUNCTION_SCALE_OTHER_MINUS_LOCAL_ADD_LOCAL:
-      cr = fn_lScale(orr - lr, fr) + lr; cg = fn_lScale(og - lg, fg) + lg; cb = fn_lScale(ob - lb, fb) + lb; break;
-    case GR_COMBINE_FUNCTION_SCALE_OTHER_MINUS_LOCAL_ADD_LOCAL_ALPHA:
-      cr = fn_lScale(orr - lr, fr) + la; cg = fn_lScale(og - lg, fg) + la; cb = fn_lScale(ob - lb, fb) + la; break;
-    case GR_COMBINE_FUNCTION_SCALE_MINUS_LOCAL_ADD_LOCAL:
-      cr = fn_lScale(-lr, fr) + lr; cg = fn_lScale(-lg, fg) + lg; cb = fn_lScale(-lb, fb) + lb; break;
-    case GR_COMBINE_FUNCTION_SCALE_MINUS_LOCAL_ADD_LOCAL_ALPHA:
-      cr = fn_lScale(-lr, fr) + la; cg = fn_lScale(-lg, fg) + la; cb = fn_lScale(-lb, fb) + la; break;
-    default: cr = cg = cb = 0; break;
+  case GR_COMBINE_FUNCTION_ZERO: cr = cg = cb = 0; break;
+  case GR_COMBINE_FUNCTION_LOCAL:
+    cr = lr;
+    cg = lg;
+    cb = lb;
+    break;
+  case GR_COMBINE_FUNCTION_LOCAL_ALPHA: cr = cg = cb = la; break;
+  case GR_COMBINE_FUNCTION_SCALE_OTHER:
+    cr = fn_lScale(orr, fr);
+    cg = fn_lScale(og, fg);
+    cb = fn_lScale(ob, fb);
+    break;
+  case GR_COMBINE_FUNCTION_SCALE_OTHER_ADD_LOCAL:
+    cr = fn_lScale(orr, fr) + lr;
+    cg = fn_lScale(og, fg) + lg;
+    cb = fn_lScale(ob, fb) + lb;
+    break;
+  case GR_COMBINE_FUNCTION_SCALE_OTHER_ADD_LOCAL_ALPHA:
+    cr = fn_lScale(orr, fr) + la;
+    cg = fn_lScale(og, fg) + la;
+    cb = fn_lScale(ob, fb) + la;
+    break;
+  case GR_COMBINE_FUNCTION_SCALE_OTHER_MINUS_LOCAL:
+    cr = fn_lScale(orr - lr, fr);
+    cg = fn_lScale(og - lg, fg);
+    cb = fn_lScale(ob - lb, fb);
+    break;
+  case GR_COMBINE_FUNCTION_SCALE_OTHER_MINUS_LOCAL_ADD_LOCAL:
+    cr = fn_lScale(orr - lr, fr) + lr;
+    cg = fn_lScale(og - lg, fg) + lg;
+    cb = fn_lScale(ob - lb, fb) + lb;
+    break;
+  case GR_COMBINE_FUNCTION_SCALE_OTHER_MINUS_LOCAL_ADD_LOCAL_ALPHA:
+    cr = fn_lScale(orr - lr, fr) + la;
+    cg = fn_lScale(og - lg, fg) + la;
+    cb = fn_lScale(ob - lb, fb) + la;
+    break;
+  case GR_COMBINE_FUNCTION_SCALE_MINUS_LOCAL_ADD_LOCAL:
+    cr = fn_lScale(-lr, fr) + lr;
+    cg = fn_lScale(-lg, fg) + lg;
+    cb = fn_lScale(-lb, fb) + lb;
+    break;
+  case GR_COMBINE_FUNCTION_SCALE_MINUS_LOCAL_ADD_LOCAL_ALPHA:
+    cr = fn_lScale(-lr, fr) + la;
+    cg = fn_lScale(-lg, fg) + la;
+    cb = fn_lScale(-lb, fb) + la;
+    break;
+  default: cr = cg = cb = 0; break;
   }
-  cr = std::clamp(cr, 0, 255); cg = std::clamp(cg, 0, 255); cb = std::clamp(cb, 0, 255);
-  if (st.bCcInvert) { cr = 255 - cr; cg = 255 - cg; cb = 255 - cb; }
-  *p_r = cr; *p_g = cg; *p_b = cb;
+  cr = std::clamp(cr, 0, 255);
+  cg = std::clamp(cg, 0, 255);
+  cb = std::clamp(cb, 0, 255);
+  if (st.bCcInvert) {
+    cr = 255 - cr;
+    cg = 255 - cg;
+    cb = 255 - cb;
+  }
+  *p_r = cr;
+  *p_g = cg;
+  *p_b = cb;
 }
 
 // Per-chunk first pass: depth value from w and texel coordinates, four pixels at a time.
 constexpr int C_lChunk = 64;
 struct stChunk {
   alignas(16) int32_t a_lDepth[C_lChunk];
-  alignas(16) int32_t a_lU[C_lChunk];   // texel U in 1/256, then the first column
-  alignas(16) int32_t a_lV[C_lChunk];   // texel V in 1/256, then the first row's offset
-  alignas(16) int32_t a_lU1[C_lChunk];  // bilinear: second column, second row's offset,
-  alignas(16) int32_t a_lV1[C_lChunk];  // and the fractions
+  alignas(16) int32_t a_lU[C_lChunk];  // texel U in 1/256, then the first column
+  alignas(16) int32_t a_lV[C_lChunk];  // texel V in 1/256, then the first row's offset
+  alignas(16) int32_t a_lU1[C_lChunk]; // bilinear: second column, second row's offset,
+  alignas(16) int32_t a_lV1[C_lChunk]; // and the fractions
   alignas(16) int32_t a_lFu[C_lChunk];
   alignas(16) int32_t a_lFv[C_lChunk];
-  alignas(16) uint32_t a_ulTex[C_lChunk];  // texel 0x00RRGGBB
-  alignas(16) int32_t a_lPass[C_lChunk];   // -1 where the pixel is written
-  alignas(16) int32_t a_lFog[C_lChunk];    // fog weight 0..256
-  alignas(16) int32_t a_lDv[C_lChunk];     // biased depth to write
+  alignas(16) uint32_t a_ulTex[C_lChunk]; // texel 0x00RRGGBB
+  alignas(16) int32_t a_lPass[C_lChunk];  // -1 where the pixel is written
+  alignas(16) int32_t a_lFog[C_lChunk];   // fog weight 0..256
+  alignas(16) int32_t a_lDv[C_lChunk];    // biased depth to write
 };
 
 // Texel addresses for a chunk: columns and row offsets after wrap or clamp, and the
@@ -213,8 +282,7 @@ inline __m128i fn_xWrap(__m128i x, __m128i xMask, bool bClamp) {
 }
 #endif
 
-template <bool kBilinear>
-void fn_vAddressPass(const stCompiled &c, int32_t n, stChunk *p_k) {
+template <bool kBilinear> void fn_vAddressPass(const stCompiled &c, int32_t n, stChunk *p_k) {
   const bool bClampS = c.st.eClampS == GR_TEXTURECLAMP_CLAMP;
   const bool bClampT = c.st.eClampT == GR_TEXTURECLAMP_CLAMP;
 #if defined(__SSE2__)
@@ -243,8 +311,10 @@ void fn_vAddressPass(const stCompiled &c, int32_t n, stChunk *p_k) {
   for (int32_t j = 0; j < n; ++j) {
     int32_t U = p_k->a_lU[j], V = p_k->a_lV[j];
     if constexpr (kBilinear) {
-      U -= 128; V -= 128;
-      p_k->a_lFu[j] = U & 255; p_k->a_lFv[j] = V & 255;
+      U -= 128;
+      V -= 128;
+      p_k->a_lFu[j] = U & 255;
+      p_k->a_lFv[j] = V & 255;
       p_k->a_lU1[j] = fn_lWrap((U >> 8) + 1, c.ulTexMaskW, bClampS);
       p_k->a_lV1[j] = fn_lWrap((V >> 8) + 1, c.ulTexMaskH, bClampT) << c.lTexShiftW;
     }
@@ -254,8 +324,7 @@ void fn_vAddressPass(const stCompiled &c, int32_t n, stChunk *p_k) {
 #endif
 }
 
-template <int kFmt>
-inline uint32_t fn_ulTexelAt(const stCompiled &c, uint32_t ulIndex) {
+template <int kFmt> inline uint32_t fn_ulTexelAt(const stCompiled &c, uint32_t ulIndex) {
   if constexpr (kFmt == 1) {
     return c.st.a_ulPalette[c.p_ucTexels[ulIndex]];
   } else if constexpr (kFmt == 2) {
@@ -269,15 +338,14 @@ inline uint32_t fn_ulTexelAt(const stCompiled &c, uint32_t ulIndex) {
 
 #if defined(__SSE2__)
 inline __m128i fn_xFloorSat(__m128 x) {
-  x = _mm_and_ps(x, _mm_cmpord_ps(x, x));  // NaN gives 0
+  x = _mm_and_ps(x, _mm_cmpord_ps(x, x)); // NaN gives 0
   x = _mm_min_ps(_mm_max_ps(x, _mm_set1_ps(-1073741824.0f)), _mm_set1_ps(1073741824.0f));
   const __m128i t = _mm_cvttps_epi32(x);
   return _mm_add_epi32(t, _mm_castps_si128(_mm_cmplt_ps(x, _mm_cvtepi32_ps(t))));
 }
 #endif
 
-template <bool kTex>
-void fn_vFirstPass(const stCompiled &c, const stSpan &s, int32_t i0, int32_t n, stChunk *p_k) {
+template <bool kTex> void fn_vFirstPass(const stCompiled &c, const stSpan &s, int32_t i0, int32_t n, stChunk *p_k) {
   const float fL = (float)c.st.lTexLarge;
   const bool bTmuOow = c.needs.bTmuOow;
 #if defined(__SSE2__)
@@ -293,7 +361,8 @@ void fn_vFirstPass(const stCompiled &c, const stSpan &s, int32_t i0, int32_t n, 
     xD = _mm_and_si128(xD, _mm_and_si128(_mm_castps_si128(_mm_cmpgt_ps(xW, xOne)), _mm_set1_epi32(0xFFFF)));
     _mm_store_si128((__m128i *)(p_k->a_lDepth + j), xD);
     if constexpr (kTex) {
-      const __m128 xTw = bTmuOow ? _mm_div_ps(xOne, _mm_add_ps(_mm_set1_ps(s.toow), _mm_mul_ps(_mm_set1_ps(s.dtoow), xI))) : xW;
+      const __m128 xTw =
+          bTmuOow ? _mm_div_ps(xOne, _mm_add_ps(_mm_set1_ps(s.toow), _mm_mul_ps(_mm_set1_ps(s.dtoow), xI))) : xW;
       const __m128 xS = _mm_add_ps(_mm_set1_ps(s.sow), _mm_mul_ps(_mm_set1_ps(s.dsow), xI));
       const __m128 xT = _mm_add_ps(_mm_set1_ps(s.tow), _mm_mul_ps(_mm_set1_ps(s.dtow), xI));
       const __m128 xL = _mm_set1_ps(fL);
@@ -315,11 +384,9 @@ void fn_vFirstPass(const stCompiled &c, const stSpan &s, int32_t i0, int32_t n, 
 #endif
 }
 
-
 #if defined(__SSE2__)
 // Texels of a chunk, palette applied; bilinear runs pixels in pairs.
-template <int kFmt, bool kBilinear>
-void fn_vTexelPass(const stCompiled &c, int32_t n, stChunk *p_k) {
+template <int kFmt, bool kBilinear> void fn_vTexelPass(const stCompiled &c, int32_t n, stChunk *p_k) {
   stChunk &k = *p_k;
   int32_t j = 0;
   if constexpr (kBilinear) {
@@ -357,7 +424,8 @@ void fn_vTexelPass(const stCompiled &c, int32_t n, stChunk *p_k) {
 // 32-bit lanes (values 0..65535) to 16-bit lanes.
 inline __m128i fn_xPack16(__m128i lo, __m128i hi) {
   const __m128i xBias = _mm_set1_epi32(32768);
-  return _mm_xor_si128(_mm_packs_epi32(_mm_sub_epi32(lo, xBias), _mm_sub_epi32(hi, xBias)), _mm_set1_epi16((short)0x8000));
+  return _mm_xor_si128(_mm_packs_epi32(_mm_sub_epi32(lo, xBias), _mm_sub_epi32(hi, xBias)),
+                       _mm_set1_epi16((short)0x8000));
 }
 // (x (256 - f) + y f) >> 8 on four 32-bit lanes of 0..255 values, f 0..256.
 inline __m128i fn_xMix(__m128i x, __m128i y, __m128i f) {
@@ -402,8 +470,8 @@ void fn_vSpanFast(const stCompiled &c, const stSpan &s, uint16_t *p_uwColour, ui
       __m128i xAny = _mm_setzero_si128();
       for (; jScalar + 4 <= n; jScalar += 4) {
         const __m128i xD = _mm_load_si128((const __m128i *)(k.a_lDepth + jScalar));
-        const __m128i xStored = _mm_unpacklo_epi16(_mm_loadl_epi64((const __m128i *)(p_uwDepth + x0 + jScalar)),
-                                                   _mm_setzero_si128());
+        const __m128i xStored =
+            _mm_unpacklo_epi16(_mm_loadl_epi64((const __m128i *)(p_uwDepth + x0 + jScalar)), _mm_setzero_si128());
         __m128i xPass = _mm_cmplt_epi32(xD, xStored);
         if constexpr (kFmt != 0) {
           const __m128i xT = _mm_load_si128((const __m128i *)(k.a_ulTex + jScalar));
@@ -425,8 +493,8 @@ void fn_vSpanFast(const stCompiled &c, const stSpan &s, uint16_t *p_uwColour, ui
                                            p_lFog[k.a_lDepth[j + 1] >> 10], p_lFog[k.a_lDepth[j] >> 10]);
           const __m128i xFrac = _mm_and_si128(_mm_srli_epi32(xD, 2), x255);
           // madd: the step's high half (its sign) meets the fraction's zero high half.
-          const __m128i xF = _mm_add_epi32(_mm_and_si128(xE, xLow),
-                                           _mm_srai_epi32(_mm_madd_epi16(_mm_srai_epi32(xE, 16), xFrac), 8));
+          const __m128i xF =
+              _mm_add_epi32(_mm_and_si128(xE, xLow), _mm_srai_epi32(_mm_madd_epi16(_mm_srai_epi32(xE, 16), xFrac), 8));
           _mm_store_si128((__m128i *)(k.a_lFog + j), _mm_add_epi32(xF, _mm_srli_epi32(xF, 7)));
         }
       }
@@ -459,9 +527,7 @@ void fn_vSpanFast(const stCompiled &c, const stSpan &s, uint16_t *p_uwColour, ui
     if (lAny) {
       __m128i xR = _mm_add_epi32(_mm_set1_epi32(r), _mm_madd_epi16(xIdx, _mm_set1_epi32(0)));
       // Interpolants: start + step x lane, then four steps per group (exact integers).
-      auto fn_xStart = [&](int32_t v, int32_t d) {
-        return _mm_set_epi32(v + 3 * d, v + 2 * d, v + d, v);
-      };
+      auto fn_xStart = [&](int32_t v, int32_t d) { return _mm_set_epi32(v + 3 * d, v + 2 * d, v + d, v); };
       xR = fn_xStart(r, dr);
       __m128i xG = fn_xStart(g, dg), xB = fn_xStart(b, db), xA = fn_xStart(a, da);
       const __m128i xR4 = _mm_set1_epi32(4 * dr), xG4 = _mm_set1_epi32(4 * dg), xB4 = _mm_set1_epi32(4 * db),
@@ -484,30 +550,46 @@ void fn_vSpanFast(const stCompiled &c, const stSpan &s, uint16_t *p_uwColour, ui
         }
         __m128i xOr, xOg, xOb;
         switch (eKind) {
-          case C_lCombineDecal: xOr = xTr; xOg = xTg; xOb = xTb; break;
-          case C_lCombineTexGouraud: {
-            const __m128i xF = _mm_add_epi32(xLa, _mm_srli_epi32(xLa, 7));
-            xOr = _mm_add_epi32(fn_xScale(xTr, xF), xIr);
-            xOg = _mm_add_epi32(fn_xScale(xTg, xF), xIg);
-            xOb = _mm_add_epi32(fn_xScale(xTb, xF), xIb);
-            auto fn_xMin255 = [&](__m128i v) {
-              const __m128i xOver = _mm_cmpgt_epi32(v, x255);
-              return _mm_or_si128(_mm_and_si128(xOver, x255), _mm_andnot_si128(xOver, v));
-            };
-            xOr = fn_xMin255(xOr); xOg = fn_xMin255(xOg); xOb = fn_xMin255(xOb);
-            break;
-          }
-          case C_lCombineTexTimesIter:
-            xOr = fn_xScale(xTr, _mm_add_epi32(xIr, _mm_srli_epi32(xIr, 7)));
-            xOg = fn_xScale(xTg, _mm_add_epi32(xIg, _mm_srli_epi32(xIg, 7)));
-            xOb = fn_xScale(xTb, _mm_add_epi32(xIb, _mm_srli_epi32(xIb, 7)));
-            break;
-          case C_lCombineConstant: xOr = xCr; xOg = xCg; xOb = xCb; break;
-          default: xOr = xIr; xOg = xIg; xOb = xIb; break;
+        case C_lCombineDecal:
+          xOr = xTr;
+          xOg = xTg;
+          xOb = xTb;
+          break;
+        case C_lCombineTexGouraud: {
+          const __m128i xF = _mm_add_epi32(xLa, _mm_srli_epi32(xLa, 7));
+          xOr = _mm_add_epi32(fn_xScale(xTr, xF), xIr);
+          xOg = _mm_add_epi32(fn_xScale(xTg, xF), xIg);
+          xOb = _mm_add_epi32(fn_xScale(xTb, xF), xIb);
+          auto fn_xMin255 = [&](__m128i v) {
+            const __m128i xOver = _mm_cmpgt_epi32(v, x255);
+            return _mm_or_si128(_mm_and_si128(xOver, x255), _mm_andnot_si128(xOver, v));
+          };
+          xOr = fn_xMin255(xOr);
+          xOg = fn_xMin255(xOg);
+          xOb = fn_xMin255(xOb);
+          break;
+        }
+        case C_lCombineTexTimesIter:
+          xOr = fn_xScale(xTr, _mm_add_epi32(xIr, _mm_srli_epi32(xIr, 7)));
+          xOg = fn_xScale(xTg, _mm_add_epi32(xIg, _mm_srli_epi32(xIg, 7)));
+          xOb = fn_xScale(xTb, _mm_add_epi32(xIb, _mm_srli_epi32(xIb, 7)));
+          break;
+        case C_lCombineConstant:
+          xOr = xCr;
+          xOg = xCg;
+          xOb = xCb;
+          break;
+        default:
+          xOr = xIr;
+          xOg = xIg;
+          xOb = xIb;
+          break;
         }
         if constexpr (kFog) {
           const __m128i xF = _mm_load_si128((const __m128i *)(k.a_lFog + j));
-          xOr = fn_xMix(xOr, xFr, xF); xOg = fn_xMix(xOg, xFg, xF); xOb = fn_xMix(xOb, xFb, xF);
+          xOr = fn_xMix(xOr, xFr, xF);
+          xOg = fn_xMix(xOg, xFg, xF);
+          xOb = fn_xMix(xOb, xFb, xF);
         }
         // The last group of a span may be partial: never touch pixels past its end.
         const int32_t lCount = std::min(4, n - j);
@@ -529,11 +611,13 @@ void fn_vSpanFast(const stCompiled &c, const stSpan &s, uint16_t *p_uwColour, ui
           const __m128i xDb = _mm_or_si128(_mm_slli_epi32(xB5, 3), _mm_srli_epi32(xB5, 2));
           const __m128i xFs = _mm_add_epi32(xLa, _mm_srli_epi32(xLa, 7));
           // (c fs + d (256 - fs)) >> 8 is the mix from d towards c by fs.
-          xOr = fn_xMix(xDr, xOr, xFs); xOg = fn_xMix(xDg, xOg, xFs); xOb = fn_xMix(xDb, xOb, xFs);
+          xOr = fn_xMix(xDr, xOr, xFs);
+          xOg = fn_xMix(xDg, xOg, xFs);
+          xOb = fn_xMix(xDb, xOb, xFs);
         }
-        const __m128i x565 = _mm_or_si128(_mm_or_si128(_mm_slli_epi32(_mm_srli_epi32(xOr, 3), 11),
-                                                       _mm_slli_epi32(_mm_srli_epi32(xOg, 2), 5)),
-                                          _mm_srli_epi32(xOb, 3));
+        const __m128i x565 = _mm_or_si128(
+            _mm_or_si128(_mm_slli_epi32(_mm_srli_epi32(xOr, 3), 11), _mm_slli_epi32(_mm_srli_epi32(xOg, 2), 5)),
+            _mm_srli_epi32(xOb, 3));
         const __m128i xNew = fn_xPack16(x565, x565);
         const __m128i xMask16 = _mm_packs_epi32(xPass, xPass);
         const __m128i xOut = _mm_or_si128(_mm_and_si128(xMask16, xNew), _mm_andnot_si128(xMask16, xOld));
@@ -549,7 +633,10 @@ void fn_vSpanFast(const stCompiled &c, const stSpan &s, uint16_t *p_uwColour, ui
         for (int32_t j = 0; j < n; ++j)
           if (k.a_lPass[j]) p_uwDepth[x0 + j] = (uint16_t)k.a_lDv[j];
     }
-    r += dr * n; g += dg * n; b += db * n; a += da * n;
+    r += dr * n;
+    g += dg * n;
+    b += db * n;
+    a += da * n;
   }
 }
 #endif
@@ -622,32 +709,55 @@ void fn_vSpanT(const stCompiled &c, const stSpan &s, uint16_t *p_uwColour, uint1
           ulTex = fn_ulTexelAt<kFmt>(c, ulRow0 + ulU0);
         }
         if (bChroma && ulTex == ulKey) continue;
-        if (bTexZero) { ulTex = 0; ta = 0; }
+        if (bTexZero) {
+          ulTex = 0;
+          ta = 0;
+        }
       }
       int32_t ir, ig, ib, ia;
       if (bInRange) {
-        ir = (int32_t)(r >> 16); ig = (int32_t)(g >> 16); ib = (int32_t)(b >> 16); ia = (int32_t)(a >> 16);
+        ir = (int32_t)(r >> 16);
+        ig = (int32_t)(g >> 16);
+        ib = (int32_t)(b >> 16);
+        ia = (int32_t)(a >> 16);
       } else {
-        ir = fn_lClamp255(r >> 16); ig = fn_lClamp255(g >> 16); ib = fn_lClamp255(b >> 16); ia = fn_lClamp255(a >> 16);
+        ir = fn_lClamp255(r >> 16);
+        ig = fn_lClamp255(g >> 16);
+        ib = fn_lClamp255(b >> 16);
+        ia = fn_lClamp255(a >> 16);
       }
       const int32_t la = bAlphaConst ? c.ca : ia;
       const int32_t tr = (int32_t)(ulTex >> 16) & 255, tg = (int32_t)(ulTex >> 8) & 255, tb = (int32_t)ulTex & 255;
       int32_t cr, cg, cb;
-      switch (eKind) {  // the same results as the general combine, without its branches
-        case C_lCombineDecal: cr = tr; cg = tg; cb = tb; break;
-        case C_lCombineTexGouraud: {
-          const int32_t f = la + (la >> 7);
-          cr = std::min(255, ((tr * f) >> 8) + ir);
-          cg = std::min(255, ((tg * f) >> 8) + ig);
-          cb = std::min(255, ((tb * f) >> 8) + ib);
-          break;
-        }
-        case C_lCombineTexTimesIter:
-          cr = (tr * (ir + (ir >> 7))) >> 8; cg = (tg * (ig + (ig >> 7))) >> 8; cb = (tb * (ib + (ib >> 7))) >> 8;
-          break;
-        case C_lCombineConstant: cr = c.cr; cg = c.cg; cb = c.cb; break;
-        case C_lCombineIterated: cr = ir; cg = ig; cb = ib; break;
-        default: fn_vCombine(c, ulTex, ta, ir, ig, ib, ia, la, lDepth, &cr, &cg, &cb); break;
+      switch (eKind) { // the same results as the general combine, without its branches
+      case C_lCombineDecal:
+        cr = tr;
+        cg = tg;
+        cb = tb;
+        break;
+      case C_lCombineTexGouraud: {
+        const int32_t f = la + (la >> 7);
+        cr = std::min(255, ((tr * f) >> 8) + ir);
+        cg = std::min(255, ((tg * f) >> 8) + ig);
+        cb = std::min(255, ((tb * f) >> 8) + ib);
+        break;
+      }
+      case C_lCombineTexTimesIter:
+        cr = (tr * (ir + (ir >> 7))) >> 8;
+        cg = (tg * (ig + (ig >> 7))) >> 8;
+        cb = (tb * (ib + (ib >> 7))) >> 8;
+        break;
+      case C_lCombineConstant:
+        cr = c.cr;
+        cg = c.cg;
+        cb = c.cb;
+        break;
+      case C_lCombineIterated:
+        cr = ir;
+        cg = ig;
+        cb = ib;
+        break;
+      default: fn_vCombine(c, ulTex, ta, ir, ig, ib, ia, la, lDepth, &cr, &cg, &cb); break;
       }
       // Table fog by the pixel's w.
       if constexpr (kFog) {
@@ -670,9 +780,12 @@ void fn_vSpanT(const stCompiled &c, const stSpan &s, uint16_t *p_uwColour, uint1
           cb = (cb * fs + db * fd) >> 8;
         } else {
           const int32_t eS = st.eBlendSrc, eD = st.eBlendDst;
-          cr = std::min(255, (cr * fn_lBlendFactor(eS, true, cr, dr, la) + dr * fn_lBlendFactor(eD, false, cr, dr, la)) >> 8);
-          cg = std::min(255, (cg * fn_lBlendFactor(eS, true, cg, dg, la) + dg * fn_lBlendFactor(eD, false, cg, dg, la)) >> 8);
-          cb = std::min(255, (cb * fn_lBlendFactor(eS, true, cb, db, la) + db * fn_lBlendFactor(eD, false, cb, db, la)) >> 8);
+          cr = std::min(
+              255, (cr * fn_lBlendFactor(eS, true, cr, dr, la) + dr * fn_lBlendFactor(eD, false, cr, dr, la)) >> 8);
+          cg = std::min(
+              255, (cg * fn_lBlendFactor(eS, true, cg, dg, la) + dg * fn_lBlendFactor(eD, false, cg, dg, la)) >> 8);
+          cb = std::min(
+              255, (cb * fn_lBlendFactor(eS, true, cb, db, la) + db * fn_lBlendFactor(eD, false, cb, db, la)) >> 8);
         }
       }
       p_uwColour[x] = (uint16_t)(((cr >> 3) << 11) | ((cg >> 2) << 5) | (cb >> 3));
@@ -681,8 +794,7 @@ void fn_vSpanT(const stCompiled &c, const stSpan &s, uint16_t *p_uwColour, uint1
   }
 }
 
-template <int kFmt, bool kBilinear>
-tdpfnSpan fn_p_fnPick3(bool bFog, int iBlend) {
+template <int kFmt, bool kBilinear> tdpfnSpan fn_p_fnPick3(bool bFog, int iBlend) {
   if (bFog) {
     if (iBlend == 0) return &fn_vSpanT<kFmt, kBilinear, true, 0>;
     return iBlend == 1 ? &fn_vSpanT<kFmt, kBilinear, true, 1> : &fn_vSpanT<kFmt, kBilinear, true, 2>;
@@ -697,10 +809,10 @@ bool fn_bReadsLocalAlpha(int32_t f) { return f == 2 || f == 5 || f == 8 || f == 
 bool fn_bReadsOther(int32_t f) { return f >= 3 && f <= 8; }
 bool fn_bUsesFactor(int32_t f) { return (f >= 3 && f <= 9) || f == 0x10; }
 
-}  // namespace
+} // namespace
 
 uint16_t fn_uwDepthFromW(float fW) {
-  if (!(fW > 1.0f)) return 0;  // also NaN
+  if (!(fW > 1.0f)) return 0; // also NaN
   uint32_t ulBits;
   std::memcpy(&ulBits, &fW, 4);
   const int32_t e = (int32_t)(ulBits >> 23) - 127;
@@ -741,16 +853,20 @@ void fn_vCompile(stCompiled *p_c, const uint8_t *p_ucArena, size_t ulArenaSize) 
   stCompiled &c = *p_c;
   const stState &st = c.st;
   c.needs = fn_stNeeds(st);
-  c.cr = (int32_t)(st.ulConstant >> 16) & 255; c.cg = (int32_t)(st.ulConstant >> 8) & 255;
-  c.cb = (int32_t)st.ulConstant & 255; c.ca = (int32_t)(st.ulConstant >> 24) & 255;
-  c.fr = (int32_t)(st.ulFogColour >> 16) & 255; c.fg = (int32_t)(st.ulFogColour >> 8) & 255;
+  c.cr = (int32_t)(st.ulConstant >> 16) & 255;
+  c.cg = (int32_t)(st.ulConstant >> 8) & 255;
+  c.cb = (int32_t)st.ulConstant & 255;
+  c.ca = (int32_t)(st.ulConstant >> 24) & 255;
+  c.fr = (int32_t)(st.ulFogColour >> 16) & 255;
+  c.fg = (int32_t)(st.ulFogColour >> 8) & 255;
   c.fb = (int32_t)st.ulFogColour & 255;
   for (int i = 0; i < 64; ++i) {
     const int32_t t0 = st.a_ucFog[(size_t)i], t1 = st.a_ucFog[(size_t)(i < 63 ? i + 1 : 63)];
     c.a_lFogStep[(size_t)i] = t0 | (int32_t)((uint32_t)(t1 - t0) << 16);
   }
   c.p_ucTexels = s_a_ucZero;
-  c.ulTexMaskW = 0; c.ulTexMaskH = 0;
+  c.ulTexMaskW = 0;
+  c.ulTexMaskH = 0;
   int kFmt = 0;
   if (c.needs.bTex) {
     kFmt = st.eTexFormat == GR_TEXFMT_P_8 ? 1 : (st.eTexFormat == GR_TEXFMT_INTENSITY_8 ? 2 : 3);
@@ -760,7 +876,7 @@ void fn_vCompile(stCompiled *p_c, const uint8_t *p_ucArena, size_t ulArenaSize) 
       c.ulTexMaskW = (uint32_t)st.lTexW - 1;
       c.ulTexMaskH = (uint32_t)st.lTexH - 1;
     } else {
-      c.st.lTexW = 1;  // samples the zero texel
+      c.st.lTexW = 1; // samples the zero texel
       c.st.lTexH = 1;
     }
   }
@@ -776,13 +892,11 @@ void fn_vCompile(stCompiled *p_c, const uint8_t *p_ucArena, size_t ulArenaSize) 
     else if (fn == GR_COMBINE_FUNCTION_SCALE_OTHER_ADD_LOCAL && fa == GR_COMBINE_FACTOR_LOCAL_ALPHA &&
              lo == GR_COMBINE_LOCAL_ITERATED && ot == GR_COMBINE_OTHER_TEXTURE && bIterAlpha)
       c.eCombineKind = C_lCombineTexGouraud;
-    else if (fn == GR_COMBINE_FUNCTION_SCALE_OTHER && fa == GR_COMBINE_FACTOR_LOCAL && lo == GR_COMBINE_LOCAL_ITERATED &&
-             ot == GR_COMBINE_OTHER_TEXTURE)
+    else if (fn == GR_COMBINE_FUNCTION_SCALE_OTHER && fa == GR_COMBINE_FACTOR_LOCAL &&
+             lo == GR_COMBINE_LOCAL_ITERATED && ot == GR_COMBINE_OTHER_TEXTURE)
       c.eCombineKind = C_lCombineTexTimesIter;
-    else if (fn == GR_COMBINE_FUNCTION_LOCAL && lo == GR_COMBINE_LOCAL_CONSTANT)
-      c.eCombineKind = C_lCombineConstant;
-    else if (fn == GR_COMBINE_FUNCTION_LOCAL && lo == GR_COMBINE_LOCAL_ITERATED)
-      c.eCombineKind = C_lCombineIterated;
+    else if (fn == GR_COMBINE_FUNCTION_LOCAL && lo == GR_COMBINE_LOCAL_CONSTANT) c.eCombineKind = C_lCombineConstant;
+    else if (fn == GR_COMBINE_FUNCTION_LOCAL && lo == GR_COMBINE_LOCAL_ITERATED) c.eCombineKind = C_lCombineIterated;
   }
   const bool bFog = st.eFogMode == GR_FOG_WITH_TABLE;
   int bBlend = 2;
@@ -790,10 +904,10 @@ void fn_vCompile(stCompiled *p_c, const uint8_t *p_ucArena, size_t ulArenaSize) 
   else if (st.eBlendSrc == GR_BLEND_SRC_ALPHA && st.eBlendDst == GR_BLEND_ONE_MINUS_SRC_ALPHA) bBlend = 1;
   const bool bBil = st.eFilter == GR_TEXTUREFILTER_BILINEAR;
   switch (kFmt) {
-    case 0: c.p_fnSpan = fn_p_fnPick3<0, false>(bFog, bBlend); break;
-    case 1: c.p_fnSpan = bBil ? fn_p_fnPick3<1, true>(bFog, bBlend) : fn_p_fnPick3<1, false>(bFog, bBlend); break;
-    case 2: c.p_fnSpan = bBil ? fn_p_fnPick3<2, true>(bFog, bBlend) : fn_p_fnPick3<2, false>(bFog, bBlend); break;
-    default: c.p_fnSpan = bBil ? fn_p_fnPick3<3, true>(bFog, bBlend) : fn_p_fnPick3<3, false>(bFog, bBlend); break;
+  case 0: c.p_fnSpan = fn_p_fnPick3<0, false>(bFog, bBlend); break;
+  case 1: c.p_fnSpan = bBil ? fn_p_fnPick3<1, true>(bFog, bBlend) : fn_p_fnPick3<1, false>(bFog, bBlend); break;
+  case 2: c.p_fnSpan = bBil ? fn_p_fnPick3<2, true>(bFog, bBlend) : fn_p_fnPick3<2, false>(bFog, bBlend); break;
+  default: c.p_fnSpan = bBil ? fn_p_fnPick3<3, true>(bFog, bBlend) : fn_p_fnPick3<3, false>(bFog, bBlend); break;
   }
 }
 
@@ -811,7 +925,7 @@ bool fn_bSetupTriangle(const stCompiled &c, const GrVertex *p0, const GrVertex *
   }
   int64_t llArea = (X[1] - X[0]) * (Y[2] - Y[0]) - (Y[1] - Y[0]) * (X[2] - X[0]);
   if (llArea == 0) return false;
-  if (llArea < 0) {  // either winding: make the inside positive
+  if (llArea < 0) { // either winding: make the inside positive
     std::swap(X[1], X[2]);
     std::swap(Y[1], Y[2]);
     std::swap(v[1], v[2]);
@@ -850,7 +964,11 @@ bool fn_bSetupTriangle(const stCompiled &c, const GrVertex *p0, const GrVertex *
   std::memset(p_t->a_llC0, 0, sizeof p_t->a_llC0);
   std::memset(p_t->a_llCx, 0, sizeof p_t->a_llCx);
   std::memset(p_t->a_llCy, 0, sizeof p_t->a_llCy);
-  for (int k = 0; k < 4; ++k) { p_t->a_dF0[k] = 0; p_t->a_fFx[k] = 0; p_t->a_fFy[k] = 0; }
+  for (int k = 0; k < 4; ++k) {
+    p_t->a_dF0[k] = 0;
+    p_t->a_fFx[k] = 0;
+    p_t->a_fFy[k] = 0;
+  }
   auto fn_vColour = [&](int k, float GrVertex::*m) {
     double d00, dx, dy;
     fn_vPlane(v[0]->*m, v[1]->*m, v[2]->*m, &d00, &dx, &dy);
@@ -858,7 +976,11 @@ bool fn_bSetupTriangle(const stCompiled &c, const GrVertex *p0, const GrVertex *
     p_t->a_llCx[k] = fn_llSat(dx * 65536.0, 4.0e12);
     p_t->a_llCy[k] = fn_llSat(dy * 65536.0, 4.0e12);
   };
-  if (n.bColour) { fn_vColour(0, &GrVertex::r); fn_vColour(1, &GrVertex::g); fn_vColour(2, &GrVertex::b); }
+  if (n.bColour) {
+    fn_vColour(0, &GrVertex::r);
+    fn_vColour(1, &GrVertex::g);
+    fn_vColour(2, &GrVertex::b);
+  }
   if (n.bAlpha) fn_vColour(3, &GrVertex::a);
   auto fn_vFloat = [&](int k, double a0, double a1, double a2) {
     double d00, dx, dy;
@@ -881,7 +1003,7 @@ void fn_vRunTriangleCmd(const stCompiled &c, const stTriangleCmd &t, const stTar
     // Rows the triangle can touch, against this worker's bands, before any setup.
     const float fMin = std::min({t.a_stV[0].y, t.a_stV[1].y, t.a_stV[2].y});
     const float fMax = std::max({t.a_stV[0].y, t.a_stV[1].y, t.a_stV[2].y});
-    if (fMin == fMin && fMax == fMax) {  // NaN goes on to the setup, which refuses it
+    if (fMin == fMin && fMax == fMax) { // NaN goes on to the setup, which refuses it
       const double dMin = std::max<double>(fMin, c.st.lClipMinY), dMax = std::min<double>(fMax, c.st.lClipMaxY);
       if (dMin > dMax + 1.0) return;
       const int32_t lBand0 = (int32_t)std::floor(dMin - 1.0) / C_lBandRows;
@@ -909,17 +1031,17 @@ void fn_vRunTriangle(const stCompiled &c, const stTriangle &t, const stTarget &t
       a_llRs[k] = t.a_llB[k] - a_llQs[k] * a_llD[k];
     }
   }
-  int32_t lNext = INT32_MIN;  // the row the stepped quotients belong to
+  int32_t lNext = INT32_MIN; // the row the stepped quotients belong to
   for (int32_t y = t.lMinY; y < t.lMaxY; ++y) {
     if (lParts > 1 && (y / C_lBandRows) % lParts != lPart) {
-      y = (y / C_lBandRows + 1) * C_lBandRows - 1;  // skip the rest of this band
+      y = (y / C_lBandRows + 1) * C_lBandRows - 1; // skip the rest of this band
       continue;
     }
     int64_t xl = t.lMinX, xr = t.lMaxX;
     for (int k = 0; k < 3; ++k) {
       const int64_t D = a_llD[k];
       if (D == 0) {
-        if (t.a_llB[k] * y + t.a_llC[k] < t.a_llBias[k]) xr = xl;  // a horizontal edge: all or nothing
+        if (t.a_llB[k] * y + t.a_llC[k] < t.a_llBias[k]) xr = xl; // a horizontal edge: all or nothing
         continue;
       }
       if (y != lNext) {
@@ -947,12 +1069,19 @@ void fn_vRunTriangle(const stCompiled &c, const stTriangle &t, const stTarget &t
     s.g = t.a_llC0[1] + t.a_llCx[1] * xl + t.a_llCy[1] * y;
     s.b = t.a_llC0[2] + t.a_llCx[2] * xl + t.a_llCy[2] * y;
     s.a = t.a_llC0[3] + t.a_llCx[3] * xl + t.a_llCy[3] * y;
-    s.dr = t.a_llCx[0]; s.dg = t.a_llCx[1]; s.db = t.a_llCx[2]; s.da = t.a_llCx[3];
+    s.dr = t.a_llCx[0];
+    s.dg = t.a_llCx[1];
+    s.db = t.a_llCx[2];
+    s.da = t.a_llCx[3];
     const double dX = (double)xl, dY = (double)y;
-    s.oow = (float)(t.a_dF0[0] + (double)t.a_fFx[0] * dX + (double)t.a_fFy[0] * dY); s.doow = t.a_fFx[0];
-    s.sow = (float)(t.a_dF0[1] + (double)t.a_fFx[1] * dX + (double)t.a_fFy[1] * dY); s.dsow = t.a_fFx[1];
-    s.tow = (float)(t.a_dF0[2] + (double)t.a_fFx[2] * dX + (double)t.a_fFy[2] * dY); s.dtow = t.a_fFx[2];
-    s.toow = (float)(t.a_dF0[3] + (double)t.a_fFx[3] * dX + (double)t.a_fFy[3] * dY); s.dtoow = t.a_fFx[3];
+    s.oow = (float)(t.a_dF0[0] + (double)t.a_fFx[0] * dX + (double)t.a_fFy[0] * dY);
+    s.doow = t.a_fFx[0];
+    s.sow = (float)(t.a_dF0[1] + (double)t.a_fFx[1] * dX + (double)t.a_fFy[1] * dY);
+    s.dsow = t.a_fFx[1];
+    s.tow = (float)(t.a_dF0[2] + (double)t.a_fFx[2] * dX + (double)t.a_fFy[2] * dY);
+    s.dtow = t.a_fFx[2];
+    s.toow = (float)(t.a_dF0[3] + (double)t.a_fFx[3] * dX + (double)t.a_fFy[3] * dY);
+    s.dtoow = t.a_fFx[3];
     c.p_fnSpan(c, s, tg.p_uwColour + (size_t)y * C_lW, tg.p_uwDepth + (size_t)y * C_lW);
   }
 }
@@ -963,12 +1092,17 @@ bool fn_bSetupLine(const stCompiled &c, const GrVertex *pa, const GrVertex *pb, 
   double ax = pa->x, ay = pa->y, bx = pb->x, by = pb->y;
   if (!std::isfinite(ax) || !std::isfinite(ay) || !std::isfinite(bx) || !std::isfinite(by)) return false;
   const double dLimit = 1.0e6;
-  if (std::fabs(ax) > dLimit || std::fabs(ay) > dLimit || std::fabs(bx) > dLimit || std::fabs(by) > dLimit) return false;
+  if (std::fabs(ax) > dLimit || std::fabs(ay) > dLimit || std::fabs(bx) > dLimit || std::fabs(by) > dLimit)
+    return false;
   const bool bXMajor = std::fabs(bx - ax) >= std::fabs(by - ay);
   const GrVertex *v0 = pa, *v1 = pb;
   double a0 = bXMajor ? ax : ay, a1 = bXMajor ? bx : by;
   double m0 = bXMajor ? ay : ax, m1 = bXMajor ? by : bx;
-  if (a1 < a0) { std::swap(a0, a1); std::swap(m0, m1); std::swap(v0, v1); }
+  if (a1 < a0) {
+    std::swap(a0, a1);
+    std::swap(m0, m1);
+    std::swap(v0, v1);
+  }
   if (a1 == a0) return false;
   // Pixels whose centre along the major axis lies in [a0, a1).
   p_l->bXMajor = bXMajor;
@@ -981,16 +1115,37 @@ bool fn_bSetupLine(const stCompiled &c, const GrVertex *pa, const GrVertex *pb, 
   p_l->dMinorStep = (m1 - m0) * dTs;
   const stNeeds &n = c.needs;
   double A0[8] = {0}, A1[8] = {0};
-  if (n.bColour) { A0[0] = v0->r; A0[1] = v0->g; A0[2] = v0->b; A1[0] = v1->r; A1[1] = v1->g; A1[2] = v1->b; }
-  if (n.bAlpha) { A0[3] = v0->a; A1[3] = v1->a; }
-  if (n.bOow) { A0[4] = v0->oow; A1[4] = v1->oow; }
-  if (n.bTex) {
-    A0[5] = v0->tmuvtx[0].sow; A1[5] = v1->tmuvtx[0].sow;
-    A0[6] = v0->tmuvtx[0].tow; A1[6] = v1->tmuvtx[0].tow;
+  if (n.bColour) {
+    A0[0] = v0->r;
+    A0[1] = v0->g;
+    A0[2] = v0->b;
+    A1[0] = v1->r;
+    A1[1] = v1->g;
+    A1[2] = v1->b;
   }
-  if (n.bTmuOow) { A0[7] = v0->tmuvtx[0].oow; A1[7] = v1->tmuvtx[0].oow; }
+  if (n.bAlpha) {
+    A0[3] = v0->a;
+    A1[3] = v1->a;
+  }
+  if (n.bOow) {
+    A0[4] = v0->oow;
+    A1[4] = v1->oow;
+  }
+  if (n.bTex) {
+    A0[5] = v0->tmuvtx[0].sow;
+    A1[5] = v1->tmuvtx[0].sow;
+    A0[6] = v0->tmuvtx[0].tow;
+    A1[6] = v1->tmuvtx[0].tow;
+  }
+  if (n.bTmuOow) {
+    A0[7] = v0->tmuvtx[0].oow;
+    A1[7] = v1->tmuvtx[0].oow;
+  }
   for (int k = 0; k < 8; ++k) {
-    if (!std::isfinite(A0[k]) || !std::isfinite(A1[k])) { A0[k] = std::isfinite(A0[k]) ? A0[k] : 0; A1[k] = A0[k]; }
+    if (!std::isfinite(A0[k]) || !std::isfinite(A1[k])) {
+      A0[k] = std::isfinite(A0[k]) ? A0[k] : 0;
+      A1[k] = A0[k];
+    }
     p_l->a_dV0[k] = A0[k] + (A1[k] - A0[k]) * dT0;
     p_l->a_dStep[k] = (A1[k] - A0[k]) * dTs;
   }
@@ -1010,12 +1165,17 @@ void fn_vRunLine(const stCompiled &c, const stLine &l, const stTarget &tg, int l
     if (lParts > 1 && (y / C_lBandRows) % lParts != lPart) continue;
     auto fn_dV = [&](int i) { return l.a_dV0[i] + l.a_dStep[i] * k; };
     stSpan s{};
-    s.y = y; s.x0 = x; s.x1 = x + 1;
+    s.y = y;
+    s.x0 = x;
+    s.x1 = x + 1;
     s.r = fn_llSat(fn_dV(0) * 65536.0, 4.0e15);
     s.g = fn_llSat(fn_dV(1) * 65536.0, 4.0e15);
     s.b = fn_llSat(fn_dV(2) * 65536.0, 4.0e15);
     s.a = fn_llSat(fn_dV(3) * 65536.0, 4.0e15);
-    s.oow = (float)fn_dV(4); s.sow = (float)fn_dV(5); s.tow = (float)fn_dV(6); s.toow = (float)fn_dV(7);
+    s.oow = (float)fn_dV(4);
+    s.sow = (float)fn_dV(5);
+    s.tow = (float)fn_dV(6);
+    s.toow = (float)fn_dV(7);
     c.p_fnSpan(c, s, tg.p_uwColour + (size_t)y * C_lW, tg.p_uwDepth + (size_t)y * C_lW);
   }
 }
@@ -1031,4 +1191,4 @@ void fn_vRunClear(const stClear &cl, const stTarget &tg, int lPart, int lParts) 
   }
 }
 
-}  // namespace brd
+} // namespace brd

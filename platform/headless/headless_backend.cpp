@@ -19,13 +19,9 @@ bool g_bCloseSignalled;
 struct sigaction g_stOldInt, g_stOldTerm;
 int g_iWidth, g_iHeight;
 
-void fn_vOnCloseSignal(int)
-{
-  g_iCloseSignal = 1;
-}
+void fn_vOnCloseSignal(int) { g_iCloseSignal = 1; }
 
-bool fn_bOpen(const char *, const char *, int iWidth, int iHeight)
-{
+bool fn_bOpen(const char *, const char *, int iWidth, int iHeight) {
   g_iWidth = iWidth;
   g_iHeight = iHeight;
   g_bMinimized = false;
@@ -41,14 +37,12 @@ bool fn_bOpen(const char *, const char *, int iWidth, int iHeight)
   return true;
 }
 
-void fn_vClose()
-{
+void fn_vClose() {
   sigaction(SIGINT, &g_stOldInt, nullptr);
   sigaction(SIGTERM, &g_stOldTerm, nullptr);
 }
 
-void fn_vPump(uint32_t ulTimeoutMs)
-{
+void fn_vPump(uint32_t ulTimeoutMs) {
   if (g_iCloseSignal && !g_bCloseSignalled) {
     g_bCloseSignalled = true;
     PLT_fn_bQueueWindowMessage(WM_CLOSE, 0, 0);
@@ -59,8 +53,7 @@ void fn_vPump(uint32_t ulTimeoutMs)
   g_bWake = false;
 }
 
-void fn_vWake()
-{
+void fn_vWake() {
   {
     std::lock_guard<std::mutex> xLock(g_xWakeLock);
     g_bWake = true;
@@ -70,31 +63,20 @@ void fn_vWake()
 
 void fn_vShowFrame() {}
 
-int32_t fn_lMessageBox(const char *, const char *, uint32_t)
-{
+int32_t fn_lMessageBox(const char *, const char *, uint32_t) {
   // Unattended boxes are answered by the common code.
   return IDOK;
 }
 
-void fn_vShowMinimized(bool bMinimized)
-{
-  g_bMinimized = bMinimized;
-}
+void fn_vShowMinimized(bool bMinimized) { g_bMinimized = bMinimized; }
 
-void fn_vDropFocus()
-{
-  PLT_fn_bQueueWindowMessage(WM_KILLFOCUS, 0, 0);
-}
+void fn_vDropFocus() { PLT_fn_bQueueWindowMessage(WM_KILLFOCUS, 0, 0); }
 
 void fn_vClipCursor(bool) {}
 
-bool fn_bGetCursorPos(int *p_iX, int *p_iY)
-{
-  return PLT_fn_bGetMousePosition(p_iX, p_iY);
-}
+bool fn_bGetCursorPos(int *p_iX, int *p_iY) { return PLT_fn_bGetMousePosition(p_iX, p_iY); }
 
-void fn_vGetClientSize(int *p_iWidth, int *p_iHeight)
-{
+void fn_vGetClientSize(int *p_iWidth, int *p_iHeight) {
   *p_iWidth = g_iWidth;
   *p_iHeight = g_iHeight;
 }
@@ -102,6 +84,6 @@ void fn_vGetClientSize(int *p_iWidth, int *p_iHeight)
 } // namespace
 
 const PLT_stBackendOps PLT_g_stHeadlessOps = {
-    "headless", fn_bOpen, fn_vClose, fn_vPump, fn_vWake, fn_vShowFrame, fn_lMessageBox,
-    fn_vShowMinimized, fn_vDropFocus, fn_vClipCursor, fn_bGetCursorPos, fn_vGetClientSize,
+    "headless",     fn_bOpen,          fn_vClose,     fn_vPump,       fn_vWake,         fn_vShowFrame,
+    fn_lMessageBox, fn_vShowMinimized, fn_vDropFocus, fn_vClipCursor, fn_bGetCursorPos, fn_vGetClientSize,
 };

@@ -23,14 +23,13 @@ bool g_bGrab;
 bool g_bCloseQueued;
 
 // Set-1 scan code (extended keys with 0x80) of an SDL scan code; 0 when the game has none.
-uint8_t fn_ucScanCodeOf(SDL_Scancode eCode)
-{
-  static const uint8_t a_ucLetters[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
-                                          0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
-                                          0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
+uint8_t fn_ucScanCodeOf(SDL_Scancode eCode) {
+  static const uint8_t a_ucLetters[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
+                                          0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
   if (eCode >= SDL_SCANCODE_A && eCode <= SDL_SCANCODE_Z) return a_ucLetters[eCode - SDL_SCANCODE_A];
   if (eCode >= SDL_SCANCODE_1 && eCode <= SDL_SCANCODE_0) return static_cast<uint8_t>(0x02 + (eCode - SDL_SCANCODE_1));
-  if (eCode >= SDL_SCANCODE_F1 && eCode <= SDL_SCANCODE_F10) return static_cast<uint8_t>(0x3B + (eCode - SDL_SCANCODE_F1));
+  if (eCode >= SDL_SCANCODE_F1 && eCode <= SDL_SCANCODE_F10)
+    return static_cast<uint8_t>(0x3B + (eCode - SDL_SCANCODE_F1));
   switch (eCode) {
   case SDL_SCANCODE_RETURN: return 0x1C;
   case SDL_SCANCODE_ESCAPE: return 0x01;
@@ -97,8 +96,7 @@ uint8_t fn_ucScanCodeOf(SDL_Scancode eCode)
 }
 
 // Where the frame goes in the window: the largest rectangle of the frame's shape, centred.
-SDL_Rect fn_stFrameRect()
-{
+SDL_Rect fn_stFrameRect() {
   int iW = 0, iH = 0;
   SDL_GetWindowSize(g_p_xWindow, &iW, &iH);
   SDL_Rect stR{0, 0, iW, iH};
@@ -114,8 +112,7 @@ SDL_Rect fn_stFrameRect()
 }
 
 // Window pixels to client (frame) coordinates.
-void fn_vToClient(int iWinX, int iWinY, int *p_iX, int *p_iY)
-{
+void fn_vToClient(int iWinX, int iWinY, int *p_iX, int *p_iY) {
   const SDL_Rect stR = fn_stFrameRect();
   long lX = stR.w > 0 ? static_cast<long>(iWinX - stR.x) * g_iLogicalW / stR.w : 0;
   long lY = stR.h > 0 ? static_cast<long>(iWinY - stR.y) * g_iLogicalH / stR.h : 0;
@@ -123,8 +120,7 @@ void fn_vToClient(int iWinX, int iWinY, int *p_iX, int *p_iY)
   *p_iY = static_cast<int>(SDL_clamp(lY, 0L, static_cast<long>(g_iLogicalH - 1)));
 }
 
-void fn_vQueueMouse(uint32_t ulMsg, int iWinX, int iWinY)
-{
+void fn_vQueueMouse(uint32_t ulMsg, int iWinX, int iWinY) {
   int iX = 0, iY = 0;
   fn_vToClient(iWinX, iWinY, &iX, &iY);
   PLT_fn_vSetMousePosition(iX, iY);
@@ -132,19 +128,15 @@ void fn_vQueueMouse(uint32_t ulMsg, int iWinX, int iWinY)
   PLT_fn_bQueueWindowMessage(ulMsg, 0, lParam);
 }
 
-void fn_vQueueClose()
-{
+void fn_vQueueClose() {
   if (g_bCloseQueued) return;
   g_bCloseQueued = true;
   PLT_fn_bQueueWindowMessage(WM_CLOSE, 0, 0);
 }
 
-void fn_vHandle(const SDL_Event &stEv)
-{
+void fn_vHandle(const SDL_Event &stEv) {
   switch (stEv.type) {
-  case SDL_QUIT:
-    fn_vQueueClose();
-    break;
+  case SDL_QUIT: fn_vQueueClose(); break;
   case SDL_WINDOWEVENT:
     switch (stEv.window.event) {
     case SDL_WINDOWEVENT_CLOSE: fn_vQueueClose(); break;
@@ -162,9 +154,7 @@ void fn_vHandle(const SDL_Event &stEv)
     if (const uint8_t ucScan = fn_ucScanCodeOf(stEv.key.keysym.scancode))
       PLT_fn_vQueueKeyEvent(ucScan, stEv.type == SDL_KEYDOWN);
     break;
-  case SDL_MOUSEMOTION:
-    fn_vQueueMouse(WM_MOUSEMOVE, stEv.motion.x, stEv.motion.y);
-    break;
+  case SDL_MOUSEMOTION: fn_vQueueMouse(WM_MOUSEMOVE, stEv.motion.x, stEv.motion.y); break;
   case SDL_MOUSEBUTTONDOWN:
   case SDL_MOUSEBUTTONUP: {
     const bool bDown = stEv.type == SDL_MOUSEBUTTONDOWN;
@@ -180,8 +170,7 @@ void fn_vHandle(const SDL_Event &stEv)
   }
 }
 
-bool fn_bOpen(const char *szClass, const char *szTitle, int iWidth, int iHeight)
-{
+bool fn_bOpen(const char *szClass, const char *szTitle, int iWidth, int iHeight) {
   // The window class becomes the X11 class name.
   SDL_SetHint(SDL_HINT_APP_NAME, szClass);
   setenv("SDL_VIDEO_X11_WMCLASS", szClass, 0);
@@ -211,8 +200,7 @@ bool fn_bOpen(const char *szClass, const char *szTitle, int iWidth, int iHeight)
   return true;
 }
 
-void fn_vClose()
-{
+void fn_vClose() {
   if (g_p_xConverted) SDL_FreeSurface(g_p_xConverted);
   g_p_xConverted = nullptr;
   if (g_p_xWindow) SDL_DestroyWindow(g_p_xWindow);
@@ -220,8 +208,7 @@ void fn_vClose()
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-void fn_vPump(uint32_t ulTimeoutMs)
-{
+void fn_vPump(uint32_t ulTimeoutMs) {
   SDL_Event stEv;
   if (!SDL_WaitEventTimeout(&stEv, static_cast<int>(ulTimeoutMs))) return;
   fn_vHandle(stEv);
@@ -230,16 +217,14 @@ void fn_vPump(uint32_t ulTimeoutMs)
   while (!PLT_fn_bMessagesWaiting() && SDL_PollEvent(&stEv)) fn_vHandle(stEv);
 }
 
-void fn_vWake()
-{
+void fn_vWake() {
   if (g_ulWakeEvent == static_cast<uint32_t>(-1) || g_bWakePending.exchange(true)) return;
   SDL_Event stEv{};
   stEv.type = g_ulWakeEvent;
   if (SDL_PushEvent(&stEv) <= 0) g_bWakePending = false;
 }
 
-void fn_vShowFrame()
-{
+void fn_vShowFrame() {
   if (!g_p_xWindow) return;
   int iW = 0, iH = 0;
   uint64_t ullSerial = 0;
@@ -250,7 +235,7 @@ void fn_vShowFrame()
   }
   SDL_Surface *p_xWin = SDL_GetWindowSurface(g_p_xWindow);
   SDL_Surface *p_xFrame = p_xWin ? SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint16_t *>(p_uwPixels), iW, iH, 16,
-                                                                       iW * 2, SDL_PIXELFORMAT_RGB565)
+                                                                      iW * 2, SDL_PIXELFORMAT_RGB565)
                                  : nullptr;
   if (p_xFrame) {
     if (g_p_xConverted && (g_p_xConverted->w != iW || g_p_xConverted->h != iH ||
@@ -273,8 +258,7 @@ void fn_vShowFrame()
   g_bRedraw = false;
 }
 
-int32_t fn_lMessageBox(const char *szText, const char *szCaption, uint32_t ulStyle)
-{
+int32_t fn_lMessageBox(const char *szText, const char *szCaption, uint32_t ulStyle) {
   SDL_MessageBoxButtonData a_stButtons[2];
   int iButtons = 0;
   const uint32_t ulRet = SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, ulEsc = SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
@@ -295,14 +279,12 @@ int32_t fn_lMessageBox(const char *szText, const char *szCaption, uint32_t ulSty
     a_stButtons[iButtons++] = {ulEsc, IDNO, "No"};
     lDefault = IDNO;
     break;
-  default:
-    a_stButtons[iButtons++] = {ulRet | ulEsc, IDOK, "OK"};
-    break;
+  default: a_stButtons[iButtons++] = {ulRet | ulEsc, IDOK, "OK"}; break;
   }
   SDL_MessageBoxData stBox{};
   const uint32_t ulIcon = ulStyle & 0xF0;
   stBox.flags = ulIcon == MB_ICONWARNING ? SDL_MESSAGEBOX_WARNING
-              : ulIcon == MB_ICONERROR   ? SDL_MESSAGEBOX_ERROR
+                : ulIcon == MB_ICONERROR ? SDL_MESSAGEBOX_ERROR
                                          : SDL_MESSAGEBOX_INFORMATION;
   stBox.window = g_p_xWindow;
   stBox.title = szCaption;
@@ -322,31 +304,22 @@ int32_t fn_lMessageBox(const char *szText, const char *szCaption, uint32_t ulSty
   return iHit >= 0 ? iHit : lDefault;
 }
 
-void fn_vShowMinimized(bool bMinimized)
-{
+void fn_vShowMinimized(bool bMinimized) {
   if (!g_p_xWindow) return;
   if (bMinimized) SDL_MinimizeWindow(g_p_xWindow);
   else SDL_RestoreWindow(g_p_xWindow);
 }
 
-void fn_vDropFocus()
-{
-  PLT_fn_bQueueWindowMessage(WM_KILLFOCUS, 0, 0);
-}
+void fn_vDropFocus() { PLT_fn_bQueueWindowMessage(WM_KILLFOCUS, 0, 0); }
 
-void fn_vClipCursor(bool bClip)
-{
+void fn_vClipCursor(bool bClip) {
   g_bGrab = bClip;
   if (g_p_xWindow) SDL_SetWindowGrab(g_p_xWindow, bClip ? SDL_TRUE : SDL_FALSE);
 }
 
-bool fn_bGetCursorPos(int *p_iX, int *p_iY)
-{
-  return PLT_fn_bGetMousePosition(p_iX, p_iY);
-}
+bool fn_bGetCursorPos(int *p_iX, int *p_iY) { return PLT_fn_bGetMousePosition(p_iX, p_iY); }
 
-void fn_vGetClientSize(int *p_iWidth, int *p_iHeight)
-{
+void fn_vGetClientSize(int *p_iWidth, int *p_iHeight) {
   *p_iWidth = g_iLogicalW;
   *p_iHeight = g_iLogicalH;
 }
@@ -354,6 +327,6 @@ void fn_vGetClientSize(int *p_iWidth, int *p_iHeight)
 } // namespace
 
 const PLT_stBackendOps PLT_g_stSdlOps = {
-    "sdl", fn_bOpen, fn_vClose, fn_vPump, fn_vWake, fn_vShowFrame, fn_lMessageBox,
-    fn_vShowMinimized, fn_vDropFocus, fn_vClipCursor, fn_bGetCursorPos, fn_vGetClientSize,
+    "sdl",          fn_bOpen,          fn_vClose,     fn_vPump,       fn_vWake,         fn_vShowFrame,
+    fn_lMessageBox, fn_vShowMinimized, fn_vDropFocus, fn_vClipCursor, fn_bGetCursorPos, fn_vGetClientSize,
 };

@@ -8,8 +8,7 @@
 #include "core/shell.h"
 #include "race/race_pending.h"
 
-void fn_vDesInitGameSound()
-{
+void fn_vDesInitGameSound() {
   const char *szLog = std::getenv("ZARN_GAME_LOG");
   if (!szLog || !*szLog) return;
   if (FILE *p_xLog = std::fopen(szLog, "a")) {
@@ -27,21 +26,18 @@ int32_t g_lPendingLastComment = -1;
 int32_t g_lPendingStopSoundCalls = 0;
 uint32_t g_ulPendingLastStoppedObject = 0;
 
-bool fn_bPlaySoundOnObject(void *, uint32_t, void *p_vEvent, int32_t, int32_t, int32_t)
-{
+bool fn_bPlaySoundOnObject(void *, uint32_t, void *p_vEvent, int32_t, int32_t, int32_t) {
   g_p_vPendingLastSound = p_vEvent;
   ++g_lPendingSoundCount;
   return true;
 }
 
-bool fn_bQueueComment(int32_t lEvent, uint8_t)
-{
+bool fn_bQueueComment(int32_t lEvent, uint8_t) {
   g_lPendingLastComment = lEvent;
   return true;
 }
 
-void SND_fn_vStopObjectEvents(uint32_t ulObjectId)
-{
+void SND_fn_vStopObjectEvents(uint32_t ulObjectId) {
   ++g_lPendingStopSoundCalls;
   g_ulPendingLastStoppedObject = ulObjectId;
 }

@@ -32,16 +32,14 @@ struct stChild {
   fs::path xOut, xErr;
 };
 
-fs::path fn_xTempDir(const char *szTag)
-{
+fs::path fn_xTempDir(const char *szTag) {
   fs::path xDir = fs::temp_directory_path() / ("zarn_e2e_" + std::string(szTag) + "_" + std::to_string(getpid()));
   fs::remove_all(xDir);
   fs::create_directories(xDir);
   return xDir;
 }
 
-std::string fn_sRead(const fs::path &xPath)
-{
+std::string fn_sRead(const fs::path &xPath) {
   std::ifstream xIn(xPath);
   std::stringstream xS;
   xS << xIn.rdbuf();
@@ -50,8 +48,7 @@ std::string fn_sRead(const fs::path &xPath)
 
 // Starts a program with extra environment entries ("NAME=value", replacing inherited ones).
 stChild fn_stSpawn(const std::vector<std::string> &a_sArgs, const std::vector<std::string> &a_sEnv,
-                   const fs::path &xDir, const std::string &sTag)
-{
+                   const fs::path &xDir, const std::string &sTag) {
   std::vector<std::string> a_sFullEnv;
   for (char **p = environ; *p; ++p) {
     const std::string sEntry = *p;
@@ -81,8 +78,7 @@ stChild fn_stSpawn(const std::vector<std::string> &a_sArgs, const std::vector<st
 }
 
 // Exit code of the child, or -1000 - signal, or -1 when it had to be killed.
-int fn_iWait(const stChild &stC)
-{
+int fn_iWait(const stChild &stC) {
   const auto xEnd = std::chrono::steady_clock::now() + C_xGiveUp;
   int iStatus = 0;
   while (waitpid(stC.iPid, &iStatus, WNOHANG) == 0) {
@@ -97,8 +93,7 @@ int fn_iWait(const stChild &stC)
   return WIFSIGNALED(iStatus) ? -1000 - WTERMSIG(iStatus) : -2;
 }
 
-bool fn_bWaitForText(const fs::path &xFile, const std::string &sText)
-{
+bool fn_bWaitForText(const fs::path &xFile, const std::string &sText) {
   const auto xEnd = std::chrono::steady_clock::now() + C_xGiveUp;
   while (std::chrono::steady_clock::now() < xEnd) {
     if (fn_sRead(xFile).find(sText) != std::string::npos) return true;
@@ -107,25 +102,19 @@ bool fn_bWaitForText(const fs::path &xFile, const std::string &sText)
   return false;
 }
 
-std::string fn_sVelmo()
-{
-  return std::string(ZARN_BIN_DIR) + "/velmo";
-}
+std::string fn_sVelmo() { return std::string(ZARN_BIN_DIR) + "/velmo"; }
 
-std::vector<std::string> fn_a_sBaseEnv(const fs::path &xDir, const fs::path &xLog)
-{
+std::vector<std::string> fn_a_sBaseEnv(const fs::path &xDir, const fs::path &xLog) {
   return {"ZARN_CONFIG_DIR=" + (xDir / "config").string(), "XDG_RUNTIME_DIR=" + xDir.string(),
           "ZARN_GAME_LOG=" + xLog.string(), "ZARN_INSTALL_DIR=" + (xDir / "install").string()};
 }
 
-bool fn_bHaveProgram(const char *szName)
-{
+bool fn_bHaveProgram(const char *szName) {
   const std::string sCmd = std::string("command -v ") + szName + " >/dev/null 2>&1";
   return std::system(sCmd.c_str()) == 0;
 }
 
-std::string fn_sRunCapture(const std::string &sCmd)
-{
+std::string fn_sRunCapture(const std::string &sCmd) {
   std::string sOut;
   if (FILE *p_x = popen(sCmd.c_str(), "r")) {
     char a_c[512];
@@ -147,20 +136,17 @@ const stScriptCase C_a_stScriptCases[] = {
      "100 key down 0x1E\n300 key up 0x1E\n400 key down 0xC8\n450 key up 0xC8\n600 key down 0x01\n650 key up 0x01\n",
      "started\nkey down 0x1E\nkey up 0x1E\nkey down 0xC8\nkey up 0xC8\nkey down 0x01\nquit\nended\nsound shut down\n"},
     // Presses while the left Alt key is held never reach the key table.
-    {"alt_held",
-     "100 key down 0x38\n150 key down 0x1E\n200 key up 0x1E\n250 key up 0x38\n300 key down 0x01\n",
+    {"alt_held", "100 key down 0x38\n150 key down 0x1E\n200 key up 0x1E\n250 key up 0x38\n300 key down 0x01\n",
      "started\nkey down 0x38\nkey up 0x38\nkey down 0x01\nquit\nended\nsound shut down\n"},
     // Keys pressed without the focus are not read; the paused game thread goes on after it.
-    {"focus_out_and_in",
-     "100 focus out\n200 key down 0x1E\n250 key up 0x1E\n400 focus in\n500 key down 0x01\n",
+    {"focus_out_and_in", "100 focus out\n200 key down 0x1E\n250 key up 0x1E\n400 focus in\n500 key down 0x01\n",
      "started\nkey down 0x01\nquit\nended\nsound shut down\n"},
     {"window_closed", "200 close\n", "started\nended\nsound shut down\n"},
 };
 
 class VelmoHeadlessScript : public ::testing::TestWithParam<stScriptCase> {};
 
-TEST_P(VelmoHeadlessScript, GameThreadSeesTheScriptAndTheProgramEndsCleanly)
-{
+TEST_P(VelmoHeadlessScript, GameThreadSeesTheScriptAndTheProgramEndsCleanly) {
   const stScriptCase &stCase = GetParam();
   const fs::path xDir = fn_xTempDir(stCase.szName);
   const fs::path xLog = xDir / "game.log", xScript = xDir / "input.txt";
@@ -178,8 +164,7 @@ TEST_P(VelmoHeadlessScript, GameThreadSeesTheScriptAndTheProgramEndsCleanly)
 INSTANTIATE_TEST_SUITE_P(Scripts, VelmoHeadlessScript, ::testing::ValuesIn(C_a_stScriptCases),
                          [](const auto &xInfo) { return std::string(xInfo.param.szName); });
 
-TEST(VelmoHeadless, InputScriptSwitchWorksLikeTheVariable)
-{
+TEST(VelmoHeadless, InputScriptSwitchWorksLikeTheVariable) {
   const fs::path xDir = fn_xTempDir("switch");
   const fs::path xLog = xDir / "game.log", xScript = xDir / "input.txt";
   std::ofstream(xScript) << "50 key down 0x2C\n120 key down 0x01\n";
@@ -193,8 +178,7 @@ TEST(VelmoHeadless, InputScriptSwitchWorksLikeTheVariable)
   fs::remove_all(xDir);
 }
 
-TEST(VelmoHeadless, MalformedScriptIsRefusedWithItsLine)
-{
+TEST(VelmoHeadless, MalformedScriptIsRefusedWithItsLine) {
   const fs::path xDir = fn_xTempDir("badscript");
   const fs::path xLog = xDir / "game.log", xScript = xDir / "input.txt";
   std::ofstream(xScript) << "100 key down 0x1E\n200 key sideways 0x1E\n";
@@ -209,8 +193,7 @@ TEST(VelmoHeadless, MalformedScriptIsRefusedWithItsLine)
   fs::remove_all(xDir);
 }
 
-TEST(VelmoHeadless, SecondCopyLeavesAtOnceSilentlyWhileTheFirstRuns)
-{
+TEST(VelmoHeadless, SecondCopyLeavesAtOnceSilentlyWhileTheFirstRuns) {
   const fs::path xDir = fn_xTempDir("second");
   const fs::path xLog1 = xDir / "first.log", xLog2 = xDir / "second.log";
   auto a_sEnv1 = fn_a_sBaseEnv(xDir, xLog1);
@@ -241,8 +224,7 @@ TEST(VelmoHeadless, SecondCopyLeavesAtOnceSilentlyWhileTheFirstRuns)
 // A real window under a private X server.
 class VelmoUnderXvfb : public ::testing::Test {
 protected:
-  void SetUp() override
-  {
+  void SetUp() override {
     for (const char *szTool : {"Xvfb", "xdotool", "xwininfo"})
       if (!fn_bHaveProgram(szTool)) GTEST_SKIP() << szTool << " is not installed";
     m_xDir = fn_xTempDir("xvfb");
@@ -268,8 +250,7 @@ protected:
     ASSERT_FALSE(sNumber.empty()) << "Xvfb gave no display";
     m_sDisplay = ":" + sNumber;
   }
-  void TearDown() override
-  {
+  void TearDown() override {
     if (m_iXvfb > 0) {
       kill(m_iXvfb, SIGTERM);
       waitpid(m_iXvfb, nullptr, 0);
@@ -283,8 +264,7 @@ protected:
   fs::path m_xDir;
 };
 
-TEST_F(VelmoUnderXvfb, WindowAppearsTakesKeysFromTheServerAndEndsOnEscape)
-{
+TEST_F(VelmoUnderXvfb, WindowAppearsTakesKeysFromTheServerAndEndsOnEscape) {
   const fs::path xLog = m_xDir / "game.log";
   auto a_sEnv = fn_a_sBaseEnv(m_xDir, xLog);
   a_sEnv.push_back("ZARN_BACKEND=sdl");

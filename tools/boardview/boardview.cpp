@@ -19,15 +19,25 @@
 namespace {
 
 intptr_t fn_lViewProc(PLT_tdhWindow hWnd, uint32_t ulMsg, uintptr_t wParam, intptr_t lParam) {
-  (void)hWnd; (void)wParam; (void)lParam;
+  (void)hWnd;
+  (void)wParam;
+  (void)lParam;
   if (ulMsg == WM_CLOSE || ulMsg == WM_DESTROY) PLT_fn_vPostQuitMessage(0);
   return 0;
 }
 
 GrVertex fn_stV(float x, float y, float r, float g, float b, float a, float oow, float s, float t) {
   GrVertex v{};
-  v.x = x; v.y = y; v.r = r; v.g = g; v.b = b; v.a = a; v.oow = oow;
-  v.tmuvtx[0].sow = s * oow; v.tmuvtx[0].tow = t * oow; v.tmuvtx[0].oow = oow;
+  v.x = x;
+  v.y = y;
+  v.r = r;
+  v.g = g;
+  v.b = b;
+  v.a = a;
+  v.oow = oow;
+  v.tmuvtx[0].sow = s * oow;
+  v.tmuvtx[0].tow = t * oow;
+  v.tmuvtx[0].oow = oow;
   return v;
 }
 
@@ -57,8 +67,10 @@ void fn_vDrawScene() {
   grColorCombine(GR_COMBINE_FUNCTION_SCALE_OTHER_ADD_LOCAL, GR_COMBINE_FACTOR_LOCAL_ALPHA, GR_COMBINE_LOCAL_ITERATED,
                  GR_COMBINE_OTHER_TEXTURE, FXFALSE);
   // Floor: near edge at the bottom (w 1.2), far edge at the horizon (w 400).
-  GrVertex a = fn_stV(-200, 479, 20, 20, 20, 230, 1 / 1.2f, 0, 0), b = fn_stV(840, 479, 20, 20, 20, 230, 1 / 1.2f, 1024, 0);
-  GrVertex c = fn_stV(340, 200, 20, 20, 20, 230, 1 / 400.0f, 1024, 8192), d = fn_stV(300, 200, 20, 20, 20, 230, 1 / 400.0f, 0, 8192);
+  GrVertex a = fn_stV(-200, 479, 20, 20, 20, 230, 1 / 1.2f, 0, 0),
+           b = fn_stV(840, 479, 20, 20, 20, 230, 1 / 1.2f, 1024, 0);
+  GrVertex c = fn_stV(340, 200, 20, 20, 20, 230, 1 / 400.0f, 1024, 8192),
+           d = fn_stV(300, 200, 20, 20, 20, 230, 1 / 400.0f, 0, 8192);
   grDrawTriangle(&a, &b, &c);
   grDrawTriangle(&a, &c, &d);
   grFogMode(GR_FOG_DISABLE);
@@ -72,7 +84,8 @@ void fn_vDrawScene() {
   }
   grAlphaBlendFunction(GR_BLEND_SRC_ALPHA, GR_BLEND_ONE_MINUS_SRC_ALPHA, GR_BLEND_ZERO, GR_BLEND_ZERO);
   GrVertex e = fn_stV(200, 60, 255, 255, 0, 120, 1 / 2.0f, 0, 0), f = fn_stV(460, 60, 255, 255, 0, 120, 1 / 2.0f, 0, 0);
-  GrVertex g = fn_stV(460, 300, 255, 255, 255, 40, 1 / 2.0f, 0, 0), h = fn_stV(200, 300, 255, 255, 255, 40, 1 / 2.0f, 0, 0);
+  GrVertex g = fn_stV(460, 300, 255, 255, 255, 40, 1 / 2.0f, 0, 0),
+           h = fn_stV(200, 300, 255, 255, 255, 40, 1 / 2.0f, 0, 0);
   grDrawTriangle(&e, &f, &g);
   grDrawTriangle(&e, &g, &h);
   grAlphaBlendFunction(GR_BLEND_ONE, GR_BLEND_ZERO, GR_BLEND_ZERO, GR_BLEND_ZERO);
@@ -80,7 +93,8 @@ void fn_vDrawScene() {
   guColorCombineFunction(GR_COLORCOMBINE_CCRGB);
   grConstantColorValue(0xFFFFFF);
   for (int i = 0; i < 8; ++i) {
-    GrVertex l0 = fn_stV(20, 20.0f + 8 * (float)i, 0, 0, 0, 255, 1, 0, 0), l1 = fn_stV(620, 40.0f + 8 * (float)i, 0, 0, 0, 255, 1, 0, 0);
+    GrVertex l0 = fn_stV(20, 20.0f + 8 * (float)i, 0, 0, 0, 255, 1, 0, 0),
+             l1 = fn_stV(620, 40.0f + 8 * (float)i, 0, 0, 0, 255, 1, 0, 0);
     grDrawLine(&l0, &l1);
   }
   grDepthBufferFunction(GR_CMP_LESS);
@@ -102,7 +116,7 @@ bool fn_bWriteFrame(const char *szPath) {
   return bOk && std::rename(szTmp.c_str(), szPath) == 0;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char **argv) {
   const char *szFrame = nullptr;
@@ -146,8 +160,9 @@ int main(int argc, char **argv) {
   int iExit = 0;
   for (;;) {
     if (PLT_fn_eWaitAndDispatch(&iExit) == PLT_eWakeQuit) break;
-    const long lElapsed = (long)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - tStart).count();
-    grBufferSwap(0);  // both buffers hold the scene: keeps the picture up
+    const long lElapsed =
+        (long)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - tStart).count();
+    grBufferSwap(0); // both buffers hold the scene: keeps the picture up
     if (szFrame && !bWritten && lElapsed >= 300) {
       bWritten = fn_bWriteFrame(szFrame);
       if (!bWritten) std::fprintf(stderr, "boardview: cannot write %s\n", szFrame);

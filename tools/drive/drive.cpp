@@ -89,7 +89,8 @@ int main(int argc, char **argv) {
   bool bTemporary = false;
   DRV_fn_vOpenBoard();
   if (szInstall.empty()) {
-    szInstall = (std::filesystem::temp_directory_path() / ("zarn_drive_" + std::to_string(std::random_device{}()))).string();
+    szInstall =
+        (std::filesystem::temp_directory_path() / ("zarn_drive_" + std::to_string(std::random_device{}()))).string();
     bTemporary = true;
     if (!DRV_fn_bWriteData(szInstall, lNbCars)) {
       std::fprintf(stderr, "drive: cannot write the data in %s\n", szInstall.c_str());
@@ -103,7 +104,8 @@ int main(int argc, char **argv) {
   uint32_t ulControl = 0;
   for (int32_t s = 1; s <= lSteps; ++s) {
     const double t = (s - 1) / 60.0;
-    while (ulNext < a_stScript.size() && a_stScript[ulNext].dTime <= t + 1e-9) ulControl = a_stScript[ulNext++].ulControl;
+    while (ulNext < a_stScript.size() && a_stScript[ulNext].dTime <= t + 1e-9)
+      ulControl = a_stScript[ulNext++].ulControl;
     g_a_stCompetitor[0].ulControl = ulControl;
     DRV_fn_vStep(&s_stWorld);
     if (!bQuiet && s % 60 == 0) {

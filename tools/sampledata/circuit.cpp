@@ -9,13 +9,11 @@
 void fn_vAddSampleDecor(stWrtCircuit &stC);
 
 // Writes the sample circuit into the installation the block-file layer writes into.
-bool fn_bWriteSampleCircuit(const std::string &)
-{
-    // The circuit names its event types by their places in the registry.
-    if (g_ucMemModuleId == ERM_C_ucNotRegistered)
-        MEM_fn_vInitModule();
-    fn_vInitEventTypes();
-    stWrtCircuit stC = WRT_fn_stMakeSampleCircuit();
-    fn_vAddSampleDecor(stC);
-    return WRT_fn_bWriteCircuit(C_szSampleCircuitFile, stC);
+bool fn_bWriteSampleCircuit(const std::string &) {
+  // The circuit names its event types by their places in the registry.
+  if (g_ucMemModuleId == ERM_C_ucNotRegistered) MEM_fn_vInitModule();
+  fn_vInitEventTypes();
+  stWrtCircuit stC = WRT_fn_stMakeSampleCircuit();
+  fn_vAddSampleDecor(stC);
+  return WRT_fn_bWriteCircuit(C_szSampleCircuitFile, stC);
 }

@@ -5,7 +5,4 @@
 
 #include "tools/writers/texture_samples.h"
 
-bool fn_bWriteSampleTextures(const std::string &)
-{
-    return WRT_fn_bWriteSampleTextureFiles();
-}
+bool fn_bWriteSampleTextures(const std::string &) { return WRT_fn_bWriteSampleTextureFiles(); }

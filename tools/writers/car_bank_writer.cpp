@@ -77,8 +77,10 @@ void fn_vSetFaces(stKSBFFile *f, const std::vector<stWrtSetFace> &a_stFaces) {
 stWrtCarStructure fn_stBox(double x, double y, double z, double cx, double cy, double cz, uint32_t ulColour) {
   const auto R = [](double d) { return static_cast<int32_t>(d * 65536.0); };
   stWrtCarStructure s;
-  s.a_aVertices = {{R(cx - x), R(cy - y), R(cz + z)}, {R(cx + x), R(cy - y), R(cz + z)},
-                   {R(cx + x), R(cy + y), R(cz + z)}, {R(cx - x), R(cy + y), R(cz + z)},
+  s.a_aVertices = {{R(cx - x), R(cy - y), R(cz + z)},
+                   {R(cx + x), R(cy - y), R(cz + z)},
+                   {R(cx + x), R(cy + y), R(cz + z)},
+                   {R(cx - x), R(cy + y), R(cz + z)},
                    {R(cx + x), R(cy), R(cz - z)}};
   stWrtCarFace stTop;
   stTop.a_lIndex = {0, 1, 2, 3};
@@ -120,7 +122,7 @@ stWrtCarModel WRT_fn_stSampleCarModel(const std::string &szName) {
   // Body entries: 0 main body (intact, damaged), 1 front, 2 rear (intact, gone), 3 and 4 spare,
   // 5 the debris piece, 6 the damaged body.
   d.a_stMain = {fn_stPart(0, {0, 7}), fn_stPart(1, {1, -1}), fn_stPart(2, {2, -1}), fn_stPart(0, {0}),
-                fn_stPart(0, {0}),   fn_stPart(8, {8}),     fn_stPart(7, {7})};
+                fn_stPart(0, {0}),    fn_stPart(8, {8}),     fn_stPart(7, {7})};
   // Wheels: intact, punctured (the same structure lower), off.
   for (uint32_t i = 0; i < 4; ++i)
     d.a_stWheel.push_back(fn_stPart(3 + i, {static_cast<int16_t>(3 + i), static_cast<int16_t>(3 + i), -1}));
@@ -161,7 +163,8 @@ stWrtCarBank WRT_fn_stSampleCarBank(int32_t lDrivers, int32_t lLiveries, const s
   b.stProject.a_stPages = {stPage};
   b.a_stModels = {WRT_fn_stSampleCarModel("F1")};
   for (int32_t d = 0; d < lDrivers; ++d)
-    b.a_stRecords.push_back({"CAR" + std::to_string(d), 0, static_cast<uint32_t>(lLiveries > 0 ? (d / 2) % lLiveries : 0)});
+    b.a_stRecords.push_back(
+        {"CAR" + std::to_string(d), 0, static_cast<uint32_t>(lLiveries > 0 ? (d / 2) % lLiveries : 0)});
   for (int32_t j = 0; j < lLiveries; ++j) b.a_stSets.push_back(WRT_fn_stSampleTextureSet(b.a_stModels[0], j));
   return b;
 }
@@ -199,7 +202,8 @@ bool WRT_fn_bWriteCarBank(const char *szFileName, const stWrtCarBank &b) {
       fn_vSetFaces(&stFile, d.a_stQuads);
     }
   }
-  fn_vU32(&stFile, static_cast<uint32_t>(b.lModelTableCount < 0 ? static_cast<long>(b.a_stRecords.size()) : b.lModelTableCount));
+  fn_vU32(&stFile,
+          static_cast<uint32_t>(b.lModelTableCount < 0 ? static_cast<long>(b.a_stRecords.size()) : b.lModelTableCount));
   KSBF_fn_vClose(&stFile);
   KSBF_fn_vSelectVariant(KSBF_eVariantFirst);
   return true;

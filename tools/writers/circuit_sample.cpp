@@ -106,7 +106,8 @@ std::vector<uint8_t> fn_a_ucI32(std::initializer_list<int32_t> a_l) {
   return a_uc;
 }
 
-stWrtDecorModel fn_stDecorModel(const char *szName, tdrReal rX, tdrReal rY, tdrReal rZ, uint32_t ulColour, tdrReal rMass) {
+stWrtDecorModel fn_stDecorModel(const char *szName, tdrReal rX, tdrReal rY, tdrReal rZ, uint32_t ulColour,
+                                tdrReal rMass) {
   stWrtDecorModel stM;
   stM.szName = szName;
   stM.stTexture = WRT_fn_stSampleCircuitTextures();
@@ -245,7 +246,8 @@ stWrtCircuit WRT_fn_stMakeSampleCircuit() {
   for (int i = 0; i < 3; ++i) {
     const stStation &stS = a_stSt[a_iLineSlice[i]];
     // From the left edge to the right edge: the left normal of that direction is the racing direction.
-    stWrtTriggerLine stL = WRT_fn_stMakeGate(fn_stAt(stS, dW), fn_stAt(stS, -dW), fn_rFromFloat(stS.z - 1), fn_rFromFloat(stS.z + 6));
+    stWrtTriggerLine stL =
+        WRT_fn_stMakeGate(fn_stAt(stS, dW), fn_stAt(stS, -dW), fn_rFromFloat(stS.z - 1), fn_rFromFloat(stS.z + 6));
     stL.lPositive = i == 0 ? lLapList : lInterList;
     stL.lNegative = lBackList;
     stT.a_stLines.push_back(stL);
@@ -281,14 +283,16 @@ stWrtCircuit WRT_fn_stMakeSampleCircuit() {
   stLum.stDirection = fn_stV(0.3, 0.2, -0.9);
   stLum.a_stGlobal.push_back({0, fn_stV(0, 0, 500), {}, fn_rFromFloat(5000), 255, 0, 0});
   stLum.a_a_stSectors.assign(iNbSectors, {});
-  for (int i : {4, 5}) stLum.a_a_stSectors[i].push_back({1, fn_stV(25.0 * i + 12, -15, 10), {}, fn_rFromFloat(60), 200, 1, 0});
+  for (int i : {4, 5})
+    stLum.a_a_stSectors[i].push_back({1, fn_stV(25.0 * i + 12, -15, 10), {}, fn_rFromFloat(60), 200, 1, 0});
   stC.bHalos = true;
   stC.a_a_stHalos.assign(iNbSectors, {});
   for (int i = 0; i < 4; ++i) stC.a_a_stHalos[4].push_back({fn_stV(120, -6 + 4 * i, 6), {}, 1});
 
   // Animation positions beside the pit boxes.
   stC.bAnimPositions = true;
-  for (int i = 0; i < 2; ++i) stC.a_stAnimPositions.push_back({static_cast<int16_t>(i), 0, 10, fn_stV(60 + 10 * i, 16, 0), {}});
+  for (int i = 0; i < 2; ++i)
+    stC.a_stAnimPositions.push_back({static_cast<int16_t>(i), 0, 10, fn_stV(60 + 10 * i, 16, 0), {}});
 
   // Trackside cameras round the loop and one set switching at each line.
   stWrtCameras &stCams = stC.stCameras;
@@ -296,7 +300,8 @@ stWrtCircuit WRT_fn_stMakeSampleCircuit() {
   stCams.ulFormat = 1;
   for (int i = 0; i < 6; ++i) {
     const stStation &stS = a_stSt[i * iNbSlices / 6];
-    stCams.a_stCameras.push_back({fn_stAt(stS, -dW - 5, 4), fn_stV(0, 0.1, stS.dHeading), {0, 110000, fn_rFromFloat(40)}});
+    stCams.a_stCameras.push_back(
+        {fn_stAt(stS, -dW - 5, 4), fn_stV(0, 0.1, stS.dHeading), {0, 110000, fn_rFromFloat(40)}});
   }
   stWrtCameraSet stSet;
   for (int i = 0; i < 6; ++i) stSet.a_aEntries.push_back({1, 0, 1, 1});
@@ -330,7 +335,8 @@ stWrtCircuit WRT_fn_stMakeSampleCircuit() {
     stWrtProfile stP;
     stP.szName = stRoster.a_stDrivers[i].a_szText[3];
     stP.lProfile0 = 100 + i;
-    stP.a_ucBytes = {static_cast<uint8_t>(1 + i % 3), 2, static_cast<uint8_t>(10 + i), static_cast<uint8_t>(80 + i % 20)};
+    stP.a_ucBytes = {static_cast<uint8_t>(1 + i % 3), 2, static_cast<uint8_t>(10 + i),
+                     static_cast<uint8_t>(80 + i % 20)};
     stP.lProfile1 = i;
     stC.a_stProfiles.push_back(stP);
   }

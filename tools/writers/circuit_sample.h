@@ -15,7 +15,7 @@ constexpr double C_dSampleSliceLength = 5.0;
 constexpr int C_iSampleSlicesPerSector = 5;
 constexpr double C_dSampleRoadHalfWidth = 6.0, C_dSampleKerbWidth = 1.0, C_dSampleVergeWidth = 8.0;
 constexpr double C_dSampleWallHeight = 1.5;
-constexpr double C_dSampleBank = 0.06; // rise of the outer side per unit of offset, fast bend
+constexpr double C_dSampleBank = 0.06;    // rise of the outer side per unit of offset, fast bend
 constexpr double C_dSampleBackRise = 4.0; // height gained along the back straight
 // The bump patch: a hump of 0.15 over the road quad of the first straight from x = 200 to 205.
 constexpr double C_dSamplePatchX0 = 200.0, C_dSamplePatchHeight = 0.15;

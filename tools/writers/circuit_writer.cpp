@@ -157,7 +157,8 @@ void WRT_fn_vWriteCircuitStream(stKSBFFile *p_stFile, const stWrtCircuit &stC) {
     for (const stWrtPlaced &stP : stEnv.a_stMovables) fn_vPutPlaced(p_stFile, stP);
     for (size_t i = 0; i < stC.a_stSectors.size(); ++i) {
       const std::vector<stWrtPlaced> a_stNone;
-      const std::vector<stWrtPlaced> &a_stList = i < stEnv.a_a_stSectorDecor.size() ? stEnv.a_a_stSectorDecor[i] : a_stNone;
+      const std::vector<stWrtPlaced> &a_stList =
+          i < stEnv.a_a_stSectorDecor.size() ? stEnv.a_a_stSectorDecor[i] : a_stNone;
       WRT_fn_vPutU32(p_stFile, static_cast<uint32_t>(a_stList.size()));
       for (const stWrtPlaced &stP : a_stList) fn_vPutPlaced(p_stFile, stP);
     }
@@ -303,11 +304,12 @@ int32_t WRT_fn_lAddEventRecords(stWrtEvents &stEvents, const char *szName, const
   return lFirst;
 }
 
-int32_t WRT_fn_lAddActionList(std::vector<stWrtAction> &a_stTable, const std::vector<std::pair<int32_t, int32_t>> &a_xNodes) {
+int32_t WRT_fn_lAddActionList(std::vector<stWrtAction> &a_stTable,
+                              const std::vector<std::pair<int32_t, int32_t>> &a_xNodes) {
   const int32_t lFirst = static_cast<int32_t>(a_stTable.size());
   for (size_t i = 0; i < a_xNodes.size(); ++i)
-    a_stTable.push_back({a_xNodes[i].first, a_xNodes[i].second,
-                         i + 1 < a_xNodes.size() ? lFirst + static_cast<int32_t>(i) + 1 : -1});
+    a_stTable.push_back(
+        {a_xNodes[i].first, a_xNodes[i].second, i + 1 < a_xNodes.size() ? lFirst + static_cast<int32_t>(i) + 1 : -1});
   return a_xNodes.empty() ? -1 : lFirst;
 }
 
@@ -318,7 +320,8 @@ stWrtTriggerLine WRT_fn_stMakeGate(stVector stEnd0, stVector stEnd1, tdrReal rBo
   stL.a_stGeometry[2] = {stEnd1.x, stEnd1.y, rTop};
   stL.a_stGeometry[3] = {stEnd0.x, stEnd0.y, rTop};
   // Left normal of the gate direction: crossing from its right to its left is positive.
-  const double dx = (stEnd1.x - static_cast<double>(stEnd0.x)) / 65536, dy = (stEnd1.y - static_cast<double>(stEnd0.y)) / 65536;
+  const double dx = (stEnd1.x - static_cast<double>(stEnd0.x)) / 65536,
+               dy = (stEnd1.y - static_cast<double>(stEnd0.y)) / 65536;
   const double l = std::sqrt(dx * dx + dy * dy);
   stL.a_stGeometry[4] = l > 0 ? stVector{fn_rFromFloat(-dy / l), fn_rFromFloat(dx / l), 0} : stVector{C_rOne, 0, 0};
   return stL;
@@ -339,7 +342,8 @@ stWrtTextureProject WRT_fn_stMakeCircuitProject(const std::string &szName, int32
     // A pattern per texture so none is a plain colour.
     for (uint32_t y = stR.ulY0; y <= stR.ulY1; ++y)
       for (uint32_t x = stR.ulX0; x <= stR.ulX1; ++x)
-        WRT_fn_vSetTexel8(stPage, static_cast<int>(x), static_cast<int>(y), static_cast<uint8_t>(16 * i + ((x ^ y) & 15)));
+        WRT_fn_vSetTexel8(stPage, static_cast<int>(x), static_cast<int>(y),
+                          static_cast<uint8_t>(16 * i + ((x ^ y) & 15)));
     stPage.a_stRects.push_back(stR);
   }
   stP.a_stPages.push_back(stPage);
@@ -348,7 +352,8 @@ stWrtTextureProject WRT_fn_stMakeCircuitProject(const std::string &szName, int32
 
 stWrtSector WRT_fn_stMakeFlatSector(tdrReal rX0, tdrReal rY0, tdrReal rSide, tdrReal rZ) {
   stWrtSector stS;
-  const stVector a_stV[4] = {{rX0, rY0, rZ}, {rX0 + rSide, rY0, rZ}, {rX0 + rSide, rY0 + rSide, rZ}, {rX0, rY0 + rSide, rZ}};
+  const stVector a_stV[4] = {
+      {rX0, rY0, rZ}, {rX0 + rSide, rY0, rZ}, {rX0 + rSide, rY0 + rSide, rZ}, {rX0, rY0 + rSide, rZ}};
   WRT_fn_vAddQuad(stS.stRoute, a_stV, C_ucContactGround, 0, 0x808080);
   WRT_fn_vComputeVertexNormals(stS.stRoute);
   stS.stRoute.lRadius = WRT_fn_lObjectRadius(stS.stRoute.a_stVertices);
@@ -368,9 +373,8 @@ stWrtCircuit WRT_fn_stMinimalCircuit(const std::string &szName, std::vector<stWr
   stC.a_a_lVisibleAlt.assign(ulCount, {});
   stC.stSettings.szBackgroundProject = "MiniBack";
   stC.stSettings.stBackgroundProject = WRT_fn_stMakeCircuitProject("MiniBack", 1);
-  stC.stSettings.stBackgroundPicture = WRT_fn_stMakePicture565(4, 2, [](int32_t x, int32_t y) -> uint16_t {
-    return static_cast<uint16_t>(x * 31 + y * 2048);
-  });
+  stC.stSettings.stBackgroundPicture = WRT_fn_stMakePicture565(
+      4, 2, [](int32_t x, int32_t y) -> uint16_t { return static_cast<uint16_t>(x * 31 + y * 2048); });
   stC.stSettings.szSkyProject = "MiniSky";
   stC.stSettings.stSkyProject = WRT_fn_stMakeCircuitProject("MiniSky", 1);
   return stC;

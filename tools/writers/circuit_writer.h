@@ -211,7 +211,8 @@ int32_t WRT_fn_lEventType(const char *szName);
 // Returns the index of the first new record.
 int32_t WRT_fn_lAddEventRecords(stWrtEvents &stEvents, const char *szName, const std::vector<uint8_t> &a_ucRecords);
 // A list of nodes in a table, each passing to the next; returns its first node.
-int32_t WRT_fn_lAddActionList(std::vector<stWrtAction> &a_stTable, const std::vector<std::pair<int32_t, int32_t>> &a_xNodes);
+int32_t WRT_fn_lAddActionList(std::vector<stWrtAction> &a_stTable,
+                              const std::vector<std::pair<int32_t, int32_t>> &a_xNodes);
 // A vertical gate from (x0, y0) to (x1, y1), bottom z0, top z1; positive along the left normal of the gate.
 stWrtTriggerLine WRT_fn_stMakeGate(stVector stEnd0, stVector stEnd1, tdrReal rBottom, tdrReal rTop);
 // A small valid texture project: one 8-bit page holding lNbRects square textures of 64 texels.

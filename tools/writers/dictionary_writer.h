@@ -7,20 +7,20 @@
 #include "tools/writers/ksbf_writer.h"
 
 struct stWrtDicSection {
-    std::string szDefault;
-    std::map<std::string, std::string> a_szTexts; // key -> text, byte order
+  std::string szDefault;
+  std::map<std::string, std::string> a_szTexts; // key -> text, byte order
 };
 struct stWrtDictionary {
-    std::string szDefault; // at most 63 characters
-    std::map<std::string, stWrtDicSection> a_stSections; // name -> section, byte order
+  std::string szDefault;                               // at most 63 characters
+  std::map<std::string, stWrtDicSection> a_stSections; // name -> section, byte order
 };
 
 // Stream layout, for tests that bend a field: data offsets of the parts.
 struct stWrtDicLayout {
-    uint64_t ullPool;
-    uint64_t ullHead;
-    uint64_t ullSections;
-    uint64_t ullEntries;
+  uint64_t ullPool;
+  uint64_t ullHead;
+  uint64_t ullSections;
+  uint64_t ullEntries;
 };
 
 // The block-file image; p_stLayout (optional) receives where each part starts.

@@ -6,122 +6,106 @@
 
 #include "platform/plat_path.h"
 
-stWrtKsbf WRT_fn_stNewKsbfRaw(uint32_t ulBlockSize, uint32_t ulKey, eKsbfVariant eVariant, long lEntryCount)
-{
-    stWrtKsbf stFile;
-    stFile.ulBlockSize = ulBlockSize;
-    stFile.ulKey = ulKey;
-    stFile.eVariant = eVariant;
-    stFile.ulEntryCount = lEntryCount < 1 ? 1u : static_cast<uint32_t>(lEntryCount);
-    return stFile;
+stWrtKsbf WRT_fn_stNewKsbfRaw(uint32_t ulBlockSize, uint32_t ulKey, eKsbfVariant eVariant, long lEntryCount) {
+  stWrtKsbf stFile;
+  stFile.ulBlockSize = ulBlockSize;
+  stFile.ulKey = ulKey;
+  stFile.eVariant = eVariant;
+  stFile.ulEntryCount = lEntryCount < 1 ? 1u : static_cast<uint32_t>(lEntryCount);
+  return stFile;
 }
 
-stWrtKsbf WRT_fn_stNewKsbf(eKsbfFormat eFormat, long lEntryCount)
-{
-    const stKsbfFormat &stFormat = KSBF_C_a_stFormats[eFormat];
-    return WRT_fn_stNewKsbfRaw(stFormat.ulBlockSize, stFormat.ulKey, stFormat.eVariant, lEntryCount);
+stWrtKsbf WRT_fn_stNewKsbf(eKsbfFormat eFormat, long lEntryCount) {
+  const stKsbfFormat &stFormat = KSBF_C_a_stFormats[eFormat];
+  return WRT_fn_stNewKsbfRaw(stFormat.ulBlockSize, stFormat.ulKey, stFormat.eVariant, lEntryCount);
 }
 
-void WRT_fn_vKsbfBytes(stWrtKsbf &stFile, const void *p_vBytes, size_t ulCount)
-{
-    const uint8_t *p_ucBytes = static_cast<const uint8_t *>(p_vBytes);
-    stFile.a_ucData.insert(stFile.a_ucData.end(), p_ucBytes, p_ucBytes + ulCount);
+void WRT_fn_vKsbfBytes(stWrtKsbf &stFile, const void *p_vBytes, size_t ulCount) {
+  const uint8_t *p_ucBytes = static_cast<const uint8_t *>(p_vBytes);
+  stFile.a_ucData.insert(stFile.a_ucData.end(), p_ucBytes, p_ucBytes + ulCount);
 }
 
-void WRT_fn_vKsbfU8(stWrtKsbf &stFile, uint8_t ucValue)
-{
-    stFile.a_ucData.push_back(ucValue);
+void WRT_fn_vKsbfU8(stWrtKsbf &stFile, uint8_t ucValue) { stFile.a_ucData.push_back(ucValue); }
+
+void WRT_fn_vKsbfU16(stWrtKsbf &stFile, uint16_t uwValue) {
+  stFile.a_ucData.push_back(static_cast<uint8_t>(uwValue));
+  stFile.a_ucData.push_back(static_cast<uint8_t>(uwValue >> 8));
 }
 
-void WRT_fn_vKsbfU16(stWrtKsbf &stFile, uint16_t uwValue)
-{
-    stFile.a_ucData.push_back(static_cast<uint8_t>(uwValue));
-    stFile.a_ucData.push_back(static_cast<uint8_t>(uwValue >> 8));
+void WRT_fn_vKsbfU32(stWrtKsbf &stFile, uint32_t ulValue) {
+  uint8_t a_ucBytes[4];
+  KSBF_fn_vStoreLE(a_ucBytes, ulValue);
+  WRT_fn_vKsbfBytes(stFile, a_ucBytes, 4);
 }
 
-void WRT_fn_vKsbfU32(stWrtKsbf &stFile, uint32_t ulValue)
-{
-    uint8_t a_ucBytes[4];
-    KSBF_fn_vStoreLE(a_ucBytes, ulValue);
-    WRT_fn_vKsbfBytes(stFile, a_ucBytes, 4);
+void WRT_fn_vKsbfString(stWrtKsbf &stFile, const std::string &szText) {
+  std::string szCut = szText.substr(0, 255);
+  KSBF_fn_vScrambleString(szCut.data(), szCut.size());
+  WRT_fn_vKsbfU8(stFile, static_cast<uint8_t>(szCut.size()));
+  WRT_fn_vKsbfBytes(stFile, szCut.data(), szCut.size());
 }
 
-void WRT_fn_vKsbfString(stWrtKsbf &stFile, const std::string &szText)
-{
-    std::string szCut = szText.substr(0, 255);
-    KSBF_fn_vScrambleString(szCut.data(), szCut.size());
-    WRT_fn_vKsbfU8(stFile, static_cast<uint8_t>(szCut.size()));
-    WRT_fn_vKsbfBytes(stFile, szCut.data(), szCut.size());
+void WRT_fn_vKsbfBlob(stWrtKsbf &stFile, const std::vector<uint8_t> &a_ucBytes) {
+  WRT_fn_vKsbfU32(stFile, static_cast<uint32_t>(a_ucBytes.size()));
+  WRT_fn_vKsbfBytes(stFile, a_ucBytes.data(), a_ucBytes.size());
 }
 
-void WRT_fn_vKsbfBlob(stWrtKsbf &stFile, const std::vector<uint8_t> &a_ucBytes)
-{
-    WRT_fn_vKsbfU32(stFile, static_cast<uint32_t>(a_ucBytes.size()));
-    WRT_fn_vKsbfBytes(stFile, a_ucBytes.data(), a_ucBytes.size());
+void WRT_fn_vKsbfMark(stWrtKsbf &stFile) {
+  if (stFile.a_ullMarks.size() + 1 >= stFile.ulEntryCount || stFile.a_ucData.empty()) return;
+  stFile.a_ullMarks.push_back(stFile.a_ucData.size());
 }
 
-void WRT_fn_vKsbfMark(stWrtKsbf &stFile)
-{
-    if (stFile.a_ullMarks.size() + 1 >= stFile.ulEntryCount || stFile.a_ucData.empty())
-        return;
-    stFile.a_ullMarks.push_back(stFile.a_ucData.size());
+uint64_t WRT_fn_ullKsbfFileOffset(const stWrtKsbf &stFile, uint64_t ullDataOffset) {
+  const uint64_t ullPayload = stFile.ulBlockSize - 4;
+  const uint64_t ullStream = 4 * (2 + static_cast<uint64_t>(stFile.ulEntryCount)) + ullDataOffset;
+  return ullStream / ullPayload * stFile.ulBlockSize + ullStream % ullPayload;
 }
 
-uint64_t WRT_fn_ullKsbfFileOffset(const stWrtKsbf &stFile, uint64_t ullDataOffset)
-{
-    const uint64_t ullPayload = stFile.ulBlockSize - 4;
-    const uint64_t ullStream = 4 * (2 + static_cast<uint64_t>(stFile.ulEntryCount)) + ullDataOffset;
-    return ullStream / ullPayload * stFile.ulBlockSize + ullStream % ullPayload;
-}
+std::vector<uint8_t> WRT_fn_aBuildKsbf(const stWrtKsbf &stFile) {
+  const uint32_t ulBlockSize = stFile.ulBlockSize;
+  const size_t ulPayload = ulBlockSize - 4;
+  const uint32_t ulHeaderWords = 2 + stFile.ulEntryCount;
 
-std::vector<uint8_t> WRT_fn_aBuildKsbf(const stWrtKsbf &stFile)
-{
-    const uint32_t ulBlockSize = stFile.ulBlockSize;
-    const size_t ulPayload = ulBlockSize - 4;
-    const uint32_t ulHeaderWords = 2 + stFile.ulEntryCount;
+  // The plain stream: header word (set below), count, table, data.
+  std::vector<uint8_t> a_ucStream(4 * static_cast<size_t>(ulHeaderWords), 0);
+  KSBF_fn_vStoreLE(a_ucStream.data() + 4, stFile.ulEntryCount);
+  KSBF_fn_vStoreLE(a_ucStream.data() + 8, 4 * ulHeaderWords);
+  for (size_t i = 0; i < stFile.a_ullMarks.size(); ++i)
+    KSBF_fn_vStoreLE(a_ucStream.data() + 12 + 4 * i,
+                     static_cast<uint32_t>(WRT_fn_ullKsbfFileOffset(stFile, stFile.a_ullMarks[i])));
+  a_ucStream.insert(a_ucStream.end(), stFile.a_ucData.begin(), stFile.a_ucData.end());
 
-    // The plain stream: header word (set below), count, table, data.
-    std::vector<uint8_t> a_ucStream(4 * static_cast<size_t>(ulHeaderWords), 0);
-    KSBF_fn_vStoreLE(a_ucStream.data() + 4, stFile.ulEntryCount);
-    KSBF_fn_vStoreLE(a_ucStream.data() + 8, 4 * ulHeaderWords);
-    for (size_t i = 0; i < stFile.a_ullMarks.size(); ++i)
-        KSBF_fn_vStoreLE(a_ucStream.data() + 12 + 4 * i,
-                         static_cast<uint32_t>(WRT_fn_ullKsbfFileOffset(stFile, stFile.a_ullMarks[i])));
-    a_ucStream.insert(a_ucStream.end(), stFile.a_ucData.begin(), stFile.a_ucData.end());
-
-    const size_t ulBlocks = (a_ucStream.size() + ulPayload - 1) / ulPayload;
-    std::vector<uint8_t> a_ucFile(ulBlocks * ulBlockSize, 0);
-    // The header word holds the file size combined with the key.
-    KSBF_fn_vStoreLE(a_ucStream.data(), static_cast<uint32_t>(a_ucFile.size()) + stFile.ulKey);
-    for (size_t b = 0; b < ulBlocks; ++b) {
-        uint8_t *p_ucBlock = a_ucFile.data() + b * ulBlockSize;
-        const size_t ulFrom = b * ulPayload;
-        const size_t ulCount = a_ucStream.size() - ulFrom < ulPayload ? a_ucStream.size() - ulFrom : ulPayload;
-        std::memcpy(p_ucBlock, a_ucStream.data() + ulFrom, ulCount);
-        uint8_t *p_ucWords = p_ucBlock;
-        size_t ulWords = ulPayload / 4;
-        if (b == 0) {
-            for (uint32_t i = 0; i < ulHeaderWords; ++i)
-                KSBF_fn_vStoreLE(p_ucBlock + 4 * i,
-                                 KSBF_fn_ulMaskHeaderWord(KSBF_fn_ulLoadLE(p_ucBlock + 4 * i), stFile.ulKey));
-            p_ucWords += 4 * ulHeaderWords;
-            ulWords -= ulHeaderWords;
-        }
-        const uint32_t ulSum = KSBF_fn_ulScrambleWords(p_ucWords, ulWords, stFile.ulKey, stFile.eVariant);
-        KSBF_fn_vStoreLE(p_ucBlock + ulPayload, ulSum);
+  const size_t ulBlocks = (a_ucStream.size() + ulPayload - 1) / ulPayload;
+  std::vector<uint8_t> a_ucFile(ulBlocks * ulBlockSize, 0);
+  // The header word holds the file size combined with the key.
+  KSBF_fn_vStoreLE(a_ucStream.data(), static_cast<uint32_t>(a_ucFile.size()) + stFile.ulKey);
+  for (size_t b = 0; b < ulBlocks; ++b) {
+    uint8_t *p_ucBlock = a_ucFile.data() + b * ulBlockSize;
+    const size_t ulFrom = b * ulPayload;
+    const size_t ulCount = a_ucStream.size() - ulFrom < ulPayload ? a_ucStream.size() - ulFrom : ulPayload;
+    std::memcpy(p_ucBlock, a_ucStream.data() + ulFrom, ulCount);
+    uint8_t *p_ucWords = p_ucBlock;
+    size_t ulWords = ulPayload / 4;
+    if (b == 0) {
+      for (uint32_t i = 0; i < ulHeaderWords; ++i)
+        KSBF_fn_vStoreLE(p_ucBlock + 4 * i,
+                         KSBF_fn_ulMaskHeaderWord(KSBF_fn_ulLoadLE(p_ucBlock + 4 * i), stFile.ulKey));
+      p_ucWords += 4 * ulHeaderWords;
+      ulWords -= ulHeaderWords;
     }
-    return a_ucFile;
+    const uint32_t ulSum = KSBF_fn_ulScrambleWords(p_ucWords, ulWords, stFile.ulKey, stFile.eVariant);
+    KSBF_fn_vStoreLE(p_ucBlock + ulPayload, ulSum);
+  }
+  return a_ucFile;
 }
 
-bool WRT_fn_bWriteFileBytes(const std::string &szPath, const std::vector<uint8_t> &a_ucBytes)
-{
-    const size_t ulSlash = szPath.find_last_of("/\\");
-    if (ulSlash != std::string::npos && ulSlash > 0 && !PLT_fn_bCreateDirectories(szPath.substr(0, ulSlash).c_str()))
-        return false;
-    return PLT_fn_bWriteFileAtomic(szPath.c_str(), a_ucBytes.data(), a_ucBytes.size());
+bool WRT_fn_bWriteFileBytes(const std::string &szPath, const std::vector<uint8_t> &a_ucBytes) {
+  const size_t ulSlash = szPath.find_last_of("/\\");
+  if (ulSlash != std::string::npos && ulSlash > 0 && !PLT_fn_bCreateDirectories(szPath.substr(0, ulSlash).c_str()))
+    return false;
+  return PLT_fn_bWriteFileAtomic(szPath.c_str(), a_ucBytes.data(), a_ucBytes.size());
 }
 
-bool WRT_fn_bWriteKsbf(const std::string &szPath, const stWrtKsbf &stFile)
-{
-    return WRT_fn_bWriteFileBytes(szPath, WRT_fn_aBuildKsbf(stFile));
+bool WRT_fn_bWriteKsbf(const std::string &szPath, const stWrtKsbf &stFile) {
+  return WRT_fn_bWriteFileBytes(szPath, WRT_fn_aBuildKsbf(stFile));
 }

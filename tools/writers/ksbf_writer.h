@@ -11,12 +11,12 @@
 #include "core/ksbf.h"
 
 struct stWrtKsbf {
-    uint32_t ulBlockSize = 512;
-    uint32_t ulKey = 0;
-    eKsbfVariant eVariant = KSBF_eVariantFirst;
-    uint32_t ulEntryCount = 1;
-    std::vector<uint8_t> a_ucData;  // the stream after the offset table
-    std::vector<uint64_t> a_ullMarks; // data offsets of sections 1, 2, ...
+  uint32_t ulBlockSize = 512;
+  uint32_t ulKey = 0;
+  eKsbfVariant eVariant = KSBF_eVariantFirst;
+  uint32_t ulEntryCount = 1;
+  std::vector<uint8_t> a_ucData;    // the stream after the offset table
+  std::vector<uint64_t> a_ullMarks; // data offsets of sections 1, 2, ...
 };
 
 // An empty file of a format of the table; an entry count below 1 gives 1.

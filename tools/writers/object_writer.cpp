@@ -123,8 +123,10 @@ void WRT_fn_vWriteOldObject(stKSBFFile *p_stFile, const stWrtOldObject &stObj, b
 }
 
 stVector WRT_fn_stNormal(const stVector &a, const stVector &b, const stVector &c) {
-  const double ax = (b.x - static_cast<double>(a.x)) / 65536, ay = (b.y - static_cast<double>(a.y)) / 65536, az = (b.z - static_cast<double>(a.z)) / 65536;
-  const double bx = (c.x - static_cast<double>(a.x)) / 65536, by = (c.y - static_cast<double>(a.y)) / 65536, bz = (c.z - static_cast<double>(a.z)) / 65536;
+  const double ax = (b.x - static_cast<double>(a.x)) / 65536, ay = (b.y - static_cast<double>(a.y)) / 65536,
+               az = (b.z - static_cast<double>(a.z)) / 65536;
+  const double bx = (c.x - static_cast<double>(a.x)) / 65536, by = (c.y - static_cast<double>(a.y)) / 65536,
+               bz = (c.z - static_cast<double>(a.z)) / 65536;
   const double nx = ay * bz - az * by, ny = az * bx - ax * bz, nz = ax * by - ay * bx;
   const double l = std::sqrt(nx * nx + ny * ny + nz * nz);
   if (!(l > 0)) return {0, 0, 0};
@@ -154,7 +156,8 @@ stWrtFace fn_stQuadFace(stWrtObject &stObj, const stVector a_stV[4], uint8_t ucC
 }
 } // namespace
 
-void WRT_fn_vAddQuad(stWrtObject &stObj, const stVector a_stV[4], uint8_t ucContact, uint8_t ucBump, uint32_t ulColour) {
+void WRT_fn_vAddQuad(stWrtObject &stObj, const stVector a_stV[4], uint8_t ucContact, uint8_t ucBump,
+                     uint32_t ulColour) {
   stWrtFace stF = fn_stQuadFace(stObj, a_stV, ucContact, ucBump);
   stF.ucRender = C_ucFaceGouraud;
   stF.ulColour = ulColour;
@@ -170,7 +173,8 @@ void WRT_fn_vAddTexturedQuad(stWrtObject &stObj, const stVector a_stV[4], uint8_
   stObj.a_stQuads.push_back(stF);
 }
 
-void WRT_fn_vAddTriangle(stWrtObject &stObj, const stVector a_stV[3], uint8_t ucContact, uint8_t ucBump, uint32_t ulColour) {
+void WRT_fn_vAddTriangle(stWrtObject &stObj, const stVector a_stV[3], uint8_t ucContact, uint8_t ucBump,
+                         uint32_t ulColour) {
   stWrtFace stF;
   fn_vAddFaceVertices(stObj, stF, a_stV, 3);
   stF.stNormal = WRT_fn_stNormal(a_stV[0], a_stV[1], a_stV[2]);
@@ -208,7 +212,8 @@ int32_t WRT_fn_lObjectRadius(const std::vector<stVector> &a_stVertices) {
     stMin = {std::min(stMin.x, v.x), std::min(stMin.y, v.y), std::min(stMin.z, v.z)};
     stMax = {std::max(stMax.x, v.x), std::max(stMax.y, v.y), std::max(stMax.z, v.z)};
   }
-  const double dx = (stMax.x - static_cast<double>(stMin.x)) / 65536, dy = (stMax.y - static_cast<double>(stMin.y)) / 65536,
+  const double dx = (stMax.x - static_cast<double>(stMin.x)) / 65536,
+               dy = (stMax.y - static_cast<double>(stMin.y)) / 65536,
                dz = (stMax.z - static_cast<double>(stMin.z)) / 65536;
   return fn_rFromFloat(std::sqrt(dx * dx + dy * dy + dz * dz) / 2);
 }
@@ -228,7 +233,8 @@ stWrtOldObject WRT_fn_stMakeOldBox(tdrReal rX, tdrReal rY, tdrReal rZ, uint32_t 
   for (const auto &a_lF : a_a_lFaces) {
     stWrtOldFace stF;
     std::memcpy(stF.a_lIndex, a_lF, sizeof a_lF);
-    stF.stNormal = WRT_fn_stNormal(stObj.a_stVertices[a_lF[0]], stObj.a_stVertices[a_lF[1]], stObj.a_stVertices[a_lF[2]]);
+    stF.stNormal =
+        WRT_fn_stNormal(stObj.a_stVertices[a_lF[0]], stObj.a_stVertices[a_lF[1]], stObj.a_stVertices[a_lF[2]]);
     stF.szKeyword = "GOURAUD";
     stF.a_lBlock[0] = static_cast<int32_t>(ulColour);
     stF.ulAttributes = C_ucContactNoPatch; // walls for the car's probes

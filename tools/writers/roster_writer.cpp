@@ -18,8 +18,8 @@ stWrtRoster WRT_fn_stSampleRoster(int32_t lNbTeams) {
       stTeam.a_ulDrivers.push_back(k);
       stWrtRosterDriver stDriver;
       stDriver.ulId = 1000 + k;
-      stDriver.a_szText = {"Driver", "Number " + std::to_string(k), "Nation", "CAR" + std::to_string(k), "Helmet",
-                           "D" + std::to_string(k % 100)};
+      stDriver.a_szText = {"Driver", "Number " + std::to_string(k), "Nation", "CAR" + std::to_string(k),
+                           "Helmet", "D" + std::to_string(k % 100)};
       stDriver.ulTeam = static_cast<uint32_t>(t);
       stRoster.a_stDrivers.push_back(stDriver);
     }

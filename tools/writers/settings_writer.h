@@ -7,8 +7,8 @@
 #include <vector>
 
 struct stWrtIniSection {
-    std::string szName;
-    std::vector<std::pair<std::string, std::string>> a_stKeys;
+  std::string szName;
+  std::vector<std::pair<std::string, std::string>> a_stKeys;
 };
 std::string WRT_fn_szBuildIni(const std::vector<stWrtIniSection> &a_stSections);
 bool WRT_fn_bWriteIni(const std::string &szPath, const std::vector<stWrtIniSection> &a_stSections);

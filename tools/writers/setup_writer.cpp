@@ -80,8 +80,8 @@ stWrtSetup WRT_fn_stSampleSetup(const std::string &szName) {
   s.rBodyRecordMass = fn_lFix(10);
   s.rBodyRecordRadius = fn_lFix(0.1);
   // Fuel 60 kg, consumption, 0.3 s brake ramp, 3000 (x front radius: the brake torque), 55 % front, knee 50 %.
-  s.a_lP = {fn_lFix(60), fn_lFix(1.0), fn_lFix(0.3), 3000, fn_lFix(0.55), fn_lFix(50), 3000,
-            fn_lFix(60), 0, fn_lFix(20), 4};
+  s.a_lP = {
+      fn_lFix(60), fn_lFix(1.0), fn_lFix(0.3), 3000, fn_lFix(0.55), fn_lFix(50), 3000, fn_lFix(60), 0, fn_lFix(20), 4};
   // Wheel-to-engine ratios 16 / q: 20 in first gear down to 6.96 in sixth, 21.3 in reverse.
   s.a_fGear = {0.8f, 1.1f, 1.4f, 1.7f, 2.0f, 2.3f, 0.75f, 0.0f, 16.0f, 0.0f};
   s.a_lEngine = {fn_lFix(15000), 0, 0, fn_lFix(800), fn_lFix(3000)};
@@ -126,7 +126,8 @@ stWrtSetup WRT_fn_stSampleSetup(const std::string &szName) {
 stWrtKsbf WRT_fn_stBuildSetupFile(const std::vector<stWrtSetup> &a_stSetups, long lDeclaredCount) {
   stWrtKsbf stFile = WRT_fn_stNewKsbf(KSBF_eFormatCarSetup, static_cast<long>(a_stSetups.size()) + 1);
   WRT_fn_vKsbfU32(stFile, C_ulSetupFormatWord);
-  WRT_fn_vKsbfU32(stFile, static_cast<uint32_t>(lDeclaredCount < 0 ? static_cast<long>(a_stSetups.size()) : lDeclaredCount));
+  WRT_fn_vKsbfU32(stFile,
+                  static_cast<uint32_t>(lDeclaredCount < 0 ? static_cast<long>(a_stSetups.size()) : lDeclaredCount));
   for (size_t i = 0; i < a_stSetups.size(); ++i) {
     WRT_fn_vKsbfString(stFile, a_stSetups[i].szName);
     WRT_fn_vKsbfU32(stFile, static_cast<uint32_t>(i + 1));

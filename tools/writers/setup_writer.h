@@ -29,7 +29,7 @@ struct stWrtCompound {
 };
 struct stWrtTyreBlock {
   std::array<stWrtCompound, 5> a_stCompound; // by record index 0..4 (written 1, 2, 3, 4, 0)
-  std::array<int32_t, 4> a_lShared{};         // compound value, camber heat, slip heat, unread
+  std::array<int32_t, 4> a_lShared{};        // compound value, camber heat, slip heat, unread
 };
 
 struct stWrtSetup {
@@ -41,16 +41,17 @@ struct stWrtSetup {
   int32_t rFrontAxleMass = 0, rRearAxleMass = 0, rBodyMass = 0, rFrontRadius = 0, rRearRadius = 0;
   std::array<float, 3> a_fBodyOffset{};
   int32_t rBodyRecordMass = 0, rBodyRecordRadius = 0;
-  std::array<int32_t, 11> a_lP{}; // fuel, consumption, brake ramp, brake torque, balance, knee %, friction, steer rate, rear steer, lock, centring
+  std::array<int32_t, 11>
+      a_lP{}; // fuel, consumption, brake ramp, brake torque, balance, knee %, friction, steer rate, rear steer, lock, centring
   // Section 2, engine and gearbox.
-  std::array<float, 10> a_fGear{}; // q0..q5 forward gears, q6 reverse, q7, q8 final drive, q9
+  std::array<float, 10> a_fGear{};    // q0..q5 forward gears, q6 reverse, q7, q8 final drive, q9
   std::array<int32_t, 5> a_lEngine{}; // rev limit rpm (16.16), two spare, throttle fall, throttle rise
-  stWrtCurve stEngine;               // x in rpm
+  stWrtCurve stEngine;                // x in rpm
   // Section 3, suspension.
   float fCaseFront = 0.0f, fCaseRear = 0.0f;
   int32_t lRollFront = 0, lRollRear = 0;
   std::array<std::array<int32_t, 5>, 4> aa_lWheel{}; // spring, travel low, travel high, stop length, stop rate
-  std::array<int32_t, 4> a_lCamber{};                 // front gain, front camber, rear gain, rear camber
+  std::array<int32_t, 4> a_lCamber{};                // front gain, front camber, rear gain, rear camber
   std::array<std::array<int32_t, 8>, 4> aa_lDamper{};
   // Section 4, tyres: player cars, computer cars.
   std::array<stWrtTyreBlock, 2> a_stTyres;
@@ -65,4 +66,5 @@ struct stWrtSetup {
 stWrtSetup WRT_fn_stSampleSetup(const std::string &szName);
 // The file's stream; lDeclaredCount < 0 writes the number of set-ups as the entry count.
 stWrtKsbf WRT_fn_stBuildSetupFile(const std::vector<stWrtSetup> &a_stSetups, long lDeclaredCount = -1);
-bool WRT_fn_bWriteSetupFile(const std::string &szPath, const std::vector<stWrtSetup> &a_stSetups, long lDeclaredCount = -1);
+bool WRT_fn_bWriteSetupFile(const std::string &szPath, const std::vector<stWrtSetup> &a_stSetups,
+                            long lDeclaredCount = -1);

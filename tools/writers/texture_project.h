@@ -10,32 +10,32 @@
 struct stKSBFFile;
 
 struct stWrtTextureRect {
-    uint32_t ulX0 = 0, ulY0 = 0, ulX1 = 0, ulY1 = 0; // inclusive texel bounds
-    // Extras record (written when the project has extras).
-    int32_t lKeyId = 0; // 0 or 2 none, 1 key colour follows
-    std::array<uint8_t, 3> a_ucKey = {0, 0, 0};
-    bool bSubstitute = false;
-    std::array<uint8_t, 3> a_ucSubstitute = {0, 0, 0};
-    bool bListed = false;
+  uint32_t ulX0 = 0, ulY0 = 0, ulX1 = 0, ulY1 = 0; // inclusive texel bounds
+  // Extras record (written when the project has extras).
+  int32_t lKeyId = 0; // 0 or 2 none, 1 key colour follows
+  std::array<uint8_t, 3> a_ucKey = {0, 0, 0};
+  bool bSubstitute = false;
+  std::array<uint8_t, 3> a_ucSubstitute = {0, 0, 0};
+  bool bListed = false;
 };
 
 struct stWrtTexturePage {
-    std::vector<stWrtTextureRect> a_stRects;
-    // Mode 0: 65536 palette indices; mode 2: 262144 bytes (blue, green, red, unused).
-    std::vector<uint8_t> a_ucTexels;
+  std::vector<stWrtTextureRect> a_stRects;
+  // Mode 0: 65536 palette indices; mode 2: 262144 bytes (blue, green, red, unused).
+  std::vector<uint8_t> a_ucTexels;
 };
 
 using tdaWrtPalette = std::array<uint8_t, 768>; // 256 triplets red, green, blue
 
 struct stWrtTextureProject {
-    std::string szName;
-    int32_t lMode = 0; // 0: 8-bit pages, 2: 32-bit pages (full form)
-    bool bExtras = false;
-    // Car-bank projects (flags 4) carry one palette name per car before the palettes.
-    bool bCarBank = false;
-    std::vector<std::string> a_szCarPaletteNames;
-    std::vector<tdaWrtPalette> a_aPalettes;
-    std::vector<stWrtTexturePage> a_stPages;
+  std::string szName;
+  int32_t lMode = 0; // 0: 8-bit pages, 2: 32-bit pages (full form)
+  bool bExtras = false;
+  // Car-bank projects (flags 4) carry one palette name per car before the palettes.
+  bool bCarBank = false;
+  std::vector<std::string> a_szCarPaletteNames;
+  std::vector<tdaWrtPalette> a_aPalettes;
+  std::vector<stWrtTexturePage> a_stPages;
 };
 
 // The full form at the file's position ("PROJTEX", name, pages, palettes, texels).
@@ -47,14 +47,14 @@ void WRT_fn_vWritePackedTextureProject(stKSBFFile *p_stFile, const stWrtTextureP
 // One font of a bank: its name, the page holding its glyphs and the glyphs (code, texture
 // number in the page's project, inclusive texel rectangle).
 struct stWrtBankGlyph {
-    uint8_t ucCode = 0;
-    uint32_t ulTexture = 0;
-    uint32_t ulX0 = 0, ulY0 = 0, ulX1 = 0, ulY1 = 0;
+  uint8_t ucCode = 0;
+  uint32_t ulTexture = 0;
+  uint32_t ulX0 = 0, ulY0 = 0, ulX1 = 0, ulY1 = 0;
 };
 struct stWrtBankFont {
-    std::string szName;
-    std::string szPage = "habiz9.PAG";
-    std::vector<stWrtBankGlyph> a_stGlyphs;
+  std::string szName;
+  std::string szPage = "habiz9.PAG";
+  std::vector<stWrtBankGlyph> a_stGlyphs;
 };
 // A texture bank in the fonts folder: project count, each name and packed project, then
 // the font count and the fonts. szFileName includes its extension ("Habilage.BP3").

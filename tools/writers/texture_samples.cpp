@@ -14,226 +14,204 @@ namespace {
 
 // Deterministic noise: the standard generator's draw.
 struct stNoise {
-    uint32_t ulSeed;
-    int iDraw() { return (int)(((ulSeed = ulSeed * 214013u + 2531011u) >> 16) & 0x7FFF); }
+  uint32_t ulSeed;
+  int iDraw() { return (int)(((ulSeed = ulSeed * 214013u + 2531011u) >> 16) & 0x7FFF); }
 };
 
-void fn_vSetEntry(tdaWrtPalette &aPal, int i, int r, int g, int b)
-{
-    aPal[3 * i] = (uint8_t)r;
-    aPal[3 * i + 1] = (uint8_t)g;
-    aPal[3 * i + 2] = (uint8_t)b;
+void fn_vSetEntry(tdaWrtPalette &aPal, int i, int r, int g, int b) {
+  aPal[3 * i] = (uint8_t)r;
+  aPal[3 * i + 1] = (uint8_t)g;
+  aPal[3 * i + 2] = (uint8_t)b;
 }
 
-stWrtTextureRect fn_stRect(int x0, int y0, int x1, int y1)
-{
-    stWrtTextureRect st;
-    st.ulX0 = (uint32_t)x0;
-    st.ulY0 = (uint32_t)y0;
-    st.ulX1 = (uint32_t)x1;
-    st.ulY1 = (uint32_t)y1;
-    return st;
+stWrtTextureRect fn_stRect(int x0, int y0, int x1, int y1) {
+  stWrtTextureRect st;
+  st.ulX0 = (uint32_t)x0;
+  st.ulY0 = (uint32_t)y0;
+  st.ulX1 = (uint32_t)x1;
+  st.ulY1 = (uint32_t)y1;
+  return st;
 }
 
 } // namespace
 
-stWrtTextureProject WRT_fn_stSampleCircuitTextures()
-{
-    stWrtTextureProject st;
-    st.szName = "CIRCUIT";
-    st.lMode = 0;
-    st.bExtras = true;
-    // Entries 1-32 greys, 33-64 greens, 65 red, 66 white, 67-130 blues.
-    tdaWrtPalette aPal{};
-    for (int i = 0; i < 32; i++) {
-        fn_vSetEntry(aPal, 1 + i, 70 + i * 2, 70 + i * 2, 74 + i * 2);
-        fn_vSetEntry(aPal, 33 + i, 30 + i, 100 + i * 2, 20 + i);
-    }
-    fn_vSetEntry(aPal, 65, 200, 24, 16);
-    fn_vSetEntry(aPal, 66, 240, 240, 240);
-    for (int i = 0; i < 64; i++)
-        fn_vSetEntry(aPal, 67 + i, 60 + i * 2, 110 + i * 2, 200 + i / 2);
-    st.a_aPalettes.push_back(aPal);
+stWrtTextureProject WRT_fn_stSampleCircuitTextures() {
+  stWrtTextureProject st;
+  st.szName = "CIRCUIT";
+  st.lMode = 0;
+  st.bExtras = true;
+  // Entries 1-32 greys, 33-64 greens, 65 red, 66 white, 67-130 blues.
+  tdaWrtPalette aPal{};
+  for (int i = 0; i < 32; i++) {
+    fn_vSetEntry(aPal, 1 + i, 70 + i * 2, 70 + i * 2, 74 + i * 2);
+    fn_vSetEntry(aPal, 33 + i, 30 + i, 100 + i * 2, 20 + i);
+  }
+  fn_vSetEntry(aPal, 65, 200, 24, 16);
+  fn_vSetEntry(aPal, 66, 240, 240, 240);
+  for (int i = 0; i < 64; i++) fn_vSetEntry(aPal, 67 + i, 60 + i * 2, 110 + i * 2, 200 + i / 2);
+  st.a_aPalettes.push_back(aPal);
 
-    stWrtTexturePage stPage = WRT_fn_stMakePage8(0);
-    stNoise stN{12345};
-    for (int y = 0; y < 64; y++)
-        for (int x = 0; x < 64; x++) {
-            WRT_fn_vSetTexel8(stPage, C_iSampleRoadX0 + x, y, (uint8_t)(1 + stN.iDraw() % 32));
-            WRT_fn_vSetTexel8(stPage, C_iSampleGrassX0 + x, y, (uint8_t)(33 + stN.iDraw() % 32));
-        }
-    for (int y = 0; y < 32; y++)
-        for (int x = 0; x < 64; x++)
-            WRT_fn_vSetTexel8(stPage, C_iSampleKerbX0 + x, y, (x / 16) % 2 ? 66 : 65);
-    for (int y = 0; y < 64; y++)
-        for (int x = 0; x < 256; x++)
-            WRT_fn_vSetTexel8(stPage, x, C_iSampleSkyY0 + y, (uint8_t)(67 + y));
-    stPage.a_stRects = {fn_stRect(C_iSampleRoadX0, 0, C_iSampleRoadX0 + 63, 63),
-                        fn_stRect(C_iSampleGrassX0, 0, C_iSampleGrassX0 + 63, 63),
-                        fn_stRect(C_iSampleKerbX0, 0, C_iSampleKerbX0 + 63, 31),
-                        fn_stRect(0, C_iSampleSkyY0, 255, C_iSampleSkyY0 + 63)};
-    st.a_stPages.push_back(stPage);
-    return st;
+  stWrtTexturePage stPage = WRT_fn_stMakePage8(0);
+  stNoise stN{12345};
+  for (int y = 0; y < 64; y++)
+    for (int x = 0; x < 64; x++) {
+      WRT_fn_vSetTexel8(stPage, C_iSampleRoadX0 + x, y, (uint8_t)(1 + stN.iDraw() % 32));
+      WRT_fn_vSetTexel8(stPage, C_iSampleGrassX0 + x, y, (uint8_t)(33 + stN.iDraw() % 32));
+    }
+  for (int y = 0; y < 32; y++)
+    for (int x = 0; x < 64; x++) WRT_fn_vSetTexel8(stPage, C_iSampleKerbX0 + x, y, (x / 16) % 2 ? 66 : 65);
+  for (int y = 0; y < 64; y++)
+    for (int x = 0; x < 256; x++) WRT_fn_vSetTexel8(stPage, x, C_iSampleSkyY0 + y, (uint8_t)(67 + y));
+  stPage.a_stRects = {fn_stRect(C_iSampleRoadX0, 0, C_iSampleRoadX0 + 63, 63),
+                      fn_stRect(C_iSampleGrassX0, 0, C_iSampleGrassX0 + 63, 63),
+                      fn_stRect(C_iSampleKerbX0, 0, C_iSampleKerbX0 + 63, 31),
+                      fn_stRect(0, C_iSampleSkyY0, 255, C_iSampleSkyY0 + 63)};
+  st.a_stPages.push_back(stPage);
+  return st;
 }
 
-stWrtTextureProject WRT_fn_stSampleCarTextures()
-{
-    static const int s_a_iBody[C_iSampleNbCars][3] = {
-        {200, 16, 16}, {16, 64, 200}, {240, 200, 16}, {16, 160, 48}, {240, 240, 240}, {24, 24, 24},
-        {240, 120, 16}, {120, 16, 160}, {16, 180, 200}, {160, 160, 168}, {200, 64, 120}};
-    stWrtTextureProject st;
-    st.szName = "CARS";
-    st.lMode = 0;
-    st.bCarBank = true;
-    st.bExtras = true;
-    for (int c = 0; c < C_iSampleNbCars; c++) {
-        char szName[16];
-        std::snprintf(szName, sizeof(szName), "CAR%02d", c + 1);
-        st.a_szCarPaletteNames.push_back(szName);
-        // Entry 1 body colour, 2 stripe, 3 dark, 4 glass; 255 magenta as key colour.
-        tdaWrtPalette aPal{};
-        fn_vSetEntry(aPal, 1, s_a_iBody[c][0], s_a_iBody[c][1], s_a_iBody[c][2]);
-        fn_vSetEntry(aPal, 2, 240, 240, 240);
-        fn_vSetEntry(aPal, 3, 32, 32, 32);
-        fn_vSetEntry(aPal, 4, 60, 90, 140);
-        fn_vSetEntry(aPal, 255, 255, 0, 255);
-        st.a_aPalettes.push_back(aPal);
-    }
-    // Page 0: the livery (body with a stripe, cockpit glass); pages 1 to 11: the far-car
-    // sprite of car 1 to 11 in its own palette, keyed on magenta and listed.
-    stWrtTexturePage stLivery = WRT_fn_stMakePage8(1);
-    for (int y = 0; y < 64; y++)
-        for (int x = 0; x < 128; x++)
-            WRT_fn_vSetTexel8(stLivery, x, y, (y >= 28 && y < 36) ? 2 : (x >= 48 && x < 80 && y < 16) ? 4 : 1);
-    stLivery.a_stRects = {fn_stRect(0, 0, 127, 63)};
-    st.a_stPages.push_back(stLivery);
-    for (int c = 0; c < C_iSampleNbCars; c++) {
-        stWrtTexturePage stSprite = WRT_fn_stMakePage8(255);
-        for (int y = 8; y < 24; y++)
-            for (int x = 4; x < 28; x++)
-                WRT_fn_vSetTexel8(stSprite, x, y, (y >= 18) ? 3 : (y >= 14 && y < 16) ? 2 : 1);
-        stWrtTextureRect stRect = fn_stRect(0, 0, 31, 31);
-        stRect.lKeyId = 1;
-        stRect.a_ucKey = {255, 0, 255};
-        stRect.bListed = true;
-        stSprite.a_stRects = {stRect};
-        st.a_stPages.push_back(stSprite);
-    }
-    return st;
+stWrtTextureProject WRT_fn_stSampleCarTextures() {
+  static const int s_a_iBody[C_iSampleNbCars][3] = {{200, 16, 16},   {16, 64, 200},   {240, 200, 16}, {16, 160, 48},
+                                                    {240, 240, 240}, {24, 24, 24},    {240, 120, 16}, {120, 16, 160},
+                                                    {16, 180, 200},  {160, 160, 168}, {200, 64, 120}};
+  stWrtTextureProject st;
+  st.szName = "CARS";
+  st.lMode = 0;
+  st.bCarBank = true;
+  st.bExtras = true;
+  for (int c = 0; c < C_iSampleNbCars; c++) {
+    char szName[16];
+    std::snprintf(szName, sizeof(szName), "CAR%02d", c + 1);
+    st.a_szCarPaletteNames.push_back(szName);
+    // Entry 1 body colour, 2 stripe, 3 dark, 4 glass; 255 magenta as key colour.
+    tdaWrtPalette aPal{};
+    fn_vSetEntry(aPal, 1, s_a_iBody[c][0], s_a_iBody[c][1], s_a_iBody[c][2]);
+    fn_vSetEntry(aPal, 2, 240, 240, 240);
+    fn_vSetEntry(aPal, 3, 32, 32, 32);
+    fn_vSetEntry(aPal, 4, 60, 90, 140);
+    fn_vSetEntry(aPal, 255, 255, 0, 255);
+    st.a_aPalettes.push_back(aPal);
+  }
+  // Page 0: the livery (body with a stripe, cockpit glass); pages 1 to 11: the far-car
+  // sprite of car 1 to 11 in its own palette, keyed on magenta and listed.
+  stWrtTexturePage stLivery = WRT_fn_stMakePage8(1);
+  for (int y = 0; y < 64; y++)
+    for (int x = 0; x < 128; x++)
+      WRT_fn_vSetTexel8(stLivery, x, y, (y >= 28 && y < 36) ? 2 : (x >= 48 && x < 80 && y < 16) ? 4 : 1);
+  stLivery.a_stRects = {fn_stRect(0, 0, 127, 63)};
+  st.a_stPages.push_back(stLivery);
+  for (int c = 0; c < C_iSampleNbCars; c++) {
+    stWrtTexturePage stSprite = WRT_fn_stMakePage8(255);
+    for (int y = 8; y < 24; y++)
+      for (int x = 4; x < 28; x++) WRT_fn_vSetTexel8(stSprite, x, y, (y >= 18) ? 3 : (y >= 14 && y < 16) ? 2 : 1);
+    stWrtTextureRect stRect = fn_stRect(0, 0, 31, 31);
+    stRect.lKeyId = 1;
+    stRect.a_ucKey = {255, 0, 255};
+    stRect.bListed = true;
+    stSprite.a_stRects = {stRect};
+    st.a_stPages.push_back(stSprite);
+  }
+  return st;
 }
 
 // Glyph cell of the overlay font: 16 x 16 texels, 16 per row, from code 32.
-static void fn_vGlyphCell(int iCode, int *p_iX, int *p_iY)
-{
-    *p_iX = ((iCode - 32) % 16) * 16;
-    *p_iY = ((iCode - 32) / 16) * 16;
+static void fn_vGlyphCell(int iCode, int *p_iX, int *p_iY) {
+  *p_iX = ((iCode - 32) % 16) * 16;
+  *p_iY = ((iCode - 32) / 16) * 16;
 }
 
-stWrtTextureProject WRT_fn_stSampleOverlayProject()
-{
-    stWrtTextureProject st;
-    st.szName = "habiz9";
-    tdaWrtPalette aPal{};
-    fn_vSetEntry(aPal, 1, 255, 255, 255);
-    fn_vSetEntry(aPal, 2, 255, 200, 0);
-    fn_vSetEntry(aPal, 3, 0, 0, 0);
-    st.a_aPalettes.push_back(aPal);
-    stWrtTexturePage stPage = WRT_fn_stMakePage8(0);
-    // Each printable code gets a procedural mark: a frame whose inner bars follow its bits.
-    for (int iCode = 33; iCode < 128; iCode++) {
-        int x0, y0;
-        fn_vGlyphCell(iCode, &x0, &y0);
-        for (int y = 2; y < 14; y++)
-            for (int x = 3; x < 12; x++) {
-                bool bEdge = y == 2 || y == 13 || x == 3 || x == 11;
-                bool bBar = ((iCode >> ((y - 3) / 2 % 7)) & 1) && x > 4 && x < 10 && y % 2 == 0;
-                if (bEdge || bBar)
-                    WRT_fn_vSetTexel8(stPage, x0 + x, y0 + y, 1);
-            }
-    }
-    // Lower half: panels of the race screens.
-    for (int y = 128; y < 256; y++)
-        for (int x = 0; x < 256; x++)
-            WRT_fn_vSetTexel8(stPage, x, y, (x < 4 || y < 132 || x > 251 || y > 251) ? 2 : 3);
-    st.a_stPages.push_back(stPage);
+stWrtTextureProject WRT_fn_stSampleOverlayProject() {
+  stWrtTextureProject st;
+  st.szName = "habiz9";
+  tdaWrtPalette aPal{};
+  fn_vSetEntry(aPal, 1, 255, 255, 255);
+  fn_vSetEntry(aPal, 2, 255, 200, 0);
+  fn_vSetEntry(aPal, 3, 0, 0, 0);
+  st.a_aPalettes.push_back(aPal);
+  stWrtTexturePage stPage = WRT_fn_stMakePage8(0);
+  // Each printable code gets a procedural mark: a frame whose inner bars follow its bits.
+  for (int iCode = 33; iCode < 128; iCode++) {
+    int x0, y0;
+    fn_vGlyphCell(iCode, &x0, &y0);
+    for (int y = 2; y < 14; y++)
+      for (int x = 3; x < 12; x++) {
+        bool bEdge = y == 2 || y == 13 || x == 3 || x == 11;
+        bool bBar = ((iCode >> ((y - 3) / 2 % 7)) & 1) && x > 4 && x < 10 && y % 2 == 0;
+        if (bEdge || bBar) WRT_fn_vSetTexel8(stPage, x0 + x, y0 + y, 1);
+      }
+  }
+  // Lower half: panels of the race screens.
+  for (int y = 128; y < 256; y++)
+    for (int x = 0; x < 256; x++) WRT_fn_vSetTexel8(stPage, x, y, (x < 4 || y < 132 || x > 251 || y > 251) ? 2 : 3);
+  st.a_stPages.push_back(stPage);
+  return st;
+}
+
+stWrtBankFont WRT_fn_stSampleOverlayFont() {
+  stWrtBankFont st;
+  st.szName = "typo018";
+  st.szPage = "habiz9.PAG";
+  for (int iCode = 32; iCode < 128; iCode++) {
+    int x0, y0;
+    fn_vGlyphCell(iCode, &x0, &y0);
+    stWrtBankGlyph stGlyph;
+    // The blank is stored as the at sign.
+    stGlyph.ucCode = (uint8_t)(iCode == 32 ? 64 : iCode);
+    if (iCode == 64) continue;
+    stGlyph.ulTexture = 0;
+    stGlyph.ulX0 = (uint32_t)x0;
+    stGlyph.ulY0 = (uint32_t)y0;
+    stGlyph.ulX1 = (uint32_t)x0 + 13;
+    stGlyph.ulY1 = (uint32_t)y0 + 15;
+    st.a_stGlyphs.push_back(stGlyph);
+  }
+  return st;
+}
+
+static uint16_t fn_uwLoadingPixel(int32_t x, int32_t y) {
+  // A dusk sky over a dark horizon band.
+  if (y > 360) return (uint16_t)((4 << 11) | (8 << 5) | 6);
+  int r = 6 + y * 20 / 360, g = 10 + y * 30 / 360, b = 24 - y * 10 / 360;
+  return (uint16_t)((r << 11) | (g << 5) | (b + (x / 80) % 2));
+}
+
+static uint16_t fn_uwGaugePixel(int32_t x, int32_t) { return (uint16_t)(((x / 8) << 11) | (40 << 5)); }
+
+static uint16_t fn_uwFlamePixel(int32_t x, int32_t y) {
+  int dx = x - 16, dy = y - 16, d2 = dx * dx + dy * dy;
+  if (d2 > 225) return 0;
+  return d2 < 36 ? 0xFFE0 : d2 < 100 ? 0xFC00 : 0xF800;
+}
+
+bool WRT_fn_bWriteSampleTextureFiles() {
+  if (!WRT_fn_bWriteTextureBank("Habilage.BP3", {WRT_fn_stSampleOverlayProject()}, {WRT_fn_stSampleOverlayFont()}))
+    return false;
+  if (!WRT_fn_bWriteLoadingPictures(WRT_fn_stMakePicture565(256, 16, fn_uwGaugePixel),
+                                    WRT_fn_stMakePicture565(640, 480, fn_uwLoadingPixel)))
+    return false;
+  auto fn_stIntensity = [](int32_t w, int32_t h, int iSeed) {
+    stWrtPicture st;
+    st.ucFormat = 64;
+    st.lWidth = w;
+    st.lHeight = h;
+    for (int32_t y = 0; y < h; y++)
+      for (int32_t x = 0; x < w; x++) st.a_ucPixels.push_back((uint8_t)((x * 255 / (w - 1) + iSeed * y) & 0xFF));
     return st;
-}
-
-stWrtBankFont WRT_fn_stSampleOverlayFont()
-{
-    stWrtBankFont st;
-    st.szName = "typo018";
-    st.szPage = "habiz9.PAG";
-    for (int iCode = 32; iCode < 128; iCode++) {
-        int x0, y0;
-        fn_vGlyphCell(iCode, &x0, &y0);
-        stWrtBankGlyph stGlyph;
-        // The blank is stored as the at sign.
-        stGlyph.ucCode = (uint8_t)(iCode == 32 ? 64 : iCode);
-        if (iCode == 64)
-            continue;
-        stGlyph.ulTexture = 0;
-        stGlyph.ulX0 = (uint32_t)x0;
-        stGlyph.ulY0 = (uint32_t)y0;
-        stGlyph.ulX1 = (uint32_t)x0 + 13;
-        stGlyph.ulY1 = (uint32_t)y0 + 15;
-        st.a_stGlyphs.push_back(stGlyph);
-    }
-    return st;
-}
-
-static uint16_t fn_uwLoadingPixel(int32_t x, int32_t y)
-{
-    // A dusk sky over a dark horizon band.
-    if (y > 360)
-        return (uint16_t)((4 << 11) | (8 << 5) | 6);
-    int r = 6 + y * 20 / 360, g = 10 + y * 30 / 360, b = 24 - y * 10 / 360;
-    return (uint16_t)((r << 11) | (g << 5) | (b + (x / 80) % 2));
-}
-
-static uint16_t fn_uwGaugePixel(int32_t x, int32_t)
-{
-    return (uint16_t)(((x / 8) << 11) | (40 << 5));
-}
-
-static uint16_t fn_uwFlamePixel(int32_t x, int32_t y)
-{
-    int dx = x - 16, dy = y - 16, d2 = dx * dx + dy * dy;
-    if (d2 > 225)
-        return 0;
-    return d2 < 36 ? 0xFFE0 : d2 < 100 ? 0xFC00 : 0xF800;
-}
-
-bool WRT_fn_bWriteSampleTextureFiles()
-{
-    if (!WRT_fn_bWriteTextureBank("Habilage.BP3", {WRT_fn_stSampleOverlayProject()}, {WRT_fn_stSampleOverlayFont()}))
-        return false;
-    if (!WRT_fn_bWriteLoadingPictures(WRT_fn_stMakePicture565(256, 16, fn_uwGaugePixel),
-                                      WRT_fn_stMakePicture565(640, 480, fn_uwLoadingPixel)))
-        return false;
-    auto fn_stIntensity = [](int32_t w, int32_t h, int iSeed) {
-        stWrtPicture st;
-        st.ucFormat = 64;
-        st.lWidth = w;
-        st.lHeight = h;
-        for (int32_t y = 0; y < h; y++)
-            for (int32_t x = 0; x < w; x++)
-                st.a_ucPixels.push_back((uint8_t)((x * 255 / (w - 1) + iSeed * y) & 0xFF));
-        return st;
-    };
-    std::vector<stWrtPicture> a_stPictures = {fn_stIntensity(64, 64, 0), fn_stIntensity(64, 16, 3),
-                                              WRT_fn_stMakePicture565(32, 32, fn_uwFlamePixel),
-                                              WRT_fn_stMakePicture565(32, 32, fn_uwFlamePixel),
-                                              WRT_fn_stMakePicture565(32, 32, fn_uwFlamePixel),
-                                              fn_stIntensity(128, 32, 1)};
-    stWrtPicture stOverlay;
-    stOverlay.ucFormat = 1;
-    stOverlay.lWidth = 64;
-    stOverlay.lHeight = 64;
-    stOverlay.a_ucPixels.assign(64 * 64, 1);
-    stOverlay.a_ucPalette = {0, 0, 0, 255, 255, 255};
-    a_stPictures.push_back(stOverlay);
-    return WRT_fn_bWriteTextGameImages(a_stPictures);
+  };
+  std::vector<stWrtPicture> a_stPictures = {fn_stIntensity(64, 64, 0),
+                                            fn_stIntensity(64, 16, 3),
+                                            WRT_fn_stMakePicture565(32, 32, fn_uwFlamePixel),
+                                            WRT_fn_stMakePicture565(32, 32, fn_uwFlamePixel),
+                                            WRT_fn_stMakePicture565(32, 32, fn_uwFlamePixel),
+                                            fn_stIntensity(128, 32, 1)};
+  stWrtPicture stOverlay;
+  stOverlay.ucFormat = 1;
+  stOverlay.lWidth = 64;
+  stOverlay.lHeight = 64;
+  stOverlay.a_ucPixels.assign(64 * 64, 1);
+  stOverlay.a_ucPalette = {0, 0, 0, 255, 255, 255};
+  a_stPictures.push_back(stOverlay);
+  return WRT_fn_bWriteTextGameImages(a_stPictures);
 }
 
 void WRT_fn_vForgetLoadedTextures() {

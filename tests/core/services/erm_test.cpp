@@ -93,8 +93,8 @@ TEST_F(ErmTest, ThresholdDecidesBetweenEndingTheProcessAndAWarning) {
     EXPECT_EQ(Erm_fn_bIsFatal(stCase.uwCode, stCase.uwFatalBelow), stCase.bFatal);
     fn_vClearChannels();
     if (stCase.bFatal) {
-      EXPECT_EXIT(Erm_fn_vRaiseError(42, stCase.uwCode, stCase.uwFatalBelow, "detail"),
-                  ::testing::ExitedWithCode(255), "");
+      EXPECT_EXIT(Erm_fn_vRaiseError(42, stCase.uwCode, stCase.uwFatalBelow, "detail"), ::testing::ExitedWithCode(255),
+                  "");
     } else {
       Erm_fn_vRaiseError(42, stCase.uwCode, stCase.uwFatalBelow, "detail");
       EXPECT_EQ(g_a_stErmChannel[0].uwErrorNumber, stCase.uwCode);

@@ -36,14 +36,14 @@ TEST(ErrorTextTest, DictionaryTextIsNeverUsedAsAFormat) {
       {"Cannot read %s", {fn_stMakeErrorArg("TRACK.TR6")}, "Cannot read TRACK.TR6"},
       {"%d%% done", {fn_stMakeErrorArg(42)}, "42% done"},
       {"line %ld of %s", {fn_stMakeErrorArg(7L), fn_stMakeErrorArg("a.txt")}, "line 7 of a.txt"},
-      {"%s, %s and %s", {fn_stMakeErrorArg("x")}, "x,  and "},       // missing arguments give nothing
-      {"%n%s", {fn_stMakeErrorArg("file")}, "%nfile"},                 // %n is text, never a write
-      {"%*d|%s", {fn_stMakeErrorArg("v")}, "%*d|v"},                   // no '*' widths
-      {"%d", {fn_stMakeErrorArg("name")}, "name"},                     // text asked as a number
-      {"%s", {fn_stMakeErrorArg(-12)}, "-12"},                         // a number asked as text
+      {"%s, %s and %s", {fn_stMakeErrorArg("x")}, "x,  and "}, // missing arguments give nothing
+      {"%n%s", {fn_stMakeErrorArg("file")}, "%nfile"},         // %n is text, never a write
+      {"%*d|%s", {fn_stMakeErrorArg("v")}, "%*d|v"},           // no '*' widths
+      {"%d", {fn_stMakeErrorArg("name")}, "name"},             // text asked as a number
+      {"%s", {fn_stMakeErrorArg(-12)}, "-12"},                 // a number asked as text
       {"%5.2f|%08lx", {fn_stMakeErrorArg(3.14159), fn_stMakeErrorArg(0xBEEFu)}, " 3.14|0000beef"},
       {"%-4d|%+d|%c", {fn_stMakeErrorArg(5), fn_stMakeErrorArg(5), fn_stMakeErrorArg('A')}, "5   |+5|A"},
-      {"%12345d", {fn_stMakeErrorArg(1)}, "%12345d"},                  // absurd widths stay text
+      {"%12345d", {fn_stMakeErrorArg(1)}, "%12345d"}, // absurd widths stay text
       {"%lld %hhu", {fn_stMakeErrorArg(-3), fn_stMakeErrorArg(300)}, "-3 300"},
       {"end %", {}, "end %"},
       {"no conversion", {fn_stMakeErrorArg(1)}, "no conversion"},
@@ -128,8 +128,7 @@ template <class F> int fn_iRunMainLoop(F p_fnGameThread) {
   if (!g_hMainWindow) return -100;
   std::thread xGame(p_fnGameThread);
   int iExitCode = 0;
-  while (PLT_fn_eWaitAndDispatch(&iExitCode) != PLT_eWakeQuit) {
-  }
+  while (PLT_fn_eWaitAndDispatch(&iExitCode) != PLT_eWakeQuit) {}
   xGame.join();
   return iExitCode;
 }
@@ -143,12 +142,12 @@ TEST_F(ErrorBoxDeathTest, FatalErrorFromTheGameThreadIsShownByTheMainThreadThenT
         std::thread xGame([] { fn_vFatalError("MEMORY", "ALLOC", "g_a_stCars", "fn_vReadCars"); });
         xGame.detach(); // it never returns
         int iExitCode = 0;
-        while (PLT_fn_eWaitAndDispatch(&iExitCode) != PLT_eWakeQuit) {
-        }
+        while (PLT_fn_eWaitAndDispatch(&iExitCode) != PLT_eWakeQuit) {}
         fflush(stderr);
         std::_Exit(iExitCode);
       },
-      ::testing::ExitedWithCode(3), "main thread box <Zarn fatal error> <Not enough memory for g_a_stCars in fn_vReadCars>");
+      ::testing::ExitedWithCode(3),
+      "main thread box <Zarn fatal error> <Not enough memory for g_a_stCars in fn_vReadCars>");
 }
 
 TEST_F(ErrorBoxDeathTest, FatalErrorThroughTheShellsWindowProcedure) {
@@ -162,8 +161,7 @@ TEST_F(ErrorBoxDeathTest, FatalErrorThroughTheShellsWindowProcedure) {
         std::thread xGame([] { fn_vFatalError("BINARY", "CHEKSUM", "Circuit.TR6"); });
         xGame.detach();
         int iExitCode = -1;
-        while (PLT_fn_eWaitAndDispatch(&iExitCode) != PLT_eWakeQuit) {
-        }
+        while (PLT_fn_eWaitAndDispatch(&iExitCode) != PLT_eWakeQuit) {}
         fflush(stderr);
         std::_Exit(iExitCode == 0 ? 42 : 43);
       },

@@ -27,14 +27,14 @@ TEST_F(MathTest, TableEntries) {
   EXPECT_EQ(g_a_lSqrtTable[16384 - 8192], 8388608);
   EXPECT_EQ(g_a_lSqrtTable[32767 - 8192], 11863102);
   // Square and reciprocal tables, indexed by x / 256 around the middle entry.
-  EXPECT_EQ(g_a_lSquareTable[16384 + 256], 65536);        // 1.0^2
-  EXPECT_EQ(g_a_lSquareTable[16384 - 768], 589824);       // (-3.0)^2 = 9.0
-  EXPECT_EQ(g_a_lSquareTable[0], 1 << 28);                // (-64.0)^2
-  EXPECT_EQ(g_a_lInverseTable[16384], 0);                 // k = 0
-  EXPECT_EQ(g_a_lInverseTable[16384 + 256], 65536);       // 1 / 1.0
-  EXPECT_EQ(g_a_lInverseTable[16384 - 512], -32768);      // 1 / -2.0
-  EXPECT_EQ(g_a_lInverseTable[16384 + 3], 5592405);       // 2^32 / 768, truncated
-  EXPECT_EQ(g_a_lInverseTable[16384 - 3], -5592405);      // toward zero
+  EXPECT_EQ(g_a_lSquareTable[16384 + 256], 65536);   // 1.0^2
+  EXPECT_EQ(g_a_lSquareTable[16384 - 768], 589824);  // (-3.0)^2 = 9.0
+  EXPECT_EQ(g_a_lSquareTable[0], 1 << 28);           // (-64.0)^2
+  EXPECT_EQ(g_a_lInverseTable[16384], 0);            // k = 0
+  EXPECT_EQ(g_a_lInverseTable[16384 + 256], 65536);  // 1 / 1.0
+  EXPECT_EQ(g_a_lInverseTable[16384 - 512], -32768); // 1 / -2.0
+  EXPECT_EQ(g_a_lInverseTable[16384 + 3], 5592405);  // 2^32 / 768, truncated
+  EXPECT_EQ(g_a_lInverseTable[16384 - 3], -5592405); // toward zero
 }
 
 TEST_F(MathTest, SineAndCosine) {
@@ -46,10 +46,10 @@ TEST_F(MathTest, SineAndCosine) {
       {205887, 0, -65536},
       {-102944, -65536, 0},
       {411775, 0, 65536},
-      {51472, 46341, 46341},            // pi/4
+      {51472, 46341, 46341}, // pi/4
       {-51472, -46341, 46341},
-      {51472 + 411775, 46341, 46341},   // one turn further
-      {154415, 46341, -46341},          // 3pi/4
+      {51472 + 411775, 46341, 46341}, // one turn further
+      {154415, 46341, -46341},        // 3pi/4
       {51472 - 3 * 411775, 46341, 46341},
   };
   EXPECT_EQ(C_rPi, 205887);
@@ -67,9 +67,15 @@ TEST_F(MathTest, TableSquareRoot) {
   const struct {
     int32_t lX, lRoot;
   } a_stCases[] = {
-      {0, 0}, {1, 0}, {-5, 0}, {2, 362}, {65536, 65536}, {4 * 65536, 131072},
-      {3 * 65536, 113511},                       // sqrt(3) = 1.73203 (exact 113511.0)
-      {25 * 65536, 5 * 65536}, {INT32_MAX, 11863102},
+      {0, 0},
+      {1, 0},
+      {-5, 0},
+      {2, 362},
+      {65536, 65536},
+      {4 * 65536, 131072},
+      {3 * 65536, 113511}, // sqrt(3) = 1.73203 (exact 113511.0)
+      {25 * 65536, 5 * 65536},
+      {INT32_MAX, 11863102},
   };
   for (const auto &stC : a_stCases) EXPECT_EQ(fn_lTableSqrt(stC.lX), stC.lRoot) << stC.lX;
 }
@@ -80,12 +86,12 @@ TEST_F(MathTest, ProductsAndQuotientsWithNegativeOperands) {
   } a_stCases[] = {
       {R(1.5), R(2.0), R(3.0), R(3.0), R(0.75)},
       {R(-1.5), R(2.0), R(-3.0), R(-3.0), R(-0.75)},
-      {R(-1.5), 65537, -98306, -98306, -98302},   // -98305.5: floor and tie to even agree
-      {-1, 32768, -1, 0, -2},                     // -0.5 raw: floor -1, tie to even 0
-      {3, 32768, 1, 2, 6},                        // 1.5 raw: tie to even 2
+      {R(-1.5), 65537, -98306, -98306, -98302}, // -98305.5: floor and tie to even agree
+      {-1, 32768, -1, 0, -2},                   // -0.5 raw: floor -1, tie to even 0
+      {3, 32768, 1, 2, 6},                      // 1.5 raw: tie to even 2
       {1, 32768, 0, 0, 2},
       {R(-1.0), R(3.0), R(-3.0), R(-3.0), -21845},
-      {7, -2 * 65536, -14, -14, -3},              // -3.5 truncated toward zero
+      {7, -2 * 65536, -14, -14, -3}, // -3.5 truncated toward zero
   };
   for (const auto &stC : a_stCases) {
     SCOPED_TRACE(testing::Message() << stC.a << " , " << stC.b);
@@ -117,9 +123,17 @@ TEST_F(MathTest, WrappingAndSaturatingHelpers) {
   const struct {
     double d;
     int32_t l;
-  } a_stCases[] = {{dNaN, 0}, {dInf, INT32_MAX}, {-dInf, INT32_MIN}, {1e20, INT32_MAX}, {-1e20, INT32_MIN},
-                   {2147483647.9, INT32_MAX}, {2147483648.0, INT32_MAX}, {-2147483648.5, INT32_MIN},
-                   {3.99, 3}, {-3.99, -3}, {-0.0, 0}};
+  } a_stCases[] = {{dNaN, 0},
+                   {dInf, INT32_MAX},
+                   {-dInf, INT32_MIN},
+                   {1e20, INT32_MAX},
+                   {-1e20, INT32_MIN},
+                   {2147483647.9, INT32_MAX},
+                   {2147483648.0, INT32_MAX},
+                   {-2147483648.5, INT32_MIN},
+                   {3.99, 3},
+                   {-3.99, -3},
+                   {-0.0, 0}};
   for (const auto &stC : a_stCases) EXPECT_EQ(fn_lSaturateToLong(stC.d), stC.l) << stC.d;
   EXPECT_EQ(fn_tSaturateCast<uint8_t>(300.0), 255);
   EXPECT_EQ(fn_tSaturateCast<uint8_t>(-5.0), 0);
@@ -182,7 +196,7 @@ TEST_F(MathTest, NormalisationEdgeCases) {
       {{0, 1, 1}, {65536, 0, 0}, 0},
       {{1, 0, 0}, {65536, 0, 0}, 0},
       {{0, 1, 0}, {0, 65536, 0}, 0},
-      {{R(3.0), R(4.0), 0}, {R(0.6) , 52428, 0}, R(5.0)},
+      {{R(3.0), R(4.0), 0}, {R(0.6), 52428, 0}, R(5.0)},
   };
   for (const auto &stC : a_stCases) {
     stVector stV = stC.stIn;
@@ -305,8 +319,11 @@ TEST_F(MathTest, TransformRoundTrips) {
   // orthonormal to its rounding: a round trip of a vector up to 1.0 long comes
   // back within 2 units.
   const double a_dAngles[][3] = {{0.3, -1.1, 2.0}, {1.0, 0.5, -0.25}, {-2.9, 0.01, 1.5}, {0.7854, 0.7854, 0.7854}};
-  const stVector a_stPoints[] = {{R(1.0), 0, 0}, {R(0.5), R(-0.25), R(0.75)}, {-R(0.5), R(0.5), R(0.5)},
-                                 {3, -7, 11}, {R(-0.577), R(-0.577), R(0.577)}};
+  const stVector a_stPoints[] = {{R(1.0), 0, 0},
+                                 {R(0.5), R(-0.25), R(0.75)},
+                                 {-R(0.5), R(0.5), R(0.5)},
+                                 {3, -7, 11},
+                                 {R(-0.577), R(-0.577), R(0.577)}};
   const stVector stPosition = {R(120.5), R(-3000.25), R(7.0)};
   for (const auto &a_d : a_dAngles) {
     const stMatrix stM = fn_stOrientation(a_d[0], a_d[1], a_d[2]);
@@ -383,12 +400,11 @@ TEST_F(MathTest, SquareOverlapAndBoxScan) {
     tdrReal rHalf;
     uint8_t bTouches;
   } a_stCases[] = {
-      {{R(11.0), R(11.0), 0}, R(0.1), 1},  // inside
-      {{R(0.0), R(0.0), 0}, R(5.0), 0},    // all to the right
-      {{R(0.0), R(0.0), 0}, R(10.0), 1},   // on the edge: not strictly outside
-      {{R(20.0), R(11.0), 0}, R(7.9), 0},  // all to the left
-      {{R(11.0), R(20.0), 0}, R(8.0), 1},
-      {{R(11.0), R(-5.0), 0}, R(14.9), 0}, // all above
+      {{R(11.0), R(11.0), 0}, R(0.1), 1},                                      // inside
+      {{R(0.0), R(0.0), 0}, R(5.0), 0},                                        // all to the right
+      {{R(0.0), R(0.0), 0}, R(10.0), 1},                                       // on the edge: not strictly outside
+      {{R(20.0), R(11.0), 0}, R(7.9), 0},                                      // all to the left
+      {{R(11.0), R(20.0), 0}, R(8.0), 1}, {{R(11.0), R(-5.0), 0}, R(14.9), 0}, // all above
   };
   for (const auto &stC : a_stCases) {
     EXPECT_EQ(fn_bQuadTouchesSquare(stC.rHalf, &stC.stCentre, a_wQuad, a_stV), stC.bTouches);

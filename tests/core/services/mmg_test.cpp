@@ -80,11 +80,10 @@ TEST_F(MemTest, FirstAllocationsSplitOrAbsorbTheRest) {
     size_t ulBlockWords, ulSize, ulChunkWords, ulFreeWords; // ulFreeWords 0: list empty
   };
   const stCase a_stCases[] = {
-      {4, 1, 2, 2},      // 1 byte: header + 1 word, 2 words stay free
-      {4, W + 1, 4, 0},  // 2 payload words + header = 3; the 1-word rest is absorbed
-      {4, 3 * W, 4, 0},  // exactly the free chunk
-      {10, 2 * W, 3, 7},
-      {10, 7 * W, 8, 2},
+      {4, 1, 2, 2},     // 1 byte: header + 1 word, 2 words stay free
+      {4, W + 1, 4, 0}, // 2 payload words + header = 3; the 1-word rest is absorbed
+      {4, 3 * W, 4, 0}, // exactly the free chunk
+      {10, 2 * W, 3, 7}, {10, 7 * W, 8, 2},
   };
   for (const stCase &stC : a_stCases) {
     SCOPED_TRACE(testing::Message() << stC.ulBlockWords << " words, " << stC.ulSize << " bytes");
@@ -112,8 +111,8 @@ TEST_F(MemTest, FirstFitTakesTheLowestHoleThatIsLargeEnough) {
   void *p_vD = MEM_fn_p_vAlloc(5 * W); // 6 words at 8
   void *p_vE = MEM_fn_p_vAlloc(W);     // 2 words at 14
   ASSERT_NE(p_vE, nullptr);
-  MEM_fn_vFree(p_vB); // hole of 4 at 2
-  MEM_fn_vFree(p_vD); // hole of 6 at 8
+  MEM_fn_vFree(p_vB);                               // hole of 4 at 2
+  MEM_fn_vFree(p_vD);                               // hole of 6 at 8
   EXPECT_EQ(MEM_fn_p_vAlloc(4 * W), fn_p_xWord(9)); // 5 words: skips the hole of 4
   EXPECT_EQ(MEM_fn_p_vAlloc(2 * W), fn_p_xWord(3)); // 3 words: first hole, 1-word rest absorbed
   EXPECT_EQ(fn_ulChunkWords(fn_p_xWord(3)), 4u);
@@ -278,12 +277,9 @@ TEST_F(MemTest, ReallocationGrowsInPlaceSlidesDownOrMoves) {
     long lExpectedOffset; // of the new chunk, in words from the old one; 99: moved to the top
   };
   const stCase a_stCases[] = {
-      {"grow into the free chunk above", 0, 3, 4, 5, 0},
-      {"grow sliding into the free chunk below", 2, 3, 0, 4, -2},
-      {"grow across both neighbours", 2, 3, 2, 6, -2},
-      {"shrink sliding down", 2, 4, 0, 3, -2},
-      {"shrink with a free chunk above", 0, 5, 2, 3, 0},
-      {"shrink leaving a free tail", 0, 6, 0, 3, 0},
+      {"grow into the free chunk above", 0, 3, 4, 5, 0}, {"grow sliding into the free chunk below", 2, 3, 0, 4, -2},
+      {"grow across both neighbours", 2, 3, 2, 6, -2},   {"shrink sliding down", 2, 4, 0, 3, -2},
+      {"shrink with a free chunk above", 0, 5, 2, 3, 0}, {"shrink leaving a free tail", 0, 6, 0, 3, 0},
       {"grow with no room around", 0, 3, 0, 5, 99},
   };
   for (const stCase &stC : a_stCases) {

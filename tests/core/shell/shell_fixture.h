@@ -18,8 +18,7 @@
 
 class ShellWindow : public ::testing::Test {
 protected:
-  void SetUp() override
-  {
+  void SetUp() override {
     setenv("ZARN_BACKEND", "headless", 1);
     unsetenv("ZARN_BOX_ANSWER");
     PLT_fn_eSelectBackend();
@@ -46,8 +45,7 @@ protected:
     fn_vDispatchAll();
     ASSERT_EQ(g_bWindowActive.load(), 1) << "the first focus restores the window";
   }
-  void TearDown() override
-  {
+  void TearDown() override {
     if (g_hGameThread) fn_vShutdownShell();
     PLT_fn_vDestroyWindow(g_hMainWindow);
     PLT_fn_vUnloadInputScript();
@@ -56,8 +54,7 @@ protected:
   }
   // Handles everything queued so far, reading keyboard records as the loop does.
   // Returns true when WM_QUIT was seen.
-  bool fn_bDispatchAll()
-  {
+  bool fn_bDispatchAll() {
     int iCode = 0;
     while (PLT_fn_bMessagesWaiting() || PLT_fn_bKeyRecordsWaiting()) {
       const PLT_eWake eWake = PLT_fn_eWaitAndDispatch(&iCode);
@@ -67,8 +64,7 @@ protected:
     return false;
   }
   void fn_vDispatchAll() { fn_bDispatchAll(); }
-  static std::filesystem::path fn_xWriteTemp(const std::string &sName, const std::string &sText)
-  {
+  static std::filesystem::path fn_xWriteTemp(const std::string &sName, const std::string &sText) {
     const std::filesystem::path xPath =
         std::filesystem::temp_directory_path() / ("zarn_shell_" + std::to_string(getpid()) + "_" + sName);
     std::ofstream(xPath) << sText;

@@ -9,14 +9,13 @@ namespace {
 struct stKeyStep {
   uint8_t ucScan;
   bool bDown;
-  uint8_t ucStateAfter;   // table entry of ucScan
+  uint8_t ucStateAfter; // table entry of ucScan
   uint8_t ucLastKey;
   int32_t lMenuRefresh;
   std::vector<uint8_t> a_ucTyped;
 };
 
-TEST_F(ShellWindow, KeyRecordsFollowTheTableLastKeyRefreshAndTypedQueue)
-{
+TEST_F(ShellWindow, KeyRecordsFollowTheTableLastKeyRefreshAndTypedQueue) {
   PLT_fn_vEnableVirtualClock(true);
   PLT_fn_vAdvanceVirtualClock(100000); // a refused repeat opens the gate again at once
   const stKeyStep a_stSteps[] = {
@@ -48,8 +47,7 @@ TEST_F(ShellWindow, KeyRecordsFollowTheTableLastKeyRefreshAndTypedQueue)
   }
 }
 
-TEST_F(ShellWindow, BurstOfMoreThanTwentyRecordsIsReadOverTwoWakes)
-{
+TEST_F(ShellWindow, BurstOfMoreThanTwentyRecordsIsReadOverTwoWakes) {
   for (uint8_t uc = 0x10; uc < 0x10 + 25; ++uc) PLT_fn_vQueueKeyEvent(uc, true);
   int iCode = 0;
   ASSERT_EQ(PLT_fn_eWaitAndDispatch(&iCode), PLT_eWakeKeyboard);
@@ -61,8 +59,7 @@ TEST_F(ShellWindow, BurstOfMoreThanTwentyRecordsIsReadOverTwoWakes)
   for (uint8_t uc = 0x10; uc < 0x10 + 25; ++uc) EXPECT_EQ(g_a_ucKeyState[uc].load(), 1) << int(uc);
 }
 
-TEST_F(ShellWindow, TypedKeyQueueIsAFifoOfTwentyWithARepeatGate)
-{
+TEST_F(ShellWindow, TypedKeyQueueIsAFifoOfTwentyWithARepeatGate) {
   PLT_fn_vEnableVirtualClock(true);
   PLT_fn_vAdvanceVirtualClock(100000);
   // A press while another key is held after an accepted non-Shift key is dropped;
@@ -102,8 +99,7 @@ struct stMouseStep {
   uint8_t ucBitsAfter;
 };
 
-TEST_F(ShellWindow, MouseButtonsSetTheBitsAndThePosition)
-{
+TEST_F(ShellWindow, MouseButtonsSetTheBitsAndThePosition) {
   const stMouseStep a_stSteps[] = {
       {WM_LBUTTONDOWN, 10, 20, 0x05}, {WM_MOUSEMOVE, 300, 300, 0x05}, {WM_RBUTTONDOWN, 30, 40, 0x0F},
       {WM_LBUTTONUP, 50, 60, 0x0E},   {WM_RBUTTONUP, 639, 479, 0x0C},
@@ -119,8 +115,7 @@ TEST_F(ShellWindow, MouseButtonsSetTheBitsAndThePosition)
   }
 }
 
-TEST_F(ShellWindow, ClickInDemonstrationModeEndsTheVideoAndDuringARaceTheRace)
-{
+TEST_F(ShellWindow, ClickInDemonstrationModeEndsTheVideoAndDuringARaceTheRace) {
   g_ucRaceMode = C_ucRaceModeDemo;
   g_bVideoPlaying = 1;
   PLT_fn_bPostMessage(g_hMainWindow, WM_LBUTTONUP, 0, 0);
@@ -146,11 +141,10 @@ struct stReleaseCase {
   bool bStops;
 };
 
-TEST_F(ShellWindow, KeyReleaseStopsAPlayingVideoForItsKeysOrAnyKeyInDemonstration)
-{
-  const stReleaseCase a_stCases[] = {{DIK_ESCAPE, false, true}, {DIK_RETURN, false, true}, {DIK_SPACE, false, true},
-                                     {DIK_NUMPADENTER, false, true}, {DIK_END, false, true}, {0x1E, false, false},
-                                     {DIK_UP, false, false},         {0x1E, true, true}};
+TEST_F(ShellWindow, KeyReleaseStopsAPlayingVideoForItsKeysOrAnyKeyInDemonstration) {
+  const stReleaseCase a_stCases[] = {
+      {DIK_ESCAPE, false, true}, {DIK_RETURN, false, true}, {DIK_SPACE, false, true}, {DIK_NUMPADENTER, false, true},
+      {DIK_END, false, true},    {0x1E, false, false},      {DIK_UP, false, false},   {0x1E, true, true}};
   for (const stReleaseCase &stCase : a_stCases) {
     g_bVideoPlaying = 1;
     g_ucRaceMode = stCase.bDemo ? C_ucRaceModeDemo : 0;
@@ -163,8 +157,7 @@ TEST_F(ShellWindow, KeyReleaseStopsAPlayingVideoForItsKeysOrAnyKeyInDemonstratio
   }
 }
 
-TEST_F(ShellWindow, GammaKeyStepsByATenthAndWrapsAboveTwoAndAHalf)
-{
+TEST_F(ShellWindow, GammaKeyStepsByATenthAndWrapsAboveTwoAndAHalf) {
   g_bGammaKeyEnabled = 0;
   g_fMenuGamma = 1.4f;
   g_fRaceGamma = 1.0f;
@@ -188,8 +181,7 @@ TEST_F(ShellWindow, GammaKeyStepsByATenthAndWrapsAboveTwoAndAHalf)
   g_bGammaKeyEnabled = 0;
 }
 
-TEST_F(ShellWindow, ScreenshotKeyOnlyWhenEnabledAndOtherAltKeysAreSwallowed)
-{
+TEST_F(ShellWindow, ScreenshotKeyOnlyWhenEnabledAndOtherAltKeysAreSwallowed) {
   g_bScreenshotRequest = 0;
   g_bScreenshotKeyEnabled = 0;
   EXPECT_EQ(PLT_fn_lSendMessage(g_hMainWindow, WM_SYSKEYDOWN, VK_F12, 0), 0);
@@ -201,8 +193,7 @@ TEST_F(ShellWindow, ScreenshotKeyOnlyWhenEnabledAndOtherAltKeysAreSwallowed)
   g_bScreenshotRequest = 0;
 }
 
-TEST_F(ShellWindow, AltEnterDropsTheFocusOnlyWhenSwitchingIsAllowed)
-{
+TEST_F(ShellWindow, AltEnterDropsTheFocusOnlyWhenSwitchingIsAllowed) {
   PLT_fn_bPostMessage(g_hMainWindow, WM_SYSKEYUP, VK_RETURN, 0);
   EXPECT_FALSE(fn_bDispatchAll());
   EXPECT_EQ(g_bWindowActive.load(), 1) << "during the initialisation nothing happens";
@@ -213,8 +204,7 @@ TEST_F(ShellWindow, AltEnterDropsTheFocusOnlyWhenSwitchingIsAllowed)
   EXPECT_EQ(g_bGameThreadSuspended, 1);
 }
 
-TEST_F(ShellWindow, FocusLossClearsTheKeyTableAndAcquireFollowsActivation)
-{
+TEST_F(ShellWindow, FocusLossClearsTheKeyTableAndAcquireFollowsActivation) {
   g_a_ucKeyState[0x1E] = 1;
   PLT_fn_bPostMessage(g_hMainWindow, WM_ACTIVATE, WA_INACTIVE, 0);
   PLT_fn_bPostMessage(g_hMainWindow, WM_KILLFOCUS, 0, 0);
@@ -238,8 +228,7 @@ struct stPowerCase {
   int32_t lQueryAfter, lSuspendedAfter, lActiveAfter;
 };
 
-TEST_F(ShellWindow, PowerRequestsAreRefusedDuringARaceElseTheGameIsMinimised)
-{
+TEST_F(ShellWindow, PowerRequestsAreRefusedDuringARaceElseTheGameIsMinimised) {
   const stPowerCase a_stCases[] = {
       {WM_POWER, PWR_SUSPENDREQUEST, true, PWR_FAIL, 1, 0, 1},
       {WM_POWERBROADCAST, PBT_APMQUERYSTANDBY, true, BROADCAST_QUERY_DENY, 1, 0, 1},
@@ -261,8 +250,7 @@ TEST_F(ShellWindow, PowerRequestsAreRefusedDuringARaceElseTheGameIsMinimised)
   }
 }
 
-TEST_F(ShellWindow, ScreenSaverIsRefusedDuringARaceOrAVideo)
-{
+TEST_F(ShellWindow, ScreenSaverIsRefusedDuringARaceOrAVideo) {
   struct {
     uint32_t ulCmd;
     int32_t bInRace, bVideo;
@@ -277,8 +265,7 @@ TEST_F(ShellWindow, ScreenSaverIsRefusedDuringARaceOrAVideo)
   }
 }
 
-TEST_F(ShellWindow, ClosingSetsTheFlagsAndEndsTheLoop)
-{
+TEST_F(ShellWindow, ClosingSetsTheFlagsAndEndsTheLoop) {
   PLT_fn_bPostMessage(g_hMainWindow, WM_CLOSE, 0, 0);
   EXPECT_TRUE(fn_bDispatchAll()) << "WM_DESTROY posted the quit";
   EXPECT_EQ(g_bWindowClosing.load(), 1);

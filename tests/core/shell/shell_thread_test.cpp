@@ -14,8 +14,7 @@ namespace {
 using namespace std::chrono_literals;
 
 // Waits for a condition that another thread makes true; the limit only guards a hang.
-template <class tdPred> bool fn_bEventually(tdPred bDone)
-{
+template <class tdPred> bool fn_bEventually(tdPred bDone) {
   const auto xEnd = std::chrono::steady_clock::now() + 60s;
   while (!bDone()) {
     if (std::chrono::steady_clock::now() > xEnd) return false;
@@ -24,8 +23,7 @@ template <class tdPred> bool fn_bEventually(tdPred bDone)
   return true;
 }
 
-TEST_F(ShellWindow, FocusLossPausesTheGameThreadAtItsFrameAndFocusResumesIt)
-{
+TEST_F(ShellWindow, FocusLossPausesTheGameThreadAtItsFrameAndFocusResumesIt) {
   const auto xLog = fn_xWriteTemp("pause.log", "");
   setenv("ZARN_GAME_LOG", xLog.c_str(), 1);
   fn_vStartGameThread();
@@ -64,8 +62,7 @@ TEST_F(ShellWindow, FocusLossPausesTheGameThreadAtItsFrameAndFocusResumesIt)
   std::filesystem::remove(xLog);
 }
 
-TEST_F(ShellWindow, FatalBoxFromTheGameThreadBlocksItUntilTheMainThreadHasShownIt)
-{
+TEST_F(ShellWindow, FatalBoxFromTheGameThreadBlocksItUntilTheMainThreadHasShownIt) {
   const auto xScript = fn_xWriteTemp("fatal.txt", "0 box ok\n");
   ASSERT_TRUE(PLT_fn_bLoadInputScript(xScript.c_str()));
   const uint32_t ulBoxesBefore = PLT_fn_ulGetLastMessageBox(nullptr, 0, nullptr, 0);
@@ -89,8 +86,7 @@ TEST_F(ShellWindow, FatalBoxFromTheGameThreadBlocksItUntilTheMainThreadHasShownI
   std::filesystem::remove(xScript);
 }
 
-TEST_F(ShellWindow, WarningBoxReturnsTheAnswerAndTheProgramGoesOn)
-{
+TEST_F(ShellWindow, WarningBoxReturnsTheAnswerAndTheProgramGoesOn) {
   const auto xScript = fn_xWriteTemp("warn.txt", "0 box ok\n0 box cancel\n");
   ASSERT_TRUE(PLT_fn_bLoadInputScript(xScript.c_str()));
   char a_cBlock[C_ulWarningBlockSize] = {};
@@ -131,8 +127,7 @@ TEST_F(ShellWindow, WarningBoxReturnsTheAnswerAndTheProgramGoesOn)
   std::filesystem::remove(xScript);
 }
 
-TEST_F(ShellWindow, JapaneseFatalBoxReadsBoundedWideText)
-{
+TEST_F(ShellWindow, JapaneseFatalBoxReadsBoundedWideText) {
   std::strcpy(g_szLanguage, "Japanese");
   // 128 bytes of text without a terminator, followed by bytes that must not be read.
   char a_cText[C_ulFatalTextSize + 8];

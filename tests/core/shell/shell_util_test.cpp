@@ -7,8 +7,7 @@
 
 namespace {
 
-TEST(FrameTime, MillisecondsTimesSixtyFiveClampedAndSummed)
-{
+TEST(FrameTime, MillisecondsTimesSixtyFiveClampedAndSummed) {
   PLT_fn_vEnableVirtualClock(true);
   fn_vRestartFrameTime();
   fn_vResetElapsedTime();
@@ -16,14 +15,11 @@ TEST(FrameTime, MillisecondsTimesSixtyFiveClampedAndSummed)
     uint32_t ulWaitMs;
     int32_t lWant;
   } const a_stCases[] = {
-      {0, 6500},      // the first call counts 100 ms
-      {0, 700},       // nothing elapsed: the minimum
-      {10, 700},      // 650 is below the minimum
-      {11, 715},
-      {100, 6500},
-      {461, 29965},
-      {462, 30000},   // 30030 is above the maximum
-      {1000, 30000},  // not 65000
+      {0, 6500},                                              // the first call counts 100 ms
+      {0, 700},                                               // nothing elapsed: the minimum
+      {10, 700},                                              // 650 is below the minimum
+      {11, 715},     {100, 6500}, {461, 29965}, {462, 30000}, // 30030 is above the maximum
+      {1000, 30000},                                          // not 65000
       {16, 1040},
   };
   int32_t lSum = 0;
@@ -39,8 +35,7 @@ TEST(FrameTime, MillisecondsTimesSixtyFiveClampedAndSummed)
   PLT_fn_vEnableVirtualClock(false);
 }
 
-TEST(FileNames, SetFileExtension)
-{
+TEST(FileNames, SetFileExtension) {
   struct {
     const char *szName, *szExt, *szWant;
   } const a_stCases[] = {
@@ -63,14 +58,13 @@ TEST(FileNames, SetFileExtension)
   EXPECT_STREQ(szSmall, "LONGN") << "cut to the buffer";
 }
 
-TEST(FileNames, FindNameTail)
-{
+TEST(FileNames, FindNameTail) {
   struct {
     const char *szText, *szWant;
     int32_t lPrefix;
   } const a_stCases[] = {
       {"C:\\DIR\\NAME.TXT", "NAME.TXT", 6},
-      {"\\NAME.TXT", "\\NAME.TXT", 0},  // the first character is never examined
+      {"\\NAME.TXT", "\\NAME.TXT", 0}, // the first character is never examined
       {"NAME_1&2.TXT", "NAME_1&2.TXT", 0},
       {"a/b c", "c", 3},
       {"dir/", "", 3},
@@ -82,8 +76,7 @@ TEST(FileNames, FindNameTail)
   }
 }
 
-TEST(BoxText, NarrowAndWideTextsBecomeUtf8)
-{
+TEST(BoxText, NarrowAndWideTextsBecomeUtf8) {
   char szOut[64];
   EXPECT_EQ(fn_ulNarrowToUtf8("caf\xc3\xa9", 64, szOut, sizeof szOut), 5u);
   EXPECT_STREQ(szOut, "caf\xc3\xa9") << "valid UTF-8 stays";
@@ -101,8 +94,7 @@ TEST(BoxText, NarrowAndWideTextsBecomeUtf8)
 
 class MenuCursor : public ShellWindow {
 protected:
-  void SetUp() override
-  {
+  void SetUp() override {
     ShellWindow::SetUp();
     m_lSavedW = g_lScreenWidth;
     m_lSavedH = g_lScreenHeight;
@@ -115,16 +107,14 @@ protected:
     for (size_t i = 0; i < m_a_uwScreen.size(); ++i) m_a_uwScreen[i] = static_cast<uint16_t>(0x1000 + i);
     m_a_uwOriginal = m_a_uwScreen;
   }
-  void TearDown() override
-  {
+  void TearDown() override {
     g_lScreenWidth = m_lSavedW;
     g_lScreenHeight = m_lSavedH;
     g_bCursorKeyMode = 0;
     fn_vForgetCursorBackgrounds();
     ShellWindow::TearDown();
   }
-  size_t fn_ulChanged() const
-  {
+  size_t fn_ulChanged() const {
     size_t ulN = 0;
     for (size_t i = 0; i < m_a_uwScreen.size(); ++i) ulN += m_a_uwScreen[i] != m_a_uwOriginal[i];
     return ulN;
@@ -133,8 +123,7 @@ protected:
   std::vector<uint16_t> m_a_uwScreen, m_a_uwOriginal;
 };
 
-TEST_F(MenuCursor, GlyphIsClippedAtTheRightBorderAndItsBackgroundComesBackExactly)
-{
+TEST_F(MenuCursor, GlyphIsClippedAtTheRightBorderAndItsBackgroundComesBackExactly) {
   const FNT_stGlyph *p_stHash = FNT_fn_p_stGetGlyph(0, '#');
   ASSERT_NE(p_stHash, nullptr);
   size_t ulOpaque = 0;

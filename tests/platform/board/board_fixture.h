@@ -16,28 +16,60 @@ inline GrVertex fn_stV(float x, float y, float r = 0, float g = 0, float b = 0, 
                        float sow = 0, float tow = 0) {
   GrVertex v;
   const float fNan = std::numeric_limits<float>::quiet_NaN();
-  v.x = x; v.y = y; v.z = fNan; v.r = r; v.g = g; v.b = b; v.ooz = fNan; v.a = a; v.oow = oow;
-  v.tmuvtx[0].sow = sow; v.tmuvtx[0].tow = tow; v.tmuvtx[0].oow = oow;
-  v.tmuvtx[1].sow = fNan; v.tmuvtx[1].tow = fNan; v.tmuvtx[1].oow = fNan;
+  v.x = x;
+  v.y = y;
+  v.z = fNan;
+  v.r = r;
+  v.g = g;
+  v.b = b;
+  v.ooz = fNan;
+  v.a = a;
+  v.oow = oow;
+  v.tmuvtx[0].sow = sow;
+  v.tmuvtx[0].tow = tow;
+  v.tmuvtx[0].oow = oow;
+  v.tmuvtx[1].sow = fNan;
+  v.tmuvtx[1].tow = fNan;
+  v.tmuvtx[1].oow = fNan;
   return v;
 }
 
 // Two triangles covering the rectangle [x0, x1) x [y0, y1); per-corner colours equal.
 inline void fn_vRect(float x0, float y0, float x1, float y1, GrVertex proto) {
   GrVertex a = proto, b = proto, c = proto, d = proto;
-  a.x = x0; a.y = y0; b.x = x1; b.y = y0; c.x = x1; c.y = y1; d.x = x0; d.y = y1;
+  a.x = x0;
+  a.y = y0;
+  b.x = x1;
+  b.y = y0;
+  c.x = x1;
+  c.y = y1;
+  d.x = x0;
+  d.y = y1;
   grDrawTriangle(&a, &b, &c);
   grDrawTriangle(&a, &c, &d);
 }
 
 // Textured rectangle: s, t given per corner as board coordinates, multiplied by oow.
-inline void fn_vTexRect(float x0, float y0, float x1, float y1, float s0, float t0, float s1, float t1, GrVertex proto) {
+inline void fn_vTexRect(float x0, float y0, float x1, float y1, float s0, float t0, float s1, float t1,
+                        GrVertex proto) {
   GrVertex a = proto, b = proto, c = proto, d = proto;
   const float q = proto.oow;
-  a.x = x0; a.y = y0; a.tmuvtx[0].sow = s0 * q; a.tmuvtx[0].tow = t0 * q;
-  b.x = x1; b.y = y0; b.tmuvtx[0].sow = s1 * q; b.tmuvtx[0].tow = t0 * q;
-  c.x = x1; c.y = y1; c.tmuvtx[0].sow = s1 * q; c.tmuvtx[0].tow = t1 * q;
-  d.x = x0; d.y = y1; d.tmuvtx[0].sow = s0 * q; d.tmuvtx[0].tow = t1 * q;
+  a.x = x0;
+  a.y = y0;
+  a.tmuvtx[0].sow = s0 * q;
+  a.tmuvtx[0].tow = t0 * q;
+  b.x = x1;
+  b.y = y0;
+  b.tmuvtx[0].sow = s1 * q;
+  b.tmuvtx[0].tow = t0 * q;
+  c.x = x1;
+  c.y = y1;
+  c.tmuvtx[0].sow = s1 * q;
+  c.tmuvtx[0].tow = t1 * q;
+  d.x = x0;
+  d.y = y1;
+  d.tmuvtx[0].sow = s0 * q;
+  d.tmuvtx[0].tow = t1 * q;
   grDrawTriangle(&a, &b, &c);
   grDrawTriangle(&a, &c, &d);
 }
@@ -54,7 +86,7 @@ inline uint16_t fn_uwPixel(BRD_eBuffer e, int x, int y) { return BRD_fn_p_uwBuff
 inline uint16_t fn_uw565(int r, int g, int b) { return (uint16_t)(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3)); }
 
 class BoardTest : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     BRD_fn_vSetBoardAbsent(false);
     BRD_fn_vSetWindowOpenFails(false);
@@ -63,8 +95,8 @@ class BoardTest : public ::testing::Test {
     GrHwConfiguration hw;
     ASSERT_TRUE(grSstQueryHardware(&hw));
     grSstSelect(0);
-    ASSERT_TRUE(grSstWinOpen(nullptr, GR_RESOLUTION_640x480, GR_REFRESH_60Hz, GR_COLORFORMAT_ARGB,
-                             GR_ORIGIN_UPPER_LEFT, 2, 1));
+    ASSERT_TRUE(
+        grSstWinOpen(nullptr, GR_RESOLUTION_640x480, GR_REFRESH_60Hz, GR_COLORFORMAT_ARGB, GR_ORIGIN_UPPER_LEFT, 2, 1));
     grClipWindow(0, 0, 640, 480);
     grDepthBufferMode(GR_DEPTHBUFFER_DISABLE);
     grAlphaBlendFunction(GR_BLEND_ONE, GR_BLEND_ZERO, GR_BLEND_ZERO, GR_BLEND_ZERO);
@@ -77,4 +109,4 @@ class BoardTest : public ::testing::Test {
   }
 };
 
-}  // namespace brdtest
+} // namespace brdtest

@@ -13,7 +13,7 @@ struct stRgb {
 
 // An 8x8 palette texture, every texel index 3, palette entry 3 = (240, 128, 16).
 class ColourTest : public BoardTest {
- protected:
+protected:
   void SetUp() override {
     BoardTest::SetUp();
     std::array<uint8_t, 64> a_ucTex;
@@ -23,7 +23,7 @@ class ColourTest : public BoardTest {
     grTexDownloadTable(GR_TMU0, GR_TEXTABLE_PALETTE, a_ulPal.data());
     fn_stLoadTexture(0, GR_LOD_8, GR_ASPECT_1x1, GR_TEXFMT_P_8, a_ucTex.data());
     grTexFilterMode(GR_TMU0, GR_TEXTUREFILTER_POINT_SAMPLED, GR_TEXTUREFILTER_POINT_SAMPLED);
-    grConstantColorValue(0x204080C0);  // alpha 32, (64, 128, 192)
+    grConstantColorValue(0x204080C0); // alpha 32, (64, 128, 192)
   }
   // Iterated (200, 100, 50), alpha 128, over a 4x4 square at (8, 8).
   uint16_t fn_uwDraw() {
@@ -34,7 +34,7 @@ class ColourTest : public BoardTest {
 
 struct stCombineCase {
   const char *szName;
-  int iGu;  // >= 0: the shorthand; else the five arguments below
+  int iGu; // >= 0: the shorthand; else the five arguments below
   int aiArgs[5];
   stRgb expect;
 };
@@ -96,7 +96,7 @@ TEST_P(BlendTest, MixesSourceAndDestination) {
   grAlphaBlendFunction(c.iSrc, c.iDst, GR_BLEND_ZERO, GR_BLEND_ZERO);
   fn_vRect(8, 8, 12, 12, fn_stV(0, 0, 200, 100, 50, 128));
   EXPECT_EQ(fn_uwPixel(BRD_eBufferBack, 9, 9), fn_uw565(c.expect.r, c.expect.g, c.expect.b));
-  EXPECT_EQ(fn_uwPixel(BRD_eBufferBack, 12, 9), fn_uw565(132, 65, 198));  // outside: untouched
+  EXPECT_EQ(fn_uwPixel(BRD_eBufferBack, 12, 9), fn_uw565(132, 65, 198)); // outside: untouched
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, BlendTest, ::testing::ValuesIn(g_a_stBlend),
@@ -138,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(Table, FogTest, ::testing::ValuesIn(g_a_stFog),
 
 // Texture: left four columns index 1 (the key colour), right four index 2.
 class ChromaTest : public BoardTest {
- protected:
+protected:
   std::array<uint32_t, 256> a_ulPal{};
   void SetUp() override {
     BoardTest::SetUp();
@@ -203,7 +203,7 @@ TEST_F(ChromaTest, PartialDownloadReplacesOnlyTheGivenEntries) {
   grChromakeyValue(0xFF00FF);
   grChromakeyMode(GR_CHROMAKEY_ENABLE);
   fn_vDraw();
-  EXPECT_EQ(fn_uwPixel(BRD_eBufferBack, 21, 18), fn_uw565(0, 0, 255));  // now keyed too
+  EXPECT_EQ(fn_uwPixel(BRD_eBufferBack, 21, 18), fn_uw565(0, 0, 255)); // now keyed too
 }
 
-}  // namespace
+} // namespace

@@ -15,9 +15,19 @@ struct stWCase {
 
 // Octave of w in the top four bits, the next twelve bits of its fraction below.
 const stWCase g_a_stW[] = {
-    {0.5f, 0x0000}, {1.0f, 0x0000}, {1.5f, 0x0800}, {2.0f, 0x1000}, {3.0f, 0x1800}, {4.0f, 0x2000},
-    {7100.0f, 0xCBBC}, {8192.0f, 0xD000}, {65535.0f, 0xFFFF}, {65536.0f, 0xFFFF}, {1.0e9f, 0xFFFF},
-    {std::numeric_limits<float>::infinity(), 0xFFFF}, {std::numeric_limits<float>::quiet_NaN(), 0x0000},
+    {0.5f, 0x0000},
+    {1.0f, 0x0000},
+    {1.5f, 0x0800},
+    {2.0f, 0x1000},
+    {3.0f, 0x1800},
+    {4.0f, 0x2000},
+    {7100.0f, 0xCBBC},
+    {8192.0f, 0xD000},
+    {65535.0f, 0xFFFF},
+    {65536.0f, 0xFFFF},
+    {1.0e9f, 0xFFFF},
+    {std::numeric_limits<float>::infinity(), 0xFFFF},
+    {std::numeric_limits<float>::quiet_NaN(), 0x0000},
     {-5.0f, 0x0000},
 };
 
@@ -29,8 +39,8 @@ struct stDepthCase {
   const char *szName;
   int iMode, iFunc, iBias;
   bool bMask;
-  float fStoredOow;  // first draw, always passes and writes
-  float fOow;        // second draw
+  float fStoredOow; // first draw, always passes and writes
+  float fOow;       // second draw
   bool bDrawn;
   uint16_t uwDepthAfter;
 };
@@ -51,8 +61,8 @@ const stDepthCase g_a_stDepth[] = {
     {"mask_off_keeps_depth", GR_DEPTHBUFFER_WBUFFER, GR_CMP_LESS, 0, false, 0.125f, 0.25f, true, 0x3000},
     {"to_bias_equal_fails", GR_DEPTHBUFFER_WBUFFER_COMPARE_TO_BIAS, GR_CMP_NOTEQUAL, 0, true, 1.0f, 1.0f / 8192, false,
      0x0000},
-    {"to_bias_differs_writes_w", GR_DEPTHBUFFER_WBUFFER_COMPARE_TO_BIAS, GR_CMP_NOTEQUAL, 0, true, 0.25f,
-     1.0f / 8192, true, 0xD000},
+    {"to_bias_differs_writes_w", GR_DEPTHBUFFER_WBUFFER_COMPARE_TO_BIAS, GR_CMP_NOTEQUAL, 0, true, 0.25f, 1.0f / 8192,
+     true, 0xD000},
     {"disabled_ignores_depth", GR_DEPTHBUFFER_DISABLE, GR_CMP_NEVER, 0, true, 0.25f, 0.125f, true, 0x2000},
 };
 
@@ -88,4 +98,4 @@ TEST_F(BoardTest, ClearWritesDepthOnlyWithTheWriteMask) {
   EXPECT_EQ(fn_uwPixel(BRD_eBufferDepth, 100, 100), 0x1234);
 }
 
-}  // namespace
+} // namespace

@@ -18,11 +18,19 @@ namespace {
 
 TEST(BoardVertex, LayoutIsTheBoardsSixtyBytes) {
   EXPECT_EQ(sizeof(GrVertex), 60u);
-  const size_t a_ulOffsets[] = {offsetof(GrVertex, x),   offsetof(GrVertex, y),   offsetof(GrVertex, z),
-                                offsetof(GrVertex, r),   offsetof(GrVertex, g),   offsetof(GrVertex, b),
-                                offsetof(GrVertex, ooz), offsetof(GrVertex, a),   offsetof(GrVertex, oow),
-                                offsetof(GrVertex, tmuvtx[0].sow), offsetof(GrVertex, tmuvtx[0].tow),
-                                offsetof(GrVertex, tmuvtx[0].oow), offsetof(GrVertex, tmuvtx[1].sow)};
+  const size_t a_ulOffsets[] = {offsetof(GrVertex, x),
+                                offsetof(GrVertex, y),
+                                offsetof(GrVertex, z),
+                                offsetof(GrVertex, r),
+                                offsetof(GrVertex, g),
+                                offsetof(GrVertex, b),
+                                offsetof(GrVertex, ooz),
+                                offsetof(GrVertex, a),
+                                offsetof(GrVertex, oow),
+                                offsetof(GrVertex, tmuvtx[0].sow),
+                                offsetof(GrVertex, tmuvtx[0].tow),
+                                offsetof(GrVertex, tmuvtx[0].oow),
+                                offsetof(GrVertex, tmuvtx[1].sow)};
   for (size_t i = 0; i < std::size(a_ulOffsets); ++i) EXPECT_EQ(a_ulOffsets[i], 4 * i) << "slot " << i;
 }
 
@@ -33,8 +41,9 @@ TEST(BoardSwitches, AbsentBoardIsNotFound) {
   hw.num_sst = 7;
   EXPECT_EQ(grSstQueryHardware(&hw), FXFALSE);
   EXPECT_EQ(hw.num_sst, 0);
-  EXPECT_EQ(grSstWinOpen(nullptr, GR_RESOLUTION_640x480, GR_REFRESH_60Hz, GR_COLORFORMAT_ARGB, GR_ORIGIN_UPPER_LEFT, 2, 1),
-            FXFALSE);
+  EXPECT_EQ(
+      grSstWinOpen(nullptr, GR_RESOLUTION_640x480, GR_REFRESH_60Hz, GR_COLORFORMAT_ARGB, GR_ORIGIN_UPPER_LEFT, 2, 1),
+      FXFALSE);
   BRD_fn_vSetBoardAbsent(false);
   EXPECT_EQ(grSstQueryHardware(&hw), FXTRUE);
   EXPECT_EQ(hw.num_sst, 1);
@@ -44,11 +53,13 @@ TEST(BoardSwitches, AbsentBoardIsNotFound) {
 TEST(BoardSwitches, WindowOpenFails) {
   grGlideInit();
   BRD_fn_vSetWindowOpenFails(true);
-  EXPECT_EQ(grSstWinOpen(nullptr, GR_RESOLUTION_640x480, GR_REFRESH_60Hz, GR_COLORFORMAT_ARGB, GR_ORIGIN_UPPER_LEFT, 2, 1),
-            FXFALSE);
+  EXPECT_EQ(
+      grSstWinOpen(nullptr, GR_RESOLUTION_640x480, GR_REFRESH_60Hz, GR_COLORFORMAT_ARGB, GR_ORIGIN_UPPER_LEFT, 2, 1),
+      FXFALSE);
   BRD_fn_vSetWindowOpenFails(false);
-  EXPECT_EQ(grSstWinOpen(nullptr, GR_RESOLUTION_640x480, GR_REFRESH_60Hz, GR_COLORFORMAT_ARGB, GR_ORIGIN_UPPER_LEFT, 2, 1),
-            FXTRUE);
+  EXPECT_EQ(
+      grSstWinOpen(nullptr, GR_RESOLUTION_640x480, GR_REFRESH_60Hz, GR_COLORFORMAT_ARGB, GR_ORIGIN_UPPER_LEFT, 2, 1),
+      FXTRUE);
   grSstWinClose();
   grGlideShutdown();
 }
@@ -69,8 +80,11 @@ TEST_F(BoardTest, ClearIsLimitedToTheClipWindow) {
   grDepthMask(FXTRUE);
   grClipWindow(100, 50, 200, 150);
   grBufferClear(0xFF8000, 0, 0x4321);
-  struct { int x, y; bool bIn; } a_st[] = {{100, 50, true}, {199, 149, true}, {150, 100, true}, {99, 50, false},
-                                           {200, 149, false}, {100, 49, false}, {199, 150, false}};
+  struct {
+    int x, y;
+    bool bIn;
+  } a_st[] = {{100, 50, true},   {199, 149, true}, {150, 100, true}, {99, 50, false},
+              {200, 149, false}, {100, 49, false}, {199, 150, false}};
   for (auto &c : a_st) {
     EXPECT_EQ(fn_uwPixel(BRD_eBufferBack, c.x, c.y), c.bIn ? fn_uw565(255, 128, 0) : 0) << c.x << "," << c.y;
     EXPECT_EQ(fn_uwPixel(BRD_eBufferDepth, c.x, c.y), c.bIn ? 0x4321 : 0xFFFF) << c.x << "," << c.y;
@@ -78,11 +92,11 @@ TEST_F(BoardTest, ClearIsLimitedToTheClipWindow) {
 }
 
 TEST_F(BoardTest, SwapExchangesBuffersAndPresentsTheFront) {
-  grBufferClear(0xFF0000, 0, 0xFFFF);  // buffer A red
+  grBufferClear(0xFF0000, 0, 0xFFFF); // buffer A red
   grBufferSwap(0);
   EXPECT_EQ(fn_uwPixel(BRD_eBufferFront, 5, 5), fn_uw565(255, 0, 0));
-  EXPECT_EQ(fn_uwPixel(BRD_eBufferBack, 5, 5), 0);  // B, never drawn
-  grBufferClear(0x00FF00, 0, 0xFFFF);  // B green
+  EXPECT_EQ(fn_uwPixel(BRD_eBufferBack, 5, 5), 0); // B, never drawn
+  grBufferClear(0x00FF00, 0, 0xFFFF);              // B green
   grBufferSwap(0);
   // Exchanged, not copied: A comes back with its red.
   EXPECT_EQ(fn_uwPixel(BRD_eBufferFront, 5, 5), fn_uw565(0, 255, 0));
@@ -111,7 +125,7 @@ TEST_F(BoardTest, GammaAppliesToTheShownFrameOnly) {
 TEST_F(BoardTest, PicturesDrawnOutsideTheBoardAreShown) {
   std::vector<uint16_t> v_uw(320 * 200);
   for (size_t i = 0; i < v_uw.size(); ++i) v_uw[i] = (uint16_t)(i * 7);
-  BRD_fn_vPresentPicture(v_uw.data(), 300, 200, 320);  // a 300-pixel window of 320-pixel rows
+  BRD_fn_vPresentPicture(v_uw.data(), 300, 200, 320); // a 300-pixel window of 320-pixel rows
   int iW = 0, iH = 0;
   const uint16_t *p = PLT_fn_p_uwLastFrame(&iW, &iH);
   ASSERT_NE(p, nullptr);
@@ -202,7 +216,8 @@ TEST(BoardFrames, HeadlessWritesEveryNthFrame) {
   setenv("ZARN_FRAME_DIR", dir.c_str(), 1);
   setenv("ZARN_FRAME_EVERY", "2", 1);
   grGlideInit();
-  ASSERT_TRUE(grSstWinOpen(nullptr, GR_RESOLUTION_640x480, GR_REFRESH_60Hz, GR_COLORFORMAT_ARGB, GR_ORIGIN_UPPER_LEFT, 2, 1));
+  ASSERT_TRUE(
+      grSstWinOpen(nullptr, GR_RESOLUTION_640x480, GR_REFRESH_60Hz, GR_COLORFORMAT_ARGB, GR_ORIGIN_UPPER_LEFT, 2, 1));
   const uint32_t a_ulColours[] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF, 0x808080};
   for (uint32_t ul : a_ulColours) {
     grBufferClear(ul, 0, 0xFFFF);
@@ -220,4 +235,4 @@ TEST(BoardFrames, HeadlessWritesEveryNthFrame) {
   EXPECT_EQ(v[1234], fn_uw565(0, 0, 255));
 }
 
-}  // namespace
+} // namespace

@@ -28,7 +28,8 @@ class LfbTest : public BoardTest, public ::testing::WithParamInterface<stLfbCase
 
 // Pixel value written at (x, y), in the mode's format, and what the buffer then holds.
 uint32_t fn_ulWritten(int x, int y, bool b888) {
-  return b888 ? (uint32_t)((x * 7) & 255) << 16 | (uint32_t)((y * 5) & 255) << 8 | 0x48 : (uint32_t)((x * 37 + y * 101) & 0xFFFF);
+  return b888 ? (uint32_t)((x * 7) & 255) << 16 | (uint32_t)((y * 5) & 255) << 8 | 0x48
+              : (uint32_t)((x * 37 + y * 101) & 0xFFFF);
 }
 uint16_t fn_uwHeld(uint32_t ul, bool b888) {
   return b888 ? fn_uw565((int)(ul >> 16) & 255, (int)(ul >> 8) & 255, (int)ul & 255) : (uint16_t)ul;
@@ -55,14 +56,18 @@ TEST_P(LfbTest, WriteThenReadRoundTrip) {
     for (int x = 200; x < 260; ++x) {
       const uint32_t ul = fn_ulWritten(x, y, b888);
       if (b888) std::memcpy(p + y * info.strideInBytes + 4 * x, &ul, 4);
-      else { const uint16_t uw = (uint16_t)ul; std::memcpy(p + y * info.strideInBytes + 2 * x, &uw, 2); }
+      else {
+        const uint16_t uw = (uint16_t)ul;
+        std::memcpy(p + y * info.strideInBytes + 2 * x, &uw, 2);
+      }
     }
   ASSERT_TRUE(grLfbUnlock(GR_LFB_WRITE_ONLY, c.eBuffer));
   const uint16_t uwUntouched = c.eCheck == BRD_eBufferDepth ? 0xFFFF : fn_uw565(0, 0, 255);
   for (int y = 98; y < 142; ++y)
     for (int x = 198; x < 262; ++x) {
       const bool bIn = y >= 100 && y < 140 && x >= 200 && x < 260;
-      ASSERT_EQ(fn_uwPixel(c.eCheck, x, y), bIn ? fn_uwHeld(fn_ulWritten(x, y, b888), b888) : uwUntouched) << x << "," << y;
+      ASSERT_EQ(fn_uwPixel(c.eCheck, x, y), bIn ? fn_uwHeld(fn_ulWritten(x, y, b888), b888) : uwUntouched)
+          << x << "," << y;
     }
   // A read lock gives the same values back at its own stride.
   const GrBuffer_t eRead = c.eBuffer;
@@ -87,16 +92,19 @@ TEST_F(BoardTest, ReadLockSeesDrawnPixelsAndDepth) {
   grDepthBufferFunction(GR_CMP_ALWAYS);
   fn_vRect(300, 200, 310, 210, fn_stV(0, 0, 255, 0, 0, 255, 0.25f));
   GrLfbInfo_t info;
-  ASSERT_TRUE(grLfbLock(GR_LFB_READ_ONLY, GR_BUFFER_AUXBUFFER, GR_LFBWRITEMODE_ANY, GR_ORIGIN_UPPER_LEFT, FXFALSE, &info));
+  ASSERT_TRUE(
+      grLfbLock(GR_LFB_READ_ONLY, GR_BUFFER_AUXBUFFER, GR_LFBWRITEMODE_ANY, GR_ORIGIN_UPPER_LEFT, FXFALSE, &info));
   uint16_t uw;
   std::memcpy(&uw, static_cast<uint8_t *>(info.lfbPtr) + 205 * info.strideInBytes + 2 * 305, 2);
   EXPECT_EQ(uw, 0x2000);
   ASSERT_TRUE(grLfbUnlock(GR_LFB_READ_ONLY, GR_BUFFER_AUXBUFFER));
-  ASSERT_TRUE(grLfbLock(GR_LFB_READ_ONLY, GR_BUFFER_BACKBUFFER, GR_LFBWRITEMODE_ANY, GR_ORIGIN_UPPER_LEFT, FXFALSE, &info));
+  ASSERT_TRUE(
+      grLfbLock(GR_LFB_READ_ONLY, GR_BUFFER_BACKBUFFER, GR_LFBWRITEMODE_ANY, GR_ORIGIN_UPPER_LEFT, FXFALSE, &info));
   std::memcpy(&uw, static_cast<uint8_t *>(info.lfbPtr) + 205 * info.strideInBytes + 2 * 305, 2);
   EXPECT_EQ(uw, fn_uw565(255, 0, 0));
-  EXPECT_EQ(grLfbLock(GR_LFB_READ_ONLY, GR_BUFFER_BACKBUFFER, GR_LFBWRITEMODE_ANY, GR_ORIGIN_UPPER_LEFT, FXFALSE, &info),
-            FXFALSE);  // already held
+  EXPECT_EQ(
+      grLfbLock(GR_LFB_READ_ONLY, GR_BUFFER_BACKBUFFER, GR_LFBWRITEMODE_ANY, GR_ORIGIN_UPPER_LEFT, FXFALSE, &info),
+      FXFALSE); // already held
   ASSERT_TRUE(grLfbUnlock(GR_LFB_READ_ONLY, GR_BUFFER_BACKBUFFER));
   EXPECT_EQ(grLfbUnlock(GR_LFB_READ_ONLY, GR_BUFFER_BACKBUFFER), FXFALSE);
 }
@@ -122,11 +130,12 @@ TEST_F(BoardTest, WriteRegionIgnoresRenderState) {
 
 TEST_F(BoardTest, LowerLeftOriginFlipsRows) {
   GrLfbInfo_t info;
-  ASSERT_TRUE(grLfbLock(GR_LFB_WRITE_ONLY, GR_BUFFER_BACKBUFFER, GR_LFBWRITEMODE_565, GR_ORIGIN_LOWER_LEFT, FXFALSE, &info));
+  ASSERT_TRUE(
+      grLfbLock(GR_LFB_WRITE_ONLY, GR_BUFFER_BACKBUFFER, GR_LFBWRITEMODE_565, GR_ORIGIN_LOWER_LEFT, FXFALSE, &info));
   const uint16_t uw = 0xABCD;
   std::memcpy(static_cast<uint8_t *>(info.lfbPtr) + 0 * info.strideInBytes + 2 * 3, &uw, 2);
   ASSERT_TRUE(grLfbUnlock(GR_LFB_WRITE_ONLY, GR_BUFFER_BACKBUFFER));
   EXPECT_EQ(fn_uwPixel(BRD_eBufferBack, 3, 479), 0xABCD);
 }
 
-}  // namespace
+} // namespace

@@ -12,7 +12,7 @@ namespace {
 struct stCoverCase {
   const char *szName;
   float x0, y0, x1, y1;
-  int iExpectX0, iExpectY0, iExpectX1, iExpectY1;  // covered pixels, max exclusive
+  int iExpectX0, iExpectY0, iExpectX1, iExpectY1; // covered pixels, max exclusive
 };
 
 // Rectangles as two triangles: a pixel is covered when its centre (x + 0.5, y + 0.5) is
@@ -49,10 +49,11 @@ TEST_F(BoardTest, SharedEdgesAreDrawnOnce) {
   const int iN = 13;
   for (int i = 0; i < iN; ++i) {
     const double a0 = 2 * M_PI * i / iN, a1 = 2 * M_PI * (i + 1) / iN;
-    GrVertex c = fn_stV(cx, cy, 0, 0, 8), p = fn_stV((float)(cx + 30.17 * std::cos(a0)), (float)(cy + 25.3 * std::sin(a0)), 0, 0, 8);
+    GrVertex c = fn_stV(cx, cy, 0, 0, 8),
+             p = fn_stV((float)(cx + 30.17 * std::cos(a0)), (float)(cy + 25.3 * std::sin(a0)), 0, 0, 8);
     GrVertex q = fn_stV((float)(cx + 30.17 * std::cos(a1)), (float)(cy + 25.3 * std::sin(a1)), 0, 0, 8);
     if (i % 2) grDrawTriangle(&c, &p, &q);
-    else grDrawTriangle(&q, &p, &c);  // the other winding
+    else grDrawTriangle(&q, &p, &c); // the other winding
   }
   int iCovered = 0;
   for (int y = 0; y < 100; ++y)
@@ -94,7 +95,8 @@ TEST_F(BoardTest, ClipWindowLimitsTriangles) {
 
 TEST_F(BoardTest, GouraudInterpolatesAtPixelCentres) {
   // Red runs 0 at x = 0 to 256 at x = 256: the pixel at x has red x + 0.5, truncated.
-  GrVertex a = fn_stV(0, 0, 0, 0, 0), b = fn_stV(256, 0, 256, 0, 0), c = fn_stV(256, 8, 256, 0, 0), d = fn_stV(0, 8, 0, 0, 0);
+  GrVertex a = fn_stV(0, 0, 0, 0, 0), b = fn_stV(256, 0, 256, 0, 0), c = fn_stV(256, 8, 256, 0, 0),
+           d = fn_stV(0, 8, 0, 0, 0);
   grDrawTriangle(&a, &b, &c);
   grDrawTriangle(&a, &c, &d);
   for (int x : {0, 7, 8, 100, 255}) EXPECT_EQ(fn_uwPixel(BRD_eBufferBack, x, 3), fn_uw565(x, 0, 0)) << x;
@@ -136,10 +138,13 @@ INSTANTIATE_TEST_SUITE_P(Table, LineTest, ::testing::ValuesIn(g_a_stLines),
 struct stGarbageCase {
   const char *szName;
   void (*p_fnState)();
-  bool bColour, bAlpha, bOow, bTex;  // slots the state reads
+  bool bColour, bAlpha, bOow, bTex; // slots the state reads
 };
 
-void fn_vStateConstant() { guColorCombineFunction(GR_COLORCOMBINE_CCRGB); grConstantColorValue(0x336699); }
+void fn_vStateConstant() {
+  guColorCombineFunction(GR_COLORCOMBINE_CCRGB);
+  grConstantColorValue(0x336699);
+}
 void fn_vStateIterated() { guColorCombineFunction(GR_COLORCOMBINE_ITRGB); }
 void fn_vStateDepth() {
   fn_vStateConstant();
@@ -172,20 +177,30 @@ TEST_P(GarbageTest, UnreadSlotsChangeNothing) {
     if (bGarbage) {
       const float fNan = std::numeric_limits<float>::quiet_NaN();
       for (int k = 0; k < 3; ++k) {
-        if (!c.bColour) { v[k].r = fNan; v[k].g = 1e30f; v[k].b = -1e30f; }
+        if (!c.bColour) {
+          v[k].r = fNan;
+          v[k].g = 1e30f;
+          v[k].b = -1e30f;
+        }
         if (!c.bAlpha) v[k].a = fNan;
         if (!c.bOow) v[k].oow = k ? fNan : -1e38f;
-        if (!c.bTex) { v[k].tmuvtx[0].sow = fNan; v[k].tmuvtx[0].tow = 1e38f; v[k].tmuvtx[0].oow = fNan; }
-        v[k].z = fNan; v[k].ooz = fNan;
+        if (!c.bTex) {
+          v[k].tmuvtx[0].sow = fNan;
+          v[k].tmuvtx[0].tow = 1e38f;
+          v[k].tmuvtx[0].oow = fNan;
+        }
+        v[k].z = fNan;
+        v[k].ooz = fNan;
       }
     }
     grDrawTriangle(&v[0], &v[1], &v[2]);
     grDrawLine(&v[0], &v[2]);
-    return BRD_fn_ullHashRegion(BRD_eBufferBack, 0, 0, 64, 64) ^ (BRD_fn_ullHashRegion(BRD_eBufferDepth, 0, 0, 64, 64) * 3);
+    return BRD_fn_ullHashRegion(BRD_eBufferBack, 0, 0, 64, 64) ^
+           (BRD_fn_ullHashRegion(BRD_eBufferDepth, 0, 0, 64, 64) * 3);
   };
   const uint64_t ullClean = fn_vDraw(false);
   EXPECT_EQ(fn_vDraw(true), ullClean);
-  EXPECT_NE(fn_uwPixel(BRD_eBufferBack, 20, 12), fn_uw565(0x10, 0x20, 0x30));  // something was drawn
+  EXPECT_NE(fn_uwPixel(BRD_eBufferBack, 20, 12), fn_uw565(0x10, 0x20, 0x30)); // something was drawn
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, GarbageTest, ::testing::ValuesIn(g_a_stGarbage),
@@ -196,11 +211,13 @@ TEST_F(BoardTest, NanPositionsDrawNothing) {
   GrVertex a = fn_stV(fNan, 3, 255, 255, 255), b = fn_stV(60, 5, 255, 255, 255), c = fn_stV(30, 40, 255, 255, 255);
   grDrawTriangle(&a, &b, &c);
   grDrawLine(&a, &b);
-  EXPECT_EQ(BRD_fn_ullHashRegion(BRD_eBufferBack, 0, 0, 640, 480), 0u + BRD_fn_ullHashRegion(BRD_eBufferFront, 0, 0, 640, 480));
+  EXPECT_EQ(BRD_fn_ullHashRegion(BRD_eBufferBack, 0, 0, 640, 480),
+            0u + BRD_fn_ullHashRegion(BRD_eBufferFront, 0, 0, 640, 480));
   // Huge positions saturate: the triangle is clipped to the screen, which it covers.
-  GrVertex d = fn_stV(-1e30f, -1e30f, 255, 255, 255), e = fn_stV(1e30f, -1e30f, 255, 255, 255), f = fn_stV(0, 1e30f, 255, 255, 255);
+  GrVertex d = fn_stV(-1e30f, -1e30f, 255, 255, 255), e = fn_stV(1e30f, -1e30f, 255, 255, 255),
+           f = fn_stV(0, 1e30f, 255, 255, 255);
   grDrawTriangle(&d, &e, &f);
   EXPECT_EQ(fn_uwPixel(BRD_eBufferBack, 320, 240), 0xFFFF);
 }
 
-}  // namespace
+} // namespace

@@ -13,7 +13,7 @@ struct stSizeCase {
   GrLOD_t eLod;
   GrAspectRatio_t eAspect;
   GrTextureFormat_t eFormat;
-  uint32_t ulBytes;  // w x h x texel size
+  uint32_t ulBytes; // w x h x texel size
 };
 
 const stSizeCase g_a_stSizes[] = {
@@ -26,7 +26,7 @@ const stSizeCase g_a_stSizes[] = {
 TEST(BoardTexture, MemoryRequiredTable) {
   for (const stSizeCase &c : g_a_stSizes)
     EXPECT_EQ(grTexCalcMemRequired(c.eLod, c.eLod, c.eAspect, c.eFormat), c.ulBytes) << c.eLod << " " << c.eAspect;
-  EXPECT_EQ(grTexCalcMemRequired(GR_LOD_1, GR_LOD_256, GR_ASPECT_1x1, GR_TEXFMT_P_8), 87381u);  // all levels
+  EXPECT_EQ(grTexCalcMemRequired(GR_LOD_1, GR_LOD_256, GR_ASPECT_1x1, GR_TEXFMT_P_8), 87381u); // all levels
 }
 
 TEST_F(BoardTest, ArenaRangeAndDownloadBounds) {
@@ -35,8 +35,8 @@ TEST_F(BoardTest, ArenaRangeAndDownloadBounds) {
   std::array<uint8_t, 64> a_uc;
   std::iota(a_uc.begin(), a_uc.end(), 1);
   GrTexInfo info{GR_LOD_8, GR_LOD_8, GR_ASPECT_1x1, GR_TEXFMT_P_8, a_uc.data()};
-  grTexDownloadMipMap(GR_TMU0, (2u << 20) - 64, GR_MIPMAPLEVELMASK_BOTH, &info);  // ends at the maximum
-  grTexDownloadMipMap(GR_TMU0, (2u << 20) - 32, GR_MIPMAPLEVELMASK_BOTH, &info);  // would overflow: refused
+  grTexDownloadMipMap(GR_TMU0, (2u << 20) - 64, GR_MIPMAPLEVELMASK_BOTH, &info); // ends at the maximum
+  grTexDownloadMipMap(GR_TMU0, (2u << 20) - 32, GR_MIPMAPLEVELMASK_BOTH, &info); // would overflow: refused
   size_t ulSize = 0;
   const uint8_t *p = BRD_fn_p_ucTextureMemory(&ulSize);
   ASSERT_EQ(ulSize, 2u << 20);
@@ -46,7 +46,7 @@ TEST_F(BoardTest, ArenaRangeAndDownloadBounds) {
 
 // An 8x8 intensity texture whose texel (u, v) is 8 v + u + 100.
 class TexTest : public BoardTest {
- protected:
+protected:
   std::array<uint8_t, 64> a_ucTex;
   void SetUp() override {
     BoardTest::SetUp();
@@ -63,7 +63,8 @@ TEST_F(TexTest, PointSamplingMapsOnePixelPerTexelWithPerspective) {
   // 1/w = 0.25: s/w and t/w carry the factor, the board divides it out.
   fn_vTexRect(16, 16, 24, 24, 0, 0, 256, 256, fn_stV(0, 0, 0, 0, 0, 255, 0.25f));
   for (int v = 0; v < 8; ++v)
-    for (int u = 0; u < 8; ++u) EXPECT_EQ(fn_uwPixel(BRD_eBufferBack, 16 + u, 16 + v), fn_uwGrey(100 + 8 * v + u)) << u << "," << v;
+    for (int u = 0; u < 8; ++u)
+      EXPECT_EQ(fn_uwPixel(BRD_eBufferBack, 16 + u, 16 + v), fn_uwGrey(100 + 8 * v + u)) << u << "," << v;
 }
 
 TEST_F(TexTest, WrapRepeatsAndClampHoldsTheEdge) {
@@ -93,15 +94,24 @@ TEST_F(TexTest, TextureUnitOowHint) {
   // Vertex 1/w is 0.5 (depth and fog), the unit's 1/w is 1 and s/w, t/w were multiplied by it.
   auto fn_vDraw = [] {
     GrVertex p = fn_stV(0, 0, 0, 0, 0, 255, 1.0f);
-    fn_vTexRect(16, 16, 24, 24, 0, 0, 256, 256, p);  // sets s/w, t/w with the unit's 1/w = 1
+    fn_vTexRect(16, 16, 24, 24, 0, 0, 256, 256, p); // sets s/w, t/w with the unit's 1/w = 1
   };
   grHints(GR_HINT_STWHINT, GR_STWHINT_W_DIFF_TMU0);
   // Same picture as long as the board uses the unit's own 1/w: change only the vertex 1/w.
   GrVertex a = fn_stV(16, 16, 0, 0, 0, 255, 0.5f), b = a, c = a, d = a;
-  b.x = 24; c.x = 24; c.y = 24; d.y = 24;
+  b.x = 24;
+  c.x = 24;
+  c.y = 24;
+  d.y = 24;
   for (GrVertex *v : {&a, &b, &c, &d}) v->tmuvtx[0].oow = 1.0f;
-  a.tmuvtx[0].sow = 0; a.tmuvtx[0].tow = 0; b.tmuvtx[0].sow = 256; b.tmuvtx[0].tow = 0;
-  c.tmuvtx[0].sow = 256; c.tmuvtx[0].tow = 256; d.tmuvtx[0].sow = 0; d.tmuvtx[0].tow = 256;
+  a.tmuvtx[0].sow = 0;
+  a.tmuvtx[0].tow = 0;
+  b.tmuvtx[0].sow = 256;
+  b.tmuvtx[0].tow = 0;
+  c.tmuvtx[0].sow = 256;
+  c.tmuvtx[0].tow = 256;
+  d.tmuvtx[0].sow = 0;
+  d.tmuvtx[0].tow = 256;
   grDrawTriangle(&a, &b, &c);
   grDrawTriangle(&a, &c, &d);
   EXPECT_EQ(fn_uwPixel(BRD_eBufferBack, 16 + 3, 16 + 5), fn_uwGrey(100 + 8 * 5 + 3));
@@ -143,19 +153,21 @@ TEST_F(BoardTest, FormatsAndAspects) {
       const int i = 16 * v + u;
       EXPECT_EQ(fn_uwPixel(BRD_eBufferBack, u, v), fn_uw565(i, 255 - i, 77));
       EXPECT_EQ(fn_uwPixel(BRD_eBufferBack, u, 2 + v), fn_uw565(i, i, i));
-      EXPECT_EQ(fn_uwPixel(BRD_eBufferBack, u, 4 + v), a_uw[i]);  // 565 texels come back exactly
+      EXPECT_EQ(fn_uwPixel(BRD_eBufferBack, u, 4 + v), a_uw[i]); // 565 texels come back exactly
     }
   for (int v = 0; v < 16; ++v)
-    for (int u = 0; u < 2; ++u) EXPECT_EQ(fn_uwPixel(BRD_eBufferBack, 20 + u, v), fn_uw565(2 * v + u, 2 * v + u, 2 * v + u));
+    for (int u = 0; u < 2; ++u)
+      EXPECT_EQ(fn_uwPixel(BRD_eBufferBack, 20 + u, v), fn_uw565(2 * v + u, 2 * v + u, 2 * v + u));
 }
 
 TEST_F(BoardTest, ArenaSurvivesWindowReopen) {
   std::array<uint8_t, 64> a_uc;
   std::iota(a_uc.begin(), a_uc.end(), 40);
   GrTexInfo info = fn_stLoadTexture(8192, GR_LOD_8, GR_ASPECT_1x1, GR_TEXFMT_INTENSITY_8, a_uc.data());
-  a_uc.fill(0);  // the caller's buffer is reused: the board keeps its copy
+  a_uc.fill(0); // the caller's buffer is reused: the board keeps its copy
   grSstWinClose();
-  ASSERT_TRUE(grSstWinOpen(nullptr, GR_RESOLUTION_640x480, GR_REFRESH_60Hz, GR_COLORFORMAT_ARGB, GR_ORIGIN_UPPER_LEFT, 2, 1));
+  ASSERT_TRUE(
+      grSstWinOpen(nullptr, GR_RESOLUTION_640x480, GR_REFRESH_60Hz, GR_COLORFORMAT_ARGB, GR_ORIGIN_UPPER_LEFT, 2, 1));
   size_t ulSize = 0;
   const uint8_t *p = BRD_fn_p_ucTextureMemory(&ulSize);
   EXPECT_EQ(p[8192], 40);
@@ -176,4 +188,4 @@ TEST_F(BoardTest, SourceOutsideTheArenaSamplesBlack) {
   EXPECT_EQ(fn_uwPixel(BRD_eBufferBack, 30, 30), 0);
 }
 
-}  // namespace
+} // namespace

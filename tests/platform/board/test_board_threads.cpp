@@ -10,7 +10,10 @@ namespace {
 // The standard generator, so the scene is the same on every run.
 struct stLcg {
   uint32_t ul = 12345;
-  int fn_iNext() { ul = ul * 214013u + 2531011u; return (int)((ul >> 16) & 0x7FFF); }
+  int fn_iNext() {
+    ul = ul * 214013u + 2531011u;
+    return (int)((ul >> 16) & 0x7FFF);
+  }
   float fn_fRange(float a, float b) { return a + (b - a) * (float)fn_iNext() / 32767.0f; }
 };
 
@@ -41,7 +44,7 @@ uint64_t fn_ullRenderScene(uint32_t ulSeed = 12345) {
     if (k == 4) grColorCombine(4, 3, 0, 2, 0);
     else grColorCombine(4, 3, 0, 1, 0);
     grConstantColorValue((uint32_t)g.fn_iNext() * 511u);
-    if (i == 300) {  // a palette change half-way must only affect later draws
+    if (i == 300) { // a palette change half-way must only affect later draws
       a_ulPal[7] = 0xFFFFFF;
       grTexDownloadTable(GR_TMU0, GR_TEXTABLE_PALETTE, a_ulPal.data());
     }
@@ -55,11 +58,12 @@ uint64_t fn_ullRenderScene(uint32_t ulSeed = 12345) {
     }
     if (i % 50 == 49) grDrawLine(&v[0], &v[1]);
     else grDrawTriangle(&v[0], &v[1], &v[2]);
-    if (i == 450) grBufferClear(0x0000FF, 0, 0xFFFF);  // a queued clear (clipped) between draws
+    if (i == 450) grBufferClear(0x0000FF, 0, 0xFFFF); // a queued clear (clipped) between draws
     if (i == 440) grClipWindow(100, 100, 500, 400);
   }
   grClipWindow(0, 0, 640, 480);
-  return BRD_fn_ullHashRegion(BRD_eBufferBack, 0, 0, 640, 480) * 31 + BRD_fn_ullHashRegion(BRD_eBufferDepth, 0, 0, 640, 480);
+  return BRD_fn_ullHashRegion(BRD_eBufferBack, 0, 0, 640, 480) * 31 +
+         BRD_fn_ullHashRegion(BRD_eBufferDepth, 0, 0, 640, 480);
 }
 
 TEST_F(BoardTest, SameSceneWithOneAndManyThreads) {
@@ -75,4 +79,4 @@ TEST_F(BoardTest, SameSceneWithOneAndManyThreads) {
   EXPECT_NE(fn_ullRenderScene(777), ullOne);
 }
 
-}  // namespace
+} // namespace

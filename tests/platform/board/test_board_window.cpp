@@ -32,7 +32,10 @@ uint32_t fn_ulBe32(const std::vector<uint8_t> &v, size_t i) {
 
 int fn_iShift(uint32_t ulMask) {
   int i = 0;
-  while (ulMask && !(ulMask & 1)) { ulMask >>= 1; ++i; }
+  while (ulMask && !(ulMask & 1)) {
+    ulMask >>= 1;
+    ++i;
+  }
   return i;
 }
 
@@ -48,7 +51,9 @@ TEST(BoardWindow, ScreenshotMatchesPresentedFrame) {
   fs::create_directories(dir);
   const fs::path xpid = dir / "xvfb.pid", frame = dir / "frame.raw", shot = dir / "shot.xwd";
   ASSERT_EQ(std::system(("Xvfb " + szDisplay + " -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 & echo $! > " +
-                         xpid.string()).c_str()), 0);
+                         xpid.string())
+                            .c_str()),
+            0);
   // The server is up once it answers.
   bool bUp = false;
   for (int i = 0; i < 100 && !bUp; ++i) {
@@ -58,10 +63,13 @@ TEST(BoardWindow, ScreenshotMatchesPresentedFrame) {
   ASSERT_TRUE(bUp);
   ASSERT_EQ(std::system(("DISPLAY=" + szDisplay + " ZARN_BACKEND=sdl ASAN_OPTIONS=detect_leaks=0 " + viewer.string() +
                          " --frame " + frame.string() + " --hold-ms 8000 >" + (dir / "viewer.log").string() +
-                         " 2>&1 & echo $! > " + (dir / "viewer.pid").string()).c_str()), 0);
+                         " 2>&1 & echo $! > " + (dir / "viewer.pid").string())
+                            .c_str()),
+            0);
   for (int i = 0; i < 200 && !fs::exists(frame); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  const int iShot = std::system(("xwd -silent -display " + szDisplay + " -name boardview -out " + shot.string()).c_str());
+  const int iShot =
+      std::system(("xwd -silent -display " + szDisplay + " -name boardview -out " + shot.string()).c_str());
   std::system(("kill $(cat " + (dir / "viewer.pid").string() + ") $(cat " + xpid.string() + ") 2>/dev/null").c_str());
   ASSERT_TRUE(fs::exists(frame)) << "the viewer wrote no frame";
   ASSERT_EQ(iShot, 0);
@@ -71,7 +79,8 @@ TEST(BoardWindow, ScreenshotMatchesPresentedFrame) {
   ASSERT_GE(v_ucShot.size(), 100u);
   // XWD: a big-endian header of 25 words, the window name, the colour map, the pixels.
   const uint32_t ulHeader = fn_ulBe32(v_ucShot, 0), ulW = fn_ulBe32(v_ucShot, 16), ulH = fn_ulBe32(v_ucShot, 20);
-  const uint32_t ulByteOrder = fn_ulBe32(v_ucShot, 28), ulBpp = fn_ulBe32(v_ucShot, 44), ulBpl = fn_ulBe32(v_ucShot, 48);
+  const uint32_t ulByteOrder = fn_ulBe32(v_ucShot, 28), ulBpp = fn_ulBe32(v_ucShot, 44),
+                 ulBpl = fn_ulBe32(v_ucShot, 48);
   const uint32_t ulRed = fn_ulBe32(v_ucShot, 56), ulGreen = fn_ulBe32(v_ucShot, 60), ulBlue = fn_ulBe32(v_ucShot, 64);
   const uint32_t ulColours = fn_ulBe32(v_ucShot, 76);
   ASSERT_EQ(ulW, 640u);
@@ -84,8 +93,9 @@ TEST(BoardWindow, ScreenshotMatchesPresentedFrame) {
   for (uint32_t y = 0; y < 480; ++y)
     for (uint32_t x = 0; x < 640; ++x) {
       const uint8_t *p = v_ucShot.data() + ulPixels + (size_t)y * ulBpl + 4 * x;
-      const uint32_t ul = ulByteOrder == 0 ? (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24
-                                           : (uint32_t)p[3] | (uint32_t)p[2] << 8 | (uint32_t)p[1] << 16 | (uint32_t)p[0] << 24;
+      const uint32_t ul = ulByteOrder == 0
+                              ? (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24
+                              : (uint32_t)p[3] | (uint32_t)p[2] << 8 | (uint32_t)p[1] << 16 | (uint32_t)p[0] << 24;
       const uint32_t r = (ul & ulRed) >> fn_iShift(ulRed), g = (ul & ulGreen) >> fn_iShift(ulGreen);
       const uint32_t b = (ul & ulBlue) >> fn_iShift(ulBlue);
       const uint16_t uwShown = (uint16_t)((r >> 3) << 11 | (g >> 2) << 5 | (b >> 3));
@@ -95,7 +105,7 @@ TEST(BoardWindow, ScreenshotMatchesPresentedFrame) {
       if (uwShown != uwFrame) ++ulMismatches;
     }
   EXPECT_EQ(ulMismatches, 0u);
-  EXPECT_GT(stDistinct.size(), 100u);  // a real scene, not a flat colour
+  EXPECT_GT(stDistinct.size(), 100u); // a real scene, not a flat colour
 }
 
-}  // namespace
+} // namespace

@@ -15,37 +15,33 @@ namespace {
 
 class ProfileTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char szTemplate[] = "/tmp/zarn_iniXXXXXX";
-        ASSERT_NE(mkdtemp(szTemplate), nullptr);
-        m_szRoot = szTemplate;
-        fs::create_directories(m_szRoot + "/Orvane");
-        // The game names the file in Windows spelling.
-        m_szFile = m_szRoot + "\\ORVANE\\orvan.INI";
-    }
-    void TearDown() override { fs::remove_all(m_szRoot); }
+  void SetUp() override {
+    char szTemplate[] = "/tmp/zarn_iniXXXXXX";
+    ASSERT_NE(mkdtemp(szTemplate), nullptr);
+    m_szRoot = szTemplate;
+    fs::create_directories(m_szRoot + "/Orvane");
+    // The game names the file in Windows spelling.
+    m_szFile = m_szRoot + "\\ORVANE\\orvan.INI";
+  }
+  void TearDown() override { fs::remove_all(m_szRoot); }
 
-    void fn_vWrite(const std::string &szText)
-    {
-        std::ofstream xOut(m_szRoot + "/Orvane/Orvan.ini", std::ios::binary);
-        xOut << szText;
-    }
-    std::string fn_szRead()
-    {
-        std::ifstream xIn(m_szRoot + "/Orvane/Orvan.ini", std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(xIn), {});
-    }
-    std::string fn_szGet(const char *szSection, const char *szKey, const char *szDefault = "DEF")
-    {
-        char szOut[256];
-        size_t ulLen = PLT_fn_ulGetProfileString(szSection, szKey, szDefault, szOut, sizeof szOut, m_szFile.c_str());
-        EXPECT_EQ(ulLen, std::string(szOut).size());
-        return szOut;
-    }
+  void fn_vWrite(const std::string &szText) {
+    std::ofstream xOut(m_szRoot + "/Orvane/Orvan.ini", std::ios::binary);
+    xOut << szText;
+  }
+  std::string fn_szRead() {
+    std::ifstream xIn(m_szRoot + "/Orvane/Orvan.ini", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(xIn), {});
+  }
+  std::string fn_szGet(const char *szSection, const char *szKey, const char *szDefault = "DEF") {
+    char szOut[256];
+    size_t ulLen = PLT_fn_ulGetProfileString(szSection, szKey, szDefault, szOut, sizeof szOut, m_szFile.c_str());
+    EXPECT_EQ(ulLen, std::string(szOut).size());
+    return szOut;
+  }
 
-    std::string m_szRoot;
-    std::string m_szFile;
+  std::string m_szRoot;
+  std::string m_szFile;
 };
 
 const char *C_szSample = "; settings of the game\r\n"
@@ -59,99 +55,96 @@ const char *C_szSample = "; settings of the game\r\n"
                          "Laps=-3\r\n"
                          "Name=\"Quoted\"\r\n";
 
-TEST_F(ProfileTest, ReadsWithCaseInsensitiveNamesAndTrimmedValues)
-{
-    fn_vWrite(C_szSample);
-    struct stCase {
-        const char *szSection, *szKey, *szWant;
-    } a_stCases[] = {
-        {"Z9", "Directory", "C:\\ORVANE\\"},
-        {"z9", "DIRECTORY", "C:\\ORVANE\\"},
-        {" Z9", "Directory", "DEF"}, // names are not trimmed on the asking side
-        {"Z9", "volume", "80"},
-        {"Z9", "Empty", ""},
-        {"Z9", "Laps", "DEF"},  // belongs to another section
-        {"RACE", "laps", "-3"},
-        {"Race", "Name", "\"Quoted\""},
-        {"Race", "Missing", "DEF"},
-        {"Nowhere", "Laps", "DEF"},
-        {"Z9", "; the end of Z9", "DEF"},
-    };
-    for (const stCase &stC : a_stCases)
-        EXPECT_EQ(fn_szGet(stC.szSection, stC.szKey), stC.szWant) << stC.szSection << "/" << stC.szKey;
+TEST_F(ProfileTest, ReadsWithCaseInsensitiveNamesAndTrimmedValues) {
+  fn_vWrite(C_szSample);
+  struct stCase {
+    const char *szSection, *szKey, *szWant;
+  } a_stCases[] = {
+      {"Z9", "Directory", "C:\\ORVANE\\"},
+      {"z9", "DIRECTORY", "C:\\ORVANE\\"},
+      {" Z9", "Directory", "DEF"}, // names are not trimmed on the asking side
+      {"Z9", "volume", "80"},
+      {"Z9", "Empty", ""},
+      {"Z9", "Laps", "DEF"}, // belongs to another section
+      {"RACE", "laps", "-3"},
+      {"Race", "Name", "\"Quoted\""},
+      {"Race", "Missing", "DEF"},
+      {"Nowhere", "Laps", "DEF"},
+      {"Z9", "; the end of Z9", "DEF"},
+  };
+  for (const stCase &stC : a_stCases)
+    EXPECT_EQ(fn_szGet(stC.szSection, stC.szKey), stC.szWant) << stC.szSection << "/" << stC.szKey;
 
-    // Bounded copy.
-    char szSmall[5];
-    EXPECT_EQ(PLT_fn_ulGetProfileString("Z9", "Directory", "", szSmall, sizeof szSmall, m_szFile.c_str()), 4u);
-    EXPECT_STREQ(szSmall, "C:\\O");
-    // No file at all: the default.
-    char szOut[16];
-    EXPECT_EQ(PLT_fn_ulGetProfileString("Z9", "Directory", "None", szOut, sizeof szOut,
-                                        (m_szRoot + "/absent.ini").c_str()), 4u);
-    EXPECT_STREQ(szOut, "None");
+  // Bounded copy.
+  char szSmall[5];
+  EXPECT_EQ(PLT_fn_ulGetProfileString("Z9", "Directory", "", szSmall, sizeof szSmall, m_szFile.c_str()), 4u);
+  EXPECT_STREQ(szSmall, "C:\\O");
+  // No file at all: the default.
+  char szOut[16];
+  EXPECT_EQ(
+      PLT_fn_ulGetProfileString("Z9", "Directory", "None", szOut, sizeof szOut, (m_szRoot + "/absent.ini").c_str()),
+      4u);
+  EXPECT_STREQ(szOut, "None");
 }
 
-TEST_F(ProfileTest, IntegersParseLeadingDigitsWithSign)
-{
-    fn_vWrite("[N]\na=42\nb=  -17 laps\nc=+8\nd=x12\ne=\nf=-\ng=99999999999999999999999\nh=12.5\n");
-    struct stCase {
-        const char *szKey;
-        long lWant;
-    } a_stCases[] = {
-        {"a", 42}, {"b", -17}, {"c", 8}, {"d", 7}, {"e", 7}, {"f", 7}, {"g", LONG_MAX}, {"h", 12}, {"missing", 7},
-    };
-    for (const stCase &stC : a_stCases)
-        EXPECT_EQ(PLT_fn_lGetProfileInt("n", stC.szKey, 7, m_szFile.c_str()), stC.lWant) << stC.szKey;
+TEST_F(ProfileTest, IntegersParseLeadingDigitsWithSign) {
+  fn_vWrite("[N]\na=42\nb=  -17 laps\nc=+8\nd=x12\ne=\nf=-\ng=99999999999999999999999\nh=12.5\n");
+  struct stCase {
+    const char *szKey;
+    long lWant;
+  } a_stCases[] = {
+      {"a", 42}, {"b", -17}, {"c", 8}, {"d", 7}, {"e", 7}, {"f", 7}, {"g", LONG_MAX}, {"h", 12}, {"missing", 7},
+  };
+  for (const stCase &stC : a_stCases)
+    EXPECT_EQ(PLT_fn_lGetProfileInt("n", stC.szKey, 7, m_szFile.c_str()), stC.lWant) << stC.szKey;
 }
 
-TEST_F(ProfileTest, WritingChangesOnlyTheKeyLine)
-{
-    fn_vWrite(C_szSample);
-    std::string szWant = C_szSample;
-    struct stStep {
-        const char *szSection, *szKey, *szValue;
-        const char *szFrom, *szTo; // the change expected in the file
-    } a_stSteps[] = {
-        // Replaced in place.
-        {"z9", "VOLUME", "55", "  Volume=  80\r\n", "VOLUME=55\r\n"},
-        // Appended after the last key of its section, before the comment.
-        {"Z9", "Flag", "1", "Empty=\r\n", "Empty=\r\nFlag=1\r\n"},
-        // Deleted.
-        {"RACE", "laps", nullptr, "Laps=-3\r\n", ""},
-        // Deleting what is not there changes nothing.
-        {"Race", "Nothing", nullptr, "", ""},
-        // A new section goes at the end.
-        {"Sound", "Volume", "3", "\"Quoted\"\r\n", "\"Quoted\"\r\n\r\n[Sound]\r\nVolume=3\r\n"},
-    };
-    for (const stStep &stS : a_stSteps) {
-        ASSERT_TRUE(PLT_fn_bWriteProfileString(stS.szSection, stS.szKey, stS.szValue, m_szFile.c_str()));
-        if (stS.szFrom[0] != '\0') {
-            size_t ulAt = szWant.find(stS.szFrom);
-            ASSERT_NE(ulAt, std::string::npos) << stS.szFrom;
-            szWant.replace(ulAt, std::strlen(stS.szFrom), stS.szTo);
-        }
-        EXPECT_EQ(fn_szRead(), szWant) << stS.szKey;
+TEST_F(ProfileTest, WritingChangesOnlyTheKeyLine) {
+  fn_vWrite(C_szSample);
+  std::string szWant = C_szSample;
+  struct stStep {
+    const char *szSection, *szKey, *szValue;
+    const char *szFrom, *szTo; // the change expected in the file
+  } a_stSteps[] = {
+      // Replaced in place.
+      {"z9", "VOLUME", "55", "  Volume=  80\r\n", "VOLUME=55\r\n"},
+      // Appended after the last key of its section, before the comment.
+      {"Z9", "Flag", "1", "Empty=\r\n", "Empty=\r\nFlag=1\r\n"},
+      // Deleted.
+      {"RACE", "laps", nullptr, "Laps=-3\r\n", ""},
+      // Deleting what is not there changes nothing.
+      {"Race", "Nothing", nullptr, "", ""},
+      // A new section goes at the end.
+      {"Sound", "Volume", "3", "\"Quoted\"\r\n", "\"Quoted\"\r\n\r\n[Sound]\r\nVolume=3\r\n"},
+  };
+  for (const stStep &stS : a_stSteps) {
+    ASSERT_TRUE(PLT_fn_bWriteProfileString(stS.szSection, stS.szKey, stS.szValue, m_szFile.c_str()));
+    if (stS.szFrom[0] != '\0') {
+      size_t ulAt = szWant.find(stS.szFrom);
+      ASSERT_NE(ulAt, std::string::npos) << stS.szFrom;
+      szWant.replace(ulAt, std::strlen(stS.szFrom), stS.szTo);
     }
-    EXPECT_EQ(fn_szGet("Z9", "Volume"), "55");
-    EXPECT_EQ(fn_szGet("Z9", "flag"), "1");
-    EXPECT_EQ(fn_szGet("Race", "Laps"), "DEF");
-    EXPECT_EQ(fn_szGet("sound", "volume"), "3");
-    // Nothing but the ini file in the folder: the rewrite left no temporary file.
-    EXPECT_EQ(std::distance(fs::directory_iterator(m_szRoot + "/Orvane"), fs::directory_iterator()), 1);
+    EXPECT_EQ(fn_szRead(), szWant) << stS.szKey;
+  }
+  EXPECT_EQ(fn_szGet("Z9", "Volume"), "55");
+  EXPECT_EQ(fn_szGet("Z9", "flag"), "1");
+  EXPECT_EQ(fn_szGet("Race", "Laps"), "DEF");
+  EXPECT_EQ(fn_szGet("sound", "volume"), "3");
+  // Nothing but the ini file in the folder: the rewrite left no temporary file.
+  EXPECT_EQ(std::distance(fs::directory_iterator(m_szRoot + "/Orvane"), fs::directory_iterator()), 1);
 }
 
-TEST_F(ProfileTest, WritingCreatesTheFileAndCompletesALastLine)
-{
-    // A new file keeps the spelling it was asked with.
-    std::string szNew = m_szRoot + "\\orvane\\New.INI";
-    ASSERT_TRUE(PLT_fn_bWriteProfileString("Z9", "Directory", "D:\\GAME", szNew.c_str()));
-    std::ifstream xIn(m_szRoot + "/Orvane/New.INI", std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(xIn), {}), "[Z9]\nDirectory=D:\\GAME\n");
-    fn_vWrite("[Z9]\nA=1");
-    ASSERT_TRUE(PLT_fn_bWriteProfileString("Z9", "B", "2", m_szFile.c_str()));
-    EXPECT_EQ(fn_szRead(), "[Z9]\nA=1\nB=2\n");
-    EXPECT_FALSE(PLT_fn_bWriteProfileString("Z9", "B", "2", (m_szRoot + "/no/folder.ini").c_str()));
-    EXPECT_FALSE(PLT_fn_bWriteProfileString(nullptr, "B", "2", m_szFile.c_str()));
+TEST_F(ProfileTest, WritingCreatesTheFileAndCompletesALastLine) {
+  // A new file keeps the spelling it was asked with.
+  std::string szNew = m_szRoot + "\\orvane\\New.INI";
+  ASSERT_TRUE(PLT_fn_bWriteProfileString("Z9", "Directory", "D:\\GAME", szNew.c_str()));
+  std::ifstream xIn(m_szRoot + "/Orvane/New.INI", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(xIn), {}), "[Z9]\nDirectory=D:\\GAME\n");
+  fn_vWrite("[Z9]\nA=1");
+  ASSERT_TRUE(PLT_fn_bWriteProfileString("Z9", "B", "2", m_szFile.c_str()));
+  EXPECT_EQ(fn_szRead(), "[Z9]\nA=1\nB=2\n");
+  EXPECT_FALSE(PLT_fn_bWriteProfileString("Z9", "B", "2", (m_szRoot + "/no/folder.ini").c_str()));
+  EXPECT_FALSE(PLT_fn_bWriteProfileString(nullptr, "B", "2", m_szFile.c_str()));
 }
 
 } // namespace

@@ -30,8 +30,7 @@ struct stSeen {
 std::vector<stSeen> g_a_stSeen;
 std::atomic<int> g_iBoxesWhenHandled{-1};
 
-intptr_t fn_lTestProc(PLT_tdhWindow hWnd, uint32_t ulMsg, uintptr_t wParam, intptr_t lParam)
-{
+intptr_t fn_lTestProc(PLT_tdhWindow hWnd, uint32_t ulMsg, uintptr_t wParam, intptr_t lParam) {
   g_a_stSeen.push_back({ulMsg, wParam, lParam});
   if (ulMsg == WM_USER + 1) return static_cast<intptr_t>(wParam) * 2;
   if (ulMsg == WM_DESTROY) PLT_fn_vPostQuitMessage(7);
@@ -40,8 +39,7 @@ intptr_t fn_lTestProc(PLT_tdhWindow hWnd, uint32_t ulMsg, uintptr_t wParam, intp
 
 class WindowQueue : public ::testing::Test {
 protected:
-  void SetUp() override
-  {
+  void SetUp() override {
     setenv("ZARN_BACKEND", "headless", 1);
     unsetenv("ZARN_BOX_ANSWER");
     ASSERT_EQ(PLT_fn_eSelectBackend(), PLT_eBackendHeadless);
@@ -53,15 +51,13 @@ protected:
     PLT_stKeyRecord a_stDrain[64];
     while (PLT_fn_ulReadKeyRecords(a_stDrain, 64)) {}
   }
-  void TearDown() override
-  {
+  void TearDown() override {
     PLT_fn_vDestroyWindow(m_hWnd);
     PLT_fn_vUnloadInputScript();
     PLT_fn_vEnableVirtualClock(false);
   }
   // Dispatches until nothing is queued; the keyboard is read as the shell would.
-  void fn_vPumpAll()
-  {
+  void fn_vPumpAll() {
     int iCode = 0;
     while (PLT_fn_bPostMessage(m_hWnd, WM_NULL_MARK, 0, 0)) {
       for (;;) {
@@ -79,8 +75,7 @@ protected:
       }
     }
   }
-  std::vector<uint32_t> fn_a_ulMessages() const
-  {
+  std::vector<uint32_t> fn_a_ulMessages() const {
     std::vector<uint32_t> a_ul;
     for (const auto &st : g_a_stSeen) a_ul.push_back(st.ulMsg);
     return a_ul;
@@ -89,8 +84,7 @@ protected:
   PLT_tdhWindow m_hWnd = nullptr;
 };
 
-TEST_F(WindowQueue, CreationDeliversCreateThenFocus)
-{
+TEST_F(WindowQueue, CreationDeliversCreateThenFocus) {
   fn_vPumpAll();
   ASSERT_GE(g_a_stSeen.size(), 3u);
   EXPECT_EQ(g_a_stSeen[0].ulMsg, WM_CREATE);
@@ -99,8 +93,7 @@ TEST_F(WindowQueue, CreationDeliversCreateThenFocus)
   EXPECT_EQ(g_a_stSeen[2].ulMsg, WM_SETFOCUS);
 }
 
-TEST_F(WindowQueue, SendFromAnotherThreadWaitsForTheMainThreadAndGetsTheResult)
-{
+TEST_F(WindowQueue, SendFromAnotherThreadWaitsForTheMainThreadAndGetsTheResult) {
   fn_vPumpAll();
   std::atomic<bool> bReturned{false};
   intptr_t lResult = 0;
@@ -124,8 +117,7 @@ TEST_F(WindowQueue, SendFromAnotherThreadWaitsForTheMainThreadAndGetsTheResult)
   EXPECT_EQ(PLT_fn_lSendMessage(m_hWnd, WM_USER + 1, 5, 0), 10);
 }
 
-TEST_F(WindowQueue, PostedMessagesKeepTheirOrderAndQuitCarriesItsCode)
-{
+TEST_F(WindowQueue, PostedMessagesKeepTheirOrderAndQuitCarriesItsCode) {
   fn_vPumpAll();
   g_a_stSeen.clear();
   std::thread xPoster([&] {
@@ -145,8 +137,7 @@ TEST_F(WindowQueue, PostedMessagesKeepTheirOrderAndQuitCarriesItsCode)
   EXPECT_EQ(std::async(std::launch::async, [&] { return PLT_fn_lSendMessage(m_hWnd, WM_USER + 1, 1, 0); }).get(), 0);
 }
 
-TEST_F(WindowQueue, DestroyingTheWindowReleasesAWaitingSender)
-{
+TEST_F(WindowQueue, DestroyingTheWindowReleasesAWaitingSender) {
   fn_vPumpAll();
   std::atomic<bool> bQueued{false};
   intptr_t lResult = -1;
@@ -163,8 +154,7 @@ TEST_F(WindowQueue, DestroyingTheWindowReleasesAWaitingSender)
   EXPECT_EQ(fn_a_ulMessages().back(), WM_DESTROY);
 }
 
-TEST_F(WindowQueue, KeyBurstIsReadTwentyAtATimeAndNothingIsLost)
-{
+TEST_F(WindowQueue, KeyBurstIsReadTwentyAtATimeAndNothingIsLost) {
   for (uint8_t uc = 1; uc <= 25; ++uc) PLT_fn_vQueueKeyEvent(uc, true);
   int iCode = 0;
   ASSERT_EQ(PLT_fn_eWaitAndDispatch(&iCode), PLT_eWakeKeyboard);
@@ -179,8 +169,7 @@ TEST_F(WindowQueue, KeyBurstIsReadTwentyAtATimeAndNothingIsLost)
   EXPECT_EQ(a_st[4].ulOffset, 25u);
 }
 
-TEST_F(WindowQueue, UnacquiredKeyboardMakesNoRecords)
-{
+TEST_F(WindowQueue, UnacquiredKeyboardMakesNoRecords) {
   PLT_fn_vQueueKeyEvent(DIK_SPACE, true);
   PLT_fn_vAcquireKeyboard(false);
   PLT_fn_vQueueKeyEvent(DIK_SPACE, false);
@@ -191,8 +180,7 @@ TEST_F(WindowQueue, UnacquiredKeyboardMakesNoRecords)
   EXPECT_EQ(PLT_fn_ulReadKeyRecords(a_st, 4), 1u);
 }
 
-TEST_F(WindowQueue, AltAndF10GiveSystemKeyMessages)
-{
+TEST_F(WindowQueue, AltAndF10GiveSystemKeyMessages) {
   fn_vPumpAll();
   g_a_stSeen.clear();
   PLT_fn_vQueueKeyEvent(DIK_RETURN, true); // plain key: no system message
@@ -204,9 +192,9 @@ TEST_F(WindowQueue, AltAndF10GiveSystemKeyMessages)
   PLT_fn_vQueueKeyEvent(DIK_F10, true);
   PLT_fn_vQueueKeyEvent(DIK_F10, false);
   fn_vPumpAll();
-  const std::vector<std::pair<uint32_t, uintptr_t>> a_xWant = {
-      {WM_SYSKEYDOWN, VK_MENU}, {WM_SYSKEYDOWN, VK_RETURN}, {WM_SYSKEYUP, VK_RETURN},
-      {WM_SYSKEYUP, VK_MENU},   {WM_SYSKEYDOWN, VK_F10},    {WM_SYSKEYUP, VK_F10}};
+  const std::vector<std::pair<uint32_t, uintptr_t>> a_xWant = {{WM_SYSKEYDOWN, VK_MENU}, {WM_SYSKEYDOWN, VK_RETURN},
+                                                               {WM_SYSKEYUP, VK_RETURN}, {WM_SYSKEYUP, VK_MENU},
+                                                               {WM_SYSKEYDOWN, VK_F10},  {WM_SYSKEYUP, VK_F10}};
   ASSERT_EQ(g_a_stSeen.size(), a_xWant.size());
   for (size_t i = 0; i < a_xWant.size(); ++i) {
     EXPECT_EQ(g_a_stSeen[i].ulMsg, a_xWant[i].first) << i;
@@ -214,17 +202,15 @@ TEST_F(WindowQueue, AltAndF10GiveSystemKeyMessages)
   }
 }
 
-fs::path fn_xWriteScript(const std::string &sText)
-{
+fs::path fn_xWriteScript(const std::string &sText) {
   static int s_iCount = 0;
-  const fs::path xPath = fs::temp_directory_path() /
-                         ("zarn_window_script_" + std::to_string(getpid()) + "_" + std::to_string(++s_iCount));
+  const fs::path xPath =
+      fs::temp_directory_path() / ("zarn_window_script_" + std::to_string(getpid()) + "_" + std::to_string(++s_iCount));
   std::ofstream(xPath) << sText;
   return xPath;
 }
 
-TEST_F(WindowQueue, ScriptEventsArriveInTimeOrderOnTheVirtualClock)
-{
+TEST_F(WindowQueue, ScriptEventsArriveInTimeOrderOnTheVirtualClock) {
   fn_vPumpAll();
   g_a_stSeen.clear();
   PLT_fn_vEnableVirtualClock(true);
@@ -253,11 +239,18 @@ TEST_F(WindowQueue, ScriptEventsArriveInTimeOrderOnTheVirtualClock)
   EXPECT_EQ(g_a_stSeen[0].lParam, (20 << 16) | 10);
 }
 
-TEST_F(WindowQueue, MalformedScriptLinesAreRefused)
-{
-  const char *a_szBad[] = {"abc key down 1\n",  "100 key down\n",      "100 key down 0x100\n", "100 key sideways 1\n",
-                           "100 mouse 1 2 x\n", "100 mouse -1 2 move\n", "100 focus maybe\n",  "100 box later\n",
-                           "100 close now\n",   "100 fly\n",           "-5 close\n"};
+TEST_F(WindowQueue, MalformedScriptLinesAreRefused) {
+  const char *a_szBad[] = {"abc key down 1\n",
+                           "100 key down\n",
+                           "100 key down 0x100\n",
+                           "100 key sideways 1\n",
+                           "100 mouse 1 2 x\n",
+                           "100 mouse -1 2 move\n",
+                           "100 focus maybe\n",
+                           "100 box later\n",
+                           "100 close now\n",
+                           "100 fly\n",
+                           "-5 close\n"};
   for (const char *szBad : a_szBad) {
     const fs::path xScript = fn_xWriteScript(std::string("10 close\n") + szBad);
     EXPECT_FALSE(PLT_fn_bLoadInputScript(xScript.c_str())) << szBad;
@@ -272,8 +265,7 @@ struct stBoxCase {
   int32_t lWant;
 };
 
-TEST_F(WindowQueue, HeadlessBoxesTakeScriptedAnswersElseTheSafeDefault)
-{
+TEST_F(WindowQueue, HeadlessBoxesTakeScriptedAnswersElseTheSafeDefault) {
   const stBoxCase a_stCases[] = {
       {MB_OK, "", IDOK},
       {MB_OKCANCEL, "", IDCANCEL},
@@ -299,15 +291,13 @@ TEST_F(WindowQueue, HeadlessBoxesTakeScriptedAnswersElseTheSafeDefault)
   }
 }
 
-TEST_F(WindowQueue, EnvironmentAnswerIsUsedWithoutAScript)
-{
+TEST_F(WindowQueue, EnvironmentAnswerIsUsedWithoutAScript) {
   setenv("ZARN_BOX_ANSWER", "retry", 1);
   EXPECT_EQ(PLT_fn_lMessageBox(m_hWnd, "t", "c", MB_RETRYCANCEL), IDRETRY);
   unsetenv("ZARN_BOX_ANSWER");
 }
 
-TEST_F(WindowQueue, PresentedFrameIsCopiedRowByRow)
-{
+TEST_F(WindowQueue, PresentedFrameIsCopiedRowByRow) {
   const uint64_t ullBefore = PLT_fn_ullPresentedFrameCount();
   std::vector<uint16_t> a_uwSource(8 * 3);
   for (size_t i = 0; i < a_uwSource.size(); ++i) a_uwSource[i] = static_cast<uint16_t>(i);

@@ -62,17 +62,19 @@ TEST_F(EventsTest, SortedRegistryMatchesTheKeywordTable) {
     uint16_t uwSize;
   };
   const stRow a_stTable[] = {
-      {"...Sinon...", 0},    {"? Concurrent", 0},   {"? Joueur", 0},       {"? Proba Unique", 4}, {"? Tour", 4},
-      {"Active Macro", 4},   {"Aff Env OFF", 0},    {"Aff Env ON", 0},     {"All Macros OFF", 0}, {"All Macros ON", 0},
-      {"Anim Lance", 56},    {"Anim Pause", 0},     {"Anim Reinit", 0},    {"Anim Relance", 0},   {"Anim Stop", 0},
-      {"Camera Fin", 0},     {"Camera Libre", 0},   {"Camera Plafond", 4}, {"Camera Vue", 8},     {"DEBUT-COND", 0},
-      {"Degats Off", 0},     {"Degats On", 0},      {"Desactive Macr", 4}, {"Echange Macros", 8}, {"FIN-COND", 0},
-      {"Init Macro", 4},     {"Macro", 8},          {"N-Chrono Inter", 0}, {"N-Chrono Tour", 0},  {"P-Chrono Inter", 0},
-      {"P-Chrono Tour", 0},  {"Pit AutoGuidOn", 0}, {"Pit DecisConc", 0},  {"Pit DecisPlay", 0},  {"Pit Entree", 0},
-      {"Pit EntreeWW", 0},   {"Pit Sortie", 0},     {"Remplace Macro", 8}, {"Reset Reverb V", 4}, {"Reverb Voiture", 4},
-      {"Son Localis\xE9", 4}, {"Son Source", 4},    {"Son Statique", 4},   {"Tue Sons Local", 4}, {"Tue Sons Sourc", 0},
-      {"Tue Sons Stati", 0}, {"Tunnel Entree", 0},  {"Tunnel Sortie", 0},  {"Wrong-Way OFF", 0},  {"Wrong-Way ON", 0},
-      {"}}} (Rupture)", 0}};
+      {"...Sinon...", 0},     {"? Concurrent", 0},   {"? Joueur", 0},       {"? Proba Unique", 4},
+      {"? Tour", 4},          {"Active Macro", 4},   {"Aff Env OFF", 0},    {"Aff Env ON", 0},
+      {"All Macros OFF", 0},  {"All Macros ON", 0},  {"Anim Lance", 56},    {"Anim Pause", 0},
+      {"Anim Reinit", 0},     {"Anim Relance", 0},   {"Anim Stop", 0},      {"Camera Fin", 0},
+      {"Camera Libre", 0},    {"Camera Plafond", 4}, {"Camera Vue", 8},     {"DEBUT-COND", 0},
+      {"Degats Off", 0},      {"Degats On", 0},      {"Desactive Macr", 4}, {"Echange Macros", 8},
+      {"FIN-COND", 0},        {"Init Macro", 4},     {"Macro", 8},          {"N-Chrono Inter", 0},
+      {"N-Chrono Tour", 0},   {"P-Chrono Inter", 0}, {"P-Chrono Tour", 0},  {"Pit AutoGuidOn", 0},
+      {"Pit DecisConc", 0},   {"Pit DecisPlay", 0},  {"Pit Entree", 0},     {"Pit EntreeWW", 0},
+      {"Pit Sortie", 0},      {"Remplace Macro", 8}, {"Reset Reverb V", 4}, {"Reverb Voiture", 4},
+      {"Son Localis\xE9", 4}, {"Son Source", 4},     {"Son Statique", 4},   {"Tue Sons Local", 4},
+      {"Tue Sons Sourc", 0},  {"Tue Sons Stati", 0}, {"Tunnel Entree", 0},  {"Tunnel Sortie", 0},
+      {"Wrong-Way OFF", 0},   {"Wrong-Way ON", 0},   {"}}} (Rupture)", 0}};
   ASSERT_EQ(g_wNbEventTypes, 51);
   for (int i = 0; i < 51; ++i) {
     EXPECT_STREQ(Evenements[i].szName, a_stTable[i].szName) << i;
@@ -107,10 +109,12 @@ TEST_F(EventsTest, ConditionalBlocksRunTheRightBranch) {
       {"true with else", 0, {{IP, 0}, {B, 0}, {R, 1}, {E, 0}, {R, 2}, {F, 0}, {R, 3}}, {1, 3}},
       {"false with else", 5, {{IP, 0}, {B, 0}, {R, 1}, {E, 0}, {R, 2}, {F, 0}, {R, 3}}, {2, 3}},
       {"false without else", 5, {{IP, 0}, {B, 0}, {R, 1}, {F, 0}, {R, 3}}, {3}},
-      {"false skips a nested else", 5,
+      {"false skips a nested else",
+       5,
        {{IP, 0}, {B, 0}, {IC, 0}, {B, 0}, {R, 1}, {E, 0}, {R, 2}, {F, 0}, {E, 0}, {R, 4}, {F, 0}, {R, 5}},
        {4, 5}},
-      {"true runs the nested block", 0,
+      {"true runs the nested block",
+       0,
        {{IP, 0}, {B, 0}, {IC, 0}, {B, 0}, {R, 1}, {E, 0}, {R, 2}, {F, 0}, {E, 0}, {R, 4}, {F, 0}, {R, 5}},
        {2, 5}},
       {"break ends the run", 0, {{R, 1}, {X, 0}, {R, 2}}, {1}},
@@ -337,8 +341,9 @@ TEST(EventsDeathTest, TextFormErrors) {
     const char *szText;
     const char *szExpected;
   };
-  for (const stCase &stC : {stCase{"2\nMacro\nDEBUT-COND\n0\n", "UNK_DEV"}, stCase{"1\n~ After Every Name\n0\n", "MISS_EV"},
-                            stCase{"0\n101\n", "FILEIO READ"}, stCase{"1\nMacro\n1\n(  0)  0  0  5\n", "FILEIO READ"}}) {
+  for (const stCase &stC :
+       {stCase{"2\nMacro\nDEBUT-COND\n0\n", "UNK_DEV"}, stCase{"1\n~ After Every Name\n0\n", "MISS_EV"},
+        stCase{"0\n101\n", "FILEIO READ"}, stCase{"1\nMacro\n1\n(  0)  0  0  5\n", "FILEIO READ"}}) {
     EXPECT_EXIT(
         {
           fn_vInitEventTypes();

@@ -64,13 +64,19 @@ TEST_P(BadRosterTest, Refused) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadRosterTest,
     ::testing::Values(
-        BadRoster{"ThreeDrivers", [](stWrtRoster &r) { r.a_stTeams[1].a_ulDrivers.push_back(0); }, "BINARY WRITBUF: MenuInit.BSS"},
-        BadRoster{"SeventeenTeams", [](stWrtRoster &r) { r.a_stTeams.resize(17, r.a_stTeams[0]); }, "BINARY WRITBUF: MenuInit.BSS"},
-        BadRoster{"ThirtyThreeDrivers", [](stWrtRoster &r) { r.a_stDrivers.resize(33, r.a_stDrivers[0]); }, "BINARY WRITBUF: MenuInit.BSS"},
-        BadRoster{"DriverIndex", [](stWrtRoster &r) { r.a_stTeams[0].a_ulDrivers[1] = 6; }, "BINARY READBUF: MenuInit.BSS"},
+        BadRoster{"ThreeDrivers", [](stWrtRoster &r) { r.a_stTeams[1].a_ulDrivers.push_back(0); },
+                  "BINARY WRITBUF: MenuInit.BSS"},
+        BadRoster{"SeventeenTeams", [](stWrtRoster &r) { r.a_stTeams.resize(17, r.a_stTeams[0]); },
+                  "BINARY WRITBUF: MenuInit.BSS"},
+        BadRoster{"ThirtyThreeDrivers", [](stWrtRoster &r) { r.a_stDrivers.resize(33, r.a_stDrivers[0]); },
+                  "BINARY WRITBUF: MenuInit.BSS"},
+        BadRoster{"DriverIndex", [](stWrtRoster &r) { r.a_stTeams[0].a_ulDrivers[1] = 6; },
+                  "BINARY READBUF: MenuInit.BSS"},
         BadRoster{"TeamIndex", [](stWrtRoster &r) { r.a_stDrivers[2].ulTeam = 3; }, "BINARY READBUF: MenuInit.BSS"},
-        BadRoster{"LongTeamName", [](stWrtRoster &r) { r.a_stTeams[2].szName = std::string(32, 'x'); }, "BINARY READBUF: MenuInit.BSS"},
-        BadRoster{"LongCode", [](stWrtRoster &r) { r.a_stDrivers[0].a_szText[5] = "ABCD"; }, "BINARY READBUF: MenuInit.BSS"}),
+        BadRoster{"LongTeamName", [](stWrtRoster &r) { r.a_stTeams[2].szName = std::string(32, 'x'); },
+                  "BINARY READBUF: MenuInit.BSS"},
+        BadRoster{"LongCode", [](stWrtRoster &r) { r.a_stDrivers[0].a_szText[5] = "ABCD"; },
+                  "BINARY READBUF: MenuInit.BSS"}),
     [](const ::testing::TestParamInfo<BadRoster> &x) { return std::string(x.param.szName); });
 
 TEST_F(RosterTest, FormatWord) {

@@ -5,7 +5,7 @@
 namespace {
 class ThreadsafeDeathTests : public ::testing::Environment {
 public:
-    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+  void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
 };
 ::testing::Environment *const s_p_stEnvironment = ::testing::AddGlobalTestEnvironment(new ThreadsafeDeathTests);
 } // namespace

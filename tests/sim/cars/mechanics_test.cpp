@@ -553,7 +553,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, RideHeightTest,
                          ::testing::Values(RideCase{3277, -1817, -2910}, RideCase{13042, -2755, -4785},
                                            RideCase{16384, -1525, -2325}, RideCase{0, -1525, -2325}));
 
-
 TEST_F(MechanicsTest, ThrottleOfTheDigitalPedal) {
   m->rThrottleRise = 3000 << 16;
   m->rThrottleFall = 800 << 16;
@@ -612,7 +611,7 @@ TEST_F(MechanicsTest, EngineAtTheLimiterBrakes) {
   m->ucGear = 5; // ratio 4
   m->lEngineFriction = 1000;
   for (int i : {1, 3}) m->ax_stWheel[i].rSpinSpeed = 400 << 16; // 1600 rad/s, over the 1500 limit
-  m->ax_rFreeMotion[C_lFreeSpeed] = 200 << 16; // faster than the road speed at the limit
+  m->ax_rFreeMotion[C_lFreeSpeed] = 200 << 16;                  // faster than the road speed at the limit
   int32_t T = 0;
   // e = M - 1: tau = -(((1000 x (98303999 >> 8)) >> 16) >> 8) = -22; T = 4 x -22 = -88.
   fn_vUpdateEngine(m, &T, 0, 0, 3);
@@ -746,7 +745,6 @@ TEST_F(MechanicsTest, TravelLimitLiftsTheBody) {
   // The nose pitches up: the forward axis gains an upward part.
   EXPECT_GT(m->stOrientation.a_stRow[0].z, 0);
 }
-
 
 TEST_F(MechanicsTest, SkidLoopStartsAndStops) {
   stCarBruit stSound{};

@@ -53,10 +53,10 @@ TEST_F(SetupTest, RoundTripIntoTheCars) {
   const stMeca &m = g_ax_stCars[0].stMeca_;
   EXPECT_EQ(m.rGravityFactor, C_rOne);
   EXPECT_EQ(m.lDriveType, 1);
-  EXPECT_EQ(m.ax_stWheel[0].stLocalOffset.x, 98304); // 1.5
+  EXPECT_EQ(m.ax_stWheel[0].stLocalOffset.x, 98304);  // 1.5
   EXPECT_EQ(m.ax_stWheel[0].stLocalOffset.y, -52428); // -0.8f x 65536 truncated
   EXPECT_EQ(m.ax_stWheel[2].stLocalOffset.y, 52428);
-  EXPECT_EQ(m.rBodyHeight, 19660);                      // 0.3f
+  EXPECT_EQ(m.rBodyHeight, 19660); // 0.3f
   EXPECT_EQ(m.rInertiaX, 300 << 16);
   EXPECT_EQ(m.rWheelInertia, 2 << 16);
   EXPECT_EQ(m.ax_stWheel[1].rInertia, 2 << 16);
@@ -65,11 +65,11 @@ TEST_F(SetupTest, RoundTripIntoTheCars) {
   EXPECT_EQ(m.rDryMass, 600 << 16); // 490 + 2 x 25 + 2 x 30
   EXPECT_EQ(m.ax_stWheel[0].rRadius, 21626);
   EXPECT_EQ(m.rFuel, 60 << 16);
-  EXPECT_EQ(m.lMaxBrakeTorque, 989);  // 3000 x 21626 >> 16
-  EXPECT_EQ(m.rBrakeKnee, 49152);     // knee 50 %: 1 - 0.25
-  EXPECT_EQ(m.rBrakeLowSlope, 329);   // 989 x 16384 / 49152
-  EXPECT_EQ(m.rBrakeHighSlope, 2967); // 989 x 49152 / 16384
-  EXPECT_EQ(m.rSteerAngleMax, 22880); // 20 x 1144
+  EXPECT_EQ(m.lMaxBrakeTorque, 989);     // 3000 x 21626 >> 16
+  EXPECT_EQ(m.rBrakeKnee, 49152);        // knee 50 %: 1 - 0.25
+  EXPECT_EQ(m.rBrakeLowSlope, 329);      // 989 x 16384 / 49152
+  EXPECT_EQ(m.rBrakeHighSlope, 2967);    // 989 x 49152 / 16384
+  EXPECT_EQ(m.rSteerAngleMax, 22880);    // 20 x 1144
   EXPECT_EQ(m.a_rGearRatio[1], 1310720); // 16 / 0.8 in floats: 20.0
   EXPECT_EQ(m.a_rGearRatio[8], 1398101); // 16 / 0.75 = 21.333 x 65536
   EXPECT_EQ(m.a_rGearRatio[0], 0);
@@ -86,9 +86,9 @@ TEST_F(SetupTest, RoundTripIntoTheCars) {
   EXPECT_EQ(m.a_rCamber[1], -65536);
   // The human car read the player compounds; the computer car the computer ones.
   const stTyreCompound &t = g_aa_stTyreCompounds[C_lTyreTablePlayers][0];
-  EXPECT_EQ(t.rWearRate, 32768); // record 0: 0.5
+  EXPECT_EQ(t.rWearRate, 32768);                                            // record 0: 0.5
   EXPECT_EQ(g_aa_stTyreCompounds[C_lTyreTablePlayers][4].rWearRate, 85196); // record 4: 1.3
-  EXPECT_EQ(t.a_rCurveSwitch[0], 13625); // sin(12 degrees)
+  EXPECT_EQ(t.a_rCurveSwitch[0], 13625);                                    // sin(12 degrees)
   EXPECT_NE(g_aa_stTyreCompounds[C_lTyreTableComputers][0].a_rCurveSwitch[0], 0);
   EXPECT_NEAR(t.a_stGripCurve[0].fScale, 63.9 / 12 * 57.29578, 1e-3);
   // Each car keeps its own aerodynamic record.
@@ -126,10 +126,10 @@ TEST_F(SetupTest, PlayerPages) {
     EXPECT_EQ(p.a_lDamperSteepness[1], 60000);
     EXPECT_EQ(p.a_lDamperBump[0], 4000);
     EXPECT_EQ(p.a_lDamperRebound[0], 5000);
-    EXPECT_EQ(p.a_lGearBoxRatio[0], 15);      // 19660800 / 1310720
-    EXPECT_EQ(p.rSteeringAngle, 1310927);     // 22880 x 3754936 >> 16: 20.0 degrees
+    EXPECT_EQ(p.a_lGearBoxRatio[0], 15);        // 19660800 / 1310720
+    EXPECT_EQ(p.rSteeringAngle, 1310927);       // 22880 x 3754936 >> 16: 20.0 degrees
     EXPECT_EQ(p.lBrakingDistribution, 3604400); // 36044 x 100
-    EXPECT_EQ(p.rEngineSpeed, 983052806);     // 102945000 x 625823 >> 16: 15000 rpm
+    EXPECT_EQ(p.rEngineSpeed, 983052806);       // 102945000 x 625823 >> 16: 15000 rpm
     EXPECT_EQ(p.lCaseHeightFront, 3276);
     EXPECT_EQ(p.lAileronInclineFront, 5 << 16);
     EXPECT_EQ(p.lAileronInclineRear, 8 << 16);
@@ -172,15 +172,14 @@ TEST_P(SetupZeroTest, Refused) {
   fn_vWrite(a_st);
   EXPECT_EXIT(fn_vReadCarSetups("TRACK.lev"), ::testing::ExitedWithCode(255), "BINARY SETUPZERO: TRACK.CRS");
 }
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SetupZeroTest,
-    ::testing::Values(ZeroCase{"track", [](stWrtSetup &s) { s.fRearHalfTrack = 0.0f; }},
-                      ZeroCase{"spring", [](stWrtSetup &s) { s.aa_lWheel[2][0] = 0; }},
-                      ZeroCase{"mass", [](stWrtSetup &s) { s.rFrontAxleMass = 0; }},
-                      ZeroCase{"inertia", [](stWrtSetup &s) { s.a_lInertia[4] = 0; }},
-                      ZeroCase{"gear", [](stWrtSetup &s) { s.a_fGear[8] = 0.0f; }},
-                      ZeroCase{"radius", [](stWrtSetup &s) { s.rRearRadius = 0; }},
-                      ZeroCase{"curve", [](stWrtSetup &s) { s.stEngine.fMax = s.stEngine.fMin; }}),
-    [](const ::testing::TestParamInfo<ZeroCase> &x) { return std::string(x.param.szWhat); });
+INSTANTIATE_TEST_SUITE_P(Cases, SetupZeroTest,
+                         ::testing::Values(ZeroCase{"track", [](stWrtSetup &s) { s.fRearHalfTrack = 0.0f; }},
+                                           ZeroCase{"spring", [](stWrtSetup &s) { s.aa_lWheel[2][0] = 0; }},
+                                           ZeroCase{"mass", [](stWrtSetup &s) { s.rFrontAxleMass = 0; }},
+                                           ZeroCase{"inertia", [](stWrtSetup &s) { s.a_lInertia[4] = 0; }},
+                                           ZeroCase{"gear", [](stWrtSetup &s) { s.a_fGear[8] = 0.0f; }},
+                                           ZeroCase{"radius", [](stWrtSetup &s) { s.rRearRadius = 0; }},
+                                           ZeroCase{"curve", [](stWrtSetup &s) { s.stEngine.fMax = s.stEngine.fMin; }}),
+                         [](const ::testing::TestParamInfo<ZeroCase> &x) { return std::string(x.param.szWhat); });
 
 } // namespace

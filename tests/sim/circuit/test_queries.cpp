@@ -55,8 +55,8 @@ TEST_F(SurfaceTest, GroundTrianglesFlatSlopedBankedAndBumped) {
     double dTolerance;
   };
   const std::vector<stVector> a_stFlat = {V(0, 0, 0), V(4, 0, 0), V(0, 4, 0)};
-  const std::vector<stVector> a_stSlope = {V(0, 0, 0), V(4, 0, 2), V(0, 4, 0)};  // z = x / 2
-  const std::vector<stVector> a_stBank = {V(0, 0, 0), V(4, 0, 0), V(0, 4, 1)};   // z = y / 4
+  const std::vector<stVector> a_stSlope = {V(0, 0, 0), V(4, 0, 2), V(0, 4, 0)}; // z = x / 2
+  const std::vector<stVector> a_stBank = {V(0, 0, 0), V(4, 0, 0), V(0, 4, 1)};  // z = y / 4
   const double dB = 150000 / 65536.0;
   const std::vector<stCase> a_stCases = {
       {"level, 2.0 below, d 0.5", a_stFlat, V(0, 0, 1), 0, V(1, 1, -2), 0.5, 2.5, 0},
@@ -78,8 +78,7 @@ TEST_F(SurfaceTest, GroundTrianglesFlatSlopedBankedAndBumped) {
     const int32_t lResult = fn_bRayHitsTriangle(&stC.stPoint, R(stC.dDepth), &stT, stC.a_stV.data());
     if (stC.dExpected == -1 || stC.dExpected == 0)
       EXPECT_EQ(lResult, static_cast<int32_t>(stC.dExpected)) << stC.szName;
-    else
-      EXPECT_NEAR(lResult / 65536.0, stC.dExpected, stC.dTolerance + 1.0 / 65536) << stC.szName;
+    else EXPECT_NEAR(lResult / 65536.0, stC.dExpected, stC.dTolerance + 1.0 / 65536) << stC.szName;
   }
 }
 
@@ -111,15 +110,28 @@ TEST_F(SurfaceTest, GroundQuadrilateralHalvesAndBumpPatches) {
   };
   const std::vector<stCase> a_stCases = {
       // mode 7: origin V0, linear t = u/4, s = u/4: 1 + 0.5 t + 0.25 s
-      {"linear", {{1, 0.25f}, {10, 4}, {12, 1}, {13, 0.5f}, {16, 0.25f}, {20, 7}}, C_ucContactGround, 0, V(2, 1, 1.5), 1.375},
+      {"linear",
+       {{1, 0.25f}, {10, 4}, {12, 1}, {13, 0.5f}, {16, 0.25f}, {20, 7}},
+       C_ucContactGround,
+       0,
+       V(2, 1, 1.5),
+       1.375},
       // mode 8: origin V3, rational t = u / 4, s = v / 4 clamped to 0
       {"rational", {{0, 1}, {4, 4}, {10, 4}, {12, 1}, {13, 0.5f}, {20, 8}}, C_ucContactGround, 0, V(3, 1, 1.5), 1.375},
       // mode 0: origin V3, E = 0.9 + u/4, R = 0.2; E + R = 1.6 is out, t = E - R = 1.2 clamped to 1
-      {"quadratic root out of range", {{0, 0.9f}, {1, 0.25f}, {3, 0.04f}, {10, 4}, {12, 1}, {13, 0.5f}, {20, 0}},
-       C_ucContactGround, 0, V(2, 1, 1.75), 1.5},
+      {"quadratic root out of range",
+       {{0, 0.9f}, {1, 0.25f}, {3, 0.04f}, {10, 4}, {12, 1}, {13, 0.5f}, {20, 0}},
+       C_ucContactGround,
+       0,
+       V(2, 1, 1.75),
+       1.5},
       // mode 0 with E + R in range: E = u/4 = 0.25, R = 0.5: t = 0.75
-      {"quadratic root in range", {{1, 0.25f}, {3, 0.25f}, {10, 4}, {12, 1}, {13, 0.5f}, {20, 0}}, C_ucContactGround, 0,
-       V(1, 1, 1.5), 1.375},
+      {"quadratic root in range",
+       {{1, 0.25f}, {3, 0.25f}, {10, 4}, {12, 1}, {13, 0.5f}, {20, 0}},
+       C_ucContactGround,
+       0,
+       V(1, 1, 1.5),
+       1.375},
       {"0x20 never uses the patch", {{12, 1}, {20, 7}}, C_ucContactGround | C_ucContactNoPatch, 0, V(2, 1, 0.25), 0.0},
       {"bump kind never uses the patch", {{12, 1}, {20, 7}}, C_ucContactGround, 1, V(2, 1, 0.25), 0.0},
   };
@@ -186,7 +198,8 @@ struct SectorWorld {
   std::vector<std::vector<stSecteur *>> a_a_p_stLists, a_a_p_stAlt;
   std::vector<stQuadrilatere> a_stGround;
   // Sectors i along x: box [10 i, 10 i + 10] x [0, 10] x [-2, 10].
-  explicit SectorWorld(int iCount) : a_stRoutes(iCount), a_stSectors(iCount), a_a_p_stLists(iCount), a_a_p_stAlt(iCount), a_stGround(iCount) {
+  explicit SectorWorld(int iCount)
+      : a_stRoutes(iCount), a_stSectors(iCount), a_a_p_stLists(iCount), a_a_p_stAlt(iCount), a_stGround(iCount) {
     for (int i = 0; i < iCount; ++i) {
       a_stGround[i].ucContactFlags = C_ucContactGround;
       a_stRoutes[i].Nb_Quadrilateres = 1;
@@ -225,16 +238,15 @@ TEST(SectorTest, ContactSectorsAndStrictBoxes) {
     std::vector<int> a_iExpected;
   };
   const std::vector<stCase> a_stCases = {
-      {"inside its own sector", V(15, 5, 0), 1, {1}},
-      {"in a neighbour", V(25, 5, 0), 1, {2}},
-      {"on the shared face: none", V(20, 5, 0), 1, {}},
-      {"beyond the neighbours", V(35, 5, 0), 1, {}},
+      {"inside its own sector", V(15, 5, 0), 1, {1}},   {"in a neighbour", V(25, 5, 0), 1, {2}},
+      {"on the shared face: none", V(20, 5, 0), 1, {}}, {"beyond the neighbours", V(35, 5, 0), 1, {}},
       {"below the box", V(15, 5, -2), 1, {}},
   };
   for (const stCase &stC : a_stCases) {
     fn_lGetContactSectors(&stC.stPoint, &stW.a_stSectors[stC.iSector], &stOut);
     std::vector<int> a_iGot;
-    for (int i = 0; i < stOut.lCount; ++i) a_iGot.push_back(static_cast<int>(stOut.a_p_stSector[i] - stW.a_stSectors.data()));
+    for (int i = 0; i < stOut.lCount; ++i)
+      a_iGot.push_back(static_cast<int>(stOut.a_p_stSector[i] - stW.a_stSectors.data()));
     EXPECT_EQ(a_iGot, stC.a_iExpected) << stC.szName;
   }
   // The wide search finds sectors beyond the active list.
@@ -286,7 +298,7 @@ TEST(SectorTest, BuildVisibleListsAndDisableSectorsWithoutGround) {
   a_stRoutes[0].P_Quadrilatere = a_stRoutes[1].P_Quadrilatere = &stGround;
   stSecteur a_stS[3] = {};
   std::vector<stSecteur *> a_a_p_stRoom[3] = {std::vector<stSecteur *>(80), std::vector<stSecteur *>(80),
-                                                std::vector<stSecteur *>(80)};
+                                              std::vector<stSecteur *>(80)};
   for (int i = 0; i < 3; ++i) {
     a_stS[i].Route = &a_stRoutes[i];
     a_stS[i].Visibles = a_a_p_stRoom[i].data();

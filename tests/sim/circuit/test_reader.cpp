@@ -13,8 +13,8 @@
 namespace {
 
 stWrtCircuit fn_stTwoSectors() {
-  return WRT_fn_stMinimalCircuit("Mini", {WRT_fn_stMakeFlatSector(0, 0, 10 * C_rOne, 0),
-                                          WRT_fn_stMakeFlatSector(10 * C_rOne, 0, 10 * C_rOne, 0)});
+  return WRT_fn_stMinimalCircuit(
+      "Mini", {WRT_fn_stMakeFlatSector(0, 0, 10 * C_rOne, 0), WRT_fn_stMakeFlatSector(10 * C_rOne, 0, 10 * C_rOne, 0)});
 }
 
 // A decor model whose texture block names the circuit's project (so it is skipped).
@@ -147,10 +147,21 @@ using CircuitFileDeathTest = CircuitFileTest;
 
 TEST_F(CircuitFileDeathTest, MalformedFilesAreFatalFileErrors) {
   const std::vector<stBadCase> a_stCases = {
-      {"type past the registry", [](stWrtCircuit &c) { c.stEvents.a_stMacroTable = {{60, 0, -1}}; }, "ACTIONTYPE"},
-      {"next index past the table", [](stWrtCircuit &c) { c.stEvents.a_stMacroTable = {{0, 0, 1}}; }, "ACTIONNEXT"},
+      {"type past the registry",
+       [](stWrtCircuit &c) {
+         c.stEvents.a_stMacroTable = {{60, 0, -1}};
+       },
+       "ACTIONTYPE"},
+      {"next index past the table",
+       [](stWrtCircuit &c) {
+         c.stEvents.a_stMacroTable = {{0, 0, 1}};
+       },
+       "ACTIONNEXT"},
       {"next chain loops",
-       [](stWrtCircuit &c) { c.stEvents.a_stMacroTable = {{0, 0, 1}, {19, 0, 2}, {24, 0, 0}}; }, "ACTIONLOOP"},
+       [](stWrtCircuit &c) {
+         c.stEvents.a_stMacroTable = {{0, 0, 1}, {19, 0, 2}, {24, 0, 0}};
+       },
+       "ACTIONLOOP"},
       {"parameter past the records",
        [](stWrtCircuit &c) {
          WRT_fn_lAddEventRecords(c.stEvents, "Reverb Voiture", std::vector<uint8_t>(4, 0));
@@ -162,7 +173,11 @@ TEST_F(CircuitFileDeathTest, MalformedFilesAreFatalFileErrors) {
          c.stEvents.a_stTypes = {{"Macro", 8, 0, {}}, {"Anim Stop", 0, 0, {}}};
        },
        "UNK_TEV"},
-      {"parameter size mismatch", [](stWrtCircuit &c) { c.stEvents.a_stTypes = {{"Macro", 4, 0, {}}}; }, "SIZEPEV"},
+      {"parameter size mismatch",
+       [](stWrtCircuit &c) {
+         c.stEvents.a_stTypes = {{"Macro", 4, 0, {}}};
+       },
+       "SIZEPEV"},
       {"macro past the records",
        [](stWrtCircuit &c) {
          WRT_fn_lAddEventRecords(c.stEvents, "Macro", std::vector<uint8_t>(8, 0));
@@ -188,7 +203,11 @@ TEST_F(CircuitFileDeathTest, MalformedFilesAreFatalFileErrors) {
          c.stArcs.a_aArcs = {a_lArc};
        },
        "ARCPOINTS"},
-      {"visible sector past the count", [](stWrtCircuit &c) { c.a_a_lVisible[0] = {1, 2}; }, "VISIBLE"},
+      {"visible sector past the count",
+       [](stWrtCircuit &c) {
+         c.a_a_lVisible[0] = {1, 2};
+       },
+       "VISIBLE"},
       {"more visible lists than sectors", [](stWrtCircuit &c) { c.a_a_lVisibleAlt.push_back({}); }, "VISIBLE"},
       {"bump-patch quad past the quads",
        [](stWrtCircuit &c) {

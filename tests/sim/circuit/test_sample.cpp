@@ -62,7 +62,8 @@ void fn_vCompareActions(int32_t lPool, const std::vector<stWrtAction> &a_stW) {
   for (size_t i = 0; i < a_stW.size(); ++i) {
     stEventType *p_stType = &Evenements[a_stW[i].lType];
     EXPECT_EQ(stPool.p_stNodes[i].p_fnAction, p_stType->p_fnAction);
-    EXPECT_EQ(stPool.p_stNodes[i].p_vParam, p_stType->uwParamSize ? fn_p_vGetEventParameters(p_stType, a_stW[i].lParam) : nullptr);
+    EXPECT_EQ(stPool.p_stNodes[i].p_vParam,
+              p_stType->uwParamSize ? fn_p_vGetEventParameters(p_stType, a_stW[i].lParam) : nullptr);
     EXPECT_EQ(stPool.p_stNodes[i].p_stNext, a_stW[i].lNext < 0 ? nullptr : &stPool.p_stNodes[a_stW[i].lNext]);
   }
 }
@@ -126,7 +127,8 @@ TEST_F(SampleCircuitTest, RoundTripEverySection) {
     EXPECT_EQ(a_stMacros[i].p_stInitial, &g_a_stEventPools[C_lPoolMacros].p_stNodes[stW.stEvents.a_lMacros[i]]);
   const stEventType *p_stInit = fn_p_stFindEventTypeByAction(fn_p_stActionInitMacro);
   for (size_t i = 0; i < stW.stEvents.a_lInit.size(); ++i)
-    EXPECT_EQ(reinterpret_cast<const stMacroRef *>(p_stInit->p_ucParams)[i].p_stMacro, &a_stMacros[stW.stEvents.a_lInit[i]]);
+    EXPECT_EQ(reinterpret_cast<const stMacroRef *>(p_stInit->p_ucParams)[i].p_stMacro,
+              &a_stMacros[stW.stEvents.a_lInit[i]]);
   // PJ
   ASSERT_EQ(g_lNbArcs, static_cast<int>(stW.stArcs.a_aArcs.size()));
   EXPECT_EQ(g_lNbMainArcs, static_cast<int>(stW.stArcs.ulMainArcs));
@@ -180,7 +182,8 @@ TEST_F(SampleCircuitTest, RoundTripEverySection) {
     ASSERT_EQ(stS.Nb_Visibles, static_cast<int>(stW.a_a_lVisible[s].size()));
     for (int k = 0; k < stS.Nb_Visibles; ++k) EXPECT_EQ(stS.Visibles[k], &Liste_Secteurs[stW.a_a_lVisible[s][k]]);
     ASSERT_EQ(stS.Nb_Visibles_Alt, static_cast<int>(stW.a_a_lVisibleAlt[s].size()));
-    for (int k = 0; k < stS.Nb_Visibles_Alt; ++k) EXPECT_EQ(stS.Visibles_Alt[k], &Liste_Secteurs[stW.a_a_lVisibleAlt[s][k]]);
+    for (int k = 0; k < stS.Nb_Visibles_Alt; ++k)
+      EXPECT_EQ(stS.Visibles_Alt[k], &Liste_Secteurs[stW.a_a_lVisibleAlt[s][k]]);
     // ALO
     ASSERT_EQ(stS.Nb_Halos, static_cast<int>(stW.a_a_stHalos[s].size()));
     for (int k = 0; k < stS.Nb_Halos; ++k) {
@@ -273,7 +276,8 @@ TEST_F(SampleCircuitTest, RoundTripEverySection) {
   }
   fn_vCompareActions(C_lPoolPhases, stW.stTriggers.a_stPhaseActions);
   EXPECT_STREQ(g_a_stGamePhases[2].szName, "Depart");
-  EXPECT_EQ(g_a_stGamePhases[2].p_stHead, &g_a_stEventPools[C_lPoolPhases].p_stNodes[stW.stTriggers.a_xPhases[0].second]);
+  EXPECT_EQ(g_a_stGamePhases[2].p_stHead,
+            &g_a_stEventPools[C_lPoolPhases].p_stNodes[stW.stTriggers.a_xPhases[0].second]);
   EXPECT_EQ(g_a_stGamePhases[0].p_stHead, nullptr);
   // Settings, sky and background.
   const stWrtSettings &stWSt = stW.stSettings;
@@ -319,7 +323,7 @@ TEST_F(SampleCircuitTest, SectorOfAPointAndItsContactSectors) {
   // Sectors are 25.0 of centreline each; the start straight runs along +x from the origin.
   struct stCase {
     stVector stPoint;
-    int iSector;                // found by the search
+    int iSector;                 // found by the search
     std::vector<int> a_iContact; // contact sectors from that sector
   };
   const std::vector<stCase> a_stCases = {

@@ -38,7 +38,8 @@ tdrReal fn_rOverlap(const stCar &a, const stCar &b) {
   fn_rNormalizeVector(&stCS);
   tdrReal sx = 0, sy = 0, kx, ky;
   const bool bLevel = std::abs(a.stMeca_.stOrientation.a_stRow[2].z - b.stMeca_.stOrientation.a_stRow[2].z) < 100;
-  if (bLevel) fn_lCollideBoxes2D(c.x, c.y, p->rHalfX, p->rHalfY, stCS.x, stCS.y, p->rHalfX, p->rHalfY, &sx, &sy, &kx, &ky);
+  if (bLevel)
+    fn_lCollideBoxes2D(c.x, c.y, p->rHalfX, p->rHalfY, stCS.x, stCS.y, p->rHalfX, p->rHalfY, &sx, &sy, &kx, &ky);
   return std::max(rDepth, std::max(std::abs(sx), std::abs(sy)));
 }
 
@@ -156,8 +157,8 @@ TEST_F(CollisionTest, HeadOnImpactSpeedsGiveFrontLevelsPerDamageMode) {
     double dSpeed;
     int32_t lFront;
   } a_stCases[] = {
-      {C_ucDamageRealistic, 19.5, 1}, {C_ucDamageRealistic, 25, 2}, {C_ucDamageRealistic, 35, 3},
-      {C_ucDamageSemi, 19.5, 0},      {C_ucDamageSemi, 25, 1},      {C_ucDamageSemi, 45, 2},
+      {C_ucDamageRealistic, 19.5, 1},    {C_ucDamageRealistic, 25, 2}, {C_ucDamageRealistic, 35, 3},
+      {C_ucDamageSemi, 19.5, 0},         {C_ucDamageSemi, 25, 1},      {C_ucDamageSemi, 45, 2},
       {C_ucDamageIndestructible, 35, 0},
   };
   for (const auto &c : a_stCases) {

@@ -49,8 +49,8 @@ protected:
   stOODEntry m_a_stWheel[4]{};
 
   // Wheel offsets: 0 front -y, 1 rear -y, 2 front +y, 3 rear +y.
-  static constexpr stVector C_a_stWheelOffset[4] = {{R(1.4), R(-0.9), R(0.3)}, {R(-1.4), R(-0.9), R(0.3)},
-                                                    {R(1.4), R(0.9), R(0.3)}, {R(-1.4), R(0.9), R(0.3)}};
+  static constexpr stVector C_a_stWheelOffset[4] = {
+      {R(1.4), R(-0.9), R(0.3)}, {R(-1.4), R(-0.9), R(0.3)}, {R(1.4), R(0.9), R(0.3)}, {R(-1.4), R(0.9), R(0.3)}};
 
   static void fn_vEntry(stOODEntry &e, int32_t lStruct, int32_t lLevels) {
     e.lIntact = lStruct;
@@ -139,7 +139,8 @@ protected:
   static void fn_vApplyImpulseMinimal(stCar &c) {
     stMeca &m = c.stMeca_;
     for (int k = 0; k < 3; ++k)
-      fn_rComp(m.stVelocity, k) += fn_lDiv(static_cast<int64_t>(fn_rComp(m.stImpulse1, k)) * g_lDeltaTime * 65536, m.rMass);
+      fn_rComp(m.stVelocity, k) +=
+          fn_lDiv(static_cast<int64_t>(fn_rComp(m.stImpulse1, k)) * g_lDeltaTime * 65536, m.rMass);
     m.stImpulse1 = m.stImpulse2 = {0, 0, 0};
   }
 };

@@ -16,7 +16,7 @@ TEST_F(CollisionTest, HitPartsOfPointsAroundTheCar) {
     double x, y;
     int32_t lMask;
   } a_stCases[] = {
-      {0, 0, C_lPartMainMinusY},   // centre line counts as -y
+      {0, 0, C_lPartMainMinusY}, // centre line counts as -y
       {0, 0.5, C_lPartMainPlusY},
       {1.9, 0.3, C_lPartFrontPlusY},
       {-1.9, -0.3, C_lPartRearMinusY},
@@ -48,9 +48,9 @@ TEST_F(CollisionTest, DamageHitPartsThresholdAndModes) {
     tdrReal rSpeed;
     tdrReal rAccumulated;
   } a_stCases[] = {
-      {C, C_ucDamageRealistic, 655359, 0},        // 9.99998: no damage
-      {C, C_ucDamageRealistic, 655360, 655360},   // 10.0
-      {H, C_ucDamageIndestructible, R(30), 0},    // human, indestructible
+      {C, C_ucDamageRealistic, 655359, 0},         // 9.99998: no damage
+      {C, C_ucDamageRealistic, 655360, 655360},    // 10.0
+      {H, C_ucDamageIndestructible, R(30), 0},     // human, indestructible
       {C, C_ucDamageIndestructible, R(30), R(30)}, // computer cars always take it
       {H, C_ucDamageSemi, R(30), R(30)},
   };
@@ -90,8 +90,8 @@ TEST_F(CollisionTest, LevelUpdateFromAccumulatedDamage) {
     double dAccumulated;
     int32_t lLevel;
   } a_stCases[] = {
-      {1, 9.9, 0}, {1, 10, 1}, {1, 29.9, 2}, {1, 39, 3}, // front: floor(acc / 10), at most 3
-      {0, 19.9, 0}, {0, 20, 1}, {0, 45, 2},              // main body: floor(acc / 20), at most 2
+      {1, 9.9, 0},  {1, 10, 1}, {1, 29.9, 2}, {1, 39, 3}, // front: floor(acc / 10), at most 3
+      {0, 19.9, 0}, {0, 20, 1}, {0, 45, 2},               // main body: floor(acc / 20), at most 2
   };
   for (const auto &k : a_stCases) {
     SCOPED_TRACE(k.dAccumulated);

@@ -6,7 +6,8 @@ namespace {
 
 // A placed object: a box of half extents h whose prism centre is raised by cz, with
 // two contacts of half the mass each.
-void fn_vMakeObject(stObjet &o, stPrisme &p, stContact a_stC[2], stVector stPos, stVector h, tdrReal cz, tdrReal rMass) {
+void fn_vMakeObject(stObjet &o, stPrisme &p, stContact a_stC[2], stVector stPos, stVector h, tdrReal cz,
+                    tdrReal rMass) {
   std::memset(&o, 0, sizeof o);
   fn_vSetObjectAtRest(&o);
   const stVector stHalf = h;
@@ -90,7 +91,8 @@ TEST_F(MovableTest, CarAgainstObjectPushesAndDamagesByMass) {
 TEST_F(MovableTest, ObjectsPushEachOtherAndShareSupport) {
   stObjet *a_stO = fn_p_stPrepare(2);
   fn_vMakeObject(a_stO[0], m_a_stPrisme[0], m_aa_stContact[0], {0, 0, 0}, {R(0.2), R(0.2), R(0.2)}, 0, R(5));
-  fn_vMakeObject(a_stO[1], m_a_stPrisme[1], m_aa_stContact[1], {R(0.3), R(0.05), R(0.02)}, {R(0.15), R(0.15), R(0.15)}, 0, R(5));
+  fn_vMakeObject(a_stO[1], m_a_stPrisme[1], m_aa_stContact[1], {R(0.3), R(0.05), R(0.02)}, {R(0.15), R(0.15), R(0.15)},
+                 0, R(5));
   stObjet &a = a_stO[0], &b = a_stO[1];
   a.Vitesse = {R(2), 0, 0};
   ASSERT_EQ(fn_bCollideObjects(&a, &b), 1);
@@ -197,7 +199,8 @@ TEST_F(MovableTest, PassSetsAHitObjectInMotionAndStepsIt) {
   stCompetitor *A = fn_p_stAddCar({0, 0, 0}, 0, {R(10), 0, 0});
   fn_vCreateDamage();
   stObjet *a_stO = fn_p_stPrepare(2);
-  fn_vMakeObject(a_stO[0], m_a_stPrisme[0], m_aa_stContact[0], {R(2.3), 0, 0}, {R(0.2), R(0.2), R(0.35)}, R(0.45), R(5));
+  fn_vMakeObject(a_stO[0], m_a_stPrisme[0], m_aa_stContact[0], {R(2.3), 0, 0}, {R(0.2), R(0.2), R(0.35)}, R(0.45),
+                 R(5));
   fn_vMakeObject(a_stO[1], m_a_stPrisme[1], m_aa_stContact[1], {R(50), 0, 0}, {R(0.2), R(0.2), R(0.35)}, R(0.45), R(5));
   fn_vUpdateNeighbourMasks();
   fn_vCollideAllCars();

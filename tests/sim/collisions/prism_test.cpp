@@ -93,11 +93,10 @@ TEST_F(CollisionTest, CornerInBox2DDepthsAndCodes) {
     uint8_t bIn;
     uint16_t uwCode;
   } a_stCases[] = {
-      {0.5, 0.5, 2, 0, 1, 0},   // inside
-      {1.0, 0.5, 2, 0, 0, 0},   // exactly on x = half extent, below the reference: depth 0
-      {1.5, 0.5, 2, 0, 0, 2},   // right of the box
-      {-1.5, 1.5, 2, 0, 0, 1 | 4},
-      {0.2, -1.5, 0, 0, 0, 8},
+      {0.5, 0.5, 2, 0, 1, 0}, // inside
+      {1.0, 0.5, 2, 0, 0, 0}, // exactly on x = half extent, below the reference: depth 0
+      {1.5, 0.5, 2, 0, 0, 2}, // right of the box
+      {-1.5, 1.5, 2, 0, 0, 1 | 4}, {0.2, -1.5, 0, 0, 0, 8},
   };
   for (const auto &c : a_stCases) {
     tdrReal dx, dy;

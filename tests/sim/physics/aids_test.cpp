@@ -35,7 +35,8 @@ protected:
       p.stDirection = {C_rOne, 0, 0};
       p.lValue11 = i < 10 ? 0 : 1;
     }
-    m_a_stArcs[0] = {{0, 0}, 10, 0, &m_a_stArcs[0], &m_a_stArcs[0], &m_a_stPoints[0], &m_a_stPoints[9], nullptr, 0, 0, {}};
+    m_a_stArcs[0] = {{0, 0}, 10, 0, &m_a_stArcs[0], &m_a_stArcs[0], &m_a_stPoints[0], &m_a_stPoints[9], nullptr,
+                     0,      0,  {}};
     m_a_stArcs[1] = {{0, 0}, 10, 0, nullptr, nullptr, &m_a_stPoints[10], &m_a_stPoints[19], nullptr, 0, 0, {}};
     g_p_stArcs = m_a_stArcs;
     p_stAllPoints = m_a_stPoints;

@@ -27,8 +27,8 @@ protected:
     fn_vInitMathTables();
     *p_stCar = stCar{};
     m->rSteerAngleMax = R(0.35);
-    m->rSteerAngle2 = R(1.0);  // 1 rad/s
-    m->lSteerSetup3 = R(2.0);  // centring twice as fast
+    m->rSteerAngle2 = R(1.0); // 1 rad/s
+    m->lSteerSetup3 = R(2.0); // centring twice as fast
     fn_vSetIdentityMatrix(&m->stOrientation);
     g_lDeltaTime = 1092;
   }

@@ -72,7 +72,8 @@ TEST_F(DisplayTest, OnlyPlayerCarsLeaveMarksAndSmoke) {
   });
   EXPECT_EQ(g_stRenderRequests.lSmoke, stAfterPlayer.lSmoke);
   EXPECT_EQ(g_stRenderRequests.lMarkPoints, stAfterPlayer.lMarkPoints);
-  for (int32_t k = 0; k < 4; ++k) EXPECT_EQ(g_ax_stCars[1].stMeca_.ax_stWheel[k].p_stPrevSector, g_ax_stCars[1].stMeca_.ax_stWheel[k].p_stSector);
+  for (int32_t k = 0; k < 4; ++k)
+    EXPECT_EQ(g_ax_stCars[1].stMeca_.ax_stWheel[k].p_stPrevSector, g_ax_stCars[1].stMeca_.ax_stWheel[k].p_stSector);
 }
 
 } // namespace

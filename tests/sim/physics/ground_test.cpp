@@ -15,9 +15,9 @@ TEST_F(GroundTest, StaysSeatedOnFlatBankedAndBumpyGround) {
   struct stCase {
     const char *szName;
     double x, y, dx, dy;
-    double dSpeed;     // launched along its heading
+    double dSpeed;      // launched along its heading
     double dMinContact; // share of wheel-steps in contact
-    double dMaxDrift;  // metres across its heading in 3 s
+    double dMaxDrift;   // metres across its heading in 3 s
   };
   const stCase a_stCases[] = {
       {"flat, at rest, braked", 300, 0, 1, 0, 0, 0.95, 0.05},

@@ -22,9 +22,7 @@ protected:
     m.stVelocity = {fn_rFromFloat(25.0), 0, 0};
     m.ax_rFreeMotion[C_lFreeSpeed] = fn_rFromFloat(25.0);
     m.ucGear = 4;
-    if (bSimplified) {
-      EXPECT_EQ(fn_bSetSimplifiedMechanics(&g_a_stCompetitor[1]), 1);
-    }
+    if (bSimplified) { EXPECT_EQ(fn_bSetSimplifiedMechanics(&g_a_stCompetitor[1]), 1); }
     std::vector<double> a_dSpeed;
     g_a_stCompetitor[1].ulControl = C_ulFullThrottle;
     fn_vRun(6.0, [&](int32_t s) {
@@ -69,9 +67,7 @@ TEST_F(ModelsTest, SwitchingModelsMidRunCausesNoJump) {
     double dSpeed;
   };
   auto fn_stNow = [&]() { return stSample{m.stPosition, fn_dSpeed(1)}; };
-  auto fn_vDrive = [&](double dSeconds) {
-    fn_vRun(dSeconds, [&](int32_t) { p_stC->ulControl = C_ulFullThrottle; });
-  };
+  auto fn_vDrive = [&](double dSeconds) { fn_vRun(dSeconds, [&](int32_t) { p_stC->ulControl = C_ulFullThrottle; }); };
   for (int32_t lSwitch = 0; lSwitch < 2; ++lSwitch) {
     SCOPED_TRACE(lSwitch == 0 ? "full to simplified" : "simplified to full");
     fn_vDrive(1.5);
@@ -130,9 +126,7 @@ TEST_F(ModelsTest, LevelOfDetailKeepsViewedRecentlyHitAndNearestCarsOnFullMechan
     for (int32_t j = 0; j < 6; ++j) lActual += fn_bIsSimplified(&g_a_stCompetitor[j]) ? 1 : 0;
     EXPECT_EQ(lActual, c.lSimplified);
     EXPECT_FALSE(fn_bIsSimplified(&g_a_stCompetitor[0]));
-    if (c.lRecentlyHit >= 0) {
-      EXPECT_FALSE(fn_bIsSimplified(&g_a_stCompetitor[c.lRecentlyHit]));
-    }
+    if (c.lRecentlyHit >= 0) { EXPECT_FALSE(fn_bIsSimplified(&g_a_stCompetitor[c.lRecentlyHit])); }
     // With a budget of 3 the two nearest computer cars (1 and 2) keep full mechanics.
     if (c.lLimit == 3) {
       EXPECT_FALSE(fn_bIsSimplified(&g_a_stCompetitor[1]));
@@ -173,9 +167,7 @@ TEST_F(ModelsTest, TheSameScriptGivesBitIdenticalStates) {
   const std::string szOut = fn_szRunDrive(ZARN_BIN_DIR);
   EXPECT_EQ(szOut, a_cHash);
   // And so does the release build's, when its folder is given.
-  if (const char *szRelease = std::getenv("ZARN_RELEASE_BIN")) {
-    EXPECT_EQ(fn_szRunDrive(szRelease), a_cHash);
-  }
+  if (const char *szRelease = std::getenv("ZARN_RELEASE_BIN")) { EXPECT_EQ(fn_szRunDrive(szRelease), a_cHash); }
 }
 
 } // namespace

@@ -43,7 +43,8 @@ protected:
     stAt.stPosition = {fn_rFromFloat(x), fn_rFromFloat(y), fn_fGroundZ(x, y)};
     stAt.stDirection = {fn_rFromFloat(dx), fn_rFromFloat(dy), 0};
     stCar *p_stCar = &g_ax_stCars[i];
-    for (stWheel &w : p_stCar->stMeca_.ax_stWheel) w.p_stSector = nullptr, w.p_stFaceObject = nullptr, w.lContactCounter = 0;
+    for (stWheel &w : p_stCar->stMeca_.ax_stWheel)
+      w.p_stSector = nullptr, w.p_stFaceObject = nullptr, w.lContactCounter = 0;
     fn_lPlaceCarOnGrid(p_stCar, &stAt, 1);
     fn_vFindNearestPathPoint(&p_stCar->stMeca_.stPosition, &g_a_stCompetitorRace[i].stCursor, 0, g_lNbMainArcs);
     fn_vUpdateCarDisplayMatrix(p_stCar);
