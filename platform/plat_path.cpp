@@ -81,7 +81,7 @@ std::string fn_szResolve(const char *szPath) {
     if (i != 0) szOut += '/';
     szOut += a_szParts[i];
   }
-  if (szOut.empty() && szPath[0] != '\0') szOut = "."; // "C:" alone
+  if (szOut.empty() && szPath[0] != '\0') szOut.assign(1, '.'); // "C:" alone
   if (bTrailingSlash && szOut != "/") szOut += "/";
   return szOut;
 }
@@ -312,7 +312,7 @@ const char *PLT_fn_szGetWindowsDirectory() {
 bool PLT_fn_bListDirectory(const char *szDir, const char *szPattern, PLT_tdpfnDirEntry p_fnEach, void *p_vCtx) {
   std::string szReal;
   if (p_fnEach == nullptr || !fn_bResolve(szDir, szReal)) return false;
-  if (szReal.empty()) szReal = ".";
+  if (szReal.empty()) szReal.assign(1, '.');
   // "*.*" means every entry, with or without an extension.
   const char *szMatch =
       (szPattern == nullptr || szPattern[0] == '\0' || std::strcmp(szPattern, "*.*") == 0) ? "*" : szPattern;

@@ -76,7 +76,8 @@ stMacro *fn_p_stMacros(int32_t *p_lCount) {
 
 void fn_vCopyEventName(char *szDest, const char *szName) {
   std::memset(szDest, 0, C_ulEventNameSize);
-  std::strncpy(szDest, szName, C_ulEventNameSize - 1);
+  const size_t ulLen = strnlen(szName, C_ulEventNameSize - 1);
+  std::memcpy(szDest, szName, ulLen);
 }
 
 } // namespace

@@ -28,7 +28,6 @@ struct stSeen {
   intptr_t lParam;
 };
 std::vector<stSeen> g_a_stSeen;
-std::atomic<int> g_iBoxesWhenHandled{-1};
 
 intptr_t fn_lTestProc(PLT_tdhWindow hWnd, uint32_t ulMsg, uintptr_t wParam, intptr_t lParam) {
   g_a_stSeen.push_back({ulMsg, wParam, lParam});
