@@ -430,7 +430,8 @@ void fn_vUpdateCarTracker(stCompetitor *p_stComp) {
   if (fn_bCloserThan(stCar, t.stLastPosition, C_rNear)) return;
   const stVector stMotion = fn_stDiff(stCar, t.stLastPosition);
   t.stLastPosition = stCar;
-  --t.wReseatCountdown;
+  // Mend: the countdown stops at -1 rather than wrap round to a long wait after 32768 updates.
+  if (t.wReseatCountdown >= 0) --t.wReseatCountdown;
   if (!fn_bValid(p_stCursor)) {
     // A cursor never seated is seated where the car is.
     fn_vFindNearestCursorPoint(&stCar, p_stCursor);

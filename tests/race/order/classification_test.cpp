@@ -208,6 +208,7 @@ TEST_F(ClassificationTest, GapsAndTheLeadersBoard) {
 
 TEST_F(ClassificationTest, RetireAndReinstate) {
   fn_vMakeField(0, 3);
+  g_stClassification.lRaceLaps = 20;
   const stPendingHudCalls stBefore = g_stPendingHudCalls;
   for (int32_t c = 0; c < 3; ++c) fn_lRecord(c, 0, 1 + c);
   g_a_stClassificationEntry[1].lMark = 1;

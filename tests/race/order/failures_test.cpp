@@ -121,11 +121,16 @@ TEST_F(FailuresTest, EachKindFiresWithItsEffects) {
         lComment = 8 + __builtin_ctz(f.ucFired);
         EXPECT_EQ(f.lAccumulator, 10000000);
       }
-      if (s.eSlot == C_lFailThrottleCut) EXPECT_EQ(c.rThrottleCutStamp, g_rRaceTime);
+      if (s.eSlot == C_lFailThrottleCut) {
+        EXPECT_EQ(c.rThrottleCutStamp, g_rRaceTime);
+      }
       EXPECT_EQ(g_lPendingLastComment, lHuman ? lComment : -1) << s.szName;
       // Every other kind stays as it was.
-      for (int32_t k = 0; k < C_lNbFailureSlots; ++k)
-        if (k != s.eSlot) EXPECT_EQ(c.astPartFailures[k].ucFired, 0) << s.szName << k;
+      for (int32_t k = 0; k < C_lNbFailureSlots; ++k) {
+        if (k != s.eSlot) {
+          EXPECT_EQ(c.astPartFailures[k].ucFired, 0) << s.szName << k;
+        }
+      }
     }
   }
 }

@@ -169,13 +169,17 @@ TEST_F(SampleLapTest, WrongWayCounterCountsReversingButNotRollingBackNoseFirst) 
     for (int32_t u = 1; u <= lUpdates; ++u) {
       g_stTheCar.stMeca_.stPosition = fn_stAt(dStart + s.dMotion * u);
       fn_vUpdateCarTracker(&c);
-      if (r.lWrongWayCount == lPrevious + 1) ++lIncrements;
-      else if (lIncrements > 0) EXPECT_EQ(r.lWrongWayCount, lPrevious + 1) << s.szName << u;
+      if (r.lWrongWayCount == lPrevious + 1) {
+        ++lIncrements;
+      } else if (lIncrements > 0) {
+        ADD_FAILURE() << s.szName << ": the count stopped at update " << u;
+      }
       lPrevious = r.lWrongWayCount;
     }
-    if (s.bSwitchedOff) EXPECT_EQ(r.lWrongWayCount, -1) << s.szName;
-    else if (s.bCounts) EXPECT_GE(r.lWrongWayCount, lUpdates - 2) << s.szName;
-    else EXPECT_EQ(r.lWrongWayCount, 0) << s.szName;
+    const int32_t lExpectedAtLeast = s.bSwitchedOff ? -1 : s.bCounts ? lUpdates - 2 : 0;
+    const int32_t lExpectedAtMost = s.bSwitchedOff ? -1 : s.bCounts ? lUpdates : 0;
+    EXPECT_GE(r.lWrongWayCount, lExpectedAtLeast) << s.szName;
+    EXPECT_LE(r.lWrongWayCount, lExpectedAtMost) << s.szName;
     // The cursor follows the car either way.
     const double dEnd = dStart + s.dMotion * lUpdates;
     EXPECT_LE(std::abs(static_cast<double>(c.stCursor.p_stPoint - p_stAllPoints) - dEnd), 1.0) << s.szName;

@@ -69,6 +69,7 @@ inline void fn_vMakeRing(stNetwork *p_stNet, int32_t n, double r, const std::vec
 }
 
 // Cars of a race standing still: competitor i drives car i; the first lHumans are human.
+// The competitors keep the roster drivers a test gives them.
 class RaceOrderTest : public ::testing::Test {
 protected:
   static inline stCar s_a_stCars[4];
@@ -81,7 +82,7 @@ protected:
     for (int32_t i = 0; i < C_lNbMaxCompetitors; ++i) {
       stCompetitor &c = g_a_stCompetitor[i];
       c.p_stCar = i < 4 ? &s_a_stCars[i] : nullptr;
-      c.p_stRosterDriver = nullptr;
+      c.lFailureLevel = 0;
       c.ulFlags = i < lHumans ? C_ulCompHuman : C_ulCompComputer;
       c.stCursor = {nullptr, nullptr};
       std::memset(c.aucFlags, 0, sizeof c.aucFlags);
@@ -106,7 +107,10 @@ protected:
   }
   void TearDown() override {
     g_lNbCompetitors = g_lNbRaceHumans = g_lNbRaceComputers = 0;
-    for (stCompetitor &c : g_a_stCompetitor) c.p_stCar = nullptr;
+    for (stCompetitor &c : g_a_stCompetitor) {
+      c.p_stCar = nullptr;
+      c.p_stRosterDriver = nullptr;
+    }
   }
 };
 

@@ -135,7 +135,9 @@ TEST_F(TrackCursorTest, ComputerAdvanceStopsOnTheLastPointNotAhead) {
 TEST_F(TrackCursorTest, WalksStayBoundedOnDegenerateNetworks) {
   fn_vMakeRing(&m_stNet, 24, 20, {8, 8, 8});
   fn_vMakeField(1, 1);
-  // A car at the centre of the loop has no point ahead of it: the cursor stays.
+  // A car at the centre of the loop has no point ahead of it: the cursor stays. (The
+  // directions are exactly square to the radius, so no rounding puts a point ahead.)
+  for (stArcPoint &p : m_stNet.a_stPoints) p.stDirection = {-p.stPosition.y, p.stPosition.x, 0};
   stTrackCursor &c = g_a_stCompetitor[1].stCursor;
   c = {&g_p_stArcs[0], &p_stAllPoints[2]};
   const stVector stCentre = V(0, 0);
