@@ -59,9 +59,8 @@ int32_t fn_lTrackNeighbour(int32_t lView, int32_t lStep) {
 
 // Parks a car: no physics, no driver, retired.
 void fn_vParkCompetitor(stCompetitor *p_stComp) {
-  stCompetitorRace &r = *fn_p_stRaceOf(p_stComp);
-  r.pfn_vPhysics = fn_vNoMechanics;
-  r.pfn_vDriver = fn_vEmptyDriverCallback;
+  p_stComp->pfn_vPhysics = fn_vNoMechanics;
+  p_stComp->pfn_vDriver = fn_vEmptyDriverCallback;
   std::memset(p_stComp->aucFlags, 0, sizeof p_stComp->aucFlags);
   p_stComp->aucFlags[1] = 1;
 }
@@ -272,8 +271,7 @@ int32_t fn_lRecordTimingLine(int32_t lComp, int32_t lPoint, tdrReal rTime) {
     const tdrReal rStart = lPoint == 0 ? e.aa_rPointTimes[e.lLaps - 1][0] : e.aa_rPointTimes[e.lLaps][0];
     const tdrReal rTimeTaken = rTime - rStart;
     if (rStart != C_rNoTime && rTimeTaken < e.a_rBestTimes[lPoint]) {
-      const bool bFastest =
-          lPoint == 0 && (!c.p_stFastest || rTimeTaken < c.p_stFastest->a_rBestTimes[0]);
+      const bool bFastest = lPoint == 0 && (!c.p_stFastest || rTimeTaken < c.p_stFastest->a_rBestTimes[0]);
       e.a_rBestTimes[lPoint] = rTimeTaken;
       if (bFastest) {
         c.p_stFastest = &e;
@@ -325,7 +323,8 @@ int32_t fn_lRecordTimeTrialSplit(int32_t lComp, int32_t lPoint, tdrReal rTime) {
 }
 
 int32_t fn_lDispatchTimingLine(int32_t lComp, int32_t lPoint, tdrReal rTime) {
-  return g_ucGameMode == 6 ? fn_lRecordTimeTrialSplit(lComp, lPoint, rTime) : fn_lRecordTimingLine(lComp, lPoint, rTime);
+  return g_ucGameMode == 6 ? fn_lRecordTimeTrialSplit(lComp, lPoint, rTime)
+                           : fn_lRecordTimingLine(lComp, lPoint, rTime);
 }
 
 void fn_vRetireFromClassification(stCompetitor *p_stComp) {
@@ -465,8 +464,7 @@ void fn_vComputeRaceProgress(const stClassificationEntry *p_stEntry, int32_t lUn
   const int64_t llDistance = int64_t{p_stEntry->lLaps} * g_a_stCircuitEntries[lCircuit].rLapLength;
   *p_rDistance = fn_lSaturateTo32(llDistance);
   const int64_t llFactor = lUnit == 0 ? 235930 : 147456; // 3.6 km/h, 2.25 mph per m/s
-  if (p_stEntry->rLapLineTime > 0)
-    *p_rSpeed = fn_lSaturateTo32(llDistance * llFactor / p_stEntry->rLapLineTime);
+  if (p_stEntry->rLapLineTime > 0) *p_rSpeed = fn_lSaturateTo32(llDistance * llFactor / p_stEntry->rLapLineTime);
 }
 
 int32_t fn_lGetFastestLapFlag(int32_t lView) {

@@ -15,9 +15,9 @@
 struct stCompetitor;
 
 constexpr int32_t C_lNbClassEntries = 26;
-constexpr int32_t C_lNbClassRows = 90;   // lap rows of point times; later laps are counted, not timed
-constexpr int32_t C_lNbLapPoints = 3;    // the lap line and two intermediates
-constexpr int32_t C_lNbLeaderSlots = 6;  // race positions 0 to 5 of the leaders' board
+constexpr int32_t C_lNbClassRows = 90;        // lap rows of point times; later laps are counted, not timed
+constexpr int32_t C_lNbLapPoints = 3;         // the lap line and two intermediates
+constexpr int32_t C_lNbLeaderSlots = 6;       // race positions 0 to 5 of the leaders' board
 constexpr tdrReal C_rNoBestTime = 0x38400000; // 14400 s
 constexpr tdrReal C_rNoTime = -1;
 
@@ -31,7 +31,7 @@ struct stClassificationEntry {
   int32_t lLastPoint; // last timing point crossed, 2 at the start
   int32_t lState;     // eEntryState
   tdrReal rLapLineTime;
-  int32_t lTrackOrder; // index in the track-order table
+  int32_t lTrackOrder;                  // index in the track-order table
   tdrReal a_rBestTimes[C_lNbLapPoints]; // lap, lap line to intermediate 1, to intermediate 2
   tdrReal aa_rPointTimes[C_lNbClassRows][C_lNbLapPoints];
   tdrReal rGapTime; // to the car ahead at the last lap line, -1 none

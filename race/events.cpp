@@ -9,6 +9,7 @@
 #include "core/logs.h"
 #include "core/mmg.h"
 #include "race/race_pending.h"
+#include "race/timing.h"
 #include "sim/car.h"
 
 #include "core/shell.h"

@@ -53,8 +53,7 @@ void fn_vRetire(stCompetitor &c) {
 
 // Grows a counter and draws against it; true when the failure fires.
 bool fn_bRoll(stFailureRecord &f) {
-  if (f.lAccumulator < C_lFailureCeiling)
-    f.lAccumulator = fn_lSaturateTo32(int64_t{f.lAccumulator} + f.lRate);
+  if (f.lAccumulator < C_lFailureCeiling) f.lAccumulator = fn_lSaturateTo32(int64_t{f.lAccumulator} + f.lRate);
   return fn_lRandom30() < f.lAccumulator;
 }
 
@@ -95,8 +94,7 @@ void fn_vRollGears(stCompetitor &c, bool bHuman) {
   if (f.ucFired == C_ucAllGears) return;
   int32_t lItem;
   if (f.ucFired == 0) {
-    if (f.lAccumulator < C_lFailureCeiling)
-      f.lAccumulator = fn_lSaturateTo32(int64_t{f.lAccumulator} + f.lRate);
+    if (f.lAccumulator < C_lFailureCeiling) f.lAccumulator = fn_lSaturateTo32(int64_t{f.lAccumulator} + f.lRate);
     const int32_t lDraw = fn_lRandom30();
     if (lDraw >= f.lAccumulator) return;
     lItem = (lDraw / 32) % 6;

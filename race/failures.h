@@ -10,7 +10,7 @@
 struct stCompetitor;
 
 constexpr tdrReal C_rFailureRollPeriod = 10 * C_rOne;
-constexpr int32_t C_lFailureCeiling = 1 << 30; // an accumulator stops growing here
+constexpr int32_t C_lFailureCeiling = 1 << 30;    // an accumulator stops growing here
 constexpr tdrReal C_rThrottleCutOff = 2000000000; // kind 7's stamp while the cut is off
 
 // Per-kind options of the human players (kinds 1, 2, 6, 7, 8, 9, 10, and 3 to 5 together).

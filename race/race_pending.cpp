@@ -21,6 +21,7 @@
 #include "core/ksbf.h"
 #include "core/shell.h"
 #include "race/race_pending.h"
+#include "race/trackcursor.h"
 #include "sim/car.h"
 #include "sim/circuit.h"
 #include "sim/control.h"
@@ -88,138 +89,23 @@ int32_t g_lPendingTyreSetCalls;
 void fn_vInitTyreSets(int32_t, int32_t) { ++g_lPendingTyreSetCalls; }
 bool fn_bPitSpeedLimitApplies(const stCompetitor *) { return false; }
 
-// ---- classification, track cursor, placement, views ----
-
-void fn_vRetireFromClassification(stCompetitor *p_stComp) { p_stComp->aucFlags[1] |= 1; }
-int32_t g_a_lWrongWayCounter[C_lNbMaxCompetitors];
-int32_t g_lPendingSeatCount;
-void fn_vSeatTrackCursor(stCar *, const stStartPosition *, int32_t) { ++g_lPendingSeatCount; }
+// ---- views ----
 
 int32_t fn_lStartAnimsNearCar(stCompetitor *) { return 0; }
 int32_t fn_lViewFollowedCar(int32_t lView) { return lView == 0 ? 0 : -1; }
 
-// ---- competitor race fields, track cursor, computer driver ----
+// ---- pit exit, computer driver ----
 
 uint8_t g_bSkidMarksEnabled = 1;
 stVector g_stPitExitPoint;
 stVector g_stPitExitDirection = {C_rOne, 0, 0};
 int32_t g_lFirstPitSection = 0x7fffffff;
 
-const stArcPoint *fn_p_stPointBefore(const stArcPoint *p_stPoint) {
-  return p_stPoint > p_stAllPoints ? p_stPoint - 1 : p_stPoint;
-}
-const stArcPoint *fn_p_stPointAfter(const stArcPoint *p_stPoint) {
-  return p_stPoint < p_stAllPoints + g_lNbArcPoints - 1 ? p_stPoint + 1 : p_stPoint;
-}
-
-stTrackCursor *fn_p_stCursorStepForward(stTrackCursor *p_stCursor) {
-  if (p_stCursor->p_stPoint < p_stCursor->p_stArc->p_stLast) {
-    ++p_stCursor->p_stPoint;
-  } else if (p_stCursor->p_stArc->p_stNext) {
-    p_stCursor->p_stArc = p_stCursor->p_stArc->p_stNext;
-    p_stCursor->p_stPoint = p_stCursor->p_stArc->p_stFirst;
-  }
-  return p_stCursor;
-}
-
-stTrackCursor *fn_p_stCursorStepBack(stTrackCursor *p_stCursor) {
-  if (p_stCursor->p_stPoint > p_stCursor->p_stArc->p_stFirst) {
-    --p_stCursor->p_stPoint;
-  } else if (p_stCursor->p_stArc->p_stPrev) {
-    p_stCursor->p_stArc = p_stCursor->p_stArc->p_stPrev;
-    p_stCursor->p_stPoint = p_stCursor->p_stArc->p_stLast;
-  }
-  return p_stCursor;
-}
-
-void fn_vFindNearestPathPoint(const stVector *p_stPosition, stTrackCursor *p_stCursor, int32_t lFirstArc,
-                              int32_t lCount) {
-  if (!g_bArcsLoaded) return;
-  uint32_t ulBest = 10000;
-  for (int32_t a = lFirstArc; a < lFirstArc + lCount && a < g_lNbArcs; ++a) {
-    stArc &stA = g_p_stArcs[a];
-    for (stArcPoint *p = stA.p_stFirst; p && p <= stA.p_stLast; ++p) {
-      const int64_t dx = std::llabs(int64_t{p->stPosition.x} - p_stPosition->x);
-      const int64_t dy = std::llabs(int64_t{p->stPosition.y} - p_stPosition->y);
-      const uint32_t d = static_cast<uint16_t>((dx > dy ? dx : dy) >> 16);
-      if (d < ulBest) {
-        ulBest = d;
-        *p_stCursor = {&stA, p};
-      }
-    }
-  }
-}
-
-void fn_vFindNearestCursorPoint(const stVector *p_stPosition, stTrackCursor *p_stCursor) {
-  if (!g_bArcsLoaded) return;
-  const int32_t lArc = p_stCursor->p_stArc ? static_cast<int32_t>(p_stCursor->p_stArc - g_p_stArcs) : 0;
-  if (lArc < g_lNbMainArcs) fn_vFindNearestPathPoint(p_stPosition, p_stCursor, 0, g_lNbMainArcs);
-  else fn_vFindNearestPathPoint(p_stPosition, p_stCursor, g_lNbMainArcs, g_lNbArcs - g_lNbMainArcs);
-}
-
 namespace {
 int64_t fn_llManhattan(const stVector &a, const stVector &b) {
   return std::llabs(int64_t{a.x} - b.x) + std::llabs(int64_t{a.y} - b.y);
 }
 } // namespace
-
-int32_t fn_bAdvanceTrackCursor(int32_t lComp, stTrackCursor *p_stCursor, const stVector *p_stPosition) {
-  if (!g_bArcsLoaded || !p_stCursor->p_stPoint) return 0;
-  stTrackCursor stCopy = *p_stCursor;
-  int32_t lSteps = 0;
-  if (lComp < g_lNbRaceHumans) {
-    int64_t d = fn_llManhattan(*p_stPosition, stCopy.p_stPoint->stPosition);
-    for (int32_t k = 0; k < g_lNbArcPoints; ++k) {
-      const int64_t dn = fn_llManhattan(*p_stPosition, fn_p_stPointAfter(stCopy.p_stPoint)->stPosition);
-      if (!(dn < 3 * C_rOne || dn < d)) break;
-      fn_p_stCursorStepForward(&stCopy);
-      d = dn;
-      ++lSteps;
-    }
-  } else {
-    for (int32_t k = 0; k < g_lNbArcPoints; ++k) {
-      fn_p_stCursorStepForward(&stCopy);
-      ++lSteps;
-      const stVector v = fn_stSub(stCopy.p_stPoint->stPosition, *p_stPosition);
-      if ((int64_t{v.x} * stCopy.p_stPoint->stDirection.x + int64_t{v.y} * stCopy.p_stPoint->stDirection.y) > 0) break;
-    }
-    if (lSteps > 1) fn_p_stCursorStepBack(&stCopy);
-    else lSteps = 0;
-  }
-  if (lSteps == 0) return 0;
-  *p_stCursor = stCopy;
-  return 1;
-}
-
-int32_t fn_bRetreatTrackCursor(int32_t, stTrackCursor *p_stCursor, const stVector *p_stPosition) {
-  if (!g_bArcsLoaded || !p_stCursor->p_stPoint) return 0;
-  stTrackCursor stCopy = *p_stCursor;
-  int64_t d = fn_llManhattan(*p_stPosition, stCopy.p_stPoint->stPosition);
-  int32_t lSteps = 0;
-  for (int32_t k = 0; k < g_lNbArcPoints; ++k) {
-    const int64_t dp = fn_llManhattan(*p_stPosition, fn_p_stPointBefore(stCopy.p_stPoint)->stPosition);
-    if (!(dp < 3 * C_rOne || dp < d)) break;
-    fn_p_stCursorStepBack(&stCopy);
-    d = dp;
-    ++lSteps;
-  }
-  if (lSteps == 0) return 0;
-  *p_stCursor = stCopy;
-  return 1;
-}
-
-// The least of the car tracker: forward or back along the line, re-seated when lost.
-void fn_vUpdateCarTracker(stCompetitor *p_stComp) {
-  if (!g_bArcsLoaded) return;
-  stCompetitor &r = *p_stComp;
-  const stVector &p = p_stComp->p_stCar->stMeca_.stPosition;
-  if (!r.stCursor.p_stPoint || fn_llManhattan(p, r.stCursor.p_stPoint->stPosition) > 60 * int64_t{C_rOne}) {
-    fn_vFindNearestPathPoint(&p, &r.stCursor, 0, g_lNbMainArcs);
-    return;
-  }
-  if (!fn_bAdvanceTrackCursor(fn_lCompetitorIndex(p_stComp), &r.stCursor, &p))
-    fn_bRetreatTrackCursor(fn_lCompetitorIndex(p_stComp), &r.stCursor, &p);
-}
 
 // Steers towards a point of the ideal line about 12 m ahead; throttle and brake stay
 // as the control word has them.
@@ -266,15 +152,9 @@ void fn_vReinitCamerasOfCar(const stCar *) {}
 
 // ---- event actions, game phases, animation positions ----
 
-uint8_t g_a_ucPendingLapCounter[C_lNbCarEventStates];
 int32_t g_lView0Competitor = -1;
 uint8_t g_ucView0EnvDisplay = 0;
 int32_t g_a_lPendingActionCalls[C_lNbPendingActions];
-
-uint8_t fn_ucCarLapCounter(const stCar *p_stCar) {
-  if (!p_stCar || p_stCar->lCarIndex < 0 || p_stCar->lCarIndex >= C_lNbCarEventStates) return 0;
-  return g_a_ucPendingLapCounter[p_stCar->lCarIndex];
-}
 
 namespace {
 stEventAction *fn_p_stRecord(ePendingAction eKind, stEventAction *p_stNode) {
@@ -283,12 +163,6 @@ stEventAction *fn_p_stRecord(ePendingAction eKind, stEventAction *p_stNode) {
 }
 } // namespace
 
-stEventAction *fn_p_stActionChronoInter(void *, void *, stEventAction *p_stNode) {
-  return fn_p_stRecord(C_lPendingChronoInter, p_stNode);
-}
-stEventAction *fn_p_stActionChronoLap(void *, void *, stEventAction *p_stNode) {
-  return fn_p_stRecord(C_lPendingChronoLap, p_stNode);
-}
 stEventAction *fn_p_stActionCameraFinish(void *, void *, stEventAction *p_stNode) {
   return fn_p_stRecord(C_lPendingCameraFinish, p_stNode);
 }
@@ -315,12 +189,6 @@ stEventAction *fn_p_stActionPitEntry(void *, void *, stEventAction *p_stNode) {
 }
 stEventAction *fn_p_stActionPitExit(void *, void *, stEventAction *p_stNode) {
   return fn_p_stRecord(C_lPendingPitExit, p_stNode);
-}
-stEventAction *fn_p_stActionWrongWayOff(void *, void *, stEventAction *p_stNode) {
-  return fn_p_stRecord(C_lPendingWrongWayOff, p_stNode);
-}
-stEventAction *fn_p_stActionWrongWayOn(void *, void *, stEventAction *p_stNode) {
-  return fn_p_stRecord(C_lPendingWrongWayOn, p_stNode);
 }
 
 // ---- animation positions ----

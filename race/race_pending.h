@@ -56,16 +56,7 @@ void fn_vStopBodyParticles(int32_t lCar);
 
 // ---- classification, track cursor, placement ----
 
-void fn_vRetireFromClassification(stCompetitor *p_stComp);
-extern int32_t g_a_lWrongWayCounter[C_lNbMaxCompetitors];
-void fn_vSeatTrackCursor(stCar *p_stCar, const stStartPosition *p_stStart, int32_t lStartForm);
-extern int32_t g_lPendingSeatCount;
-
 // ---- timing and views (event actions) ----
-
-// The lap counter byte of each competitor's timing record (timing not built yet).
-extern uint8_t g_a_ucPendingLapCounter[C_lNbCarEventStates];
-uint8_t fn_ucCarLapCounter(const stCar *p_stCar);
 
 // Display state.
 
@@ -82,8 +73,6 @@ extern uint32_t g_ulPendingLastStoppedObject;
 
 // Calls recorded by the stand-in actions, by kind.
 enum ePendingAction : int32_t {
-  C_lPendingChronoInter,
-  C_lPendingChronoLap,
   C_lPendingCameraFinish,
   C_lPendingCameraFree,
   C_lPendingCameraCeiling,
@@ -93,8 +82,6 @@ enum ePendingAction : int32_t {
   C_lPendingPitAutoGuide,
   C_lPendingPitEntry,
   C_lPendingPitExit,
-  C_lPendingWrongWayOff,
-  C_lPendingWrongWayOn,
   C_lNbPendingActions
 };
 extern int32_t g_a_lPendingActionCalls[C_lNbPendingActions];

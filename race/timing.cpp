@@ -208,8 +208,8 @@ void fn_vRecordTimingCrossing(int32_t lComp, tdrReal rTime) {
   ++g_stRaceTiming.ucNextFinishPosition;
   if (!fn_bIsHumanCar(&g_a_stCompetitor[lComp])) return;
   const stErrorArg a_stArgs[] = {fn_stMakeErrorArg(fn_szDriverName(lComp)), fn_stMakeErrorArg(r.ulRank)};
-  fn_ulFormatErrorText(g_szHudMessage, sizeof g_szHudMessage, DIC_fn_szGetText(&DIC_GAM, "AFFICH", "PRANKED"),
-                       a_stArgs, 2);
+  fn_ulFormatErrorText(g_szHudMessage, sizeof g_szHudMessage, DIC_fn_szGetText(&DIC_GAM, "AFFICH", "PRANKED"), a_stArgs,
+                       2);
   g_bHudMessage = 1;
   if (g_stRaceTiming.rFirstFinishTime == 0) g_stRaceTiming.rFirstFinishTime = rTime;
   ++g_stRaceTiming.ucNbHumansFinished;
@@ -217,6 +217,11 @@ void fn_vRecordTimingCrossing(int32_t lComp, tdrReal rTime) {
   const tdrReal rLap = lLaps < C_lNbTimingLaps ? r.a_rLapTimes[lLaps] : 0;
   if (RECORDS_fn_lInsertLapRecord(rTime, r.a_rLapTimes, fn_szDriverName(lComp), nullptr, 1) == 1 && rLap >= 0)
     g_bHudRecord = 1;
+}
+
+uint8_t fn_ucCarLapCounter(const stCar *p_stCar) {
+  if (!p_stCar || p_stCar->lCarIndex < 0 || p_stCar->lCarIndex >= C_lNbTimingRecords) return 0;
+  return g_a_stTimingRecord[p_stCar->lCarIndex].ucLapCounter;
 }
 
 tdrReal fn_rRunningTotal(int32_t lComp) {

@@ -23,8 +23,8 @@ constexpr uint32_t C_ulTimingWrongWay = 8; // the car tracker's mark
 struct stTimingRecord {
   int32_t lWrongWayCount; // -1 while the wrong-way watch is off for the car
   uint32_t ulFlags;
-  uint32_t ulRank;       // position from 1 in the ranking array
-  uint8_t ucLapCounter;  // lap being driven, 0 before the first lap line
+  uint32_t ulRank;        // position from 1 in the ranking array
+  uint8_t ucLapCounter;   // lap being driven, 0 before the first lap line
   uint8_t ucSplitCounter; // last timing line crossed in the lap, 0 at the lap line
   tdrReal (*p_a_rSplitTable)[NB_MAX_INTER_PAR_TOUR];
   tdrReal rLastCrossingTime;
@@ -75,6 +75,9 @@ stEventAction *fn_p_stActionChronoLapHook(void *p_vParam, void *p_vContext, stEv
 // How a record evolves for the timing screens: a finishing crossing, a lap crossing
 // (ranking moves and best lap) and an insertion in the ranking by laps and split.
 void fn_vRecordTimingCrossing(int32_t lComp, tdrReal rTime);
+// The lap counter of a car's timing record (0 for a car outside the race), read by "? Tour".
+struct stCar;
+uint8_t fn_ucCarLapCounter(const stCar *p_stCar);
 void fn_vRecordLapCrossing(int32_t lComp);
 void fn_vInsertInRanking(int32_t lComp);
 

@@ -17,20 +17,18 @@ stCarTracker g_a_stCarTrackers[C_lNbCarTrackers];
 
 namespace {
 
-constexpr tdrReal C_rNear = 3 * C_rOne;        // a point this close is passed
-constexpr tdrReal C_rLost = 60 * C_rOne;       // the car has left its cursor behind
-constexpr tdrReal C_rAhead = 30 * C_rOne;      // ... and is this far ahead of its point
+constexpr tdrReal C_rNear = 3 * C_rOne;   // a point this close is passed
+constexpr tdrReal C_rLost = 60 * C_rOne;  // the car has left its cursor behind
+constexpr tdrReal C_rAhead = 30 * C_rOne; // ... and is this far ahead of its point
 constexpr tdrReal C_rSearchReach = 100 * C_rOne;
-constexpr int32_t C_lNoPoint = 10000;          // nearest-point searches start here
-constexpr uint32_t C_ulStartStamps = 500;      // the grid lies on points with stamps up to this
+constexpr int32_t C_lNoPoint = 10000;     // nearest-point searches start here
+constexpr uint32_t C_ulStartStamps = 500; // the grid lies on points with stamps up to this
 constexpr int32_t C_lStampSteps = 10;
 constexpr int32_t C_lBendStampGap = 30;
 
-stTrackCursor *fn_p_stCursorOf(int32_t lComp) { return &fn_p_stRaceOf(&g_a_stCompetitor[lComp])->stCursor; }
+stTrackCursor *fn_p_stCursorOf(int32_t lComp) { return &g_a_stCompetitor[lComp].stCursor; }
 
-bool fn_bValid(const stTrackCursor *p_stCursor) {
-  return p_stCursor && p_stCursor->p_stArc && p_stCursor->p_stPoint;
-}
+bool fn_bValid(const stTrackCursor *p_stCursor) { return p_stCursor && p_stCursor->p_stArc && p_stCursor->p_stPoint; }
 
 // Walks are bounded by one lap of points.
 int32_t fn_lWalkBound() { return g_lNbArcPoints > 0 ? g_lNbArcPoints : 0; }
@@ -40,9 +38,7 @@ int64_t fn_llManhattan(const stVector &a, const stVector &b) {
 }
 
 // Ground-plane dot product, 16.16 products shifted right by 16.
-int64_t fn_llDot2D(const stVector &a, const stVector &b) {
-  return (int64_t{a.x} * b.x + int64_t{a.y} * b.y) >> 16;
-}
+int64_t fn_llDot2D(const stVector &a, const stVector &b) { return (int64_t{a.x} * b.x + int64_t{a.y} * b.y) >> 16; }
 
 stVector fn_stDiff(const stVector &a, const stVector &b) {
   return {fn_lSaturateTo32(int64_t{a.x} - b.x), fn_lSaturateTo32(int64_t{a.y} - b.y),
@@ -125,8 +121,7 @@ void fn_vSwapOrder(stClassificationEntry *p_stE, int32_t i, stClassificationEntr
 // The braking-zone speed memory of the computer drivers forgets an arc's speed.
 void fn_vForgetArcSpeed(int32_t lComp, const stArc *p_stOld, const stArc *p_stNew) {
   const bool bGroupsDiffer = p_stNew->p_stLinked && p_stNew->lGroup != p_stNew->p_stLinked->lGroup;
-  if (fn_lArcKind(p_stOld) == 0 || (fn_lArcKind(p_stNew) != 0 && bGroupsDiffer))
-    fn_p_stRaceOf(&g_a_stCompetitor[lComp])->lArcSpeed = 0;
+  if (fn_lArcKind(p_stOld) == 0 || (fn_lArcKind(p_stNew) != 0 && bGroupsDiffer)) g_a_stCompetitor[lComp].lArcSpeed = 0;
 }
 
 void fn_vResetWrongWay(stTimingRecord &r) {
@@ -391,8 +386,8 @@ int32_t fn_bSearchCursorAcrossBend(const stVector *p_stPosition, stTrackCursor *
     else fn_vStepBackByStamps(&stCopy, C_lBendStampGap);
     p_stQ = stCopy.p_stPoint;
     dq = fn_llManhattan(*p_stPosition, p_stQ->stPosition);
-    const stVector w = lForward ? fn_stDiff(p_stQ->stPosition, p_stR->stPosition)
-                                : fn_stDiff(p_stR->stPosition, p_stQ->stPosition);
+    const stVector w =
+        lForward ? fn_stDiff(p_stQ->stPosition, p_stR->stPosition) : fn_stDiff(p_stR->stPosition, p_stQ->stPosition);
     llDot = fn_llDot2D(w, stReference);
     if (!(llDot > 0 && dq < C_rSearchReach)) break;
   }
@@ -501,9 +496,8 @@ void fn_vUpdateCarTracker(stCompetitor *p_stComp) {
 
 const stArcPoint *fn_p_stPlaceLookAheadCursor(stCompetitor *p_stComp, tdpfnCursorStep p_fnStep,
                                               int64_t llSquaredDistance) {
-  stCompetitorRace &stRace = *fn_p_stRaceOf(p_stComp);
-  stRace.stLookAhead = stRace.stCursor;
-  stTrackCursor *p_stLook = &stRace.stLookAhead;
+  p_stComp->stLookAhead = p_stComp->stCursor;
+  stTrackCursor *p_stLook = &p_stComp->stLookAhead;
   if (!fn_bValid(p_stLook) || !p_stComp->p_stCar || !p_fnStep) return p_stLook->p_stPoint;
   const stVector &stCar = p_stComp->p_stCar->stMeca_.stPosition;
   // Mend: squared distances in 64 bits, and at most one lap of steps on a small circuit.

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "core/maths.h"
-#include "sim/physics_race.h"
+#include "race/competitor.h"
 
 struct stArc;
 struct stArcPoint;

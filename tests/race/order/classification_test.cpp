@@ -100,9 +100,9 @@ TEST_F(ClassificationTest, TimingPointsAreTakenOnlyInOrder) {
     int32_t lResult, lLaps, lLastPoint;
   };
   const stStep a_stSteps[] = {
-      {1, 1, -1, -1, 2},  {2, 1, -1, -1, 2}, {3, 1, -1, -1, 2},  {-1, 1, -1, -1, 2}, // only the lap line first
-      {0, 10, 0, 0, 0},   {2, 20, -1, 0, 0}, {0, 20, -1, 0, 0},                       // the first intermediate next
-      {1, 30, 0, 0, 1},   {1, 31, -1, 0, 1}, {2, 40, 0, 0, 2},  {0, 70, 0, 1, 0},
+      {1, 1, -1, -1, 2}, {2, 1, -1, -1, 2}, {3, 1, -1, -1, 2}, {-1, 1, -1, -1, 2}, // only the lap line first
+      {0, 10, 0, 0, 0},  {2, 20, -1, 0, 0}, {0, 20, -1, 0, 0},                     // the first intermediate next
+      {1, 30, 0, 0, 1},  {1, 31, -1, 0, 1}, {2, 40, 0, 0, 2},  {0, 70, 0, 1, 0},
   };
   for (const stStep &s : a_stSteps) {
     EXPECT_EQ(fn_lRecord(0, s.lPoint, s.dTime), s.lResult) << s.lPoint << " at " << s.dTime;
@@ -131,7 +131,8 @@ TEST_F(ClassificationTest, RaceOrderByLapsThenPointFirstComeFirst) {
   fn_lRecord(0, 1, 11);
   fn_lRecord(2, 1, 12);
   EXPECT_EQ(fn_a_lOrder(), (std::vector<int32_t>{1, 0, 2}));
-  for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(g_a_stClassificationEntry[fn_a_lOrder()[static_cast<size_t>(i)]].lPosition, i);
+  for (int32_t i = 0; i < 3; ++i)
+    EXPECT_EQ(g_a_stClassificationEntry[fn_a_lOrder()[static_cast<size_t>(i)]].lPosition, i);
   EXPECT_EQ(fn_lGetFirstRunningCar(), 1);
 }
 
@@ -189,8 +190,11 @@ TEST_F(ClassificationTest, GapsAndTheLeadersBoard) {
     bool bTime;
     int32_t lLapGap;
   };
-  const stCase a_stCases[] = {{3, 0, 3, 1, true, -1}, {3, 2, 4, 1, true, -1}, {3, 1, 4, 1, false, 1},
-                              {3, 2, 5, 1, false, 1}, {3, 1, 5, 2, false, 2}};
+  const stCase a_stCases[] = {{3, 0, 3, 1, true, -1},
+                              {3, 2, 4, 1, true, -1},
+                              {3, 1, 4, 1, false, 1},
+                              {3, 2, 5, 1, false, 1},
+                              {3, 1, 5, 2, false, 2}};
   for (const stCase &s : a_stCases) {
     stClassificationEntry a{}, b{};
     a.lLaps = s.lLapsA, a.lLastPoint = s.lPointA, b.lLaps = s.lLapsB, b.lLastPoint = s.lPointB;
@@ -275,9 +279,9 @@ TEST_F(ClassificationTest, TimeAttackRecordsCompetitorZeroOnly) {
     int32_t lResult;
     double dBestLap; // -1: none
   };
-  const stStep a_stSteps[] = {{0, 5, 0, -1},    {1, 25, 0, -1},   {2, 45, 0, -1},  {0, 65, 0, 60},
-                              {2, 70, -1, 60},  {1, 80, 0, 60},   {2, 95, 0, 60},  {0, 120, 0, 55},
-                              {1, 150, 0, 55},  {2, 180, 0, 55},  {0, 190, 0, 55}};
+  const stStep a_stSteps[] = {{0, 5, 0, -1},   {1, 25, 0, -1},  {2, 45, 0, -1}, {0, 65, 0, 60},
+                              {2, 70, -1, 60}, {1, 80, 0, 60},  {2, 95, 0, 60}, {0, 120, 0, 55},
+                              {1, 150, 0, 55}, {2, 180, 0, 55}, {0, 190, 0, 55}};
   for (const stStep &s : a_stSteps) {
     EXPECT_EQ(fn_lRecord(0, s.lPoint, s.dTime), s.lResult) << s.dTime;
     EXPECT_EQ(t.rBestLap, s.dBestLap < 0 ? C_rNoBestTime : fn_rFromFloat(s.dBestLap)) << s.dTime;

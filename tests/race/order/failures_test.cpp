@@ -47,8 +47,8 @@ TEST_F(FailuresTest, RatesFollowReliabilityAndWear) {
   struct stCase {
     int32_t lReliability, lWear, lRate;
   };
-  const stCase a_stCases[] = {{50, 100, 400}, {40, 100, 800}, {25, 100, 600}, {0, 100, 800}, {100, 100, 800},
-                              {150, 100, 800}, {0, 50, 400},  {50, 50, 800},  {0, 75, 600}};
+  const stCase a_stCases[] = {{50, 100, 400},  {40, 100, 800}, {25, 100, 600}, {0, 100, 800}, {100, 100, 800},
+                              {150, 100, 800}, {0, 50, 400},   {50, 50, 800},  {0, 75, 600}};
   stCompetitor &c = g_a_stCompetitor[0];
   for (const stCase &s : a_stCases) {
     c.aucSkill[3] = static_cast<uint8_t>(s.lReliability);
@@ -121,15 +121,11 @@ TEST_F(FailuresTest, EachKindFiresWithItsEffects) {
         lComment = 8 + __builtin_ctz(f.ucFired);
         EXPECT_EQ(f.lAccumulator, 10000000);
       }
-      if (s.eSlot == C_lFailThrottleCut) {
-        EXPECT_EQ(c.rThrottleCutStamp, g_rRaceTime);
-      }
+      if (s.eSlot == C_lFailThrottleCut) { EXPECT_EQ(c.rThrottleCutStamp, g_rRaceTime); }
       EXPECT_EQ(g_lPendingLastComment, lHuman ? lComment : -1) << s.szName;
       // Every other kind stays as it was.
       for (int32_t k = 0; k < C_lNbFailureSlots; ++k) {
-        if (k != s.eSlot) {
-          EXPECT_EQ(c.astPartFailures[k].ucFired, 0) << s.szName << k;
-        }
+        if (k != s.eSlot) { EXPECT_EQ(c.astPartFailures[k].ucFired, 0) << s.szName << k; }
       }
     }
   }

@@ -122,8 +122,11 @@ TEST_F(SampleLapTest, ReversingPastTheLapLineNeitherGainsNorLosesALap) {
     int32_t lLaps;
   };
   // Back across the line, forward again, back and forth once more, then on round.
-  const stMove a_stMoves[] = {{dLap + 3, dLap - 3, 0}, {dLap - 3, dLap + 3, 0}, {dLap + 3, dLap - 2, 0},
-                              {dLap - 2, dLap + 2, 0}, {dLap + 2, dI1 + 2, 0}};
+  const stMove a_stMoves[] = {{dLap + 3, dLap - 3, 0},
+                              {dLap - 3, dLap + 3, 0},
+                              {dLap + 3, dLap - 2, 0},
+                              {dLap - 2, dLap + 2, 0},
+                              {dLap + 2, dI1 + 2, 0}};
   for (const stMove &s : a_stMoves) {
     fn_vDrive(s.dFrom, s.dTo);
     EXPECT_EQ(e.lLaps, s.lLaps) << s.dFrom << " -> " << s.dTo;
@@ -135,8 +138,8 @@ TEST_F(SampleLapTest, WrongWayCounterCountsReversingButNotRollingBackNoseFirst) 
   struct stCase {
     const char *szName;
     uint8_t ucGear;
-    int32_t lNose;   // +1 along the racing direction, -1 against it
-    double dMotion;  // index change per update (a point is 10 m)
+    int32_t lNose;  // +1 along the racing direction, -1 against it
+    double dMotion; // index change per update (a point is 10 m)
     bool bCounts;
     bool bSwitchedOff;
   };

@@ -17,7 +17,8 @@ stVector fn_stAlongRing(double dIndex) {
   const int32_t n = g_lNbArcPoints;
   const int32_t k = static_cast<int32_t>(std::floor(dIndex));
   const double f = dIndex - k;
-  const stVector &a = p_stAllPoints[((k % n) + n) % n].stPosition, &b = p_stAllPoints[(((k + 1) % n) + n) % n].stPosition;
+  const stVector &a = p_stAllPoints[((k % n) + n) % n].stPosition,
+                 &b = p_stAllPoints[(((k + 1) % n) + n) % n].stPosition;
   return {static_cast<tdrReal>(a.x + (b.x - a.x) * f), static_cast<tdrReal>(a.y + (b.y - a.y) * f), 0};
 }
 
@@ -39,8 +40,8 @@ TEST_F(TrackCursorTest, StepsCrossArcEndsThroughTheLinks) {
     bool bInverse;
     int32_t lExpected; // point index after one step from point 5
   };
-  const stCase a_stCases[] = {{nullptr, 1, false, 6}, {nullptr, 0, false, 4}, {nullptr, 1, true, 4},
-                              {nullptr, 0, true, 6}};
+  const stCase a_stCases[] = {
+      {nullptr, 1, false, 6}, {nullptr, 0, false, 4}, {nullptr, 1, true, 4}, {nullptr, 0, true, 6}};
   for (const stCase &s : a_stCases) {
     stTrackCursor d = {&a[1], &p_stAllPoints[5]};
     if (s.bInverse) fn_p_stCursorStepInverse(&d, s.lFlag);
