@@ -83,8 +83,10 @@ extern "C" void SND_fn_vResolveFileName(const char *szName, char *szOut) {
   char szJoined[C_ulSndPathSize];
   for (int32_t l = 0; l < g_lNbDataDirs; ++l) {
     // Joined paths longer than 255 characters are refused rather than cut.
-    if (std::strlen(g_p_a_szDataDirs[l]) + std::strlen(szName) >= sizeof szJoined) continue;
-    std::snprintf(szJoined, sizeof szJoined, "%s%s", g_p_a_szDataDirs[l], szName);
+    size_t ulDir = std::strlen(g_p_a_szDataDirs[l]), ulName = std::strlen(szName);
+    if (ulDir + ulName >= sizeof szJoined) continue;
+    std::memcpy(szJoined, g_p_a_szDataDirs[l], ulDir);
+    std::memcpy(szJoined + ulDir, szName, ulName + 1);
     tdhSndFile hFile = SND_fn_hOpenFileReadSnd(szJoined);
     if (hFile != C_hSndInvalidFile) {
       SND_fn_vCloseFileSnd(hFile);
