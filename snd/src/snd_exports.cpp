@@ -14,7 +14,7 @@
   {SND_EXPORT_NAME_##bound(name, bytes), reinterpret_cast<SND_tdpfnAny>(&name), SND_STR(bound)[0]},
 #define SND_X_CHECK_HOST(ret, name, bytes, bound, params, args)                                                        \
   static_assert(fn_lSndArgCount(&name) * 4 == (bytes), "argument bytes of " #name);                                    \
-  constexpr long C_lSndBytes_##name = bytes;
+  enum : long { C_lSndBytes_##name = bytes };
 #define SND_X_CHECK_HOSTBIND(name, bytes, panel)                                                                       \
   static_assert(C_lSndBytes_##name == (bytes), "host list entry " #name " differs from the export list");
 
