@@ -113,28 +113,6 @@ bool fn_bSetupTriangle(const stCompiled &c, const GrVertex *p0, const GrVertex *
   return true;
 }
 
-void fn_vRunTriangleCmd(const stCompiled &c, const stTriangleCmd &t, const stTarget &tg, int lPart, int lParts) {
-  if (lParts > 1) {
-    // Rows the triangle can touch, against this worker's bands, before any setup.
-    const float fMin = std::min({t.a_stV[0].y, t.a_stV[1].y, t.a_stV[2].y});
-    const float fMax = std::max({t.a_stV[0].y, t.a_stV[1].y, t.a_stV[2].y});
-    if (fMin == fMin && fMax == fMax) { // NaN goes on to the setup, which refuses it
-      const double dMin = std::max<double>(fMin, c.st.lClipMinY), dMax = std::min<double>(fMax, c.st.lClipMaxY);
-      if (dMin > dMax + 1.0) return;
-      const int32_t lBand0 = (int32_t)std::floor(dMin - 1.0) / C_lBandRows;
-      const int32_t lBand1 = (int32_t)std::floor(dMax + 1.0) / C_lBandRows;
-      if (lBand1 - lBand0 + 1 < lParts) {
-        bool bMine = false;
-        for (int32_t lB = std::max(lBand0, 0); lB <= lBand1 && !bMine; ++lB) bMine = lB % lParts == lPart;
-        if (!bMine) return;
-      }
-    }
-  }
-  stTriangle tri;
-  if (!fn_bSetupTriangle(c, &t.a_stV[0], &t.a_stV[1], &t.a_stV[2], &tri)) return;
-  fn_vRunTriangle(c, tri, tg, lPart, lParts);
-}
-
 void fn_vRunTriangle(const stCompiled &c, const stTriangle &t, const stTarget &tg, int lPart, int lParts) {
   // Edge k bounds x through floor((B y + C - bias) / D) with D = |a|; the quotient and
   // remainder step exactly from row to row, so only a band's first row divides.
