@@ -60,11 +60,15 @@ stNeeds fn_stNeeds(const stState &st);
 // A compiled state: the snapshot plus what the span loop needs.
 struct stSpan;
 struct stCompiled;
+struct stBatch;
+struct stTarget;
 typedef void (*tdpfnSpan)(const stCompiled &c, const stSpan &s, uint16_t *p_uwColour, uint16_t *p_uwDepth);
+typedef void (*tdpfnBatch)(const stCompiled &c, stBatch *p_b, int32_t n, const stTarget &tg);
 struct stCompiled {
   stState st;
   stNeeds needs;
   tdpfnSpan p_fnSpan;
+  tdpfnBatch p_fnBatch;      // small triangles in one pass, or null where the state has none
   const uint8_t *p_ucTexels; // texture base, or a zero texel when the source is invalid
   uint32_t ulTexMaskW, ulTexMaskH;
   int32_t lTexShiftW;   // log2 of the texture width
@@ -88,6 +92,22 @@ struct stSpan {
   int32_t y, x0, x1;                  // x1 exclusive
   int64_t r, g, b, a, dr, dg, db, da; // 16.16
   float oow, doow, sow, dsow, tow, dtow, toow, dtoow;
+  bool bInRange; // every colour known to lie in 0..255 (else the span checks its ends)
+};
+
+// Covered pixels of one small triangle, up to C_lBatch at a time, with their values
+// exactly as the span path computes them: colours already in 0..255.
+constexpr int C_lBatch = 64;
+struct stBatch {
+  alignas(16) int32_t a_lOffset[C_lBatch]; // y * width + x
+  alignas(16) float a_fOow[C_lBatch];
+  alignas(16) float a_fSow[C_lBatch];
+  alignas(16) float a_fTow[C_lBatch];
+  alignas(16) float a_fToow[C_lBatch];
+  alignas(16) int32_t a_lR[C_lBatch];
+  alignas(16) int32_t a_lG[C_lBatch];
+  alignas(16) int32_t a_lB[C_lBatch];
+  alignas(16) int32_t a_lA[C_lBatch];
 };
 
 // A triangle after setup: edge equations over pixel indices and attribute planes.
@@ -101,6 +121,7 @@ struct stTriangle {
   // Float planes at pixel (0, 0) (centre) plus steps: oow, sow, tow, tmu oow.
   double a_dF0[4];
   float a_fFx[4], a_fFy[4];
+  bool bColourInRange; // the colour planes stay in 0..255 over the whole triangle
 };
 
 // A line: pixels listed by their major coordinate, attributes stepped per pixel.
