@@ -222,21 +222,27 @@ void TMR_fn_vReadClock(uint16_t uwClockKind, uint64_t *p_ullReading) {
 
 namespace {
 
-// The cycle counter's rate, measured once against the real clock over a short spin and
-// shared by the timer library and the profiler; the virtual clock of tests plays no part.
+// The cycle counter's rate, measured once against the real clock from the moment the
+// program was loaded, and shared by the timer library and the profiler; the virtual
+// clock of tests plays no part. By the time it is asked for, start-up has usually run
+// the 20 ms it needs; otherwise it spins the rest.
 constexpr int64_t C_llCalibrationNs = 20000000;
+struct stClockPair {
+  std::chrono::steady_clock::time_point tWhen;
+  uint64_t ullCycles;
+};
+const stClockPair g_stLoadTime = {std::chrono::steady_clock::now(), PLT_fn_ullReadCycleCounter()};
+
 uint64_t fn_ullCycleHertz() {
   static const uint64_t s_ullHertz = [] {
     using namespace std::chrono;
-    const steady_clock::time_point tStart = steady_clock::now();
-    const uint64_t ullStart = PLT_fn_ullReadCycleCounter();
     steady_clock::time_point tNow;
     do tNow = steady_clock::now();
-    while (tNow - tStart < nanoseconds(C_llCalibrationNs));
-    const uint64_t ullCycles = PLT_fn_ullReadCycleCounter() - ullStart;
-    const uint64_t ullNs = static_cast<uint64_t>(duration_cast<nanoseconds>(tNow - tStart).count());
-    // Below 2^64 up to a counter of 300 GHz over the 20 ms.
-    return ullCycles * 1000000000ull / ullNs;
+    while (tNow - g_stLoadTime.tWhen < nanoseconds(C_llCalibrationNs));
+    const uint64_t ullCycles = PLT_fn_ullReadCycleCounter() - g_stLoadTime.ullCycles;
+    const uint64_t ullNs = static_cast<uint64_t>(duration_cast<nanoseconds>(tNow - g_stLoadTime.tWhen).count());
+    // Below 2^64 for a counter of 300 GHz over a minute.
+    return static_cast<uint64_t>(static_cast<unsigned __int128>(ullCycles) * 1000000000u / ullNs);
   }();
   return s_ullHertz;
 }

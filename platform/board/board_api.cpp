@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <thread>
 
@@ -26,6 +27,23 @@ struct stLock {
   std::vector<uint8_t> v_ucStaging;
 };
 
+// Texture memory from calloc: large blocks come as untouched zero pages, so start-up
+// does not fault in memory that no texture uses yet.
+struct stArena {
+  struct stFree {
+    void operator()(uint8_t *p) const { std::free(p); }
+  };
+  std::unique_ptr<uint8_t, stFree> p_uc;
+  size_t ulBytes = 0;
+  uint8_t *data() const { return p_uc.get(); }
+  size_t size() const { return ulBytes; }
+  void fn_vZeroed(size_t ulSize) {
+    p_uc.reset(static_cast<uint8_t *>(std::calloc(ulSize ? ulSize : 1, 1)));
+    if (!p_uc) throw std::bad_alloc();
+    ulBytes = ulSize;
+  }
+};
+
 struct stBoard {
   // Settings and test switches.
   uint32_t ulTexMemSize = 2u << 20;
@@ -34,7 +52,7 @@ struct stBoard {
   bool bInit = false, bOpen = false;
   std::atomic<bool> bActive{true};
   std::atomic<float> fGamma{1.0f};
-  std::vector<uint8_t> v_ucArena;
+  stArena v_ucArena;
   std::vector<uint16_t> a_v_uwColour[2];
   std::vector<uint16_t> v_uwDepth;
   int iFront = 0; // index of the front buffer; the other is drawn into
@@ -244,7 +262,7 @@ void grGlideInit() {
   stBoard &B = fn_stB();
   fn_vTrace("grGlideInit");
   fn_vDrain();
-  if (!B.bInit || B.v_ucArena.size() != B.ulTexMemSize) B.v_ucArena.assign(B.ulTexMemSize, 0);
+  if (!B.bInit || B.v_ucArena.size() != B.ulTexMemSize) B.v_ucArena.fn_vZeroed(B.ulTexMemSize);
   B.bInit = true;
   fn_vDirty();
 }

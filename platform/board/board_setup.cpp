@@ -216,7 +216,52 @@ void fn_vRunTriangle(const stCompiled &c, const stTriangle &t, const stTarget &t
     fn_vRowStart(t, xl, y, bFloats, &rs);
     if (bBatch) {
       // Each pixel's values as the span would step them: start + step x index.
-      for (int32_t i = 0; i < (int32_t)(xr - xl); ++i) {
+      const int32_t lRow = (int32_t)(xr - xl);
+#if defined(__SSE2__)
+      if (t.bColourInRange) {
+        // Four at a time; lanes past the row's end are left to be overwritten or padded.
+        const __m128 xOow = _mm_set1_ps(rs.a_f[0]), xSow = _mm_set1_ps(rs.a_f[1]);
+        const __m128 xTow = _mm_set1_ps(rs.a_f[2]), xToow = _mm_set1_ps(rs.a_f[3]);
+        const __m128 xDo = _mm_set1_ps(t.a_fFx[0]), xDs = _mm_set1_ps(t.a_fFx[1]);
+        const __m128 xDt = _mm_set1_ps(t.a_fFx[2]), xDq = _mm_set1_ps(t.a_fFx[3]);
+        auto fn_xStart = [](int64_t v, int64_t d) {
+          const uint32_t u = (uint32_t)v, ud = (uint32_t)d;
+          return _mm_set_epi32((int)(u + 3 * ud), (int)(u + 2 * ud), (int)(u + ud), (int)u);
+        };
+        __m128i xR = fn_xStart(rs.a_ll[0], t.a_llCx[0]), xG = fn_xStart(rs.a_ll[1], t.a_llCx[1]);
+        __m128i xB = fn_xStart(rs.a_ll[2], t.a_llCx[2]), xA = fn_xStart(rs.a_ll[3], t.a_llCx[3]);
+        const __m128i xR4 = _mm_set1_epi32((int)(uint32_t)(4 * t.a_llCx[0]));
+        const __m128i xG4 = _mm_set1_epi32((int)(uint32_t)(4 * t.a_llCx[1]));
+        const __m128i xB4 = _mm_set1_epi32((int)(uint32_t)(4 * t.a_llCx[2]));
+        const __m128i xA4 = _mm_set1_epi32((int)(uint32_t)(4 * t.a_llCx[3]));
+        const __m128i xLane = _mm_set_epi32(3, 2, 1, 0);
+        for (int32_t i = 0; i < lRow; i += 4) {
+          if (lBatch > C_lBatch - 4) {
+            c.p_fnBatch(c, &b, lBatch, tg);
+            lBatch = 0;
+          }
+          const __m128i xIdx = _mm_add_epi32(_mm_set1_epi32(i), xLane);
+          const __m128 xI = _mm_cvtepi32_ps(xIdx);
+          _mm_storeu_si128((__m128i *)(b.a_lOffset + lBatch),
+                           _mm_add_epi32(_mm_set1_epi32(y * C_lW + (int32_t)xl), xIdx));
+          _mm_storeu_ps(b.a_fOow + lBatch, _mm_add_ps(xOow, _mm_mul_ps(xDo, xI)));
+          _mm_storeu_ps(b.a_fSow + lBatch, _mm_add_ps(xSow, _mm_mul_ps(xDs, xI)));
+          _mm_storeu_ps(b.a_fTow + lBatch, _mm_add_ps(xTow, _mm_mul_ps(xDt, xI)));
+          _mm_storeu_ps(b.a_fToow + lBatch, _mm_add_ps(xToow, _mm_mul_ps(xDq, xI)));
+          _mm_storeu_si128((__m128i *)(b.a_lR + lBatch), _mm_srai_epi32(xR, 16));
+          _mm_storeu_si128((__m128i *)(b.a_lG + lBatch), _mm_srai_epi32(xG, 16));
+          _mm_storeu_si128((__m128i *)(b.a_lB + lBatch), _mm_srai_epi32(xB, 16));
+          _mm_storeu_si128((__m128i *)(b.a_lA + lBatch), _mm_srai_epi32(xA, 16));
+          xR = _mm_add_epi32(xR, xR4);
+          xG = _mm_add_epi32(xG, xG4);
+          xB = _mm_add_epi32(xB, xB4);
+          xA = _mm_add_epi32(xA, xA4);
+          lBatch += std::min(4, lRow - i);
+        }
+        continue;
+      }
+#endif
+      for (int32_t i = 0; i < lRow; ++i) {
         if (lBatch == C_lBatch) {
           c.p_fnBatch(c, &b, lBatch, tg);
           lBatch = 0;

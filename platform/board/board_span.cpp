@@ -693,9 +693,42 @@ void fn_vBatchT(const stCompiled &c, stBatch *p_b, int32_t n, const stTarget &tg
     fn_vAddressPass<kBilinear>(c, n4, &k);
     fn_vTexelPass<kFmt, kBilinear>(c, n4, &k);
   }
-  // Depth test, chroma key and fog weight per pixel, as the span's scalar part.
+  // Depth test, chroma key and fog weight: the plain less-than test four at a time, as
+  // the fast span; any other per pixel, as the span's scalar part.
   int32_t lAny = 0;
-  for (int32_t j = 0; j < n4; ++j) {
+  int32_t jScalar = 0;
+  if (bOow && bDepth && eDepthFunc == GR_CMP_LESS && lBias == 0) {
+    const __m128i xKey = _mm_set1_epi32((int)ulKey), xLane = _mm_set_epi32(3, 2, 1, 0), xN = _mm_set1_epi32(n);
+    const int32_t *p_lFog = c.a_lFogStep.data();
+    const __m128i xLow = _mm_set1_epi32(0xFFFF), x255 = _mm_set1_epi32(255);
+    __m128i xAny = _mm_setzero_si128();
+    for (; jScalar < n4; jScalar += 4) {
+      const int32_t j = jScalar, *p_lOff = bt.a_lOffset + j;
+      const __m128i xD = _mm_load_si128((const __m128i *)(k.a_lDepth + j));
+      const __m128i xStored =
+          _mm_set_epi32(p_uwDepth[p_lOff[3]], p_uwDepth[p_lOff[2]], p_uwDepth[p_lOff[1]], p_uwDepth[p_lOff[0]]);
+      __m128i xPass =
+          _mm_and_si128(_mm_cmplt_epi32(xD, xStored), _mm_cmplt_epi32(_mm_add_epi32(_mm_set1_epi32(j), xLane), xN));
+      if constexpr (kFmt != 0) {
+        const __m128i xT = _mm_load_si128((const __m128i *)(k.a_ulTex + j));
+        if (bChroma) xPass = _mm_andnot_si128(_mm_cmpeq_epi32(xT, xKey), xPass);
+        if (bTexZero) _mm_store_si128((__m128i *)(k.a_ulTex + j), _mm_setzero_si128());
+      }
+      _mm_store_si128((__m128i *)(k.a_lPass + j), xPass);
+      _mm_store_si128((__m128i *)(k.a_lDv + j), xD);
+      xAny = _mm_or_si128(xAny, xPass);
+      if constexpr (kFog) {
+        const __m128i xE = _mm_set_epi32(p_lFog[k.a_lDepth[j + 3] >> 10], p_lFog[k.a_lDepth[j + 2] >> 10],
+                                         p_lFog[k.a_lDepth[j + 1] >> 10], p_lFog[k.a_lDepth[j] >> 10]);
+        const __m128i xFrac = _mm_and_si128(_mm_srli_epi32(xD, 2), x255);
+        const __m128i xF =
+            _mm_add_epi32(_mm_and_si128(xE, xLow), _mm_srai_epi32(_mm_madd_epi16(_mm_srai_epi32(xE, 16), xFrac), 8));
+        _mm_store_si128((__m128i *)(k.a_lFog + j), _mm_add_epi32(xF, _mm_srli_epi32(xF, 7)));
+      }
+    }
+    lAny = _mm_movemask_epi8(xAny);
+  }
+  for (int32_t j = jScalar; j < n4; ++j) {
     int32_t lDepth = 0, lDv = 0;
     if (bOow) {
       lDepth = k.a_lDepth[j];
