@@ -145,18 +145,18 @@ struct stSndSampleMem {
   int32_t a_lCarried[5];
   int32_t bStream;
   int32_t bLoop;
-  void *p_vData;          // in memory: the data (null when none)
-  uint32_t ulLoopStart;   // frames
-  uint32_t ulEnd;         // frames
-  char szFileName[16];    // streamed: the data file
-  uint32_t ulFileOffset;  // streamed: data, loop start and loop end in the file
+  void *p_vData;         // in memory: the data (null when none)
+  uint32_t ulLoopStart;  // frames
+  uint32_t ulEnd;        // frames
+  char szFileName[16];   // streamed: the data file
+  uint32_t ulFileOffset; // streamed: data, loop start and loop end in the file
   uint32_t ulFileLoopStart;
   uint32_t ulFileLoopEnd;
   uint32_t ulBaseStep; // rate x 256 / 22050
   uint32_t ulRate;
   uint16_t uwBits;
   uint16_t uwChannels;
-  int32_t eZip; // memory kind: 1 sample, 2 MPEG
+  int32_t eZip;    // memory kind: 1 sample, 2 MPEG
   void *p_vDriver; // the driver's own state of the resource, if any
 };
 
