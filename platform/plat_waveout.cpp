@@ -1,4 +1,5 @@
 #include "platform/plat_waveout.h"
+#include "platform/plat_card.h"
 #include "platform/plat_msgqueue.h"
 #include "platform/plat_window.h"
 
@@ -70,8 +71,14 @@ FILE *g_p_stCapture = nullptr;
 uint64_t g_ullCaptureFrames = 0;
 std::atomic<uint64_t> g_ullFramesOut{0};
 
+bool g_bCardAdded = false;
 void fn_vEnsureDevices() {
   if (g_a_stDevices.empty()) g_a_stDevices.push_back({"Zarn wave output", 65535, 65535, 0, 65535, nullptr});
+  // The card's voices follow the system output (once; tests may clear them).
+  if (!g_bCardAdded) {
+    g_bCardAdded = true;
+    PLT_fn_vCardAddDevices();
+  }
 }
 
 bool fn_bValid(PLT_tdhWaveOut hWave) {
