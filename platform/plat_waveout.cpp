@@ -218,12 +218,25 @@ void fn_vCaptureWrite(const int16_t *p_sw, uint32_t ulFrames) {
   fflush(g_p_stCapture);
 }
 
+bool fn_bSystemStarved() {
+  std::lock_guard<std::recursive_mutex> stGuard(g_stLock);
+  bool bOpen = false;
+  for (PLT_stWaveOut *p_stWave : g_a_p_stOpen)
+    if (p_stWave->ulDevice == 0) {
+      if (p_stWave->p_stHead && !p_stWave->bPaused) return false;
+      bOpen = true;
+    }
+  return bOpen;
+}
+
 void fn_vPaceThread() {
   using stClock = std::chrono::steady_clock;
   auto stNext = stClock::now();
   int16_t a_swBlock[2 * C_ulTickFrames];
   while (!g_bPaceStop) {
-    fn_vProduce(a_swBlock, C_ulTickFrames);
+    // A system device that is open but has nothing queued holds the output back, as a
+    // real device waits for data: the capture stays aligned with the blocks it is given.
+    if (!fn_bSystemStarved()) fn_vProduce(a_swBlock, C_ulTickFrames);
     stNext += std::chrono::microseconds(1000000ull * C_ulTickFrames / PLT_C_ulAudioOutputRate);
     auto stNow = stClock::now();
     if (stNext < stNow - std::chrono::milliseconds(200)) stNext = stNow; // a long stall is not caught up

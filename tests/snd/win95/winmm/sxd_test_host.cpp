@@ -188,21 +188,19 @@ const stEntry g_a_stEntries[] = {
 
 } // namespace
 
-void TST_fn_vBindTestHost(const std::string &szDataFolder) {
+SND_tdpfnAny TST_fn_p_fnHostService(const char *szName) {
+  for (const stEntry &st : g_a_stEntries)
+    if (strcmp(st.szName + 1, szName) == 0) return st.p_fn;
+  return nullptr;
+}
+
+void TST_fn_vResetTestHost(const std::string &szDataFolder) {
+  std::lock_guard<std::mutex> stGuard(g_stLock);
   g_stTstHost.a_stErrors.clear();
   g_stTstHost.a_szAsserts.clear();
   g_stTstHost.szDataFolder = szDataFolder;
   g_stTstHost.lErreurInitAnswer = 3;
   g_stTstHost.lErreurInitCalls = 0;
-  for (int32_t i = 0; i < g_lSndNbHostFunctions; i++) {
-    const char *szName = g_a_stSndHostFunctions[i].szName;
-    g_a_stSndHostFunctions[i].p_fnFunction = nullptr;
-    for (const stEntry &st : g_a_stEntries)
-      if (strncmp(szName, st.szName, strlen(st.szName)) == 0 && szName[strlen(st.szName)] == '@')
-        g_a_stSndHostFunctions[i].p_fnFunction = st.p_fn;
-  }
-  g_bSndHostBound = 1;
-  SND_fn_vBindMpegSnd(nullptr);
 }
 
 bool TST_fn_bRaised(int32_t lCode) {

@@ -21,6 +21,10 @@ struct stTstHost {
 };
 extern stTstHost g_stTstHost;
 
+// The test host's implementation of a service by its plain name, NULL when it has none.
+typedef void (*TST_tdpfnAny)();
+TST_tdpfnAny TST_fn_p_fnHostService(const char *szName);
+void TST_fn_vResetTestHost(const std::string &szDataFolder);
 // Binds the driver's host list to the test host (and the MPEG list to its stubs); resets
 // the records.
 void TST_fn_vBindTestHost(const std::string &szDataFolder);
