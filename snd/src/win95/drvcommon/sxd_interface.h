@@ -7,8 +7,6 @@
 #include "snd/src/snd_types.h"
 #include "snd/src/win95/drvcommon/sxd_host.h"
 
-// The 47 exports keep their plain C names: the engine binds them by name.
-#define SXD_EXPORT extern "C" __attribute__((visibility("default")))
 
 constexpr int32_t C_lSxdStreamVoice = -2;
 constexpr int32_t C_lSxdKindSample = 1;
@@ -141,7 +139,4 @@ int32_t SND_fn_bMixerVolumeAvailable();
 int32_t SND_fn_lCloseMixerVolume();
 extern const int32_t g_lSxdWavmxGetLine;
 
-// The 47 exports.
-#define SXD_DECLARE_EXPORT(r, n, b, d, p, a) SXD_EXPORT r n p;
-SND_LIST_SXD(SXD_DECLARE_EXPORT)
-#undef SXD_DECLARE_EXPORT
+// The 47 exports are declared with the family (snd_families.h), under their C names.

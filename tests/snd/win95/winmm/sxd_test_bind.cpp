@@ -5,7 +5,7 @@
 
 void TST_fn_vBindTestHost(const std::string &szDataFolder) {
   TST_fn_vResetTestHost(szDataFolder);
-  for (int32_t i = 0; i < g_lSndNbHostFunctions; i++) {
+  for (int32_t i = 0; i < E_lSndNbHost; i++) {
     std::string szName = g_a_stSndHostFunctions[i].szName + 1;
     szName = szName.substr(0, szName.find('@'));
     g_a_stSndHostFunctions[i].p_fnFunction = TST_fn_p_fnHostService(szName.c_str());
