@@ -7,7 +7,6 @@
 #include "snd/src/snd_types.h"
 #include "snd/src/win95/drvcommon/sxd_host.h"
 
-
 constexpr int32_t C_lSxdStreamVoice = -2;
 constexpr int32_t C_lSxdKindSample = 1;
 constexpr int32_t C_lSxdKindMpeg = 2;
