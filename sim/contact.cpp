@@ -12,7 +12,7 @@
 #include "sim/damage.h"
 #include "sim/engine.h"
 #include "sim/integrate.h"
-#include "render/render_pending.h"
+#include "render/wheel_effects.h"
 #include "sim/physics_race.h"
 #include "sim/physics_util.h"
 #include "sim/raytest.h"

@@ -9,7 +9,7 @@
 #include "sim/car.h"
 #include "sim/contact.h"
 #include "sim/damage.h"
-#include "render/render_pending.h"
+#include "render/wheel_effects.h"
 #include "sim/physics_util.h"
 
 namespace {
