@@ -234,6 +234,87 @@ int32_t fn_bToggleMinimized() {
   return g_bWindowActive;
 }
 
+namespace {
+
+// Suspend and standby requests are refused while a race or a video runs.
+intptr_t fn_lPowerMessage(PLT_tdhWindow hWnd, uint32_t ulMsg, uintptr_t wParam, intptr_t lParam) {
+  if (ulMsg == WM_POWER) {
+    if (wParam == PWR_SUSPENDREQUEST) return fn_lPowerQuery(hWnd, ulMsg, wParam, lParam, PWR_FAIL);
+    if (wParam == PWR_SUSPENDRESUME) g_bPowerSuspended = 0;
+    return PLT_fn_lDefWindowProc(hWnd, ulMsg, wParam, lParam);
+  }
+  switch (wParam) {
+  case PBT_APMQUERYSUSPEND:
+  case PBT_APMQUERYSTANDBY: return fn_lPowerQuery(hWnd, ulMsg, wParam, lParam, BROADCAST_QUERY_DENY);
+  case PBT_APMQUERYSUSPENDFAILED:
+  case PBT_APMQUERYSTANDBYFAILED:
+  case PBT_APMRESUMESUSPEND:
+  case PBT_APMRESUMESTANDBY:
+    g_bPowerQueryPending = 0;
+    g_bPowerSuspended = 0;
+    break;
+  default: break;
+  }
+  return PLT_fn_lDefWindowProc(hWnd, ulMsg, wParam, lParam);
+}
+
+// Alt combinations: Alt+Tab lets the board go, the keys the system handles pass on, the
+// others are swallowed.
+intptr_t fn_lSystemKeyDown(PLT_tdhWindow hWnd, uint32_t ulMsg, uintptr_t wParam, intptr_t lParam) {
+  switch (wParam) {
+  case VK_TAB:
+    fn_vGrControlUnlessReopening(GR_CONTROL_DEACTIVATE);
+    return PLT_fn_lDefWindowProc(hWnd, ulMsg, wParam, lParam);
+  case VK_RETURN:
+  case VK_ESCAPE:
+  case VK_F4:
+  case VK_F5:
+  case VK_F7:
+  case VK_F8:
+  case VK_F9:
+  case VK_F10: return PLT_fn_lDefWindowProc(hWnd, ulMsg, wParam, lParam);
+  case VK_F12:
+    if (g_bScreenshotKeyEnabled) g_bScreenshotRequest = 1;
+    return PLT_fn_lDefWindowProc(hWnd, ulMsg, wParam, lParam);
+  default: return 0; // swallowed
+  }
+}
+
+// Releasing Alt+Tab takes the board back; Alt+Return switches away; Alt+F10 steps the gamma.
+void fn_vSystemKeyUp(PLT_tdhWindow hWnd, uintptr_t wParam) {
+  if (wParam == VK_TAB) {
+    fn_vGrControlUnlessReopening(GR_CONTROL_ACTIVATE);
+  } else if (wParam == VK_RETURN) {
+    if (g_bSwitchAwayAllowed) PLT_fn_vDropFocus(hWnd);
+  } else if (wParam == VK_F10 && g_bGammaKeyEnabled) {
+    const bool bTaken = fn_bTakeDisplaySemaphore();
+    fn_vStepGamma(g_bInRace ? &g_fRaceGamma : &g_fMenuGamma);
+    fn_vGiveDisplaySemaphore(bTaken);
+  }
+}
+
+// Mouse buttons: the position, the held and event bits; a release also counts as a demo click.
+void fn_vMouseButton(uint32_t ulMsg, intptr_t lParam) {
+  fn_vStoreMousePosition(lParam);
+  switch (ulMsg) {
+  case WM_LBUTTONDOWN: g_ucMouseButtons.fetch_or(C_ucMouseLeftDown | C_ucMouseLeftEvent); break;
+  case WM_LBUTTONUP:
+    g_ucMouseButtons.fetch_and(static_cast<uint8_t>(~C_ucMouseLeftDown));
+    g_ucMouseButtons.fetch_or(C_ucMouseLeftEvent);
+    fn_vDemoClick();
+    break;
+  case WM_RBUTTONDOWN: g_ucMouseButtons.fetch_or(C_ucMouseRightDown | C_ucMouseRightEvent); break;
+  case WM_RBUTTONUP:
+    g_ucMouseButtons.fetch_and(static_cast<uint8_t>(~C_ucMouseRightDown));
+    g_ucMouseButtons.fetch_or(C_ucMouseRightEvent);
+    fn_vDemoClick();
+    break;
+  default: break;
+  }
+}
+
+} // namespace
+
 intptr_t fn_lMainWindowProc(PLT_tdhWindow hWnd, uint32_t ulMsg, uintptr_t wParam, intptr_t lParam) {
   switch (ulMsg) {
   case WM_CREATE: g_bWindowActive = 0; return 0;
@@ -279,24 +360,7 @@ intptr_t fn_lMainWindowProc(PLT_tdhWindow hWnd, uint32_t ulMsg, uintptr_t wParam
   }
 
   case WM_POWER:
-    if (wParam == PWR_SUSPENDREQUEST) return fn_lPowerQuery(hWnd, ulMsg, wParam, lParam, PWR_FAIL);
-    if (wParam == PWR_SUSPENDRESUME) g_bPowerSuspended = 0;
-    return PLT_fn_lDefWindowProc(hWnd, ulMsg, wParam, lParam);
-
-  case WM_POWERBROADCAST:
-    switch (wParam) {
-    case PBT_APMQUERYSUSPEND:
-    case PBT_APMQUERYSTANDBY: return fn_lPowerQuery(hWnd, ulMsg, wParam, lParam, BROADCAST_QUERY_DENY);
-    case PBT_APMQUERYSUSPENDFAILED:
-    case PBT_APMQUERYSTANDBYFAILED:
-    case PBT_APMRESUMESUSPEND:
-    case PBT_APMRESUMESTANDBY:
-      g_bPowerQueryPending = 0;
-      g_bPowerSuspended = 0;
-      break;
-    default: break;
-    }
-    return PLT_fn_lDefWindowProc(hWnd, ulMsg, wParam, lParam);
+  case WM_POWERBROADCAST: return fn_lPowerMessage(hWnd, ulMsg, wParam, lParam);
 
   case WM_SYSCOMMAND: {
     const uint32_t ulCmd = static_cast<uint32_t>(wParam) & 0xFFF0u;
@@ -307,58 +371,14 @@ intptr_t fn_lMainWindowProc(PLT_tdhWindow hWnd, uint32_t ulMsg, uintptr_t wParam
     return PLT_fn_lDefWindowProc(hWnd, ulMsg, wParam, lParam);
   }
 
-  case WM_SYSKEYDOWN:
-    switch (wParam) {
-    case VK_TAB:
-      fn_vGrControlUnlessReopening(GR_CONTROL_DEACTIVATE);
-      return PLT_fn_lDefWindowProc(hWnd, ulMsg, wParam, lParam);
-    case VK_RETURN:
-    case VK_ESCAPE:
-    case VK_F4:
-    case VK_F5:
-    case VK_F7:
-    case VK_F8:
-    case VK_F9:
-    case VK_F10: return PLT_fn_lDefWindowProc(hWnd, ulMsg, wParam, lParam);
-    case VK_F12:
-      if (g_bScreenshotKeyEnabled) g_bScreenshotRequest = 1;
-      return PLT_fn_lDefWindowProc(hWnd, ulMsg, wParam, lParam);
-    default: return 0; // swallowed
-    }
-
-  case WM_SYSKEYUP:
-    if (wParam == VK_TAB) {
-      fn_vGrControlUnlessReopening(GR_CONTROL_ACTIVATE);
-    } else if (wParam == VK_RETURN) {
-      if (g_bSwitchAwayAllowed) PLT_fn_vDropFocus(hWnd);
-    } else if (wParam == VK_F10 && g_bGammaKeyEnabled) {
-      const bool bTaken = fn_bTakeDisplaySemaphore();
-      fn_vStepGamma(g_bInRace ? &g_fRaceGamma : &g_fMenuGamma);
-      fn_vGiveDisplaySemaphore(bTaken);
-    }
-    return 0;
+  case WM_SYSKEYDOWN: return fn_lSystemKeyDown(hWnd, ulMsg, wParam, lParam);
+  case WM_SYSKEYUP: fn_vSystemKeyUp(hWnd, wParam); return 0;
 
   case WM_MOUSEMOVE: return 0;
   case WM_LBUTTONDOWN:
-    fn_vStoreMousePosition(lParam);
-    g_ucMouseButtons.fetch_or(C_ucMouseLeftDown | C_ucMouseLeftEvent);
-    return 0;
   case WM_LBUTTONUP:
-    fn_vStoreMousePosition(lParam);
-    g_ucMouseButtons.fetch_and(static_cast<uint8_t>(~C_ucMouseLeftDown));
-    g_ucMouseButtons.fetch_or(C_ucMouseLeftEvent);
-    fn_vDemoClick();
-    return 0;
   case WM_RBUTTONDOWN:
-    fn_vStoreMousePosition(lParam);
-    g_ucMouseButtons.fetch_or(C_ucMouseRightDown | C_ucMouseRightEvent);
-    return 0;
-  case WM_RBUTTONUP:
-    fn_vStoreMousePosition(lParam);
-    g_ucMouseButtons.fetch_and(static_cast<uint8_t>(~C_ucMouseRightDown));
-    g_ucMouseButtons.fetch_or(C_ucMouseRightEvent);
-    fn_vDemoClick();
-    return 0;
+  case WM_RBUTTONUP: fn_vMouseButton(ulMsg, lParam); return 0;
 
   case C_ulMsgVideoStop:
     if (g_bVideoOpen) VID_fn_vStopVideo();
