@@ -76,7 +76,7 @@ void fn_vCopyCut(char *szOut, size_t ulOutSize, const char *szText) {
   szOut[ulLen] = '\0';
 }
 
-// A text from a file with "%n" must never reach printf.
+// Mend: a text from a file with "%n" must never reach printf.
 bool fn_bSafeFormat(const char *szFormat) {
   for (const char *p_c = szFormat; *p_c != '\0'; ++p_c) {
     if (*p_c != '%') continue;
@@ -155,6 +155,7 @@ void DIC_fn_vLoad(stDictionary *p_stDictionary, const char *szBaseName) {
     KSBF_fn_vRead(stSection.a_cName, C_ulDicNameSize, &stFile);
     const uint32_t ulDefault = KSBF_fn_ulReadU32(&stFile);
     const uint32_t ulFirst = KSBF_fn_ulReadU32(&stFile);
+    // Mend: offsets and counts from the file are checked, in 64 bits, before use.
     if (ulDefault >= ulPoolSize || static_cast<uint64_t>(ulFirst) + stSection.ulEntryCount > ulEntries)
       fn_vFatalError("BINARY", "RELOC", a_cFile);
     stSection.szDefault = p_cPool + ulDefault;

@@ -51,9 +51,9 @@ constexpr int32_t C_lRepeatReleased = 16384;
 constexpr int32_t C_lRepeatDelay = 2048;
 constexpr float C_fGammaStep = 0.1f;
 constexpr float C_fGammaMax = 2.5f;
-// Float steps of 0.1 drift; 2.5 itself must still count as "not above".
+// Mend: float steps of 0.1 drift; 2.5 itself must still count as "not above".
 constexpr float C_fGammaSlack = 0.001f;
-// The main thread never waits for the display semaphore without end: the game thread
+// Mend: the main thread never waits for the display semaphore without end: the game thread
 // may hold it while it waits for the main thread.
 constexpr uint32_t C_ulSemaphoreWaitMs = 2000;
 constexpr uint32_t C_ulGameThreadStopWaitMs = 10000;
@@ -162,7 +162,7 @@ void fn_vClearKeyTable() {
 
 void fn_vPushTypedKey(uint8_t ucScanCode) {
   if (g_lRepeatDelay > g_lRepeatCounter) {
-    // The gate opens once the counter has grown past the delay; saturate, never wrap.
+    // Mend: the counter saturates instead of wrapping; the gate opens once it passes the delay.
     const int64_t llSum = static_cast<int64_t>(g_lRepeatCounter) + PLT_fn_ulGetMilliseconds();
     g_lRepeatCounter = static_cast<int32_t>(std::min<int64_t>(llSum, INT32_MAX));
     return;
@@ -408,6 +408,7 @@ bool fn_bCreateMainWindow() {
   g_hMainWindow = PLT_fn_hCreateMainWindow(C_szWindowClass, C_szWindowTitle, 640, 480, fn_lMainWindowProc);
   if (!g_hMainWindow) return false;
   VID_fn_vSetDefaultVideo("logo.AVI");
+  // Mend: the buffer keeps at least 256 records (20 read per wake), so no release is dropped.
   PLT_fn_vSetKeyBufferSize(C_ulKeyRecordsPerWake);
   PLT_fn_vAcquireKeyboard(true);
   return true;
@@ -425,6 +426,7 @@ void fn_vSuspendGameThread() {
   if (g_bGameThreadSuspended) return;
   g_bGameThreadSuspended = 1;
   const bool bTaken = fn_bTakeDisplaySemaphore();
+  // Mend: paused at its next pause point, never suspended from outside.
   if (g_hGameThread) PLT_fn_vRequestPause(g_hGameThread, true);
   fn_vGiveDisplaySemaphore(bTaken);
   PLT_fn_vExpectFrames(false);
@@ -441,6 +443,7 @@ void fn_vResumeGameThread() {
 
 void fn_vShutdownShell() {
   if (g_hGameThread) {
+    // Mend: asked to stop and waited for (10 s at most), never killed.
     PLT_fn_vRequestStop(g_hGameThread);
     if (!g_bFatalBoxShown && PLT_fn_bJoinThread(g_hGameThread, C_ulGameThreadStopWaitMs)) {
       PLT_fn_vDestroyThread(g_hGameThread);

@@ -232,7 +232,7 @@ void fn_vScrapeChassis(stCar *p_stCar, stVector a_stForces[5]) {
                              2;
       return llBottom - llMean < 0;
     };
-    // In 64 bits: 50 x a runaway speed does not fit 32 bits.
+    // Mend: in 64 bits: 50 x a runaway speed does not fit 32 bits.
     const int32_t lDrag = fn_lSaturateTo32(-50 * int64_t{m.ax_rFreeMotion[C_lFreeSpeed]} / C_rOne);
     const stVector stDrag = fn_stScale(m.stOrientation.a_stRow[0], lDrag);
     if (fn_bLow(1, 3)) {
