@@ -462,6 +462,7 @@ uint8_t fn_ucGetGraphicsMode() { return g_ucGraphicsMode; }
 // ---- entry -----------------------------------------------------------------------------
 
 int fn_iVelmoMain(int argc, char **argv) {
+  if (const int iExit = fn_iCheckVelmoArguments(argc, argv); iExit >= 0) return iExit;
   // The command line for the settings, without our own input-script switch.
   static char s_szCommandLine[C_ulCommandLineSize];
   const char *szScript = std::getenv("ZARN_INPUT_SCRIPT");
@@ -478,8 +479,11 @@ int fn_iVelmoMain(int argc, char **argv) {
     ulLen += static_cast<size_t>(iWritten);
   }
 
-  // 1. One copy only; a second one leaves silently.
-  if (!fn_bCreateInstanceMutex(C_szInstanceName)) return 0;
+  // 1. One copy only; a second one leaves (with a line for the user).
+  if (!fn_bCreateInstanceMutex(C_szInstanceName)) {
+    std::fprintf(stderr, "velmo: another copy is already running for this user; this one leaves\n");
+    return 0;
+  }
 
   // 2. Keyboard layout, typed codes, vertex layout.
   fn_vDetectKeyboardLayout();
@@ -521,10 +525,22 @@ int fn_iVelmoMain(int argc, char **argv) {
   const bool bScript = szScript && *szScript;
   if (PLT_fn_eSelectBackend() == PLT_eBackendHeadless && bScript) PLT_fn_vEnableVirtualClock(true);
 
-  // 9. The window; without it the program ends quietly.
+  // 9. The window.
   if (!fn_bCreateMainWindow()) {
+    std::fprintf(stderr,
+                 "velmo: the main window could not be opened (see the line above); try ZARN_BACKEND=headless\n");
     fn_vCloseInstanceMutex(C_szInstanceName);
-    return 0;
+    return 1;
+  }
+  if (PLT_fn_eGetBackend() == PLT_eBackendHeadless) {
+    if (bScript)
+      std::fprintf(stderr,
+                   "velmo: running headless (no window) from the input script %s; it ends when the script "
+                   "closes it, or on Ctrl-C or SIGTERM\n",
+                   szScript);
+    else
+      std::fprintf(stderr, "velmo: running headless (no window, no input) until stopped with Ctrl-C or SIGTERM; "
+                           "ZARN_BACKEND=sdl opens a window\n");
   }
   // 10, 11. The board and the pixel layout.
   fn_vInitGlide();
