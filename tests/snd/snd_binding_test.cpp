@@ -305,6 +305,7 @@ protected:
     SND_fn_vFreeDrivers();
     g_hModuleWav = g_hModuleCd = g_hModuleMpeg = nullptr;
     SND_fn_vResetDriverBindings();
+    SND_fn_vSetSoftDirectory(".");
     SndFolderTest::TearDown();
   }
   // A soft directory holding the test drivers and a configuration.
