@@ -8,6 +8,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev zlib1g-dev
   xvfb xdotool x11-apps x11-utils
+  espeak-ng
 )
 
 missing=()

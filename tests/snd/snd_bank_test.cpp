@@ -343,4 +343,34 @@ TEST_F(SndBankTest, MalformedBanksAreFileErrorsNamingTheFile) {
   EXPECT_EQ(g_p_stBankList[C_lBank].ulState, C_ulBankLoaded);
 }
 
+// The sample installation: its three banks load, the engine follows the revs through a
+// split, the tyres through a switch, and the commentary phrases are sound, not silence.
+TEST_F(SndBankTest, TheSampleInstallationsBanksLoad) {
+  const std::string szTool = std::string(ZARN_BIN_DIR) + "/sampledata";
+  ASSERT_EQ(std::system(("\"" + szTool + "\" \"" + m_szFolder + "/sample\" > /dev/null").c_str()), 0);
+  EXPECT_TRUE(std::filesystem::exists(m_szFolder + "/sample/Qvx/dll/SND_Qvx.INI"));
+  SND_fn_vResetDataDirectories();
+  SND_fn_vAddDataDirectory((m_szFolder + "/sample/Z9DataB/resson/").c_str());
+  SND_fn_vLoadBankList("z9.sbl");
+  ASSERT_EQ(SND_fn_lGetNumberOfBanks(), 3);
+  for (int32_t l = 0; l < 3; ++l) SND_fn_vRequestBank(l);
+  SND_fn_vCommitBanks();
+  EXPECT_EQ(g_uwSndLastError, 0);
+  for (int32_t l = 0; l < 3; ++l) EXPECT_EQ(g_p_stBankList[l].ulState, C_ulBankLoaded) << l;
+  stSoundResource *p_stEngine = SND_fn_p_stGetEvent(WRT_fn_lSoundHandle(0, 0))->p_stResource;
+  ASSERT_EQ(p_stEngine->eType, TYPE_SPLIT);
+  EXPECT_EQ(p_stEngine->uRes.stSplit.lNbRanges, 2);
+  EXPECT_EQ(SND_fn_p_stGetEvent(WRT_fn_lSoundHandle(0, 1))->p_stResource->eType, TYPE_SWITCH);
+  for (int32_t l = 0; l < 6; ++l) {
+    const stSoundResource *p_st = SND_fn_p_stGetEvent(WRT_fn_lSoundHandle(2, l))->p_stResource;
+    ASSERT_EQ(p_st->eType, TYPE_SAMPLE);
+    EXPECT_EQ(p_st->uRes.stSample.ulRate, 22050u);
+    EXPECT_EQ(p_st->uRes.stSample.uwBits, 16);
+    const int16_t *p_w = static_cast<const int16_t *>(p_st->uRes.stSample.p_vData);
+    int32_t lPeak = 0;
+    for (uint32_t ul = 0; ul < p_st->uRes.stSample.ulEnd / 2; ++ul) lPeak = std::max<int32_t>(lPeak, std::abs(p_w[ul]));
+    EXPECT_GT(lPeak, 1000) << l;
+  }
+}
+
 } // namespace

@@ -31,6 +31,7 @@ bool fn_bWriteDictionaries(const std::string &szInstall) {
 bool fn_bWriteSampleTextures(const std::string &szInstall);
 bool fn_bWriteSampleCircuit(const std::string &szInstall);
 bool fn_bWriteSampleCars(const std::string &szInstall);
+bool fn_bWriteSampleSounds(const std::string &szInstall);
 
 int main(int argc, char **argv) {
   if (argc != 2) {
@@ -55,6 +56,7 @@ int main(int argc, char **argv) {
       {"textures", fn_bWriteSampleTextures},
       {"circuit", fn_bWriteSampleCircuit},
       {"cars", fn_bWriteSampleCars},
+      {"sounds", fn_bWriteSampleSounds},
   };
   for (const auto &stStep : a_stSteps)
     if (!stStep.p_fnWrite(szInstall)) {
