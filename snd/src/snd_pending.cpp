@@ -48,11 +48,6 @@ void SND_fn_vDumpEventList(char *szBuffer, size_t ulSize) {
   if (ulSize > 0) szBuffer[0] = '\0';
 }
 
-// Until the playback core exists there are no voices to report.
-void SND_fn_vDumpVoiceList(char *szBuffer, size_t ulSize) {
-  if (ulSize > 0) szBuffer[0] = '\0';
-}
-
 // The supervisor's voice reports: counted until the supervisor exists.
 int32_t g_lPendingSupervisorVoiceReports;
 extern "C" void dbgSND_fn_vAddVoiceSample(tdlSndVoice, const stSoundResource *, const stSxdVoiceParam *) {
