@@ -41,3 +41,9 @@ void SND_fn_vStopObjectEvents(uint32_t ulObjectId) {
   ++g_lPendingStopSoundCalls;
   g_ulPendingLastStoppedObject = ulObjectId;
 }
+
+// The race's sound events, counted by kind.
+int32_t g_a_lPendingRaceSounds[C_lNbRaceSounds];
+void SND_fn_vRaceSoundEvent(int32_t lEvent) {
+  if (lEvent >= 0 && lEvent < C_lNbRaceSounds) ++g_a_lPendingRaceSounds[lEvent];
+}

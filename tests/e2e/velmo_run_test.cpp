@@ -36,6 +36,9 @@ fs::path fn_xTempDir(const char *szTag) {
   fs::path xDir = fs::temp_directory_path() / ("zarn_e2e_" + std::string(szTag) + "_" + std::to_string(getpid()));
   fs::remove_all(xDir);
   fs::create_directories(xDir);
+  // The game starts a race on the sample installation, written into the folder.
+  const std::string sTool = std::string(ZARN_BIN_DIR) + "/sampledata";
+  if (std::system(("\"" + sTool + "\" \"" + xDir.string() + "\" > /dev/null").c_str()) != 0) ADD_FAILURE() << sTool;
   return xDir;
 }
 
