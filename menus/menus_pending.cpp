@@ -48,10 +48,11 @@ void fn_vChooseRace() {
   g_lSelectedCircuit = 0;
   long lComputers = PLT_fn_lGetProfileInt("Z9", "Z9TMP_NBCONC", 21, g_szIniFile);
   long lLaps = PLT_fn_lGetProfileInt("Z9", "Z9TMP_NBTOURS", 3, g_szIniFile);
-  const long lMaxComputers = (g_lNbRosterDrivers > 1 ? g_lNbRosterDrivers : 1) - 1;
+  const long lHumans = g_lPendingMenuHumans > 0 ? 1 : 0;
+  const long lMaxComputers = g_lNbRosterDrivers - lHumans;
   if (lComputers < 0) lComputers = 0;
   if (lComputers > lMaxComputers) lComputers = lMaxComputers;
-  if (lComputers > C_lNbMaxCompetitors - 1) lComputers = C_lNbMaxCompetitors - 1;
+  if (lComputers > C_lNbMaxCompetitors - lHumans) lComputers = C_lNbMaxCompetitors - lHumans;
   if (lLaps < 1) lLaps = 1;
   g_a_stCircuitEntries[0].lLaps = static_cast<int32_t>(lLaps);
   g_lNbHumans = g_lPendingMenuHumans > 0 ? 1 : 0;

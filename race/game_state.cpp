@@ -51,6 +51,7 @@ char g_szMenuDescription[300];
 char g_szMenuFolder[300];
 char g_szMenuStartPage[64];
 bool g_bFirstMenuPass = true;
+bool g_bIntroDismissed;
 int32_t g_lLastMouseX = -1, g_lLastMouseY = -1;
 bool g_bMenuCursorInside;
 
@@ -137,10 +138,15 @@ void fn_vLoadMenus() {
   }
   // The intro picture stays until 60 s have passed or Space is down; a headless run
   // has no one to press it.
-  while (PLT_fn_eGetBackend() != PLT_eBackendHeadless &&
+  while (!g_bIntroDismissed && PLT_fn_eGetBackend() != PLT_eBackendHeadless &&
          PLT_fn_ulGetMilliseconds() - g_ulIntroStartMs < C_ulIntroWaitMs && !g_a_ucKeyState[C_ucKeySpace] &&
-         PLT_fn_bPausePoint())
+         PLT_fn_bPausePoint()) {
+    fn_vTraceGameKeys();
     PLT_fn_vSleep(1);
+  }
+  // Mend: once dismissed the intro stays gone, so a race left within the first minute
+  // does not hold the menus on the intro wait again.
+  g_bIntroDismissed = true;
   if (g_ucGameState != C_ucStateQuit) {
     fn_vReopenGlideWindow();
     g_ucGameState = C_ucStateMenuFrame;
