@@ -7,6 +7,8 @@
 
 #include "core/shell.h"
 #include "core/shell_util.h"
+#include "race/race_pending.h"
+#include "race/race_state.h"
 
 std::atomic<int32_t> g_bVideoPlaying;
 std::atomic<int32_t> g_bVideoPaused;
@@ -88,3 +90,11 @@ void FNT_fn_vDrawGlyph(uint16_t *p_uwBuffer, long lPitch, long lX, long lY, cons
 int32_t FNT_fn_lFindFont(const char *) { return -1; }
 
 void FNT_fn_vDrawText(int32_t, int32_t, int32_t, const char *, int32_t) {}
+
+// Videos play nothing; the start countdown puts the lights out 3 s into the race.
+void VID_fn_vPlayVideo(const char *, int32_t) {}
+void fn_vDrawStartCountdown(int32_t) {
+  if (g_lRaceStartState != 0 && g_rRaceTime >= 3 * C_rOne) g_lRaceStartState = 0;
+}
+void fn_vToggleHudTimes() {}
+void fn_vRequestHudMenu() {}

@@ -1,10 +1,5 @@
 // Stand-ins for the race subsystem until it is built.
 //
-// The game thread's body presents a plain moving picture until Escape is pressed (then
-// it has the main window destroyed, as the game does when the player quits) or the
-// shell stops it. With ZARN_GAME_LOG set it writes every key change it sees to that
-// file, one line each.
-//
 // The least of the track cursor and a computer driver that only steers towards the
 // ideal line, so that cars can be driven; the event actions of timing,
 // classification, pits, cameras and the wrong-way watch (they record the call and
@@ -18,9 +13,11 @@
 #include <vector>
 
 #include "core/error.h"
+#include "core/input.h"
 #include "core/ksbf.h"
 #include "core/shell.h"
 #include "race/race_pending.h"
+#include "race/game_state.h"
 #include "sim/car.h"
 #include "sim/circuit.h"
 #include "sim/control.h"
@@ -29,60 +26,6 @@
 #include "sim/physics.h"
 #include "sim/physics_race.h"
 #include "sim/physics_util.h"
-
-// ---- game flow ----
-
-std::atomic<int32_t> g_bInRace;
-std::atomic<uint8_t> g_ucRaceMode;
-std::atomic<uint8_t> g_ucRaceEndRequest;
-
-namespace {
-
-constexpr int C_iWidth = 640, C_iHeight = 480;
-
-void fn_vLog(FILE *p_xLog, const char *szFormat, unsigned uValue = 0) {
-  if (!p_xLog) return;
-  std::fprintf(p_xLog, szFormat, uValue);
-  std::fputc('\n', p_xLog);
-  std::fflush(p_xLog);
-}
-
-} // namespace
-
-long fn_vGameThreadMain(long, char **) {
-  const char *szLog = std::getenv("ZARN_GAME_LOG");
-  FILE *p_xLog = szLog && *szLog ? std::fopen(szLog, "w") : nullptr;
-  fn_vLog(p_xLog, "started");
-  g_bSwitchAwayAllowed = 1;
-  std::vector<uint16_t> a_uwFrame(static_cast<size_t>(C_iWidth) * C_iHeight);
-  uint8_t a_ucSeen[256] = {};
-  unsigned uFrame = 0;
-  while (PLT_fn_bPausePoint()) {
-    bool bAnyDown = false;
-    for (unsigned uKey = 0; uKey < 256; ++uKey) {
-      const uint8_t ucNow = g_a_ucKeyState[uKey];
-      bAnyDown = bAnyDown || ucNow;
-      if (ucNow == a_ucSeen[uKey]) continue;
-      a_ucSeen[uKey] = ucNow;
-      fn_vLog(p_xLog, ucNow ? "key down 0x%02X" : "key up 0x%02X", uKey);
-    }
-    if (a_ucSeen[DIK_ESCAPE]) {
-      fn_vLog(p_xLog, "quit");
-      PLT_fn_bPostMessage(g_hMainWindow, WM_DESTROY, 0, 0);
-      break;
-    }
-    // A band that moves each frame; white while a key is held.
-    for (int iY = 0; iY < C_iHeight; ++iY) {
-      const uint16_t uwColour = bAnyDown ? 0xFFFF : static_cast<uint16_t>(((iY + uFrame) & 0xFF) >> 3);
-      std::fill_n(&a_uwFrame[static_cast<size_t>(iY) * C_iWidth], C_iWidth, uwColour);
-    }
-    PLT_fn_vPresentFrame(a_uwFrame.data(), C_iWidth, C_iHeight, C_iWidth);
-    ++uFrame;
-  }
-  fn_vLog(p_xLog, "ended");
-  if (p_xLog) std::fclose(p_xLog);
-  return 0;
-}
 
 int32_t g_lPendingTyreSetCalls;
 void fn_vInitTyreSets(int32_t, int32_t) { ++g_lPendingTyreSetCalls; }
@@ -96,7 +39,7 @@ int32_t g_lPendingSeatCount;
 void fn_vSeatTrackCursor(stCar *, const stStartPosition *, int32_t) { ++g_lPendingSeatCount; }
 
 int32_t fn_lStartAnimsNearCar(stCompetitor *) { return 0; }
-int32_t fn_lViewFollowedCar(int32_t lView) { return lView == 0 ? 0 : -1; }
+int32_t fn_lViewFollowedCar(int32_t lView) { return lView >= 0 && lView < 2 ? g_a_lViewCar[lView] : -1; }
 
 // ---- competitor race fields, track cursor, computer driver ----
 
@@ -221,8 +164,8 @@ void fn_vUpdateCarTracker(stCompetitor *p_stComp) {
     fn_bRetreatTrackCursor(fn_lCompetitorIndex(p_stComp), &r.stCursor, &p);
 }
 
-// Steers towards a point of the ideal line about 12 m ahead; throttle and brake stay
-// as the control word has them.
+// Steers towards a point of the ideal line about 12 m ahead; a computer car drives
+// at full throttle, slowing for the bend it sees about 40 m ahead.
 void fn_vComputerDriverCallback(stCompetitor *p_stComp) {
   stCompetitor &r = *p_stComp;
   stMeca &m = p_stComp->p_stCar->stMeca_;
@@ -243,6 +186,17 @@ void fn_vComputerDriverCallback(stCompetitor *p_stComp) {
   if (rAngle < -rLock) rAngle = -rLock;
   r.rSteerDemand = rAngle;
   fn_vStoreSteerAngle(&m, rAngle);
+  if (!fn_bIsComputerCar(p_stComp)) return;
+  stTrackCursor stFar = stAim;
+  for (int32_t k = 0; k < 128 && fn_llManhattan(stFar.p_stPoint->stPosition, m.stPosition) < 40 * int64_t{C_rOne}; ++k)
+    fn_p_stCursorStepForward(&stFar);
+  const stVector e = fn_stSub(stFar.p_stPoint->stPosition, m.stPosition);
+  const double dFar = std::atan2(static_cast<double>(fn_rDot(e, l)), static_cast<double>(fn_rDot(e, f)));
+  const double dTarget = std::fabs(dFar) > 0.35 ? 13.0 : (std::fabs(dFar) > 0.15 ? 20.0 : 45.0);
+  const double dSpeed = static_cast<double>(fn_rVectorLength(&m.stVelocity)) / 65536.0;
+  if (dSpeed < dTarget) r.ulControl = C_ulCtrlAccelerate | (0xFFFu << 20);
+  else if (dSpeed > dTarget + 3.0) r.ulControl = C_ulCtrlBrake | (0xFFFu << 8);
+  else r.ulControl = 0;
 }
 
 void fn_vDetectNeighbourCars(stCompetitor *) {}
@@ -286,7 +240,10 @@ stEventAction *fn_p_stRecord(ePendingAction eKind, stEventAction *p_stNode) {
 stEventAction *fn_p_stActionChronoInter(void *, void *, stEventAction *p_stNode) {
   return fn_p_stRecord(C_lPendingChronoInter, p_stNode);
 }
-stEventAction *fn_p_stActionChronoLap(void *, void *, stEventAction *p_stNode) {
+void fn_vPendingLapLine(int32_t lComp);
+stEventAction *fn_p_stActionChronoLap(void *, void *p_vContext, stEventAction *p_stNode) {
+  const stTriggerContext *p_stContext = static_cast<const stTriggerContext *>(p_vContext);
+  if (p_stContext && p_stContext->p_stCar) fn_vPendingLapLine(p_stContext->p_stCar->lCarIndex);
   return fn_p_stRecord(C_lPendingChronoLap, p_stNode);
 }
 stEventAction *fn_p_stActionCameraFinish(void *, void *, stEventAction *p_stNode) {
@@ -348,3 +305,141 @@ int32_t fn_lReadBinaryANC(stKSBFFile *p_stFile) {
   g_lNbAnimPosition = lCount;
   return 1;
 }
+
+// ---- views and cameras ----
+
+int32_t g_a_lViewCar[2] = {0, 1};
+namespace {
+int32_t g_a_lViewType[2] = {3, 3};
+int32_t g_lCameraSet = 3;
+} // namespace
+
+void fn_vAssignPlayerViews() {
+  if (g_lNbRaceHumans > 2 || g_lNbHumans > 2) fn_vFatalError("CONC", "VIEWS");
+  g_a_lViewCar[0] = 0;
+  g_a_lViewCar[1] = g_bSplitScreen ? 1 : 0;
+}
+void fn_vFollowCar(int32_t lCar, int32_t lView, uint8_t) {
+  if (lView < 0 || lView > 1 || lCar < 0 || lCar >= g_lNbCompetitors) return;
+  g_a_lViewCar[lView] = lCar;
+}
+int32_t fn_lViewType(int32_t lView) { return lView >= 0 && lView < 2 ? g_a_lViewType[lView] : 0; }
+void fn_vSetViewType(int32_t lView, int32_t lType) {
+  if (lView >= 0 && lView < 2) g_a_lViewType[lView] = lType;
+}
+void fn_vUpdateViewCamera(int32_t) {}
+void fn_vSkipBufferSwaps(int32_t) {}
+int32_t fn_lCurrentCameraSet() { return g_lCameraSet; }
+int32_t fn_lRequestCameraSet(int32_t lSet) {
+  g_lCameraSet = lSet;
+  return 1;
+}
+
+// ---- the least of timing and classification ----
+
+namespace {
+struct stPendingTiming {
+  int32_t lLaps; // lap line crossings
+  uint8_t bFinished;
+  uint8_t bOut;
+  int32_t lFinishOrder; // 1 first
+  tdrReal rFinishTime;
+  tdrReal rLapStart;
+  tdrReal rBestLap;
+};
+stPendingTiming g_a_stPendingTiming[C_lNbMaxCompetitors];
+int32_t g_lPendingFinished;
+tdrReal g_rPendingFirstFinish;
+} // namespace
+
+void fn_vInitRaceTiming() {
+  std::memset(g_a_stPendingTiming, 0, sizeof g_a_stPendingTiming);
+  std::memset(g_a_ucPendingLapCounter, 0, sizeof g_a_ucPendingLapCounter);
+  g_lPendingFinished = 0;
+  g_rPendingFirstFinish = 0;
+}
+void fn_vInitClassification() {}
+
+// A lap-line crossing: the first starts lap 1; the crossing after the last lap finishes.
+void fn_vPendingLapLine(int32_t lComp) {
+  if (lComp < 0 || lComp >= C_lNbMaxCompetitors) return;
+  stPendingTiming &t = g_a_stPendingTiming[lComp];
+  if (t.bFinished) return;
+  if (t.lLaps > 0) {
+    const tdrReal rLap = g_rRaceTime - t.rLapStart;
+    if (t.rBestLap == 0 || rLap < t.rBestLap) t.rBestLap = rLap;
+  }
+  t.rLapStart = g_rRaceTime;
+  ++t.lLaps;
+  if (lComp < C_lNbCarEventStates) g_a_ucPendingLapCounter[lComp] = static_cast<uint8_t>(t.lLaps);
+  if (t.lLaps > (g_lRaceLaps > 0 ? g_lRaceLaps : 1)) {
+    t.bFinished = 1;
+    t.lFinishOrder = ++g_lPendingFinished;
+    t.rFinishTime = g_rRaceTime;
+    if (g_rPendingFirstFinish == 0) g_rPendingFirstFinish = g_rRaceTime;
+    // A finished computer car is flagged for the classification.
+    if (!fn_bIsHumanCar(&g_a_stCompetitor[lComp])) g_a_stCompetitor[lComp].aucFlags[0] |= 0x80;
+  }
+}
+bool fn_bTimingFinished(int32_t lComp) {
+  return lComp >= 0 && lComp < C_lNbMaxCompetitors && g_a_stPendingTiming[lComp].bFinished;
+}
+bool fn_bTimingOut(int32_t lComp) {
+  return lComp >= 0 && lComp < C_lNbMaxCompetitors && g_a_stPendingTiming[lComp].bOut;
+}
+void fn_vMarkNotClassified(int32_t lComp) {
+  if (lComp >= 0 && lComp < C_lNbMaxCompetitors) g_a_stPendingTiming[lComp].bOut = 1;
+}
+// Finished cars by finishing order, then by laps and distance along the line.
+int32_t fn_lRacePosition(int32_t lComp) {
+  if (lComp < 0 || lComp >= C_lNbMaxCompetitors) return 0;
+  const auto fn_llKey = [](int32_t i) -> int64_t {
+    const stPendingTiming &t = g_a_stPendingTiming[i];
+    if (t.bFinished) return (int64_t{1} << 50) - t.lFinishOrder;
+    const stTrackCursor &c = g_a_stCompetitor[i].stCursor;
+    const int64_t llStamp = c.p_stPoint ? c.p_stPoint->uwStamp : 0;
+    return (int64_t{t.lLaps} << 20) + llStamp;
+  };
+  int32_t lPosition = 1;
+  const int32_t n = g_lNbRaceHumans + g_lNbRaceComputers;
+  for (int32_t i = 0; i < n && i < C_lNbMaxCompetitors; ++i)
+    if (i != lComp && (fn_llKey(i) > fn_llKey(lComp) || (fn_llKey(i) == fn_llKey(lComp) && i < lComp))) ++lPosition;
+  return lPosition;
+}
+tdrReal fn_rFirstFinishTime() { return g_rPendingFirstFinish; }
+tdrReal fn_rBestLapTime(int32_t lComp) {
+  return lComp >= 0 && lComp < C_lNbMaxCompetitors ? g_a_stPendingTiming[lComp].rBestLap : 0;
+}
+int32_t fn_lLapsCompleted(int32_t lComp) {
+  if (lComp < 0 || lComp >= C_lNbMaxCompetitors) return 0;
+  const int32_t l = g_a_stPendingTiming[lComp].lLaps - 1;
+  return l < 0 ? 0 : l;
+}
+tdrReal fn_rFinishTime(int32_t lComp) {
+  return lComp >= 0 && lComp < C_lNbMaxCompetitors ? g_a_stPendingTiming[lComp].rFinishTime : 0;
+}
+int32_t fn_lCarAtPosition(int32_t lPosition) {
+  const int32_t n = g_lNbRaceHumans + g_lNbRaceComputers;
+  for (int32_t i = 0; i < n && i < C_lNbMaxCompetitors; ++i)
+    if (fn_lRacePosition(i) == lPosition) return i;
+  return 0;
+}
+int32_t fn_lGetPreviousTrackCar(int32_t lComp) {
+  const int32_t n = g_lNbRaceHumans + g_lNbRaceComputers;
+  return n > 0 ? fn_lCarAtPosition(fn_lRacePosition(lComp) > 1 ? fn_lRacePosition(lComp) - 1 : n) : 0;
+}
+int32_t fn_lGetNextTrackCar(int32_t lComp) {
+  const int32_t n = g_lNbRaceHumans + g_lNbRaceComputers;
+  return n > 0 ? fn_lCarAtPosition(fn_lRacePosition(lComp) < n ? fn_lRacePosition(lComp) + 1 : 1) : 0;
+}
+void fn_vAccumulateLapTimes() {}
+void fn_vInitMechanicalFailures() {}
+void fn_vRollMechanicalFailures() {}
+
+// ---- computer drivers, pits, menus ----
+
+void fn_vPrepareComputerDriversStart() {}
+void fn_vDecisionCallback(stCompetitor *) {}
+void fn_vSetIdealTrackDisplay(uint8_t) {}
+void fn_vPitStopStepAll() {}
+bool fn_bPitGuidanceConfirmed(const stCompetitor *) { return false; }

@@ -98,3 +98,88 @@ enum ePendingAction : int32_t {
   C_lNbPendingActions
 };
 extern int32_t g_a_lPendingActionCalls[C_lNbPendingActions];
+
+// ---- services the game flow calls in subsystems not built yet ----
+
+// Sound engine: the race's sound events (crowd, car loops, start, end, volumes).
+enum eRaceSound : int32_t {
+  C_lSoundStartEngine,
+  C_lSoundVolumes,
+  C_lSoundCrowdStart,
+  C_lSoundCrowdStop,
+  C_lSoundAllCarsStop,
+  C_lSoundCarLoopsStart,
+  C_lSoundLoadCarSounds,
+  C_lSoundRaceStart,
+  C_lSoundRaceEnd,
+  C_lSoundRaceMusicEnd,
+  C_lSoundCarHook,
+  C_lSoundDriverSetup,
+  C_lNbRaceSounds
+};
+void SND_fn_vRaceSoundEvent(int32_t lEvent);
+extern int32_t g_a_lPendingRaceSounds[C_lNbRaceSounds];
+
+// Video player (overlay): plays a video file; the stand-in plays nothing.
+void VID_fn_vPlayVideo(const char *szFile, int32_t lMode);
+// HUD (overlay): the start countdown of a view (ends the start sequence), the time
+// display toggle of time attack, the HUD menu request.
+void fn_vDrawStartCountdown(int32_t lView);
+void fn_vToggleHudTimes();
+void fn_vRequestHudMenu();
+
+// Replays: the recorder's frame step (0 live race), records and best ghosts.
+uint8_t REPLAY_fn_ucStepRecorder();
+void REPLAY_fn_vUpdateRecords();
+void REPLAY_fn_vSaveBestGhosts();
+
+// Rendering: race effects, rain, and the drawing of a race frame (clear, views, swap).
+void fn_vInitRaceEffectsPending();
+void fn_vRespawnRain();
+void fn_vClearFrame();
+void fn_vDrawRaceViews();
+void fn_vSwapFrame();
+// 0 keeps the race frame from drawing (headless races, benchmarks).
+extern uint8_t g_bDrawRaceFrames;
+
+// Views and cameras: which car each view follows, view types, camera sets.
+void fn_vAssignPlayerViews();
+void fn_vFollowCar(int32_t lCar, int32_t lView, uint8_t ucKey);
+int32_t fn_lViewType(int32_t lView);
+void fn_vSetViewType(int32_t lView, int32_t lType);
+void fn_vUpdateViewCamera(int32_t lView);
+void fn_vSkipBufferSwaps(int32_t lCount);
+int32_t fn_lCurrentCameraSet();
+int32_t fn_lRequestCameraSet(int32_t lSet);
+extern int32_t g_a_lViewCar[2];
+
+// Timing and classification: the least of them (laps through the lap line, finish
+// order, best laps), failures.
+void fn_vInitRaceTiming();
+void fn_vInitClassification();
+bool fn_bTimingFinished(int32_t lComp);
+bool fn_bTimingOut(int32_t lComp);
+void fn_vMarkNotClassified(int32_t lComp);
+int32_t fn_lRacePosition(int32_t lComp); // 1 the leader
+tdrReal fn_rFirstFinishTime();
+tdrReal fn_rBestLapTime(int32_t lComp); // 0 none
+int32_t fn_lLapsCompleted(int32_t lComp);
+tdrReal fn_rFinishTime(int32_t lComp);
+int32_t fn_lCarAtPosition(int32_t lPosition);
+int32_t fn_lGetPreviousTrackCar(int32_t lComp);
+int32_t fn_lGetNextTrackCar(int32_t lComp);
+void fn_vAccumulateLapTimes();
+void fn_vInitMechanicalFailures();
+void fn_vRollMechanicalFailures();
+
+// Computer drivers: their start, the decision callback, the trajectory display.
+void fn_vPrepareComputerDriversStart();
+void fn_vDecisionCallback(stCompetitor *p_stComp);
+void fn_vSetIdealTrackDisplay(uint8_t ucOption);
+
+// Pit stops: the pit step of every competitor and the pit code's guidance check.
+void fn_vPitStopStepAll();
+bool fn_bPitGuidanceConfirmed(const stCompetitor *p_stComp);
+
+// Menus: the status flags of a player row (bit 0 taking part, bit 2 disqualified).
+uint32_t fn_ulPlayerRowFlags(int32_t lRow);

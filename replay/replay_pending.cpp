@@ -12,3 +12,8 @@ uint8_t g_aucReplayEffects[C_lNbMaxCompetitors];
 int32_t g_lPendingLastReplayEvent = -1;
 
 void REPLAY_fn_vAddCarEvent(int32_t, int32_t lCode) { g_lPendingLastReplayEvent = lCode; }
+
+// The recorder leaves the race live; records and ghosts are not kept.
+uint8_t REPLAY_fn_ucStepRecorder() { return 0; }
+void REPLAY_fn_vUpdateRecords() {}
+void REPLAY_fn_vSaveBestGhosts() {}
