@@ -27,6 +27,7 @@
 #include "menus/menus_pending.h"
 #include "platform/board.h"
 #include "platform/plat_clock.h"
+#include "platform/plat_input.h"
 #include "platform/plat_profile.h"
 #include "race/competitor.h"
 #include "race/game_state.h"
@@ -129,8 +130,11 @@ int main(int argc, char **argv) {
   fn_vStartGameLoop();
   while (g_ucGameState != C_ucStateQuit) {
     if (g_ucGameState == C_ucStateRaceFrame) {
-      for (; ulNextKey < a_stKeys.size() && a_stKeys[ulNextKey].rTime <= g_rRaceTime; ++ulNextKey)
+      // A key reaches the keyboard device (the players' controls) and the key table (race keys).
+      for (; ulNextKey < a_stKeys.size() && a_stKeys[ulNextKey].rTime <= g_rRaceTime; ++ulNextKey) {
         g_a_ucKeyState[a_stKeys[ulNextKey].ucKey] = a_stKeys[ulNextKey].bDown ? 0x80 : 0;
+        PLT_fn_vQueueKeyEvent(a_stKeys[ulNextKey].ucKey, a_stKeys[ulNextKey].bDown);
+      }
       if (!bHandedOver && g_rRaceTime > rMax) {
         bHandedOver = true;
         for (int32_t i = 0; i < g_lNbRaceHumans; ++i)

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/shell.h"
+#include "platform/plat_input.h"
 #include "platform/plat_profile.h"
 #include "sim/control.h"
 #include "menus/menus_pending.h"
@@ -171,6 +172,7 @@ TEST(HeadlessRace, TwentyOneComputersAndAScriptedHumanRunFromLaunchToResults) {
     if (g_ucGameState == C_ucStateRaceFrame) {
       if (lSettling < 0) lSettling = g_lSettlingSteps;
       // The human holds the accelerate key, then lets the computer drive after 60 s.
+      if (!g_a_ucKeyState[g_a_ucControlKeys[0]]) PLT_fn_vQueueKeyEvent(g_a_ucControlKeys[0], true);
       g_a_ucKeyState[g_a_ucControlKeys[0]] = 0x80;
       if (!bHandedOver && g_rRaceTime > 60 * C_rOne && !fn_bCompetitorFinished(0)) {
         bHandedOver = true;
@@ -182,6 +184,7 @@ TEST(HeadlessRace, TwentyOneComputersAndAScriptedHumanRunFromLaunchToResults) {
     fn_vGameStatePass();
   }
   g_a_ucKeyState[g_a_ucControlKeys[0]] = 0;
+  PLT_fn_vQueueKeyEvent(g_a_ucControlKeys[0], false);
   std::filesystem::current_path(xHere);
   ASSERT_EQ(g_ucGameState, C_ucStateQuit) << "the game quits from the menus after the results";
   EXPECT_EQ(g_lPendingMenuStarts - lStarts, 2) << "menus started before the race and after it";
