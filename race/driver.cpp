@@ -20,8 +20,7 @@ namespace {
 // How fast the wheels follow the steering chosen: the share of the gap closed per second.
 constexpr tdrReal C_rSteerRate = 20 * C_rOne;
 
-constexpr uint32_t C_ulClearManoeuvre =
-    C_ulDrvDrive | C_ulDrvReverse | C_ulDrvWait | C_ulDrvStop | C_ulDrvAimOffset;
+constexpr uint32_t C_ulClearManoeuvre = C_ulDrvDrive | C_ulDrvReverse | C_ulDrvWait | C_ulDrvStop | C_ulDrvAimOffset;
 
 uint32_t fn_ulThrottleWord(int64_t p) {
   if (p < 0) p = 0;
@@ -285,7 +284,8 @@ void fn_vComputerDriverCallback(stCompetitor *p_stComp) {
   }
   const uint32_t W0 = p_stComp->ulControl;
   const stVector &om = m.stAngularVelocity;
-  if (int64_t{std::abs(om.x)} + std::abs(om.y) + std::abs(om.z) <= 100000) p_stComp->ulControl = fn_ulSpeedControl(p_stComp, W0);
+  if (int64_t{std::abs(om.x)} + std::abs(om.y) + std::abs(om.z) <= 100000)
+    p_stComp->ulControl = fn_ulSpeedControl(p_stComp, W0);
   else p_stComp->ulControl = 0;
   if (p_stComp->pfn_vPhysics == fn_vStepCarMechanics && !(S & C_ulDrvParking))
     fn_vCheckWheelSlide(p_stComp, &p_stComp->ulControl);

@@ -133,8 +133,8 @@ void fn_vBuildBrakingTable(stCompetitor *p_stComp, uint32_t ulBrake, tdrReal rTo
     stVector stLast = m.stPosition;
     for (int32_t k = 0; k < C_lBrakeTestMaxSteps && g_lBrakeTestState != 4 && g_lBrakeTestState != 0; ++k) {
       stLast = m.stPosition;
-      g_lBrakeTestState =
-          fn_lBrakeTestStep(p_stComp, g_lBrakeTestState, g_rBrakeTestSpeed, &g_stBrakeTestPosition, &g_rBrakeTestMaxSpeed);
+      g_lBrakeTestState = fn_lBrakeTestStep(p_stComp, g_lBrakeTestState, g_rBrakeTestSpeed, &g_stBrakeTestPosition,
+                                            &g_rBrakeTestMaxSpeed);
       if (g_lBrakeTestState == 0) break;
       fn_vRunCallbacks(p_stComp);
       fn_lBrakeTestDistance(p_stComp, g_lBrakeTestState, &stLast, &g_rBrakeTestDistance, &g_rBrakeTestStep);

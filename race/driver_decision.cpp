@@ -18,9 +18,10 @@ tdrReal g_a_rPrevSteer[C_lNbMaxCompetitors];
 
 namespace {
 
-
 // Left normal of a point's direction.
-stVector fn_stLeftNormal(const stArcPoint *p_stPoint) { return {-p_stPoint->stDirection.y, p_stPoint->stDirection.x, 0}; }
+stVector fn_stLeftNormal(const stArcPoint *p_stPoint) {
+  return {-p_stPoint->stDirection.y, p_stPoint->stDirection.x, 0};
+}
 
 tdrReal fn_rDot2D(const stVector &a, const stVector &b) { return fn_rMul(a.x, b.x) + fn_rMul(a.y, b.y); }
 
@@ -60,15 +61,16 @@ void fn_lComputeRoadMargins(const stTrackCursor *p_stCursor, const stCar *p_stCa
   const stVector n = fn_stLeftNormal(P);
   const tdrReal lat = fn_rDot2D(fn_stSub(m.stPosition, P->stPosition), n);
   tdrReal rLeft = fn_rPointWidth(P, 0) - lat, rRight = fn_rPointWidth(P, 1) + lat;
-  const tdrReal rExtent = 2 * std::abs(fn_rDot2D(m.stOrientation.a_stRow[1], n)) +
-                          4 * std::abs(fn_rDot2D(m.stOrientation.a_stRow[0], n));
+  const tdrReal rExtent =
+      2 * std::abs(fn_rDot2D(m.stOrientation.a_stRow[1], n)) + 4 * std::abs(fn_rDot2D(m.stOrientation.a_stRow[0], n));
   rLeft -= rExtent >> 1;
   rRight -= rExtent >> 1;
   *p_rLeft = rLeft, *p_rRight = rRight, *p_rLateral = lat, *p_rExtent = rExtent;
 }
 
 tdrReal fn_rLaneSteer(const stCompetitor *p_stComp) {
-  const stArcPoint *L = p_stComp->stLookAhead.p_stPoint ? p_stComp->stLookAhead.p_stPoint : p_stComp->stCursor.p_stPoint;
+  const stArcPoint *L =
+      p_stComp->stLookAhead.p_stPoint ? p_stComp->stLookAhead.p_stPoint : p_stComp->stCursor.p_stPoint;
   if (!L) return 0;
   const tdrReal lat = p_stComp->rLateralOffset;
   constexpr tdrReal C_rKeep = 95536;
@@ -160,7 +162,8 @@ stVector *fn_p_stChooseAimPoint(stCompetitor *p_stComp, stVector *p_stOut) {
     const stArcPoint *P = p_stComp->stCursor.p_stPoint;
     constexpr tdrReal C_rRoom = 80000;
     const bool bRoomy = std::abs(m.ax_rFreeMotion[C_lFreeSpeed]) <= 10 * C_rOne &&
-                        int64_t{fn_rPointWidth(P, 2)} - lat >= C_rRoom && int64_t{fn_rPointWidth(P, 3)} + lat >= C_rRoom;
+                        int64_t{fn_rPointWidth(P, 2)} - lat >= C_rRoom &&
+                        int64_t{fn_rPointWidth(P, 3)} + lat >= C_rRoom;
     if (!bRoomy) fn_vLimitSteerToRoad(p_stComp);
   }
   if (p_stComp->lFailureLevel > 0 && p_stComp->lPitRequest == 0) {
@@ -218,8 +221,9 @@ stVector *fn_p_stChooseParkingPoint(stCompetitor *p_stComp, stVector *p_stOut) {
   if (!L || !P || !p_stComp->ucInsideRoad) {
     S |= C_ulDrvStopAtPoint;
     p_stComp->stGuidanceOffset = m.stPosition;
-    if (P) p_stComp->rGuidanceSteer = P->stDirection.x, p_stComp->lGuidanceSign = P->stDirection.y,
-           p_stComp->lGuidanceWord2 = P->stDirection.z;
+    if (P)
+      p_stComp->rGuidanceSteer = P->stDirection.x, p_stComp->lGuidanceSign = P->stDirection.y,
+      p_stComp->lGuidanceWord2 = P->stDirection.z;
     fn_vSetDriverState(p_stComp, S);
     *p_stOut = m.stPosition;
     return p_stOut;

@@ -23,7 +23,6 @@ int32_t g_lStuckRetirements;
 
 namespace {
 
-
 int32_t fn_lSign(tdrReal r) { return r > 0 ? 1 : (r < 0 ? -1 : 0); }
 
 } // namespace

@@ -32,3 +32,7 @@ void fn_vStartDamageSmoke(int32_t) {}
 void fn_vStopDamageSmoke(int32_t) {}
 
 int32_t g_lCurrentViewport = -1;
+
+uint8_t g_aucRearLightOn[C_lNbRenderCars];
+uint8_t g_aucRainSprayOn[C_lNbRenderCars];
+void fn_vResetCarTyreMarks(int32_t) { ++g_stRenderRequests.lMarkCloses; }

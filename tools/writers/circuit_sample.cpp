@@ -140,7 +140,8 @@ int fn_iArcPart(const std::vector<stStation> &a_stSt, int k) {
   const double dLeft = dEndS - stS.s;
   const int iBend = (iSeg + 1) % static_cast<int>(std::size(C_a_stSegments));
   const double v = fn_a_dStraightEndSpeeds()[iSeg], c = fn_dCornerSpeed(iBend);
-  const double dEntry = std::max(0.0, (v * v - c * c) / (2 * C_dSampleBraking) - fn_dFormulaDistance(v, c, C_iSampleLatestBraker));
+  const double dEntry =
+      std::max(0.0, (v * v - c * c) / (2 * C_dSampleBraking) - fn_dFormulaDistance(v, c, C_iSampleLatestBraker));
   const double dZone = std::max(C_dSampleZoneLength, fn_dFormulaDistance(v, c, 0) + 20.0);
   if (dLeft <= dEntry) return iSeg * 4 + C_iPartEntry;
   if (dLeft <= dEntry + dZone) return iSeg * 4 + C_iPartZone;
@@ -282,9 +283,9 @@ stWrtCircuit WRT_fn_stMakeSampleCircuit() {
     a_lW[3] = fn_rFromFloat(std::cos(stS.dHeading)), a_lW[4] = fn_rFromFloat(std::sin(stS.dHeading));
     a_lW[6] = static_cast<int32_t>(std::lround(dLap - stS.s));
     a_lW[7] = fn_rFromFloat(a_dSpeed[k]);
-    // Usable widths keep 1.5 m off the kerbs (at speed they break a computer car's
+    // Usable widths keep a metre off the kerbs (at speed they break a computer car's
     // suspension), the wide ones reach the walls (quarter metres).
-    a_lW[8] = a_lW[9] = static_cast<int32_t>(4 * (dR - 1.5));
+    a_lW[8] = a_lW[9] = static_cast<int32_t>(4 * (dR - 1));
     a_lW[18] = a_lW[19] = static_cast<int32_t>(4 * dW);
     a_iArcOfPoint.push_back(fn_iArcPart(a_stSt, k));
     stC.stArcs.a_aPoints.push_back(a_lW);
@@ -301,12 +302,13 @@ stWrtCircuit WRT_fn_stMakeSampleCircuit() {
     const int iPart = a_iPart[i], iSeg = iPart / 4, iKind = iPart % 4;
     const int iCount = (i + 1 < iNbArcs ? a_iFirst[i + 1] : static_cast<int>(a_iArcOfPoint.size())) - a_iFirst[i];
     // The bend a part leads to: its own segment for a bend, the next for a straight.
-    const int iBend = C_a_stSegments[iSeg].dRadius != 0 ? iSeg : (iSeg + 1) % static_cast<int>(std::size(C_a_stSegments));
+    const int iBend =
+        C_a_stSegments[iSeg].dRadius != 0 ? iSeg : (iSeg + 1) % static_cast<int>(std::size(C_a_stSegments));
     std::array<int32_t, 15> a_lA{};
-    a_lA[0] = iKind == C_iPartStraight ? 0 : 1;                                  // field A: shorter look-ahead
-    a_lA[1] = iKind == C_iPartBend ? 2 : (iKind == C_iPartStraight ? 0 : 1);     // field B: harder to pass
-    a_lA[2] = iKind;                                                           // kind
-    a_lA[3] = iKind == C_iPartStraight ? iSeg + 1 : -(iBend + 1);               // group: left bends negative
+    a_lA[0] = iKind == C_iPartStraight ? 0 : 1;                              // field A: shorter look-ahead
+    a_lA[1] = iKind == C_iPartBend ? 2 : (iKind == C_iPartStraight ? 0 : 1); // field B: harder to pass
+    a_lA[2] = iKind;                                                         // kind
+    a_lA[3] = iKind == C_iPartStraight ? iSeg + 1 : -(iBend + 1);            // group: left bends negative
     a_lA[7] = fn_rFromFloat(iKind == C_iPartStraight ? C_dSampleTopSpeed : fn_dCornerSpeed(iBend));
     a_lA[9] = iCount;
     a_lA[10] = a_iFirst[i];
@@ -430,7 +432,7 @@ stWrtCircuit WRT_fn_stMakeSampleCircuit() {
     stC.a_stGrid.push_back({fn_stV(110 - 8.0 * (i / 2) - 2.0 * (i % 2), (i % 2) ? -3 : 3, 0), fn_stV(1, 0, 0), {}});
   // Computer drivers: one profile per car model of the sample roster's field, named as
   // the roster names them, so that each car finds its own. Styles go round cautious,
-  // middle and bold; braking skills spread from the latest braker's down by one every
+  // middle and bold; braking skills spread from the latest braker's down by three every
   // two cars, so the field spreads out.
   const stWrtRoster stRoster = WRT_fn_stSampleRoster(C_lNbCars / 2);
   stC.bProfiles = true;
@@ -438,7 +440,7 @@ stWrtCircuit WRT_fn_stMakeSampleCircuit() {
     stWrtProfile stP;
     stP.szName = stRoster.a_stDrivers[i].a_szText[3];
     stP.lProfile0 = 100 + i;
-    stP.a_ucBytes = {static_cast<uint8_t>(1 + i % 3), 2, static_cast<uint8_t>(C_iSampleLatestBraker - i / 2),
+    stP.a_ucBytes = {static_cast<uint8_t>(1 + i % 3), 2, static_cast<uint8_t>(C_iSampleLatestBraker - 3 * (i / 2)),
                      static_cast<uint8_t>(80 + i % 20)};
     stP.lProfile1 = i;
     stC.a_stProfiles.push_back(stP);

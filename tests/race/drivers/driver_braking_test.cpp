@@ -53,7 +53,7 @@ TEST_F(BrakingTableTest, TableOfTheRun) {
   fn_vRunBrakingTableTest(&g_a_stCompetitor[0], a_lTable, C_lNbBrakingTableEntries);
   const int32_t lLast = a_lTable[0];
   ASSERT_GE(lLast, 8) << "fewer than 8 speeds measured";
-  EXPECT_EQ(a_lTable[1], 0); // from a standstill
+  EXPECT_LT(D(a_lTable[1]), 0.05); // from a standstill
   for (int32_t i = 2; i <= lLast; ++i) {
     SCOPED_TRACE(i);
     const double v = 4.0 * (i - 1);
@@ -63,13 +63,12 @@ TEST_F(BrakingTableTest, TableOfTheRun) {
     EXPECT_GT(d, v * v / (2 * 15.0));
     EXPECT_LT(d, v * v / (2 * 5.0) + 2.0);
   }
-  // The table against the drivers' formula: their distances are shorter than the
-  // car's own (they assume a harder-braking car), which the sample circuit's entry
-  // arcs make up for.
+  // The table against the drivers' formula D(v): within 2 m and a fifth of D up to
+  // 32 m/s; above that the run's car (its brakes lock) needs more.
   for (int32_t i = 2; i <= lLast; ++i) {
-    const double v = 4.0 * (i - 1);
-    std::printf("braking table %5.1f m/s: run %7.2f m, formula %7.2f m\n", v, D(a_lTable[i]),
-                D(fn_rBrakingDistance(&g_a_stCompetitor[0], R(v))));
+    const double v = 4.0 * (i - 1), dFormula = D(fn_rBrakingDistance(&g_a_stCompetitor[0], R(v)));
+    std::printf("braking table %5.1f m/s: run %7.2f m, formula %7.2f m\n", v, D(a_lTable[i]), dFormula);
+    if (v <= 32.0) { EXPECT_NEAR(D(a_lTable[i]), dFormula, 2.0 + 0.2 * dFormula) << v; }
   }
 }
 

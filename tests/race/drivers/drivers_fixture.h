@@ -26,9 +26,9 @@ protected:
   static void SetUpTestSuite() {
     if (!fn_szInstall().empty()) return;
     std::random_device xRandom;
-    fn_szInstall() =
-        (std::filesystem::temp_directory_path() / ("zarn_drivers_" + std::to_string(xRandom()) + std::to_string(xRandom())))
-            .string();
+    fn_szInstall() = (std::filesystem::temp_directory_path() /
+                      ("zarn_drivers_" + std::to_string(xRandom()) + std::to_string(xRandom())))
+                         .string();
     const std::string szTool = std::string(ZARN_BIN_DIR) + "/sampledata";
     ASSERT_EQ(std::system(("\"" + szTool + "\" \"" + fn_szInstall() + "\" > /dev/null").c_str()), 0);
     DRV_fn_vOpenBoard();
@@ -80,8 +80,7 @@ protected:
     g_lDeltaTime = C_lDriveStep;
     g_rRaceTime = 0;
     m_a_stWatch.assign(static_cast<size_t>(lNbCars), stWatch{});
-    for (int32_t i = 0; i < lNbCars; ++i)
-      m_a_stWatch[i].uwStamp = g_a_stCompetitor[i].stCursor.p_stPoint->uwStamp;
+    for (int32_t i = 0; i < lNbCars; ++i) m_a_stWatch[i].uwStamp = g_a_stCompetitor[i].stCursor.p_stPoint->uwStamp;
     m_a_a_cAhead.assign(static_cast<size_t>(lNbCars), std::vector<int8_t>(static_cast<size_t>(lNbCars), 0));
     m_lOvertakes = 0;
     m_lSteps = 0;
