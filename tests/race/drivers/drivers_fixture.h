@@ -14,6 +14,8 @@
 
 #include "core/input.h"
 #include "race/driver.h"
+#include "sim/debris.h"
+#include "sim/engine.h"
 #include "sim/collide.h"
 #include "tools/drive/drive_world.h"
 
@@ -76,6 +78,9 @@ protected:
       g_a_rPrevSteer[i] = 0;
     }
     g_lStuckReversals = g_lStuckRetirements = 0;
+    // The random draws of the race (debris and detached parts, throttle cuts) from a fixed seed.
+    g_ulDebrisSeed = 12345;
+    fn_vSeedThrottleCut(12345);
     // Steps of 1/60 s, as the driving program takes them.
     g_lDeltaTime = C_lDriveStep;
     g_rRaceTime = 0;

@@ -5,6 +5,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 
 #include "tests/race/drivers/drivers_fixture.h"
 
@@ -83,17 +86,31 @@ TEST_F(DriversRaceTest, TwentyTwoCarsRaceFiveLaps) {
   EXPECT_LT(std::abs(dWinnerBest - dLoneBest) / dLoneBest, 0.08);
 }
 
+// The same start gives the same race: this test run again in two fresh processes gives
+// the same state of every car and the same distances after 40 s.
 TEST_F(DriversRaceTest, SameStartSameRace) {
-  uint64_t a_ullHash[2];
-  std::vector<double> a_dFinish[2];
-  for (int32_t r = 0; r < 2; ++r) {
+  if (std::getenv("ZARN_DRIVERS_RACE_ONCE")) {
     fn_vLoad(22);
     while (g_rRaceTime < 40 * C_rOne) fn_vStepAndWatch();
-    a_ullHash[r] = fn_ullHashAll();
-    for (const stWatch &w : m_a_stWatch) a_dFinish[r].push_back(w.dDistance);
+    std::printf("hash=%016llx", static_cast<unsigned long long>(fn_ullHashAll()));
+    for (const stWatch &w : m_a_stWatch) std::printf(" %.0f", w.dDistance);
+    std::printf("\n");
+    return;
   }
-  EXPECT_EQ(a_ullHash[0], a_ullHash[1]);
-  EXPECT_EQ(a_dFinish[0], a_dFinish[1]);
+  const std::string szSelf = std::filesystem::read_symlink("/proc/self/exe").string();
+  const std::string szCommand = "ZARN_DRIVERS_RACE_ONCE=1 \"" + szSelf +
+                                "\" --gtest_filter=DriversRaceTest.SameStartSameRace 2>/dev/null | grep '^hash='";
+  std::string a_szOut[2];
+  for (std::string &szOut : a_szOut) {
+    FILE *p_xPipe = popen(szCommand.c_str(), "r");
+    ASSERT_NE(p_xPipe, nullptr);
+    char a_cLine[512] = {};
+    while (std::fgets(a_cLine, sizeof a_cLine, p_xPipe)) szOut += a_cLine;
+    pclose(p_xPipe);
+  }
+  std::printf("%s", a_szOut[0].c_str());
+  ASSERT_FALSE(a_szOut[0].empty());
+  EXPECT_EQ(a_szOut[0], a_szOut[1]);
 }
 
 } // namespace
