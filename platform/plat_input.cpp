@@ -320,6 +320,12 @@ bool PLT_fn_bNextScriptEventTime(uint32_t *p_ulNextMs) {
   return true;
 }
 
+bool PLT_fn_bScriptedInputPending() {
+  if (PLT_fn_bKeyRecordsWaiting()) return true;
+  std::lock_guard<std::mutex> xLock(g_xInputLock);
+  return g_ulNextScriptEvent < g_a_stScript.size();
+}
+
 bool PLT_fn_bTakeScriptBoxAnswer(int32_t *p_lAnswer, uint32_t *p_ulAtMs) {
   std::lock_guard<std::mutex> xLock(g_xInputLock);
   if (g_ulNextBoxAnswer >= g_a_stBoxAnswers.size()) return false;

@@ -37,6 +37,9 @@ bool PLT_fn_bKeyRecordsWaiting();
 // when the file cannot be read or a line is malformed; nothing is loaded then.
 bool PLT_fn_bLoadInputScript(const char *szPath);
 void PLT_fn_vUnloadInputScript();
+// True while a loaded input script still has events to deliver or keyboard records
+// wait to be read: something may still press or release a key.
+bool PLT_fn_bScriptedInputPending();
 
 // Scan codes the game code names.
 constexpr uint8_t DIK_ESCAPE = 0x01;

@@ -2,16 +2,22 @@
 #include <gtest/gtest.h>
 #include <SDL.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 #include "core/debugtools.h"
 #include "core/input.h"
 #include "core/shell.h"
 #include "platform/plat_clock.h"
+#include "platform/plat_input.h"
+#include "platform/plat_window.h"
+#include "tests/support/test_folder.h"
 #include "platform/plat_joystick.h"
 
 namespace {
@@ -143,6 +149,51 @@ TEST(KeyWaits, ReturnAtOnceHeadless) {
   fn_vPauseOnKeyCombination();
   g_a_ucKeyState[25] = 0;
   g_bWindowActive = 0;
+}
+
+// The child of FollowTheInputScriptHeadless: a game thread waits while this thread
+// plays the shell's part.
+[[noreturn]] void fn_vRunScriptedWaits(const std::string &szPath) {
+  for (auto &ucKey : g_a_ucKeyState) ucKey = 0;
+  g_bWindowActive = 1;
+  setenv("ZARN_BACKEND", "headless", 1);
+  PLT_fn_eSelectBackend();
+  PLT_fn_vAcquireKeyboard(true);
+  if (!PLT_fn_bLoadInputScript(szPath.c_str())) std::_Exit(2);
+  uint8_t ucPressed = 0, bFound = 0, ucAfter = 9, bFoundAfter = 9;
+  bool bReleased = false;
+  std::thread xGame([&] {
+    ucPressed = fn_ucWaitKeyPress(&bFound);
+    fn_vWaitKeyRelease(ucPressed);
+    bReleased = g_a_ucKeyState[ucPressed].load() == 0;
+    // Script exhausted: nothing can press a key any more.
+    ucAfter = fn_ucWaitKeyPress(&bFoundAfter);
+    PLT_fn_vPostQuitMessage(0);
+  });
+  // The shell's side: deliver the script and read the records into the key table.
+  int iExit = 0;
+  for (PLT_eWake eWake; (eWake = PLT_fn_eWaitAndDispatch(&iExit)) != PLT_eWakeQuit;)
+    if (eWake == PLT_eWakeKeyboard) fn_ulReadKeyboard();
+  xGame.join();
+  std::fprintf(stderr, "pressed %d found %d released %d after %d %d\n", ucPressed, bFound, bReleased, ucAfter,
+               bFoundAfter);
+  std::_Exit(0);
+}
+
+// A headless run with an input script: the waits end when the script's keys come, and
+// give up once the script has nothing left. Run in a child: the quit message that ends
+// the shell's loop stays seen for the rest of the process.
+TEST(KeyWaits, FollowTheInputScriptHeadless) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::string szFolder = TST_fn_szTestFolder("zarn_");
+  std::filesystem::create_directories(szFolder);
+  const std::string szPath = szFolder + "/keys.txt";
+  FILE *p_xFile = std::fopen(szPath.c_str(), "w");
+  ASSERT_NE(p_xFile, nullptr);
+  std::fprintf(p_xFile, "100 key down 0x1E\n300 key up 0x1E\n");
+  std::fclose(p_xFile);
+  EXPECT_EXIT(fn_vRunScriptedWaits(szPath), ::testing::ExitedWithCode(0), "pressed 30 found 1 released 1 after 0 0");
+  std::filesystem::remove_all(szFolder);
 }
 
 TEST(ControlWord, KeyboardBothPlayers) {
