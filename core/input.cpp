@@ -117,14 +117,18 @@ const int32_t *fn_p_lButtonMap(const stPlayerControl *p_stControl) {
   return g_a_lButtonMaps[bPlayer1 ? 0 : 1][lSlot];
 }
 
+// The keyboard device is read directly, not through the shell's key table (which
+// leaves out presses while left Alt is held).
 uint32_t fn_ulReadControlKeys(const uint8_t *a_ucKeys) {
+  uint8_t a_ucState[PLT_C_ulKeyboardStateSize];
+  if (!PLT_fn_bGetKeyboardState(a_ucState)) return 0;
   uint32_t ulWord = 0;
-  if (g_a_ucKeyState[a_ucKeys[3]].load(std::memory_order_relaxed) != 0) ulWord |= C_ulCtrlRight;
-  if (g_a_ucKeyState[a_ucKeys[2]].load(std::memory_order_relaxed) != 0) ulWord |= C_ulCtrlLeft;
-  if (g_a_ucKeyState[a_ucKeys[0]].load(std::memory_order_relaxed) != 0) ulWord |= C_ulCtrlAccelerate;
-  if (g_a_ucKeyState[a_ucKeys[1]].load(std::memory_order_relaxed) != 0) ulWord |= C_ulCtrlBrake;
-  if (g_a_ucKeyState[a_ucKeys[7]].load(std::memory_order_relaxed) != 0) ulWord |= C_ulCtrlShiftUp;
-  if (g_a_ucKeyState[a_ucKeys[8]].load(std::memory_order_relaxed) != 0) ulWord |= C_ulCtrlShiftDown;
+  if (a_ucState[a_ucKeys[3]] != 0) ulWord |= C_ulCtrlRight;
+  if (a_ucState[a_ucKeys[2]] != 0) ulWord |= C_ulCtrlLeft;
+  if (a_ucState[a_ucKeys[0]] != 0) ulWord |= C_ulCtrlAccelerate;
+  if (a_ucState[a_ucKeys[1]] != 0) ulWord |= C_ulCtrlBrake;
+  if (a_ucState[a_ucKeys[7]] != 0) ulWord |= C_ulCtrlShiftUp;
+  if (a_ucState[a_ucKeys[8]] != 0) ulWord |= C_ulCtrlShiftDown;
   return ulWord;
 }
 

@@ -27,6 +27,10 @@ bool PLT_fn_bKeyboardAcquired();
 // key is held and for F10. Auto-repeat is not reported.
 void PLT_fn_vQueueKeyEvent(uint8_t ucScanCode, bool bDown);
 bool PLT_fn_bKeyRecordsWaiting();
+// The keyboard device's whole state, one byte a scan code (0x80 while held), as the
+// window system reported the keys; false (a_ucState untouched) while not acquired.
+constexpr size_t PLT_C_ulKeyboardStateSize = 256;
+bool PLT_fn_bGetKeyboardState(uint8_t *a_ucState);
 
 // Headless input script: one event per line, "<ms> key <down|up> <scancode>",
 // "<ms> mouse <x> <y> <ldown|lup|rdown|rup|move>", "<ms> focus <in|out>", "<ms> close",

@@ -209,20 +209,31 @@ TEST(ControlWord, KeyboardBothPlayers) {
       {{57}, C_ulCtrlShiftUp},
       {{29}, C_ulCtrlShiftDown},
       {{30, 44, 51, 52, 57, 29}, 125},
-      {{16, 17, 200}, 0}, // keys bound to nothing
+      {{16, 17, 200}, 0},                                       // keys bound to nothing
+      {{DIK_LMENU, 30, 51}, C_ulCtrlAccelerate | C_ulCtrlLeft}, // left Alt held: the keys still count
   };
   g_a_stPlayerControl[0] = stPlayerControl{};
   g_a_stPlayerControl[1] = stPlayerControl{};
   g_a_stPlayerControl[1].ucJoystickNumber = 1;
+  PLT_fn_vAcquireKeyboard(true);
   for (const auto &stCase : a_stCases) {
+    // The device's state is what counts, not the shell's key table.
     for (auto &ucKey : g_a_ucKeyState) ucKey = 0;
-    for (uint8_t ucKey : stCase.a_ucDown) g_a_ucKeyState[ucKey] = 1;
+    for (uint8_t ucKey : stCase.a_ucDown) PLT_fn_vQueueKeyEvent(ucKey, true);
     // Two players on one keyboard share the bindings.
     EXPECT_EQ(fn_ucReadPlayerControls(&g_a_stPlayerControl[0], g_a_ucControlKeys), stCase.ulWord);
     EXPECT_EQ(fn_ucReadPlayerControls(&g_a_stPlayerControl[1], g_a_ucControlKeys), stCase.ulWord);
     EXPECT_EQ(fn_ucReadPlayerControlsMapped(&g_a_stPlayerControl[0], g_a_ucControlKeys), stCase.ulWord);
+    for (uint8_t ucKey : stCase.a_ucDown) PLT_fn_vQueueKeyEvent(ucKey, false);
   }
-  for (auto &ucKey : g_a_ucKeyState) ucKey = 0;
+  // A keyboard that cannot be read gives an empty word.
+  PLT_fn_vQueueKeyEvent(30, true);
+  PLT_fn_vAcquireKeyboard(false);
+  EXPECT_EQ(fn_ucReadPlayerControls(&g_a_stPlayerControl[0], g_a_ucControlKeys), 0u);
+  PLT_fn_vAcquireKeyboard(true);
+  PLT_fn_vQueueKeyEvent(30, false);
+  PLT_fn_vAcquireKeyboard(false);
+  PLT_fn_vAcquireKeyboard(true);
 }
 
 TEST(ControlWord, JoystickReadings) {
@@ -466,9 +477,13 @@ TEST_F(JoystickRecords, PollingFollowsTheScriptAndTheWindow) {
   EXPECT_FALSE(fn_bPollJoysticks(g_a_stJoystickReading, g_a_stPlayerControl));
   EXPECT_EQ(stControl.ucDeviceKind, 0);
   EXPECT_EQ(stControl.bPresent, 0);
-  g_a_ucKeyState[30] = 1;
+  PLT_fn_vAcquireKeyboard(true);
+  PLT_fn_vQueueKeyEvent(30, true);
   EXPECT_EQ(fn_ucReadPlayerControls(&stControl, g_a_ucControlKeys), C_ulCtrlAccelerate);
-  g_a_ucKeyState[30] = 0;
+  PLT_fn_vQueueKeyEvent(30, false);
+  // No record of these presses is left for the next test.
+  PLT_fn_vAcquireKeyboard(false);
+  PLT_fn_vAcquireKeyboard(true);
 }
 
 // A virtual device through SDL's joystick interface: the path a real stick takes.
