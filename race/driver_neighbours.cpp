@@ -8,6 +8,7 @@
 #include "core/shell_util.h"
 #include "race/race_pending.h"
 #include "render/render_pending.h"
+#include "render/wheel_effects.h"
 #include "sim/physics_race.h"
 #include "sim/car.h"
 #include "sim/physics_util.h"

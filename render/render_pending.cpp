@@ -4,6 +4,7 @@
 #include "race/race_pending.h"
 #include "render/machines/pc/voodoo/device_links.h"
 #include "render/render_pending.h"
+#include "render/wheel_effects.h"
 #include "sim/damage_services.h"
 
 stRenderRequests g_stRenderRequests;
