@@ -409,7 +409,6 @@ void fn_vRollMechanicalFailures() {}
 // ---- computer drivers, pits, menus ----
 
 void fn_vPrepareComputerDriversStart() {}
-void fn_vDecisionCallback(stCompetitor *) {}
 void fn_vSetIdealTrackDisplay(uint8_t) {}
 void fn_vPitStopStepAll() {}
 bool fn_bPitGuidanceConfirmed(const stCompetitor *) { return false; }

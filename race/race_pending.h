@@ -174,7 +174,6 @@ void fn_vRollMechanicalFailures();
 
 // Computer drivers: their start, the decision callback, the trajectory display.
 void fn_vPrepareComputerDriversStart();
-void fn_vDecisionCallback(stCompetitor *p_stComp);
 void fn_vSetIdealTrackDisplay(uint8_t ucOption);
 
 // Pit stops: the pit step of every competitor and the pit code's guidance check.
