@@ -7,6 +7,7 @@
 
 #include "core/shell.h"
 #include "core/shell_util.h"
+#include "overlay/overlay_pending.h"
 
 std::atomic<int32_t> g_bVideoPlaying;
 std::atomic<int32_t> g_bVideoPaused;
@@ -88,3 +89,6 @@ void FNT_fn_vDrawGlyph(uint16_t *p_uwBuffer, long lPitch, long lX, long lY, cons
 int32_t FNT_fn_lFindFont(const char *) { return -1; }
 
 void FNT_fn_vDrawText(int32_t, int32_t, int32_t, const char *, int32_t) {}
+
+int32_t g_lOverlayLayouts = 0;
+void HAB_fn_vLayoutOverlay() { ++g_lOverlayLayouts; }

@@ -92,6 +92,7 @@ int32_t g_lNbCompetitors;
 int32_t g_lNbRaceHumans;
 int32_t g_lNbRaceComputers;
 int32_t g_lRaceStartState;
+int32_t g_lCurrentViewType = 0;
 int32_t g_lStartProcedure;
 uint8_t g_bStartSettling;
 tdrReal g_rRaceTime;

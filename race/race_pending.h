@@ -75,6 +75,8 @@ extern int32_t g_lNbCompetitors;
 extern int32_t g_lNbRaceHumans;
 extern int32_t g_lNbRaceComputers;
 extern int32_t g_lRaceStartState;
+// View type of the current camera (3 = cockpit), set by the cameras.
+extern int32_t g_lCurrentViewType;
 extern int32_t g_lStartProcedure;
 extern uint8_t g_bStartSettling; // the 2-second settling of the cars at the race start
 extern tdrReal g_rRaceTime;
