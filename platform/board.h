@@ -348,6 +348,8 @@ constexpr size_t BRD_C_ulTraceSize = 4096;
 size_t BRD_fn_ulTraceCopy(BRD_stTraceEntry *a_stOut, size_t ulMax);
 size_t BRD_fn_ulTraceCount(const char *szCall); // calls of that name still in the ring
 void BRD_fn_vTraceClear();
+// grDrawTriangle's first three trace arguments: each vertex's x and y as float bits, x high.
+int64_t BRD_fn_llTraceXY(float x, float y);
 
 // Direct reads (flush first). Buffers are 640x480, 640 pixels per row.
 const uint16_t *BRD_fn_p_uwBuffer(BRD_eBuffer eBuffer);

@@ -73,7 +73,8 @@ float *fn_p_fAllocTable() {
 void fn_vScalesOf(const stViewport *p_stV, int32_t *p_lX, int32_t *p_lY) {
   const int64_t llW = (int64_t)p_stV->lProjRight - p_stV->lProjLeft + 1;
   const int64_t llH = (int64_t)p_stV->lProjBottom - p_stV->lProjTop + 1;
-  *p_lY = fn_lWrapTo32(((llH << 16) / 0x1BD37) * g_lFieldOfView);
+  // 1.7396 in 16.16 (114007), which gives the 461.58-pixel scale of a 480-row view.
+  *p_lY = fn_lWrapTo32(((llH << 16) / 114007) * g_lFieldOfView);
   const int32_t lX0 = fn_lWrapTo32(((llW << 16) / 182361) * g_lFieldOfView);
   *p_lX = fn_lWrapAdd(lX0, lX0 / 5);
 }

@@ -100,6 +100,16 @@ int64_t fn_llF(float f) { // a float argument in the trace, as its bits
   return u;
 }
 
+} // namespace
+} // namespace brd
+
+int64_t BRD_fn_llTraceXY(float x, float y) {
+  return (int64_t)(((uint64_t)brd::fn_llF(x) << 32) | (uint64_t)brd::fn_llF(y));
+}
+
+namespace brd {
+namespace {
+
 // Waits for queued work and empties the store.
 void fn_vDrain() {
   stBoard &B = fn_stB();
@@ -367,8 +377,13 @@ void grClipWindow(FxU32 ulMinX, FxU32 ulMinY, FxU32 ulMaxX, FxU32 ulMaxY) {
 
 void grDrawTriangle(const GrVertex *a, const GrVertex *b, const GrVertex *c) {
   stBoard &B = fn_stB();
-  fn_vTrace("grDrawTriangle");
-  if (!B.bOpen || !a || !b || !c) return;
+  if (!a || !b || !c) {
+    fn_vTrace("grDrawTriangle");
+    return;
+  }
+  // Each vertex's x and y bits, so tests can follow fans and clips in the trace.
+  fn_vTrace("grDrawTriangle", BRD_fn_llTraceXY(a->x, a->y), BRD_fn_llTraceXY(b->x, b->y), BRD_fn_llTraceXY(c->x, c->y));
+  if (!B.bOpen) return;
   if (B.store.v_stTriangles.size() >= C_ulMaxTriangles) fn_vDrain();
   stTriangleCmd t;
   t.ulState = fn_ulState();
