@@ -108,14 +108,16 @@ void BM_SurfaceHeightOnTheRoad(benchmark::State &stState) {
   }
   benchmark::DoNotOptimize(llHits);
   stState.SetItemsProcessed(stState.iterations());
-  stState.counters["hit_ratio"] = static_cast<double>(llHits) / static_cast<double>(stState.iterations());
+  // Figures that only one case has go in its label: the csv output needs the same counters in every case.
+  stState.SetLabel("hit ratio " +
+                   std::to_string(static_cast<double>(llHits) / static_cast<double>(stState.iterations())));
 }
 BENCHMARK(BM_SurfaceHeightOnTheRoad);
 
 void BM_LoadSampleCircuit(benchmark::State &stState) {
   fn_vPrepare();
   for (auto _ : stState) fn_vLoad();
-  stState.counters["sectors"] = g_lNbSecteurs;
+  stState.SetLabel(std::to_string(g_lNbSecteurs) + " sectors");
 }
 BENCHMARK(BM_LoadSampleCircuit)->Unit(benchmark::kMillisecond);
 

@@ -1,9 +1,9 @@
-// Rasteriser: triangle and line setup, the per-pixel colour path as span functions
-// specialised by texture format, filter, fog and blending, and clears.
+// Span functions: the per-pixel colour path (texel fetch, chroma key, colour combine,
+// fog, depth test, blending) specialised by texture format, filter, fog and blending,
+// and the compiled state that picks one.
 #include "platform/board/board_internal.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -12,25 +12,12 @@
 namespace brd {
 namespace {
 
-// Float to integer conversions saturate; NaN gives 0.
-inline int64_t fn_llSat(double d, double dLimit) {
-  if (!(d == d)) return 0;
-  if (d > dLimit) d = dLimit;
-  if (d < -dLimit) d = -dLimit;
-  return (int64_t)d;
-}
 // Floor of a float that may be anything, as a 32-bit integer within +-2^30.
 [[maybe_unused]] inline int32_t fn_lFloorSat(float f) {
   double d = f;
   if (!(d == d)) d = 0.0;
   d = std::min(std::max(d, -1073741824.0), 1073741824.0);
   return (int32_t)((int64_t)(d + 2147483648.0) - 2147483648LL);
-}
-
-inline int64_t fn_llFloorDiv(int64_t n, int64_t d) { // d > 0
-  int64_t q = n / d;
-  if ((n % d) != 0 && n < 0) --q;
-  return q;
 }
 
 inline int32_t fn_lClamp255(int64_t v) { return v < 0 ? 0 : (v > 255 ? 255 : (int32_t)v); }
@@ -811,19 +798,6 @@ bool fn_bUsesFactor(int32_t f) { return (f >= 3 && f <= 9) || f == 0x10; }
 
 } // namespace
 
-uint16_t fn_uwDepthFromW(float fW) {
-  if (!(fW > 1.0f)) return 0; // also NaN
-  uint32_t ulBits;
-  std::memcpy(&ulBits, &fW, 4);
-  const int32_t e = (int32_t)(ulBits >> 23) - 127;
-  if (e >= 16) return 0xFFFF;
-  return (uint16_t)((e << 12) | ((ulBits >> 11) & 0xFFF));
-}
-
-uint16_t fn_uw565(uint32_t ulRgb) {
-  return (uint16_t)((((ulRgb >> 19) & 31) << 11) | (((ulRgb >> 10) & 63) << 5) | ((ulRgb >> 3) & 31));
-}
-
 stNeeds fn_stNeeds(const stState &st) {
   stNeeds n{};
   const int32_t fn = st.eCcFunction;
@@ -908,286 +882,6 @@ void fn_vCompile(stCompiled *p_c, const uint8_t *p_ucArena, size_t ulArenaSize) 
   case 1: c.p_fnSpan = bBil ? fn_p_fnPick3<1, true>(bFog, bBlend) : fn_p_fnPick3<1, false>(bFog, bBlend); break;
   case 2: c.p_fnSpan = bBil ? fn_p_fnPick3<2, true>(bFog, bBlend) : fn_p_fnPick3<2, false>(bFog, bBlend); break;
   default: c.p_fnSpan = bBil ? fn_p_fnPick3<3, true>(bFog, bBlend) : fn_p_fnPick3<3, false>(bFog, bBlend); break;
-  }
-}
-
-// ---- Triangles ----
-
-bool fn_bSetupTriangle(const stCompiled &c, const GrVertex *p0, const GrVertex *p1, const GrVertex *p2,
-                       stTriangle *p_t) {
-  const GrVertex *v[3] = {p0, p1, p2};
-  // Positions snapped to 1/16 pixel.
-  int64_t X[3], Y[3];
-  for (int k = 0; k < 3; ++k) {
-    if (std::isnan(v[k]->x) || std::isnan(v[k]->y)) return false;
-    X[k] = fn_llSat((double)v[k]->x * 16.0 + (v[k]->x >= 0 ? 0.5 : -0.5), 16777216.0);
-    Y[k] = fn_llSat((double)v[k]->y * 16.0 + (v[k]->y >= 0 ? 0.5 : -0.5), 16777216.0);
-  }
-  int64_t llArea = (X[1] - X[0]) * (Y[2] - Y[0]) - (Y[1] - Y[0]) * (X[2] - X[0]);
-  if (llArea == 0) return false;
-  if (llArea < 0) { // either winding: make the inside positive
-    std::swap(X[1], X[2]);
-    std::swap(Y[1], Y[2]);
-    std::swap(v[1], v[2]);
-  }
-  const stState &st = c.st;
-  const int64_t llMinX = std::min({X[0], X[1], X[2]}), llMaxX = std::max({X[0], X[1], X[2]});
-  const int64_t llMinY = std::min({Y[0], Y[1], Y[2]}), llMaxY = std::max({Y[0], Y[1], Y[2]});
-  p_t->lMinX = (int32_t)std::max<int64_t>(st.lClipMinX, fn_llFloorDiv(llMinX, 16) - 1);
-  p_t->lMaxX = (int32_t)std::min<int64_t>(st.lClipMaxX, fn_llFloorDiv(llMaxX, 16) + 1);
-  p_t->lMinY = (int32_t)std::max<int64_t>(st.lClipMinY, fn_llFloorDiv(llMinY, 16) - 1);
-  p_t->lMaxY = (int32_t)std::min<int64_t>(st.lClipMaxY, fn_llFloorDiv(llMaxY, 16) + 1);
-  if (p_t->lMinX >= p_t->lMaxX || p_t->lMinY >= p_t->lMaxY) return false;
-  for (int k = 0; k < 3; ++k) {
-    const int i = k, j = (k + 1) % 3;
-    const int64_t dx = X[j] - X[i], dy = Y[j] - Y[i];
-    p_t->a_llA[k] = -16 * dy;
-    p_t->a_llB[k] = 16 * dx;
-    p_t->a_llC[k] = dx * (8 - Y[i]) - dy * (8 - X[i]);
-    const bool bTopLeft = dy < 0 || (dy == 0 && dx > 0);
-    p_t->a_llBias[k] = bTopLeft ? 0 : 1;
-  }
-  // Attribute planes from the snapped positions.
-  const double x0 = X[0] / 16.0, y0 = Y[0] / 16.0;
-  const double x1 = X[1] / 16.0 - x0, y1 = Y[1] / 16.0 - y0;
-  const double x2 = X[2] / 16.0 - x0, y2 = Y[2] / 16.0 - y0;
-  const double dInv = 1.0 / (x1 * y2 - x2 * y1);
-  auto fn_vPlane = [&](double a0, double a1, double a2, double *p_d00, double *p_dx, double *p_dy) {
-    const double da1 = a1 - a0, da2 = a2 - a0;
-    const double dx = (da1 * y2 - da2 * y1) * dInv;
-    const double dy = (da2 * x1 - da1 * x2) * dInv;
-    *p_dx = dx;
-    *p_dy = dy;
-    *p_d00 = a0 + dx * (0.5 - x0) + dy * (0.5 - y0);
-  };
-  const stNeeds &n = c.needs;
-  std::memset(p_t->a_llC0, 0, sizeof p_t->a_llC0);
-  std::memset(p_t->a_llCx, 0, sizeof p_t->a_llCx);
-  std::memset(p_t->a_llCy, 0, sizeof p_t->a_llCy);
-  for (int k = 0; k < 4; ++k) {
-    p_t->a_dF0[k] = 0;
-    p_t->a_fFx[k] = 0;
-    p_t->a_fFy[k] = 0;
-  }
-  auto fn_vColour = [&](int k, float GrVertex::*m) {
-    double d00, dx, dy;
-    fn_vPlane(v[0]->*m, v[1]->*m, v[2]->*m, &d00, &dx, &dy);
-    p_t->a_llC0[k] = fn_llSat(d00 * 65536.0, 4.0e15);
-    p_t->a_llCx[k] = fn_llSat(dx * 65536.0, 4.0e12);
-    p_t->a_llCy[k] = fn_llSat(dy * 65536.0, 4.0e12);
-  };
-  if (n.bColour) {
-    fn_vColour(0, &GrVertex::r);
-    fn_vColour(1, &GrVertex::g);
-    fn_vColour(2, &GrVertex::b);
-  }
-  if (n.bAlpha) fn_vColour(3, &GrVertex::a);
-  auto fn_vFloat = [&](int k, double a0, double a1, double a2) {
-    double d00, dx, dy;
-    fn_vPlane(a0, a1, a2, &d00, &dx, &dy);
-    p_t->a_dF0[k] = d00;
-    p_t->a_fFx[k] = (float)dx;
-    p_t->a_fFy[k] = (float)dy;
-  };
-  if (n.bOow) fn_vFloat(0, v[0]->oow, v[1]->oow, v[2]->oow);
-  if (n.bTex) {
-    fn_vFloat(1, v[0]->tmuvtx[0].sow, v[1]->tmuvtx[0].sow, v[2]->tmuvtx[0].sow);
-    fn_vFloat(2, v[0]->tmuvtx[0].tow, v[1]->tmuvtx[0].tow, v[2]->tmuvtx[0].tow);
-  }
-  if (n.bTmuOow) fn_vFloat(3, v[0]->tmuvtx[0].oow, v[1]->tmuvtx[0].oow, v[2]->tmuvtx[0].oow);
-  return true;
-}
-
-void fn_vRunTriangleCmd(const stCompiled &c, const stTriangleCmd &t, const stTarget &tg, int lPart, int lParts) {
-  if (lParts > 1) {
-    // Rows the triangle can touch, against this worker's bands, before any setup.
-    const float fMin = std::min({t.a_stV[0].y, t.a_stV[1].y, t.a_stV[2].y});
-    const float fMax = std::max({t.a_stV[0].y, t.a_stV[1].y, t.a_stV[2].y});
-    if (fMin == fMin && fMax == fMax) { // NaN goes on to the setup, which refuses it
-      const double dMin = std::max<double>(fMin, c.st.lClipMinY), dMax = std::min<double>(fMax, c.st.lClipMaxY);
-      if (dMin > dMax + 1.0) return;
-      const int32_t lBand0 = (int32_t)std::floor(dMin - 1.0) / C_lBandRows;
-      const int32_t lBand1 = (int32_t)std::floor(dMax + 1.0) / C_lBandRows;
-      if (lBand1 - lBand0 + 1 < lParts) {
-        bool bMine = false;
-        for (int32_t lB = std::max(lBand0, 0); lB <= lBand1 && !bMine; ++lB) bMine = lB % lParts == lPart;
-        if (!bMine) return;
-      }
-    }
-  }
-  stTriangle tri;
-  if (!fn_bSetupTriangle(c, &t.a_stV[0], &t.a_stV[1], &t.a_stV[2], &tri)) return;
-  fn_vRunTriangle(c, tri, tg, lPart, lParts);
-}
-
-void fn_vRunTriangle(const stCompiled &c, const stTriangle &t, const stTarget &tg, int lPart, int lParts) {
-  // Edge k bounds x through floor((B y + C - bias) / D) with D = |a|; the quotient and
-  // remainder step exactly from row to row, so only a band's first row divides.
-  int64_t a_llD[3], a_llQs[3], a_llRs[3], a_llQ[3] = {}, a_llR[3] = {};
-  for (int k = 0; k < 3; ++k) {
-    a_llD[k] = t.a_llA[k] < 0 ? -t.a_llA[k] : t.a_llA[k];
-    if (a_llD[k] != 0) {
-      a_llQs[k] = fn_llFloorDiv(t.a_llB[k], a_llD[k]);
-      a_llRs[k] = t.a_llB[k] - a_llQs[k] * a_llD[k];
-    }
-  }
-  int32_t lNext = INT32_MIN; // the row the stepped quotients belong to
-  for (int32_t y = t.lMinY; y < t.lMaxY; ++y) {
-    if (lParts > 1 && (y / C_lBandRows) % lParts != lPart) {
-      y = (y / C_lBandRows + 1) * C_lBandRows - 1; // skip the rest of this band
-      continue;
-    }
-    int64_t xl = t.lMinX, xr = t.lMaxX;
-    for (int k = 0; k < 3; ++k) {
-      const int64_t D = a_llD[k];
-      if (D == 0) {
-        if (t.a_llB[k] * y + t.a_llC[k] < t.a_llBias[k]) xr = xl; // a horizontal edge: all or nothing
-        continue;
-      }
-      if (y != lNext) {
-        const int64_t N = t.a_llB[k] * y + t.a_llC[k] - t.a_llBias[k];
-        a_llQ[k] = fn_llFloorDiv(N, D);
-        a_llR[k] = N - a_llQ[k] * D;
-      }
-      if (t.a_llA[k] > 0) xl = std::max(xl, -a_llQ[k]);
-      else xr = std::min(xr, a_llQ[k] + 1);
-      // Step to the next row.
-      a_llQ[k] += a_llQs[k];
-      a_llR[k] += a_llRs[k];
-      if (a_llR[k] >= D) {
-        a_llR[k] -= D;
-        ++a_llQ[k];
-      }
-    }
-    lNext = y + 1;
-    if (xl >= xr) continue;
-    stSpan s;
-    s.y = y;
-    s.x0 = (int32_t)xl;
-    s.x1 = (int32_t)xr;
-    s.r = t.a_llC0[0] + t.a_llCx[0] * xl + t.a_llCy[0] * y;
-    s.g = t.a_llC0[1] + t.a_llCx[1] * xl + t.a_llCy[1] * y;
-    s.b = t.a_llC0[2] + t.a_llCx[2] * xl + t.a_llCy[2] * y;
-    s.a = t.a_llC0[3] + t.a_llCx[3] * xl + t.a_llCy[3] * y;
-    s.dr = t.a_llCx[0];
-    s.dg = t.a_llCx[1];
-    s.db = t.a_llCx[2];
-    s.da = t.a_llCx[3];
-    const double dX = (double)xl, dY = (double)y;
-    s.oow = (float)(t.a_dF0[0] + (double)t.a_fFx[0] * dX + (double)t.a_fFy[0] * dY);
-    s.doow = t.a_fFx[0];
-    s.sow = (float)(t.a_dF0[1] + (double)t.a_fFx[1] * dX + (double)t.a_fFy[1] * dY);
-    s.dsow = t.a_fFx[1];
-    s.tow = (float)(t.a_dF0[2] + (double)t.a_fFx[2] * dX + (double)t.a_fFy[2] * dY);
-    s.dtow = t.a_fFx[2];
-    s.toow = (float)(t.a_dF0[3] + (double)t.a_fFx[3] * dX + (double)t.a_fFy[3] * dY);
-    s.dtoow = t.a_fFx[3];
-    c.p_fnSpan(c, s, tg.p_uwColour + (size_t)y * C_lW, tg.p_uwDepth + (size_t)y * C_lW);
-  }
-}
-
-// ---- Lines ----
-
-bool fn_bSetupLine(const stCompiled &c, const GrVertex *pa, const GrVertex *pb, stLine *p_l) {
-  double ax = pa->x, ay = pa->y, bx = pb->x, by = pb->y;
-  if (!std::isfinite(ax) || !std::isfinite(ay) || !std::isfinite(bx) || !std::isfinite(by)) return false;
-  const double dLimit = 1.0e6;
-  if (std::fabs(ax) > dLimit || std::fabs(ay) > dLimit || std::fabs(bx) > dLimit || std::fabs(by) > dLimit)
-    return false;
-  const bool bXMajor = std::fabs(bx - ax) >= std::fabs(by - ay);
-  const GrVertex *v0 = pa, *v1 = pb;
-  double a0 = bXMajor ? ax : ay, a1 = bXMajor ? bx : by;
-  double m0 = bXMajor ? ay : ax, m1 = bXMajor ? by : bx;
-  if (a1 < a0) {
-    std::swap(a0, a1);
-    std::swap(m0, m1);
-    std::swap(v0, v1);
-  }
-  if (a1 == a0) return false;
-  // Pixels whose centre along the major axis lies in [a0, a1).
-  p_l->bXMajor = bXMajor;
-  p_l->lMajor0 = (int32_t)std::ceil(a0 - 0.5);
-  p_l->lMajor1 = (int32_t)std::ceil(a1 - 0.5);
-  if (p_l->lMajor0 >= p_l->lMajor1) return false;
-  const double dLen = a1 - a0;
-  const double dT0 = (p_l->lMajor0 + 0.5 - a0) / dLen, dTs = 1.0 / dLen;
-  p_l->dMinor0 = m0 + (m1 - m0) * dT0;
-  p_l->dMinorStep = (m1 - m0) * dTs;
-  const stNeeds &n = c.needs;
-  double A0[8] = {0}, A1[8] = {0};
-  if (n.bColour) {
-    A0[0] = v0->r;
-    A0[1] = v0->g;
-    A0[2] = v0->b;
-    A1[0] = v1->r;
-    A1[1] = v1->g;
-    A1[2] = v1->b;
-  }
-  if (n.bAlpha) {
-    A0[3] = v0->a;
-    A1[3] = v1->a;
-  }
-  if (n.bOow) {
-    A0[4] = v0->oow;
-    A1[4] = v1->oow;
-  }
-  if (n.bTex) {
-    A0[5] = v0->tmuvtx[0].sow;
-    A1[5] = v1->tmuvtx[0].sow;
-    A0[6] = v0->tmuvtx[0].tow;
-    A1[6] = v1->tmuvtx[0].tow;
-  }
-  if (n.bTmuOow) {
-    A0[7] = v0->tmuvtx[0].oow;
-    A1[7] = v1->tmuvtx[0].oow;
-  }
-  for (int k = 0; k < 8; ++k) {
-    if (!std::isfinite(A0[k]) || !std::isfinite(A1[k])) {
-      A0[k] = std::isfinite(A0[k]) ? A0[k] : 0;
-      A1[k] = A0[k];
-    }
-    p_l->a_dV0[k] = A0[k] + (A1[k] - A0[k]) * dT0;
-    p_l->a_dStep[k] = (A1[k] - A0[k]) * dTs;
-  }
-  return true;
-}
-
-void fn_vRunLine(const stCompiled &c, const stLine &l, const stTarget &tg, int lPart, int lParts) {
-  const stState &st = c.st;
-  // Only the part of the major axis inside the clip window can draw.
-  const int32_t lFirst = std::max(l.lMajor0, l.bXMajor ? st.lClipMinX : st.lClipMinY);
-  const int32_t lEnd = std::min(l.lMajor1, l.bXMajor ? st.lClipMaxX : st.lClipMaxY);
-  for (int32_t m = lFirst; m < lEnd; ++m) {
-    const double k = (double)(m - l.lMajor0);
-    const int32_t lMinor = (int32_t)std::floor(l.dMinor0 + l.dMinorStep * k);
-    const int32_t x = l.bXMajor ? m : lMinor, y = l.bXMajor ? lMinor : m;
-    if (x < st.lClipMinX || x >= st.lClipMaxX || y < st.lClipMinY || y >= st.lClipMaxY) continue;
-    if (lParts > 1 && (y / C_lBandRows) % lParts != lPart) continue;
-    auto fn_dV = [&](int i) { return l.a_dV0[i] + l.a_dStep[i] * k; };
-    stSpan s{};
-    s.y = y;
-    s.x0 = x;
-    s.x1 = x + 1;
-    s.r = fn_llSat(fn_dV(0) * 65536.0, 4.0e15);
-    s.g = fn_llSat(fn_dV(1) * 65536.0, 4.0e15);
-    s.b = fn_llSat(fn_dV(2) * 65536.0, 4.0e15);
-    s.a = fn_llSat(fn_dV(3) * 65536.0, 4.0e15);
-    s.oow = (float)fn_dV(4);
-    s.sow = (float)fn_dV(5);
-    s.tow = (float)fn_dV(6);
-    s.toow = (float)fn_dV(7);
-    c.p_fnSpan(c, s, tg.p_uwColour + (size_t)y * C_lW, tg.p_uwDepth + (size_t)y * C_lW);
-  }
-}
-
-// ---- Clears ----
-
-void fn_vRunClear(const stClear &cl, const stTarget &tg, int lPart, int lParts) {
-  for (int32_t y = cl.lMinY; y < cl.lMaxY; ++y) {
-    if (lParts > 1 && (y / C_lBandRows) % lParts != lPart) continue;
-    std::fill(tg.p_uwColour + (size_t)y * C_lW + cl.lMinX, tg.p_uwColour + (size_t)y * C_lW + cl.lMaxX, cl.uwColour);
-    if (cl.bDepth)
-      std::fill(tg.p_uwDepth + (size_t)y * C_lW + cl.lMinX, tg.p_uwDepth + (size_t)y * C_lW + cl.lMaxX, cl.uwDepth);
   }
 }
 
