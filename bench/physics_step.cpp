@@ -31,7 +31,7 @@ void fn_vBench(benchmark::State &xState, bool bSimplified) {
   auto fn_vReset = [&]() {
     for (int32_t i = 0; i < 22; ++i) {
       g_a_stCompetitor[i].ulControl = C_ulCtrlAccelerate | (0xB00u << 20);
-      g_a_stCompetitorRace[i].rLastImpactTime = -100 * C_rOne;
+      g_a_stCompetitor[i].rLastImpactTime = -100 * C_rOne;
     }
     g_rRaceTime = 0;
     if (bSimplified)
@@ -42,8 +42,8 @@ void fn_vBench(benchmark::State &xState, bool bSimplified) {
   for (auto _ : xState) {
     for (int32_t i = 0; i < 22; ++i) {
       stCompetitor *p_stComp = &g_a_stCompetitor[i];
-      g_a_stCompetitorRace[i].pfn_vDriver(p_stComp);
-      g_a_stCompetitorRace[i].pfn_vPhysics(p_stComp);
+      g_a_stCompetitor[i].pfn_vDriver(p_stComp);
+      g_a_stCompetitor[i].pfn_vPhysics(p_stComp);
       fn_lUpdateCarRecoveryTimer(p_stComp->p_stCar);
       fn_vUpdateCarDisplayMatrix(p_stComp->p_stCar);
     }
@@ -53,10 +53,10 @@ void fn_vBench(benchmark::State &xState, bool bSimplified) {
       lSteps = 0;
       for (int32_t i = 0; i < 22; ++i) {
         stCar *p_stCar = &g_ax_stCars[i];
-        g_a_stCompetitorRace[i].pfn_vPhysics = fn_vStepCarMechanics;
+        g_a_stCompetitor[i].pfn_vPhysics = fn_vStepCarMechanics;
         fn_lPlaceCarOnGrid(p_stCar, &g_a_stStartPositions[i], 1);
-        g_a_stCompetitorRace[i].stCursor = {};
-        fn_vFindNearestPathPoint(&p_stCar->stMeca_.stPosition, &g_a_stCompetitorRace[i].stCursor, 0, g_lNbMainArcs);
+        g_a_stCompetitor[i].stCursor = {};
+        fn_vFindNearestPathPoint(&p_stCar->stMeca_.stPosition, &g_a_stCompetitor[i].stCursor, 0, g_lNbMainArcs);
       }
       fn_vReset();
       xState.ResumeTiming();

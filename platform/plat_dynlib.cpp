@@ -79,4 +79,9 @@ void PLT_fn_vFreeLibrary(void *p_vLibrary) {
   if (p_vLibrary != nullptr && dlclose(p_vLibrary) != 0) fn_vSetError("cannot free library", dlerror());
 }
 
+void *PLT_fn_p_vGetProgramModule() {
+  static void *s_p_vProgram = dlopen(nullptr, RTLD_NOW);
+  return s_p_vProgram;
+}
+
 const char *PLT_fn_szLibraryError() { return g_szLastError.c_str(); }

@@ -9,5 +9,7 @@ void *PLT_fn_p_vLoadLibrary(const char *szPath);
 // Name; any other name as it stands. NULL when absent.
 void *PLT_fn_p_vGetProcAddress(void *p_vLibrary, const char *szName);
 void PLT_fn_vFreeLibrary(void *p_vLibrary);
+// The program's own module: its exported services are looked up by name like a library's.
+void *PLT_fn_p_vGetProgramModule();
 // The last failure of the calling thread, "" when none.
 const char *PLT_fn_szLibraryError();

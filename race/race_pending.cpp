@@ -5,12 +5,11 @@
 // shell stops it. With ZARN_GAME_LOG set it writes every key change it sees to that
 // file, one line each.
 //
-// The least of the competitor record and of the race state that the car code reads;
-// the competitor's race fields, the least of the track cursor and a computer driver
-// that only steers towards the ideal line, so that cars can be driven; the event
-// actions of timing, classification, pits, cameras and the wrong-way watch (they
-// record the call and pass on); the game-phase table; the animation positions of the
-// circuit; the car the first view follows (car 0).
+// The least of the track cursor and a computer driver that only steers towards the
+// ideal line, so that cars can be driven; the event actions of timing,
+// classification, pits, cameras and the wrong-way watch (they record the call and
+// pass on); the animation positions of the circuit; the car the first view follows
+// (car 0).
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -85,37 +84,6 @@ long fn_vGameThreadMain(long, char **) {
   return 0;
 }
 
-// ---- competitor record and race state ----
-
-stCompetitor g_a_stCompetitor[C_lNbMaxCompetitors];
-int32_t g_lNbCompetitors;
-int32_t g_lNbRaceHumans;
-int32_t g_lNbRaceComputers;
-int32_t g_lRaceStartState;
-int32_t g_lCurrentViewType = 0;
-int32_t g_lStartProcedure;
-uint8_t g_bStartSettling;
-tdrReal g_rRaceTime;
-uint8_t g_ucGameType = 1;
-uint8_t g_ucGameMode;
-int32_t g_lRaceLengthPercent = 100;
-uint8_t g_bEasyDriving;
-uint8_t g_bSuspensionBreaking;
-uint8_t g_bFollowNetworkHost;
-uint8_t g_bSplitScreen;
-int32_t g_lWeatherSetting;
-int32_t g_lRaceWeather;
-int32_t g_lRaceLaps;
-int32_t g_a_lModePair[2];
-int32_t g_lPlayerGridSlot[2] = {0, 1};
-char g_szCircuitFile[256];
-stCircuitEntry g_a_stCircuitEntries[C_lNbMaxCircuitEntries];
-int32_t g_lSelectedCircuit;
-int32_t g_a_lCustomDrivers[32] = {-1};
-uint32_t g_ulRaceOptions = 1;
-int32_t g_lSimplifiedBatch = 1;
-tdrReal g_rTrackWetness;
-
 int32_t g_lPendingTyreSetCalls;
 void fn_vInitTyreSets(int32_t, int32_t) { ++g_lPendingTyreSetCalls; }
 bool fn_bPitSpeedLimitApplies(const stCompetitor *) { return false; }
@@ -132,20 +100,10 @@ int32_t fn_lViewFollowedCar(int32_t lView) { return lView == 0 ? 0 : -1; }
 
 // ---- competitor race fields, track cursor, computer driver ----
 
-stCompetitorRace g_a_stCompetitorRace[C_lNbMaxCompetitors];
-uint8_t g_bSpeedLimitOption;
-uint8_t g_bSelfGuidingOption;
-uint8_t g_ucDamageMode;
 uint8_t g_bSkidMarksEnabled = 1;
 stVector g_stPitExitPoint;
 stVector g_stPitExitDirection = {C_rOne, 0, 0};
 int32_t g_lFirstPitSection = 0x7fffffff;
-
-stCompetitorRace *fn_p_stRaceOf(const stCompetitor *p_stComp) {
-  int32_t lIndex = fn_lCompetitorIndex(p_stComp);
-  if (lIndex < 0 || lIndex >= C_lNbMaxCompetitors) lIndex = 0;
-  return &g_a_stCompetitorRace[lIndex];
-}
 
 const stArcPoint *fn_p_stPointBefore(const stArcPoint *p_stPoint) {
   return p_stPoint > p_stAllPoints ? p_stPoint - 1 : p_stPoint;
@@ -253,7 +211,7 @@ int32_t fn_bRetreatTrackCursor(int32_t, stTrackCursor *p_stCursor, const stVecto
 // The least of the car tracker: forward or back along the line, re-seated when lost.
 void fn_vUpdateCarTracker(stCompetitor *p_stComp) {
   if (!g_bArcsLoaded) return;
-  stCompetitorRace &r = *fn_p_stRaceOf(p_stComp);
+  stCompetitor &r = *p_stComp;
   const stVector &p = p_stComp->p_stCar->stMeca_.stPosition;
   if (!r.stCursor.p_stPoint || fn_llManhattan(p, r.stCursor.p_stPoint->stPosition) > 60 * int64_t{C_rOne}) {
     fn_vFindNearestPathPoint(&p, &r.stCursor, 0, g_lNbMainArcs);
@@ -266,7 +224,7 @@ void fn_vUpdateCarTracker(stCompetitor *p_stComp) {
 // Steers towards a point of the ideal line about 12 m ahead; throttle and brake stay
 // as the control word has them.
 void fn_vComputerDriverCallback(stCompetitor *p_stComp) {
-  stCompetitorRace &r = *fn_p_stRaceOf(p_stComp);
+  stCompetitor &r = *p_stComp;
   stMeca &m = p_stComp->p_stCar->stMeca_;
   if (!g_bArcsLoaded) return;
   if (!r.stCursor.p_stPoint) fn_vFindNearestPathPoint(&m.stPosition, &r.stCursor, 0, g_lNbMainArcs);
@@ -291,14 +249,14 @@ void fn_vDetectNeighbourCars(stCompetitor *) {}
 void fn_vEmptyDriverCallback(stCompetitor *) {}
 
 void fn_vSetComputerDriver(stCompetitor *p_stComp) {
-  stCompetitorRace &r = *fn_p_stRaceOf(p_stComp);
+  stCompetitor &r = *p_stComp;
   r.pfn_vDriver = fn_vComputerDriverCallback;
   if (!r.pfn_vPhysics) r.pfn_vPhysics = fn_vStepCarMechanics;
   p_stComp->ulFlags = (p_stComp->ulFlags & ~3u) | C_ulCompComputer;
 }
 
 void fn_vSetHumanDriver(stCompetitor *p_stComp) {
-  stCompetitorRace &r = *fn_p_stRaceOf(p_stComp);
+  stCompetitor &r = *p_stComp;
   r.pfn_vDriver = fn_vHumanDriverCallback;
   r.pfn_vPhysics = fn_vStepCarMechanics;
   p_stComp->ulFlags = (p_stComp->ulFlags & ~3u) | C_ulCompHuman;
@@ -311,6 +269,7 @@ void fn_vReinitCamerasOfCar(const stCar *) {}
 uint8_t g_a_ucPendingLapCounter[C_lNbCarEventStates];
 int32_t g_lView0Competitor = -1;
 uint8_t g_ucView0EnvDisplay = 0;
+int32_t g_lCurrentViewType = 0;
 int32_t g_a_lPendingActionCalls[C_lNbPendingActions];
 
 uint8_t fn_ucCarLapCounter(const stCar *p_stCar) {
@@ -363,27 +322,6 @@ stEventAction *fn_p_stActionWrongWayOff(void *, void *, stEventAction *p_stNode)
 }
 stEventAction *fn_p_stActionWrongWayOn(void *, void *, stEventAction *p_stNode) {
   return fn_p_stRecord(C_lPendingWrongWayOn, p_stNode);
-}
-
-// ---- game phases ----
-
-stGamePhase g_a_stGamePhases[NB_MAX_PHASES_JEU];
-int16_t g_wNbGamePhases = 0;
-
-stEventAction **fn_p_stAddGamePhase(const char *szName) {
-  if (g_wNbGamePhases >= NB_MAX_PHASES_JEU) fn_vFatalError("MEMORY", "STATIC", "NB_MAX_PHASES_JEU");
-  stGamePhase *p_stPhase = &g_a_stGamePhases[g_wNbGamePhases++];
-  std::memset(p_stPhase, 0, sizeof *p_stPhase);
-  std::strncpy(p_stPhase->szName, szName, sizeof p_stPhase->szName - 1);
-  return &p_stPhase->p_stHead;
-}
-
-void fn_vInitGamePhases() {
-  g_wNbGamePhases = 0;
-  fn_p_stAddGamePhase("Arrivee");
-  fn_p_stAddGamePhase("Charge");
-  fn_p_stAddGamePhase("Depart");
-  fn_p_stAddGamePhase("FinCourse");
 }
 
 // ---- animation positions ----

@@ -185,7 +185,7 @@ int32_t fn_lPitCentre(const stMeca &m, const stTrackCursor &c, int32_t lWrong, t
 
 // Pit-lane handling set-up on and off.
 void fn_vPitModeOn(stCompetitor *p_stComp, bool bQuartic) {
-  stCompetitorRace &r = *fn_p_stRaceOf(p_stComp);
+  stCompetitor &r = *p_stComp;
   stMeca &m = p_stComp->p_stCar->stMeca_;
   if (r.lPitMode) return;
   static const int32_t C_a_lAero[4] = {2, 3, 5, 6};
@@ -202,7 +202,7 @@ void fn_vPitModeOn(stCompetitor *p_stComp, bool bQuartic) {
   r.lPitMode = 1;
 }
 void fn_vPitModeOff(stCompetitor *p_stComp) {
-  stCompetitorRace &r = *fn_p_stRaceOf(p_stComp);
+  stCompetitor &r = *p_stComp;
   stMeca &m = p_stComp->p_stCar->stMeca_;
   if (!r.lPitMode) return;
   static const int32_t C_a_lAero[4] = {2, 3, 5, 6};
@@ -308,7 +308,7 @@ void fn_vSteerStick(stCompetitor *p_stComp, int32_t lPlayer, bool bQuartic) {
 } // namespace
 
 int32_t fn_lFindAidTrackPoint(stCompetitor *p_stComp, stTrackCursor *p_stOut, int32_t *p_lWrongDirection) {
-  stCompetitorRace &r = *fn_p_stRaceOf(p_stComp);
+  stCompetitor &r = *p_stComp;
   if (g_lRaceStartState != 0 && g_lStartProcedure == 1) {
     r.lInPitLane = 0;
     p_stComp->lComputerDrivesPlayer = 0;

@@ -84,7 +84,7 @@ void fn_vApplyContactImpulse(stCompetitor *p_stComp, const stPrismContact *p_stC
   stVector F;
   fn_vScaleVectorTo(&F, &p_stContact->stNormal, lMagnitude);
   fn_vApplyImpulseVector(p_stComp, &F, &p_stContact->a_stPoint[0]);
-  fn_p_stRaceOf(p_stComp)->rLastImpactTime = g_rRaceTime;
+  p_stComp->rLastImpactTime = g_rRaceTime;
 }
 
 void fn_vApplyImpulseAt(stCompetitor *p_stComp, int32_t lMagnitude, const stVector *p_stDir, const stVector *p_stP) {
@@ -215,7 +215,7 @@ tdrReal fn_lCollideByParts(stCompetitor *p_stA, stCompetitor *p_stB, uint8_t *p_
         fn_vScaleVectorTo(&stPush, bA ? &stUpA : &stUpB, f);
         fn_vAddTo(w.stCorrection, stPush);
         w.rPenetration += 1;
-        fn_p_stRaceOf(bA ? p_stA : p_stB)->rLastImpactTime = g_rRaceTime;
+        (bA ? p_stA : p_stB)->rLastImpactTime = g_rRaceTime;
       }
     }
     const stVector rA = fn_stSub(stC.stPoint, mA.stPosition), rB = fn_stSub(stC.stPoint, mB.stPosition);

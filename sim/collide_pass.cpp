@@ -43,7 +43,7 @@ void fn_vImpactSounds(int32_t i, int32_t j, tdrReal s, uint8_t ucKind) {
 bool fn_bIsRetired(const stCompetitor *p_stComp) { return p_stComp->aucFlags[1] & 1; }
 
 void fn_vClearNeighbourMasks() {
-  for (int32_t i = 0; i < g_lNbCompetitors && i < C_lNbMaxCompetitors; ++i) g_a_stCompetitorRace[i].ulNeighbours = 0;
+  for (int32_t i = 0; i < g_lNbCompetitors && i < C_lNbMaxCompetitors; ++i) g_a_stCompetitor[i].ulNeighbours = 0;
 }
 
 void fn_vUpdateNeighbourMasks() {
@@ -57,7 +57,7 @@ void fn_vUpdateNeighbourMasks() {
       const stVector D = {fn_lWrapSub(p.x, q.x), fn_lWrapSub(p.y, q.y), fn_lWrapSub(p.z, q.z)};
       const int64_t llM = static_cast<int64_t>(D.x < 0 ? -static_cast<int64_t>(D.x) : D.x) +
                           (D.y < 0 ? -static_cast<int64_t>(D.y) : D.y) + (D.z < 0 ? -static_cast<int64_t>(D.z) : D.z);
-      stCompetitorRace &ri = g_a_stCompetitorRace[i], &rj = g_a_stCompetitorRace[j];
+      stCompetitor &ri = g_a_stCompetitor[i], &rj = g_a_stCompetitor[j];
       if (llM <= C_rNearManhattan) {
         ri.ulNeighbours |= 1u << j;
         rj.ulNeighbours |= 1u << i;
@@ -77,7 +77,7 @@ void fn_vCollideAllCars() {
   // Phase 1: near pairs of cars.
   for (int32_t i = 0; i < n - 1; ++i) {
     stCompetitor &ci = g_a_stCompetitor[i];
-    const stCompetitorRace &ri = g_a_stCompetitorRace[i];
+    const stCompetitor &ri = g_a_stCompetitor[i];
     if (fn_bIsRetired(&ci) || ri.ulNeighbours == 0) continue;
     for (int32_t j = i + 1; j < n; ++j) {
       if (fn_bIsRetired(&g_a_stCompetitor[j])) continue;

@@ -289,7 +289,7 @@ int32_t fn_lProbeBodyAgainstWalls(stCar *p_stCar, const stContactSectors *p_stSe
   }
   if (lCount > 0) {
     const int32_t lCar = p_stCar->lCarIndex;
-    if (lCar >= 0 && lCar < C_lNbMaxCompetitors) g_a_stCompetitorRace[lCar].rLastImpactTime = g_rRaceTime;
+    if (lCar >= 0 && lCar < C_lNbMaxCompetitors) g_a_stCompetitor[lCar].rLastImpactTime = g_rRaceTime;
   }
   return lCount;
 }

@@ -103,7 +103,7 @@ void fn_vSteerRawStick(stMeca *p_stMeca, int32_t lPlayer) {
 }
 
 void fn_vInstallPlayerCallbacks(stCompetitor *p_stComp) {
-  stCompetitorRace &r = *fn_p_stRaceOf(p_stComp);
+  stCompetitor &r = *p_stComp;
   r.pfn_vDriver = fn_vHumanDriverCallback;
   r.pfn_vPhysics = fn_vStepCarMechanics;
   p_stComp->ulFlags = (p_stComp->ulFlags & ~3u) | C_ulCompHuman;
@@ -112,7 +112,7 @@ void fn_vInstallPlayerCallbacks(stCompetitor *p_stComp) {
 }
 
 void fn_vHandPlayerCarToComputer(stCompetitor *p_stComp) {
-  stCompetitorRace &r = *fn_p_stRaceOf(p_stComp);
+  stCompetitor &r = *p_stComp;
   r.lSavedPlayerIndex = p_stComp->lPlayerIndex;
   fn_vSetComputerDriver(p_stComp);
   p_stComp->lComputerDrivesPlayer = 1;

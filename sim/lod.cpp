@@ -17,22 +17,20 @@
 int32_t g_lNbMechanicsCars;
 int32_t g_lNbSimplifiedCars;
 
-bool fn_bIsSimplified(const stCompetitor *p_stComp) {
-  return fn_p_stRaceOf(p_stComp)->pfn_vPhysics == fn_vStepSimplifiedCar;
-}
+bool fn_bIsSimplified(const stCompetitor *p_stComp) { return p_stComp->pfn_vPhysics == fn_vStepSimplifiedCar; }
 
 int32_t fn_lCompareDistances(const stDistanceEntry *p_stA, const stDistanceEntry *p_stB) {
   return fn_lSaturateTo32(int64_t{p_stA->rDistance} - p_stB->rDistance);
 }
 
 int32_t fn_bCanSimplifyCar(stCompetitor *p_stComp) {
-  const stCompetitorRace &r = *fn_p_stRaceOf(p_stComp);
+  const stCompetitor &r = *p_stComp;
   const stMeca &m = p_stComp->p_stCar->stMeca_;
   if (!fn_bIsZero(m.stImpulse1) || !fn_bIsZero(m.stImpulse2)) return 0;
   for (int32_t i = 0; i < 4; ++i)
     if (m.ax_stWheel[i].rPenetration != 0) return 0;
   if (int64_t{g_rRaceTime} - r.rLastImpactTime < 5 * int64_t{C_rOne}) return 0;
-  if (r.lBreakdownState > 2) return 0;
+  if (r.lFailureLevel > 2) return 0;
   if (!fn_bIsSimplified(p_stComp)) {
     if (fn_lCompetitorIndex(p_stComp) < g_lNbRaceHumans) return 0;
     const stVector &w = m.stAngularVelocity;
@@ -43,7 +41,7 @@ int32_t fn_bCanSimplifyCar(stCompetitor *p_stComp) {
 
 int32_t fn_bSetSimplifiedMechanics(stCompetitor *p_stComp) {
   if (!fn_bCanSimplifyCar(p_stComp)) return 0;
-  stCompetitorRace &r = *fn_p_stRaceOf(p_stComp);
+  stCompetitor &r = *p_stComp;
   stMeca &m = p_stComp->p_stCar->stMeca_;
   r.pfn_vDriver = fn_vComputerDriverCallback;
   r.pfn_vPhysics = fn_vStepSimplifiedCar;
@@ -68,7 +66,7 @@ void fn_vResetFullMechanicsMotion(stMeca *p_stMeca) {
 void fn_vSetFullMechanics(stCompetitor *p_stComp) {
   stCar *p_stCar = p_stComp->p_stCar;
   stMeca &m = p_stCar->stMeca_;
-  stCompetitorRace &r = *fn_p_stRaceOf(p_stComp);
+  stCompetitor &r = *p_stComp;
   if (m.ax_rFreeMotion[0] == 0 && Liste_Secteurs && m.lSectorIndex >= 0 && m.lSectorIndex < g_lNbSecteurs)
     fn_vSeatCarOnFaces(p_stCar, &Liste_Secteurs[m.lSectorIndex]);
   r.pfn_vPhysics = fn_vStepCarMechanics;
@@ -101,7 +99,7 @@ void fn_vSelectMechanicsLevel(int32_t lLimit) {
     if (fn_bIsSimplified(p_stV)) fn_vSetFullMechanics(p_stV);
     if (!(ulMask & (1u << v)) && fn_bIsComputerCar(p_stV)) ++lFull;
     ulMask |= 1u << v;
-    const stCompetitorRace &rv = *fn_p_stRaceOf(p_stV);
+    const stCompetitor &rv = *p_stV;
     for (int32_t j = H; j < H + Q; ++j)
       a_stEntry[lNbEntries++] = {(rv.ulNeighbours & (1u << j)) ? rv.arNeighbourDistance[j] : 0x7fffffff, j};
   }

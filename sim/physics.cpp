@@ -33,7 +33,7 @@ bool fn_bLimitPoint(const stArcPoint *p_stPoint) { return (p_stPoint->lValue11 &
 tdrReal fn_rArcLimitSpeed(const stArc *p_stArc) { return p_stArc->a_lValues[3]; }
 
 void fn_vHandBackAfterPit(stCompetitor *p_stComp) {
-  stCompetitorRace &r = *fn_p_stRaceOf(p_stComp);
+  stCompetitor &r = *p_stComp;
   stMeca &m = p_stComp->p_stCar->stMeca_;
   if (!fn_bIsComputerCar(p_stComp) || !p_stComp->lComputerDrivesPlayer || g_bSelfGuidingOption) return;
   const stVector a = fn_stSub(g_stPitExitPoint, m.stPosition);
@@ -66,7 +66,7 @@ int32_t fn_lSetComputerProfile(stCompetitor *p_stComp) {
 }
 
 int32_t fn_bMustBrakeForLimit(stCompetitor *p_stComp) {
-  const stTrackCursor &stCur = fn_p_stRaceOf(p_stComp)->stCursor;
+  const stTrackCursor &stCur = p_stComp->stCursor;
   const stArc *s = stCur.p_stArc;
   if (!s || !s->p_stLast) return 0;
   const stArc *a_p_stTest[2] = {nullptr, nullptr};
@@ -105,7 +105,7 @@ void fn_vStepCarMechanics(stCompetitor *p_stComp) {
 
   // Pit-lane speed limit.
   if (bHuman && g_bSpeedLimitOption && p_stComp->lWrongDirection == 0) {
-    const stCompetitorRace &r = *fn_p_stRaceOf(p_stComp);
+    const stCompetitor &r = *p_stComp;
     bool bLimit = false;
     if (r.stCursor.p_stArc && g_p_stArcs) {
       const int32_t lSection = static_cast<int32_t>(r.stCursor.p_stArc - g_p_stArcs);

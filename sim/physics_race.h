@@ -1,57 +1,13 @@
-// What the physics, control, aids and level-of-detail code read of the game flow
-// that is not built yet: the competitor's callbacks, track cursor, pit and aid
-// fields, neighbour table and the race switches. The definitions are stand-ins in
-// race/race_pending.cpp; the fields join the competitor record when it lands.
+// What the physics, control, aids and level-of-detail code call of race services not
+// built yet: replay step-back, skid marks, the pit exit, the track cursor and the
+// drivers. The definitions are stand-ins in race/race_pending.cpp.
 #pragma once
 #include <cstdint>
 
 #include "core/maths.h"
 #include "race/race_pending.h"
 
-struct stArc;
-struct stArcPoint;
-
-// A car's place on the ideal-track polyline.
-struct stTrackCursor {
-  stArc *p_stArc;
-  stArcPoint *p_stPoint;
-};
-
-typedef void (*tdpfnCompetitorCallback)(stCompetitor *p_stComp);
-
-// The competitor fields of the game flow that these routines read and write.
-struct stCompetitorRace {
-  tdpfnCompetitorCallback pfn_vPhysics;
-  tdpfnCompetitorCallback pfn_vDriver;
-  tdpfnCompetitorCallback pfn_vDecision;
-  stTrackCursor stCursor;
-  int32_t lInPitLane;
-  int32_t lSavedPlayerIndex;
-  stVector stPitTarget;
-  // Driving-aid state: pit mode and the values saved under it.
-  int32_t lPitMode;
-  float a_fSavedAero[4];
-  tdrReal a_rSavedRadius[4];
-  int32_t a_lSavedWear[4];
-  tdrReal rSavedLock;
-  tdrReal rLastImpactTime;
-  tdrReal rSteerDemand; // the computer driver's steering angle
-  int32_t lBreakdownState;
-  uint32_t ulNeighbours;
-  tdrReal arNeighbourDistance[C_lNbMaxCompetitors];
-  int32_t lPredictedSteps;
-};
-extern stCompetitorRace g_a_stCompetitorRace[C_lNbMaxCompetitors];
-// The race fields of a competitor of g_a_stCompetitor.
-stCompetitorRace *fn_p_stRaceOf(const stCompetitor *p_stComp);
-inline int32_t fn_lCompetitorIndex(const stCompetitor *p_stComp) {
-  return static_cast<int32_t>(p_stComp - g_a_stCompetitor);
-}
-
-// Race switches read by the physics.
-extern uint8_t g_bSpeedLimitOption;  // race option SpeedLimit
-extern uint8_t g_bSelfGuidingOption; // the first player's SelfGuiding option
-extern uint8_t g_ucDamageMode;       // 0 indestructible, 1 semi, 2 realistic
+// Race services not built yet that the physics reads.
 extern uint8_t g_ucReplayStepBack;
 extern uint8_t g_bSkidMarksEnabled;
 extern stVector g_stPitExitPoint;

@@ -37,7 +37,7 @@ void fn_vPutCarBackOnTrack(stCar *p_stCar) {
   const stVector stKept = m.ax_stWheel[C_lBodyRecord].stContactPoint;
   const int32_t lCar = p_stCar->lCarIndex;
   stCompetitor *p_stComp = lCar >= 0 && lCar < C_lNbMaxCompetitors ? &g_a_stCompetitor[lCar] : nullptr;
-  const stTrackCursor *p_stCursor = p_stComp ? &g_a_stCompetitorRace[lCar].stCursor : nullptr;
+  const stTrackCursor *p_stCursor = p_stComp ? &g_a_stCompetitor[lCar].stCursor : nullptr;
   stStartPosition stAt{};
   const stWheel &b = m.ax_stWheel[C_lBodyRecord];
   if (b.p_stFaceObject) {

@@ -211,7 +211,7 @@ void fn_vSeatCarOnFaces(stCar *p_stCar, stSecteur *p_stSector) {
   p_stCar->p_stCurrentSector = p_stSector;
   stFaceProbe stProbe{p_stCar->stDisplayPosition, -1, -1};
   const stObjet *p_stFound = nullptr;
-  const bool bSimplified = fn_p_stRaceOf(&g_a_stCompetitor[lCar])->pfn_vPhysics == fn_vStepSimplifiedCar;
+  const bool bSimplified = g_a_stCompetitor[lCar].pfn_vPhysics == fn_vStepSimplifiedCar;
   // The faces under the wheels first.
   if (!bSimplified) {
     for (int32_t i = 0; i < 4 && !p_stFound; ++i) {
@@ -303,7 +303,7 @@ void fn_vStepSimplifiedCar(stCompetitor *p_stComp) {
   if (g_lRaceStartState != 0) return;
   stCar *p_stCar = p_stComp->p_stCar;
   stMeca &m = p_stCar->stMeca_;
-  stCompetitorRace &r = *fn_p_stRaceOf(p_stComp);
+  stCompetitor &r = *p_stComp;
   const int32_t lComp = fn_lCompetitorIndex(p_stComp);
   const int32_t lCar = fn_lCarSlot(p_stCar);
   if (!r.stCursor.p_stPoint) fn_vFindNearestPathPoint(&m.stPosition, &r.stCursor, 0, g_lNbMainArcs);
@@ -415,7 +415,7 @@ void fn_vPredictCarSteps(stCompetitor *p_stComp, stStepPrediction *p_stSlot, int
     const int32_t lSaved = g_lDeltaTime;
     g_lDeltaTime = fn_lSaturateTo32(int64_t{lSaved} * lSteps);
     g_bPredictingSteps = 1;
-    if (tdpfnCompetitorCallback pfn = fn_p_stRaceOf(p_stComp)->pfn_vPhysics) pfn(p_stComp);
+    if (tdpfnCompetitorCallback pfn = p_stComp->pfn_vPhysics) pfn(p_stComp);
     g_bPredictingSteps = 0;
     const stVector p1 = m.stPosition, h1 = m.stOrientation.a_stRow[0];
     const tdrReal s1 = m.ax_rFreeMotion[C_lFreeSpeed];

@@ -7,6 +7,7 @@
 
 #include "core/shell.h"
 #include "race/race_pending.h"
+#include "snd/src/snd_kernel.h"
 
 void fn_vDesInitGameSound() {
   const char *szLog = std::getenv("ZARN_GAME_LOG");
@@ -41,3 +42,23 @@ void SND_fn_vStopObjectEvents(uint32_t ulObjectId) {
   ++g_lPendingStopSoundCalls;
   g_ulPendingLastStoppedObject = ulObjectId;
 }
+
+// Until the 3D event layer exists there are no active events to report.
+void SND_fn_vDumpEventList(char *szBuffer, size_t ulSize) {
+  if (ulSize > 0) szBuffer[0] = '\0';
+}
+
+// Until the playback core exists there are no voices to report.
+void SND_fn_vDumpVoiceList(char *szBuffer, size_t ulSize) {
+  if (ulSize > 0) szBuffer[0] = '\0';
+}
+
+// The supervisor's voice reports: counted until the supervisor exists.
+int32_t g_lPendingSupervisorVoiceReports;
+extern "C" void dbgSND_fn_vAddVoiceSample(tdlSndVoice, const stSoundResource *, const stSxdVoiceParam *) {
+  ++g_lPendingSupervisorVoiceReports;
+}
+extern "C" void dbgSND_fn_vSetParVoiceSample(tdlSndVoice, const stSxdVoiceParam *) {
+  ++g_lPendingSupervisorVoiceReports;
+}
+extern "C" void dbgSND_fn_vDelVoiceSample(tdlSndVoice) { ++g_lPendingSupervisorVoiceReports; }

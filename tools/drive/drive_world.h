@@ -138,8 +138,7 @@ inline void DRV_fn_vLoadWorld(stDriveWorld *p_stW, const std::string &szInstall,
     g_a_stCompetitor[i].ulFlags = i < lNbHumans ? C_ulCompHuman : C_ulCompComputer;
     g_a_stCompetitor[i].lPlayerIndex = i < lNbHumans ? i : 2;
     g_a_stCompetitor[i].rGapAhead = 0x7fffffff;
-    g_a_stCompetitorRace[i] = stCompetitorRace{};
-    g_a_stCompetitorRace[i].rLastImpactTime = -10 * C_rOne;
+    g_a_stCompetitor[i].rLastImpactTime = -10 * C_rOne;
     g_a_lContactStepCounter[i] = 0;
   }
   // Damage states of an earlier world pointed into the race block, now reset.
@@ -152,7 +151,7 @@ inline void DRV_fn_vLoadWorld(stDriveWorld *p_stW, const std::string &szInstall,
     fn_vInitCarMechanics(&m, p_stCar);
     fn_vAdjustEngineCurve(m.p_curEngineCurve, m.lEngineFriction);
     fn_lPlaceCarOnGrid(p_stCar, &g_a_stStartPositions[i % g_lNbStartPositions], 1);
-    stCompetitorRace &r = g_a_stCompetitorRace[i];
+    stCompetitor &r = g_a_stCompetitor[i];
     r.pfn_vPhysics = fn_vStepCarMechanics;
     r.pfn_vDriver = i < lNbHumans ? DRV_fn_vScriptDriver : fn_vComputerDriverCallback;
     fn_vFindNearestPathPoint(&m.stPosition, &r.stCursor, 0, g_lNbMainArcs);
@@ -187,11 +186,11 @@ inline void DRV_fn_vStep(stDriveWorld *p_stW) {
   for (int32_t i = 0; i < g_lNbRaceHumans && i < p_stW->lNbCars; ++i) fn_vUpdateCarTracker(&g_a_stCompetitor[i]);
   for (int32_t i = 0; i < p_stW->lNbCars; ++i) {
     stCompetitor *p_stComp = &g_a_stCompetitor[i];
-    if (tdpfnCompetitorCallback pfn = g_a_stCompetitorRace[i].pfn_vDriver) pfn(p_stComp);
+    if (tdpfnCompetitorCallback pfn = g_a_stCompetitor[i].pfn_vDriver) pfn(p_stComp);
   }
   for (int32_t i = 0; i < p_stW->lNbCars; ++i) {
     stCompetitor *p_stComp = &g_a_stCompetitor[i];
-    if (tdpfnCompetitorCallback pfn = g_a_stCompetitorRace[i].pfn_vPhysics) pfn(p_stComp);
+    if (tdpfnCompetitorCallback pfn = g_a_stCompetitor[i].pfn_vPhysics) pfn(p_stComp);
     fn_lUpdateCarRecoveryTimer(p_stComp->p_stCar);
     fn_vUpdateCarDisplayMatrix(p_stComp->p_stCar);
   }

@@ -203,5 +203,5 @@ TEST_F(CollisionTest, NetworkCarIsStillPushedApart) {
   uint8_t ucKind;
   fn_lCollideCars(A, B, &ucKind);
   EXPECT_GT(B->p_stCar->stMeca_.stPosition.x, rBx);
-  EXPECT_EQ(fn_p_stRaceOf(A)->rLastImpactTime, 0); // rectangle method stamps no time
+  EXPECT_EQ(A->rLastImpactTime, 0); // rectangle method stamps no time
 }

@@ -86,7 +86,6 @@ protected:
     m_stDesc = {0, 3, 4, m_a_stMain, m_a_stWheel};
     m_stModel = {7, m_a_p_stStruct, &m_stDesc, 1, nullptr};
     std::memset(g_a_stCompetitor, 0, sizeof g_a_stCompetitor);
-    std::memset(g_a_stCompetitorRace, 0, sizeof g_a_stCompetitorRace);
     std::memset(g_ax_stAllCarDamage, 0, sizeof g_ax_stAllCarDamage);
     std::memset(g_a_ucObjectInMotion, 0, sizeof g_a_ucObjectInMotion);
     Objets_Collisionnables = nullptr;

@@ -156,16 +156,16 @@ TEST_F(MovableTest, NeighbourMasksAtTheManhattanLimit) {
   fn_p_stAddCar({7414552, 0, 0}, 0, {0, 0, 0});
   stCompetitor *C = fn_p_stAddCar({-7414553, 0, 0}, 0, {0, 0, 0});
   fn_vUpdateNeighbourMasks();
-  EXPECT_EQ(fn_p_stRaceOf(A)->ulNeighbours, 2u);
-  EXPECT_EQ(fn_p_stRaceOf(A)->arNeighbourDistance[1], 7414552);
-  EXPECT_EQ(fn_p_stRaceOf(C)->ulNeighbours, 0u);
+  EXPECT_EQ(A->ulNeighbours, 2u);
+  EXPECT_EQ(A->arNeighbourDistance[1], 7414552);
+  EXPECT_EQ(C->ulNeighbours, 0u);
   // A retired competitor keeps its bits.
   C->aucFlags[1] |= 1;
-  fn_p_stRaceOf(C)->ulNeighbours = 1;
+  C->ulNeighbours = 1;
   fn_vUpdateNeighbourMasks();
-  EXPECT_EQ(fn_p_stRaceOf(C)->ulNeighbours, 1u);
+  EXPECT_EQ(C->ulNeighbours, 1u);
   fn_vClearNeighbourMasks();
-  EXPECT_EQ(fn_p_stRaceOf(A)->ulNeighbours, 0u);
+  EXPECT_EQ(A->ulNeighbours, 0u);
 }
 
 // Closing at 19 m/s (rectangle method, impact speed 19): a computer car i gets the

@@ -49,7 +49,6 @@ protected:
     *c = stCompetitor{};
     c->p_stCar = &g_ax_stCars[0];
     c->ulFlags = C_ulCompHuman;
-    g_a_stCompetitorRace[0] = stCompetitorRace{};
     fn_vSetIdentityMatrix(&m->stOrientation);
     m->rSteerAngleMax = R(0.35);
     m->rSteerAngle2 = R(1.0);
@@ -102,19 +101,19 @@ TEST_F(AidsTest, PitLaneSetUpIsWornInsideAndRestoredExactlyOutside) {
   tdrReal a_rRadius[4];
   for (int i = 0; i < 4; ++i) a_lWear[i] = m->ax_stWheel[i].lTyreWear, a_rRadius[i] = m->ax_stWheel[i].rRadius;
   // In the pit lane, near its limited points, stick nearly centred: no angle from it.
-  fn_p_stRaceOf(c)->lInPitLane = 1;
+  c->lInPitLane = 1;
   m->stPosition = {R(45), R(20), 0};
   m_stReading.lX = 129; // 256 / 32512 < 5000 / 65536
   fn_vSteerStickQuartic(c, 0);
-  EXPECT_EQ(fn_p_stRaceOf(c)->lPitMode, 1);
+  EXPECT_EQ(c->lPitMode, 1);
   EXPECT_EQ(m->ax_stWheel[0].rRadius, 21626);
   EXPECT_EQ(m->ax_stWheel[2].lTyreWear, 0);
   EXPECT_FLOAT_EQ(m->ax_fAero[2], 0.1953f);
   // Out again: everything as it was.
-  fn_p_stRaceOf(c)->lInPitLane = 0;
+  c->lInPitLane = 0;
   m->stPosition = {R(45), R(0), 0};
   fn_vSteerStickQuartic(c, 0);
-  EXPECT_EQ(fn_p_stRaceOf(c)->lPitMode, 0);
+  EXPECT_EQ(c->lPitMode, 0);
   EXPECT_EQ(std::memcmp(a_fAero, m->ax_fAero, sizeof a_fAero), 0);
   for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(m->ax_stWheel[i].lTyreWear, a_lWear[i]);
@@ -164,7 +163,7 @@ TEST_F(AidsTest, PitLimitBrakingDependsOnTheDistanceToTheFirstLimitedPoint) {
   // The car on the racing arc, its last point limited, heading for the limited pit arc.
   m_a_stPoints[9].lValue11 = 1;
   m_a_stArcs[0].p_stNext = &m_a_stArcs[1];
-  fn_p_stRaceOf(c)->stCursor = {&m_a_stArcs[0], &m_a_stPoints[5]};
+  c->stCursor = {&m_a_stArcs[0], &m_a_stPoints[5]};
   m->stPosition = {R(50), 0, 0};
   m->stVelocity = {R(40), 0, 0};
   struct stCase {

@@ -136,8 +136,8 @@ TEST_F(ControlTest, HandingTheCarToTheComputerAndBack) {
   EXPECT_EQ(c.lPlayerIndex, 1);
   EXPECT_TRUE(fn_bIsHumanCar(&c));
   EXPECT_EQ(c.lComputerDrivesPlayer, 0);
-  EXPECT_EQ(g_a_stCompetitorRace[0].pfn_vPhysics, &fn_vStepCarMechanics);
-  EXPECT_EQ(g_a_stCompetitorRace[0].pfn_vDriver, &fn_vHumanDriverCallback);
+  EXPECT_EQ(g_a_stCompetitor[0].pfn_vPhysics, &fn_vStepCarMechanics);
+  EXPECT_EQ(g_a_stCompetitor[0].pfn_vDriver, &fn_vHumanDriverCallback);
 }
 
 TEST_F(ControlTest, FreeMotionFlipsPastTheSideAndWrapsAngles) {

@@ -56,7 +56,7 @@ TEST_F(DisplayTest, OnlyPlayerCarsLeaveMarksAndSmoke) {
     m.ax_rFreeMotion[C_lFreeSpeed] = fn_rFromFloat(25.0);
     m.ucGearboxMode = 0;
     m.ucGear = 0;
-    g_a_stCompetitorRace[i].pfn_vDriver = nullptr;
+    g_a_stCompetitor[i].pfn_vDriver = nullptr;
   }
   g_stRenderRequests = {};
   // Car 1 (computer) slides too, but only car 0 (player) asks for marks and smoke.

@@ -102,7 +102,7 @@ TEST_F(DrivingTest, SteeringAtConstantSpeedTurnsOnTheRadiusOfTheGeometryOrTheGri
     m.ax_rFreeMotion[C_lFreeSpeed] = fn_rFromFloat(c.dSpeed);
     m.ucGearboxMode = 0;
     m.ucGear = 0;
-    g_a_stCompetitorRace[0].pfn_vDriver = nullptr;
+    g_a_stCompetitor[0].pfn_vDriver = nullptr;
     g_a_stCompetitor[0].ulControl = 0;
     const tdrReal rAngle = fn_rFromFloat(c.dSteerDeg * M_PI / 180.0);
     double dSumRate = 0, dSumSpeed = 0;

@@ -115,10 +115,10 @@ TEST_F(ModelsTest, LevelOfDetailKeepsViewedRecentlyHitAndNearestCarsOnFullMechan
     fn_vLoad(6);
     g_rRaceTime = 60 * C_rOne;
     // Car j is (j x 10) from the view's car.
-    stCompetitorRace &r0 = g_a_stCompetitorRace[0];
+    stCompetitor &r0 = g_a_stCompetitor[0];
     r0.ulNeighbours = 0x3E;
     for (int32_t j = 1; j < 6; ++j) r0.arNeighbourDistance[j] = j * 10 * C_rOne;
-    if (c.lRecentlyHit >= 0) g_a_stCompetitorRace[c.lRecentlyHit].rLastImpactTime = g_rRaceTime - C_rOne;
+    if (c.lRecentlyHit >= 0) g_a_stCompetitor[c.lRecentlyHit].rLastImpactTime = g_rRaceTime - C_rOne;
     fn_vSelectMechanicsLevel(c.lLimit);
     EXPECT_EQ(g_lNbSimplifiedCars, c.lSimplified);
     EXPECT_EQ(g_lNbMechanicsCars, c.lMechanics);

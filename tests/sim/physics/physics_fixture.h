@@ -46,7 +46,7 @@ protected:
     for (stWheel &w : p_stCar->stMeca_.ax_stWheel)
       w.p_stSector = nullptr, w.p_stFaceObject = nullptr, w.lContactCounter = 0;
     fn_lPlaceCarOnGrid(p_stCar, &stAt, 1);
-    fn_vFindNearestPathPoint(&p_stCar->stMeca_.stPosition, &g_a_stCompetitorRace[i].stCursor, 0, g_lNbMainArcs);
+    fn_vFindNearestPathPoint(&p_stCar->stMeca_.stPosition, &g_a_stCompetitor[i].stCursor, 0, g_lNbMainArcs);
     fn_vUpdateCarDisplayMatrix(p_stCar);
     g_a_stCompetitor[i].ulControl = C_ulCtrlBrake;
     fn_vRun(dSettle);

@@ -1,0 +1,14 @@
+// The circuits the menus offer: name, lap count and lap length of each.
+#pragma once
+#include <cstdint>
+
+#include "core/maths.h"
+
+constexpr int32_t C_lNbMaxCircuitEntries = 16;
+struct stCircuitEntry {
+  char szName[32];
+  int32_t lLaps;
+  tdrReal rLapLength;
+};
+extern stCircuitEntry g_a_stCircuitEntries[C_lNbMaxCircuitEntries];
+extern int32_t g_lSelectedCircuit;

@@ -1,0 +1,34 @@
+// The state of the race being run and the race settings chosen in the menus, read by
+// the simulation and the race services.
+#pragma once
+#include <cstdint>
+
+#include "core/maths.h"
+
+extern int32_t g_lNbRaceHumans; // copies of the menu counts taken at race start
+extern int32_t g_lNbRaceComputers;
+extern int32_t g_lRaceStartState; // 1 start sequence, 0 under way, 3 cars frozen
+extern int32_t g_lStartProcedure;
+extern uint8_t g_bStartSettling; // the cars settle on their suspensions before the start
+extern tdrReal g_rRaceTime;
+extern uint8_t g_ucGameType; // 0 EASY, 1 REALISTIC
+extern uint8_t g_ucGameMode; // 0 TRAINING .. 6 TIMEATTACK
+extern int32_t g_lRaceLengthPercent;
+extern uint8_t g_bEasyDriving;
+extern uint8_t g_bSuspensionBreaking; // race option SuspensionBreaking
+extern uint8_t g_bFollowNetworkHost;
+extern uint8_t g_bSplitScreen;
+extern int32_t g_lWeatherSetting; // 0, 1, 2, 3 random
+extern int32_t g_lRaceWeather;    // 0..2
+extern int32_t g_lRaceLaps;
+extern int32_t g_a_lModePair[2];     // the mode-dependent settings pair
+extern int32_t g_lPlayerGridSlot[2]; // grid slot of each human player
+extern char g_szCircuitFile[256];
+extern int32_t g_a_lCustomDrivers[32]; // custom championship's driver ids, -1 ends
+extern tdrReal g_rTrackWetness;
+extern int32_t g_lSimplifiedBatch; // steps predicted at once for simplified cars
+
+// Race options read by the physics.
+extern uint8_t g_bSpeedLimitOption;  // race option SpeedLimit
+extern uint8_t g_bSelfGuidingOption; // the first player's SelfGuiding option
+extern uint8_t g_ucDamageMode;       // 0 indestructible, 1 semi, 2 realistic

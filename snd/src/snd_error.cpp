@@ -1,0 +1,107 @@
+// Sound kernel errors: every raise writes a report file; codes 1..6 end the process,
+// higher codes are warnings that never stay pending.
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "core/erm.h"
+#include "platform/plat_path.h"
+#include "platform/plat_window.h"
+#include "snd/src/snd_kernel.h"
+
+uint8_t g_ucSndModuleId = ERM_C_ucNotRegistered;
+uint16_t g_uwSndLastError;
+char g_szSndLastErrorText[256];
+
+namespace {
+constexpr size_t C_ulDumpSize = 10000;
+constexpr long C_lNbReportFiles = 1000;
+// The abort/retry/ignore box and its answers.
+constexpr uint32_t C_ulBoxAbortRetryIgnore = 0x0002;
+constexpr uint32_t C_ulBoxTopMost = 0x00040000;
+constexpr int32_t C_lAnswerAbort = 3;
+constexpr int32_t C_lAnswerRetry = 4;
+
+void fn_vWriteText(FILE *p_xFile, const char *szText) { std::fwrite(szText, 1, std::strlen(szText), p_xFile); }
+
+int32_t fn_lBusyBox(const char *szCaption, const char *szText) {
+  switch (PLT_fn_lMessageBox(nullptr, szText, szCaption, C_ulBoxAbortRetryIgnore | C_ulBoxTopMost)) {
+  case C_lAnswerAbort: return 4;
+  case C_lAnswerRetry: return 2;
+  default: return 3;
+  }
+}
+} // namespace
+
+void SND_fn_vLogLine(const char *szText) { std::fprintf(stderr, "sound: %s\n", szText); }
+
+void SND_fn_vWriteReportFile() {
+  static char s_szEvents[C_ulDumpSize], s_szVoices[C_ulDumpSize];
+  SND_fn_vDumpEventList(s_szEvents, sizeof s_szEvents);
+  SND_fn_vDumpVoiceList(s_szVoices, sizeof s_szVoices);
+  char szName[32];
+  long lFree = 0;
+  for (long l = 0; l < C_lNbReportFiles; ++l) {
+    std::snprintf(szName, sizeof szName, "SNDdbg%ld.txt", l);
+    if (!PLT_fn_bFileExists(szName)) {
+      lFree = l;
+      break;
+    }
+  }
+  std::snprintf(szName, sizeof szName, "SNDdbg%ld.txt", lFree);
+  // "x": created only when it does not exist, so an old report is never overwritten.
+  FILE *p_xFile = std::fopen(szName, "wx");
+  if (p_xFile == nullptr) return;
+  std::time_t xNow = std::time(nullptr);
+  std::tm stNow{};
+  localtime_r(&xNow, &stNow);
+  char szHead[96];
+  std::snprintf(szHead, sizeof szHead, "Report file created %d:%d:%d on %d %d %d\n\n", stNow.tm_hour, stNow.tm_min,
+                stNow.tm_sec, stNow.tm_mday, stNow.tm_mon + 1, stNow.tm_year + 1900);
+  fn_vWriteText(p_xFile, szHead);
+  fn_vWriteText(p_xFile, "\nEVENTS LIST***************************\n");
+  fn_vWriteText(p_xFile, s_szEvents);
+  fn_vWriteText(p_xFile, "\nVOICES LIST***************************\n");
+  fn_vWriteText(p_xFile, s_szVoices);
+  fn_vWriteText(p_xFile, "\nEND***************************\n");
+  std::fclose(p_xFile);
+}
+
+extern "C" void SND_fn_vDisplayError(uint16_t uwCode, const char *szText) {
+  if (szText == nullptr) szText = "";
+  g_uwSndLastError = uwCode;
+  std::snprintf(g_szSndLastErrorText, sizeof g_szSndLastErrorText, "%s", szText);
+  SND_fn_vWriteReportFile();
+  if (uwCode <= C_uwSndFatalUpTo) {
+    char szLine[320];
+    std::snprintf(szLine, sizeof szLine, "fatal error %u %s", static_cast<unsigned>(uwCode), szText);
+    SND_fn_vLogLine(szLine);
+  }
+  Erm_fn_vRaiseError(g_ucSndModuleId, uwCode, C_uwSndFatalUpTo + 1, szText, C_ulSndErrorOwner);
+  // A warning: read and clear at once, so it never stays pending.
+  (void)Erm_fn_uwGetLastError(g_ucSndModuleId, C_ulSndErrorOwner);
+  Erm_fn_vClearError(C_ulSndErrorOwner);
+}
+
+extern "C" void SND_fn_vInitErrorSnd() { Erm_fn_vInitModuleId(&g_ucSndModuleId); }
+
+extern "C" void SND_fn_vDesInitErrorSnd() {}
+
+extern "C" void _snd_assert(const char *szExpression, const char *szFile, int32_t lLine) {
+  SND_fn_vDebugBreak();
+  char szCaption[256];
+  std::snprintf(szCaption, sizeof szCaption, "Sound-Assertion failed in %s (Line n\xC2\xB0 %d)", szFile ? szFile : "",
+                static_cast<int>(lLine));
+  PLT_fn_lMessageBox(nullptr, szExpression ? szExpression : "", szCaption, MB_OK | C_ulBoxTopMost);
+  SND_fn_vDebugBreak();
+}
+
+extern "C" int32_t snd_erreur_init(int32_t) {
+  return fn_lBusyBox("Sound-Driver is busy", "Close the application using your sound-driver to try again\nor "
+                                             "you'll not be abble to hear any sound");
+}
+
+extern "C" int32_t SND_fn_iErreurInit(int32_t) {
+  return fn_lBusyBox("CD-Driver is busy", "Insert a CD or\n Close the application using your CD to try again\nor "
+                                          "you'll not be abble to hear any music");
+}
