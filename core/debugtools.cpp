@@ -66,8 +66,6 @@ void fn_vStart(long lSlot, uint32_t ulNow) {
   ++g_a_lProfileCalls[lSlot + 1];
 }
 
-bool fn_bHeadless() { return PLT_fn_eGetBackend() == PLT_eBackendHeadless; }
-
 } // namespace
 
 void fn_vProfilerStartTsc(long lSlot) { fn_vStart(lSlot, static_cast<uint32_t>(PLT_fn_ullReadCycleCounter())); }
@@ -339,19 +337,23 @@ void fn_vDebugCHP() {
 }
 
 void fn_vWaitKeyRelease(uint8_t ucScanCode) {
-  if (fn_bHeadless()) return;
-  while (g_a_ucKeyState[ucScanCode].load() != 0) PLT_fn_vSleep(1);
+  while (g_a_ucKeyState[ucScanCode].load() != 0 && !fn_bNoKeyCanCome()) PLT_fn_vSleep(1);
 }
 
 void fn_vWaitAnyKey() {
-  if (fn_bHeadless()) return;
   auto fn_bAnyDown = [] {
     for (int i = 0; i < 128; ++i)
       if (i != DIK_ESCAPE && g_a_ucKeyState[i].load() != 0) return true;
     return false;
   };
-  while (fn_bAnyDown()) PLT_fn_vSleep(1);
-  while (!fn_bAnyDown()) PLT_fn_vSleep(1);
+  while (fn_bAnyDown()) {
+    if (fn_bNoKeyCanCome()) return;
+    PLT_fn_vSleep(1);
+  }
+  while (!fn_bAnyDown()) {
+    if (fn_bNoKeyCanCome()) return;
+    PLT_fn_vSleep(1);
+  }
   // The wait is not a frame step.
   fn_lUpdateFrameTime();
 }

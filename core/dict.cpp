@@ -76,18 +76,6 @@ void fn_vCopyCut(char *szOut, size_t ulOutSize, const char *szText) {
   szOut[ulLen] = '\0';
 }
 
-// A text from a file with "%n" must never reach printf.
-bool fn_bSafeFormat(const char *szFormat) {
-  for (const char *p_c = szFormat; *p_c != '\0'; ++p_c) {
-    if (*p_c != '%') continue;
-    ++p_c;
-    while (*p_c != '\0' && std::strchr("-+ #0123456789.*hlLqjzt", *p_c) != nullptr) ++p_c;
-    if (*p_c == 'n') return false;
-    if (*p_c == '\0') break;
-  }
-  return true;
-}
-
 void fn_vSetBmdExtension(char *szOut, size_t ulOutSize, const char *szBaseName) {
   // Room is kept for the extension, so a long name is cut, never its extension.
   size_t ulLen = std::strlen(szBaseName);
@@ -182,17 +170,15 @@ const char *DIC_fn_szGetText(const stDictionary *p_stDictionary, const char *szS
   return fn_szLookup(p_stDictionary, szSection, szKey, &bEntry);
 }
 
-void DIC_fn_vGetText(const stDictionary *p_stDictionary, const char *szSection, const char *szKey, va_list *p_xArgs,
-                     char *szOut, size_t ulOutSize) {
+void DIC_fn_vGetText(const stDictionary *p_stDictionary, const char *szSection, const char *szKey,
+                     const stErrorArg *a_stArgs, size_t ulArgCount, char *szOut, size_t ulOutSize) {
   if (szOut == nullptr || ulOutSize == 0) return;
   bool bEntry;
   const char *szText = fn_szLookup(p_stDictionary, szSection, szKey, &bEntry);
-  if (bEntry && p_xArgs != nullptr && fn_bSafeFormat(szText)) {
+  if (bEntry && a_stArgs != nullptr) {
+    // Mend: a text from a file is filled by our own formatter, never handed to printf.
     char a_cFormatted[1024];
-    va_list xArgs;
-    va_copy(xArgs, *p_xArgs);
-    std::vsnprintf(a_cFormatted, sizeof a_cFormatted, szText, xArgs);
-    va_end(xArgs);
+    fn_ulFormatErrorText(a_cFormatted, sizeof a_cFormatted, szText, a_stArgs, ulArgCount);
     fn_vCopyCut(szOut, ulOutSize, a_cFormatted);
     return;
   }

@@ -2,9 +2,10 @@
 // looked up by binary search. A missing section or key gives the nearest
 // default; an unloaded dictionary gives the empty text.
 #pragma once
-#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
+
+#include "core/error.h"
 
 constexpr size_t C_ulDicNameSize = 8;
 constexpr size_t C_ulDicDefaultSize = 64;
@@ -45,9 +46,16 @@ constexpr const char *C_szDicMnuFile = "DIC_MNU";
 // current memory mode. Loading DIC_ERR plugs it into the error boxes.
 void DIC_fn_vLoad(stDictionary *p_stDictionary, const char *szBaseName);
 // Copies the text into szOut (ulOutSize bytes, cut at a character boundary when too
-// long); with p_xArgs the entry's text is a printf format (defaults are not).
-void DIC_fn_vGetText(const stDictionary *p_stDictionary, const char *szSection, const char *szKey, va_list *p_xArgs,
-                     char *szOut, size_t ulOutSize);
+// long); with arguments an entry's text is a format (defaults are not), filled as
+// the error boxes fill theirs: a text from a file never acts as a printf format.
+void DIC_fn_vGetText(const stDictionary *p_stDictionary, const char *szSection, const char *szKey,
+                     const stErrorArg *a_stArgs, size_t ulArgCount, char *szOut, size_t ulOutSize);
+template <class... T>
+void DIC_fn_vGetTextArgs(const stDictionary *p_stDictionary, const char *szSection, const char *szKey, char *szOut,
+                         size_t ulOutSize, const T &...xArgs) {
+  const stErrorArg a_stArgs[sizeof...(T) + 1] = {fn_stMakeErrorArg(xArgs)..., stErrorArg{}};
+  DIC_fn_vGetText(p_stDictionary, szSection, szKey, a_stArgs, sizeof...(T), szOut, ulOutSize);
+}
 // The text inside the dictionary, never NULL.
 const char *DIC_fn_szGetText(const stDictionary *p_stDictionary, const char *szSection, const char *szKey);
 // The error boxes' lookup into DIC_ERR (raw text); false while it is not loaded.

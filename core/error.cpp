@@ -211,12 +211,25 @@ void fn_vFatalErrorBox(const char *szText) {
   fn_vShowFatalBox(C_ulMsgFatalErrorBox, szText ? szText : "", C_szFatalErrorBoxCaption);
 }
 
+namespace {
+
+// Before the error dictionary is loaded a box of the game has empty texts; the
+// words of the error still reach stderr so that a log shows what happened.
+bool fn_bEmptyBoxTexts(const char *szText) {
+  if (!g_hMainWindow || g_p_fnErrorTextLookup.load()) return false;
+  fprintf(stderr, "error box before the error texts are loaded: %s\n", szText);
+  return true;
+}
+
+} // namespace
+
 void fn_vFatalErrorArgs(const char *szKey, const char *szDetail, const stErrorArg *a_stArgs, size_t ulArgCount) {
   // Static: the buffers must outlive the send, and the process ends after it.
   static thread_local char s_szText[C_ulFatalTextSize];
   static thread_local char s_szCaption[C_ulFatalCaptionSize];
   fn_vBuildText(s_szText, sizeof s_szText, "ERROR", szKey, szDetail, a_stArgs, ulArgCount);
   fn_vBuildCaption(s_szCaption, sizeof s_szCaption, "FATAL", "Fatal error");
+  if (fn_bEmptyBoxTexts(s_szText)) s_szText[0] = s_szCaption[0] = '\0';
   fn_vShowFatalBox(C_ulMsgFatalError, s_szText, s_szCaption);
 }
 
@@ -224,6 +237,7 @@ int32_t fn_vWarningArgs(uint32_t ulBoxFlags, const char *szKey, const stErrorArg
   char a_cBlock[C_ulWarningBlockSize];
   fn_vBuildText(a_cBlock, C_ulWarningHalfSize, "WARNING", szKey, nullptr, a_stArgs, ulArgCount);
   fn_vBuildCaption(a_cBlock + C_ulWarningHalfSize, C_ulWarningHalfSize, "WARNING", "Warning");
+  if (fn_bEmptyBoxTexts(a_cBlock)) a_cBlock[0] = a_cBlock[C_ulWarningHalfSize] = '\0';
   const PLT_tdhWindow hWindow = g_hMainWindow;
   if (!hWindow) {
     fprintf(stderr, "%s: %s\n", a_cBlock + C_ulWarningHalfSize, a_cBlock);

@@ -108,11 +108,6 @@ void fn_vSetSlotChar(eLayoutSlot eSlot, uint8_t ucChar) {
   if (ucKey != 255) g_a_ucKeyChar[ucKey] = ucChar;
 }
 
-bool fn_bWaitsReturnAtOnce() {
-  // Nobody types in a headless run.
-  return PLT_fn_eGetBackend() == PLT_eBackendHeadless;
-}
-
 // The maps of the record for its kind: player 0's for the joystick player 1 has chosen.
 const int32_t *fn_p_lButtonMap(const stPlayerControl *p_stControl) {
   static constexpr int C_a_lKindSlot[4] = {-1, 0, 2, 1};
@@ -122,14 +117,18 @@ const int32_t *fn_p_lButtonMap(const stPlayerControl *p_stControl) {
   return g_a_lButtonMaps[bPlayer1 ? 0 : 1][lSlot];
 }
 
+// The keyboard device is read directly, not through the shell's key table (which
+// leaves out presses while left Alt is held).
 uint32_t fn_ulReadControlKeys(const uint8_t *a_ucKeys) {
+  uint8_t a_ucState[PLT_C_ulKeyboardStateSize];
+  if (!PLT_fn_bGetKeyboardState(a_ucState)) return 0;
   uint32_t ulWord = 0;
-  if (g_a_ucKeyState[a_ucKeys[3]].load(std::memory_order_relaxed) != 0) ulWord |= C_ulCtrlRight;
-  if (g_a_ucKeyState[a_ucKeys[2]].load(std::memory_order_relaxed) != 0) ulWord |= C_ulCtrlLeft;
-  if (g_a_ucKeyState[a_ucKeys[0]].load(std::memory_order_relaxed) != 0) ulWord |= C_ulCtrlAccelerate;
-  if (g_a_ucKeyState[a_ucKeys[1]].load(std::memory_order_relaxed) != 0) ulWord |= C_ulCtrlBrake;
-  if (g_a_ucKeyState[a_ucKeys[7]].load(std::memory_order_relaxed) != 0) ulWord |= C_ulCtrlShiftUp;
-  if (g_a_ucKeyState[a_ucKeys[8]].load(std::memory_order_relaxed) != 0) ulWord |= C_ulCtrlShiftDown;
+  if (a_ucState[a_ucKeys[3]] != 0) ulWord |= C_ulCtrlRight;
+  if (a_ucState[a_ucKeys[2]] != 0) ulWord |= C_ulCtrlLeft;
+  if (a_ucState[a_ucKeys[0]] != 0) ulWord |= C_ulCtrlAccelerate;
+  if (a_ucState[a_ucKeys[1]] != 0) ulWord |= C_ulCtrlBrake;
+  if (a_ucState[a_ucKeys[7]] != 0) ulWord |= C_ulCtrlShiftUp;
+  if (a_ucState[a_ucKeys[8]] != 0) ulWord |= C_ulCtrlShiftDown;
   return ulWord;
 }
 
@@ -221,17 +220,25 @@ const char *fn_szGetKeyName(long lScanCode) {
   return fn_bKeyHasName(lScanCode) ? g_apszKeyNames[lScanCode & 0xFF] : nullptr;
 }
 
+bool fn_bNoKeyCanCome() {
+  if (PLT_fn_eGetBackend() != PLT_eBackendHeadless || PLT_fn_bScriptedInputPending()) return false;
+  // The script's last keys may still be between the records and the key table.
+  PLT_fn_vSleep(C_ulLastKeyGraceMs);
+  return !PLT_fn_bScriptedInputPending();
+}
+
 uint8_t fn_ucWaitLastKey() {
-  if (fn_bWaitsReturnAtOnce()) return 0;
   uint8_t ucChar;
-  while ((ucChar = g_a_ucKeyChar[g_ucLastKey.load()]) == 0) PLT_fn_vSleep(1);
+  while ((ucChar = g_a_ucKeyChar[g_ucLastKey.load()]) == 0) {
+    if (fn_bNoKeyCanCome()) return 0;
+    PLT_fn_vSleep(1);
+  }
   g_ucLastKey = 0;
   return ucChar;
 }
 
 uint8_t fn_ucWaitKeyPress(uint8_t *p_bFound) {
   *p_bFound = 0;
-  if (fn_bWaitsReturnAtOnce()) return 0;
   for (;;) {
     for (int i = 0; i < 256; ++i) {
       if (g_bWindowActive.load() == 0) return static_cast<uint8_t>(i);
@@ -241,6 +248,7 @@ uint8_t fn_ucWaitKeyPress(uint8_t *p_bFound) {
         return static_cast<uint8_t>(i);
       }
     }
+    if (fn_bNoKeyCanCome()) return 0;
     PLT_fn_vSleep(1);
   }
 }

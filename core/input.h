@@ -86,6 +86,11 @@ extern eKeyboardLayout g_eKeyboardLayout;
 void fn_vDetectKeyboardLayout();
 const char *fn_szGetKeyName(long lScanCode);
 bool fn_bKeyHasName(long lScanCode);
+// Key waits end when the key comes. On the headless back end they follow the input
+// script and give up once nothing can press a key any more (no script, or its last
+// event delivered and read), so a headless run never hangs in a wait.
+constexpr uint32_t C_ulLastKeyGraceMs = 20;
+bool fn_bNoKeyCanCome();
 uint8_t fn_ucWaitLastKey();
 uint8_t fn_ucWaitKeyPress(uint8_t *p_bFound);
 

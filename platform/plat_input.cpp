@@ -42,6 +42,7 @@ std::mutex g_xInputLock;
 std::deque<PLT_stKeyRecord> g_dqKeyRecords;
 size_t g_ulKeyCapacity = C_ulMinKeyBuffer;
 bool g_bAcquired = true;
+uint8_t g_a_ucDeviceState[PLT_C_ulKeyboardStateSize];
 uint32_t g_ulKeySequence;
 bool g_bLeftAlt, g_bRightAlt;
 
@@ -218,6 +219,7 @@ void PLT_fn_vQueueKeyEvent(uint8_t ucScanCode, bool bDown) {
       stRec.ulSequence = ++g_ulKeySequence;
       g_dqKeyRecords.push_back(stRec);
     }
+    g_a_ucDeviceState[ucScanCode] = bDown ? 0x80 : 0;
     const bool bIsAlt = ucScanCode == DIK_LMENU || ucScanCode == DIK_RMENU;
     bAltContext = g_bLeftAlt || g_bRightAlt;
     // The Alt key itself is a system key; others are while an Alt is held; F10 always.
@@ -232,6 +234,13 @@ void PLT_fn_vQueueKeyEvent(uint8_t ucScanCode, bool bDown) {
                               ((ucScanCode & 0x80u) ? (1u << 24) : 0u) | (bAltContext ? (1u << 29) : 0u) | 1u);
     PLT_fn_bQueueWindowMessage(bDown ? WM_SYSKEYDOWN : WM_SYSKEYUP, fn_ulVirtualKeyOf(ucScanCode), lParam);
   }
+}
+
+bool PLT_fn_bGetKeyboardState(uint8_t *a_ucState) {
+  std::lock_guard<std::mutex> xLock(g_xInputLock);
+  if (!g_bAcquired) return false;
+  std::memcpy(a_ucState, g_a_ucDeviceState, sizeof g_a_ucDeviceState);
+  return true;
 }
 
 bool PLT_fn_bKeyRecordsWaiting() {
@@ -318,6 +327,12 @@ bool PLT_fn_bNextScriptEventTime(uint32_t *p_ulNextMs) {
   if (g_ulNextScriptEvent >= g_a_stScript.size()) return false;
   *p_ulNextMs = g_ulScriptOrigin + g_a_stScript[g_ulNextScriptEvent].ulAtMs;
   return true;
+}
+
+bool PLT_fn_bScriptedInputPending() {
+  if (PLT_fn_bKeyRecordsWaiting()) return true;
+  std::lock_guard<std::mutex> xLock(g_xInputLock);
+  return g_ulNextScriptEvent < g_a_stScript.size();
 }
 
 bool PLT_fn_bTakeScriptBoxAnswer(int32_t *p_lAnswer, uint32_t *p_ulAtMs) {

@@ -27,6 +27,10 @@ bool PLT_fn_bKeyboardAcquired();
 // key is held and for F10. Auto-repeat is not reported.
 void PLT_fn_vQueueKeyEvent(uint8_t ucScanCode, bool bDown);
 bool PLT_fn_bKeyRecordsWaiting();
+// The keyboard device's whole state, one byte a scan code (0x80 while held), as the
+// window system reported the keys; false (a_ucState untouched) while not acquired.
+constexpr size_t PLT_C_ulKeyboardStateSize = 256;
+bool PLT_fn_bGetKeyboardState(uint8_t *a_ucState);
 
 // Headless input script: one event per line, "<ms> key <down|up> <scancode>",
 // "<ms> mouse <x> <y> <ldown|lup|rdown|rup|move>", "<ms> focus <in|out>", "<ms> close",
@@ -37,6 +41,9 @@ bool PLT_fn_bKeyRecordsWaiting();
 // when the file cannot be read or a line is malformed; nothing is loaded then.
 bool PLT_fn_bLoadInputScript(const char *szPath);
 void PLT_fn_vUnloadInputScript();
+// True while a loaded input script still has events to deliver or keyboard records
+// wait to be read: something may still press or release a key.
+bool PLT_fn_bScriptedInputPending();
 
 // Scan codes the game code names.
 constexpr uint8_t DIK_ESCAPE = 0x01;

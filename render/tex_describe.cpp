@@ -20,6 +20,9 @@
 int32_t g_lTextureExtrasLevel = 0;
 char g_szTextureDescriptionName[256];
 
+// A key id that carries no colour line.
+constexpr int32_t C_lKeyIdNoColourLine = 2;
+
 static void fn_vLoosePath(char *szOut, size_t ulSize, const char *szName, const char *szExtension) {
   char szFile[C_ulKsbfNameSize];
   fn_vSetFileExtension(szFile, sizeof(szFile), szName, szExtension);
@@ -246,10 +249,18 @@ int32_t fn_bWriteTextureDescription(int32_t lProject, const char *szName, const 
     const stGlideTexture &stTex = g_ax_stGlideTextures[stProj.lFirstTexture + (int32_t)t];
     const stTextureDescription &st = a_stDesc[a_stPlaces[t].lPage * lStride + a_stPlaces[t].lIndex];
     bool bKey = st.lKeyFlag != 0, bSub = st.lSubstitute != 0;
-    std::snprintf(szLine, sizeof(szLine), "; Texture\n%d %d\n%d %d %d %d\n%d\n%d %d %d\n%d\n%d %d %d\n%d\n",
-                  a_stPlaces[t].lPage, a_stPlaces[t].lIndex, stTex.wX, stTex.wY, stTex.wX + stTex.wWidth - 1,
-                  stTex.wY + stTex.wHeight - 1, st.lKeyFlag, bKey ? st.a_lKey[0] : 0, bKey ? st.a_lKey[1] : 0,
-                  bKey ? st.a_lKey[2] : 0, st.lSubstitute, bSub ? st.a_lSubstitute[0] : 0,
+    std::snprintf(szLine, sizeof(szLine), "; Texture\n%d %d\n%d %d %d %d\n%d\n", a_stPlaces[t].lPage,
+                  a_stPlaces[t].lIndex, stTex.wX, stTex.wY, stTex.wX + stTex.wWidth - 1, stTex.wY + stTex.wHeight - 1,
+                  st.lKeyFlag);
+    szText += szLine;
+    // Mend: key id 2 has no colour line, as the loader reads it; writing one made
+    // the file fail its own check when read back.
+    if (st.lKeyFlag != C_lKeyIdNoColourLine) {
+      std::snprintf(szLine, sizeof(szLine), "%d %d %d\n", bKey ? st.a_lKey[0] : 0, bKey ? st.a_lKey[1] : 0,
+                    bKey ? st.a_lKey[2] : 0);
+      szText += szLine;
+    }
+    std::snprintf(szLine, sizeof(szLine), "%d\n%d %d %d\n%d\n", st.lSubstitute, bSub ? st.a_lSubstitute[0] : 0,
                   bSub ? st.a_lSubstitute[1] : 0, bSub ? st.a_lSubstitute[2] : 0,
                   a_lListedPerPage[a_stPlaces[t].lPage] == a_stPlaces[t].lIndex ? 1 : 0);
     szText += szLine;
@@ -289,7 +300,9 @@ int32_t fn_bReadTextureDescriptionFile(int32_t lProject, const char *szName, stT
     stTextureDescription &st = a_stDesc[a_stPlaces[t].lPage * lStride + a_stPlaces[t].lIndex];
     bOk = fn_bReadNumbers(p_xFile, 2, a_l) && fn_bReadNumbers(p_xFile, 4, a_l) && a_l[0] == stTex.wX &&
           a_l[1] == stTex.wY && a_l[2] == stTex.wX + stTex.wWidth - 1 && a_l[3] == stTex.wY + stTex.wHeight - 1;
-    bOk = bOk && fn_bReadNumbers(p_xFile, 1, &st.lKeyFlag) && fn_bReadNumbers(p_xFile, 3, st.a_lKey);
+    bOk = bOk && fn_bReadNumbers(p_xFile, 1, &st.lKeyFlag);
+    if (bOk && st.lKeyFlag == C_lKeyIdNoColourLine) st.a_lKey[0] = st.a_lKey[1] = st.a_lKey[2] = 0;
+    else bOk = bOk && fn_bReadNumbers(p_xFile, 3, st.a_lKey);
     if (bOk && lFormat < 0)
       bOk = fn_bReadNumbers(p_xFile, 1, &st.lSubstitute) && fn_bReadNumbers(p_xFile, 3, st.a_lSubstitute);
     if (bOk && lFormat == -2) {

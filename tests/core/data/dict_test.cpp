@@ -16,17 +16,15 @@ stWrtDictionary fn_stSample() {
   stWrtDictionary stDic;
   stDic.szDefault = "dictionary default";
   stDic.a_stSections["ALPHA"] = {"alpha default", {{"ONE", "one"}, {"TWO", "two %s"}, {"one", "lower one"}}};
-  stDic.a_stSections["BETA"] = {"beta default", {{"FULLKEY8", "eight"}, {"K", "%ld laps"}}};
+  stDic.a_stSections["BETA"] = {"beta default", {{"FULLKEY8", "eight"}, {"K", "%ld laps"}, {"N", "%d%n%s %*d %x"}}};
   stDic.a_stSections["GAMMA"] = {"gamma default %s", {}};
   return stDic;
 }
 
+template <class... T>
 void fn_vGetText(const stDictionary *p_stDic, const char *szSection, const char *szKey, char *szOut, size_t ulSize,
-                 ...) {
-  va_list xArgs;
-  va_start(xArgs, ulSize);
-  DIC_fn_vGetText(p_stDic, szSection, szKey, &xArgs, szOut, ulSize);
-  va_end(xArgs);
+                 const T &...xArgs) {
+  DIC_fn_vGetTextArgs(p_stDic, szSection, szKey, szOut, ulSize, xArgs...);
 }
 
 class DictTest : public DataTest {
@@ -71,7 +69,7 @@ TEST_F(DictTest, LookupsBySectionAndKeyWithTheirDefaults) {
     SCOPED_TRACE(std::string(stCase.szSection) + "/" + stCase.szKey);
     EXPECT_STREQ(DIC_fn_szGetText(&m_stDic, stCase.szSection, stCase.szKey), stCase.szExpected);
     char a_cOut[64];
-    DIC_fn_vGetText(&m_stDic, stCase.szSection, stCase.szKey, nullptr, a_cOut, sizeof a_cOut);
+    DIC_fn_vGetText(&m_stDic, stCase.szSection, stCase.szKey, nullptr, 0, a_cOut, sizeof a_cOut);
     EXPECT_STREQ(a_cOut, stCase.szExpected);
   }
 }
@@ -84,6 +82,10 @@ TEST_F(DictTest, OnlyAnEntryIsFormattedAndLongTextsAreCut) {
   EXPECT_STREQ(a_cOut, "two words");
   fn_vGetText(&m_stDic, "BETA", "K", a_cOut, sizeof a_cOut, 12L);
   EXPECT_STREQ(a_cOut, "12 laps");
+  // A file's text never acts as a printf format: %n and '*' stay text, a number
+  // asked as text is written as a number, a missing argument gives nothing.
+  fn_vGetText(&m_stDic, "BETA", "N", a_cOut, sizeof a_cOut, 7, 8);
+  EXPECT_STREQ(a_cOut, "7%n8 %*d ");
   // A section default is copied as it is, even with arguments.
   fn_vGetText(&m_stDic, "GAMMA", "NONE", a_cOut, sizeof a_cOut, "ignored");
   EXPECT_STREQ(a_cOut, "gamma default %s");

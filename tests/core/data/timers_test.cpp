@@ -74,6 +74,8 @@ TEST_F(TimerTest, SlotErrorsRaiseTheirCodesAndReturnTheFailureValue) {
     uint16_t uwCode;
   } a_stCases[] = {
       {"17th timer", [] { return TMR_fn_uwCreateChrono(0); }, TMR_C_uwErrNoFreeSlot},
+      // A full table is reported before a bad clock kind.
+      {"17th timer of kind 3", [] { return TMR_fn_uwCreateChrono(3); }, TMR_C_uwErrNoFreeSlot},
       {"17th periodic", [] { return TMR_fn_uwCreatePeriodicTimer(10, fn_vTick, 0, TIME_PERIODIC); },
        TMR_C_uwErrNoFreeSlot},
       {"free slot 16", [] { return TMR_fn_uwFreeSlot(16); }, TMR_C_uwErrBadSlot},

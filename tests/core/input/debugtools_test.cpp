@@ -287,6 +287,9 @@ TEST_F(InTempDir, TexturePageLog) {
 }
 
 TEST_F(InTempDir, DebugFont) {
+  // Tests before this one in the process may have left the board's drawing threads
+  // running: a forked child could inherit a lock one of them held.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(fn_vLoadDebugFont(), ::testing::ExitedWithCode(1), "");
   std::string szFont(2100, '\x5A');
   std::ofstream("FONTE.DAT", std::ios::binary) << szFont;

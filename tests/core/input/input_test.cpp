@@ -2,16 +2,22 @@
 #include <gtest/gtest.h>
 #include <SDL.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 #include "core/debugtools.h"
 #include "core/input.h"
 #include "core/shell.h"
 #include "platform/plat_clock.h"
+#include "platform/plat_input.h"
+#include "platform/plat_window.h"
+#include "tests/support/test_folder.h"
 #include "platform/plat_joystick.h"
 
 namespace {
@@ -145,6 +151,51 @@ TEST(KeyWaits, ReturnAtOnceHeadless) {
   g_bWindowActive = 0;
 }
 
+// The child of FollowTheInputScriptHeadless: a game thread waits while this thread
+// plays the shell's part.
+[[noreturn]] void fn_vRunScriptedWaits(const std::string &szPath) {
+  for (auto &ucKey : g_a_ucKeyState) ucKey = 0;
+  g_bWindowActive = 1;
+  setenv("ZARN_BACKEND", "headless", 1);
+  PLT_fn_eSelectBackend();
+  PLT_fn_vAcquireKeyboard(true);
+  if (!PLT_fn_bLoadInputScript(szPath.c_str())) std::_Exit(2);
+  uint8_t ucPressed = 0, bFound = 0, ucAfter = 9, bFoundAfter = 9;
+  bool bReleased = false;
+  std::thread xGame([&] {
+    ucPressed = fn_ucWaitKeyPress(&bFound);
+    fn_vWaitKeyRelease(ucPressed);
+    bReleased = g_a_ucKeyState[ucPressed].load() == 0;
+    // Script exhausted: nothing can press a key any more.
+    ucAfter = fn_ucWaitKeyPress(&bFoundAfter);
+    PLT_fn_vPostQuitMessage(0);
+  });
+  // The shell's side: deliver the script and read the records into the key table.
+  int iExit = 0;
+  for (PLT_eWake eWake; (eWake = PLT_fn_eWaitAndDispatch(&iExit)) != PLT_eWakeQuit;)
+    if (eWake == PLT_eWakeKeyboard) fn_ulReadKeyboard();
+  xGame.join();
+  std::fprintf(stderr, "pressed %d found %d released %d after %d %d\n", ucPressed, bFound, bReleased, ucAfter,
+               bFoundAfter);
+  std::_Exit(0);
+}
+
+// A headless run with an input script: the waits end when the script's keys come, and
+// give up once the script has nothing left. Run in a child: the quit message that ends
+// the shell's loop stays seen for the rest of the process.
+TEST(KeyWaits, FollowTheInputScriptHeadless) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::string szFolder = TST_fn_szTestFolder("zarn_");
+  std::filesystem::create_directories(szFolder);
+  const std::string szPath = szFolder + "/keys.txt";
+  FILE *p_xFile = std::fopen(szPath.c_str(), "w");
+  ASSERT_NE(p_xFile, nullptr);
+  std::fprintf(p_xFile, "100 key down 0x1E\n300 key up 0x1E\n");
+  std::fclose(p_xFile);
+  EXPECT_EXIT(fn_vRunScriptedWaits(szPath), ::testing::ExitedWithCode(0), "pressed 30 found 1 released 1 after 0 0");
+  std::filesystem::remove_all(szFolder);
+}
+
 TEST(ControlWord, KeyboardBothPlayers) {
   fn_vSetDefaults();
   struct {
@@ -158,20 +209,31 @@ TEST(ControlWord, KeyboardBothPlayers) {
       {{57}, C_ulCtrlShiftUp},
       {{29}, C_ulCtrlShiftDown},
       {{30, 44, 51, 52, 57, 29}, 125},
-      {{16, 17, 200}, 0}, // keys bound to nothing
+      {{16, 17, 200}, 0},                                       // keys bound to nothing
+      {{DIK_LMENU, 30, 51}, C_ulCtrlAccelerate | C_ulCtrlLeft}, // left Alt held: the keys still count
   };
   g_a_stPlayerControl[0] = stPlayerControl{};
   g_a_stPlayerControl[1] = stPlayerControl{};
   g_a_stPlayerControl[1].ucJoystickNumber = 1;
+  PLT_fn_vAcquireKeyboard(true);
   for (const auto &stCase : a_stCases) {
+    // The device's state is what counts, not the shell's key table.
     for (auto &ucKey : g_a_ucKeyState) ucKey = 0;
-    for (uint8_t ucKey : stCase.a_ucDown) g_a_ucKeyState[ucKey] = 1;
+    for (uint8_t ucKey : stCase.a_ucDown) PLT_fn_vQueueKeyEvent(ucKey, true);
     // Two players on one keyboard share the bindings.
     EXPECT_EQ(fn_ucReadPlayerControls(&g_a_stPlayerControl[0], g_a_ucControlKeys), stCase.ulWord);
     EXPECT_EQ(fn_ucReadPlayerControls(&g_a_stPlayerControl[1], g_a_ucControlKeys), stCase.ulWord);
     EXPECT_EQ(fn_ucReadPlayerControlsMapped(&g_a_stPlayerControl[0], g_a_ucControlKeys), stCase.ulWord);
+    for (uint8_t ucKey : stCase.a_ucDown) PLT_fn_vQueueKeyEvent(ucKey, false);
   }
-  for (auto &ucKey : g_a_ucKeyState) ucKey = 0;
+  // A keyboard that cannot be read gives an empty word.
+  PLT_fn_vQueueKeyEvent(30, true);
+  PLT_fn_vAcquireKeyboard(false);
+  EXPECT_EQ(fn_ucReadPlayerControls(&g_a_stPlayerControl[0], g_a_ucControlKeys), 0u);
+  PLT_fn_vAcquireKeyboard(true);
+  PLT_fn_vQueueKeyEvent(30, false);
+  PLT_fn_vAcquireKeyboard(false);
+  PLT_fn_vAcquireKeyboard(true);
 }
 
 TEST(ControlWord, JoystickReadings) {
@@ -415,9 +477,13 @@ TEST_F(JoystickRecords, PollingFollowsTheScriptAndTheWindow) {
   EXPECT_FALSE(fn_bPollJoysticks(g_a_stJoystickReading, g_a_stPlayerControl));
   EXPECT_EQ(stControl.ucDeviceKind, 0);
   EXPECT_EQ(stControl.bPresent, 0);
-  g_a_ucKeyState[30] = 1;
+  PLT_fn_vAcquireKeyboard(true);
+  PLT_fn_vQueueKeyEvent(30, true);
   EXPECT_EQ(fn_ucReadPlayerControls(&stControl, g_a_ucControlKeys), C_ulCtrlAccelerate);
-  g_a_ucKeyState[30] = 0;
+  PLT_fn_vQueueKeyEvent(30, false);
+  // No record of these presses is left for the next test.
+  PLT_fn_vAcquireKeyboard(false);
+  PLT_fn_vAcquireKeyboard(true);
 }
 
 // A virtual device through SDL's joystick interface: the path a real stick takes.

@@ -197,4 +197,33 @@ TEST_F(ErrorBoxDeathTest, WarningFromTheGameThreadReturnsTheBoxResult) {
       ::testing::ExitedWithCode(0), "result 4 text <Video Intro.avi cannot play%n%nextra> caption <Zarn warning>");
 }
 
+TEST_F(ErrorBoxDeathTest, BoxesOfTheGameBeforeTheErrorTextsAreLoadedAreEmpty) {
+  EXPECT_EXIT(
+      {
+        g_p_fnErrorTextLookup = nullptr;
+        g_szShownText = g_szShownCaption = "unset";
+        const int iCode = fn_iRunMainLoop([] {
+          fn_vWarning(MB_ICONWARNING, "VIDEO", "Intro.avi");
+          PLT_fn_vPostQuitMessage(0);
+        });
+        const bool bOk = iCode == 0 && g_szShownText.empty() && g_szShownCaption.empty();
+        fprintf(stderr, "text <%s> caption <%s>\n", g_szShownText.c_str(), g_szShownCaption.c_str());
+        std::_Exit(bOk ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "VIDEO: Intro.avi(.|\n)*text <> caption <>");
+  EXPECT_EXIT(
+      {
+        g_p_fnErrorTextLookup = nullptr;
+        setenv("ZARN_BACKEND", "headless", 1);
+        g_hMainWindow = PLT_fn_hCreateMainWindow("Zarn", "Zarn", 640, 480, fn_lTestWindowProc);
+        std::thread xGame([] { fn_vFatalError("BINARY", "CHEKSUM", "Circuit.TR6"); });
+        xGame.detach(); // it never returns
+        int iExitCode = 0;
+        while (PLT_fn_eWaitAndDispatch(&iExitCode) != PLT_eWakeQuit) {}
+        fflush(stderr);
+        std::_Exit(iExitCode);
+      },
+      ::testing::ExitedWithCode(3), "BINARY CHEKSUM: Circuit.TR6(.|\n)*main thread box <> <>");
+}
+
 } // namespace

@@ -63,6 +63,20 @@ TEST_F(MathTest, SineAndCosine) {
   EXPECT_EQ(fn_rCos(INT32_MAX), fn_rSin(static_cast<tdrReal>((int64_t{INT32_MAX} + 102944) % 411775)));
 }
 
+// The table holds every eighth angle; an angle takes the entry of (m + 4) >> 3, from
+// either end of the half turn.
+TEST_F(MathTest, SineIndexRounding) {
+  const struct {
+    tdrReal rAngle, rSin;
+  } a_stCases[] = {
+      {3, 0},      {4, 8},      {11, 8},      {12, 16},      {-4, -8},        {-3, 0}, {205884, 0},
+      {205883, 8}, {205876, 8}, {205875, 16}, {-205883, -8}, {102945, 65536}, // past the quarter the table is read from the other end
+  };
+  for (const auto &stC : a_stCases) EXPECT_EQ(fn_rSin(stC.rAngle), stC.rSin) << stC.rAngle;
+  EXPECT_EQ(g_a_lSinTable[0], 0);
+  EXPECT_EQ(g_a_lSinTable[12868], 65536);
+}
+
 TEST_F(MathTest, TableSquareRoot) {
   const struct {
     int32_t lX, lRoot;

@@ -257,6 +257,24 @@ TEST_F(MemTest, ReallocToTheSameSizeMovesDownIntoTheReleasedChunkBelow) {
   fn_vCheckBlock(&m_stBlock);
 }
 
+TEST_F(MemTest, GrowingMovesIntoAFreeChunkFurtherBelow) {
+  // A free chunk below that is not the neighbour but is large enough takes the data,
+  // though the chunk could have grown into the free space above it.
+  fn_vCreate(40);
+  void *p_vLow = MEM_fn_p_vAlloc(5 * W); // 6 words, released below
+  void *p_vKept = MEM_fn_p_vAlloc(W);    // keeps the low chunk apart
+  uint64_t *p_ullChunk = static_cast<uint64_t *>(MEM_fn_p_vAlloc(2 * W));
+  ASSERT_NE(p_vKept, nullptr);
+  p_ullChunk[0] = 5;
+  p_ullChunk[1] = 6;
+  MEM_fn_vFree(p_vLow);
+  uint64_t *p_ullNew = static_cast<uint64_t *>(MEM_fn_p_vRealloc(p_ullChunk, 3 * W));
+  EXPECT_EQ(p_ullNew, p_vLow);
+  EXPECT_EQ(p_ullNew[0], 5u);
+  EXPECT_EQ(p_ullNew[1], 6u);
+  fn_vCheckBlock(&m_stBlock);
+}
+
 TEST_F(MemTest, ShrinkingByOneWordWithoutAFreeNeighbourKeepsTheChunk) {
   fn_vCreate(8);
   void *p_vA = MEM_fn_p_vAlloc(2 * W); // 3 words

@@ -108,7 +108,7 @@ TEST_F(TextureDescription, WriteThenReadBack) {
   ASSERT_EQ(lStride, 2);
   std::vector<stTextureDescription> a_stOut(2 * lStride), a_stIn(2 * lStride);
   a_stOut[0] = {1, {1, 2, 3}, 0, {0, 0, 0}};
-  a_stOut[1] = {0, {0, 0, 0}, 1, {9, 8, 7}};
+  a_stOut[1] = {2, {0, 0, 0}, 1, {9, 8, 7}}; // key id 2 carries no colour line
   a_stOut[lStride] = {1, {4, 5, 6}, 1, {7, 7, 7}};
   int32_t a_lListedOut[2] = {1, 0}, a_lListedIn[2] = {-1, -1};
   ASSERT_EQ(fn_bWriteTextureDescription(0, "ROUND", a_stOut.data(), a_lListedOut), 1);
@@ -122,6 +122,11 @@ TEST_F(TextureDescription, WriteThenReadBack) {
   }
   EXPECT_EQ(a_lListedIn[0], 1);
   EXPECT_EQ(a_lListedIn[1], 0);
+  // The game's loader reads the written file without failing its checks.
+  TST_fn_vResetTextureTables();
+  ASSERT_EQ(fn_lLoadTextureProjectFiles("ROUND", 0, &lPalette, 0), 0);
+  EXPECT_EQ(g_lTextureExtrasLevel, 2);
+  EXPECT_EQ(g_ax_stGlideTextures[1].ucFlags & C_ucTexSubstitute, C_ucTexSubstitute);
   // A project with no textures gets no description.
   int32_t lEmpty = fn_lAddTextureProject("EMPTY", g_lNbGlideTextures, "none");
   EXPECT_EQ(fn_bWriteTextureDescription(lEmpty, "EMPTY", a_stOut.data(), a_lListedOut), 0);
