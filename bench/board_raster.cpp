@@ -1,8 +1,11 @@
 // Fill rate and triangle rate of the software board on the state the race scene uses
 // (bench/board_scenes.h): opaque and alpha-blended full-screen layers, and a screen of
-// small triangles. Argument: rasteriser threads. Every case reports the same counters,
-// so each output format (console, csv, json) takes every case.
+// small triangles. Argument: rasteriser threads.
 #include <benchmark/benchmark.h>
+
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "bench/board_scenes.h"
 
@@ -20,34 +23,56 @@ void fn_vOpenBoard(int iThreads, bool bBlend) {
   brdscene::fn_vSceneState(bBlend);
 }
 
-void fn_vCount(benchmark::State &state, double dPixels, double dTriangles) {
-  state.counters["pixels/s"] = benchmark::Counter(dPixels, benchmark::Counter::kIsIterationInvariantRate);
-  state.counters["triangles/s"] = benchmark::Counter(dTriangles, benchmark::Counter::kIsIterationInvariantRate);
-  state.counters["threads"] = BRD_fn_iGetThreadCount();
+// items_per_second counts pixels or triangles, as the label says: every case fills the
+// same columns, as the csv output needs.
+void fn_vCount(benchmark::State &state, double dItemsPerIteration, const char *szItems) {
+  state.SetItemsProcessed((int64_t)(dItemsPerIteration * (double)state.iterations()));
+  state.SetLabel(std::string(szItems) + ", " + std::to_string(BRD_fn_iGetThreadCount()) + " board threads");
 }
 
 void BM_FillOpaque(benchmark::State &state) {
   fn_vOpenBoard((int)state.range(0), false);
   for (auto _ : state) brdscene::fn_vFillFrame();
-  fn_vCount(state, brdscene::C_iFillLayers * 640.0 * 480.0, brdscene::C_iFillLayers * 2.0);
+  fn_vCount(state, brdscene::C_iFillLayers * 640.0 * 480.0, "pixels");
 }
 
 void BM_FillBlended(benchmark::State &state) {
   fn_vOpenBoard((int)state.range(0), true);
   for (auto _ : state) brdscene::fn_vFillFrame();
-  fn_vCount(state, brdscene::C_iFillLayers * 640.0 * 480.0, brdscene::C_iFillLayers * 2.0);
+  fn_vCount(state, brdscene::C_iFillLayers * 640.0 * 480.0, "pixels");
 }
 
 void BM_SmallTriangles(benchmark::State &state) {
   fn_vOpenBoard((int)state.range(0), false);
   const auto v = brdscene::fn_v_SmallTriangles();
   for (auto _ : state) brdscene::fn_vSmallFrame(v);
-  // Right triangles with 6.3-pixel legs cover about 20 pixels each.
-  fn_vCount(state, brdscene::C_iSmallCount * 20.0, brdscene::C_iSmallCount);
+  fn_vCount(state, brdscene::C_iSmallCount, "triangles");
+}
+
+// The ceiling the machine allows now: a plain integer loop on 1 and on 8 threads, run in
+// the same minutes as the board, for a shared machine that is never idle.
+void BM_IntegerLoopCeiling(benchmark::State &state) {
+  const int iThreads = (int)state.range(0);
+  constexpr uint32_t C_ulSteps = 1u << 24;
+  std::vector<uint32_t> v_ulOut((size_t)iThreads * 16);
+  for (auto _ : state) {
+    std::vector<std::thread> v_th;
+    for (int i = 0; i < iThreads; ++i)
+      v_th.emplace_back([&, i] {
+        uint32_t ul = (uint32_t)i + 1;
+        for (uint32_t k = 0; k < C_ulSteps; ++k) ul = ul * 214013u + 2531011u;
+        v_ulOut[(size_t)i * 16] = ul;
+      });
+    for (auto &t : v_th) t.join();
+  }
+  benchmark::DoNotOptimize(v_ulOut.data());
+  state.SetItemsProcessed((int64_t)C_ulSteps * iThreads * state.iterations());
+  state.SetLabel("loop steps, " + std::to_string(iThreads) + " threads");
 }
 
 BENCHMARK(BM_FillOpaque)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FillBlended)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SmallTriangles)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_IntegerLoopCeiling)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

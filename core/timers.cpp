@@ -2,6 +2,7 @@
 #include "core/timers.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -219,6 +220,35 @@ void TMR_fn_vReadClock(uint16_t uwClockKind, uint64_t *p_ullReading) {
   }
 }
 
+namespace {
+
+// The cycle counter's rate, measured once against the real clock from the moment the
+// program was loaded, and shared by the timer library and the profiler; the virtual
+// clock of tests plays no part. By the time it is asked for, start-up has usually run
+// the 20 ms it needs; otherwise it spins the rest.
+constexpr int64_t C_llCalibrationNs = 20000000;
+struct stClockPair {
+  std::chrono::steady_clock::time_point tWhen;
+  uint64_t ullCycles;
+};
+const stClockPair g_stLoadTime = {std::chrono::steady_clock::now(), PLT_fn_ullReadCycleCounter()};
+
+uint64_t fn_ullCycleHertz() {
+  static const uint64_t s_ullHertz = [] {
+    using namespace std::chrono;
+    steady_clock::time_point tNow;
+    do tNow = steady_clock::now();
+    while (tNow - g_stLoadTime.tWhen < nanoseconds(C_llCalibrationNs));
+    const uint64_t ullCycles = PLT_fn_ullReadCycleCounter() - g_stLoadTime.ullCycles;
+    const uint64_t ullNs = static_cast<uint64_t>(duration_cast<nanoseconds>(tNow - g_stLoadTime.tWhen).count());
+    // Below 2^64 for a counter of 300 GHz over a minute.
+    return static_cast<uint64_t>(static_cast<unsigned __int128>(ullCycles) * 1000000000u / ullNs);
+  }();
+  return s_ullHertz;
+}
+
+} // namespace
+
 uint32_t TMR_fn_ulGetClockFrequency(uint16_t uwClockKind) {
   return uwClockKind < TMR_C_uwNbClockKinds ? g_a_ulClockFrequency[uwClockKind] : 0;
 }
@@ -238,11 +268,10 @@ uint32_t TMR_fn_ulRoundCpuClock(uint64_t ullCycles) {
 }
 
 uint32_t TMR_fn_ulMeasureCpuClock() {
-  const uint64_t ullStart = PLT_fn_ullReadCycleCounter();
-  TMR_fn_ulBusyWait(1000);
-  const uint64_t ullEnd = PLT_fn_ullReadCycleCounter();
+  // Mend: the cycles of one second come from the one brief measurement, not a second's spin.
+  const uint64_t ullSecond = fn_ullCycleHertz();
   // 64 bits: a second of a modern processor passes 2^32 cycles.
-  const uint64_t ullCycles = ullEnd - ullStart > 110 ? ullEnd - ullStart - 110 : 0;
+  const uint64_t ullCycles = ullSecond > 110 ? ullSecond - 110 : 0;
   return TMR_fn_ulRoundCpuClock(ullCycles);
 }
 
@@ -482,20 +511,14 @@ int64_t fn_llCyclesToSixtieths(int64_t llHertz) {
 }
 
 int64_t fn_lMeasureCpuClock() {
-  PLT_fn_vSleep(250);
-  const uint32_t ulStartMs = PLT_fn_ulGetMilliseconds();
-  const uint64_t ullStart = PLT_fn_ullReadCycleCounter();
-  PLT_fn_vSleep(250);
-  const uint64_t ullEnd = PLT_fn_ullReadCycleCounter();
-  const uint32_t ulElapsed = PLT_fn_ulGetMilliseconds() - ulStartMs;
-  g_llCpuClockHz = fn_llHertzFromCycles(ullEnd - ullStart, ulElapsed);
+  // Mend: one brief measurement instead of two 250 ms sleeps at every call.
+  g_llCpuClockHz = static_cast<int64_t>(fn_ullCycleHertz());
   return g_llCpuClockHz;
 }
 
 void fn_vCalibrateCpuClock() {
-  int64_t llHertz = fn_lMeasureCpuClock();
-  for (int i = 0; i < 2 && (llHertz > 600000000 || llHertz < 40000000); ++i) llHertz = fn_lMeasureCpuClock();
-  g_lCyclesToSixtieths = fn_llCyclesToSixtieths(llHertz);
+  // Mend: measured once; the 40..600 MHz window would measure again on every current processor.
+  g_lCyclesToSixtieths = fn_llCyclesToSixtieths(fn_lMeasureCpuClock());
 }
 
 namespace {

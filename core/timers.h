@@ -103,6 +103,9 @@ extern int64_t g_llCpuClockHz;
 // trunc(60 x 2^32 / processor clock in hertz).
 extern int64_t g_lCyclesToSixtieths;
 
+// The processor clock from one measurement per process, from the program's load to the
+// first call (at least 20 ms; a call sooner spins the rest), shared with
+// TMR_fn_ulMeasureCpuClock; also stored in g_llCpuClockHz.
 int64_t fn_lMeasureCpuClock();
 void fn_vCalibrateCpuClock();
 // trunc(60 x 2^32 / hertz) computed in 64 bits; 0 for a clock of 0.

@@ -350,7 +350,8 @@ void BRD_fn_vSetLfbLockFails(bool bFails);
 
 // Texture memory size in bytes (2 MiB by default); takes effect at the next grGlideInit.
 void BRD_fn_vSetTextureMemorySize(uint32_t ulBytes);
-// Rasteriser threads (1 = none besides the caller); ZARN_BOARD_THREADS sets the default.
+// Rasteriser threads (1 = none besides the caller). A count fixes it; 0 lets it follow
+// the cores free (checked every 120 swaps). ZARN_BOARD_THREADS fixes the default.
 void BRD_fn_vSetThreadCount(int iThreads);
 int BRD_fn_iGetThreadCount();
 // Draws everything queued.

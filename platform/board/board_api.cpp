@@ -11,17 +11,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <mutex>
+#include <new>
 #include <string>
 #include <thread>
 
 namespace brd {
 namespace {
-
-constexpr size_t C_ulMaxStates = 2048;
-constexpr size_t C_ulMaxTriangles = 16384;
-constexpr size_t C_ulMaxLines = 4096;
-constexpr size_t C_ulMaxClears = 256;
 
 struct stLock {
   bool bHeld = false;
@@ -30,6 +25,23 @@ struct stLock {
   GrLfbWriteMode_t eMode = GR_LFBWRITEMODE_565;
   GrOriginLocation_t eOrigin = GR_ORIGIN_UPPER_LEFT;
   std::vector<uint8_t> v_ucStaging;
+};
+
+// Texture memory from calloc: large blocks come as untouched zero pages, so start-up
+// does not fault in memory that no texture uses yet.
+struct stArena {
+  struct stFree {
+    void operator()(uint8_t *p) const { std::free(p); }
+  };
+  std::unique_ptr<uint8_t, stFree> p_uc;
+  size_t ulBytes = 0;
+  uint8_t *data() const { return p_uc.get(); }
+  size_t size() const { return ulBytes; }
+  void fn_vZeroed(size_t ulSize) {
+    p_uc.reset(static_cast<uint8_t *>(std::calloc(ulSize ? ulSize : 1, 1)));
+    if (!p_uc) throw std::bad_alloc();
+    ulBytes = ulSize;
+  }
 };
 
 struct stBoard {
@@ -46,7 +58,7 @@ struct stBoard {
   uint64_t a_ullCompactAt[3] = {~0ull, ~0ull, ~0ull};
   std::atomic<bool> bActive{true};
   std::atomic<float> fGamma{1.0f};
-  std::vector<uint8_t> v_ucArena;
+  stArena v_ucArena;
   std::vector<uint16_t> a_v_uwColour[2];
   std::vector<uint16_t> v_uwDepth;
   int iFront = 0; // index of the front buffer; the other is drawn into
@@ -63,18 +75,19 @@ struct stBoard {
   std::chrono::steady_clock::time_point tpEpoch = std::chrono::steady_clock::now();
   std::string szFrameDir;
   uint64_t ullFrameEvery = 1;
-  // Trace.
-  std::mutex mTrace;
-  std::unique_ptr<BRD_stTraceEntry[]> a_stTrace{new BRD_stTraceEntry[BRD_C_ulTraceSize]};
-  uint64_t ullTraceSeq = 0;
+  // Trace: a ring without a lock, so the draw path never waits on it. Fields are
+  // relaxed atomics; a slot's stamp (sequence + 1) is stored last.
+  struct stTraceSlot {
+    std::atomic<uint64_t> ullStamp{0};
+    std::atomic<const char *> szCall{""};
+    std::atomic<int64_t> a_llArgs[4] = {};
+  };
+  std::unique_ptr<stTraceSlot[]> a_stTrace{new stTraceSlot[BRD_C_ulTraceSize]};
+  std::atomic<uint64_t> ullTraceSeq{0};
 
   stBoard() {
     for (auto &v : a_v_uwColour) v.assign((size_t)C_lW * C_lH, 0);
     v_uwDepth.assign((size_t)C_lW * C_lH, 0xFFFF);
-    store.v_stStates.reserve(C_ulMaxStates);
-    store.v_stTriangles.reserve(C_ulMaxTriangles);
-    store.v_stLines.reserve(C_ulMaxLines);
-    store.v_stClears.reserve(C_ulMaxClears);
     fn_vTarget();
   }
   void fn_vTarget() {
@@ -90,14 +103,25 @@ stBoard &fn_stB() {
 
 void fn_vTrace(const char *szCall, int64_t a = 0, int64_t b = 0, int64_t c = 0, int64_t d = 0) {
   stBoard &B = fn_stB();
-  std::lock_guard<std::mutex> lk(B.mTrace);
-  BRD_stTraceEntry &e = B.a_stTrace[B.ullTraceSeq % BRD_C_ulTraceSize];
-  e.ullSeq = B.ullTraceSeq++;
-  e.szCall = szCall;
-  e.a_llArgs[0] = a;
-  e.a_llArgs[1] = b;
-  e.a_llArgs[2] = c;
-  e.a_llArgs[3] = d;
+  const uint64_t ullSeq = B.ullTraceSeq.fetch_add(1, std::memory_order_relaxed);
+  stBoard::stTraceSlot &e = B.a_stTrace[ullSeq % BRD_C_ulTraceSize];
+  e.szCall.store(szCall, std::memory_order_relaxed);
+  e.a_llArgs[0].store(a, std::memory_order_relaxed);
+  e.a_llArgs[1].store(b, std::memory_order_relaxed);
+  e.a_llArgs[2].store(c, std::memory_order_relaxed);
+  e.a_llArgs[3].store(d, std::memory_order_relaxed);
+  e.ullStamp.store(ullSeq + 1, std::memory_order_release);
+}
+
+// A copy of the slot holding sequence number ullSeq.
+BRD_stTraceEntry fn_stTraceAt(uint64_t ullSeq) {
+  const stBoard::stTraceSlot &e = fn_stB().a_stTrace[ullSeq % BRD_C_ulTraceSize];
+  BRD_stTraceEntry st;
+  const uint64_t ullStamp = e.ullStamp.load(std::memory_order_acquire);
+  st.ullSeq = ullStamp ? ullStamp - 1 : ullSeq;
+  st.szCall = e.szCall.load(std::memory_order_relaxed);
+  for (int i = 0; i < 4; ++i) st.a_llArgs[i] = e.a_llArgs[i].load(std::memory_order_relaxed);
+  return st;
 }
 
 int64_t fn_llF(float f) { // a float argument in the trace, as its bits
@@ -119,12 +143,11 @@ namespace {
 // Waits for queued work and empties the store.
 void fn_vDrain() {
   stBoard &B = fn_stB();
-  if (!B.store.v_stTriangles.empty() || !B.store.v_stLines.empty() || !B.store.v_stClears.empty()) ++B.ullMutations;
   fn_vQueueFlush();
-  B.store.v_stStates.clear();
-  B.store.v_stTriangles.clear();
-  B.store.v_stLines.clear();
-  B.store.v_stClears.clear();
+  B.store.l_stStates.fn_vClear();
+  B.store.l_stTriangles.fn_vClear();
+  B.store.l_stLines.fn_vClear();
+  B.store.l_stClears.fn_vClear();
   B.bDirty = true;
 }
 
@@ -134,12 +157,11 @@ void fn_vDirty() { fn_stB().bDirty = true; }
 uint32_t fn_ulState() {
   stBoard &B = fn_stB();
   if (!B.bDirty) return B.ulCurState;
-  if (B.store.v_stStates.size() >= C_ulMaxStates) fn_vDrain();
+  if (B.store.l_stStates.fn_bFull()) fn_vDrain();
   stCompiled c;
   c.st = B.st;
   fn_vCompile(&c, B.v_ucArena.data(), B.v_ucArena.size());
-  B.store.v_stStates.push_back(c);
-  B.ulCurState = (uint32_t)B.store.v_stStates.size() - 1;
+  B.ulCurState = B.store.l_stStates.fn_ulPush(c);
   B.bDirty = false;
   return B.ulCurState;
 }
@@ -237,21 +259,16 @@ void fn_vExecute(const stCommand &cmd, int lPart, int lParts) {
   stStore &S = fn_stB().store;
   switch (cmd.eKind) {
   case eCmdTriangle: {
-    if (lParts > 1 && cmd.wBand1 - cmd.wBand0 + 1 < lParts) {
-      bool bMine = false;
-      for (int32_t lB = cmd.wBand0; lB <= cmd.wBand1 && !bMine; ++lB) bMine = lB % lParts == lPart;
-      if (!bMine) return;
-    }
-    const stTriangleCmd &t = S.v_stTriangles[cmd.ulIndex];
-    fn_vRunTriangleCmd(S.v_stStates[t.ulState], t, S.target, lPart, lParts);
+    const stTriangle &t = S.l_stTriangles[cmd.ulIndex];
+    fn_vRunTriangle(S.l_stStates[t.ulState], t, S.target, lPart, lParts);
     break;
   }
   case eCmdLine: {
-    const stLine &l = S.v_stLines[cmd.ulIndex];
-    fn_vRunLine(S.v_stStates[l.ulState], l, S.target, lPart, lParts);
+    const stLine &l = S.l_stLines[cmd.ulIndex];
+    fn_vRunLine(S.l_stStates[l.ulState], l, S.target, lPart, lParts);
     break;
   }
-  case eCmdClear: fn_vRunClear(S.v_stClears[cmd.ulIndex], S.target, lPart, lParts); break;
+  case eCmdClear: fn_vRunClear(S.l_stClears[cmd.ulIndex], S.target, lPart, lParts); break;
   }
 }
 
@@ -265,7 +282,7 @@ void grGlideInit() {
   stBoard &B = fn_stB();
   fn_vTrace("grGlideInit");
   fn_vDrain();
-  if (!B.bInit || B.v_ucArena.size() != B.ulTexMemSize) B.v_ucArena.assign(B.ulTexMemSize, 0);
+  if (!B.bInit || B.v_ucArena.size() != B.ulTexMemSize) B.v_ucArena.fn_vZeroed(B.ulTexMemSize);
   B.bInit = true;
   fn_vDirty();
 }
@@ -353,6 +370,7 @@ void grBufferClear(GrColor_t ulColour, GrAlpha_t ucAlpha, FxU16 uwDepth) {
   stBoard &B = fn_stB();
   fn_vTrace("grBufferClear", ulColour, ucAlpha, uwDepth);
   if (!B.bOpen) return;
+  ++B.ullMutations;
   stClear cl;
   cl.lMinX = B.st.lClipMinX;
   cl.lMaxX = B.st.lClipMaxX;
@@ -362,9 +380,8 @@ void grBufferClear(GrColor_t ulColour, GrAlpha_t ucAlpha, FxU16 uwDepth) {
   cl.uwColour = fn_uw565(ulColour);
   cl.uwDepth = uwDepth;
   cl.bDepth = B.st.bDepthMask && B.st.eDepthMode != GR_DEPTHBUFFER_DISABLE;
-  if (B.store.v_stClears.size() >= C_ulMaxClears) fn_vDrain();
-  B.store.v_stClears.push_back(cl);
-  fn_vQueueSubmit({eCmdClear, (uint32_t)B.store.v_stClears.size() - 1});
+  if (B.store.l_stClears.fn_bFull() || !fn_bQueueRoom()) fn_vDrain();
+  fn_vQueueSubmit({eCmdClear, B.store.l_stClears.fn_ulPush(cl)}, cl.lMinY / C_lBandRows, (cl.lMaxY - 1) / C_lBandRows);
 }
 
 void grBufferSwap(int iSwapInterval) {
@@ -372,6 +389,7 @@ void grBufferSwap(int iSwapInterval) {
   fn_vTrace("grBufferSwap", iSwapInterval);
   if (!B.bOpen) return;
   fn_vDrain();
+  if (B.ullFrames % 120 == 119) fn_vQueueFollowFreeCores(false); // the queue is empty now
   if (iSwapInterval > 0) fn_vWaitVsync();
   B.iFront = 1 - B.iFront; // exchanged, not copied
   ++B.ullMutations;
@@ -401,43 +419,33 @@ void grDrawTriangle(const GrVertex *a, const GrVertex *b, const GrVertex *c) {
   // Each vertex's x and y bits, so tests can follow fans and clips in the trace.
   fn_vTrace("grDrawTriangle", BRD_fn_llTraceXY(a->x, a->y), BRD_fn_llTraceXY(b->x, b->y), BRD_fn_llTraceXY(c->x, c->y));
   if (!B.bOpen) return;
-  if (B.store.v_stTriangles.size() >= C_ulMaxTriangles) fn_vDrain();
-  stTriangleCmd t;
-  t.ulState = fn_ulState();
-  t.a_stV[0] = *a;
-  t.a_stV[1] = *b;
-  t.a_stV[2] = *c;
-  B.store.v_stTriangles.push_back(t);
-  stCommand cmd{eCmdTriangle, (uint32_t)B.store.v_stTriangles.size() - 1};
-  const float fMin = std::min({a->y, b->y, c->y}), fMax = std::max({a->y, b->y, c->y});
-  if (fMin == fMin && fMax == fMax) { // NaN keeps every band; the setup refuses it
-    // Rows within one of the vertices' span, as the setup's bounds; outside the screen none.
-    const double dLo = std::clamp<double>(fMin, -64.0, C_lH + 64.0) - 1.0;
-    const double dHi = std::clamp<double>(fMax, -64.0, C_lH + 64.0) + 1.0;
-    const int32_t lRow0 = std::max<int32_t>((int32_t)std::floor(dLo), 0);
-    const int32_t lRow1 = std::min<int32_t>((int32_t)std::floor(dHi), C_lH - 1);
-    if (lRow0 > lRow1) {
-      cmd.wBand0 = 1;
-      cmd.wBand1 = 0;
-    } else {
-      cmd.wBand0 = (int16_t)(lRow0 / C_lBandRows);
-      cmd.wBand1 = (int16_t)(lRow1 / C_lBandRows);
-    }
+  ++B.ullMutations;
+  if (B.store.l_stTriangles.fn_bFull() || !fn_bQueueRoom()) fn_vDrain();
+  // Set up once, here; the workers only draw.
+  const uint32_t ulState = fn_ulState();
+  stTriangle t;
+  if (!fn_bSetupTriangle(B.store.l_stStates[ulState], a, b, c, &t)) return;
+  t.ulState = ulState;
+  if (fn_iQueueThreads() == 1) {
+    fn_vRunTriangle(B.store.l_stStates[ulState], t, B.store.target, 0, 1);
+    return;
   }
-  fn_vQueueSubmit(cmd);
+  fn_vQueueSubmit({eCmdTriangle, B.store.l_stTriangles.fn_ulPush(t)}, t.lMinY / C_lBandRows,
+                  (t.lMaxY - 1) / C_lBandRows);
 }
 
 void grDrawLine(const GrVertex *a, const GrVertex *b) {
   stBoard &B = fn_stB();
   fn_vTrace("grDrawLine");
+  ++B.ullMutations;
   if (!B.bOpen || !a || !b) return;
-  if (B.store.v_stLines.size() >= C_ulMaxLines) fn_vDrain();
+  if (B.store.l_stLines.fn_bFull() || !fn_bQueueRoom()) fn_vDrain();
   const uint32_t ulState = fn_ulState();
   stLine l;
-  if (!fn_bSetupLine(B.store.v_stStates[ulState], a, b, &l)) return;
+  if (!fn_bSetupLine(B.store.l_stStates[ulState], a, b, &l)) return;
   l.ulState = ulState;
-  B.store.v_stLines.push_back(l);
-  fn_vQueueSubmit({eCmdLine, (uint32_t)B.store.v_stLines.size() - 1});
+  // Lines are few: every worker takes them and keeps its own rows.
+  fn_vQueueSubmit({eCmdLine, B.store.l_stLines.fn_ulPush(l)}, 0, (C_lH - 1) / C_lBandRows);
 }
 
 // ---- Render state ----
@@ -832,7 +840,9 @@ void BRD_fn_vSetTextureMemorySize(uint32_t ulBytes) {
 
 void BRD_fn_vSetThreadCount(int iThreads) {
   fn_vDrain();
-  fn_vQueueSetThreads(iThreads);
+  fn_vQueueFixThreads(iThreads > 0);
+  if (iThreads > 0) fn_vQueueSetThreads(iThreads);
+  else fn_vQueueFollowFreeCores(true);
 }
 
 int BRD_fn_iGetThreadCount() { return fn_iQueueThreads(); }
@@ -840,32 +850,23 @@ int BRD_fn_iGetThreadCount() { return fn_iQueueThreads(); }
 void BRD_fn_vFlush() { fn_vDrain(); }
 
 size_t BRD_fn_ulTraceCopy(BRD_stTraceEntry *a_stOut, size_t ulMax) {
-  stBoard &B = fn_stB();
-  std::lock_guard<std::mutex> lk(B.mTrace);
-  const uint64_t ullHave = std::min<uint64_t>(B.ullTraceSeq, BRD_C_ulTraceSize);
+  const uint64_t ullNext = fn_stB().ullTraceSeq.load(std::memory_order_acquire);
+  const uint64_t ullHave = std::min<uint64_t>(ullNext, BRD_C_ulTraceSize);
   const uint64_t ullN = std::min<uint64_t>(ullHave, ulMax);
-  for (uint64_t i = 0; i < ullN; ++i) {
-    const uint64_t ullSeq = B.ullTraceSeq - ullN + i; // the newest ullN, oldest first
-    a_stOut[i] = B.a_stTrace[ullSeq % BRD_C_ulTraceSize];
-  }
+  for (uint64_t i = 0; i < ullN; ++i) a_stOut[i] = fn_stTraceAt(ullNext - ullN + i); // the newest ullN, oldest first
   return (size_t)ullN;
 }
 
 size_t BRD_fn_ulTraceCount(const char *szCall) {
-  stBoard &B = fn_stB();
-  std::lock_guard<std::mutex> lk(B.mTrace);
-  const uint64_t ullHave = std::min<uint64_t>(B.ullTraceSeq, BRD_C_ulTraceSize);
+  const uint64_t ullNext = fn_stB().ullTraceSeq.load(std::memory_order_acquire);
+  const uint64_t ullHave = std::min<uint64_t>(ullNext, BRD_C_ulTraceSize);
   size_t ulCount = 0;
   for (uint64_t i = 0; i < ullHave; ++i)
-    if (std::strcmp(B.a_stTrace[(B.ullTraceSeq - 1 - i) % BRD_C_ulTraceSize].szCall, szCall) == 0) ++ulCount;
+    if (std::strcmp(fn_stTraceAt(ullNext - 1 - i).szCall, szCall) == 0) ++ulCount;
   return ulCount;
 }
 
-void BRD_fn_vTraceClear() {
-  stBoard &B = fn_stB();
-  std::lock_guard<std::mutex> lk(B.mTrace);
-  B.ullTraceSeq = 0;
-}
+void BRD_fn_vTraceClear() { fn_stB().ullTraceSeq.store(0, std::memory_order_release); }
 
 const uint16_t *BRD_fn_p_uwBuffer(BRD_eBuffer eBuffer) {
   stBoard &B = fn_stB();

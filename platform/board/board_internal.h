@@ -4,6 +4,7 @@
 #include "platform/board.h"
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace brd {
@@ -61,11 +62,15 @@ stNeeds fn_stNeeds(const stState &st);
 // A compiled state: the snapshot plus what the span loop needs.
 struct stSpan;
 struct stCompiled;
+struct stBatch;
+struct stTarget;
 typedef void (*tdpfnSpan)(const stCompiled &c, const stSpan &s, uint16_t *p_uwColour, uint16_t *p_uwDepth);
+typedef void (*tdpfnBatch)(const stCompiled &c, stBatch *p_b, int32_t n, const stTarget &tg);
 struct stCompiled {
   stState st;
   stNeeds needs;
   tdpfnSpan p_fnSpan;
+  tdpfnBatch p_fnBatch;      // small triangles in one pass, or null where the state has none
   const uint8_t *p_ucTexels; // texture base, or a zero texel when the source is invalid
   uint32_t ulTexMaskW, ulTexMaskH;
   int32_t lTexShiftW;   // log2 of the texture width
@@ -89,6 +94,22 @@ struct stSpan {
   int32_t y, x0, x1;                  // x1 exclusive
   int64_t r, g, b, a, dr, dg, db, da; // 16.16
   float oow, doow, sow, dsow, tow, dtow, toow, dtoow;
+  bool bInRange; // every colour known to lie in 0..255 (else the span checks its ends)
+};
+
+// Covered pixels of one small triangle, up to C_lBatch at a time, with their values
+// exactly as the span path computes them: colours already in 0..255.
+constexpr int C_lBatch = 64;
+struct stBatch {
+  alignas(16) int32_t a_lOffset[C_lBatch]; // y * width + x
+  alignas(16) float a_fOow[C_lBatch];
+  alignas(16) float a_fSow[C_lBatch];
+  alignas(16) float a_fTow[C_lBatch];
+  alignas(16) float a_fToow[C_lBatch];
+  alignas(16) int32_t a_lR[C_lBatch];
+  alignas(16) int32_t a_lG[C_lBatch];
+  alignas(16) int32_t a_lB[C_lBatch];
+  alignas(16) int32_t a_lA[C_lBatch];
 };
 
 // A triangle after setup: edge equations over pixel indices and attribute planes.
@@ -102,6 +123,7 @@ struct stTriangle {
   // Float planes at pixel (0, 0) (centre) plus steps: oow, sow, tow, tmu oow.
   double a_dF0[4];
   float a_fFx[4], a_fFy[4];
+  bool bColourInRange; // the colour planes stay in 0..255 over the whole triangle
 };
 
 // A line: pixels listed by their major coordinate, attributes stepped per pixel.
@@ -119,19 +141,10 @@ struct stClear {
   bool bDepth;
 };
 
-// A queued triangle: its vertices as given; each worker sets it up for its own bands.
-struct stTriangleCmd {
-  uint32_t ulState;
-  GrVertex a_stV[3];
-};
-
 enum eCommand : uint8_t { eCmdTriangle, eCmdLine, eCmdClear };
 struct stCommand {
   eCommand eKind;
-  uint32_t ulIndex; // into the matching vector
-  // Bands a triangle can touch, found on submit so workers skip others' triangles
-  // without reading them; the default covers every band.
-  int16_t wBand0 = 0, wBand1 = 0x7FFF;
+  uint32_t ulIndex; // into the matching list of the store
 };
 
 // Rasterises one command over the rows y with (y / C_lBandRows) % lParts == lPart.
@@ -141,8 +154,6 @@ struct stTarget {
   uint16_t *p_uwDepth;
 };
 void fn_vRunTriangle(const stCompiled &c, const stTriangle &t, const stTarget &tg, int lPart, int lParts);
-// Sets up and draws a queued triangle when it touches this worker's bands.
-void fn_vRunTriangleCmd(const stCompiled &c, const stTriangleCmd &t, const stTarget &tg, int lPart, int lParts);
 void fn_vRunLine(const stCompiled &c, const stLine &l, const stTarget &tg, int lPart, int lParts);
 void fn_vRunClear(const stClear &cl, const stTarget &tg, int lPart, int lParts);
 
@@ -155,20 +166,48 @@ void fn_vCompile(stCompiled *p_c, const uint8_t *p_ucArena, size_t ulArenaSize);
 uint16_t fn_uwDepthFromW(float fW);
 uint16_t fn_uw565(uint32_t ulRgb);
 
+// Records that grow in fixed blocks, so a record never moves while workers read it and a
+// frame never has to be drawn half-way for want of room. Clearing keeps the blocks.
+template <typename T, uint32_t kBlockBits> struct stBlockList {
+  static constexpr uint32_t C_ulBlock = 1u << kBlockBits;
+  static constexpr uint32_t C_ulMaxBlocks = 4096;
+  std::unique_ptr<std::unique_ptr<T[]>[]> a_p_Blocks { new std::unique_ptr<T[]>[ C_ulMaxBlocks ] };
+  uint32_t ulSize = 0;
+
+  T &operator[](uint32_t i) { return a_p_Blocks[i >> kBlockBits][i & (C_ulBlock - 1)]; }
+  const T &operator[](uint32_t i) const { return a_p_Blocks[i >> kBlockBits][i & (C_ulBlock - 1)]; }
+  bool fn_bFull() const { return ulSize >= C_ulBlock * C_ulMaxBlocks; }
+  // A new record at the end (the caller checks fn_bFull first); its index.
+  uint32_t fn_ulPush(const T &v) {
+    std::unique_ptr<T[]> &p_Block = a_p_Blocks[ulSize >> kBlockBits];
+    if (!p_Block) p_Block.reset(new T[C_ulBlock]);
+    p_Block[ulSize & (C_ulBlock - 1)] = v;
+    return ulSize++;
+  }
+  void fn_vClear() { ulSize = 0; }
+};
+
 // Work queue (board_queue.cpp). Without worker threads, work runs at once on the caller.
-struct stQueue;
 void fn_vQueueSetThreads(int iThreads);
 int fn_iQueueThreads();
-// Publishes a command; the referenced records must stay valid until fn_vQueueFlush.
-void fn_vQueueSubmit(const stCommand &cmd);
+// Sets the thread count from the cores free now, unless a count was fixed (by
+// BRD_fn_vSetThreadCount or ZARN_BOARD_THREADS); called between frames. Without bNow
+// only a clear change restarts the threads.
+void fn_vQueueFollowFreeCores(bool bNow);
+void fn_vQueueFixThreads(bool bFixed);
+// Publishes a command to the workers owning bands lBand0..lBand1 (rows / C_lBandRows);
+// the referenced records must stay valid until fn_vQueueFlush.
+void fn_vQueueSubmit(const stCommand &cmd, int32_t lBand0, int32_t lBand1);
+// True while every worker's command list has room (else flush first).
+bool fn_bQueueRoom();
 void fn_vQueueFlush();
 
 // The board's storage the queue draws into (board_api.cpp).
 struct stStore {
-  std::vector<stCompiled> v_stStates;
-  std::vector<stTriangleCmd> v_stTriangles;
-  std::vector<stLine> v_stLines;
-  std::vector<stClear> v_stClears;
+  stBlockList<stCompiled, 6> l_stStates;
+  stBlockList<stTriangle, 10> l_stTriangles;
+  stBlockList<stLine, 8> l_stLines;
+  stBlockList<stClear, 6> l_stClears;
   stTarget target;
 };
 stStore &fn_stStore();

@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace brd {
 namespace {
@@ -110,30 +113,59 @@ bool fn_bSetupTriangle(const stCompiled &c, const GrVertex *p0, const GrVertex *
     fn_vFloat(2, v[0]->tmuvtx[0].tow, v[1]->tmuvtx[0].tow, v[2]->tmuvtx[0].tow);
   }
   if (n.bTmuOow) fn_vFloat(3, v[0]->tmuvtx[0].oow, v[1]->tmuvtx[0].oow, v[2]->tmuvtx[0].oow);
+  // Colour range, once per triangle: a plane is linear, so over the covered pixel centres
+  // (all inside the triangle) it lies between its values at the corners. Those are
+  // exact integers here (in 1/16 of 16.16); planes too steep to check exactly count as
+  // out of range, and the spans then check their ends.
+  p_t->bColourInRange = true;
+  for (int i = 0; i < 4 && p_t->bColourInRange; ++i) {
+    const int64_t llC0 = p_t->a_llC0[i], llCx = p_t->a_llCx[i], llCy = p_t->a_llCy[i];
+    bool bIn = llC0 > -(1LL << 40) && llC0 < (1LL << 40) && llCx > -(1LL << 40) && llCx < (1LL << 40) &&
+               llCy > -(1LL << 40) && llCy < (1LL << 40);
+    for (int k = 0; k < 3 && bIn; ++k) {
+      bIn = X[k] > -(1 << 16) && X[k] < (1 << 16) && Y[k] > -(1 << 16) && Y[k] < (1 << 16);
+      const int64_t llV = 16 * llC0 + llCx * (X[k] - 8) + llCy * (Y[k] - 8);
+      bIn = bIn && llV >= 0 && llV < (int64_t)16 * (256 << 16);
+    }
+    p_t->bColourInRange = bIn;
+  }
   return true;
 }
 
-void fn_vRunTriangleCmd(const stCompiled &c, const stTriangleCmd &t, const stTarget &tg, int lPart, int lParts) {
-  if (lParts > 1) {
-    // Rows the triangle can touch, against this worker's bands, before any setup.
-    const float fMin = std::min({t.a_stV[0].y, t.a_stV[1].y, t.a_stV[2].y});
-    const float fMax = std::max({t.a_stV[0].y, t.a_stV[1].y, t.a_stV[2].y});
-    if (fMin == fMin && fMax == fMax) { // NaN goes on to the setup, which refuses it
-      const double dMin = std::max<double>(fMin, c.st.lClipMinY), dMax = std::min<double>(fMax, c.st.lClipMaxY);
-      if (dMin > dMax + 1.0) return;
-      const int32_t lBand0 = (int32_t)std::floor(dMin - 1.0) / C_lBandRows;
-      const int32_t lBand1 = (int32_t)std::floor(dMax + 1.0) / C_lBandRows;
-      if (lBand1 - lBand0 + 1 < lParts) {
-        bool bMine = false;
-        for (int32_t lB = std::max(lBand0, 0); lB <= lBand1 && !bMine; ++lB) bMine = lB % lParts == lPart;
-        if (!bMine) return;
-      }
-    }
+// Span start values at (xl, y): colours exact in 64 bits; the float planes as the sum
+// (F0 + Fx xl) + Fy y in double, rounded once to float, so every path starts a row on
+// the same value. The two float planes of each pair go through one SSE2 register.
+struct stRowStart {
+  int64_t a_ll[4];
+  float a_f[4];
+};
+inline void fn_vRowStart(const stTriangle &t, int64_t xl, int32_t y, bool bFloats, stRowStart *p_rs) {
+  for (int k = 0; k < 4; ++k) p_rs->a_ll[k] = t.a_llC0[k] + t.a_llCx[k] * xl + t.a_llCy[k] * y;
+  if (!bFloats) {
+    p_rs->a_f[0] = p_rs->a_f[1] = p_rs->a_f[2] = p_rs->a_f[3] = 0.0f;
+    return;
   }
-  stTriangle tri;
-  if (!fn_bSetupTriangle(c, &t.a_stV[0], &t.a_stV[1], &t.a_stV[2], &tri)) return;
-  fn_vRunTriangle(c, tri, tg, lPart, lParts);
+  const double dX = (double)xl, dY = (double)y;
+#if defined(__SSE2__)
+  const __m128d xX = _mm_set1_pd(dX), xY = _mm_set1_pd(dY);
+  for (int k = 0; k < 4; k += 2) {
+    const __m128d xFx = _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64((const __m128i *)(t.a_fFx + k))));
+    const __m128d xFy = _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64((const __m128i *)(t.a_fFy + k))));
+    const __m128d xV = _mm_add_pd(_mm_add_pd(_mm_loadu_pd(t.a_dF0 + k), _mm_mul_pd(xFx, xX)), _mm_mul_pd(xFy, xY));
+    _mm_storel_epi64((__m128i *)(p_rs->a_f + k), _mm_castps_si128(_mm_cvtpd_ps(xV)));
+  }
+#else
+  for (int k = 0; k < 4; ++k) p_rs->a_f[k] = (float)(t.a_dF0[k] + (double)t.a_fFx[k] * dX + (double)t.a_fFy[k] * dY);
+#endif
 }
+
+inline int32_t fn_lClampColour(int64_t v) {
+  v >>= 16;
+  return v < 0 ? 0 : (v > 255 ? 255 : (int32_t)v);
+}
+
+// Triangles at most this wide go pixel by pixel through one batch instead of row spans.
+constexpr int32_t C_lSmallWidth = 16;
 
 void fn_vRunTriangle(const stCompiled &c, const stTriangle &t, const stTarget &tg, int lPart, int lParts) {
   // Edge k bounds x through floor((B y + C - bias) / D) with D = |a|; the quotient and
@@ -146,6 +178,10 @@ void fn_vRunTriangle(const stCompiled &c, const stTriangle &t, const stTarget &t
       a_llRs[k] = t.a_llB[k] - a_llQs[k] * a_llD[k];
     }
   }
+  const bool bFloats = c.needs.bOow;
+  const bool bBatch = c.p_fnBatch != nullptr && t.lMaxX - t.lMinX <= C_lSmallWidth;
+  stBatch b;
+  int32_t lBatch = 0;
   int32_t lNext = INT32_MIN; // the row the stepped quotients belong to
   for (int32_t y = t.lMinY; y < t.lMaxY; ++y) {
     if (lParts > 1 && (y / C_lBandRows) % lParts != lPart) {
@@ -176,29 +212,98 @@ void fn_vRunTriangle(const stCompiled &c, const stTriangle &t, const stTarget &t
     }
     lNext = y + 1;
     if (xl >= xr) continue;
+    stRowStart rs;
+    fn_vRowStart(t, xl, y, bFloats, &rs);
+    if (bBatch) {
+      // Each pixel's values as the span would step them: start + step x index.
+      const int32_t lRow = (int32_t)(xr - xl);
+#if defined(__SSE2__)
+      if (t.bColourInRange) {
+        // Four at a time; lanes past the row's end are left to be overwritten or padded.
+        const __m128 xOow = _mm_set1_ps(rs.a_f[0]), xSow = _mm_set1_ps(rs.a_f[1]);
+        const __m128 xTow = _mm_set1_ps(rs.a_f[2]), xToow = _mm_set1_ps(rs.a_f[3]);
+        const __m128 xDo = _mm_set1_ps(t.a_fFx[0]), xDs = _mm_set1_ps(t.a_fFx[1]);
+        const __m128 xDt = _mm_set1_ps(t.a_fFx[2]), xDq = _mm_set1_ps(t.a_fFx[3]);
+        auto fn_xStart = [](int64_t v, int64_t d) {
+          const uint32_t u = (uint32_t)v, ud = (uint32_t)d;
+          return _mm_set_epi32((int)(u + 3 * ud), (int)(u + 2 * ud), (int)(u + ud), (int)u);
+        };
+        __m128i xR = fn_xStart(rs.a_ll[0], t.a_llCx[0]), xG = fn_xStart(rs.a_ll[1], t.a_llCx[1]);
+        __m128i xB = fn_xStart(rs.a_ll[2], t.a_llCx[2]), xA = fn_xStart(rs.a_ll[3], t.a_llCx[3]);
+        const __m128i xR4 = _mm_set1_epi32((int)(uint32_t)(4 * t.a_llCx[0]));
+        const __m128i xG4 = _mm_set1_epi32((int)(uint32_t)(4 * t.a_llCx[1]));
+        const __m128i xB4 = _mm_set1_epi32((int)(uint32_t)(4 * t.a_llCx[2]));
+        const __m128i xA4 = _mm_set1_epi32((int)(uint32_t)(4 * t.a_llCx[3]));
+        const __m128i xLane = _mm_set_epi32(3, 2, 1, 0);
+        for (int32_t i = 0; i < lRow; i += 4) {
+          if (lBatch > C_lBatch - 4) {
+            c.p_fnBatch(c, &b, lBatch, tg);
+            lBatch = 0;
+          }
+          const __m128i xIdx = _mm_add_epi32(_mm_set1_epi32(i), xLane);
+          const __m128 xI = _mm_cvtepi32_ps(xIdx);
+          _mm_storeu_si128((__m128i *)(b.a_lOffset + lBatch),
+                           _mm_add_epi32(_mm_set1_epi32(y * C_lW + (int32_t)xl), xIdx));
+          _mm_storeu_ps(b.a_fOow + lBatch, _mm_add_ps(xOow, _mm_mul_ps(xDo, xI)));
+          _mm_storeu_ps(b.a_fSow + lBatch, _mm_add_ps(xSow, _mm_mul_ps(xDs, xI)));
+          _mm_storeu_ps(b.a_fTow + lBatch, _mm_add_ps(xTow, _mm_mul_ps(xDt, xI)));
+          _mm_storeu_ps(b.a_fToow + lBatch, _mm_add_ps(xToow, _mm_mul_ps(xDq, xI)));
+          _mm_storeu_si128((__m128i *)(b.a_lR + lBatch), _mm_srai_epi32(xR, 16));
+          _mm_storeu_si128((__m128i *)(b.a_lG + lBatch), _mm_srai_epi32(xG, 16));
+          _mm_storeu_si128((__m128i *)(b.a_lB + lBatch), _mm_srai_epi32(xB, 16));
+          _mm_storeu_si128((__m128i *)(b.a_lA + lBatch), _mm_srai_epi32(xA, 16));
+          xR = _mm_add_epi32(xR, xR4);
+          xG = _mm_add_epi32(xG, xG4);
+          xB = _mm_add_epi32(xB, xB4);
+          xA = _mm_add_epi32(xA, xA4);
+          lBatch += std::min(4, lRow - i);
+        }
+        continue;
+      }
+#endif
+      for (int32_t i = 0; i < lRow; ++i) {
+        if (lBatch == C_lBatch) {
+          c.p_fnBatch(c, &b, lBatch, tg);
+          lBatch = 0;
+        }
+        const float fI = (float)i;
+        b.a_lOffset[lBatch] = y * C_lW + (int32_t)xl + i;
+        b.a_fOow[lBatch] = rs.a_f[0] + t.a_fFx[0] * fI;
+        b.a_fSow[lBatch] = rs.a_f[1] + t.a_fFx[1] * fI;
+        b.a_fTow[lBatch] = rs.a_f[2] + t.a_fFx[2] * fI;
+        b.a_fToow[lBatch] = rs.a_f[3] + t.a_fFx[3] * fI;
+        b.a_lR[lBatch] = fn_lClampColour(rs.a_ll[0] + t.a_llCx[0] * i);
+        b.a_lG[lBatch] = fn_lClampColour(rs.a_ll[1] + t.a_llCx[1] * i);
+        b.a_lB[lBatch] = fn_lClampColour(rs.a_ll[2] + t.a_llCx[2] * i);
+        b.a_lA[lBatch] = fn_lClampColour(rs.a_ll[3] + t.a_llCx[3] * i);
+        ++lBatch;
+      }
+      continue;
+    }
     stSpan s;
     s.y = y;
     s.x0 = (int32_t)xl;
     s.x1 = (int32_t)xr;
-    s.r = t.a_llC0[0] + t.a_llCx[0] * xl + t.a_llCy[0] * y;
-    s.g = t.a_llC0[1] + t.a_llCx[1] * xl + t.a_llCy[1] * y;
-    s.b = t.a_llC0[2] + t.a_llCx[2] * xl + t.a_llCy[2] * y;
-    s.a = t.a_llC0[3] + t.a_llCx[3] * xl + t.a_llCy[3] * y;
+    s.r = rs.a_ll[0];
+    s.g = rs.a_ll[1];
+    s.b = rs.a_ll[2];
+    s.a = rs.a_ll[3];
     s.dr = t.a_llCx[0];
     s.dg = t.a_llCx[1];
     s.db = t.a_llCx[2];
     s.da = t.a_llCx[3];
-    const double dX = (double)xl, dY = (double)y;
-    s.oow = (float)(t.a_dF0[0] + (double)t.a_fFx[0] * dX + (double)t.a_fFy[0] * dY);
+    s.oow = rs.a_f[0];
     s.doow = t.a_fFx[0];
-    s.sow = (float)(t.a_dF0[1] + (double)t.a_fFx[1] * dX + (double)t.a_fFy[1] * dY);
+    s.sow = rs.a_f[1];
     s.dsow = t.a_fFx[1];
-    s.tow = (float)(t.a_dF0[2] + (double)t.a_fFx[2] * dX + (double)t.a_fFy[2] * dY);
+    s.tow = rs.a_f[2];
     s.dtow = t.a_fFx[2];
-    s.toow = (float)(t.a_dF0[3] + (double)t.a_fFx[3] * dX + (double)t.a_fFy[3] * dY);
+    s.toow = rs.a_f[3];
     s.dtoow = t.a_fFx[3];
+    s.bInRange = t.bColourInRange;
     c.p_fnSpan(c, s, tg.p_uwColour + (size_t)y * C_lW, tg.p_uwDepth + (size_t)y * C_lW);
   }
+  if (lBatch > 0) c.p_fnBatch(c, &b, lBatch, tg);
 }
 
 // ---- Lines ----

@@ -423,6 +423,85 @@ inline __m128i fn_xMix(__m128i x, __m128i y, __m128i f) {
 // (x f) >> 8 with x 0..255 and f 0..256, on 32-bit lanes.
 inline __m128i fn_xScale(__m128i x, __m128i f) { return _mm_srli_epi32(_mm_madd_epi16(x, f), 8); }
 
+// The colour of four pixels from their iterated colour, alpha, texel and fog weight
+// (32-bit lanes) and the old colours (16-bit lanes): combine, fog, blend, RGB565.
+template <int kFmt, bool kFog, int kBlend>
+inline __m128i fn_x565(const stCompiled &c, __m128i xIr, __m128i xIg, __m128i xIb, __m128i xLa, __m128i xT,
+                       __m128i xFog, __m128i xOld) {
+  const __m128i x255 = _mm_set1_epi32(255);
+  const __m128i xCr = _mm_set1_epi32(c.cr), xCg = _mm_set1_epi32(c.cg), xCb = _mm_set1_epi32(c.cb);
+  [[maybe_unused]] const __m128i xFr = _mm_set1_epi32(c.fr), xFg = _mm_set1_epi32(c.fg), xFb = _mm_set1_epi32(c.fb);
+  (void)xT;
+  (void)xFog;
+  (void)xOld;
+  __m128i xTr = _mm_setzero_si128(), xTg = xTr, xTb = xTr;
+  if constexpr (kFmt != 0) {
+    xTr = _mm_and_si128(_mm_srli_epi32(xT, 16), x255);
+    xTg = _mm_and_si128(_mm_srli_epi32(xT, 8), x255);
+    xTb = _mm_and_si128(xT, x255);
+  }
+  __m128i xOr, xOg, xOb;
+  switch (c.eCombineKind) {
+  case C_lCombineDecal:
+    xOr = xTr;
+    xOg = xTg;
+    xOb = xTb;
+    break;
+  case C_lCombineTexGouraud: {
+    const __m128i xF = _mm_add_epi32(xLa, _mm_srli_epi32(xLa, 7));
+    xOr = _mm_add_epi32(fn_xScale(xTr, xF), xIr);
+    xOg = _mm_add_epi32(fn_xScale(xTg, xF), xIg);
+    xOb = _mm_add_epi32(fn_xScale(xTb, xF), xIb);
+    auto fn_xMin255 = [&](__m128i v) {
+      const __m128i xOver = _mm_cmpgt_epi32(v, x255);
+      return _mm_or_si128(_mm_and_si128(xOver, x255), _mm_andnot_si128(xOver, v));
+    };
+    xOr = fn_xMin255(xOr);
+    xOg = fn_xMin255(xOg);
+    xOb = fn_xMin255(xOb);
+    break;
+  }
+  case C_lCombineTexTimesIter:
+    xOr = fn_xScale(xTr, _mm_add_epi32(xIr, _mm_srli_epi32(xIr, 7)));
+    xOg = fn_xScale(xTg, _mm_add_epi32(xIg, _mm_srli_epi32(xIg, 7)));
+    xOb = fn_xScale(xTb, _mm_add_epi32(xIb, _mm_srli_epi32(xIb, 7)));
+    break;
+  case C_lCombineConstant:
+    xOr = xCr;
+    xOg = xCg;
+    xOb = xCb;
+    break;
+  default:
+    xOr = xIr;
+    xOg = xIg;
+    xOb = xIb;
+    break;
+  }
+  if constexpr (kFog) {
+    xOr = fn_xMix(xOr, xFr, xFog);
+    xOg = fn_xMix(xOg, xFg, xFog);
+    xOb = fn_xMix(xOb, xFb, xFog);
+  }
+  if constexpr (kBlend == 1) {
+    const __m128i xD = _mm_unpacklo_epi16(xOld, _mm_setzero_si128());
+    const __m128i xR5 = _mm_and_si128(_mm_srli_epi32(xD, 11), _mm_set1_epi32(31));
+    const __m128i xG6 = _mm_and_si128(_mm_srli_epi32(xD, 5), _mm_set1_epi32(63));
+    const __m128i xB5 = _mm_and_si128(xD, _mm_set1_epi32(31));
+    const __m128i xDr = _mm_or_si128(_mm_slli_epi32(xR5, 3), _mm_srli_epi32(xR5, 2));
+    const __m128i xDg = _mm_or_si128(_mm_slli_epi32(xG6, 2), _mm_srli_epi32(xG6, 4));
+    const __m128i xDb = _mm_or_si128(_mm_slli_epi32(xB5, 3), _mm_srli_epi32(xB5, 2));
+    const __m128i xFs = _mm_add_epi32(xLa, _mm_srli_epi32(xLa, 7));
+    // (c fs + d (256 - fs)) >> 8 is the mix from d towards c by fs.
+    xOr = fn_xMix(xDr, xOr, xFs);
+    xOg = fn_xMix(xDg, xOg, xFs);
+    xOb = fn_xMix(xDb, xOb, xFs);
+  }
+  const __m128i x565 =
+      _mm_or_si128(_mm_or_si128(_mm_slli_epi32(_mm_srli_epi32(xOr, 3), 11), _mm_slli_epi32(_mm_srli_epi32(xOg, 2), 5)),
+                   _mm_srli_epi32(xOb, 3));
+  return x565;
+}
+
 // The span for the common states, four pixels at a time: the same arithmetic as
 // fn_vSpanT (which handles every other case), so either gives the same pixels.
 template <int kFmt, bool kBilinear, bool kFog, int kBlend>
@@ -435,7 +514,6 @@ void fn_vSpanFast(const stCompiled &c, const stSpan &s, uint16_t *p_uwColour, ui
   const bool bChroma = kFmt != 0 && st.bChroma;
   const uint32_t ulKey = st.ulChromaKey & 0xFFFFFFu;
   const bool bTexZero = kFmt != 0 && st.eTexCombine == GR_COMBINE_FUNCTION_ZERO;
-  const int32_t eKind = c.eCombineKind;
   const bool bAlphaConst = st.eAlphaSource == GR_ALPHASOURCE_CC_ALPHA;
   const __m128i xIdx = _mm_set_epi32(3, 2, 1, 0);
   const __m128i x255 = _mm_set1_epi32(255);
@@ -519,65 +597,15 @@ void fn_vSpanFast(const stCompiled &c, const stSpan &s, uint16_t *p_uwColour, ui
       __m128i xG = fn_xStart(g, dg), xB = fn_xStart(b, db), xA = fn_xStart(a, da);
       const __m128i xR4 = _mm_set1_epi32(4 * dr), xG4 = _mm_set1_epi32(4 * dg), xB4 = _mm_set1_epi32(4 * db),
                     xA4 = _mm_set1_epi32(4 * da);
-      const __m128i xCr = _mm_set1_epi32(c.cr), xCg = _mm_set1_epi32(c.cg), xCb = _mm_set1_epi32(c.cb);
       const __m128i xCa = _mm_set1_epi32(c.ca);
-      const __m128i xFr = _mm_set1_epi32(c.fr), xFg = _mm_set1_epi32(c.fg), xFb = _mm_set1_epi32(c.fb);
       for (int32_t j = 0; j < n; j += 4, xR = _mm_add_epi32(xR, xR4), xG = _mm_add_epi32(xG, xG4),
                    xB = _mm_add_epi32(xB, xB4), xA = _mm_add_epi32(xA, xA4)) {
         const __m128i xPass = _mm_load_si128((const __m128i *)(k.a_lPass + j));
         if (_mm_movemask_epi8(xPass) == 0) continue;
         const __m128i xIr = _mm_srai_epi32(xR, 16), xIg = _mm_srai_epi32(xG, 16), xIb = _mm_srai_epi32(xB, 16);
         const __m128i xLa = bAlphaConst ? xCa : _mm_srai_epi32(xA, 16);
-        __m128i xTr = _mm_setzero_si128(), xTg = xTr, xTb = xTr;
-        if constexpr (kFmt != 0) {
-          const __m128i xT = _mm_load_si128((const __m128i *)(k.a_ulTex + j));
-          xTr = _mm_and_si128(_mm_srli_epi32(xT, 16), x255);
-          xTg = _mm_and_si128(_mm_srli_epi32(xT, 8), x255);
-          xTb = _mm_and_si128(xT, x255);
-        }
-        __m128i xOr, xOg, xOb;
-        switch (eKind) {
-        case C_lCombineDecal:
-          xOr = xTr;
-          xOg = xTg;
-          xOb = xTb;
-          break;
-        case C_lCombineTexGouraud: {
-          const __m128i xF = _mm_add_epi32(xLa, _mm_srli_epi32(xLa, 7));
-          xOr = _mm_add_epi32(fn_xScale(xTr, xF), xIr);
-          xOg = _mm_add_epi32(fn_xScale(xTg, xF), xIg);
-          xOb = _mm_add_epi32(fn_xScale(xTb, xF), xIb);
-          auto fn_xMin255 = [&](__m128i v) {
-            const __m128i xOver = _mm_cmpgt_epi32(v, x255);
-            return _mm_or_si128(_mm_and_si128(xOver, x255), _mm_andnot_si128(xOver, v));
-          };
-          xOr = fn_xMin255(xOr);
-          xOg = fn_xMin255(xOg);
-          xOb = fn_xMin255(xOb);
-          break;
-        }
-        case C_lCombineTexTimesIter:
-          xOr = fn_xScale(xTr, _mm_add_epi32(xIr, _mm_srli_epi32(xIr, 7)));
-          xOg = fn_xScale(xTg, _mm_add_epi32(xIg, _mm_srli_epi32(xIg, 7)));
-          xOb = fn_xScale(xTb, _mm_add_epi32(xIb, _mm_srli_epi32(xIb, 7)));
-          break;
-        case C_lCombineConstant:
-          xOr = xCr;
-          xOg = xCg;
-          xOb = xCb;
-          break;
-        default:
-          xOr = xIr;
-          xOg = xIg;
-          xOb = xIb;
-          break;
-        }
-        if constexpr (kFog) {
-          const __m128i xF = _mm_load_si128((const __m128i *)(k.a_lFog + j));
-          xOr = fn_xMix(xOr, xFr, xF);
-          xOg = fn_xMix(xOg, xFg, xF);
-          xOb = fn_xMix(xOb, xFb, xF);
-        }
+        const __m128i xT = kFmt != 0 ? _mm_load_si128((const __m128i *)(k.a_ulTex + j)) : _mm_setzero_si128();
+        const __m128i xFog = kFog ? _mm_load_si128((const __m128i *)(k.a_lFog + j)) : _mm_setzero_si128();
         // The last group of a span may be partial: never touch pixels past its end.
         const int32_t lCount = std::min(4, n - j);
         alignas(16) uint16_t a_uwOld[8] = {0, 0, 0, 0, 0, 0, 0, 0};
@@ -588,23 +616,7 @@ void fn_vSpanFast(const stCompiled &c, const stSpan &s, uint16_t *p_uwColour, ui
           for (int32_t q = 0; q < lCount; ++q) a_uwOld[q] = p_uwColour[x0 + j + q];
           xOld = _mm_load_si128((const __m128i *)a_uwOld);
         }
-        if constexpr (kBlend == 1) {
-          const __m128i xD = _mm_unpacklo_epi16(xOld, _mm_setzero_si128());
-          const __m128i xR5 = _mm_and_si128(_mm_srli_epi32(xD, 11), _mm_set1_epi32(31));
-          const __m128i xG6 = _mm_and_si128(_mm_srli_epi32(xD, 5), _mm_set1_epi32(63));
-          const __m128i xB5 = _mm_and_si128(xD, _mm_set1_epi32(31));
-          const __m128i xDr = _mm_or_si128(_mm_slli_epi32(xR5, 3), _mm_srli_epi32(xR5, 2));
-          const __m128i xDg = _mm_or_si128(_mm_slli_epi32(xG6, 2), _mm_srli_epi32(xG6, 4));
-          const __m128i xDb = _mm_or_si128(_mm_slli_epi32(xB5, 3), _mm_srli_epi32(xB5, 2));
-          const __m128i xFs = _mm_add_epi32(xLa, _mm_srli_epi32(xLa, 7));
-          // (c fs + d (256 - fs)) >> 8 is the mix from d towards c by fs.
-          xOr = fn_xMix(xDr, xOr, xFs);
-          xOg = fn_xMix(xDg, xOg, xFs);
-          xOb = fn_xMix(xDb, xOb, xFs);
-        }
-        const __m128i x565 = _mm_or_si128(
-            _mm_or_si128(_mm_slli_epi32(_mm_srli_epi32(xOr, 3), 11), _mm_slli_epi32(_mm_srli_epi32(xOg, 2), 5)),
-            _mm_srli_epi32(xOb, 3));
+        const __m128i x565 = fn_x565<kFmt, kFog, kBlend>(c, xIr, xIg, xIb, xLa, xT, xFog, xOld);
         const __m128i xNew = fn_xPack16(x565, x565);
         const __m128i xMask16 = _mm_packs_epi32(xPass, xPass);
         const __m128i xOut = _mm_or_si128(_mm_and_si128(xMask16, xNew), _mm_andnot_si128(xMask16, xOld));
@@ -625,6 +637,152 @@ void fn_vSpanFast(const stCompiled &c, const stSpan &s, uint16_t *p_uwColour, ui
     b += db * n;
     a += da * n;
   }
+}
+#endif
+
+#if defined(__SSE2__)
+// The pixels of a small triangle in one pass, four at a time, with the arithmetic of
+// fn_vSpanFast (so the pixels are the same as drawn span by span). Pixels come from
+// any rows: depth and colour are read and written by offset.
+template <int kFmt, bool kBilinear, bool kFog, int kBlend>
+void fn_vBatchT(const stCompiled &c, stBatch *p_b, int32_t n, const stTarget &tg) {
+  const stState &st = c.st;
+  stBatch &bt = *p_b;
+  const bool bDepth = st.eDepthMode != GR_DEPTHBUFFER_DISABLE;
+  const bool bDepthWrite = bDepth && st.bDepthMask;
+  const bool bOow = c.needs.bOow;
+  const int32_t lBias = st.lBias, eDepthFunc = st.eDepthFunc;
+  const bool bChroma = kFmt != 0 && st.bChroma;
+  const uint32_t ulKey = st.ulChromaKey & 0xFFFFFFu;
+  const bool bTexZero = kFmt != 0 && st.eTexCombine == GR_COMBINE_FUNCTION_ZERO;
+  const bool bAlphaConst = st.eAlphaSource == GR_ALPHASOURCE_CC_ALPHA;
+  uint16_t *p_uwColour = tg.p_uwColour, *p_uwDepth = tg.p_uwDepth;
+  // The last group of four is filled up with copies of the last pixel, never written.
+  const int32_t n4 = (n + 3) & ~3;
+  for (int32_t j = n; j < n4; ++j) {
+    bt.a_lOffset[j] = bt.a_lOffset[n - 1];
+    bt.a_fOow[j] = bt.a_fOow[n - 1];
+    bt.a_fSow[j] = bt.a_fSow[n - 1];
+    bt.a_fTow[j] = bt.a_fTow[n - 1];
+    bt.a_fToow[j] = bt.a_fToow[n - 1];
+    bt.a_lR[j] = bt.a_lR[n - 1];
+    bt.a_lG[j] = bt.a_lG[n - 1];
+    bt.a_lB[j] = bt.a_lB[n - 1];
+    bt.a_lA[j] = bt.a_lA[n - 1];
+  }
+  stChunk k;
+  if (bOow) {
+    // Depth value from w and texel coordinates, as fn_vFirstPass.
+    const __m128 xOne = _mm_set1_ps(1.0f), xL = _mm_set1_ps((float)st.lTexLarge);
+    for (int32_t j = 0; j < n4; j += 4) {
+      const __m128 xW = _mm_div_ps(xOne, _mm_load_ps(bt.a_fOow + j));
+      const __m128i xBits = _mm_castps_si128(xW);
+      __m128i xD = _mm_sub_epi32(_mm_srli_epi32(xBits, 11), _mm_set1_epi32(127 << 12));
+      xD = _mm_or_si128(xD, _mm_cmpgt_epi32(xBits, _mm_set1_epi32((143 << 23) - 1)));
+      xD = _mm_and_si128(xD, _mm_and_si128(_mm_castps_si128(_mm_cmpgt_ps(xW, xOne)), _mm_set1_epi32(0xFFFF)));
+      _mm_store_si128((__m128i *)(k.a_lDepth + j), xD);
+      if constexpr (kFmt != 0) {
+        const __m128 xTw = c.needs.bTmuOow ? _mm_div_ps(xOne, _mm_load_ps(bt.a_fToow + j)) : xW;
+        const __m128 xS = _mm_load_ps(bt.a_fSow + j), xT = _mm_load_ps(bt.a_fTow + j);
+        _mm_store_si128((__m128i *)(k.a_lU + j), fn_xFloorSat(_mm_mul_ps(_mm_mul_ps(xS, xTw), xL)));
+        _mm_store_si128((__m128i *)(k.a_lV + j), fn_xFloorSat(_mm_mul_ps(_mm_mul_ps(xT, xTw), xL)));
+      }
+    }
+  }
+  if constexpr (kFmt != 0) {
+    fn_vAddressPass<kBilinear>(c, n4, &k);
+    fn_vTexelPass<kFmt, kBilinear>(c, n4, &k);
+  }
+  // Depth test, chroma key and fog weight: the plain less-than test four at a time, as
+  // the fast span; any other per pixel, as the span's scalar part.
+  int32_t lAny = 0;
+  int32_t jScalar = 0;
+  if (bOow && bDepth && eDepthFunc == GR_CMP_LESS && lBias == 0) {
+    const __m128i xKey = _mm_set1_epi32((int)ulKey), xLane = _mm_set_epi32(3, 2, 1, 0), xN = _mm_set1_epi32(n);
+    const int32_t *p_lFog = c.a_lFogStep.data();
+    const __m128i xLow = _mm_set1_epi32(0xFFFF), x255 = _mm_set1_epi32(255);
+    __m128i xAny = _mm_setzero_si128();
+    for (; jScalar < n4; jScalar += 4) {
+      const int32_t j = jScalar, *p_lOff = bt.a_lOffset + j;
+      const __m128i xD = _mm_load_si128((const __m128i *)(k.a_lDepth + j));
+      const __m128i xStored =
+          _mm_set_epi32(p_uwDepth[p_lOff[3]], p_uwDepth[p_lOff[2]], p_uwDepth[p_lOff[1]], p_uwDepth[p_lOff[0]]);
+      __m128i xPass =
+          _mm_and_si128(_mm_cmplt_epi32(xD, xStored), _mm_cmplt_epi32(_mm_add_epi32(_mm_set1_epi32(j), xLane), xN));
+      if constexpr (kFmt != 0) {
+        const __m128i xT = _mm_load_si128((const __m128i *)(k.a_ulTex + j));
+        if (bChroma) xPass = _mm_andnot_si128(_mm_cmpeq_epi32(xT, xKey), xPass);
+        if (bTexZero) _mm_store_si128((__m128i *)(k.a_ulTex + j), _mm_setzero_si128());
+      }
+      _mm_store_si128((__m128i *)(k.a_lPass + j), xPass);
+      _mm_store_si128((__m128i *)(k.a_lDv + j), xD);
+      xAny = _mm_or_si128(xAny, xPass);
+      if constexpr (kFog) {
+        const __m128i xE = _mm_set_epi32(p_lFog[k.a_lDepth[j + 3] >> 10], p_lFog[k.a_lDepth[j + 2] >> 10],
+                                         p_lFog[k.a_lDepth[j + 1] >> 10], p_lFog[k.a_lDepth[j] >> 10]);
+        const __m128i xFrac = _mm_and_si128(_mm_srli_epi32(xD, 2), x255);
+        const __m128i xF =
+            _mm_add_epi32(_mm_and_si128(xE, xLow), _mm_srai_epi32(_mm_madd_epi16(_mm_srai_epi32(xE, 16), xFrac), 8));
+        _mm_store_si128((__m128i *)(k.a_lFog + j), _mm_add_epi32(xF, _mm_srli_epi32(xF, 7)));
+      }
+    }
+    lAny = _mm_movemask_epi8(xAny);
+  }
+  for (int32_t j = jScalar; j < n4; ++j) {
+    int32_t lDepth = 0, lDv = 0;
+    if (bOow) {
+      lDepth = k.a_lDepth[j];
+      lDv = std::clamp(lDepth + lBias, 0, 0xFFFF);
+    }
+    bool bPass = j < n;
+    if (bDepth) {
+      const int32_t lStored = p_uwDepth[bt.a_lOffset[j]];
+      bPass = bPass && (eDepthFunc == GR_CMP_LESS ? lDv < lStored : fn_bCompare(eDepthFunc, lDv, lStored));
+    }
+    if constexpr (kFmt != 0) {
+      if (bChroma && k.a_ulTex[j] == ulKey) bPass = false;
+      if (bTexZero) k.a_ulTex[j] = 0;
+    }
+    k.a_lPass[j] = bPass ? -1 : 0;
+    lAny |= (int32_t)bPass;
+    k.a_lDv[j] = lDv;
+    if constexpr (kFog) {
+      const int32_t lSlot = lDepth >> 10, lFrac = (lDepth >> 2) & 255;
+      const int32_t t0 = st.a_ucFog[lSlot], t1 = st.a_ucFog[lSlot < 63 ? lSlot + 1 : 63];
+      const int32_t f = t0 + (((t1 - t0) * lFrac) >> 8);
+      k.a_lFog[j] = f + (f >> 7);
+    }
+  }
+  if (!lAny) return;
+  const __m128i xCa = _mm_set1_epi32(c.ca);
+  for (int32_t j = 0; j < n4; j += 4) {
+    const __m128i xPass = _mm_load_si128((const __m128i *)(k.a_lPass + j));
+    const int iMask = _mm_movemask_ps(_mm_castsi128_ps(xPass));
+    if (iMask == 0) continue;
+    const __m128i xIr = _mm_load_si128((const __m128i *)(bt.a_lR + j));
+    const __m128i xIg = _mm_load_si128((const __m128i *)(bt.a_lG + j));
+    const __m128i xIb = _mm_load_si128((const __m128i *)(bt.a_lB + j));
+    const __m128i xLa = bAlphaConst ? xCa : _mm_load_si128((const __m128i *)(bt.a_lA + j));
+    const __m128i xT = kFmt != 0 ? _mm_load_si128((const __m128i *)(k.a_ulTex + j)) : _mm_setzero_si128();
+    const __m128i xFog = kFog ? _mm_load_si128((const __m128i *)(k.a_lFog + j)) : _mm_setzero_si128();
+    const int32_t *p_lOff = bt.a_lOffset + j;
+    __m128i xOld = _mm_setzero_si128();
+    if constexpr (kBlend == 1)
+      xOld = _mm_set_epi16(0, 0, 0, 0, (short)p_uwColour[p_lOff[3]], (short)p_uwColour[p_lOff[2]],
+                           (short)p_uwColour[p_lOff[1]], (short)p_uwColour[p_lOff[0]]);
+    alignas(16) uint32_t a_ul565[4];
+    _mm_store_si128((__m128i *)a_ul565, fn_x565<kFmt, kFog, kBlend>(c, xIr, xIg, xIb, xLa, xT, xFog, xOld));
+    for (int q = 0; q < 4; ++q)
+      if (iMask & (1 << q)) {
+        p_uwColour[p_lOff[q]] = (uint16_t)a_ul565[q];
+        if (bDepthWrite) p_uwDepth[p_lOff[q]] = (uint16_t)k.a_lDv[j + q];
+      }
+  }
+}
+
+template <int kFmt, bool kBilinear> tdpfnBatch fn_p_fnPickBatch(bool bFog, int iBlend) {
+  if (bFog) return iBlend == 0 ? &fn_vBatchT<kFmt, kBilinear, true, 0> : &fn_vBatchT<kFmt, kBilinear, true, 1>;
+  return iBlend == 0 ? &fn_vBatchT<kFmt, kBilinear, false, 0> : &fn_vBatchT<kFmt, kBilinear, false, 1>;
 }
 #endif
 
@@ -653,7 +811,8 @@ void fn_vSpanT(const stCompiled &c, const stSpan &s, uint16_t *p_uwColour, uint1
     const int64_t v1 = v0 + dv * (int64_t)(s.x1 - s.x0 - 1);
     return v0 >= 0 && v1 >= 0 && v0 < (256 << 16) && v1 < (256 << 16);
   };
-  const bool bInRange = fn_bIn(s.r, s.dr) && fn_bIn(s.g, s.dg) && fn_bIn(s.b, s.db) && fn_bIn(s.a, s.da);
+  const bool bInRange =
+      s.bInRange || (fn_bIn(s.r, s.dr) && fn_bIn(s.g, s.dg) && fn_bIn(s.b, s.db) && fn_bIn(s.a, s.da));
 #if defined(__SSE2__)
   if constexpr (kBlend != 2) {
     // Short spans (small triangles) run faster one pixel at a time.
@@ -883,6 +1042,24 @@ void fn_vCompile(stCompiled *p_c, const uint8_t *p_ucArena, size_t ulArenaSize) 
   case 2: c.p_fnSpan = bBil ? fn_p_fnPick3<2, true>(bFog, bBlend) : fn_p_fnPick3<2, false>(bFog, bBlend); break;
   default: c.p_fnSpan = bBil ? fn_p_fnPick3<3, true>(bFog, bBlend) : fn_p_fnPick3<3, false>(bFog, bBlend); break;
   }
+  // The one-pass path for small triangles takes the states the fast span takes.
+  c.p_fnBatch = nullptr;
+#if defined(__SSE2__)
+  if (c.eCombineKind != C_lCombineGeneral && st.eDepthMode != GR_DEPTHBUFFER_WBUFFER_COMPARE_TO_BIAS && bBlend != 2) {
+    switch (kFmt) {
+    case 0: c.p_fnBatch = fn_p_fnPickBatch<0, false>(bFog, bBlend); break;
+    case 1:
+      c.p_fnBatch = bBil ? fn_p_fnPickBatch<1, true>(bFog, bBlend) : fn_p_fnPickBatch<1, false>(bFog, bBlend);
+      break;
+    case 2:
+      c.p_fnBatch = bBil ? fn_p_fnPickBatch<2, true>(bFog, bBlend) : fn_p_fnPickBatch<2, false>(bFog, bBlend);
+      break;
+    default:
+      c.p_fnBatch = bBil ? fn_p_fnPickBatch<3, true>(bFog, bBlend) : fn_p_fnPickBatch<3, false>(bFog, bBlend);
+      break;
+    }
+  }
+#endif
 }
 
 } // namespace brd

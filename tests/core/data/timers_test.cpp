@@ -232,6 +232,24 @@ TEST(CalibrationTest, ComputedIn64Bits) {
   EXPECT_EQ(fn_llCyclesToSixtieths(1), int64_t{60} << 32);
 }
 
+// The clock is measured once against the real clock, whatever the virtual clock does,
+// and the timer library's class comes from the same measurement.
+TEST(CalibrationTest, MeasuresOnceAgainstTheRealClock) {
+  PLT_fn_vEnableVirtualClock(true);
+  fn_vCalibrateCpuClock();
+  const int64_t llHertz = g_llCpuClockHz, llSixtieths = g_lCyclesToSixtieths;
+  PLT_fn_vEnableVirtualClock(false);
+  fn_vCalibrateCpuClock();
+  EXPECT_EQ(g_llCpuClockHz, llHertz);
+  EXPECT_EQ(g_lCyclesToSixtieths, llSixtieths);
+  EXPECT_EQ(fn_lMeasureCpuClock(), llHertz);
+  EXPECT_EQ(llSixtieths, fn_llCyclesToSixtieths(llHertz));
+  // The cycle counter, or the nanosecond clock standing in for it, runs at least at 40 MHz.
+  EXPECT_GT(llHertz, 40000000);
+  EXPECT_LT(llHertz, 100000000000);
+  EXPECT_EQ(TMR_fn_ulMeasureCpuClock(), TMR_fn_ulRoundCpuClock(static_cast<uint64_t>(llHertz) - 110));
+}
+
 TEST(CalibrationTest, ProcessorClockClassesNeverWrap) {
   struct {
     uint64_t ullCycles;

@@ -80,3 +80,22 @@ TEST_F(BoardTest, SameSceneWithOneAndManyThreads) {
 }
 
 } // namespace
+
+namespace {
+
+// Count 0 follows the cores free; a fixed count stays through the swaps that recheck.
+TEST_F(BoardTest, ThreadCountFollowsTheFreeCoresUnlessFixed) {
+  BRD_fn_vSetThreadCount(1);
+  const uint64_t ullOne = fn_ullRenderScene();
+  BRD_fn_vSetThreadCount(0);
+  const int iAuto = BRD_fn_iGetThreadCount();
+  EXPECT_GE(iAuto, 1);
+  EXPECT_LE(iAuto, 16);
+  EXPECT_EQ(fn_ullRenderScene(), ullOne) << iAuto << " threads";
+  BRD_fn_vSetThreadCount(3);
+  for (int i = 0; i < 240; ++i) grBufferSwap(0);
+  EXPECT_EQ(BRD_fn_iGetThreadCount(), 3);
+  BRD_fn_vSetThreadCount(1);
+}
+
+} // namespace
