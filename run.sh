@@ -1,24 +1,57 @@
 #!/usr/bin/env bash
 # Sets up and runs the game: installs what is missing, builds the release
-# configuration, writes the sample installation, starts velmo (in a window
-# when a display is present, headless otherwise). Extra arguments go to velmo.
+# configuration, writes the sample installation when it is missing or older than the
+# sample-data builder, and starts velmo in it (in a window when a display is present,
+# headless otherwise). Extra arguments go to velmo.
 set -euo pipefail
+
+# Paths the user gave are relative to where they called us from.
+abs() { case "$1" in /*) printf '%s' "$1" ;; *) printf '%s/%s' "$PWD" "$1" ;; esac; }
+for v in ZARN_DATA_DIR ZARN_CONFIG_DIR ZARN_INPUT_SCRIPT ZARN_JOY_SCRIPT ZARN_FRAME_DIR ZARN_CD_DIR ZARN_GAME_LOG \
+  ZARN_RUN_BUILD; do
+  if [ -n "${!v:-}" ]; then export "$v=$(abs "${!v}")"; fi
+done
+args=()
+for a in "$@"; do
+  case "$a" in -input:?*) args+=("-input:$(abs "${a#-input:}")") ;; *) args+=("$a") ;; esac
+done
+
 cd "$(dirname "$0")"
-scripts/install-deps.sh
-BUILD=${ZARN_RUN_BUILD:-build/release}
+scripts/install-deps.sh run
+BUILD=${ZARN_RUN_BUILD:-$PWD/build/release}
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZARN_TESTS=OFF -DZARN_BENCH=ON >/dev/null
-cmake --build "$BUILD" -j "$(nproc)"
-DATA=${ZARN_DATA_DIR:-$PWD/$BUILD/sample}
-VELMO=$PWD/$BUILD/bin/velmo
-case "$BUILD" in /*) VELMO=$BUILD/bin/velmo ;; esac
-if [ -x "$BUILD/bin/sampledata" ]; then
-  "$BUILD/bin/sampledata" "$DATA"
-  DATA=$(cd "$DATA" && pwd)
-  export ZARN_CONFIG_DIR=${ZARN_CONFIG_DIR:-$DATA/config}
-  # The game reads "Langue.CFG" from its current directory.
-  cd "$DATA"
+set +e
+cmake --build "$BUILD" -j "$(nproc)" | grep -v '^ninja: no work to do'
+rc=${PIPESTATUS[0]}
+set -e
+[ "$rc" -eq 0 ] || { echo "run.sh: the build failed" >&2; exit "$rc"; }
+[ -x "$BUILD/bin/velmo" ] || { echo "run.sh: the build did not give $BUILD/bin/velmo" >&2; exit 1; }
+
+DATA=${ZARN_DATA_DIR:-$BUILD/sample}
+export ZARN_CONFIG_DIR=${ZARN_CONFIG_DIR:-$DATA/config}
+
+# The lock velmo holds while it runs (see platform/plat_thread.cpp).
+if [ -n "${XDG_RUNTIME_DIR:-}" ] && [ -d "$XDG_RUNTIME_DIR" ] && [ -O "$XDG_RUNTIME_DIR" ]; then
+  LOCK=$XDG_RUNTIME_DIR/zarn-Z9EXE.lock
+else
+  LOCK=/tmp/zarn-$(id -u)-Z9EXE.lock
 fi
+running() { [ -e "$LOCK" ] && command -v flock >/dev/null 2>&1 && ! flock -n "$LOCK" true 2>/dev/null; }
+
+STAMP=$DATA/.sampledata-complete
+if [ ! -e "$STAMP" ] || [ "$BUILD/bin/sampledata" -nt "$STAMP" ]; then
+  if running; then
+    echo "run.sh: the game is running; the sample installation in $DATA is left as it is" >&2
+  else
+    echo "run.sh: writing the sample installation into $DATA" >&2
+    "$BUILD/bin/sampledata" "$DATA"
+  fi
+fi
+
 if [ -z "${ZARN_BACKEND:-}" ]; then
   if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then export ZARN_BACKEND=sdl; else export ZARN_BACKEND=headless; fi
 fi
-exec "$VELMO" "$@"
+echo "run.sh: starting velmo ($ZARN_BACKEND) in $DATA, configuration in $ZARN_CONFIG_DIR" >&2
+# The game reads "Langue.CFG" from its current directory.
+cd "$DATA"
+exec "$BUILD/bin/velmo" ${args[@]+"${args[@]}"}

@@ -22,7 +22,12 @@ if [ "${ZARN_QUICK:-0}" != 1 ]; then
   cmake -S . -B build/clang -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DZARN_WERROR=ON -DZARN_TESTS=ON -DZARN_BENCH=ON >/dev/null
   cmake --build build/clang -j "$JOBS" | tail -1
 fi
+# Everything the tests write goes into one fresh folder, removed afterwards, so a run
+# leaves nothing behind and runs of several trees on one machine never meet.
+TEST_TMP=$(mktemp -d "${TMPDIR:-/tmp}/zarn-tests.XXXXXX")
+trap 'rm -rf "$TEST_TMP"' EXIT
 (
+  export TMPDIR=$TEST_TMP TEST_TMPDIR=$TEST_TMP/
   export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
   export ZARN_BACKEND=headless

@@ -143,6 +143,7 @@ void DIC_fn_vLoad(stDictionary *p_stDictionary, const char *szBaseName) {
     KSBF_fn_vRead(stSection.a_cName, C_ulDicNameSize, &stFile);
     const uint32_t ulDefault = KSBF_fn_ulReadU32(&stFile);
     const uint32_t ulFirst = KSBF_fn_ulReadU32(&stFile);
+    // Mend: offsets and counts from the file are checked, in 64 bits, before use.
     if (ulDefault >= ulPoolSize || static_cast<uint64_t>(ulFirst) + stSection.ulEntryCount > ulEntries)
       fn_vFatalError("BINARY", "RELOC", a_cFile);
     stSection.szDefault = p_cPool + ulDefault;

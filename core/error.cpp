@@ -192,12 +192,12 @@ void fn_vBuildCaption(char *szOut, size_t ulOutSize, const char *szKey, const ch
 [[noreturn]] void fn_vShowFatalBox(uint32_t ulMessage, const char *szText, const char *szCaption) {
   const PLT_tdhWindow hWindow = g_hMainWindow;
   if (!hWindow) {
-    // No main window (tools, tests, early start-up): the text goes to stderr.
+    // Mend: no main window (tools, tests, early start-up): the text goes to stderr, no wait.
     fprintf(stderr, "%s: %s\n", szCaption, szText);
     fn_vEndProcess();
   }
   PLT_fn_lSendMessage(hWindow, ulMessage, reinterpret_cast<uintptr_t>(szText), reinterpret_cast<intptr_t>(szCaption));
-  // On the main thread the procedure ran directly and no loop is left to end the
+  // Mend: on the main thread the procedure ran directly and no loop is left to end the
   // program: end it here.
   if (PLT_fn_ullCurrentThreadId() == s_ullMainThreadId) fn_vEndProcess();
   // The main thread destroys the window and ends the process; game code must not

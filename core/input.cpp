@@ -267,7 +267,7 @@ void fn_vDetectJoysticks(stJoystickReading *a_stReadings, stPlayerControl *a_stC
   for (int i = 0; i < NB_MAX_JOYSTICKS; ++i) {
     a_bCaps[i] = PLT_fn_bGetJoystickCaps(static_cast<unsigned>(i), &a_stCaps[i]);
     uint32_t ulButtons = a_bCaps[i] ? (a_stCaps[i].ulNbButtons & 0xFF) : 0;
-    // A reading holds 32 buttons.
+    // Mend: a reading holds 32 buttons; a device reporting more is clamped.
     if (ulButtons > NB_MAX_JOYSTICK_BUTTONS) ulButtons = NB_MAX_JOYSTICK_BUTTONS;
     a_stControls[i].ucNbButtons = static_cast<uint8_t>(ulButtons);
   }

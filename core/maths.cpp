@@ -15,7 +15,7 @@ namespace {
 
 constexpr int64_t C_llTableHalf = static_cast<int64_t>(C_ulSquareTableSize / 2); // index of k = 0
 
-// Exact sums of up to three products can pass 2^63: they are kept in 128 bits
+// Mend: exact sums of up to three products can pass 2^63: they are kept in 128 bits
 // and rounded once to the nearest real (ties to even), low 32 bits kept.
 typedef __int128 tdxWide;
 inline tdrReal fn_rRoundWide(tdxWide xSum) {

@@ -155,7 +155,7 @@ tdhDataFile fn_hOpenFilePath(const char *szPath, uint32_t ulAccess, uint32_t ulD
   default: delete p_stFile; return C_hInvalidDataFile;
   }
   if (bReplace) {
-    // Written beside the file and renamed into place at close.
+    // Mend: written beside the file and renamed into place at close, so a crash never truncates it.
     const char *a_szParts[2] = {p_stFile->szFinalPath, ".tmp~"};
     if (!fn_bJoin(p_stFile->szTempPath, sizeof p_stFile->szTempPath, a_szParts, 2)) {
       delete p_stFile;

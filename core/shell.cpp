@@ -51,9 +51,9 @@ constexpr int32_t C_lRepeatReleased = 16384;
 constexpr int32_t C_lRepeatDelay = 2048;
 constexpr float C_fGammaStep = 0.1f;
 constexpr float C_fGammaMax = 2.5f;
-// Float steps of 0.1 drift; 2.5 itself must still count as "not above".
+// Mend: float steps of 0.1 drift; 2.5 itself must still count as "not above".
 constexpr float C_fGammaSlack = 0.001f;
-// The main thread never waits for the display semaphore without end: the game thread
+// Mend: the main thread never waits for the display semaphore without end: the game thread
 // may hold it while it waits for the main thread.
 constexpr uint32_t C_ulSemaphoreWaitMs = 2000;
 constexpr uint32_t C_ulGameThreadStopWaitMs = 10000;
@@ -162,7 +162,7 @@ void fn_vClearKeyTable() {
 
 void fn_vPushTypedKey(uint8_t ucScanCode) {
   if (g_lRepeatDelay > g_lRepeatCounter) {
-    // The gate opens once the counter has grown past the delay; saturate, never wrap.
+    // Mend: the counter saturates instead of wrapping; the gate opens once it passes the delay.
     const int64_t llSum = static_cast<int64_t>(g_lRepeatCounter) + PLT_fn_ulGetMilliseconds();
     g_lRepeatCounter = static_cast<int32_t>(std::min<int64_t>(llSum, INT32_MAX));
     return;
@@ -234,6 +234,87 @@ int32_t fn_bToggleMinimized() {
   return g_bWindowActive;
 }
 
+namespace {
+
+// Suspend and standby requests are refused while a race or a video runs.
+intptr_t fn_lPowerMessage(PLT_tdhWindow hWnd, uint32_t ulMsg, uintptr_t wParam, intptr_t lParam) {
+  if (ulMsg == WM_POWER) {
+    if (wParam == PWR_SUSPENDREQUEST) return fn_lPowerQuery(hWnd, ulMsg, wParam, lParam, PWR_FAIL);
+    if (wParam == PWR_SUSPENDRESUME) g_bPowerSuspended = 0;
+    return PLT_fn_lDefWindowProc(hWnd, ulMsg, wParam, lParam);
+  }
+  switch (wParam) {
+  case PBT_APMQUERYSUSPEND:
+  case PBT_APMQUERYSTANDBY: return fn_lPowerQuery(hWnd, ulMsg, wParam, lParam, BROADCAST_QUERY_DENY);
+  case PBT_APMQUERYSUSPENDFAILED:
+  case PBT_APMQUERYSTANDBYFAILED:
+  case PBT_APMRESUMESUSPEND:
+  case PBT_APMRESUMESTANDBY:
+    g_bPowerQueryPending = 0;
+    g_bPowerSuspended = 0;
+    break;
+  default: break;
+  }
+  return PLT_fn_lDefWindowProc(hWnd, ulMsg, wParam, lParam);
+}
+
+// Alt combinations: Alt+Tab lets the board go, the keys the system handles pass on, the
+// others are swallowed.
+intptr_t fn_lSystemKeyDown(PLT_tdhWindow hWnd, uint32_t ulMsg, uintptr_t wParam, intptr_t lParam) {
+  switch (wParam) {
+  case VK_TAB:
+    fn_vGrControlUnlessReopening(GR_CONTROL_DEACTIVATE);
+    return PLT_fn_lDefWindowProc(hWnd, ulMsg, wParam, lParam);
+  case VK_RETURN:
+  case VK_ESCAPE:
+  case VK_F4:
+  case VK_F5:
+  case VK_F7:
+  case VK_F8:
+  case VK_F9:
+  case VK_F10: return PLT_fn_lDefWindowProc(hWnd, ulMsg, wParam, lParam);
+  case VK_F12:
+    if (g_bScreenshotKeyEnabled) g_bScreenshotRequest = 1;
+    return PLT_fn_lDefWindowProc(hWnd, ulMsg, wParam, lParam);
+  default: return 0; // swallowed
+  }
+}
+
+// Releasing Alt+Tab takes the board back; Alt+Return switches away; Alt+F10 steps the gamma.
+void fn_vSystemKeyUp(PLT_tdhWindow hWnd, uintptr_t wParam) {
+  if (wParam == VK_TAB) {
+    fn_vGrControlUnlessReopening(GR_CONTROL_ACTIVATE);
+  } else if (wParam == VK_RETURN) {
+    if (g_bSwitchAwayAllowed) PLT_fn_vDropFocus(hWnd);
+  } else if (wParam == VK_F10 && g_bGammaKeyEnabled) {
+    const bool bTaken = fn_bTakeDisplaySemaphore();
+    fn_vStepGamma(g_bInRace ? &g_fRaceGamma : &g_fMenuGamma);
+    fn_vGiveDisplaySemaphore(bTaken);
+  }
+}
+
+// Mouse buttons: the position, the held and event bits; a release also counts as a demo click.
+void fn_vMouseButton(uint32_t ulMsg, intptr_t lParam) {
+  fn_vStoreMousePosition(lParam);
+  switch (ulMsg) {
+  case WM_LBUTTONDOWN: g_ucMouseButtons.fetch_or(C_ucMouseLeftDown | C_ucMouseLeftEvent); break;
+  case WM_LBUTTONUP:
+    g_ucMouseButtons.fetch_and(static_cast<uint8_t>(~C_ucMouseLeftDown));
+    g_ucMouseButtons.fetch_or(C_ucMouseLeftEvent);
+    fn_vDemoClick();
+    break;
+  case WM_RBUTTONDOWN: g_ucMouseButtons.fetch_or(C_ucMouseRightDown | C_ucMouseRightEvent); break;
+  case WM_RBUTTONUP:
+    g_ucMouseButtons.fetch_and(static_cast<uint8_t>(~C_ucMouseRightDown));
+    g_ucMouseButtons.fetch_or(C_ucMouseRightEvent);
+    fn_vDemoClick();
+    break;
+  default: break;
+  }
+}
+
+} // namespace
+
 intptr_t fn_lMainWindowProc(PLT_tdhWindow hWnd, uint32_t ulMsg, uintptr_t wParam, intptr_t lParam) {
   switch (ulMsg) {
   case WM_CREATE: g_bWindowActive = 0; return 0;
@@ -279,24 +360,7 @@ intptr_t fn_lMainWindowProc(PLT_tdhWindow hWnd, uint32_t ulMsg, uintptr_t wParam
   }
 
   case WM_POWER:
-    if (wParam == PWR_SUSPENDREQUEST) return fn_lPowerQuery(hWnd, ulMsg, wParam, lParam, PWR_FAIL);
-    if (wParam == PWR_SUSPENDRESUME) g_bPowerSuspended = 0;
-    return PLT_fn_lDefWindowProc(hWnd, ulMsg, wParam, lParam);
-
-  case WM_POWERBROADCAST:
-    switch (wParam) {
-    case PBT_APMQUERYSUSPEND:
-    case PBT_APMQUERYSTANDBY: return fn_lPowerQuery(hWnd, ulMsg, wParam, lParam, BROADCAST_QUERY_DENY);
-    case PBT_APMQUERYSUSPENDFAILED:
-    case PBT_APMQUERYSTANDBYFAILED:
-    case PBT_APMRESUMESUSPEND:
-    case PBT_APMRESUMESTANDBY:
-      g_bPowerQueryPending = 0;
-      g_bPowerSuspended = 0;
-      break;
-    default: break;
-    }
-    return PLT_fn_lDefWindowProc(hWnd, ulMsg, wParam, lParam);
+  case WM_POWERBROADCAST: return fn_lPowerMessage(hWnd, ulMsg, wParam, lParam);
 
   case WM_SYSCOMMAND: {
     const uint32_t ulCmd = static_cast<uint32_t>(wParam) & 0xFFF0u;
@@ -307,58 +371,14 @@ intptr_t fn_lMainWindowProc(PLT_tdhWindow hWnd, uint32_t ulMsg, uintptr_t wParam
     return PLT_fn_lDefWindowProc(hWnd, ulMsg, wParam, lParam);
   }
 
-  case WM_SYSKEYDOWN:
-    switch (wParam) {
-    case VK_TAB:
-      fn_vGrControlUnlessReopening(GR_CONTROL_DEACTIVATE);
-      return PLT_fn_lDefWindowProc(hWnd, ulMsg, wParam, lParam);
-    case VK_RETURN:
-    case VK_ESCAPE:
-    case VK_F4:
-    case VK_F5:
-    case VK_F7:
-    case VK_F8:
-    case VK_F9:
-    case VK_F10: return PLT_fn_lDefWindowProc(hWnd, ulMsg, wParam, lParam);
-    case VK_F12:
-      if (g_bScreenshotKeyEnabled) g_bScreenshotRequest = 1;
-      return PLT_fn_lDefWindowProc(hWnd, ulMsg, wParam, lParam);
-    default: return 0; // swallowed
-    }
-
-  case WM_SYSKEYUP:
-    if (wParam == VK_TAB) {
-      fn_vGrControlUnlessReopening(GR_CONTROL_ACTIVATE);
-    } else if (wParam == VK_RETURN) {
-      if (g_bSwitchAwayAllowed) PLT_fn_vDropFocus(hWnd);
-    } else if (wParam == VK_F10 && g_bGammaKeyEnabled) {
-      const bool bTaken = fn_bTakeDisplaySemaphore();
-      fn_vStepGamma(g_bInRace ? &g_fRaceGamma : &g_fMenuGamma);
-      fn_vGiveDisplaySemaphore(bTaken);
-    }
-    return 0;
+  case WM_SYSKEYDOWN: return fn_lSystemKeyDown(hWnd, ulMsg, wParam, lParam);
+  case WM_SYSKEYUP: fn_vSystemKeyUp(hWnd, wParam); return 0;
 
   case WM_MOUSEMOVE: return 0;
   case WM_LBUTTONDOWN:
-    fn_vStoreMousePosition(lParam);
-    g_ucMouseButtons.fetch_or(C_ucMouseLeftDown | C_ucMouseLeftEvent);
-    return 0;
   case WM_LBUTTONUP:
-    fn_vStoreMousePosition(lParam);
-    g_ucMouseButtons.fetch_and(static_cast<uint8_t>(~C_ucMouseLeftDown));
-    g_ucMouseButtons.fetch_or(C_ucMouseLeftEvent);
-    fn_vDemoClick();
-    return 0;
   case WM_RBUTTONDOWN:
-    fn_vStoreMousePosition(lParam);
-    g_ucMouseButtons.fetch_or(C_ucMouseRightDown | C_ucMouseRightEvent);
-    return 0;
-  case WM_RBUTTONUP:
-    fn_vStoreMousePosition(lParam);
-    g_ucMouseButtons.fetch_and(static_cast<uint8_t>(~C_ucMouseRightDown));
-    g_ucMouseButtons.fetch_or(C_ucMouseRightEvent);
-    fn_vDemoClick();
-    return 0;
+  case WM_RBUTTONUP: fn_vMouseButton(ulMsg, lParam); return 0;
 
   case C_ulMsgVideoStop:
     if (g_bVideoOpen) VID_fn_vStopVideo();
@@ -388,6 +408,7 @@ bool fn_bCreateMainWindow() {
   g_hMainWindow = PLT_fn_hCreateMainWindow(C_szWindowClass, C_szWindowTitle, 640, 480, fn_lMainWindowProc);
   if (!g_hMainWindow) return false;
   VID_fn_vSetDefaultVideo("logo.AVI");
+  // Mend: the buffer keeps at least 256 records (20 read per wake), so no release is dropped.
   PLT_fn_vSetKeyBufferSize(C_ulKeyRecordsPerWake);
   PLT_fn_vAcquireKeyboard(true);
   return true;
@@ -405,6 +426,7 @@ void fn_vSuspendGameThread() {
   if (g_bGameThreadSuspended) return;
   g_bGameThreadSuspended = 1;
   const bool bTaken = fn_bTakeDisplaySemaphore();
+  // Mend: paused at its next pause point, never suspended from outside.
   if (g_hGameThread) PLT_fn_vRequestPause(g_hGameThread, true);
   fn_vGiveDisplaySemaphore(bTaken);
   PLT_fn_vExpectFrames(false);
@@ -421,6 +443,7 @@ void fn_vResumeGameThread() {
 
 void fn_vShutdownShell() {
   if (g_hGameThread) {
+    // Mend: asked to stop and waited for (10 s at most), never killed.
     PLT_fn_vRequestStop(g_hGameThread);
     if (!g_bFatalBoxShown && PLT_fn_bJoinThread(g_hGameThread, C_ulGameThreadStopWaitMs)) {
       PLT_fn_vDestroyThread(g_hGameThread);
@@ -439,6 +462,7 @@ uint8_t fn_ucGetGraphicsMode() { return g_ucGraphicsMode; }
 // ---- entry -----------------------------------------------------------------------------
 
 int fn_iVelmoMain(int argc, char **argv) {
+  if (const int iExit = fn_iCheckVelmoArguments(argc, argv); iExit >= 0) return iExit;
   // The command line for the settings, without our own input-script switch.
   static char s_szCommandLine[C_ulCommandLineSize];
   const char *szScript = std::getenv("ZARN_INPUT_SCRIPT");
@@ -455,8 +479,11 @@ int fn_iVelmoMain(int argc, char **argv) {
     ulLen += static_cast<size_t>(iWritten);
   }
 
-  // 1. One copy only; a second one leaves silently.
-  if (!fn_bCreateInstanceMutex(C_szInstanceName)) return 0;
+  // 1. One copy only; a second one leaves (with a line for the user).
+  if (!fn_bCreateInstanceMutex(C_szInstanceName)) {
+    std::fprintf(stderr, "velmo: another copy is already running for this user; this one leaves\n");
+    return 0;
+  }
 
   // 2. Keyboard layout, typed codes, vertex layout.
   fn_vDetectKeyboardLayout();
@@ -498,10 +525,22 @@ int fn_iVelmoMain(int argc, char **argv) {
   const bool bScript = szScript && *szScript;
   if (PLT_fn_eSelectBackend() == PLT_eBackendHeadless && bScript) PLT_fn_vEnableVirtualClock(true);
 
-  // 9. The window; without it the program ends quietly.
+  // 9. The window.
   if (!fn_bCreateMainWindow()) {
+    std::fprintf(stderr,
+                 "velmo: the main window could not be opened (see the line above); try ZARN_BACKEND=headless\n");
     fn_vCloseInstanceMutex(C_szInstanceName);
-    return 0;
+    return 1;
+  }
+  if (PLT_fn_eGetBackend() == PLT_eBackendHeadless) {
+    if (bScript)
+      std::fprintf(stderr,
+                   "velmo: running headless (no window) from the input script %s; it ends when the script "
+                   "closes it, or on Ctrl-C or SIGTERM\n",
+                   szScript);
+    else
+      std::fprintf(stderr, "velmo: running headless (no window, no input) until stopped with Ctrl-C or SIGTERM; "
+                           "ZARN_BACKEND=sdl opens a window\n");
   }
   // 10, 11. The board and the pixel layout.
   fn_vInitGlide();

@@ -65,6 +65,9 @@ extern uint8_t g_ucGraphicsMode;
 
 // Runs the whole program (start-up, message loop, shutdown); returns the exit code.
 int fn_iVelmoMain(int argc, char **argv);
+// --help, unknown switches and bad settings: the exit status to leave with, or -1 to
+// start the game (core/velmo_usage.cpp).
+int fn_iCheckVelmoArguments(int argc, char **argv);
 
 intptr_t fn_lMainWindowProc(PLT_tdhWindow hWnd, uint32_t ulMsg, uintptr_t wParam, intptr_t lParam);
 // Single-instance rule: false when another copy holds the name.

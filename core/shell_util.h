@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "overlay/font_glyph.h"
+
 // Frame time in 16.16 seconds, 700..30000 after every measurement, and its sum.
 extern int32_t g_lDeltaTime;
 extern int32_t g_lElapsedTime;
@@ -59,13 +61,7 @@ size_t fn_ulWideToUtf8(const void *p_vText, size_t ulMaxBytes, char *szOut, size
 extern int32_t g_lScreenWidth;
 extern int32_t g_lScreenHeight;
 
-// Fonts: a glyph as the cursor drawing needs it (RGB565 pixels, 0 transparent).
-struct FNT_stGlyph {
-  int32_t lWidth;
-  int32_t lHeight;
-  int32_t lPitch; // pixels per row
-  const uint16_t *p_uwPixels;
-};
+// Fonts: glyphs as the cursor drawing needs them.
 // The cursor font: -1 while the cursor is switched off.
 extern int32_t g_lCursorFont;
 const FNT_stGlyph *FNT_fn_p_stGetGlyph(int32_t lFont, char cChar);

@@ -438,6 +438,7 @@ namespace {
 struct stInstanceLock {
   int lFd;
   pid_t xPid; // a forked child does not own its parent's locks
+  std::string szPath;
 };
 
 std::mutex g_xInstanceLock;
@@ -445,11 +446,17 @@ std::map<std::string, stInstanceLock> g_mapInstanceLocks;
 
 bool fn_bInstanceLockPath(const char *szName, std::string &szPath) {
   if (szName == nullptr || szName[0] == '\0') return false;
+  // The user's runtime folder when it is really theirs; otherwise /tmp with the user id
+  // in the name, so one user's lock never stands in another's way.
   const char *szDir = std::getenv("XDG_RUNTIME_DIR");
   struct stat stInfo;
-  if (szDir == nullptr || szDir[0] == '\0' || stat(szDir, &stInfo) != 0 || !S_ISDIR(stInfo.st_mode)) szDir = "/tmp";
-  // Only plain characters go into the file name.
   std::string szFile = "zarn-";
+  if (szDir == nullptr || szDir[0] == '\0' || stat(szDir, &stInfo) != 0 || !S_ISDIR(stInfo.st_mode) ||
+      stInfo.st_uid != geteuid()) {
+    szDir = "/tmp";
+    szFile += std::to_string(static_cast<unsigned long>(geteuid())) + "-";
+  }
+  // Only plain characters go into the file name.
   for (const char *p = szName; *p != '\0' && szFile.size() < 200; ++p) {
     char c = *p;
     bool bPlain =
@@ -473,14 +480,30 @@ bool PLT_fn_bAcquireInstanceLock(const char *szName) {
     close(it->second.lFd);                         // inherited through fork; the parent keeps its own lock
     g_mapInstanceLocks.erase(it);
   }
-  int lFd = open(szPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (lFd < 0) return false;
-  if (flock(lFd, LOCK_EX | LOCK_NB) != 0) {
+  // The holder removes the file when it ends: a lock taken on a file that was removed
+  // meanwhile is taken again on the new one.
+  for (int iTry = 0; iTry < 8; ++iTry) {
+    const int lFd = open(szPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    struct stat stFile;
+    if (lFd < 0 || fstat(lFd, &stFile) != 0 || stFile.st_uid != geteuid()) {
+      // Not a sign of another copy: run without the check rather than refuse to start.
+      std::fprintf(stderr, "lock: %s cannot be used (%s); the single-copy check is off\n", szPath.c_str(),
+                   lFd < 0 ? std::strerror(errno) : "owned by another user");
+      if (lFd >= 0) close(lFd);
+      return true;
+    }
+    if (flock(lFd, LOCK_EX | LOCK_NB) != 0) {
+      close(lFd);
+      return false;
+    }
+    struct stat stNow;
+    if (stat(szPath.c_str(), &stNow) == 0 && stNow.st_ino == stFile.st_ino && stNow.st_dev == stFile.st_dev) {
+      g_mapInstanceLocks[szName] = stInstanceLock{lFd, getpid(), szPath};
+      return true;
+    }
     close(lFd);
-    return false;
   }
-  g_mapInstanceLocks[szName] = stInstanceLock{lFd, getpid()};
-  return true;
+  return false;
 }
 
 void PLT_fn_vReleaseInstanceLock(const char *szName) {
@@ -488,7 +511,11 @@ void PLT_fn_vReleaseInstanceLock(const char *szName) {
   std::lock_guard<std::mutex> xG(g_xInstanceLock);
   auto it = g_mapInstanceLocks.find(szName);
   if (it == g_mapInstanceLocks.end()) return;
-  if (it->second.xPid == getpid()) flock(it->second.lFd, LOCK_UN);
+  if (it->second.xPid == getpid()) {
+    // Removed while still locked, so nothing is left behind by a clean run.
+    unlink(it->second.szPath.c_str());
+    flock(it->second.lFd, LOCK_UN);
+  }
   close(it->second.lFd);
   g_mapInstanceLocks.erase(it);
 }

@@ -221,48 +221,29 @@ void fn_vUpdateCarTracker(stCompetitor *p_stComp) {
     fn_bRetreatTrackCursor(fn_lCompetitorIndex(p_stComp), &r.stCursor, &p);
 }
 
-// Steers towards a point of the ideal line about 12 m ahead; throttle and brake stay
-// as the control word has them.
-void fn_vComputerDriverCallback(stCompetitor *p_stComp) {
-  stCompetitor &r = *p_stComp;
-  stMeca &m = p_stComp->p_stCar->stMeca_;
-  if (!g_bArcsLoaded) return;
-  if (!r.stCursor.p_stPoint) fn_vFindNearestPathPoint(&m.stPosition, &r.stCursor, 0, g_lNbMainArcs);
-  if (!r.stCursor.p_stPoint) return;
-  fn_bAdvanceTrackCursor(g_lNbRaceHumans, &r.stCursor, &m.stPosition);
-  stTrackCursor stAim = r.stCursor;
-  for (int32_t k = 0; k < 64 && fn_llManhattan(stAim.p_stPoint->stPosition, m.stPosition) < 12 * int64_t{C_rOne}; ++k)
-    fn_p_stCursorStepForward(&stAim);
-  const stVector d = fn_stSub(stAim.p_stPoint->stPosition, m.stPosition);
-  const stVector &f = m.stOrientation.a_stRow[0], &l = m.stOrientation.a_stRow[1];
-  const double dAngle = std::atan2(static_cast<double>(fn_rDot(d, l)), static_cast<double>(fn_rDot(d, f)));
-  // Positive angles steer right, towards -lateral.
-  tdrReal rAngle = fn_rFromFloat(-dAngle);
-  const tdrReal rLock = m.rSteerAngleMax;
-  if (rAngle > rLock) rAngle = rLock;
-  if (rAngle < -rLock) rAngle = -rLock;
-  r.rSteerDemand = rAngle;
-  fn_vStoreSteerAngle(&m, rAngle);
-}
-
-void fn_vDetectNeighbourCars(stCompetitor *) {}
-void fn_vEmptyDriverCallback(stCompetitor *) {}
-
-void fn_vSetComputerDriver(stCompetitor *p_stComp) {
-  stCompetitor &r = *p_stComp;
-  r.pfn_vDriver = fn_vComputerDriverCallback;
-  if (!r.pfn_vPhysics) r.pfn_vPhysics = fn_vStepCarMechanics;
-  p_stComp->ulFlags = (p_stComp->ulFlags & ~3u) | C_ulCompComputer;
-}
-
-void fn_vSetHumanDriver(stCompetitor *p_stComp) {
-  stCompetitor &r = *p_stComp;
-  r.pfn_vDriver = fn_vHumanDriverCallback;
-  r.pfn_vPhysics = fn_vStepCarMechanics;
-  p_stComp->ulFlags = (p_stComp->ulFlags & ~3u) | C_ulCompHuman;
-}
-
 void fn_vReinitCamerasOfCar(const stCar *) {}
+
+// ---- services the computer drivers call ----
+
+int32_t g_lPendingAudibleRemovals;
+void fn_vRemoveAudibleCar(stCompetitor *) { ++g_lPendingAudibleRemovals; }
+int32_t fn_bGetPitLaneTarget(stCompetitor *, stVector *) { return 0; }
+uint8_t g_bClassificationRefresh;
+
+void fn_vInitCarTracker(stCompetitor *) {}
+
+const stArcPoint *fn_p_stPlaceLookAheadCursor(stCompetitor *p_stComp, tdpfnCursorStep pfn_Step, tdrReal rSquared) {
+  if (!g_bArcsLoaded || !p_stComp->stCursor.p_stPoint) return nullptr;
+  p_stComp->stLookAhead = p_stComp->stCursor;
+  const stVector &p = p_stComp->p_stCar->stMeca_.stPosition;
+  // At least one step, at most once round the points.
+  for (int32_t k = 0; k < g_lNbArcPoints; ++k) {
+    pfn_Step(&p_stComp->stLookAhead);
+    const stVector d = fn_stSub(p_stComp->stLookAhead.p_stPoint->stPosition, p);
+    if (int64_t{fn_rMul(d.x, d.x)} + fn_rMul(d.y, d.y) >= rSquared) break;
+  }
+  return p_stComp->stLookAhead.p_stPoint;
+}
 
 // ---- event actions, game phases, animation positions ----
 

@@ -123,6 +123,7 @@ int32_t fn_vReadProjectPalettes(int32_t *p_lPalette, int32_t lPaletteCapacity, i
       char szName[C_ulKsbfStringSize];
       KSBF_fn_vReadString(szName, p_stFile);
       // A name must fit its 16-byte field with its terminator.
+      // Mend: a car palette name over 15 characters is a file error.
       if (std::strlen(szName) >= (size_t)C_lPaletteNameSize) fn_vFatalError("FILEIO", "READ", p_stFile->szName);
       std::memset(pp_cPLSNames[i], 0, C_lPaletteNameSize);
       std::memcpy(pp_cPLSNames[i], szName, std::strlen(szName));

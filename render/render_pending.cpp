@@ -4,6 +4,7 @@
 #include "race/race_pending.h"
 #include "render/machines/pc/voodoo/device_links.h"
 #include "render/render_pending.h"
+#include "render/wheel_effects.h"
 #include "sim/damage_services.h"
 
 stRenderRequests g_stRenderRequests;
@@ -30,3 +31,7 @@ void fn_vStopBodyParticles(int32_t) {}
 uint8_t g_aucLampsLit[26];
 void fn_vStartDamageSmoke(int32_t) {}
 void fn_vStopDamageSmoke(int32_t) {}
+
+uint8_t g_aucRearLightOn[C_lNbRenderCars];
+uint8_t g_aucRainSprayOn[C_lNbRenderCars];
+void fn_vResetCarTyreMarks(int32_t) { ++g_stRenderRequests.lMarkCloses; }

@@ -265,7 +265,7 @@ void fn_vSteerStick(stCompetitor *p_stComp, int32_t lPlayer, bool bQuartic) {
       const tdrReal f2 = fn_rMul(f, f);
       l = fn_rMul(maxA, fn_rMul(f2, f2));
     } else {
-      // Linear response with a quadratic start that joins it with the same value.
+      // Mend: linear response with a quadratic start that joins it with the same value.
       const tdrReal K = fn_rDiv(3431, maxA);
       tdrReal O = fn_rSat(int64_t{fn_rMul(C_rOne + K, f)} - K);
       if (O < K && K > 0) {

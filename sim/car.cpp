@@ -11,7 +11,7 @@ stTyreCompound g_aa_stTyreCompounds[2][C_lNbTyreCompounds];
 stAeroTable g_a_stAeroTables[C_lNbMaxCars];
 
 float fn_fCurveAt(const stCurve *p_stCurve, float fPosition) {
-  // Positions outside the samples read the end samples: never out of the array.
+  // Mend: positions outside the samples (NaN too) read the end samples, never out of the array.
   if (!(fPosition > 0.0f)) return p_stCurve->a_fSample[0];
   if (fPosition >= static_cast<float>(C_lNbCurveSamples - 1)) return p_stCurve->a_fSample[C_lNbCurveSamples - 1];
   const int32_t i = static_cast<int32_t>(fPosition);

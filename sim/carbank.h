@@ -12,7 +12,7 @@ constexpr const char *C_szCarBankFile = "Z9TDC.GRS";
 constexpr uint32_t C_ulCarBankFormatWord = 813;
 constexpr int32_t NB_MAX_3DCARS = 22;
 constexpr int32_t NB_MAX_DESC_TEXT_CARS = 22;
-// The model table has one entry per roster driver, so it is as large as the roster.
+// Mend: the model table has one entry per roster driver, so it is as large as the roster.
 constexpr int32_t NB_MAX_MODEL_TABLE = 32;
 constexpr int32_t NB_MAX_OOD_LEVELS = 4;
 constexpr int32_t NB_MAX_OOD_ITEMS = 4;

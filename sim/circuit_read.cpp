@@ -314,6 +314,7 @@ void fn_vReadBinaryRTE(stKSBFFile *p_stFile, int32_t lTextureMode) {
   std::memcpy(g_szCircuitTextureProject, szText, sizeof g_szCircuitTextureProject);
   g_lCircuitTextureProject = fn_lReadEmbeddedProject(p_stFile, lTextureMode);
   KSBF_fn_vReadString(szText, p_stFile);
+  // Mend: a missing end marker ends the program, as a fatal box must.
   if (std::strcmp(szText, "FINPROJTEX") != 0) fn_vFatalErrorBox("Was expecting a texture project");
   (void)KSBF_fn_ulReadU32(p_stFile);
   const int32_t lNbSectors = fn_lReadCount(p_stFile, 60, "SECTORS");

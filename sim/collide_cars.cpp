@@ -48,7 +48,7 @@ void fn_vAverageContactPoints(stPrismContact *p_stContact) {
     a_llSum[1] += p_stContact->a_stPoint[i].y;
     a_llSum[2] += p_stContact->a_stPoint[i].z;
   }
-  // The sum of up to 16 world positions may pass 32 bits far from the origin: scale it in 64.
+  // Mend: the sum of up to 16 world positions may pass 32 bits far from the origin: scale it in 64.
   const int64_t llScale = fn_rDiv(C_rOne, n * C_rOne);
   p_stContact->a_stPoint[0] = {fn_lWrapTo32((a_llSum[0] * llScale) >> 16), fn_lWrapTo32((a_llSum[1] * llScale) >> 16),
                                fn_lWrapTo32((a_llSum[2] * llScale) >> 16)};

@@ -12,7 +12,7 @@
 #include "sim/damage.h"
 #include "sim/engine.h"
 #include "sim/integrate.h"
-#include "render/render_pending.h"
+#include "render/wheel_effects.h"
 #include "sim/physics_race.h"
 #include "sim/physics_util.h"
 #include "sim/raytest.h"
@@ -400,10 +400,10 @@ void fn_vApplyGroundImpacts(stCompetitor *p_stComp, int32_t lHuman) {
       int32_t lPart = 0;
       if (bSide) lPart = bWheelOk ? C_a_lWheelPart[i] : (bEndOk ? C_a_lEndPart[i] : 0);
       else lPart = bEndOk ? C_a_lEndPart[i] : (bWheelOk ? C_a_lWheelPart[i] : 0);
-      // In 64 bits: the lowest saturated closing speed has no 32-bit negation.
+      // Mend: in 64 bits: the lowest saturated closing speed has no 32-bit negation.
       if (lPart) fn_vDamageHitParts(p_stComp, lPart, fn_lSaturateTo32(-int64_t{rClosing}));
     }
-    // Integer newtons: the force that cancels the closing speed over one step.
+    // Mend: integer newtons (as a 16.16 quotient it overflowed): the force that cancels the closing speed over one step.
     int64_t j = fn_lDiv(-int64_t{rClosing}, int64_t{dtm} + fn_rImpactAngularTerm(&m, &w));
     j = (j * w.lPenetrationKind) >> 16;
     if (lNb == 2) j /= 2;

@@ -58,7 +58,7 @@ void fn_vSteerDigital(stCar *p_stCar, uint32_t ulControl) {
   tdrReal rAngle = m.ax_stWheel[0].rSteerAngle;
   const int32_t dt = g_lDeltaTime;
   const tdrReal rRate = m.rSteerAngle2;
-  // Above about 105 m/s the lock formula goes negative: no steering is left.
+  // Mend: above about 105 m/s the lock formula goes negative: it stops at 0 (no steering).
   const tdrReal rLimit = std::max(fn_rSpeedLock(&m), 0);
   const bool bRight = (ulControl & C_ulCtrlRight) != 0, bLeft = (ulControl & C_ulCtrlLeft) != 0;
   if (bRight && !bLeft) {

@@ -8,7 +8,7 @@
 
 namespace {
 
-// Bit 13, unused by the fields, holds the main body's second level bit: its own
+// Mend: bit 13, unused by the fields, holds the main body's second level bit: its own
 // field is one bit wide and a level of 2 would otherwise reach the rear part's field.
 constexpr uint16_t C_uwMainHighBit = 1u << 13;
 

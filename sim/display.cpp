@@ -9,7 +9,7 @@
 #include "sim/carbank.h"
 #include "sim/damage.h"
 #include "sim/integrate.h"
-#include "render/render_pending.h"
+#include "render/wheel_effects.h"
 #include "sim/physics_race.h"
 #include "sim/physics_util.h"
 

@@ -9,7 +9,7 @@
 #include "sim/car.h"
 #include "sim/contact.h"
 #include "sim/damage.h"
-#include "render/render_pending.h"
+#include "render/wheel_effects.h"
 #include "sim/physics_util.h"
 
 namespace {
@@ -134,7 +134,7 @@ void fn_vReadAnglesFromBody(stMeca *p_stMeca) {
   const double dSpeed = std::sqrt(vx * vx + vy * vy);
   m.ax_rFreeMotion[C_lFreeSpeed] = fn_rFromFloat(dSpeed);
   double dCourse = 0.0;
-  // Measured from the horizontal heading: the raw forward row of a pitched car is
+  // Mend: measured from the horizontal heading: the raw forward row of a pitched car is
   // shorter than 1 and would read as a sideways course.
   const double dHead = std::sqrt(r0x * r0x + r0y * r0y);
   if (dSpeed > 0.0 && dHead > 0.0) {
@@ -326,7 +326,7 @@ void fn_vIntegrateCarBody(stCompetitor *p_stComp, const stVector *p_stForce, con
     stVector r1 = fn_stAdd(ow.a_stRow[1], fn_stScale(fn_stCross(w, ow.a_stRow[1]), dt));
     if (fn_bNormalizeSafe(&r0) && fn_bNormalizeSafe(&r1)) {
       stVector r2 = fn_stCross(r0, r1);
-      // Keep the frame orthonormal when the two rows drift apart.
+      // Mend: rows 0 and 1 are compared (rows 1 and 2 are orthogonal by construction).
       if (std::abs(fn_rDot(r0, r1)) > 100 && fn_bNormalizeSafe(&r2)) r1 = fn_stCross(r2, r0);
       ow.a_stRow[0] = r0;
       ow.a_stRow[1] = r1;

@@ -202,7 +202,7 @@ void fn_vRemoveMovableObject(stObjet *p_stObj) {
   const stObjet stRemoved = Objets_Collisionnables[i];
   std::memmove(&Objets_Collisionnables[i], &Objets_Collisionnables[i + 1], sizeof(stObjet) * (n - 1 - i));
   Objets_Collisionnables[n - 1] = stRemoved;
-  // The in-motion flags move with their objects.
+  // Mend: the in-motion flags move with their objects.
   for (int32_t k = i; k + 1 < n && k + 1 < C_lNbMotionFlags; ++k) g_a_ucObjectInMotion[k] = g_a_ucObjectInMotion[k + 1];
   if (n - 1 < C_lNbMotionFlags) g_a_ucObjectInMotion[n - 1] = 0;
   g_lNbObjetsCollisionnables = n - 1;

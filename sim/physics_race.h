@@ -27,11 +27,18 @@ void fn_vUpdateCarTracker(stCompetitor *p_stComp);
 const stArcPoint *fn_p_stPointBefore(const stArcPoint *p_stPoint);
 const stArcPoint *fn_p_stPointAfter(const stArcPoint *p_stPoint);
 
-// Drivers of the game flow.
-void fn_vComputerDriverCallback(stCompetitor *p_stComp);
-void fn_vDetectNeighbourCars(stCompetitor *p_stComp);
-void fn_vSetComputerDriver(stCompetitor *p_stComp);
-void fn_vSetHumanDriver(stCompetitor *p_stComp);
-void fn_vEmptyDriverCallback(stCompetitor *p_stComp);
+// Look-ahead cursor of the computer drivers, placed from the track cursor by steps.
+typedef stTrackCursor *(*tdpfnCursorStep)(stTrackCursor *p_stCursor);
+const stArcPoint *fn_p_stPlaceLookAheadCursor(stCompetitor *p_stComp, tdpfnCursorStep pfn_Step, tdrReal rSquared);
+void fn_vInitCarTracker(stCompetitor *p_stComp);
+// Services the computer drivers call: audible cars, the pit stop's target, the
+// classification's refresh.
+void fn_vRemoveAudibleCar(stCompetitor *p_stComp);
+extern int32_t g_lPendingAudibleRemovals;
+int32_t fn_bGetPitLaneTarget(stCompetitor *p_stComp, stVector *p_stTarget);
+extern uint8_t g_bClassificationRefresh;
+
+#include "race/driver.h"
+
 // Cameras that follow a car put back on the track.
 void fn_vReinitCamerasOfCar(const stCar *p_stCar);

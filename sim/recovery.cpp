@@ -16,7 +16,7 @@ int32_t fn_lUpdateCarRecoveryTimer(stCar *p_stCar) {
   const int32_t H = static_cast<int32_t>(t >> 16), L = static_cast<int32_t>(t & 0xFFFF);
   if (m.ax_stWheel[C_lBodyRecord].ucInContact || m.stOrientation.a_stRow[2].z < -0x8000) {
     // The grace goes back to 0.6 s; the part of it that had run out counts on the body.
-    // A timer at 0 had no grace running: only the step counts.
+    // Mend: a timer at 0 had no grace running: only the step counts.
     const int32_t lGraceLeft = t == 0 ? 0x999 : H;
     int32_t lNewL = L + ((g_lDeltaTime + 0x9999 - (lGraceLeft << 4)) >> 4);
     if (lNewL > 0xFFFF) lNewL = 0xFFFF;

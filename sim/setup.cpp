@@ -22,6 +22,7 @@ uint8_t g_bSetupPagesMode;
 namespace {
 
 constexpr size_t C_ulTyreBlockSize = 5476;
+// Mend: a zero value the physics divides by is refused when the set-up is read.
 constexpr const char *C_szZeroValue = "SETUPZERO";
 
 // Record of the set-up pages and of reads without a car of their own.

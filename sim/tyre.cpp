@@ -117,6 +117,179 @@ tdrReal fn_rWheelSlipRatio(const stMeca *, const stWheel *p_stWheel) {
   return s < v ? -r : r;
 }
 
+namespace {
+
+// A wheel that is off drags its hub on the ground; on a road it throws sparks, which a
+// replay plays back from the car's effect byte.
+void fn_vDragWheelHub(stCar *p_stCar, int32_t i, stVector a_stForces[5]) {
+  const stWheel &w = p_stCar->stMeca_.ax_stWheel[i];
+  const int32_t lCar = p_stCar->lCarIndex;
+  const bool bRoad = fn_bRoadKind(fn_lSurfaceKind(w));
+  const int32_t lAxle = i & 1;
+  a_stForces[i] = fn_stScale(w.stContactSpeed, -100);
+  const int64_t g = std::llabs(w.stContactSpeed.x) + std::llabs(w.stContactSpeed.y);
+  const uint8_t ucBit = static_cast<uint8_t>(1u << i);
+  uint8_t &ucMask = g_aucSparkMask[lCar];
+  const bool bWrecked = fn_lMainBodyLevel(lCar) >= 2;
+  if ((ucMask & ucBit) || (lAxle == 1 && bWrecked)) {
+    if (!(bRoad && g >= 2 * C_rOne) || !(ucMask & ucBit)) {
+      const bool bHad = ucMask != 0;
+      ucMask &= static_cast<uint8_t>(~ucBit);
+      if (bHad && ucMask == 0) fn_vStopBodyParticles(lCar);
+    }
+  } else if (!g_ucReplayPlaying) {
+    if (bRoad && g > 2 * C_rOne) {
+      const stVector &o = p_stCar->ax_stWheelDisplay[i].stOffset;
+      const stVector stAt = {o.x, o.y, o.z - w.rRadius};
+      fn_lSpawnBodyParticles(lCar, 25, &stAt);
+      ucMask |= ucBit;
+      uint8_t &e = g_aucReplayEffects[lCar];
+      if (!(e & 1)) e = static_cast<uint8_t>(1 | (i << 1));
+      else e = static_cast<uint8_t>(e | 0x20 | (i << 5));
+    }
+  } else {
+    const uint8_t e = g_aucReplayEffects[lCar];
+    if (((e & 1) && (e & 0x0E) == (i << 1)) || ((e & 0x20) && (e & 0xE0) == (i << 5))) {
+      const stVector &o = p_stCar->ax_stWheelDisplay[i].stOffset;
+      const stVector stAt = {o.x, o.y, o.z - w.rRadius};
+      fn_lSpawnBodyParticles(lCar, 25, &stAt);
+      ucMask |= ucBit;
+    }
+  }
+}
+
+// Wear from the slip angle; a tyre worn through punctures once (the commentary notes it
+// for a human driver).
+void fn_vWearTyreAndPuncture(stCar *p_stCar, stCompetitor *p_stComp, int32_t i, float fAlpha) {
+  stWheel &w = p_stCar->stMeca_.ax_stWheel[i];
+  const int32_t lCar = p_stCar->lCarIndex;
+  const bool bCarOk = lCar >= 0 && lCar < C_lNbMaxCompetitors;
+  const bool bHuman = p_stComp && fn_bIsHumanCar(p_stComp);
+  const int32_t lAxle = i & 1;
+  const int32_t lBefore = w.lTyreWear;
+  if (lAxle == 1) fn_lWearTyre(&w, fAlpha);
+  else if (fAlpha > 0.08727f) fn_lWearTyre(&w, fAlpha - 0.08727f);
+  if (lBefore <= 100 * C_rOne && w.lTyreWear > 100 * C_rOne && bCarOk && p_stComp && !p_stComp->aucPuncture[i]) {
+    p_stComp->aucPuncture[i] = 1;
+    w.rRadius -= C_rPunctureRadiusLoss;
+    if (stPartDamage *p_stPart = fn_p_stWheelPart(lCar, i)) {
+      p_stPart->lLevel = 1;
+      const stOODEntry *p_stEntry = fn_p_stWheelEntry(p_stCar, i);
+      if (p_stEntry && p_stEntry->lNbLevels > 1 && p_stEntry->a_stLevel[1].lNbItems > 0)
+        p_stPart->lSubObject = p_stEntry->a_stLevel[1].a_stItem[0].wStructure;
+    }
+    if (bHuman) {
+      static constexpr int32_t C_a_lComment[4] = {41, 43, 42, 44};
+      fn_bQueueComment(C_a_lComment[i], p_stComp->astPartFailures[C_lFailKind9].ucFired);
+    }
+  }
+}
+
+// The camber thrust of a human car's wheel (added to its lateral force), and the tyre
+// heat from slip and camber.
+int32_t fn_lCamberThrustAndHeat(stMeca *p_stMeca, int32_t i, float fAlpha) {
+  stMeca &m = *p_stMeca;
+  stWheel &w = m.ax_stWheel[i];
+  const stTyreCompound *t = w.p_stTyreTable;
+  const int32_t lAxle = i & 1;
+  // The first player's race set-up gives the case heights of every human car.
+  const stSetupPage &stPage = g_aa_stSetupPages[0][1];
+  const tdrReal rCase = lAxle == 0 ? stPage.lCaseHeightFront : stPage.lCaseHeightRear;
+  const tdrReal e = w.rRadius - m.rBodyHeight - rCase - w.stLocalOffset.z;
+  tdrReal cb = m.a_rCamber[i] + fn_rMul(e, m.a_rCamberGain[lAxle]);
+  if (cb < -9 * C_rOne) cb = -cb - 18 * C_rOne;
+  const int32_t lThrust = fn_rMul(56, cb);
+  if (t) {
+    float fHeat = 0.0f;
+    if (lAxle == 1) fHeat = std::fabs(fAlpha);
+    else if (std::fabs(fAlpha) > 0.087266f) fHeat = std::fabs(fAlpha) - 0.08727f;
+    const int64_t b = static_cast<int64_t>(fHeat * (t->rSlipHeat / 65536.0f));
+    const int64_t k =
+        (std::llabs(static_cast<int64_t>(m.a_rCamber[i] + fn_rMul(e, m.a_rCamberGain[lAxle])) + 9 * C_rOne) *
+         t->rCamberHeat) >>
+        32;
+    w.ax_lTyreTemp[0] += static_cast<int32_t>(((b + k) * w.rSpinSpeed) >> 16);
+    w.ax_lTyreTemp[1] += static_cast<int32_t>(((b - k) * w.rSpinSpeed) >> 16);
+    w.ax_lTyreTemp[2] += g_lDeltaTime;
+  }
+  return (i == 0 || i == 1) ? -lThrust : lThrust;
+}
+
+// Chassis scraping: a low car drags its axle along a road.
+void fn_vScrapeChassis(stCar *p_stCar, stVector a_stForces[5]) {
+  stMeca &m = p_stCar->stMeca_;
+  const int32_t lCar = p_stCar->lCarIndex;
+  const bool bCarOk = lCar >= 0 && lCar < C_lNbMaxCompetitors;
+  if (bCarOk && m.ax_rFreeMotion[C_lFreeSpeed] > 10 * C_rOne && fn_lMainBodyLevel(lCar) < 2 && p_stCar->p_st3DCar &&
+      p_stCar->p_st3DCar->p_stPrisme) {
+    const stPrisme &p = *p_stCar->p_st3DCar->p_stPrisme;
+    const int64_t llBottom = static_cast<int64_t>(p.stCentre.z) - p.rHalfZ;
+    const auto fn_bLow = [&](int32_t a, int32_t b) {
+      const stWheel &wa = m.ax_stWheel[a], &wb = m.ax_stWheel[b];
+      if (!wa.ucInContact || !wb.ucInContact || !fn_bRoadKind(fn_lSurfaceKind(m.ax_stWheel[1]))) return false;
+      const int64_t llMean = ((static_cast<int64_t>(p_stCar->ax_stWheelDisplay[a].stOffset.z) - wa.rRadius) +
+                              (static_cast<int64_t>(p_stCar->ax_stWheelDisplay[b].stOffset.z) - wb.rRadius)) /
+                             2;
+      return llBottom - llMean < 0;
+    };
+    // Mend: in 64 bits: 50 x a runaway speed does not fit 32 bits.
+    const int32_t lDrag = fn_lSaturateTo32(-50 * int64_t{m.ax_rFreeMotion[C_lFreeSpeed]} / C_rOne);
+    const stVector stDrag = fn_stScale(m.stOrientation.a_stRow[0], lDrag);
+    if (fn_bLow(1, 3)) {
+      fn_vAdd(&a_stForces[1], stDrag);
+      fn_vAdd(&a_stForces[3], stDrag);
+      g_lScrapeTimer += g_lDeltaTime;
+      if (g_lScrapeTimer > 32768) {
+        const stVector stAt = {0, 0, static_cast<int32_t>(llBottom)};
+        fn_lSpawnBodyParticlesUp(lCar, 30, &stAt);
+        fn_vPlayCarSound(&m, 47, g_lImpactSoundVolume);
+        g_lScrapeTimer = 0;
+      }
+    } else {
+      g_lScrapeTimer += g_lDeltaTime;
+    }
+    if (fn_bLow(0, 2)) {
+      fn_vAdd(&a_stForces[0], stDrag);
+      fn_vAdd(&a_stForces[2], stDrag);
+    }
+  }
+}
+
+// Skid sounds: the loop that plays is stopped when it no longer fits the surface or the
+// weather.
+void fn_vUpdateSkidSound(stMeca *p_stMeca, int32_t lCar, int32_t lSkid, int32_t lSkidSurface) {
+  stMeca &m = *p_stMeca;
+  const bool bCarOk = lCar >= 0 && lCar < C_lNbMaxCompetitors;
+  const bool bWet = g_rTrackWetness > 13107;
+  uint8_t ucDummy = 0;
+  uint8_t &ucLoop = bCarOk ? g_aucSkidLoop[lCar] : ucDummy;
+  if (lSkid >= 0) {
+    if (m.ucMecaFlags & C_ucMecaSkidLoop) {
+      static constexpr int32_t C_a_lStopSlot[3] = {5, 46, 44};
+      const bool bFits = ucLoop == 0 ? !(lSkidSurface == 2 || bWet)
+                                     : (ucLoop == 1 ? !(lSkidSurface == 2 || !bWet) : lSkidSurface == 2);
+      if (!bFits) {
+        fn_vPlayCarSound(&m, C_a_lStopSlot[ucLoop % 3], g_lImpactSoundVolume);
+        m.ucMecaFlags &= static_cast<uint8_t>(~C_ucMecaSkidLoop);
+        REPLAY_fn_vAddCarEvent(lCar, 20);
+      }
+    } else {
+      ucLoop = lSkidSurface == 2 ? 2 : (bWet ? 1 : 0);
+      static constexpr int32_t C_a_lStartSlot[3] = {4, 45, 43};
+      fn_vPlayCarSound(&m, C_a_lStartSlot[ucLoop], g_lImpactSoundVolume);
+      m.ucMecaFlags |= C_ucMecaSkidLoop;
+      REPLAY_fn_vAddCarEvent(lCar, 8);
+    }
+    m.ucSkidLevel = static_cast<uint8_t>(std::max(0, lSkid));
+  } else if (m.ucMecaFlags & C_ucMecaSkidLoop) {
+    for (int32_t lSlot : {5, 46, 44}) fn_vPlayCarSound(&m, lSlot, g_lImpactSoundVolume);
+    m.ucMecaFlags &= static_cast<uint8_t>(~C_ucMecaSkidLoop);
+    REPLAY_fn_vAddCarEvent(lCar, 20);
+  }
+}
+
+} // namespace
+
 void fn_vComputeTyreForces(stCar *p_stCar, stVector a_stForces[5], stVector a_stLoads[5]) {
   stMeca &m = p_stCar->stMeca_;
   const int32_t lCar = p_stCar->lCarIndex;
@@ -131,37 +304,7 @@ void fn_vComputeTyreForces(stCar *p_stCar, stVector a_stForces[5], stVector a_st
     const bool bRoad = fn_bRoadKind(lKind);
     const int32_t lAxle = i & 1;
     if (i < 4 && bCarOk && fn_lWheelLevel(lCar, i) >= 3) {
-      // A wheel that is off drags its hub on the ground.
-      a_stForces[i] = fn_stScale(w.stContactSpeed, -100);
-      const int64_t g = std::llabs(w.stContactSpeed.x) + std::llabs(w.stContactSpeed.y);
-      const uint8_t ucBit = static_cast<uint8_t>(1u << i);
-      uint8_t &ucMask = g_aucSparkMask[lCar];
-      const bool bWrecked = fn_lMainBodyLevel(lCar) >= 2;
-      if ((ucMask & ucBit) || (lAxle == 1 && bWrecked)) {
-        if (!(bRoad && g >= 2 * C_rOne) || !(ucMask & ucBit)) {
-          const bool bHad = ucMask != 0;
-          ucMask &= static_cast<uint8_t>(~ucBit);
-          if (bHad && ucMask == 0) fn_vStopBodyParticles(lCar);
-        }
-      } else if (!g_ucReplayPlaying) {
-        if (bRoad && g > 2 * C_rOne) {
-          const stVector &o = p_stCar->ax_stWheelDisplay[i].stOffset;
-          const stVector stAt = {o.x, o.y, o.z - w.rRadius};
-          fn_lSpawnBodyParticles(lCar, 25, &stAt);
-          ucMask |= ucBit;
-          uint8_t &e = g_aucReplayEffects[lCar];
-          if (!(e & 1)) e = static_cast<uint8_t>(1 | (i << 1));
-          else e = static_cast<uint8_t>(e | 0x20 | (i << 5));
-        }
-      } else {
-        const uint8_t e = g_aucReplayEffects[lCar];
-        if (((e & 1) && (e & 0x0E) == (i << 1)) || ((e & 0x20) && (e & 0xE0) == (i << 5))) {
-          const stVector &o = p_stCar->ax_stWheelDisplay[i].stOffset;
-          const stVector stAt = {o.x, o.y, o.z - w.rRadius};
-          fn_lSpawnBodyParticles(lCar, 25, &stAt);
-          ucMask |= ucBit;
-        }
-      }
+      fn_vDragWheelHub(p_stCar, i, a_stForces);
       continue;
     }
     if (i < 4 && bCarOk) g_aucSparkMask[lCar] &= static_cast<uint8_t>(~(1u << i));
@@ -211,23 +354,7 @@ void fn_vComputeTyreForces(stCar *p_stCar, stVector a_stForces[5], stVector a_st
         mu -= fn_rMul(rWet, t->rWetLoss);
       }
       if (!(bHuman && (g_ucGameType == 0 || g_ucGameMode == 6)) && i < 4) {
-        const int32_t lBefore = w.lTyreWear;
-        if (lAxle == 1) fn_lWearTyre(&w, fAlpha);
-        else if (fAlpha > 0.08727f) fn_lWearTyre(&w, fAlpha - 0.08727f);
-        if (lBefore <= 100 * C_rOne && w.lTyreWear > 100 * C_rOne && bCarOk && p_stComp && !p_stComp->aucPuncture[i]) {
-          p_stComp->aucPuncture[i] = 1;
-          w.rRadius -= C_rPunctureRadiusLoss;
-          if (stPartDamage *p_stPart = fn_p_stWheelPart(lCar, i)) {
-            p_stPart->lLevel = 1;
-            const stOODEntry *p_stEntry = fn_p_stWheelEntry(p_stCar, i);
-            if (p_stEntry && p_stEntry->lNbLevels > 1 && p_stEntry->a_stLevel[1].lNbItems > 0)
-              p_stPart->lSubObject = p_stEntry->a_stLevel[1].a_stItem[0].wStructure;
-          }
-          if (bHuman) {
-            static constexpr int32_t C_a_lComment[4] = {41, 43, 42, 44};
-            fn_bQueueComment(C_a_lComment[i], p_stComp->astPartFailures[C_lFailKind9].ucFired);
-          }
-        }
+        fn_vWearTyreAndPuncture(p_stCar, p_stComp, i, fAlpha);
       }
       if (bHuman) mu = fn_rMul(mu, fn_rTyreWearGrip(&w));
       else if (t && w.lTyreWear > 100 * C_rOne) mu = fn_rMul(mu, t->rWornGrip);
@@ -253,28 +380,8 @@ void fn_vComputeTyreForces(stCar *p_stCar, stVector a_stForces[5], stVector a_st
       w.ucFlags &= static_cast<uint8_t>(~2);
     }
     if (bHuman && i < 4) {
-      // The first player's race set-up gives the case heights of every human car.
-      const stSetupPage &stPage = g_aa_stSetupPages[0][1];
-      const tdrReal rCase = lAxle == 0 ? stPage.lCaseHeightFront : stPage.lCaseHeightRear;
-      const tdrReal e = w.rRadius - m.rBodyHeight - rCase - w.stLocalOffset.z;
-      tdrReal cb = m.a_rCamber[i] + fn_rMul(e, m.a_rCamberGain[lAxle]);
-      if (cb < -9 * C_rOne) cb = -cb - 18 * C_rOne;
-      const int32_t lThrust = fn_rMul(56, cb);
-      y += (i == 0 || i == 1) ? -lThrust : lThrust;
+      y += fn_lCamberThrustAndHeat(&m, i, fAlpha);
       bRebuild = true;
-      if (t) {
-        float fHeat = 0.0f;
-        if (lAxle == 1) fHeat = std::fabs(fAlpha);
-        else if (std::fabs(fAlpha) > 0.087266f) fHeat = std::fabs(fAlpha) - 0.08727f;
-        const int64_t b = static_cast<int64_t>(fHeat * (t->rSlipHeat / 65536.0f));
-        const int64_t k =
-            (std::llabs(static_cast<int64_t>(m.a_rCamber[i] + fn_rMul(e, m.a_rCamberGain[lAxle])) + 9 * C_rOne) *
-             t->rCamberHeat) >>
-            32;
-        w.ax_lTyreTemp[0] += static_cast<int32_t>(((b + k) * w.rSpinSpeed) >> 16);
-        w.ax_lTyreTemp[1] += static_cast<int32_t>(((b - k) * w.rSpinSpeed) >> 16);
-        w.ax_lTyreTemp[2] += g_lDeltaTime;
-      }
     }
     const int32_t S = fn_rMul(fn_rMul(rPeak, c), 81920);
     if (std::abs(x) > S) {
@@ -286,67 +393,8 @@ void fn_vComputeTyreForces(stCar *p_stCar, stVector a_stForces[5], stVector a_st
       fn_vAdd(&a_stForces[i], fn_stScale(a, y));
     }
   }
-  // Chassis scraping: a low car drags its axle along a road.
-  if (bCarOk && m.ax_rFreeMotion[C_lFreeSpeed] > 10 * C_rOne && fn_lMainBodyLevel(lCar) < 2 && p_stCar->p_st3DCar &&
-      p_stCar->p_st3DCar->p_stPrisme) {
-    const stPrisme &p = *p_stCar->p_st3DCar->p_stPrisme;
-    const int64_t llBottom = static_cast<int64_t>(p.stCentre.z) - p.rHalfZ;
-    const auto fn_bLow = [&](int32_t a, int32_t b) {
-      const stWheel &wa = m.ax_stWheel[a], &wb = m.ax_stWheel[b];
-      if (!wa.ucInContact || !wb.ucInContact || !fn_bRoadKind(fn_lSurfaceKind(m.ax_stWheel[1]))) return false;
-      const int64_t llMean = ((static_cast<int64_t>(p_stCar->ax_stWheelDisplay[a].stOffset.z) - wa.rRadius) +
-                              (static_cast<int64_t>(p_stCar->ax_stWheelDisplay[b].stOffset.z) - wb.rRadius)) /
-                             2;
-      return llBottom - llMean < 0;
-    };
-    // In 64 bits: 50 x a runaway speed does not fit 32 bits.
-    const int32_t lDrag = fn_lSaturateTo32(-50 * int64_t{m.ax_rFreeMotion[C_lFreeSpeed]} / C_rOne);
-    const stVector stDrag = fn_stScale(m.stOrientation.a_stRow[0], lDrag);
-    if (fn_bLow(1, 3)) {
-      fn_vAdd(&a_stForces[1], stDrag);
-      fn_vAdd(&a_stForces[3], stDrag);
-      g_lScrapeTimer += g_lDeltaTime;
-      if (g_lScrapeTimer > 32768) {
-        const stVector stAt = {0, 0, static_cast<int32_t>(llBottom)};
-        fn_lSpawnBodyParticlesUp(lCar, 30, &stAt);
-        fn_vPlayCarSound(&m, 47, g_lImpactSoundVolume);
-        g_lScrapeTimer = 0;
-      }
-    } else {
-      g_lScrapeTimer += g_lDeltaTime;
-    }
-    if (fn_bLow(0, 2)) {
-      fn_vAdd(&a_stForces[0], stDrag);
-      fn_vAdd(&a_stForces[2], stDrag);
-    }
-  }
-  // Skid sounds: the loop that plays is stopped when it no longer fits the surface or the weather.
-  const bool bWet = g_rTrackWetness > 13107;
-  uint8_t ucDummy = 0;
-  uint8_t &ucLoop = bCarOk ? g_aucSkidLoop[lCar] : ucDummy;
-  if (lSkid >= 0) {
-    if (m.ucMecaFlags & C_ucMecaSkidLoop) {
-      static constexpr int32_t C_a_lStopSlot[3] = {5, 46, 44};
-      const bool bFits = ucLoop == 0 ? !(lSkidSurface == 2 || bWet)
-                                     : (ucLoop == 1 ? !(lSkidSurface == 2 || !bWet) : lSkidSurface == 2);
-      if (!bFits) {
-        fn_vPlayCarSound(&m, C_a_lStopSlot[ucLoop % 3], g_lImpactSoundVolume);
-        m.ucMecaFlags &= static_cast<uint8_t>(~C_ucMecaSkidLoop);
-        REPLAY_fn_vAddCarEvent(lCar, 20);
-      }
-    } else {
-      ucLoop = lSkidSurface == 2 ? 2 : (bWet ? 1 : 0);
-      static constexpr int32_t C_a_lStartSlot[3] = {4, 45, 43};
-      fn_vPlayCarSound(&m, C_a_lStartSlot[ucLoop], g_lImpactSoundVolume);
-      m.ucMecaFlags |= C_ucMecaSkidLoop;
-      REPLAY_fn_vAddCarEvent(lCar, 8);
-    }
-    m.ucSkidLevel = static_cast<uint8_t>(std::max(0, lSkid));
-  } else if (m.ucMecaFlags & C_ucMecaSkidLoop) {
-    for (int32_t lSlot : {5, 46, 44}) fn_vPlayCarSound(&m, lSlot, g_lImpactSoundVolume);
-    m.ucMecaFlags &= static_cast<uint8_t>(~C_ucMecaSkidLoop);
-    REPLAY_fn_vAddCarEvent(lCar, 20);
-  }
+  fn_vScrapeChassis(p_stCar, a_stForces);
+  fn_vUpdateSkidSound(&m, lCar, lSkid, lSkidSurface);
 }
 
 void fn_vUpdateWheelSpin(stMeca *p_stMeca, const int32_t a_lTorque[4], const int32_t *, const stVector *,

@@ -193,7 +193,7 @@ TEST(VelmoHeadless, MalformedScriptIsRefusedWithItsLine) {
   fs::remove_all(xDir);
 }
 
-TEST(VelmoHeadless, SecondCopyLeavesAtOnceSilentlyWhileTheFirstRuns) {
+TEST(VelmoHeadless, SecondCopyLeavesAtOnceWithALineWhileTheFirstRuns) {
   const fs::path xDir = fn_xTempDir("second");
   const fs::path xLog1 = xDir / "first.log", xLog2 = xDir / "second.log";
   auto a_sEnv1 = fn_a_sBaseEnv(xDir, xLog1);
@@ -209,7 +209,8 @@ TEST(VelmoHeadless, SecondCopyLeavesAtOnceSilentlyWhileTheFirstRuns) {
   const stChild stSecond = fn_stSpawn({fn_sVelmo()}, a_sEnv2, xDir, "second");
   ASSERT_GT(stSecond.iPid, 0);
   EXPECT_EQ(fn_iWait(stSecond), 0);
-  EXPECT_EQ(fn_sRead(stSecond.xErr), "") << "no box, no message";
+  EXPECT_EQ(fn_sRead(stSecond.xErr), "velmo: another copy is already running for this user; this one leaves\n")
+      << "no box, one line";
   EXPECT_EQ(fn_sRead(stSecond.xOut), "");
   EXPECT_FALSE(fs::exists(xLog2)) << "the second copy started no game thread";
 

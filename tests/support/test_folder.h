@@ -2,6 +2,11 @@
 #pragma once
 #include <string>
 
-// The folder of the running test: TempDir + szPrefix + "<suite>_<test>", with the '/' of
-// parameterised names turned into '_' so it stays one path component.
+// The folder of the running test: TempDir + szPrefix + "<suite>_<test>_<process id>", with
+// the '/' of parameterised names turned into '_' so it stays one path component. The
+// process id keeps runs of several trees on one machine apart. Every folder named here is
+// removed when the test program ends.
 std::string TST_fn_szTestFolder(const char *szPrefix);
+
+// Removes szPath (a file or folder tree) when the test program ends.
+void TST_fn_vRemoveAtExit(const std::string &szPath);

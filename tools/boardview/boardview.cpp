@@ -1,8 +1,5 @@
 // boardview: draws a small test scene through the 3D board and shows it in the main
-// window. Options:
-//   --frame PATH   once the scene is on screen, write the presented frame there
-//                  (640 x 480 RGB565, little-endian, rows top to bottom)
-//   --hold-ms N    quit after N milliseconds (default: when the window is closed)
+// window (or headless). See C_szUsage for the switches.
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -14,6 +11,8 @@
 #include <thread>
 
 #include "platform/board.h"
+#include "platform/plat_input.h"
+#include "platform/plat_settings.h"
 #include "platform/plat_window.h"
 
 namespace {
@@ -100,20 +99,32 @@ void fn_vDrawScene() {
   grDepthBufferFunction(GR_CMP_LESS);
 }
 
-bool fn_bWriteFrame(const char *szPath) {
-  int iW = 0, iH = 0;
-  const uint16_t *p = PLT_fn_p_uwLastFrame(&iW, &iH);
-  if (!p) return false;
-  const std::string szTmp = std::string(szPath) + ".tmp";
-  FILE *f = std::fopen(szTmp.c_str(), "wb");
-  if (!f) return false;
-  bool bOk = true;
-  for (int i = 0; i < iW * iH && bOk; ++i) {
-    const uint8_t a_uc[2] = {(uint8_t)(p[i] & 255), (uint8_t)(p[i] >> 8)};
-    bOk = std::fwrite(a_uc, 1, 2, f) == 2;
+// Keys are read as they come (records left waiting would wake the loop at once, over
+// and over); Escape ends the program.
+bool fn_bEscapeRead() {
+  PLT_stKeyRecord a_stKeys[32];
+  bool bEscape = false;
+  while (const size_t ulCount = PLT_fn_ulReadKeyRecords(a_stKeys, 32)) {
+    for (size_t i = 0; i < ulCount; ++i)
+      if ((a_stKeys[i].ulOffset & 0xFF) == 0x01 && a_stKeys[i].ulData) bEscape = true;
+    if (ulCount < 32) break;
   }
-  bOk = std::fclose(f) == 0 && bOk;
-  return bOk && std::rename(szTmp.c_str(), szPath) == 0;
+  return bEscape;
+}
+
+constexpr const char *C_szUsage =
+    "usage: boardview [--frame FILE.png] [--hold-ms N]\n"
+    "Draws a test scene through the 3D board and shows it in a window (or headless).\n"
+    "  --frame FILE.png  once the scene is on screen, write the shown frame there as a PNG image\n"
+    "  --hold-ms N       quit after N milliseconds (default: when the window is closed, on Escape,\n"
+    "                    Ctrl-C or SIGTERM)\n"
+    "  -h, --help        this text\n"
+    "Settings (environment):\n";
+
+bool fn_bNumber(const char *sz, long *p_l) {
+  char *p_cEnd = nullptr;
+  *p_l = std::strtol(sz, &p_cEnd, 10);
+  return p_cEnd != sz && *p_cEnd == '\0' && *p_l >= 0;
 }
 
 } // namespace
@@ -122,17 +133,31 @@ int main(int argc, char **argv) {
   const char *szFrame = nullptr;
   long lHoldMs = -1;
   for (int i = 1; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
+      std::fputs(C_szUsage, stdout);
+      std::fputs(PLT_g_szSettingsHelp, stdout);
+      return 0;
+    }
     if (!std::strcmp(argv[i], "--frame") && i + 1 < argc) szFrame = argv[++i];
-    else if (!std::strcmp(argv[i], "--hold-ms") && i + 1 < argc) lHoldMs = std::strtol(argv[++i], nullptr, 10);
-    else {
-      std::fprintf(stderr, "usage: boardview [--frame PATH] [--hold-ms N]\n");
+    else if (!std::strcmp(argv[i], "--hold-ms") && i + 1 < argc) {
+      if (!fn_bNumber(argv[++i], &lHoldMs)) {
+        std::fprintf(stderr, "boardview: --hold-ms takes a number of milliseconds, not \"%s\"\n", argv[i]);
+        return 2;
+      }
+    } else {
+      std::fprintf(stderr, "boardview: unknown switch \"%s\"; see boardview --help\n", argv[i]);
       return 2;
     }
+  }
+  char szError[512];
+  if (!PLT_fn_bCheckSettings(szError, sizeof szError)) {
+    std::fprintf(stderr, "boardview: %s\n", szError);
+    return 2;
   }
   PLT_fn_eSelectBackend();
   PLT_tdhWindow hWnd = PLT_fn_hCreateMainWindow("boardview", "boardview", 640, 480, &fn_lViewProc);
   if (!hWnd) {
-    std::fprintf(stderr, "boardview: no window\n");
+    std::fprintf(stderr, "boardview: the window could not be opened (see the line above); try ZARN_BACKEND=headless\n");
     return 1;
   }
   grGlideInit();
@@ -147,6 +172,8 @@ int main(int argc, char **argv) {
     fn_vDrawScene();
     grBufferSwap(0);
   }
+  if (lHoldMs < 0)
+    std::fprintf(stderr, "boardview: showing the scene until the window is closed, Escape, Ctrl-C or SIGTERM\n");
   // A ticker wakes the main loop; between wakes the loop shows the latest frame.
   std::atomic<bool> bRun{true};
   std::thread thTicker([&] {
@@ -159,12 +186,14 @@ int main(int argc, char **argv) {
   bool bWritten = false;
   int iExit = 0;
   for (;;) {
-    if (PLT_fn_eWaitAndDispatch(&iExit) == PLT_eWakeQuit) break;
+    const PLT_eWake eWake = PLT_fn_eWaitAndDispatch(&iExit);
+    if (eWake == PLT_eWakeQuit) break;
+    if (eWake == PLT_eWakeKeyboard && fn_bEscapeRead()) break;
     const long lElapsed =
         (long)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - tStart).count();
     grBufferSwap(0); // both buffers hold the scene: keeps the picture up
     if (szFrame && !bWritten && lElapsed >= 300) {
-      bWritten = fn_bWriteFrame(szFrame);
+      bWritten = BRD_fn_bWritePng(BRD_eBufferFront, szFrame);
       if (!bWritten) std::fprintf(stderr, "boardview: cannot write %s\n", szFrame);
     }
     if (lHoldMs >= 0 && lElapsed >= lHoldMs) break;

@@ -3,10 +3,7 @@
 // car 0 from a script of control words, printing position, speed, gear and engine
 // speed for every second of simulated time and a hash of the final state.
 //
-// usage: drive [--install DIR] [--script FILE] [--seconds N] [--cars N] [--quiet]
-// Script lines: "<seconds> <tokens>", the tokens from that time on: A accelerate,
-// B brake, L left, R right, U shift up, D shift down, 0x... a whole control word.
-// Without --install the data are written into a temporary folder.
+// The switches and the script format: C_szUsage.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -60,32 +57,81 @@ bool fn_bReadScript(const char *szPath, std::vector<stScriptLine> *p_aOut) {
   return true;
 }
 
+constexpr const char *C_szUsage =
+    "usage: drive [--install DIR] [--script FILE] [--seconds N] [--cars N] [--quiet]\n"
+    "Drives car 0 of the sample circuit headless and prints its position (m), speed (m/s), gear\n"
+    "and rpm every simulated second, then \"hash=\" and a hash of the final state of every car.\n"
+    "  --install DIR  the installation written by sampledata DIR (default: the circuit and\n"
+    "                 set-ups written afresh into a temporary folder, removed at the end)\n"
+    "  --script FILE  lines \"<seconds> <tokens>\": from that time on, the tokens held: A accelerate,\n"
+    "                 B brake, L left, R right, U shift up, D shift down, 0x... a whole control\n"
+    "                 word; '#' starts a comment line (default: full throttle from 0 s)\n"
+    "  --seconds N    simulated seconds (default 30)\n"
+    "  --cars N       cars on the grid, 1 to 22 (default 1); the others stand still\n"
+    "  --quiet        print only the hash\n"
+    "  -h, --help     this text\n"
+    "The hash is the same on every build and run for the same data and script. It depends on the\n"
+    "data: a run on an installation (its roster and car bank) gives another hash than a run on\n"
+    "the data written by drive itself.\n";
+
+bool fn_bNumber(const char *sz, double dMin, double dMax, double *p_d) {
+  char *p_cEnd = nullptr;
+  *p_d = std::strtod(sz, &p_cEnd);
+  return p_cEnd != sz && *p_cEnd == '\0' && *p_d >= dMin && *p_d <= dMax;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
   std::string szInstall, szScript;
-  double dSeconds = 30.0;
-  int32_t lNbCars = 1;
+  double dSeconds = 30.0, dCars = 1.0;
   bool bQuiet = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if (a == "--install" && i + 1 < argc) szInstall = argv[++i];
-    else if (a == "--script" && i + 1 < argc) szScript = argv[++i];
-    else if (a == "--seconds" && i + 1 < argc) dSeconds = std::atof(argv[++i]);
-    else if (a == "--cars" && i + 1 < argc) lNbCars = std::atoi(argv[++i]);
-    else if (a == "--quiet") bQuiet = true;
+    if (a == "--help" || a == "-h") {
+      std::fputs(C_szUsage, stdout);
+      return 0;
+    }
+    const bool bValue = a == "--install" || a == "--script" || a == "--seconds" || a == "--cars";
+    if (bValue && i + 1 >= argc) {
+      std::fprintf(stderr, "drive: %s needs a value; see drive --help\n", a.c_str());
+      return 2;
+    }
+    if (a == "--install") szInstall = argv[++i];
+    else if (a == "--script") szScript = argv[++i];
+    else if (a == "--seconds") {
+      if (!fn_bNumber(argv[++i], 0.0, 86400.0, &dSeconds)) {
+        std::fprintf(stderr, "drive: --seconds takes a number from 0 to 86400, not \"%s\"\n", argv[i]);
+        return 2;
+      }
+    } else if (a == "--cars") {
+      if (!fn_bNumber(argv[++i], 1.0, 22.0, &dCars) || dCars != static_cast<int32_t>(dCars)) {
+        std::fprintf(stderr, "drive: --cars takes a whole number from 1 to 22, not \"%s\"\n", argv[i]);
+        return 2;
+      }
+    } else if (a == "--quiet") bQuiet = true;
     else {
-      std::fprintf(stderr, "usage: drive [--install DIR] [--script FILE] [--seconds N] [--cars N] [--quiet]\n");
+      std::fprintf(stderr, "drive: unknown switch \"%s\"; see drive --help\n", a.c_str());
       return 2;
     }
   }
-  if (lNbCars < 1 || lNbCars > 22) lNbCars = 1;
+  const int32_t lNbCars = static_cast<int32_t>(dCars);
   std::vector<stScriptLine> a_stScript;
   if (!szScript.empty() && !fn_bReadScript(szScript.c_str(), &a_stScript)) {
     std::fprintf(stderr, "drive: cannot read the script %s\n", szScript.c_str());
     return 1;
   }
   if (a_stScript.empty()) a_stScript.push_back({0.0, C_ulCtrlAccelerate | (0xFFFu << 20)});
+  // An installation is only read: nothing is created in it, and no CD is asked for.
+  if (!szInstall.empty()) {
+    std::error_code xError;
+    const std::filesystem::path xStamp = std::filesystem::path(szInstall) / ".sampledata-complete";
+    if (!std::filesystem::is_directory(szInstall, xError) || !std::filesystem::exists(xStamp, xError)) {
+      std::fprintf(stderr, "drive: %s holds no complete sample installation; write one with: sampledata %s\n",
+                   szInstall.c_str(), szInstall.c_str());
+      return 1;
+    }
+  }
   bool bTemporary = false;
   DRV_fn_vOpenBoard();
   if (szInstall.empty()) {

@@ -1,22 +1,49 @@
 // sampledata <folder>: writes a small complete installation into <folder>:
 // the ini file in <folder>/config/Orvane/Orvan.ini (the configuration folder
 // standing for the Windows directory), "Langue.CFG" in <folder> (the game reads
-// it from its current directory), the data folders and the data files.
+// it from its current directory), the data folders and the data files; last the
+// stamp file that says the installation is complete. An existing ini file and
+// language file are the user's: only the ini's installation folder is brought up to date.
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <system_error>
 
 #include "core/settings.h"
+#include "platform/plat_profile.h"
 #include "tools/writers/settings_writer.h"
 
 namespace {
 
+constexpr const char *C_szStampFile = ".sampledata-complete";
+
+constexpr const char *C_szUsage =
+    "usage: sampledata FOLDER\n"
+    "Writes a small complete sample installation into FOLDER (created when missing): the data\n"
+    "files, FOLDER/Langue.CFG and the ini file FOLDER/config/Orvane/Orvan.ini. An existing ini\n"
+    "file or language file is kept (only the ini's Directory is set to FOLDER). Then run the game\n"
+    "from FOLDER with ZARN_CONFIG_DIR=FOLDER/config (./run.sh does this).\n"
+    "  -h, --help   this text\n";
+
 bool fn_bWriteStartupFiles(const std::string &szInstall) {
-  return WRT_fn_bWriteGameIni(szInstall + "/config", szInstall) &&
-         WRT_fn_bWriteLanguageFile(
-             szInstall + "/" + C_szLanguageFile,
-             {"; Language of the game: English, French, German, Spanish, Italian, Japanese", "English"});
+  const std::string szIni = WRT_fn_szGameIniPath(szInstall + "/config");
+  std::error_code xError;
+  bool bOk = std::filesystem::exists(szIni, xError)
+                 ? PLT_fn_bWriteProfileString(C_szIniSection, "Directory", (szInstall + "/").c_str(), szIni.c_str())
+                 : WRT_fn_bWriteGameIni(szInstall + "/config", szInstall);
+  const std::string szLanguage = szInstall + "/" + C_szLanguageFile;
+  if (bOk && !std::filesystem::exists(szLanguage, xError))
+    bOk = WRT_fn_bWriteLanguageFile(
+        szLanguage, {"; Language of the game: English, French, German, Spanish, Italian, Japanese", "English"});
+  return bOk;
+}
+
+bool fn_bWriteStamp(const std::string &szInstall) {
+  std::ofstream xOut(szInstall + "/" + C_szStampFile, std::ios::trunc);
+  xOut << "written by sampledata\n";
+  return static_cast<bool>(xOut.flush());
 }
 
 bool fn_bWriteDictionaries(const std::string &szInstall) {
@@ -33,8 +60,18 @@ bool fn_bWriteSampleCircuit(const std::string &szInstall);
 bool fn_bWriteSampleCars(const std::string &szInstall);
 
 int main(int argc, char **argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
+      std::fputs(C_szUsage, stdout);
+      return 0;
+    }
+    if (argv[i][0] == '-') {
+      std::fprintf(stderr, "sampledata: unknown switch \"%s\"; see sampledata --help\n", argv[i]);
+      return 2;
+    }
+  }
   if (argc != 2) {
-    std::fprintf(stderr, "usage: sampledata <folder>\n");
+    std::fprintf(stderr, "sampledata: give one folder to write the installation into; see sampledata --help\n");
     return 2;
   }
   std::error_code xError;
@@ -55,6 +92,7 @@ int main(int argc, char **argv) {
       {"textures", fn_bWriteSampleTextures},
       {"circuit", fn_bWriteSampleCircuit},
       {"cars", fn_bWriteSampleCars},
+      {"stamp file", fn_bWriteStamp},
   };
   for (const auto &stStep : a_stSteps)
     if (!stStep.p_fnWrite(szInstall)) {

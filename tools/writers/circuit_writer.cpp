@@ -95,19 +95,8 @@ void fn_vPutLights(stKSBFFile *p_stFile, const std::vector<stWrtLight> &a_st) {
   for (const stWrtLight &stL : a_st) fn_vPutLight(p_stFile, stL);
 }
 
-} // namespace
-
-void WRT_fn_vWriteCircuitStream(stKSBFFile *p_stFile, const stWrtCircuit &stC) {
-  WRT_fn_vPutU32(p_stFile, stC.ulFormatWord);
-  WRT_fn_vPutU32(p_stFile, 0);
-  fn_vPutEvents(p_stFile, stC.stEvents);
-  fn_vPutArcs(p_stFile, stC.stArcs);
-  WRT_fn_vPutString(p_stFile, stC.szName);
-  // RTE
-  WRT_fn_vPutString(p_stFile, stC.szTextureProject);
-  WRT_fn_vWriteTextureProject(p_stFile, stC.stTextureProject);
-  WRT_fn_vPutString(p_stFile, stC.szEndMarker);
-  WRT_fn_vPutU32(p_stFile, 0);
+// The sectors: route and ideal-line objects, bounds, bump patches; the visibility lists.
+void fn_vPutSectors(stKSBFFile *p_stFile, const stWrtCircuit &stC) {
   WRT_fn_vPutU32(p_stFile, static_cast<uint32_t>(stC.a_stSectors.size()));
   for (const stWrtSector &stS : stC.a_stSectors) {
     WRT_fn_vWriteObject(p_stFile, stS.stRoute);
@@ -121,7 +110,10 @@ void WRT_fn_vWriteCircuitStream(stKSBFFile *p_stFile, const stWrtCircuit &stC) {
   }
   fn_vPutVisible(p_stFile, stC.a_a_lVisible);
   fn_vPutVisible(p_stFile, stC.a_a_lVisibleAlt);
-  // ALO
+}
+
+// ALO: the halos of each sector.
+void fn_vPutHalos(stKSBFFile *p_stFile, const stWrtCircuit &stC) {
   WRT_fn_vPutU32(p_stFile, stC.bHalos ? 1 : 0);
   if (stC.bHalos)
     for (size_t i = 0; i < stC.a_stSectors.size(); ++i) {
@@ -134,7 +126,10 @@ void WRT_fn_vWriteCircuitStream(stKSBFFile *p_stFile, const stWrtCircuit &stC) {
         WRT_fn_vPutI32(p_stFile, stH.lKind);
       }
     }
-  // ENV
+}
+
+// ENV: object actions, decor models, movable objects and the decor of each sector.
+void fn_vPutDecor(stKSBFFile *p_stFile, const stWrtCircuit &stC) {
   const stWrtEnv &stEnv = stC.stEnv;
   WRT_fn_vPutU32(p_stFile, stEnv.bPresent ? 1 : 0);
   if (stEnv.bPresent) {
@@ -163,7 +158,10 @@ void WRT_fn_vWriteCircuitStream(stKSBFFile *p_stFile, const stWrtCircuit &stC) {
       for (const stWrtPlaced &stP : a_stList) fn_vPutPlaced(p_stFile, stP);
     }
   }
-  // LUM
+}
+
+// LUM: the lighting values and the global and per-sector lights.
+void fn_vPutLighting(stKSBFFile *p_stFile, const stWrtCircuit &stC) {
   const stWrtLum &stLum = stC.stLum;
   WRT_fn_vPutU32(p_stFile, stLum.bPresent ? 1 : 0);
   if (stLum.bPresent) {
@@ -175,7 +173,10 @@ void WRT_fn_vWriteCircuitStream(stKSBFFile *p_stFile, const stWrtCircuit &stC) {
     fn_vPutLights(p_stFile, stLum.a_stGlobal);
     for (const auto &a_stLights : stLum.a_a_stSectors) fn_vPutLights(p_stFile, a_stLights);
   }
-  // ANC
+}
+
+// ANC: the positions of animated objects.
+void fn_vPutAnimPositions(stKSBFFile *p_stFile, const stWrtCircuit &stC) {
   WRT_fn_vPutU32(p_stFile, stC.bAnimPositions ? 1 : 0);
   if (stC.bAnimPositions) {
     WRT_fn_vPutU32(p_stFile, static_cast<uint32_t>(stC.a_stAnimPositions.size()));
@@ -187,7 +188,10 @@ void WRT_fn_vWriteCircuitStream(stKSBFFile *p_stFile, const stWrtCircuit &stC) {
       WRT_fn_vPutMatrix(p_stFile, stA.stOrientation);
     }
   }
-  // Cameras
+}
+
+// The track cameras and their sets.
+void fn_vPutCameras(stKSBFFile *p_stFile, const stWrtCircuit &stC) {
   const stWrtCameras &stCams = stC.stCameras;
   WRT_fn_vPutU32(p_stFile, stCams.bPresent ? 1 : 0);
   if (stCams.bPresent) {
@@ -208,7 +212,10 @@ void WRT_fn_vWriteCircuitStream(stKSBFFile *p_stFile, const stWrtCircuit &stC) {
       for (int32_t l : {-1, 0, 0, 0}) WRT_fn_vPutI32(p_stFile, l);
     }
   }
-  // Trigger lines
+}
+
+// Trigger lines, timing points and race phases.
+void fn_vPutTriggers(stKSBFFile *p_stFile, const stWrtCircuit &stC) {
   const stWrtTriggers &stT = stC.stTriggers;
   WRT_fn_vPutString(p_stFile, stT.szSetName);
   if (stT.szSetName != "NEANT") {
@@ -231,7 +238,10 @@ void WRT_fn_vWriteCircuitStream(stKSBFFile *p_stFile, const stWrtCircuit &stC) {
       WRT_fn_vPutI32(p_stFile, xPhase.second);
     }
   }
-  // Settings
+}
+
+// Settings: view distances, background and sky.
+void fn_vPutSettings(stKSBFFile *p_stFile, const stWrtCircuit &stC) {
   const stWrtSettings &stS = stC.stSettings;
   for (int32_t l : stS.a_lViewDistances) WRT_fn_vPutI32(p_stFile, l);
   WRT_fn_vPutU32(p_stFile, stS.ulBackgroundFlag);
@@ -242,7 +252,10 @@ void WRT_fn_vWriteCircuitStream(stKSBFFile *p_stFile, const stWrtCircuit &stC) {
   for (int32_t l : stS.a_lSky) WRT_fn_vPutI32(p_stFile, l);
   WRT_fn_vPutString(p_stFile, stS.szSkyProject);
   WRT_fn_vWriteTextureProject(p_stFile, stS.stSkyProject);
-  // Grid, profiles, pit boxes, background
+}
+
+// Grid, driver profiles, pit boxes, background words.
+void fn_vPutGridAndPits(stKSBFFile *p_stFile, const stWrtCircuit &stC) {
   WRT_fn_vPutU32(p_stFile, static_cast<uint32_t>(stC.a_stGrid.size()));
   for (const stWrtStartPosition &stP : stC.a_stGrid) {
     WRT_fn_vPutVector(p_stFile, stP.stPosition);
@@ -267,6 +280,30 @@ void WRT_fn_vWriteCircuitStream(stKSBFFile *p_stFile, const stWrtCircuit &stC) {
   }
   for (const auto &a_l : stC.a_aBackground)
     for (int32_t l : a_l) WRT_fn_vPutI32(p_stFile, l);
+}
+
+} // namespace
+
+void WRT_fn_vWriteCircuitStream(stKSBFFile *p_stFile, const stWrtCircuit &stC) {
+  WRT_fn_vPutU32(p_stFile, stC.ulFormatWord);
+  WRT_fn_vPutU32(p_stFile, 0);
+  fn_vPutEvents(p_stFile, stC.stEvents);
+  fn_vPutArcs(p_stFile, stC.stArcs);
+  WRT_fn_vPutString(p_stFile, stC.szName);
+  // RTE
+  WRT_fn_vPutString(p_stFile, stC.szTextureProject);
+  WRT_fn_vWriteTextureProject(p_stFile, stC.stTextureProject);
+  WRT_fn_vPutString(p_stFile, stC.szEndMarker);
+  WRT_fn_vPutU32(p_stFile, 0);
+  fn_vPutSectors(p_stFile, stC);
+  fn_vPutHalos(p_stFile, stC);
+  fn_vPutDecor(p_stFile, stC);
+  fn_vPutLighting(p_stFile, stC);
+  fn_vPutAnimPositions(p_stFile, stC);
+  fn_vPutCameras(p_stFile, stC);
+  fn_vPutTriggers(p_stFile, stC);
+  fn_vPutSettings(p_stFile, stC);
+  fn_vPutGridAndPits(p_stFile, stC);
 }
 
 bool WRT_fn_bWriteCircuit(const char *szFileName, const stWrtCircuit &stCircuit) {

@@ -2,6 +2,8 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include "tests/support/test_folder.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -44,6 +46,8 @@ protected:
   void SetUp() override {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     m_szDir = fn_szMakeTempDir("data");
+    // Death tests end without TearDown: the folder goes at the end of the program too.
+    TST_fn_vRemoveAtExit(m_szDir);
     m_szInstall = m_szDir + "/install";
     ASSERT_TRUE(WRT_fn_bPrepareInstallation(m_szInstall));
     std::strcpy(g_szLanguage, "English");

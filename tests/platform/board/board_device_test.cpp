@@ -166,31 +166,6 @@ TEST_F(BoardTest, TraceKeepsTheLatestCalls) {
   EXPECT_EQ(stLast.a_llArgs[0], 4999 % 1000);
 }
 
-// Reads a PNG written by the board back into RGB565 / 16-bit values.
-std::vector<uint16_t> fn_vReadPng(const std::string &szPath, bool bDepth) {
-  std::ifstream f(szPath, std::ios::binary);
-  std::vector<uint8_t> v((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  std::vector<uint8_t> z;
-  size_t i = 8;
-  while (i + 8 <= v.size()) {
-    const uint32_t ulLen = (uint32_t)v[i] << 24 | (uint32_t)v[i + 1] << 16 | (uint32_t)v[i + 2] << 8 | v[i + 3];
-    const std::string szType(v.begin() + i + 4, v.begin() + i + 8);
-    if (szType == "IDAT") z.insert(z.end(), v.begin() + i + 8, v.begin() + i + 8 + ulLen);
-    i += 12 + ulLen;
-  }
-  const size_t ulRow = 1 + 640 * (bDepth ? 2 : 3);
-  std::vector<uint8_t> raw(ulRow * 480);
-  uLongf ulRaw = raw.size();
-  if (uncompress(raw.data(), &ulRaw, z.data(), z.size()) != Z_OK || ulRaw != raw.size()) return {};
-  std::vector<uint16_t> out;
-  for (int y = 0; y < 480; ++y)
-    for (int x = 0; x < 640; ++x) {
-      const uint8_t *p = raw.data() + y * ulRow + 1 + x * (bDepth ? 2 : 3);
-      out.push_back(bDepth ? (uint16_t)(p[0] << 8 | p[1]) : fn_uw565(p[0], p[1], p[2]));
-    }
-  return out;
-}
-
 TEST_F(BoardTest, PngExportMatchesTheBuffers) {
   fn_vRect(10, 10, 300, 200, fn_stV(0, 0, 255, 128, 64));
   grDepthBufferMode(GR_DEPTHBUFFER_WBUFFER);

@@ -9,7 +9,9 @@
 #include <string>
 #include <thread>
 
+#include <fcntl.h>
 #include <pthread.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -276,6 +278,54 @@ TEST(InstanceLock, SecondProcessIsRefusedUntilRelease) {
 
   std::string szCmd = std::string("rm -rf '") + szDir + "'";
   EXPECT_EQ(system(szCmd.c_str()), 0);
+  if (szOldRuntime != nullptr) setenv("XDG_RUNTIME_DIR", szOld.c_str(), 1);
+  else unsetenv("XDG_RUNTIME_DIR");
+}
+
+TEST(InstanceLock, PerUserInTmpWithoutRuntimeFolderAndNothingLeftBehind) {
+  const char *szOldRuntime = getenv("XDG_RUNTIME_DIR");
+  const std::string szOld = szOldRuntime ? szOldRuntime : "";
+  unsetenv("XDG_RUNTIME_DIR");
+  const std::string szName = "ZTEST" + std::to_string(getpid());
+  const std::string szPath = "/tmp/zarn-" + std::to_string(geteuid()) + "-" + szName + ".lock";
+  ASSERT_TRUE(PLT_fn_bAcquireInstanceLock(szName.c_str()));
+  struct stat stInfo;
+  ASSERT_EQ(stat(szPath.c_str(), &stInfo), 0) << "the lock file carries the user id";
+  EXPECT_EQ(stInfo.st_mode & 0777, 0600u);
+  EXPECT_EQ(fn_lInChild([&] { return PLT_fn_bAcquireInstanceLock(szName.c_str()); }), 0);
+  PLT_fn_vReleaseInstanceLock(szName.c_str());
+  EXPECT_NE(stat(szPath.c_str(), &stInfo), 0) << "a clean end removes the file";
+
+  // A holder that dies without releasing leaves a file that blocks nobody.
+  EXPECT_EQ(fn_lInChild([&] {
+              if (!PLT_fn_bAcquireInstanceLock(szName.c_str())) return false;
+              _exit(1);
+            }),
+            1);
+  EXPECT_EQ(stat(szPath.c_str(), &stInfo), 0);
+  EXPECT_TRUE(PLT_fn_bAcquireInstanceLock(szName.c_str()));
+  PLT_fn_vReleaseInstanceLock(szName.c_str());
+  EXPECT_NE(stat(szPath.c_str(), &stInfo), 0);
+
+  if (geteuid() == 0) {
+    // Another user's file or runtime folder never stops this user's copy.
+    const std::string szOther = "/tmp/zarn-" + std::to_string(geteuid()) + "-" + szName + "O.lock";
+    const int lFd = open(szOther.c_str(), O_CREAT | O_WRONLY, 0600);
+    ASSERT_GE(lFd, 0);
+    ASSERT_EQ(fchown(lFd, 65534, 65534), 0);
+    close(lFd);
+    EXPECT_TRUE(PLT_fn_bAcquireInstanceLock((szName + "O").c_str()));
+    PLT_fn_vReleaseInstanceLock((szName + "O").c_str());
+    unlink(szOther.c_str());
+    char szDir[] = "/tmp/zarn_otherXXXXXX";
+    ASSERT_NE(mkdtemp(szDir), nullptr);
+    ASSERT_EQ(chown(szDir, 65534, 65534), 0);
+    setenv("XDG_RUNTIME_DIR", szDir, 1);
+    ASSERT_TRUE(PLT_fn_bAcquireInstanceLock(szName.c_str()));
+    EXPECT_EQ(stat(szPath.c_str(), &stInfo), 0) << "the other user's folder is not used";
+    PLT_fn_vReleaseInstanceLock(szName.c_str());
+    rmdir(szDir);
+  }
   if (szOldRuntime != nullptr) setenv("XDG_RUNTIME_DIR", szOld.c_str(), 1);
   else unsetenv("XDG_RUNTIME_DIR");
 }

@@ -2,6 +2,8 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include "tests/support/test_folder.h"
+
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -42,6 +44,8 @@ protected:
     m_szInstall = (std::filesystem::temp_directory_path() /
                    ("zarn_cars_" + std::to_string(xRandom()) + std::to_string(xRandom())))
                       .string();
+    // Death tests end without TearDown: the folder goes at the end of the program too.
+    TST_fn_vRemoveAtExit(m_szInstall);
     ASSERT_TRUE(WRT_fn_bPrepareInstallation(m_szInstall));
     std::strcpy(g_szLanguage, "English");
     std::strcpy(g_szCdRoot, "NULL");

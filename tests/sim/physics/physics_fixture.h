@@ -9,6 +9,7 @@
 #include <string>
 
 #include "sim/raytest.h"
+#include "tests/support/test_folder.h"
 #include "tools/drive/drive_world.h"
 
 class PhysicsWorldTest : public ::testing::Test {
@@ -24,6 +25,7 @@ protected:
     fn_szInstall() = (std::filesystem::temp_directory_path() /
                       ("zarn_physics_" + std::to_string(xRandom()) + std::to_string(xRandom())))
                          .string();
+    TST_fn_vRemoveAtExit(fn_szInstall());
     DRV_fn_vOpenBoard();
     ASSERT_TRUE(DRV_fn_bWriteData(fn_szInstall(), 22));
   }

@@ -1,5 +1,7 @@
 // The viewer shows a board scene in a real window on a virtual X server; a screenshot
 // taken through the X server (xwd) matches the frame the back end was given.
+#include "board_fixture.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -49,7 +51,7 @@ TEST(BoardWindow, ScreenshotMatchesPresentedFrame) {
   const fs::path dir = fs::path(::testing::TempDir()) / ("boardview" + std::to_string(iDisplay));
   fs::remove_all(dir);
   fs::create_directories(dir);
-  const fs::path xpid = dir / "xvfb.pid", frame = dir / "frame.raw", shot = dir / "shot.xwd";
+  const fs::path xpid = dir / "xvfb.pid", frame = dir / "frame.png", shot = dir / "shot.xwd";
   ASSERT_EQ(std::system(("Xvfb " + szDisplay + " -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 & echo $! > " +
                          xpid.string())
                             .c_str()),
@@ -74,8 +76,9 @@ TEST(BoardWindow, ScreenshotMatchesPresentedFrame) {
   ASSERT_TRUE(fs::exists(frame)) << "the viewer wrote no frame";
   ASSERT_EQ(iShot, 0);
 
-  const std::vector<uint8_t> v_ucFrame = fn_vRead(frame), v_ucShot = fn_vRead(shot);
-  ASSERT_EQ(v_ucFrame.size(), 640u * 480u * 2u);
+  const std::vector<uint16_t> v_uwFrame = brdtest::fn_vReadPng(frame.string(), false);
+  const std::vector<uint8_t> v_ucShot = fn_vRead(shot);
+  ASSERT_EQ(v_uwFrame.size(), 640u * 480u) << "the frame is a 640x480 PNG";
   ASSERT_GE(v_ucShot.size(), 100u);
   // XWD: a big-endian header of 25 words, the window name, the colour map, the pixels.
   const uint32_t ulHeader = fn_ulBe32(v_ucShot, 0), ulW = fn_ulBe32(v_ucShot, 16), ulH = fn_ulBe32(v_ucShot, 20);
@@ -99,8 +102,7 @@ TEST(BoardWindow, ScreenshotMatchesPresentedFrame) {
       const uint32_t r = (ul & ulRed) >> fn_iShift(ulRed), g = (ul & ulGreen) >> fn_iShift(ulGreen);
       const uint32_t b = (ul & ulBlue) >> fn_iShift(ulBlue);
       const uint16_t uwShown = (uint16_t)((r >> 3) << 11 | (g >> 2) << 5 | (b >> 3));
-      const size_t i = 2 * ((size_t)y * 640 + x);
-      const uint16_t uwFrame = (uint16_t)(v_ucFrame[i] | v_ucFrame[i + 1] << 8);
+      const uint16_t uwFrame = v_uwFrame[(size_t)y * 640 + x];
       stDistinct.insert(uwFrame);
       if (uwShown != uwFrame) ++ulMismatches;
     }

@@ -1,0 +1,148 @@
+#include "platform/plat_card.h"
+#include "platform/plat_waveout.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+struct stCardVoiceState {
+  uint32_t ulDevice = 0;
+  uint32_t ulFrontLeft = 0, ulFrontRight = 0, ulRearLeft = 0, ulRearRight = 0;
+  uint32_t ulRate = 0;
+  uint32_t ulDistance = 0xFFFF;
+};
+
+std::mutex g_stLock;
+std::vector<stCardVoiceState> g_a_stVoices;
+bool g_bRecord = false;
+std::vector<PLT_stCardCall> g_a_stCalls;
+FILE *g_p_stRecordFile = nullptr;
+bool g_bRecordFileChecked = false;
+
+void fn_vRecord(uint32_t ulOrdinal, uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
+  if (g_bRecord) g_a_stCalls.push_back({ulOrdinal, {a, b, c, d}});
+  if (!g_bRecordFileChecked) {
+    g_bRecordFileChecked = true;
+    const char *szPath = getenv("ZARN_CARD_RECORD");
+    if (szPath && *szPath) g_p_stRecordFile = fopen(szPath, "a");
+  }
+  if (g_p_stRecordFile) {
+    fprintf(g_p_stRecordFile, "%u %u %u %u %u\n", ulOrdinal, a, b, c, d);
+    fflush(g_p_stRecordFile);
+  }
+}
+
+// Front and rear levels add up per side; the distance value becomes the low-pass weight.
+// Applied after the card's lock is left (the wave output takes its own).
+uint16_t fn_uwApply(std::unique_lock<std::mutex> &stGuard, stCardVoiceState stCopy) {
+  stGuard.unlock();
+  const stCardVoiceState &st = stCopy;
+  PLT_fn_vWaveOutSetVoiceMix(st.ulDevice, st.ulFrontLeft + st.ulRearLeft, st.ulFrontRight + st.ulRearRight, st.ulRate,
+                             st.ulDistance == 0xFFFF ? 65535 : st.ulDistance);
+  return 0;
+}
+
+stCardVoiceState *fn_p_stVoice(uint16_t uwVoice) {
+  return uwVoice < g_a_stVoices.size() ? &g_a_stVoices[uwVoice] : nullptr;
+}
+
+} // namespace
+
+void PLT_fn_vCardAddDevices() {
+  std::lock_guard<std::mutex> stGuard(g_stLock);
+  if (!g_a_stVoices.empty()) return;
+  const char *szCount = getenv("ZARN_CARD_VOICES");
+  int iCount = szCount ? atoi(szCount) : 8;
+  if (iCount < 0) iCount = 0;
+  if (iCount > 9) iCount = 9; // one digit names a voice
+  for (int i = 0; i < iCount; i++) {
+    char szName[32];
+    snprintf(szName, sizeof szName, "Dream Wavetable Vox %d", i + 1);
+    stCardVoiceState st;
+    st.ulDevice = PLT_fn_ulWaveOutAddDevice(szName);
+    g_a_stVoices.push_back(st);
+  }
+}
+
+uint16_t PLT_fn_uwCardQuery(uint16_t uwParam, uint8_t *p_ucBuffer, uint16_t uwMode) {
+  std::lock_guard<std::mutex> stGuard(g_stLock);
+  fn_vRecord(2, uwParam, p_ucBuffer ? *p_ucBuffer : 0, uwMode, 0);
+  return g_a_stVoices.empty() ? 1 : 0;
+}
+
+uint16_t PLT_fn_uwCardSetValue(uint16_t uwParam, const uint8_t *p_ucValue, uint16_t uwA, uint16_t uwB) {
+  std::lock_guard<std::mutex> stGuard(g_stLock);
+  uint32_t ulValue = p_ucValue ? *p_ucValue : 0;
+  fn_vRecord(3, uwParam, ulValue, uwA, uwB);
+  if (uwParam == 96) PLT_fn_vWaveOutSetCardMaster(ulValue);
+  return 0;
+}
+
+uint16_t PLT_fn_uwCardRearVolume(uint16_t uwVoice, uint16_t uwLeft, uint16_t uwRight) {
+  std::unique_lock<std::mutex> stGuard(g_stLock);
+  fn_vRecord(13, uwVoice, uwLeft, uwRight, 0);
+  stCardVoiceState *p_st = fn_p_stVoice(uwVoice);
+  if (!p_st) return 1;
+  p_st->ulRearLeft = uwLeft;
+  p_st->ulRearRight = uwRight;
+  return fn_uwApply(stGuard, *p_st);
+}
+
+uint16_t PLT_fn_uwCardFrontVolume(uint16_t uwVoice, uint16_t uwLeft, uint16_t uwRight) {
+  std::unique_lock<std::mutex> stGuard(g_stLock);
+  fn_vRecord(14, uwVoice, uwLeft, uwRight, 0);
+  stCardVoiceState *p_st = fn_p_stVoice(uwVoice);
+  if (!p_st) return 1;
+  p_st->ulFrontLeft = uwLeft;
+  p_st->ulFrontRight = uwRight;
+  return fn_uwApply(stGuard, *p_st);
+}
+
+uint16_t PLT_fn_uwCardVoiceValue(uint16_t uwVoice, uint16_t uwParam, uint16_t uwValue) {
+  std::unique_lock<std::mutex> stGuard(g_stLock);
+  fn_vRecord(15, uwVoice, uwParam, uwValue, 0);
+  stCardVoiceState *p_st = fn_p_stVoice(uwVoice);
+  if (!p_st) return 1;
+  if (uwParam == 74) p_st->ulDistance = uwValue;
+  return fn_uwApply(stGuard, *p_st);
+}
+
+uint16_t PLT_fn_uwCardPlaybackRate(uint16_t uwVoice, uint16_t uwRate) {
+  std::unique_lock<std::mutex> stGuard(g_stLock);
+  fn_vRecord(16, uwVoice, uwRate, 0, 0);
+  stCardVoiceState *p_st = fn_p_stVoice(uwVoice);
+  if (!p_st) return 1;
+  p_st->ulRate = uwRate;
+  return fn_uwApply(stGuard, *p_st);
+}
+
+void *PLT_fn_p_vCardOrdinal(uint32_t ulOrdinal) {
+  switch (ulOrdinal) {
+  case 2: return (void *)&PLT_fn_uwCardQuery;
+  case 3: return (void *)&PLT_fn_uwCardSetValue;
+  case 13: return (void *)&PLT_fn_uwCardRearVolume;
+  case 14: return (void *)&PLT_fn_uwCardFrontVolume;
+  case 15: return (void *)&PLT_fn_uwCardVoiceValue;
+  case 16: return (void *)&PLT_fn_uwCardPlaybackRate;
+  }
+  return nullptr;
+}
+
+void PLT_fn_vCardRecord(bool bRecord) {
+  std::lock_guard<std::mutex> stGuard(g_stLock);
+  g_bRecord = bRecord;
+}
+
+size_t PLT_fn_ulCardCalls(PLT_stCardCall *a_stCalls, size_t ulMax) {
+  std::lock_guard<std::mutex> stGuard(g_stLock);
+  for (size_t i = 0; i < ulMax && i < g_a_stCalls.size(); i++) a_stCalls[i] = g_a_stCalls[i];
+  return g_a_stCalls.size();
+}
+
+void PLT_fn_vCardClearCalls() {
+  std::lock_guard<std::mutex> stGuard(g_stLock);
+  g_a_stCalls.clear();
+}

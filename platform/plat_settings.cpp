@@ -1,0 +1,85 @@
+// Start-up check of the environment settings read by the platform layer.
+#include "platform/plat_settings.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+const char *const PLT_g_szSettingsHelp =
+    "  ZARN_BACKEND          sdl (a window) or headless (none); default: sdl when a display exists\n"
+    "  ZARN_CONFIG_DIR       the folder standing for the Windows directory (default $XDG_CONFIG_HOME/zarn)\n"
+    "  ZARN_CD_DIR           a folder used as the game CD (default: the volume labelled \"Zarn2_0\")\n"
+    "  ZARN_KEYBOARD_LAYOUT  qwerty, azerty or qwertz (headless back end)\n"
+    "  ZARN_JOY_SCRIPT       headless joysticks: a file of \"<ms> joy <n> ...\" lines\n"
+    "  ZARN_BOARD_THREADS    drawing threads of the 3D board, 1 to 64 (default: cores less one)\n"
+    "  ZARN_FRAME_DIR        write presented frames as frame_NNNNNN.png into this existing folder\n"
+    "  ZARN_FRAME_EVERY      with ZARN_FRAME_DIR: every Nth frame only (N >= 1)\n"
+    "  ZARN_INPUT_SCRIPT     a file of timed input events that drives the program\n"
+    "  ZARN_BOX_ANSWER       headless message boxes: ok, cancel, retry, yes or no\n";
+
+namespace {
+
+bool fn_bIsSet(const char *sz) { return sz != nullptr && sz[0] != '\0'; }
+
+bool fn_bOneOf(const char *sz, const char *const *a_szWords, bool bIgnoreCase) {
+  for (; *a_szWords; ++a_szWords)
+    if (bIgnoreCase ? strcasecmp(sz, *a_szWords) == 0 : std::strcmp(sz, *a_szWords) == 0) return true;
+  return false;
+}
+
+// A whole decimal number in [lMin, lMax].
+bool fn_bNumberIn(const char *sz, long lMin, long lMax) {
+  char *p_cEnd = nullptr;
+  const long l = std::strtol(sz, &p_cEnd, 10);
+  return p_cEnd != sz && *p_cEnd == '\0' && l >= lMin && l <= lMax;
+}
+
+bool fn_bIsFolder(const char *sz) {
+  struct stat stInfo;
+  return stat(sz, &stInfo) == 0 && S_ISDIR(stInfo.st_mode);
+}
+
+bool fn_bFail(char *szError, size_t ulSize, const char *szName, const char *szValue, const char *szWant) {
+  std::snprintf(szError, ulSize, "%s=%s is not valid: %s", szName, szValue, szWant);
+  return false;
+}
+
+} // namespace
+
+bool PLT_fn_bCheckSettings(char *szError, size_t ulErrorSize) {
+  static const char *const a_szBackends[] = {"sdl", "headless", nullptr};
+  static const char *const a_szLayouts[] = {"qwerty", "azerty", "qwertz", nullptr};
+  static const char *const a_szAnswers[] = {"ok", "cancel", "retry", "yes", "no", nullptr};
+  const char *sz = std::getenv("ZARN_BACKEND");
+  if (fn_bIsSet(sz) && !fn_bOneOf(sz, a_szBackends, false))
+    return fn_bFail(szError, ulErrorSize, "ZARN_BACKEND", sz, "use sdl or headless");
+  if (fn_bIsSet(sz) && !std::strcmp(sz, "sdl") && !fn_bIsSet(std::getenv("DISPLAY")) &&
+      !fn_bIsSet(std::getenv("WAYLAND_DISPLAY"))) {
+    std::snprintf(szError, ulErrorSize,
+                  "ZARN_BACKEND=sdl needs a display, but neither DISPLAY nor WAYLAND_DISPLAY is set: start it "
+                  "in a desktop session or use ZARN_BACKEND=headless");
+    return false;
+  }
+  sz = std::getenv("ZARN_KEYBOARD_LAYOUT");
+  if (fn_bIsSet(sz) && !fn_bOneOf(sz, a_szLayouts, true))
+    return fn_bFail(szError, ulErrorSize, "ZARN_KEYBOARD_LAYOUT", sz, "use qwerty, azerty or qwertz");
+  sz = std::getenv("ZARN_BOARD_THREADS");
+  if (fn_bIsSet(sz) && !fn_bNumberIn(sz, 1, 64))
+    return fn_bFail(szError, ulErrorSize, "ZARN_BOARD_THREADS", sz, "use a whole number from 1 to 64");
+  sz = std::getenv("ZARN_FRAME_EVERY");
+  if (fn_bIsSet(sz) && !fn_bNumberIn(sz, 1, 1000000000))
+    return fn_bFail(szError, ulErrorSize, "ZARN_FRAME_EVERY", sz, "use a whole number of 1 or more");
+  sz = std::getenv("ZARN_FRAME_DIR");
+  if (fn_bIsSet(sz) && !fn_bIsFolder(sz))
+    return fn_bFail(szError, ulErrorSize, "ZARN_FRAME_DIR", sz, "name an existing folder (create it first)");
+  sz = std::getenv("ZARN_CD_DIR");
+  if (fn_bIsSet(sz) && !fn_bIsFolder(sz))
+    return fn_bFail(szError, ulErrorSize, "ZARN_CD_DIR", sz, "name an existing folder holding the game CD's files");
+  sz = std::getenv("ZARN_BOX_ANSWER");
+  if (fn_bIsSet(sz) && !fn_bOneOf(sz, a_szAnswers, false))
+    return fn_bFail(szError, ulErrorSize, "ZARN_BOX_ANSWER", sz, "use ok, cancel, retry, yes or no");
+  return true;
+}
