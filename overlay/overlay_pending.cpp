@@ -9,6 +9,7 @@
 #include "core/shell_util.h"
 #include "race/race_pending.h"
 #include "race/race_state.h"
+#include "overlay/overlay_pending.h"
 
 std::atomic<int32_t> g_bVideoPlaying;
 std::atomic<int32_t> g_bVideoPaused;
@@ -98,3 +99,5 @@ void fn_vDrawStartCountdown(int32_t) {
 }
 void fn_vToggleHudTimes() {}
 void fn_vRequestHudMenu() {}
+int32_t g_lOverlayLayouts = 0;
+void HAB_fn_vLayoutOverlay() { ++g_lOverlayLayouts; }

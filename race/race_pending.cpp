@@ -193,6 +193,7 @@ const stArcPoint *fn_p_stPlaceLookAheadCursor(stCompetitor *p_stComp, tdpfnCurso
 uint8_t g_a_ucPendingLapCounter[C_lNbCarEventStates];
 int32_t g_lView0Competitor = -1;
 uint8_t g_ucView0EnvDisplay = 0;
+int32_t g_lCurrentViewType = 0;
 int32_t g_a_lPendingActionCalls[C_lNbPendingActions];
 
 uint8_t fn_ucCarLapCounter(const stCar *p_stCar) {

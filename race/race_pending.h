@@ -71,6 +71,8 @@ uint8_t fn_ucCarLapCounter(const stCar *p_stCar);
 
 extern int32_t g_lView0Competitor;  // competitor followed by view 0, -1 none
 extern uint8_t g_ucView0EnvDisplay; // the view's current environment-display flag
+// View type of the current camera (3 = cockpit), set by the cameras.
+extern int32_t g_lCurrentViewType;
 
 // Replay playback flag of the replays.
 extern uint8_t g_ucReplayPlaying;

@@ -1,6 +1,6 @@
 // Stand-ins for the renderer until it is built: wheel particles, tyre smoke and tyre
 // marks count the requests; body particles, damage smoke, lamps, rear lights, tread
-// trails and sparks only keep what the car code sets; no viewport is current.
+// trails and sparks only keep what the car code sets.
 #include <algorithm>
 
 #include "core/debugtools.h"
@@ -38,8 +38,6 @@ void fn_vStopBodyParticles(int32_t) {}
 uint8_t g_aucLampsLit[26];
 void fn_vStartDamageSmoke(int32_t) {}
 void fn_vStopDamageSmoke(int32_t) {}
-
-int32_t g_lCurrentViewport = -1;
 
 // ---- drawing of a race frame: a plain top view until the views are built ----
 

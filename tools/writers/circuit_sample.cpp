@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "render/polygon.h"
 #include "tools/writers/roster_writer.h"
 #include "tools/writers/texture_samples.h"
 
@@ -163,7 +164,7 @@ const uint8_t C_a_ucKerbUV[8] = {128, 0, 191, 0, 191, 31, 128, 31};
 void fn_vAddGround(stWrtObject &stObj, const stStation &a, const stStation &b, double o1, double o2, uint8_t ucBump,
                    const uint8_t *a_ucUV, uint8_t ucExtraFlags = 0) {
   const stVector a_stV[4] = {fn_stAt(a, o1), fn_stAt(b, o1), fn_stAt(b, o2), fn_stAt(a, o2)};
-  WRT_fn_vAddTexturedQuad(stObj, a_stV, C_ucContactGround | ucExtraFlags, ucBump, 0, a_ucUV);
+  WRT_fn_vAddTexturedQuad(stObj, a_stV, C_ucContactGround | C_ucFaceExists | ucExtraFlags, ucBump, 0, a_ucUV);
 }
 
 void fn_vAddWall(stWrtObject &stObj, const stStation &a, const stStation &b, double o, bool bLeft) {
@@ -172,10 +173,10 @@ void fn_vAddWall(stWrtObject &stObj, const stStation &a, const stStation &b, dou
   // Facing the track.
   if (bLeft) {
     const stVector a_stV[4] = {stA0, stB0, stB1, stA1};
-    WRT_fn_vAddQuad(stObj, a_stV, C_ucContactNoPatch, 0, 0x9090A0);
+    WRT_fn_vAddQuad(stObj, a_stV, C_ucContactNoPatch | C_ucFaceExists, 0, 0x9090A0);
   } else {
     const stVector a_stV[4] = {stB0, stA0, stA1, stB1};
-    WRT_fn_vAddQuad(stObj, a_stV, C_ucContactNoPatch, 0, 0x9090A0);
+    WRT_fn_vAddQuad(stObj, a_stV, C_ucContactNoPatch | C_ucFaceExists, 0, 0x9090A0);
   }
 }
 
