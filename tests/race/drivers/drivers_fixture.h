@@ -14,6 +14,8 @@
 
 #include "core/input.h"
 #include "race/driver.h"
+#include "race/race_pending.h"
+#include "race/race_state.h"
 #include "sim/debris.h"
 #include "sim/engine.h"
 #include "sim/collide.h"
@@ -65,6 +67,9 @@ protected:
   // list names go to the given grid places first.
   void fn_vLoad(int32_t lNbCars) {
     DRV_fn_vLoadWorld(&fn_stWorld(), fn_szInstall(), lNbCars, 0);
+    // These races count their own laps: the race's timing must not finish a car first.
+    g_lRaceLaps = 1000;
+    fn_vInitRaceTiming();
     // The computer drivers' control record, as the joystick set-up leaves it: analog pedals.
     stPlayerControl &stComputer = g_a_stPlayerControl[C_lComputerControl];
     stComputer.ucDeviceKind = 2;
