@@ -42,6 +42,7 @@ void fn_vBench(benchmark::State &xState, bool bSimplified) {
   for (auto _ : xState) {
     for (int32_t i = 0; i < 22; ++i) {
       stCompetitor *p_stComp = &g_a_stCompetitor[i];
+      g_a_stCompetitor[i].pfn_vDecision(p_stComp);
       g_a_stCompetitor[i].pfn_vDriver(p_stComp);
       g_a_stCompetitor[i].pfn_vPhysics(p_stComp);
       fn_lUpdateCarRecoveryTimer(p_stComp->p_stCar);

@@ -9,6 +9,8 @@
 #include "core/shell.h"
 #include "core/shell_util.h"
 #include "overlay/overlay_pending.h"
+#include "race/race_pending.h"
+#include "race/race_state.h"
 #include "sim/damage_services.h"
 
 std::atomic<int32_t> g_bVideoPlaying;
@@ -122,3 +124,12 @@ int32_t HAB_fn_lGetViewportOfCompetitor(int32_t lComp) {
     if (fn_lViewFollowedCar(lView) == lComp) return lView;
   return -1;
 }
+// Videos play nothing; the start countdown puts the lights out 3 s into the race.
+void VID_fn_vPlayVideo(const char *, int32_t) {}
+void fn_vDrawStartCountdown(int32_t) {
+  if (g_lRaceStartState != 0 && g_rRaceTime >= 3 * C_rOne) g_lRaceStartState = 0;
+}
+void fn_vToggleHudTimes() {}
+void fn_vRequestHudMenu() {}
+int32_t g_lOverlayLayouts = 0;
+void HAB_fn_vLayoutOverlay() { ++g_lOverlayLayouts; }

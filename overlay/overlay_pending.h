@@ -1,4 +1,4 @@
-// Services of the race overlay that the race code calls before the overlay is built:
+// Services of the race overlay that the race and render code call before the overlay is built:
 // the timing panels, the retired list and the finished count of the result screens,
 // the viewport that shows a car and the on-screen message. The stand-ins in
 // overlay/overlay_pending.cpp record the calls.
@@ -34,3 +34,7 @@ struct stPendingHudCalls {
   int32_t lRetiredListClears;
 };
 extern stPendingHudCalls g_stPendingHudCalls;
+
+// Lays the HUD out for the viewport just selected; the stand-in counts the calls.
+void HAB_fn_vLayoutOverlay();
+extern int32_t g_lOverlayLayouts;

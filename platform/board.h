@@ -162,7 +162,17 @@ constexpr GrLfbSrcFmt_t GR_LFB_SRC_FMT_ZA16 = 0xf;
 constexpr GrOriginLocation_t GR_ORIGIN_UPPER_LEFT = 0;
 constexpr GrOriginLocation_t GR_ORIGIN_LOWER_LEFT = 1;
 constexpr GrColorFormat_t GR_COLORFORMAT_ARGB = 0;
+constexpr GrScreenResolution_t GR_RESOLUTION_320x200 = 0;
+constexpr GrScreenResolution_t GR_RESOLUTION_320x240 = 1;
+constexpr GrScreenResolution_t GR_RESOLUTION_400x256 = 2;
+constexpr GrScreenResolution_t GR_RESOLUTION_512x384 = 3;
+constexpr GrScreenResolution_t GR_RESOLUTION_640x200 = 4;
+constexpr GrScreenResolution_t GR_RESOLUTION_640x350 = 5;
+constexpr GrScreenResolution_t GR_RESOLUTION_640x400 = 6;
 constexpr GrScreenResolution_t GR_RESOLUTION_640x480 = 7;
+constexpr GrScreenResolution_t GR_RESOLUTION_800x600 = 8;
+// A screen of the smallest display type; no board number exists for it, this one is ours.
+constexpr GrScreenResolution_t GR_RESOLUTION_160x200 = 0x100;
 constexpr GrScreenRefresh_t GR_REFRESH_60Hz = 0;
 
 constexpr GrControl_t GR_CONTROL_ACTIVATE = 1;
@@ -318,8 +328,16 @@ FxBool grLfbWriteRegion(GrBuffer_t eBuffer, FxU32 ulDstX, FxU32 ulDstY, GrLfbSrc
 
 // ---- Test access and settings (not board calls) ----
 
+// The default window; windows of every listed resolution open, up to the largest.
 constexpr int BRD_C_lWidth = 640;
 constexpr int BRD_C_lHeight = 480;
+constexpr int BRD_C_lMaxWidth = 800;
+constexpr int BRD_C_lMaxHeight = 600;
+// The size a resolution opens; false for one the board does not offer.
+bool BRD_fn_bResolutionSize(GrScreenResolution_t eRes, int32_t *p_lWidth, int32_t *p_lHeight);
+// The open window's size (the default one before any opening).
+int32_t BRD_fn_lScreenWidth();
+int32_t BRD_fn_lScreenHeight();
 // Stride of a locked colour or depth buffer, in bytes: deliberately not 1280.
 constexpr FxU32 BRD_C_ulLfbStride = 2048;
 
@@ -349,8 +367,11 @@ constexpr size_t BRD_C_ulTraceSize = 4096;
 size_t BRD_fn_ulTraceCopy(BRD_stTraceEntry *a_stOut, size_t ulMax);
 size_t BRD_fn_ulTraceCount(const char *szCall); // calls of that name still in the ring
 void BRD_fn_vTraceClear();
+// grDrawTriangle's first three trace arguments: each vertex's x and y as float bits, x high.
+int64_t BRD_fn_llTraceXY(float x, float y);
 
-// Direct reads (flush first). Buffers are 640x480, 640 pixels per row.
+// Direct reads (flush first). A buffer comes as the open window's size, its rows that
+// width apart (640 pixels for the default window).
 const uint16_t *BRD_fn_p_uwBuffer(BRD_eBuffer eBuffer);
 const uint32_t *BRD_fn_p_ulPalette(); // 256 entries 0x00RRGGBB
 const uint8_t *BRD_fn_p_ucTextureMemory(size_t *p_ulSize);

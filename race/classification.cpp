@@ -7,6 +7,7 @@
 #include "overlay/overlay_pending.h"
 #include "race/race_pending.h"
 #include "race/roster.h"
+#include "race/timing.h"
 #include "sim/car.h"
 #include "sim/damage_services.h"
 #include "sim/physics.h"
@@ -494,4 +495,57 @@ void fn_vParkFinishers() {
   for (const stClassificationEntry *p = g_stClassification.p_stHead; p && p != p_stLast && k < C_lNbClassEntries;
        p = p->p_stNext, ++k)
     if (p->lState == C_lEntryFinished) fn_vParkCompetitor(&g_a_stCompetitor[p->lCompetitor]);
+}
+
+bool fn_bTimingFinished(int32_t lComp) {
+  const stClassificationEntry *p_stEntry = fn_p_stEntryOf(lComp);
+  return p_stEntry && p_stEntry->lState == C_lEntryFinished;
+}
+
+bool fn_bTimingOut(int32_t lComp) {
+  const stClassificationEntry *p_stEntry = fn_p_stEntryOf(lComp);
+  if (p_stEntry && p_stEntry->lState == C_lEntryOut) return true;
+  return lComp >= 0 && lComp < C_lNbTimingRecords && (g_a_stTimingRecord[lComp].ulFlags & C_ulTimingOut);
+}
+
+void fn_vMarkNotClassified(int32_t lComp) {
+  if (lComp >= 0 && lComp < C_lNbTimingRecords) g_a_stTimingRecord[lComp].ulFlags |= C_ulTimingOut;
+}
+
+int32_t fn_lRacePosition(int32_t lComp) {
+  const stClassificationEntry *p_stEntry = fn_p_stEntryOf(lComp);
+  return p_stEntry ? p_stEntry->lPosition + 1 : 0;
+}
+
+int32_t fn_lLapsCompleted(int32_t lComp) {
+  const stClassificationEntry *p_stEntry = fn_p_stEntryOf(lComp);
+  return p_stEntry && p_stEntry->lLaps > 0 ? p_stEntry->lLaps : 0;
+}
+
+tdrReal fn_rBestLapTime(int32_t lComp) {
+  const stClassificationEntry *p_stEntry = fn_p_stEntryOf(lComp);
+  if (!p_stEntry || p_stEntry->a_rBestTimes[0] == C_rNoBestTime || p_stEntry->a_rBestTimes[0] < 0) return 0;
+  return p_stEntry->a_rBestTimes[0];
+}
+
+tdrReal fn_rFinishTime(int32_t lComp) {
+  const stClassificationEntry *p_stEntry = fn_p_stEntryOf(lComp);
+  return p_stEntry && p_stEntry->lState == C_lEntryFinished ? p_stEntry->rLapLineTime : 0;
+}
+
+tdrReal fn_rFirstFinishTime() {
+  tdrReal rFirst = 0;
+  for (int32_t i = 0; i < g_stClassification.lNbEntries; ++i) {
+    const tdrReal r = fn_rFinishTime(i);
+    if (r > 0 && (rFirst == 0 || r < rFirst)) rFirst = r;
+  }
+  return rFirst;
+}
+
+int32_t fn_lCarAtPosition(int32_t lPosition) {
+  int32_t k = 1;
+  for (const stClassificationEntry *p = g_stClassification.p_stHead; p && k <= g_stClassification.lNbEntries;
+       p = p->p_stNext, ++k)
+    if (k == lPosition) return p->lCompetitor;
+  return -1;
 }

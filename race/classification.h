@@ -141,3 +141,17 @@ int32_t fn_lGetPreviousTrackCar(int32_t lView);
 int32_t fn_lGetNextTrackCar(int32_t lView);
 // Parks every finished entry ahead of the last finished one (no caller).
 void fn_vParkFinishers();
+
+// Results of the race end, read from the entries and the timing records: finished and
+// out, the race position (1 the leader), laps, best lap (0 none), finishing time and the
+// first finishing time of any car (0 none), the car at a race position (-1 none), and
+// the mark of a car that does not reach the line.
+bool fn_bTimingFinished(int32_t lComp);
+bool fn_bTimingOut(int32_t lComp);
+void fn_vMarkNotClassified(int32_t lComp);
+int32_t fn_lRacePosition(int32_t lComp);
+int32_t fn_lLapsCompleted(int32_t lComp);
+tdrReal fn_rBestLapTime(int32_t lComp);
+tdrReal fn_rFinishTime(int32_t lComp);
+tdrReal fn_rFirstFinishTime();
+int32_t fn_lCarAtPosition(int32_t lPosition);

@@ -1,10 +1,5 @@
 // Stand-ins for the race subsystem until it is built.
 //
-// The game thread's body presents a plain moving picture until Escape is pressed (then
-// it has the main window destroyed, as the game does when the player quits) or the
-// shell stops it. With ZARN_GAME_LOG set it writes every key change it sees to that
-// file, one line each.
-//
 // The least of the track cursor and a computer driver that only steers towards the
 // ideal line, so that cars can be driven; the event actions of timing,
 // classification, pits, cameras and the wrong-way watch (they record the call and
@@ -18,9 +13,11 @@
 #include <vector>
 
 #include "core/error.h"
+#include "core/input.h"
 #include "core/ksbf.h"
 #include "core/shell.h"
 #include "race/race_pending.h"
+#include "race/game_state.h"
 #include "race/trackcursor.h"
 #include "sim/car.h"
 #include "sim/circuit.h"
@@ -31,60 +28,6 @@
 #include "sim/physics_race.h"
 #include "sim/physics_util.h"
 
-// ---- game flow ----
-
-std::atomic<int32_t> g_bInRace;
-std::atomic<uint8_t> g_ucRaceMode;
-std::atomic<uint8_t> g_ucRaceEndRequest;
-
-namespace {
-
-constexpr int C_iWidth = 640, C_iHeight = 480;
-
-void fn_vLog(FILE *p_xLog, const char *szFormat, unsigned uValue = 0) {
-  if (!p_xLog) return;
-  std::fprintf(p_xLog, szFormat, uValue);
-  std::fputc('\n', p_xLog);
-  std::fflush(p_xLog);
-}
-
-} // namespace
-
-long fn_vGameThreadMain(long, char **) {
-  const char *szLog = std::getenv("ZARN_GAME_LOG");
-  FILE *p_xLog = szLog && *szLog ? std::fopen(szLog, "w") : nullptr;
-  fn_vLog(p_xLog, "started");
-  g_bSwitchAwayAllowed = 1;
-  std::vector<uint16_t> a_uwFrame(static_cast<size_t>(C_iWidth) * C_iHeight);
-  uint8_t a_ucSeen[256] = {};
-  unsigned uFrame = 0;
-  while (PLT_fn_bPausePoint()) {
-    bool bAnyDown = false;
-    for (unsigned uKey = 0; uKey < 256; ++uKey) {
-      const uint8_t ucNow = g_a_ucKeyState[uKey];
-      bAnyDown = bAnyDown || ucNow;
-      if (ucNow == a_ucSeen[uKey]) continue;
-      a_ucSeen[uKey] = ucNow;
-      fn_vLog(p_xLog, ucNow ? "key down 0x%02X" : "key up 0x%02X", uKey);
-    }
-    if (a_ucSeen[DIK_ESCAPE]) {
-      fn_vLog(p_xLog, "quit");
-      PLT_fn_bPostMessage(g_hMainWindow, WM_DESTROY, 0, 0);
-      break;
-    }
-    // A band that moves each frame; white while a key is held.
-    for (int iY = 0; iY < C_iHeight; ++iY) {
-      const uint16_t uwColour = bAnyDown ? 0xFFFF : static_cast<uint16_t>(((iY + uFrame) & 0xFF) >> 3);
-      std::fill_n(&a_uwFrame[static_cast<size_t>(iY) * C_iWidth], C_iWidth, uwColour);
-    }
-    PLT_fn_vPresentFrame(a_uwFrame.data(), C_iWidth, C_iHeight, C_iWidth);
-    ++uFrame;
-  }
-  fn_vLog(p_xLog, "ended");
-  if (p_xLog) std::fclose(p_xLog);
-  return 0;
-}
-
 int32_t g_lPendingTyreSetCalls;
 void fn_vInitTyreSets(int32_t, int32_t) { ++g_lPendingTyreSetCalls; }
 bool fn_bPitSpeedLimitApplies(const stCompetitor *) { return false; }
@@ -92,7 +35,7 @@ bool fn_bPitSpeedLimitApplies(const stCompetitor *) { return false; }
 // ---- views ----
 
 int32_t fn_lStartAnimsNearCar(stCompetitor *) { return 0; }
-int32_t fn_lViewFollowedCar(int32_t lView) { return lView == 0 ? 0 : -1; }
+int32_t fn_lViewFollowedCar(int32_t lView) { return lView >= 0 && lView < 2 ? g_a_lViewCar[lView] : -1; }
 
 // ---- pit exit, computer driver ----
 
@@ -101,59 +44,20 @@ stVector g_stPitExitPoint;
 stVector g_stPitExitDirection = {C_rOne, 0, 0};
 int32_t g_lFirstPitSection = 0x7fffffff;
 
-namespace {
-int64_t fn_llManhattan(const stVector &a, const stVector &b) {
-  return std::llabs(int64_t{a.x} - b.x) + std::llabs(int64_t{a.y} - b.y);
-}
-} // namespace
-
-// Steers towards a point of the ideal line about 12 m ahead; throttle and brake stay
-// as the control word has them.
-void fn_vComputerDriverCallback(stCompetitor *p_stComp) {
-  stCompetitor &r = *p_stComp;
-  stMeca &m = p_stComp->p_stCar->stMeca_;
-  if (!g_bArcsLoaded) return;
-  if (!r.stCursor.p_stPoint) fn_vFindNearestPathPoint(&m.stPosition, &r.stCursor, 0, g_lNbMainArcs);
-  if (!r.stCursor.p_stPoint) return;
-  fn_bAdvanceTrackCursor(g_lNbRaceHumans, &r.stCursor, &m.stPosition);
-  stTrackCursor stAim = r.stCursor;
-  for (int32_t k = 0; k < 64 && fn_llManhattan(stAim.p_stPoint->stPosition, m.stPosition) < 12 * int64_t{C_rOne}; ++k)
-    fn_p_stCursorStepForward(&stAim);
-  const stVector d = fn_stSub(stAim.p_stPoint->stPosition, m.stPosition);
-  const stVector &f = m.stOrientation.a_stRow[0], &l = m.stOrientation.a_stRow[1];
-  const double dAngle = std::atan2(static_cast<double>(fn_rDot(d, l)), static_cast<double>(fn_rDot(d, f)));
-  // Positive angles steer right, towards -lateral.
-  tdrReal rAngle = fn_rFromFloat(-dAngle);
-  const tdrReal rLock = m.rSteerAngleMax;
-  if (rAngle > rLock) rAngle = rLock;
-  if (rAngle < -rLock) rAngle = -rLock;
-  r.rSteerDemand = rAngle;
-  fn_vStoreSteerAngle(&m, rAngle);
-}
-
-void fn_vDetectNeighbourCars(stCompetitor *) {}
-void fn_vEmptyDriverCallback(stCompetitor *) {}
-
-void fn_vSetComputerDriver(stCompetitor *p_stComp) {
-  stCompetitor &r = *p_stComp;
-  r.pfn_vDriver = fn_vComputerDriverCallback;
-  if (!r.pfn_vPhysics) r.pfn_vPhysics = fn_vStepCarMechanics;
-  p_stComp->ulFlags = (p_stComp->ulFlags & ~3u) | C_ulCompComputer;
-}
-
-void fn_vSetHumanDriver(stCompetitor *p_stComp) {
-  stCompetitor &r = *p_stComp;
-  r.pfn_vDriver = fn_vHumanDriverCallback;
-  r.pfn_vPhysics = fn_vStepCarMechanics;
-  p_stComp->ulFlags = (p_stComp->ulFlags & ~3u) | C_ulCompHuman;
-}
-
 void fn_vReinitCamerasOfCar(const stCar *) {}
+
+// ---- services the computer drivers call ----
+
+int32_t g_lPendingAudibleRemovals;
+void fn_vRemoveAudibleCar(stCompetitor *) { ++g_lPendingAudibleRemovals; }
+int32_t fn_bGetPitLaneTarget(stCompetitor *, stVector *) { return 0; }
+uint8_t g_bClassificationRefresh;
 
 // ---- event actions, game phases, animation positions ----
 
 int32_t g_lView0Competitor = -1;
 uint8_t g_ucView0EnvDisplay = 0;
+int32_t g_lCurrentViewType = 0;
 int32_t g_a_lPendingActionCalls[C_lNbPendingActions];
 
 namespace {
@@ -216,3 +120,43 @@ int32_t fn_lReadBinaryANC(stKSBFFile *p_stFile) {
   g_lNbAnimPosition = lCount;
   return 1;
 }
+
+// ---- views and cameras ----
+
+int32_t g_a_lViewCar[2] = {0, 1};
+namespace {
+int32_t g_a_lViewType[2] = {3, 3};
+int32_t g_lCameraSet = 3;
+} // namespace
+
+void fn_vAssignPlayerViews() {
+  if (g_lNbRaceHumans > 2 || g_lNbHumans > 2) fn_vFatalError("CONC", "VIEWS");
+  g_a_lViewCar[0] = 0;
+  g_a_lViewCar[1] = g_bSplitScreen ? 1 : 0;
+}
+void fn_vFollowCar(int32_t lCar, int32_t lView, uint8_t) {
+  if (lView < 0 || lView > 1 || lCar < 0 || lCar >= g_lNbCompetitors) return;
+  g_a_lViewCar[lView] = lCar;
+}
+int32_t fn_lViewType(int32_t lView) { return lView >= 0 && lView < 2 ? g_a_lViewType[lView] : 0; }
+void fn_vSetViewType(int32_t lView, int32_t lType) {
+  if (lView >= 0 && lView < 2) g_a_lViewType[lView] = lType;
+}
+void fn_vUpdateViewCamera(int32_t) {}
+void fn_vSkipBufferSwaps(int32_t) {}
+int32_t fn_lCurrentCameraSet() { return g_lCameraSet; }
+int32_t fn_lRequestCameraSet(int32_t lSet) {
+  g_lCameraSet = lSet;
+  return 1;
+}
+
+// ---- records and ghosts ----
+
+void fn_vAccumulateLapTimes() {}
+
+// ---- computer drivers, pits, menus ----
+
+void fn_vPrepareComputerDriversStart() {}
+void fn_vSetIdealTrackDisplay(uint8_t) {}
+void fn_vPitStopStepAll() {}
+bool fn_bPitGuidanceConfirmed(const stCompetitor *) { return false; }

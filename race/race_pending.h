@@ -62,6 +62,8 @@ void fn_vStopBodyParticles(int32_t lCar);
 
 extern int32_t g_lView0Competitor;  // competitor followed by view 0, -1 none
 extern uint8_t g_ucView0EnvDisplay; // the view's current environment-display flag
+// View type of the current camera (3 = cockpit), set by the cameras.
+extern int32_t g_lCurrentViewType;
 
 // Replay playback flag of the replays.
 extern uint8_t g_ucReplayPlaying;
@@ -85,3 +87,71 @@ enum ePendingAction : int32_t {
   C_lNbPendingActions
 };
 extern int32_t g_a_lPendingActionCalls[C_lNbPendingActions];
+
+// ---- services the game flow calls in subsystems not built yet ----
+
+// Sound engine: the race's sound events (crowd, car loops, start, end, volumes).
+enum eRaceSound : int32_t {
+  C_lSoundStartEngine,
+  C_lSoundVolumes,
+  C_lSoundCrowdStart,
+  C_lSoundCrowdStop,
+  C_lSoundAllCarsStop,
+  C_lSoundCarLoopsStart,
+  C_lSoundLoadCarSounds,
+  C_lSoundRaceStart,
+  C_lSoundRaceEnd,
+  C_lSoundRaceMusicEnd,
+  C_lSoundCarHook,
+  C_lSoundDriverSetup,
+  C_lNbRaceSounds
+};
+void SND_fn_vRaceSoundEvent(int32_t lEvent);
+extern int32_t g_a_lPendingRaceSounds[C_lNbRaceSounds];
+
+// Video player (overlay): plays a video file; the stand-in plays nothing.
+void VID_fn_vPlayVideo(const char *szFile, int32_t lMode);
+// HUD (overlay): the start countdown of a view (ends the start sequence), the time
+// display toggle of time attack, the HUD menu request.
+void fn_vDrawStartCountdown(int32_t lView);
+void fn_vToggleHudTimes();
+void fn_vRequestHudMenu();
+
+// Replays: the recorder's frame step (0 live race), records and best ghosts.
+uint8_t REPLAY_fn_ucStepRecorder();
+void REPLAY_fn_vUpdateRecords();
+void REPLAY_fn_vSaveBestGhosts();
+
+// Rendering: race effects, rain, and the drawing of a race frame (clear, views, swap).
+void fn_vInitRaceEffectsPending();
+void fn_vRespawnRain();
+void fn_vClearFrame();
+void fn_vDrawRaceViews();
+void fn_vSwapFrame();
+// 0 keeps the race frame from drawing (headless races, benchmarks).
+extern uint8_t g_bDrawRaceFrames;
+
+// Views and cameras: which car each view follows, view types, camera sets.
+void fn_vAssignPlayerViews();
+void fn_vFollowCar(int32_t lCar, int32_t lView, uint8_t ucKey);
+int32_t fn_lViewType(int32_t lView);
+void fn_vSetViewType(int32_t lView, int32_t lType);
+void fn_vUpdateViewCamera(int32_t lView);
+void fn_vSkipBufferSwaps(int32_t lCount);
+int32_t fn_lCurrentCameraSet();
+int32_t fn_lRequestCameraSet(int32_t lSet);
+extern int32_t g_a_lViewCar[2];
+
+// Lap times kept for the ghosts of the next race.
+void fn_vAccumulateLapTimes();
+
+// Computer drivers: their start, the decision callback, the trajectory display.
+void fn_vPrepareComputerDriversStart();
+void fn_vSetIdealTrackDisplay(uint8_t ucOption);
+
+// Pit stops: the pit step of every competitor and the pit code's guidance check.
+void fn_vPitStopStepAll();
+bool fn_bPitGuidanceConfirmed(const stCompetitor *p_stComp);
+
+// Menus: the status flags of a player row (bit 0 taking part, bit 2 disqualified).
+uint32_t fn_ulPlayerRowFlags(int32_t lRow);

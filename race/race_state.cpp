@@ -27,6 +27,7 @@ int32_t g_lPlayerGridSlot[2] = {0, 1};
 char g_szCircuitFile[256];
 int32_t g_a_lCustomDrivers[32] = {-1};
 uint32_t g_ulRaceOptions = 1;
+uint32_t g_ulRaceSeed = 1;
 int32_t g_lSimplifiedBatch = 1;
 tdrReal g_rTrackWetness;
 uint8_t g_bSpeedLimitOption;

@@ -194,7 +194,7 @@ void fn_vFillGridWithComputerDrivers() {
 
 void fn_vBuildStartingGrid() {
   g_lSelectedCircuit = 0;
-  fn_vSeedGridRandom(static_cast<uint32_t>(PLT_fn_llQueryPerformanceCounter()));
+  fn_vSeedGridRandom(g_ulRaceSeed);
   if (!g_bFollowNetworkHost) {
     if (g_ucGameMode == 5) {
       stRosterTeam *a_p_stBack[NB_MAX_ROSTER_TEAMS];
@@ -212,7 +212,31 @@ void fn_vBuildStartingGrid() {
   fn_vFinishRaceSetup();
 }
 
+namespace {
+// Mend: a car whose class found no place (or a mode that deals none) would keep no grid
+// position; every used slot without one takes the first free position.
+void fn_vDealRemainingPositions() {
+  bool a_bTaken[NB_GRID_SLOTS + 1] = {};
+  for (const stGridSlot &s : g_a_stGridSlots)
+    if (fn_bSlotUsed(s) && s.lGridPosition >= 1 && s.lGridPosition <= NB_GRID_SLOTS) a_bTaken[s.lGridPosition] = true;
+  for (stGridSlot &s : g_a_stGridSlots) {
+    if (!fn_bSlotUsed(s) || (s.lGridPosition >= 1 && s.lGridPosition <= NB_GRID_SLOTS)) continue;
+    for (int32_t p = 1; p <= NB_GRID_SLOTS; ++p)
+      if (!a_bTaken[p]) {
+        s.lGridPosition = p;
+        a_bTaken[p] = true;
+        break;
+      }
+  }
+}
+} // namespace
+
 void fn_vDealGridPositions() {
+  fn_vDealModeGridPositions();
+  fn_vDealRemainingPositions();
+}
+
+void fn_vDealModeGridPositions() {
   const int32_t lPlayerSlot = g_lPlayerGridSlot[0];
   stGridSlot *p_stPlayer = lPlayerSlot >= 0 && lPlayerSlot < NB_GRID_SLOTS ? &g_a_stGridSlots[lPlayerSlot] : nullptr;
   if (g_ucGameMode == 0 || g_ucGameMode == 6) {

@@ -60,6 +60,8 @@ void fn_vBuildStartingGrid();
 void fn_vFillGridWithComputerDrivers();
 void fn_vFinishRaceSetup();
 void fn_vDealGridPositions();
+// The positions the game mode deals (players, classes), before the rest are filled.
+void fn_vDealModeGridPositions();
 void fn_vChooseWeather();
 int32_t fn_lFindTeamOfCarModel(stCompetitor *p_stComp, const char *szCarModel);
 int32_t fn_lPlaceCarOnGrid(stCar *p_stCar, const stStartPosition *p_stStart, int32_t lSeatFlag);

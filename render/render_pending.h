@@ -10,3 +10,9 @@ struct stRenderRequests {
   int32_t lWheelParticles;
 };
 extern stRenderRequests g_stRenderRequests;
+// Per-car effects of the race (22 cars): rear lights and rain spray, and the tyre marks
+// of a car dropped.
+constexpr int32_t C_lNbRenderCars = 22;
+extern uint8_t g_aucRearLightOn[C_lNbRenderCars];
+extern uint8_t g_aucRainSprayOn[C_lNbRenderCars];
+void fn_vResetCarTyreMarks(int32_t lCar);

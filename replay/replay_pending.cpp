@@ -22,3 +22,7 @@ int32_t RECORDS_fn_lInsertLapRecord(tdrReal, const tdrReal *, const char *, void
   ++g_lPendingRecordOffers;
   return 0;
 }
+// The recorder leaves the race live; records and ghosts are not kept.
+uint8_t REPLAY_fn_ucStepRecorder() { return 0; }
+void REPLAY_fn_vUpdateRecords() {}
+void REPLAY_fn_vSaveBestGhosts() {}

@@ -5,7 +5,7 @@
 # libraries themselves and carries on when they are there; otherwise it names what is needed.
 set -euo pipefail
 
-RUN_PACKAGES=(cmake ninja-build g++ pkg-config libsdl2-dev zlib1g-dev libbenchmark-dev)
+RUN_PACKAGES=(cmake ninja-build g++ pkg-config libsdl2-dev zlib1g-dev libbenchmark-dev espeak-ng)
 TEST_PACKAGES=(clang ccache libgtest-dev libgmock-dev xvfb xdotool x11-apps x11-utils)
 PACKAGES=("${RUN_PACKAGES[@]}")
 [ "${1:-}" = run ] || PACKAGES+=("${TEST_PACKAGES[@]}")

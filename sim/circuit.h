@@ -14,14 +14,23 @@ struct stEventAction;
 
 // ---- sectors ----
 
+// A light: its world frame (origin, then axes E1..E3) as read, and what the renderer
+// prepares once (fn_vSetupLight) and per view (the frame in camera space).
+struct stLight;
+typedef int32_t (*tdpfnAttenuate)(const stLight *p_stLight, const stVector *p_stVertex);
 struct stLight {
-  int32_t lKind; // 0..2
+  int32_t lKind; // 0 tube, 1 point, 2 spot
   stVector stPosition;
   stMatrix stOrientation;
   tdrReal rRange;
-  int32_t lValue;
+  int32_t lValue; // intensity I
   int32_t lFalloff;
   tdrReal rConeAngle;
+  stTransform stRepCam; // the frame in camera space (a world copy while baking)
+  double dInvRangeSq;
+  double dTanSq;
+  double dInvRangeSqTanSq;
+  tdpfnAttenuate p_fn_lAttenuate; // none for an unknown kind or falloff
 };
 constexpr size_t C_ulLightFileSize = 68;
 

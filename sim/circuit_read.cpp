@@ -12,6 +12,7 @@
 #include "render/tex_names.h"
 #include "render/tex_project.h"
 #include "sim/circuit.h"
+#include "render/lighting.h"
 #include "sim/sector.h"
 
 namespace {
@@ -128,6 +129,7 @@ void fn_vReadLight(stLight *p_stLight, stKSBFFile *p_stFile) {
   p_stLight->lValue = fn_lReadI32(p_stFile);
   p_stLight->lFalloff = fn_lReadI32(p_stFile);
   p_stLight->rConeAngle = fn_lReadI32(p_stFile);
+  fn_vSetupLight(p_stLight);
 }
 
 stLight *fn_p_stReadLightArray(int32_t *p_lCount, stKSBFFile *p_stFile) {
@@ -511,6 +513,11 @@ int32_t fn_lReadBinaryLUM(stKSBFFile *p_stFile) {
   if (stP.stDirection.x || stP.stDirection.y || stP.stDirection.z) fn_rNormalizeVector(&stP.stDirection);
   for (int32_t &l : stP.a_lValues) l = fn_lReadI32(p_stFile);
   for (int32_t &l : stP.a_lRenderValues) l = fn_lReadI32(p_stFile);
+  g_lAmbientIntensity = stP.lValue;
+  g_stSunDirection = stP.stDirection;
+  g_lShadowIntensity = stP.a_lValues[0];
+  g_lLitIntensity = stP.a_lValues[1];
+  g_lConstantIntensity = stP.a_lValues[2];
   g_p_stGlobalLights = fn_p_stReadLightArray(&g_lNbGlobalLights, p_stFile);
   for (int32_t i = 0; i < lArrays; ++i)
     Liste_Secteurs[i].Lumieres = fn_p_stReadLightArray(&Liste_Secteurs[i].Nb_Lumieres, p_stFile);

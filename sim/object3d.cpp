@@ -8,6 +8,7 @@
 #include "core/ksbf.h"
 #include "core/mmg.h"
 #include "render/object_faces.h"
+#include "render/transform.h"
 #include "render/tex_project.h"
 
 uint8_t g_ucRawTextureSwitch = 0;
@@ -159,6 +160,8 @@ void fn_vReadBinaryObject(stObjet *p_stObj, stKSBFFile *p_stFile) {
   p_stObj->Type = KSBF_fn_ucReadU8(p_stFile);
   p_stObj->Rayon = fn_lReadI32(p_stFile);
   fn_vCheckCount(wNv, 24, p_stFile, "NBSOMMETS");
+  // Mend: the renderer's vertex work arrays take this many vertices of one object.
+  if (wNv > C_lNbMaxTransformVertices) fn_vBadFile(p_stFile, "NBSOMMETS");
   fn_vCheckCount(wNt, 32, p_stFile, "NBTRIANGLES");
   fn_vCheckCount(wNq, 62, p_stFile, "NBQUADS");
   p_stObj->Nb_Sommets = wNv;
@@ -249,6 +252,7 @@ stObjet *Lecture_Objet(stKSBFFile *p_stFile, const char *szProject, int32_t lTex
   const int32_t lNv = fn_lReadI32(p_stFile);
   // The vertex count lives in a 16-bit field.
   if (lNv > INT16_MAX) fn_vBadFile(p_stFile, "NBSOMMETS");
+  if (lNv > C_lNbMaxTransformVertices) fn_vBadFile(p_stFile, "NBSOMMETS");
   fn_vCheckCount(lNv, 24, p_stFile, "NBSOMMETS");
   p_stObj->Nb_Sommets = static_cast<int16_t>(lNv);
   p_stObj->P_Sommet = static_cast<stVector *>(fn_p_vReaderAlloc(lNv * sizeof(stVector), "O->P_Sommet", C_szOldReader));

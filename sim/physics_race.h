@@ -15,11 +15,14 @@ extern stVector g_stPitExitPoint;
 extern stVector g_stPitExitDirection;
 extern int32_t g_lFirstPitSection; // index of the first arc of the pit lane's speed-limited run
 
-// Drivers of the game flow.
-void fn_vComputerDriverCallback(stCompetitor *p_stComp);
-void fn_vDetectNeighbourCars(stCompetitor *p_stComp);
-void fn_vSetComputerDriver(stCompetitor *p_stComp);
-void fn_vSetHumanDriver(stCompetitor *p_stComp);
-void fn_vEmptyDriverCallback(stCompetitor *p_stComp);
+// Services the computer drivers call: audible cars, the pit stop's target, the
+// classification's refresh.
+void fn_vRemoveAudibleCar(stCompetitor *p_stComp);
+extern int32_t g_lPendingAudibleRemovals;
+int32_t fn_bGetPitLaneTarget(stCompetitor *p_stComp, stVector *p_stTarget);
+extern uint8_t g_bClassificationRefresh;
+
+#include "race/driver.h"
+
 // Cameras that follow a car put back on the track.
 void fn_vReinitCamerasOfCar(const stCar *p_stCar);

@@ -369,6 +369,8 @@ void fn_vReadPlayerSetupPages(int32_t lWithReset) {
     const int32_t lSlot = g_lPlayerGridSlot[p];
     const stRosterDriver *p_stDriver =
         lSlot >= 0 && lSlot < NB_GRID_SLOTS ? g_a_stGridSlots[lSlot].p_stRosterDriver : nullptr;
+    // Mend: a race of computer drivers has no player slot, hence no page to read.
+    if (!p_stDriver && g_lNbRaceHumans <= p) continue;
     fn_vSeekSetup(p_stDriver ? p_stDriver->szCarModel : nullptr, &stFile);
     static stMeca s_stScratch;
     s_stScratch = stMeca{};

@@ -48,8 +48,14 @@ struct stBoard {
   // Settings and test switches.
   uint32_t ulTexMemSize = 2u << 20;
   bool bAbsent = false, bOpenFails = false, bLockFails = false;
-  // Device.
+  // Device. The buffers have room for the largest screen; the open window uses
+  // lWidth x lHeight of them, rows C_lW pixels apart.
   bool bInit = false, bOpen = false;
+  int32_t lWidth = BRD_C_lWidth, lHeight = BRD_C_lHeight;
+  // Counts the changes to the buffers, so compact copies for the tests are made again.
+  uint64_t ullMutations = 0;
+  std::vector<uint16_t> a_v_uwCompact[3];
+  uint64_t a_ullCompactAt[3] = {~0ull, ~0ull, ~0ull};
   std::atomic<bool> bActive{true};
   std::atomic<float> fGamma{1.0f};
   stArena v_ucArena;
@@ -124,6 +130,16 @@ int64_t fn_llF(float f) { // a float argument in the trace, as its bits
   return u;
 }
 
+} // namespace
+} // namespace brd
+
+int64_t BRD_fn_llTraceXY(float x, float y) {
+  return (int64_t)(((uint64_t)brd::fn_llF(x) << 32) | (uint64_t)brd::fn_llF(y));
+}
+
+namespace brd {
+namespace {
+
 // Waits for queued work and empties the store.
 void fn_vDrain() {
   stBoard &B = fn_stB();
@@ -195,19 +211,21 @@ void fn_vPresent() {
       for (int i = 0; i < 64; ++i) s_a_ucLut6[i] = (uint8_t)std::lround(63.0 * std::pow(i / 63.0, 1.0 / fGamma));
       s_fLutGamma = fGamma;
     }
-    s_v_uwShown.resize((size_t)C_lW * C_lH);
-    for (size_t i = 0; i < s_v_uwShown.size(); ++i) {
-      const uint16_t q = p[i];
-      s_v_uwShown[i] = (uint16_t)((s_a_ucLut5[q >> 11] << 11) | (s_a_ucLut6[(q >> 5) & 63] << 5) | s_a_ucLut5[q & 31]);
-    }
-    PLT_fn_vPresentFrame(s_v_uwShown.data(), C_lW, C_lH, C_lW);
+    s_v_uwShown.resize((size_t)B.lWidth * B.lHeight);
+    for (int32_t y = 0; y < B.lHeight; ++y)
+      for (int32_t x = 0; x < B.lWidth; ++x) {
+        const uint16_t q = p[(size_t)y * C_lW + x];
+        s_v_uwShown[(size_t)y * B.lWidth + x] =
+            (uint16_t)((s_a_ucLut5[q >> 11] << 11) | (s_a_ucLut6[(q >> 5) & 63] << 5) | s_a_ucLut5[q & 31]);
+      }
+    PLT_fn_vPresentFrame(s_v_uwShown.data(), B.lWidth, B.lHeight, B.lWidth);
   } else {
-    PLT_fn_vPresentFrame(p, C_lW, C_lH, C_lW);
+    PLT_fn_vPresentFrame(p, B.lWidth, B.lHeight, C_lW);
   }
   if (!B.szFrameDir.empty() && (B.ullFrames - 1) % B.ullFrameEvery == 0) {
     char szName[64];
     std::snprintf(szName, sizeof szName, "/frame_%06llu.png", (unsigned long long)(B.ullFrames - 1));
-    fn_bWritePng((B.szFrameDir + szName).c_str(), C_lW, C_lH, p, C_lW, false);
+    fn_bWritePng((B.szFrameDir + szName).c_str(), B.lWidth, B.lHeight, p, C_lW, false);
   }
 }
 
@@ -227,6 +245,8 @@ void fn_vResetRenderState() {
   stBoard &B = fn_stB();
   stState fresh;
   fresh.a_ulPalette = B.st.a_ulPalette; // the palette lives in the texture unit, not the window
+  fresh.lClipMaxX = B.lWidth;
+  fresh.lClipMaxY = B.lHeight;
   B.st = fresh;
   fn_vDirty();
 }
@@ -302,8 +322,12 @@ FxBool grSstWinOpen(void *hWnd, GrScreenResolution_t eRes, GrScreenRefresh_t eRe
   (void)eOrigin;
   fn_vTrace("grSstWinOpen", eRes, eRefresh, iColourBuffers, iAuxBuffers);
   if (B.bAbsent || B.bOpenFails || !B.bInit) return FXFALSE;
-  if (eRes != GR_RESOLUTION_640x480 || iColourBuffers != 2 || iAuxBuffers > 1) return FXFALSE;
+  int32_t lWidth = 0, lHeight = 0;
+  if (!BRD_fn_bResolutionSize(eRes, &lWidth, &lHeight) || iColourBuffers != 2 || iAuxBuffers > 1) return FXFALSE;
   fn_vDrain();
+  B.lWidth = lWidth;
+  B.lHeight = lHeight;
+  ++B.ullMutations;
   for (auto &v : B.a_v_uwColour) std::fill(v.begin(), v.end(), 0);
   std::fill(B.v_uwDepth.begin(), B.v_uwDepth.end(), 0xFFFF);
   B.iFront = 0;
@@ -346,6 +370,7 @@ void grBufferClear(GrColor_t ulColour, GrAlpha_t ucAlpha, FxU16 uwDepth) {
   stBoard &B = fn_stB();
   fn_vTrace("grBufferClear", ulColour, ucAlpha, uwDepth);
   if (!B.bOpen) return;
+  ++B.ullMutations;
   stClear cl;
   cl.lMinX = B.st.lClipMinX;
   cl.lMaxX = B.st.lClipMaxX;
@@ -367,6 +392,7 @@ void grBufferSwap(int iSwapInterval) {
   if (B.ullFrames % 120 == 119) fn_vQueueFollowFreeCores(false); // the queue is empty now
   if (iSwapInterval > 0) fn_vWaitVsync();
   B.iFront = 1 - B.iFront; // exchanged, not copied
+  ++B.ullMutations;
   B.fn_vTarget();
   fn_vPresent();
 }
@@ -374,10 +400,11 @@ void grBufferSwap(int iSwapInterval) {
 void grClipWindow(FxU32 ulMinX, FxU32 ulMinY, FxU32 ulMaxX, FxU32 ulMaxY) {
   stBoard &B = fn_stB();
   fn_vTrace("grClipWindow", ulMinX, ulMinY, ulMaxX, ulMaxY);
-  B.st.lClipMinX = (int32_t)std::min<FxU32>(ulMinX, C_lW);
-  B.st.lClipMinY = (int32_t)std::min<FxU32>(ulMinY, C_lH);
-  B.st.lClipMaxX = (int32_t)std::min<FxU32>(ulMaxX, C_lW);
-  B.st.lClipMaxY = (int32_t)std::min<FxU32>(ulMaxY, C_lH);
+  // Never beyond the open screen: nothing is drawn outside it, whatever the window size.
+  B.st.lClipMinX = (int32_t)std::min<FxU32>(ulMinX, (FxU32)B.lWidth);
+  B.st.lClipMinY = (int32_t)std::min<FxU32>(ulMinY, (FxU32)B.lHeight);
+  B.st.lClipMaxX = (int32_t)std::min<FxU32>(ulMaxX, (FxU32)B.lWidth);
+  B.st.lClipMaxY = (int32_t)std::min<FxU32>(ulMaxY, (FxU32)B.lHeight);
   fn_vDirty();
 }
 
@@ -385,8 +412,14 @@ void grClipWindow(FxU32 ulMinX, FxU32 ulMinY, FxU32 ulMaxX, FxU32 ulMaxY) {
 
 void grDrawTriangle(const GrVertex *a, const GrVertex *b, const GrVertex *c) {
   stBoard &B = fn_stB();
-  fn_vTrace("grDrawTriangle");
-  if (!B.bOpen || !a || !b || !c) return;
+  if (!a || !b || !c) {
+    fn_vTrace("grDrawTriangle");
+    return;
+  }
+  // Each vertex's x and y bits, so tests can follow fans and clips in the trace.
+  fn_vTrace("grDrawTriangle", BRD_fn_llTraceXY(a->x, a->y), BRD_fn_llTraceXY(b->x, b->y), BRD_fn_llTraceXY(c->x, c->y));
+  if (!B.bOpen) return;
+  ++B.ullMutations;
   if (B.store.l_stTriangles.fn_bFull() || !fn_bQueueRoom()) fn_vDrain();
   // Set up once, here; the workers only draw.
   const uint32_t ulState = fn_ulState();
@@ -404,6 +437,7 @@ void grDrawTriangle(const GrVertex *a, const GrVertex *b, const GrVertex *c) {
 void grDrawLine(const GrVertex *a, const GrVertex *b) {
   stBoard &B = fn_stB();
   fn_vTrace("grDrawLine");
+  ++B.ullMutations;
   if (!B.bOpen || !a || !b) return;
   if (B.store.l_stLines.fn_bFull() || !fn_bQueueRoom()) fn_vDrain();
   const uint32_t ulState = fn_ulState();
@@ -690,17 +724,18 @@ FxBool grLfbLock(GrLock_t eType, GrBuffer_t eBuffer, GrLfbWriteMode_t eWriteMode
   fn_vQueueFlush();
   const uint32_t ulBpp = fn_ulLockBpp(eMode);
   const uint32_t ulStride = BRD_C_ulLfbStride * (ulBpp / 2);
-  L.v_ucStaging.assign((size_t)ulStride * C_lH, 0);
-  // The lock shows the buffer's contents in the mode's format; rows beyond 640 pixels are padding.
+  const int32_t lW = B.lWidth, lH = B.lHeight;
+  L.v_ucStaging.assign((size_t)ulStride * lH, 0);
+  // The lock shows the buffer's contents in the mode's format; rows beyond the screen's width are padding.
   const uint16_t *p_uwSrc = fn_p_uwBufferFor(eBuffer);
-  for (int y = 0; y < C_lH; ++y) {
-    const int ys = eOrigin == GR_ORIGIN_LOWER_LEFT ? C_lH - 1 - y : y;
+  for (int y = 0; y < lH; ++y) {
+    const int ys = eOrigin == GR_ORIGIN_LOWER_LEFT ? lH - 1 - y : y;
     uint8_t *p_ucRow = L.v_ucStaging.data() + (size_t)y * ulStride;
     const uint16_t *p_uwRow = p_uwSrc + (size_t)ys * C_lW;
     if (ulBpp == 2) {
-      std::memcpy(p_ucRow, p_uwRow, C_lW * 2);
+      std::memcpy(p_ucRow, p_uwRow, (size_t)lW * 2);
     } else {
-      for (int x = 0; x < C_lW; ++x) {
+      for (int x = 0; x < lW; ++x) {
         const uint32_t p = p_uwRow[x];
         const uint32_t r = (p >> 11) & 31, g = (p >> 5) & 63, b = p & 31;
         const uint32_t ul = (((r << 3) | (r >> 2)) << 16) | (((g << 2) | (g >> 4)) << 8) | ((b << 3) | (b >> 2));
@@ -733,14 +768,16 @@ FxBool grLfbUnlock(GrLock_t eType, GrBuffer_t eBuffer) {
   const uint32_t ulBpp = fn_ulLockBpp(L.eMode);
   const uint32_t ulStride = BRD_C_ulLfbStride * (ulBpp / 2);
   uint16_t *p_uwDst = fn_p_uwBufferFor(L.eBuffer);
-  for (int y = 0; y < C_lH; ++y) {
-    const int yd = L.eOrigin == GR_ORIGIN_LOWER_LEFT ? C_lH - 1 - y : y;
+  const int32_t lW = B.lWidth, lH = B.lHeight;
+  ++B.ullMutations;
+  for (int y = 0; y < lH; ++y) {
+    const int yd = L.eOrigin == GR_ORIGIN_LOWER_LEFT ? lH - 1 - y : y;
     const uint8_t *p_ucRow = L.v_ucStaging.data() + (size_t)y * ulStride;
     uint16_t *p_uwRow = p_uwDst + (size_t)yd * C_lW;
     if (ulBpp == 2) {
-      std::memcpy(p_uwRow, p_ucRow, C_lW * 2);
+      std::memcpy(p_uwRow, p_ucRow, (size_t)lW * 2);
     } else {
-      for (int x = 0; x < C_lW; ++x) {
+      for (int x = 0; x < lW; ++x) {
         uint32_t ul;
         std::memcpy(&ul, p_ucRow + 4 * x, 4);
         p_uwRow[x] = fn_uw565(ul);
@@ -770,8 +807,10 @@ FxBool grLfbWriteRegion(GrBuffer_t eBuffer, FxU32 ulDstX, FxU32 ulDstY, GrLfbSrc
   fn_vQueueFlush();
   const uint32_t ulBpp = eSrcFormat == GR_LFB_SRC_FMT_888 ? 4 : 2;
   // Clipped to the screen, never to the clip window.
-  const uint32_t ulW = ulDstX >= (FxU32)C_lW ? 0 : std::min<FxU32>(ulWidth, C_lW - ulDstX);
-  const uint32_t ulH = ulDstY >= (FxU32)C_lH ? 0 : std::min<FxU32>(ulHeight, C_lH - ulDstY);
+  const FxU32 ulScreenW = (FxU32)B.lWidth, ulScreenH = (FxU32)B.lHeight;
+  const uint32_t ulW = ulDstX >= ulScreenW ? 0 : std::min<FxU32>(ulWidth, ulScreenW - ulDstX);
+  const uint32_t ulH = ulDstY >= ulScreenH ? 0 : std::min<FxU32>(ulHeight, ulScreenH - ulDstY);
+  ++B.ullMutations;
   const uint8_t *p_ucSrc = static_cast<const uint8_t *>(p_vSrc);
   for (uint32_t y = 0; y < ulH; ++y) {
     const uint8_t *p_ucRow = p_ucSrc + (ptrdiff_t)y * lSrcStride;
@@ -832,12 +871,40 @@ void BRD_fn_vTraceClear() { fn_stB().ullTraceSeq.store(0, std::memory_order_rele
 const uint16_t *BRD_fn_p_uwBuffer(BRD_eBuffer eBuffer) {
   stBoard &B = fn_stB();
   fn_vDrain();
-  switch (eBuffer) {
-  case BRD_eBufferFront: return B.a_v_uwColour[B.iFront].data();
-  case BRD_eBufferBack: return B.a_v_uwColour[1 - B.iFront].data();
-  default: return B.v_uwDepth.data();
+  const int iKind = eBuffer == BRD_eBufferFront ? 0 : (eBuffer == BRD_eBufferBack ? 1 : 2);
+  const uint16_t *p = iKind == 0 ? B.a_v_uwColour[B.iFront].data()
+                                 : (iKind == 1 ? B.a_v_uwColour[1 - B.iFront].data() : B.v_uwDepth.data());
+  // Rows the open width apart: a compact copy, made again only after the buffers changed.
+  std::vector<uint16_t> &v = B.a_v_uwCompact[iKind];
+  if (B.a_ullCompactAt[iKind] != B.ullMutations || v.size() != (size_t)B.lWidth * B.lHeight) {
+    v.resize((size_t)B.lWidth * B.lHeight);
+    for (int32_t y = 0; y < B.lHeight; ++y)
+      std::memcpy(&v[(size_t)y * B.lWidth], p + (size_t)y * C_lW, (size_t)B.lWidth * 2);
+    B.a_ullCompactAt[iKind] = B.ullMutations;
   }
+  return v.data();
 }
+
+bool BRD_fn_bResolutionSize(GrScreenResolution_t eRes, int32_t *p_lWidth, int32_t *p_lHeight) {
+  static const struct {
+    GrScreenResolution_t eRes;
+    int32_t lWidth, lHeight;
+  } a_stSizes[] = {{GR_RESOLUTION_320x200, 320, 200}, {GR_RESOLUTION_320x240, 320, 240},
+                   {GR_RESOLUTION_400x256, 400, 256}, {GR_RESOLUTION_512x384, 512, 384},
+                   {GR_RESOLUTION_640x200, 640, 200}, {GR_RESOLUTION_640x350, 640, 350},
+                   {GR_RESOLUTION_640x400, 640, 400}, {GR_RESOLUTION_640x480, 640, 480},
+                   {GR_RESOLUTION_800x600, 800, 600}, {GR_RESOLUTION_160x200, 160, 200}};
+  for (const auto &st : a_stSizes)
+    if (st.eRes == eRes) {
+      *p_lWidth = st.lWidth;
+      *p_lHeight = st.lHeight;
+      return true;
+    }
+  return false;
+}
+
+int32_t BRD_fn_lScreenWidth() { return fn_stB().lWidth; }
+int32_t BRD_fn_lScreenHeight() { return fn_stB().lHeight; }
 
 const uint32_t *BRD_fn_p_ulPalette() { return fn_stB().st.a_ulPalette.data(); }
 
@@ -850,17 +917,19 @@ const uint8_t *BRD_fn_p_ucTextureMemory(size_t *p_ulSize) {
 
 bool BRD_fn_bWritePng(BRD_eBuffer eBuffer, const char *szPath) {
   const uint16_t *p = BRD_fn_p_uwBuffer(eBuffer);
-  return fn_bWritePng(szPath, C_lW, C_lH, p, C_lW, eBuffer == BRD_eBufferDepth);
+  const stBoard &B = fn_stB();
+  return fn_bWritePng(szPath, B.lWidth, B.lHeight, p, B.lWidth, eBuffer == BRD_eBufferDepth);
 }
 
 uint64_t BRD_fn_ullHashRegion(BRD_eBuffer eBuffer, int iX, int iY, int iW, int iH) {
   const uint16_t *p = BRD_fn_p_uwBuffer(eBuffer);
+  const int lW = fn_stB().lWidth, lH = fn_stB().lHeight;
   uint64_t h = 1469598103934665603ull;
-  const int x0 = std::clamp(iX, 0, C_lW), x1 = std::clamp(iX + iW, 0, C_lW);
-  const int y0 = std::clamp(iY, 0, C_lH), y1 = std::clamp(iY + iH, 0, C_lH);
+  const int x0 = std::clamp(iX, 0, lW), x1 = std::clamp(iX + iW, 0, lW);
+  const int y0 = std::clamp(iY, 0, lH), y1 = std::clamp(iY + iH, 0, lH);
   for (int y = y0; y < y1; ++y)
     for (int x = x0; x < x1; ++x) {
-      const uint16_t v = p[(size_t)y * C_lW + x];
+      const uint16_t v = p[(size_t)y * lW + x];
       h = (h ^ (v & 0xFF)) * 1099511628211ull;
       h = (h ^ (v >> 8)) * 1099511628211ull;
     }

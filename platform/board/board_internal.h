@@ -9,8 +9,10 @@
 
 namespace brd {
 
-constexpr int C_lW = BRD_C_lWidth;
-constexpr int C_lH = BRD_C_lHeight;
+// Buffers have room for the largest screen; rows are C_lW pixels apart whatever the
+// open window's size, which the clip window keeps drawing inside.
+constexpr int C_lW = BRD_C_lMaxWidth;
+constexpr int C_lH = BRD_C_lMaxHeight;
 
 // Everything a pixel of a draw depends on. A copy is taken for every queued draw whose
 // state changed, so queued work never sees later state changes (palette included).

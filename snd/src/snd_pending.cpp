@@ -43,13 +43,14 @@ void SND_fn_vStopObjectEvents(uint32_t ulObjectId) {
   g_ulPendingLastStoppedObject = ulObjectId;
 }
 
-// Until the 3D event layer exists there are no active events to report.
-void SND_fn_vDumpEventList(char *szBuffer, size_t ulSize) {
-  if (ulSize > 0) szBuffer[0] = '\0';
+// The race's sound events, counted by kind.
+int32_t g_a_lPendingRaceSounds[C_lNbRaceSounds];
+void SND_fn_vRaceSoundEvent(int32_t lEvent) {
+  if (lEvent >= 0 && lEvent < C_lNbRaceSounds) ++g_a_lPendingRaceSounds[lEvent];
 }
 
-// Until the playback core exists there are no voices to report.
-void SND_fn_vDumpVoiceList(char *szBuffer, size_t ulSize) {
+// Until the 3D event layer exists there are no active events to report.
+void SND_fn_vDumpEventList(char *szBuffer, size_t ulSize) {
   if (ulSize > 0) szBuffer[0] = '\0';
 }
 

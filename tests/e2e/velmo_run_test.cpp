@@ -36,6 +36,9 @@ fs::path fn_xTempDir(const char *szTag) {
   fs::path xDir = fs::temp_directory_path() / ("zarn_e2e_" + std::string(szTag) + "_" + std::to_string(getpid()));
   fs::remove_all(xDir);
   fs::create_directories(xDir);
+  // The game starts a race on the sample installation, written into the folder.
+  const std::string sTool = std::string(ZARN_BIN_DIR) + "/sampledata";
+  if (std::system(("\"" + sTool + "\" \"" + xDir.string() + "\" > /dev/null").c_str()) != 0) ADD_FAILURE() << sTool;
   return xDir;
 }
 
@@ -289,11 +292,19 @@ TEST_F(VelmoUnderXvfb, WindowAppearsTakesKeysFromTheServerAndEndsOnEscape) {
   // Keys go to the window that has the input focus; each is held for a few frames
   // because the game reads the key table once a frame.
   fn_sX("xdotool windowfocus --sync " + sId);
-  fn_sX("xdotool keydown a sleep 0.3 keyup a");
+  // Space takes the intro picture away and the game starts its race.
+  // The start-up clears the key table once, so Space is pressed until the game sees it.
+  for (int i = 0; i < 200 && fn_sRead(xLog).find("key down 0x39") == std::string::npos; ++i)
+    fn_sX("xdotool keydown space sleep 0.3 keyup space sleep 0.2");
+  EXPECT_TRUE(fn_bWaitForText(xLog, "key up 0x39")) << fn_sRead(xLog);
+  // The race loads first: each key is held until the game has seen it.
+  fn_sX("xdotool keydown a");
   EXPECT_TRUE(fn_bWaitForText(xLog, "key down 0x1E")) << fn_sRead(xLog);
+  fn_sX("xdotool keyup a");
   EXPECT_TRUE(fn_bWaitForText(xLog, "key up 0x1E")) << fn_sRead(xLog);
-  fn_sX("xdotool keydown Up sleep 0.3 keyup Up");
+  fn_sX("xdotool keydown Up");
   EXPECT_TRUE(fn_bWaitForText(xLog, "key down 0xC8")) << fn_sRead(xLog);
+  fn_sX("xdotool keyup Up");
   fn_sX("xdotool keydown Escape sleep 0.3 keyup Escape");
   EXPECT_EQ(fn_iWait(stC), 0) << fn_sRead(stC.xErr);
   const std::string sLog = fn_sRead(xLog);

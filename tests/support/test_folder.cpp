@@ -39,6 +39,14 @@ std::string TST_fn_szTestFolder(const char *szPrefix) {
   return szFolder;
 }
 
+std::string TST_fn_szFreshFolder(const char *szPrefix) {
+  const std::string szFolder = TST_fn_szTestFolder(szPrefix);
+  std::error_code xError;
+  std::filesystem::remove_all(szFolder, xError);
+  std::filesystem::create_directories(szFolder);
+  return szFolder;
+}
+
 void TST_fn_vRemoveAtExit(const std::string &szPath) {
   stFolderSweeper &stS = fn_stSweeper();
   std::lock_guard<std::mutex> xG(stS.xLock);

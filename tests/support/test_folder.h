@@ -8,5 +8,8 @@
 // removed when the test program ends.
 std::string TST_fn_szTestFolder(const char *szPrefix);
 
+// The test folder of TST_fn_szTestFolder, created empty.
+std::string TST_fn_szFreshFolder(const char *szPrefix);
+
 // Removes szPath (a file or folder tree) when the test program ends.
 void TST_fn_vRemoveAtExit(const std::string &szPath);

@@ -154,6 +154,7 @@ inline void DRV_fn_vLoadWorld(stDriveWorld *p_stW, const std::string &szInstall,
     stCompetitor &r = g_a_stCompetitor[i];
     r.pfn_vPhysics = fn_vStepCarMechanics;
     r.pfn_vDriver = i < lNbHumans ? DRV_fn_vScriptDriver : fn_vComputerDriverCallback;
+    r.pfn_vDecision = fn_vDecisionCallback;
     fn_vFindNearestPathPoint(&m.stPosition, &r.stCursor, 0, g_lNbMainArcs);
     fn_vUpdateCarDisplayMatrix(p_stCar);
   }
@@ -184,6 +185,8 @@ inline void DRV_fn_vLoadWorld(stDriveWorld *p_stW, const std::string &szInstall,
 inline void DRV_fn_vStep(stDriveWorld *p_stW) {
   // The car tracker follows the human cars (the computer drivers move their own cursors).
   for (int32_t i = 0; i < g_lNbRaceHumans && i < p_stW->lNbCars; ++i) fn_vUpdateCarTracker(&g_a_stCompetitor[i]);
+  for (int32_t i = 0; i < p_stW->lNbCars; ++i)
+    if (tdpfnCompetitorCallback pfn = g_a_stCompetitor[i].pfn_vDecision) pfn(&g_a_stCompetitor[i]);
   for (int32_t i = 0; i < p_stW->lNbCars; ++i) {
     stCompetitor *p_stComp = &g_a_stCompetitor[i];
     if (tdpfnCompetitorCallback pfn = g_a_stCompetitor[i].pfn_vDriver) pfn(p_stComp);

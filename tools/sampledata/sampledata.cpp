@@ -58,6 +58,7 @@ bool fn_bWriteDictionaries(const std::string &szInstall) {
 bool fn_bWriteSampleTextures(const std::string &szInstall);
 bool fn_bWriteSampleCircuit(const std::string &szInstall);
 bool fn_bWriteSampleCars(const std::string &szInstall);
+bool fn_bWriteSampleSounds(const std::string &szInstall);
 
 int main(int argc, char **argv) {
   for (int i = 1; i < argc; ++i) {
@@ -92,6 +93,7 @@ int main(int argc, char **argv) {
       {"textures", fn_bWriteSampleTextures},
       {"circuit", fn_bWriteSampleCircuit},
       {"cars", fn_bWriteSampleCars},
+      {"sounds", fn_bWriteSampleSounds},
       {"stamp file", fn_bWriteStamp},
   };
   for (const auto &stStep : a_stSteps)

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "render/polygon.h"
 #include "tools/writers/roster_writer.h"
 #include "tools/writers/texture_samples.h"
 
@@ -68,6 +69,86 @@ std::vector<stStation> fn_a_stStations() {
   return a_st;
 }
 
+// Parts of the ideal line (the arc kinds the computer drivers read).
+constexpr int C_iPartBend = 0, C_iPartEntry = 1, C_iPartStraight = 2, C_iPartZone = 3;
+
+// Speed through a bend of the loop (m/s): a share of what the sample car's grip holds on
+// its radius, a little more on the banked bend.
+double fn_dCornerSpeed(int iSeg) {
+  const stSegment &stS = C_a_stSegments[iSeg];
+  return C_dSampleCornerShare * std::sqrt(C_dSampleLateralGrip * stS.dRadius) * (stS.dBank > 0 ? 1.05 : 1.0);
+}
+
+// The sample car's acceleration at speed v (m/s2): falling to nothing at its top speed.
+double fn_dAcceleration(double v) {
+  const double f = v / C_dSampleTopSpeed;
+  return C_dSampleAcceleration * (1 - f * f);
+}
+
+// Braking distance the drivers' formula gives from v down to c for a braking skill.
+double fn_dFormulaDistance(double v, double c, int iSkill) {
+  const double k = 38.0 - iSkill;
+  return 0.0142822 * (v * v - c * c) + 0.0142822 * k * (v - c);
+}
+
+// Speed at the end of each straight of the loop when it is taken flat out from the
+// bend before it.
+std::vector<double> fn_a_dStraightEndSpeeds() {
+  const int iNb = static_cast<int>(std::size(C_a_stSegments));
+  std::vector<double> a_d(iNb, 0);
+  for (int i = 0; i < iNb; ++i) {
+    if (C_a_stSegments[i].dRadius != 0) continue;
+    double v = fn_dCornerSpeed((i + iNb - 1) % iNb);
+    for (double s = 0; s < C_a_stSegments[i].dLength; s += 1.0) v = std::sqrt(v * v + 2 * fn_dAcceleration(v));
+    a_d[i] = std::min(v, C_dSampleTopSpeed);
+  }
+  return a_d;
+}
+
+// Ideal speed at every station: the bends' speeds, accelerating out of them and
+// braking into them at the sample car's rates.
+std::vector<double> fn_a_dIdealSpeeds(const std::vector<stStation> &a_stSt) {
+  const size_t n = a_stSt.size();
+  std::vector<double> a_d(n, C_dSampleTopSpeed);
+  for (size_t k = 0; k < n; ++k)
+    if (C_a_stSegments[a_stSt[k].iSegment].dRadius != 0) a_d[k] = fn_dCornerSpeed(a_stSt[k].iSegment);
+  // Two rounds so the lap's end joins its start.
+  for (int r = 0; r < 2; ++r)
+    for (size_t k = 1; k <= n; ++k) {
+      const size_t i = k % n, j = k - 1;
+      const double v = a_d[j];
+      a_d[i] = std::min(a_d[i], std::sqrt(v * v + 2 * fn_dAcceleration(v) * C_dSampleSliceLength));
+    }
+  for (int r = 0; r < 2; ++r)
+    for (size_t k = n; k-- > 0;) {
+      const size_t i = k, j = (k + 1) % n;
+      a_d[i] = std::min(a_d[i], std::sqrt(a_d[j] * a_d[j] + 2 * C_dSampleBraking * C_dSampleSliceLength));
+    }
+  return a_d;
+}
+
+// Part of the ideal line a station lies on, as segment x 4 + part. A straight ends in
+// an entry arc, where the braking the drivers' distance formula leaves out (for the
+// latest braker) is done, and before it a braking zone long enough for the
+// earliest braker (skill 0) to start braking in it.
+int fn_iArcPart(const std::vector<stStation> &a_stSt, int k) {
+  const stStation &stS = a_stSt[k];
+  const int iSeg = stS.iSegment;
+  if (C_a_stSegments[iSeg].dRadius != 0) return iSeg * 4 + C_iPartBend;
+  double dEndS = 0;
+  for (const stStation &stO : a_stSt)
+    if (stO.iSegment == iSeg) dEndS = stO.s + C_dSampleSliceLength;
+  const double dLeft = dEndS - stS.s;
+  const int iBend = (iSeg + 1) % static_cast<int>(std::size(C_a_stSegments));
+  const double v = fn_a_dStraightEndSpeeds()[iSeg], c = fn_dCornerSpeed(iBend);
+  const double dEntry =
+      std::max(0.0, (v * v - c * c) / (2 * C_dSampleBraking) - fn_dFormulaDistance(v, c, C_iSampleLatestBraker));
+  const double dZone = std::max(C_dSampleZoneLength, fn_dFormulaDistance(v, c, 0) + 20.0);
+  if (dLeft <= dEntry) return iSeg * 4 + C_iPartEntry;
+  if (dLeft <= dEntry + dZone) return iSeg * 4 + C_iPartZone;
+  return iSeg * 4 + C_iPartStraight;
+}
+
 stVector fn_stV(double x, double y, double z) { return {fn_rFromFloat(x), fn_rFromFloat(y), fn_rFromFloat(z)}; }
 
 // A point of the cross-section at offset o (positive to the left) of a station.
@@ -83,7 +164,7 @@ const uint8_t C_a_ucKerbUV[8] = {128, 0, 191, 0, 191, 31, 128, 31};
 void fn_vAddGround(stWrtObject &stObj, const stStation &a, const stStation &b, double o1, double o2, uint8_t ucBump,
                    const uint8_t *a_ucUV, uint8_t ucExtraFlags = 0) {
   const stVector a_stV[4] = {fn_stAt(a, o1), fn_stAt(b, o1), fn_stAt(b, o2), fn_stAt(a, o2)};
-  WRT_fn_vAddTexturedQuad(stObj, a_stV, C_ucContactGround | ucExtraFlags, ucBump, 0, a_ucUV);
+  WRT_fn_vAddTexturedQuad(stObj, a_stV, C_ucContactGround | C_ucFaceExists | ucExtraFlags, ucBump, 0, a_ucUV);
 }
 
 void fn_vAddWall(stWrtObject &stObj, const stStation &a, const stStation &b, double o, bool bLeft) {
@@ -92,10 +173,10 @@ void fn_vAddWall(stWrtObject &stObj, const stStation &a, const stStation &b, dou
   // Facing the track.
   if (bLeft) {
     const stVector a_stV[4] = {stA0, stB0, stB1, stA1};
-    WRT_fn_vAddQuad(stObj, a_stV, C_ucContactNoPatch, 0, 0x9090A0);
+    WRT_fn_vAddQuad(stObj, a_stV, C_ucContactNoPatch | C_ucFaceExists, 0, 0x9090A0);
   } else {
     const stVector a_stV[4] = {stB0, stA0, stA1, stB1};
-    WRT_fn_vAddQuad(stObj, a_stV, C_ucContactNoPatch, 0, 0x9090A0);
+    WRT_fn_vAddQuad(stObj, a_stV, C_ucContactNoPatch | C_ucFaceExists, 0, 0x9090A0);
   }
 }
 
@@ -187,11 +268,14 @@ stWrtCircuit WRT_fn_stMakeSampleCircuit() {
     for (int d : {-1, 1}) stC.a_a_lVisibleAlt[i].push_back((i + d + iNbSectors) % iNbSectors);
   }
 
-  // Ideal line: a point every two slices along the centreline, one arc per segment.
+  // Ideal line: a point every two slices along the centreline. Each bend has its arc
+  // (a corner), the straight before it ends in a braking zone and an entry arc where
+  // the braking goes on down to the bend's speed.
   stC.stArcs.bPresent = true;
   const double dLap = a_stSt.back().s;
   stC.stArcs.ulLapStamp = static_cast<uint32_t>(std::lround(dLap));
-  std::vector<int> a_iFirstOfSegment(std::size(C_a_stSegments), -1), a_iCount(std::size(C_a_stSegments), 0);
+  const std::vector<double> a_dSpeed = fn_a_dIdealSpeeds(a_stSt);
+  std::vector<int> a_iArcOfPoint;
   for (int k = 0; k < iNbSlices; k += 2) {
     const stStation &stS = a_stSt[k];
     std::array<int32_t, 20> a_lW{};
@@ -199,20 +283,40 @@ stWrtCircuit WRT_fn_stMakeSampleCircuit() {
     a_lW[0] = stP.x, a_lW[1] = stP.y, a_lW[2] = stP.z;
     a_lW[3] = fn_rFromFloat(std::cos(stS.dHeading)), a_lW[4] = fn_rFromFloat(std::sin(stS.dHeading));
     a_lW[6] = static_cast<int32_t>(std::lround(dLap - stS.s));
-    const int iPoint = static_cast<int>(stC.stArcs.a_aPoints.size());
-    if (a_iFirstOfSegment[stS.iSegment] < 0) a_iFirstOfSegment[stS.iSegment] = iPoint;
-    ++a_iCount[stS.iSegment];
+    a_lW[7] = fn_rFromFloat(a_dSpeed[k]);
+    // Usable widths keep a metre off the kerbs (at speed they break a computer car's
+    // suspension), the wide ones reach the walls (quarter metres).
+    a_lW[8] = a_lW[9] = static_cast<int32_t>(4 * (dR - 1));
+    a_lW[18] = a_lW[19] = static_cast<int32_t>(4 * dW);
+    a_iArcOfPoint.push_back(fn_iArcPart(a_stSt, k));
     stC.stArcs.a_aPoints.push_back(a_lW);
   }
-  const int iNbArcs = static_cast<int>(std::size(C_a_stSegments));
+  // Arcs: runs of points of the same part.
+  std::vector<int> a_iFirst, a_iPart;
+  for (size_t i = 0; i < a_iArcOfPoint.size(); ++i)
+    if (i == 0 || a_iArcOfPoint[i] != a_iArcOfPoint[i - 1]) {
+      a_iFirst.push_back(static_cast<int>(i));
+      a_iPart.push_back(a_iArcOfPoint[i]);
+    }
+  const int iNbArcs = static_cast<int>(a_iFirst.size());
   for (int i = 0; i < iNbArcs; ++i) {
+    const int iPart = a_iPart[i], iSeg = iPart / 4, iKind = iPart % 4;
+    const int iCount = (i + 1 < iNbArcs ? a_iFirst[i + 1] : static_cast<int>(a_iArcOfPoint.size())) - a_iFirst[i];
+    // The bend a part leads to: its own segment for a bend, the next for a straight.
+    const int iBend =
+        C_a_stSegments[iSeg].dRadius != 0 ? iSeg : (iSeg + 1) % static_cast<int>(std::size(C_a_stSegments));
     std::array<int32_t, 15> a_lA{};
-    a_lA[2] = C_a_stSegments[i].dRadius == 0 ? 0 : (C_a_stSegments[i].dRadius < 80 ? 2 : 1); // kind
-    a_lA[9] = a_iCount[i];
-    a_lA[10] = a_iFirstOfSegment[i];
+    a_lA[0] = iKind == C_iPartStraight ? 0 : 1;                              // field A: shorter look-ahead
+    a_lA[1] = iKind == C_iPartBend ? 2 : (iKind == C_iPartStraight ? 0 : 1); // field B: harder to pass
+    a_lA[2] = iKind;                                                         // kind
+    a_lA[3] = iKind == C_iPartStraight ? iSeg + 1 : -(iBend + 1);            // group: left bends negative
+    a_lA[7] = fn_rFromFloat(iKind == C_iPartStraight ? C_dSampleTopSpeed : fn_dCornerSpeed(iBend));
+    a_lA[9] = iCount;
+    a_lA[10] = a_iFirst[i];
     a_lA[11] = (i + iNbArcs - 1) % iNbArcs;
     a_lA[12] = (i + 1) % iNbArcs;
-    a_lA[13] = -1;
+    // Braking zones aim at their entry arc, entries at their bend, others at themselves.
+    a_lA[13] = iKind == C_iPartZone || iKind == C_iPartEntry ? (i + 1) % iNbArcs : i;
     stC.stArcs.a_aArcs.push_back(a_lA);
   }
   stC.stArcs.ulMainArcs = static_cast<uint32_t>(iNbArcs);
@@ -328,14 +432,16 @@ stWrtCircuit WRT_fn_stMakeSampleCircuit() {
   for (int i = 0; i < C_lNbCars; ++i)
     stC.a_stGrid.push_back({fn_stV(110 - 8.0 * (i / 2) - 2.0 * (i % 2), (i % 2) ? -3 : 3, 0), fn_stV(1, 0, 0), {}});
   // Computer drivers: one profile per car model of the sample roster's field, named as
-  // the roster names them, so that each car finds its own.
+  // the roster names them, so that each car finds its own. Styles go round cautious,
+  // middle and bold; braking skills spread from the latest braker's down by three every
+  // two cars, so the field spreads out.
   const stWrtRoster stRoster = WRT_fn_stSampleRoster(C_lNbCars / 2);
   stC.bProfiles = true;
   for (int i = 0; i < C_lNbCars; ++i) {
     stWrtProfile stP;
     stP.szName = stRoster.a_stDrivers[i].a_szText[3];
     stP.lProfile0 = 100 + i;
-    stP.a_ucBytes = {static_cast<uint8_t>(1 + i % 3), 2, static_cast<uint8_t>(10 + i),
+    stP.a_ucBytes = {static_cast<uint8_t>(1 + i % 3), 2, static_cast<uint8_t>(C_iSampleLatestBraker - 3 * (i / 2)),
                      static_cast<uint8_t>(80 + i % 20)};
     stP.lProfile1 = i;
     stC.a_stProfiles.push_back(stP);

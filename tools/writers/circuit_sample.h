@@ -17,8 +17,16 @@ constexpr double C_dSampleRoadHalfWidth = 6.0, C_dSampleKerbWidth = 1.0, C_dSamp
 constexpr double C_dSampleWallHeight = 1.5;
 constexpr double C_dSampleBank = 0.06;    // rise of the outer side per unit of offset, fast bend
 constexpr double C_dSampleBackRise = 4.0; // height gained along the back straight
-// The bump patch: a hump of 0.15 over the road quad of the first straight from x = 200 to 205.
-constexpr double C_dSamplePatchX0 = 200.0, C_dSamplePatchHeight = 0.15;
+// What the ideal line's speeds are worked from: the sample car's top speed (m/s), its
+// acceleration from rest and its braking (m/s2), its lateral grip (m/s2) and the share
+// of it the bends are taken at, and the shortest braking zone (m).
+constexpr double C_dSampleTopSpeed = 75.0, C_dSampleAcceleration = 10.0, C_dSampleBraking = 12.0;
+constexpr double C_dSampleLateralGrip = 11.0, C_dSampleCornerShare = 0.8, C_dSampleZoneLength = 60.0;
+// The braking skill of the profile that brakes latest (the entry arcs are made for it).
+constexpr int C_iSampleLatestBraker = 30;
+// The bump patch: a hump of 0.08 over the road quad of the first straight from x = 200 to
+// 205 (higher, it breaks a computer car's suspension at full speed).
+constexpr double C_dSamplePatchX0 = 200.0, C_dSamplePatchHeight = 0.08;
 
 // The circuit's description (the registry must be built: the event types are looked up).
 stWrtCircuit WRT_fn_stMakeSampleCircuit();

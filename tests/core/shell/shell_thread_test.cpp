@@ -1,6 +1,7 @@
 // The game thread against the main thread: pause on focus loss, cooperative stop, and
 // boxes asked from the game thread.
 #include "tests/core/shell/shell_fixture.h"
+#include "tests/support/test_folder.h"
 
 #include <atomic>
 #include <chrono>
@@ -26,6 +27,18 @@ template <class tdPred> bool fn_bEventually(tdPred bDone) {
 TEST_F(ShellWindow, FocusLossPausesTheGameThreadAtItsFrameAndFocusResumesIt) {
   const auto xLog = fn_xWriteTemp("pause.log", "");
   setenv("ZARN_GAME_LOG", xLog.c_str(), 1);
+  // The game thread runs the game, which starts a race: it needs the sample
+  // installation, its settings and the board, as the shell's start-up gives them.
+  const std::string szSample = TST_fn_szTestFolder("shell_") + "sample";
+  std::filesystem::create_directories(szSample);
+  ASSERT_EQ(std::system(("\"" + std::string(ZARN_BIN_DIR) + "/sampledata\" \"" + szSample + "\" > /dev/null").c_str()),
+            0);
+  setenv("ZARN_CONFIG_DIR", (szSample + "/config").c_str(), 1);
+  const std::filesystem::path xHere = std::filesystem::current_path();
+  std::filesystem::current_path(szSample);
+  char szCommandLine[2] = "";
+  fn_vReadStartupSettings(szCommandLine);
+  fn_vInitGlide();
   fn_vStartGameThread();
   ASSERT_NE(g_hGameThread, nullptr);
   const uint64_t ullStart = PLT_fn_ullPresentedFrameCount();
@@ -59,6 +72,8 @@ TEST_F(ShellWindow, FocusLossPausesTheGameThreadAtItsFrameAndFocusResumesIt) {
   std::string sLog((std::istreambuf_iterator<char>(xIn)), std::istreambuf_iterator<char>());
   EXPECT_EQ(sLog, "started\nended\nsound shut down\n");
   unsetenv("ZARN_GAME_LOG");
+  unsetenv("ZARN_CONFIG_DIR");
+  std::filesystem::current_path(xHere);
   std::filesystem::remove(xLog);
 }
 

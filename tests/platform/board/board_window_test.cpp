@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include "tests/support/test_folder.h"
 
 namespace {
 
@@ -45,17 +46,22 @@ TEST(BoardWindow, ScreenshotMatchesPresentedFrame) {
   const fs::path viewer = fs::path(ZARN_BIN_DIR) / "boardview";
   if (!fs::exists(viewer)) GTEST_SKIP() << "boardview not built";
   if (!fn_bOnPath("Xvfb") || !fn_bOnPath("xwd")) GTEST_SKIP() << "Xvfb or xwd missing";
-  int iDisplay = 91;
-  while (iDisplay < 120 && fs::exists("/tmp/.X" + std::to_string(iDisplay) + "-lock")) ++iDisplay;
-  const std::string szDisplay = ":" + std::to_string(iDisplay);
-  const fs::path dir = fs::path(::testing::TempDir()) / ("boardview" + std::to_string(iDisplay));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const fs::path dir = TST_fn_szFreshFolder("boardview_");
   const fs::path xpid = dir / "xvfb.pid", frame = dir / "frame.png", shot = dir / "shot.xwd";
-  ASSERT_EQ(std::system(("Xvfb " + szDisplay + " -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 & echo $! > " +
-                         xpid.string())
+  const fs::path xdisplay = dir / "display";
+  // The server picks a free display and writes its number once it listens.
+  ASSERT_EQ(std::system(("Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>" + xdisplay.string() +
+                         " >/dev/null 2>&1 & echo $! > " + xpid.string())
                             .c_str()),
             0);
+  std::string szNumber;
+  for (int i = 0; i < 200 && szNumber.empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    std::ifstream xIn(xdisplay);
+    std::getline(xIn, szNumber);
+  }
+  ASSERT_FALSE(szNumber.empty()) << "Xvfb gave no display";
+  const std::string szDisplay = ":" + szNumber;
   // The server is up once it answers.
   bool bUp = false;
   for (int i = 0; i < 100 && !bUp; ++i) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include <dlfcn.h>
+#include "tests/support/test_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -39,9 +40,7 @@ TEST(DynLib, WindowsPathsGoThroughTheResolver) {
   // The C library under a driver's name, in a folder of another case.
   Dl_info stInfo{};
   ASSERT_NE(dladdr(reinterpret_cast<void *>(&strlen), &stInfo), 0);
-  char szTemplate[] = "/tmp/zarn_dlXXXXXX";
-  ASSERT_NE(mkdtemp(szTemplate), nullptr);
-  std::string szRoot = szTemplate;
+  const std::string szRoot = TST_fn_szFreshFolder("zarn_dl_");
   fs::create_directories(szRoot + "/Drivers");
   fs::create_symlink(fs::canonical(stInfo.dli_fname), szRoot + "/Drivers/CardX.dll");
 

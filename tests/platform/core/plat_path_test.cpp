@@ -13,6 +13,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include "tests/support/test_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -31,11 +32,7 @@ std::string fn_szReadText(const fs::path &xPath) {
 
 class PathTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    char szTemplate[] = "/tmp/zarn_pathXXXXXX";
-    ASSERT_NE(mkdtemp(szTemplate), nullptr);
-    m_szRoot = szTemplate;
-  }
+  void SetUp() override { m_szRoot = TST_fn_szFreshFolder("zarn_path_"); }
   void TearDown() override { fs::remove_all(m_szRoot); }
   std::string m_szRoot;
 };

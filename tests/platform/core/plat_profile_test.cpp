@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include "tests/support/test_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -16,9 +17,7 @@ namespace {
 class ProfileTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    char szTemplate[] = "/tmp/zarn_iniXXXXXX";
-    ASSERT_NE(mkdtemp(szTemplate), nullptr);
-    m_szRoot = szTemplate;
+    m_szRoot = TST_fn_szFreshFolder("zarn_ini_");
     fs::create_directories(m_szRoot + "/Orvane");
     // The game names the file in Windows spelling.
     m_szFile = m_szRoot + "\\ORVANE\\orvan.INI";

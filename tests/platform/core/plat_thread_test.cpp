@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include "tests/support/test_folder.h"
 
 namespace {
 
@@ -256,8 +257,8 @@ template <typename tdFn> int fn_lInChild(tdFn fn) {
 
 TEST(InstanceLock, SecondProcessIsRefusedUntilRelease) {
   // A private runtime folder, so the test leaves no lock file behind.
-  char szDir[] = "/tmp/zarn_lockXXXXXX";
-  ASSERT_NE(mkdtemp(szDir), nullptr);
+  const std::string szFolder = TST_fn_szFreshFolder("zarn_lock_");
+  const char *szDir = szFolder.c_str();
   const char *szOldRuntime = getenv("XDG_RUNTIME_DIR");
   std::string szOld = szOldRuntime ? szOldRuntime : "";
   setenv("XDG_RUNTIME_DIR", szDir, 1);
@@ -317,8 +318,8 @@ TEST(InstanceLock, PerUserInTmpWithoutRuntimeFolderAndNothingLeftBehind) {
     EXPECT_TRUE(PLT_fn_bAcquireInstanceLock((szName + "O").c_str()));
     PLT_fn_vReleaseInstanceLock((szName + "O").c_str());
     unlink(szOther.c_str());
-    char szDir[] = "/tmp/zarn_otherXXXXXX";
-    ASSERT_NE(mkdtemp(szDir), nullptr);
+    const std::string szOtherFolder = TST_fn_szFreshFolder("zarn_other_");
+    const char *szDir = szOtherFolder.c_str();
     ASSERT_EQ(chown(szDir, 65534, 65534), 0);
     setenv("XDG_RUNTIME_DIR", szDir, 1);
     ASSERT_TRUE(PLT_fn_bAcquireInstanceLock(szName.c_str()));

@@ -10,14 +10,19 @@
 #include "platform/plat_clock.h"
 #include "platform/plat_joystick.h"
 #include "platform/plat_keyname.h"
+#include <filesystem>
+#include "tests/support/test_folder.h"
 
 namespace {
 
 std::string fn_szWriteScript(const char *szText) {
-  char szPath[] = "/tmp/zarn_joy_XXXXXX";
-  int iFd = mkstemp(szPath);
-  EXPECT_GE(iFd, 0);
-  FILE *p_xFile = fdopen(iFd, "w");
+  static int s_iScript = 0;
+  const std::string szFolder = TST_fn_szTestFolder("zarn_joy_");
+  std::filesystem::create_directories(szFolder);
+  const std::string szPath = szFolder + "/script" + std::to_string(++s_iScript) + ".txt";
+  FILE *p_xFile = std::fopen(szPath.c_str(), "w");
+  EXPECT_NE(p_xFile, nullptr);
+  if (p_xFile == nullptr) return szPath;
   std::fputs(szText, p_xFile);
   std::fclose(p_xFile);
   return szPath;

@@ -152,7 +152,8 @@ TEST_F(SampleCircuitTest, RoundTripEverySection) {
     EXPECT_EQ(stA.p_stLast, &p_stAllPoints[a[10] + a[9] - 1]);
     EXPECT_EQ(stA.p_stPrev, &g_p_stArcs[a[11]]);
     EXPECT_EQ(stA.p_stNext, &g_p_stArcs[a[12]]);
-    EXPECT_EQ(stA.p_stLinked, nullptr);
+    EXPECT_EQ(stA.p_stLinked, a[13] < 0 ? nullptr : &g_p_stArcs[a[13]]);
+    EXPECT_EQ(stA.a_lValues[3], a[7]);
   }
   EXPECT_STREQ(g_szCircuitName, stW.szName.c_str());
   // RTE
@@ -396,9 +397,9 @@ TEST_F(SampleCircuitTest, SurfaceHeightOnFlatSlopedBankedAndPatchedFaces) {
       // Fast bend, centre (520, 290), radius 120, banked 0.06 up to the outside.
       {"banked bend, outside", V(520 + 124 * dC, 290 + 124 * dS, 0.7), 0.06 * 4, 0.02},
       {"banked bend, inside", V(520 + 115 * dC, 290 + 115 * dS, 0.2), -0.06 * 5, 0.02},
-      // The hump over x = 200..205 of the start straight: 4 h t (1 - t) with h = 0.15.
-      {"bump patch, crest", V(202.5, 1, 0.5), 0.15, 1e-4},
-      {"bump patch, quarter", V(201.25, -2, 0.5), 4 * 0.15 * 0.25 * 0.75, 1e-4},
+      // The hump over x = 200..205 of the start straight: 4 h t (1 - t).
+      {"bump patch, crest", V(202.5, 1, 0.5), C_dSamplePatchHeight, 1e-4},
+      {"bump patch, quarter", V(201.25, -2, 0.5), 4 * C_dSamplePatchHeight * 0.25 * 0.75, 1e-4},
   };
   for (const stCase &stC : a_stCases) {
     const double dHeight = fn_dHeightAbove(stC.stPoint);

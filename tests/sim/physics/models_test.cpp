@@ -14,6 +14,8 @@ protected:
   // Car 1 (a computer car) from rest on the start straight at full throttle.
   std::vector<double> fn_aRun(bool bSimplified, std::vector<double> *p_aX) {
     fn_vLoad(2);
+    // Arcs without speeds: the computer driver keeps full throttle and only steers.
+    for (int32_t a = 0; a < g_lNbArcs; ++a) g_p_stArcs[a].a_lValues[3] = 0;
     fn_vPlace(0, 110, 4, 1, 0, 0.2); // the human car waits out of the way
     fn_vPlace(1, 215, 0, 1, 0);
     g_rRaceTime = 60 * C_rOne;

@@ -25,7 +25,9 @@ template <class R, class... A> R fn_xCall(long lIndex, const char *szName, long 
 
 int32_t fn_iInit(const stSndInitRecord *p_stInit) {
   SND_fn_vBindHostSnd(p_stInit != nullptr ? p_stInit->p_vHostModule : nullptr);
+#ifndef SND_DRVHOST_PANEL
   SND_fn_vBindMpegSnd(g_hSndModuleMpeg);
+#endif
   return 3;
 }
 
@@ -45,7 +47,11 @@ void fn_vLabel(char *szBuffer, int32_t lLength) {
 }
 
 // A label of a driver that cannot play MPEG: the MPEG stub's answer to a play.
+#ifndef SND_DRVHOST_PANEL
 int32_t fn_bCanSetup() { return SND_fn_lPlayMPEG(nullptr, nullptr, 0, nullptr, 0) == -1 ? 1 : 0; }
+#else
+int32_t fn_bCanSetup() { return 0; }
+#endif
 
 struct stOverrides {
   stOverrides() {
@@ -72,6 +78,7 @@ SND_DRIVER_EXPORT int32_t TST_fn_bTestNo() { return 0; }
 // What the tests read back.
 SND_DRIVER_EXPORT const void *TST_fn_p_vCalls() { return &g_stCalls; }
 SND_DRIVER_EXPORT int32_t TST_fn_bHostBound() { return g_bSndHostBound; }
+SND_DRIVER_EXPORT int32_t TST_fn_lHostEntries() { return E_lSndNbHost; }
 SND_DRIVER_EXPORT void *TST_fn_p_vHostEntry(int32_t lIndex) {
   return lIndex >= 0 && lIndex < E_lSndNbHost ? reinterpret_cast<void *>(g_a_stSndHostFunctions[lIndex].p_fnFunction)
                                               : nullptr;

@@ -29,12 +29,13 @@ void fn_vInitGlide() {
   if (!grSstQueryHardware(&g_stGlideHwConfig)) fn_vFatalError("HARD", "INIT", "Voodoo");
   grSstSelect(0);
   fn_vOpenDefaultGlideWindow();
-  g_lBlitPitch = 1280;
+  g_lBlitPitch = 2 * g_lScreenWidth;
   g_ucGraphicsMode = 4;
   fn_vCalibrateCpuClock();
   fn_vSetTextureDefaults();
   if (g_p_wScreenBuffer == nullptr) {
-    g_p_wScreenBuffer = (uint16_t *)std::calloc(640 * 480, sizeof(uint16_t));
+    // Mend: room for the largest screen a display type opens, not only 640x480.
+    g_p_wScreenBuffer = (uint16_t *)std::calloc((size_t)BRD_C_lMaxWidth * BRD_C_lMaxHeight, sizeof(uint16_t));
     if (g_p_wScreenBuffer == nullptr) fn_vFatalError("MEMORY", "ALLOC", "g_p_wScreenBuffer");
   }
   fn_vBuildDirectionTable();
@@ -80,6 +81,8 @@ void fn_vReopenGlideWindow() {
 void fn_vSetScreenSize(int32_t lWidth, int32_t lHeight) {
   g_lScreenWidth = lWidth;
   g_lScreenHeight = lHeight;
+  // Mend: the blitters' rows follow the screen's width, so no display type writes past a row.
+  if (g_lBlitPitch != 0) g_lBlitPitch = 2 * lWidth;
   g_lCurrentViewport += 8;
 }
 

@@ -305,6 +305,7 @@ protected:
     SND_fn_vFreeDrivers();
     g_hModuleWav = g_hModuleCd = g_hModuleMpeg = nullptr;
     SND_fn_vResetDriverBindings();
+    SND_fn_vSetSoftDirectory(".");
     SndFolderTest::TearDown();
   }
   // A soft directory holding the test drivers and a configuration.
@@ -442,6 +443,30 @@ TEST_F(SndBindingTest, ADriverMissingANameGetsTheStubAndALogLine) {
   EXPECT_STREQ(szLabel, "abc");
   // The other names are the library's.
   EXPECT_NE(g_a_stSxdFunctions[E_SND_fn_lPlaySxd].p_fnFunction, g_a_p_fnSxdStubs[E_SND_fn_lPlaySxd]);
+}
+
+TEST_F(SndBindingTest, ThePanelsHostListLeavesOutTheBlockIndexServices) {
+  void *p_vPanel = PLT_fn_p_vLoadLibrary((std::string(ZARN_BIN_DIR) + "/tspbvd.dll").c_str());
+  ASSERT_NE(p_vPanel, nullptr) << PLT_fn_szLibraryError();
+  auto p_fnInit =
+      reinterpret_cast<int32_t (*)(const stSndInitRecord *)>(PLT_fn_p_vGetProcAddress(p_vPanel, "SND_fn_iInitSxd"));
+  auto p_fnCount = reinterpret_cast<int32_t (*)()>(PLT_fn_p_vGetProcAddress(p_vPanel, "TST_fn_lHostEntries"));
+  auto p_fnEntry = reinterpret_cast<void *(*)(int32_t)>(PLT_fn_p_vGetProcAddress(p_vPanel, "TST_fn_p_vHostEntry"));
+  auto p_fnEntryName =
+      reinterpret_cast<const char *(*)(int32_t)>(PLT_fn_p_vGetProcAddress(p_vPanel, "TST_fn_szHostEntryName"));
+  ASSERT_TRUE(p_fnInit && p_fnCount && p_fnEntry && p_fnEntryName);
+  ASSERT_EQ(p_fnInit(&m_stInit), 3);
+  ASSERT_EQ(p_fnCount(), 53);
+  std::vector<std::string> a_szExpected;
+  for (const char *sz : C_a_szHostBindNames)
+    if (std::strstr(sz, "SndEx@") == nullptr && std::strstr(sz, "ResizeMemoryBlock") == nullptr)
+      a_szExpected.push_back(sz);
+  ASSERT_EQ(a_szExpected.size(), 53u);
+  for (int32_t l = 0; l < 53; ++l) {
+    EXPECT_EQ(p_fnEntryName(l), a_szExpected[l]);
+    EXPECT_EQ(p_fnEntry(l), SND_fn_pvGetExport(a_szExpected[l].c_str())) << a_szExpected[l];
+  }
+  PLT_fn_vFreeLibrary(p_vPanel);
 }
 
 } // namespace

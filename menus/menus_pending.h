@@ -1,0 +1,31 @@
+// Services of the menu system that the game flow uses; the stand-ins are in
+// menus/menus_pending.cpp until the menus are built.
+#pragma once
+#include <cstdint>
+
+// 0 stay in the menus, 1 the sound options, 2 launch the race, 3 quit.
+extern uint8_t g_ucMenuExitCode;
+void Menu_fn_vResetState();
+bool Menu_fn_bInit(const char *szDescription, const char *szFolder, const char *szStartPage);
+void Menu_fn_vClose();
+void Menu_fn_vDisplayFrame();
+void Menu_fn_vMouseMove(int32_t lX, int32_t lY);
+void Menu_fn_vMouseButtonDown(int32_t lX, int32_t lY);
+void Menu_fn_vMouseButtonUp(int32_t lX, int32_t lY);
+void fn_vRaceStartMenuStub();
+// Loading screen of a race.
+void fn_vStartLoadingScreen(int32_t lSteps, const char *szName);
+void fn_vDrawLoadingProgress(int32_t lProgress);
+void fn_vEndLoadingScreen();
+// The menus' option bytes the race reads: trajectory display, speed units of the players.
+extern uint8_t g_ucMenuTrajectoryOption;
+extern uint8_t g_a_ucMenuSpeedUnit[2];
+extern uint8_t g_a_ucMenuAutomaticGearbox[2]; // each player's automatic-gearbox option
+// Calls seen by the stand-in: menu starts, frames drawn, races chosen.
+extern int32_t g_lPendingMenuStarts;
+extern int32_t g_lPendingMenuFrames;
+extern int32_t g_lPendingRacesChosen;
+// Races the stand-in starts before it quits (1 unless asked for more).
+extern int32_t g_lPendingMenuRaces;
+// Human players of the race the stand-in chooses (1 unless asked for none).
+extern int32_t g_lPendingMenuHumans;

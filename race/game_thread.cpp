@@ -1,0 +1,219 @@
+// The game thread: one-time initialisation in a fixed order, then the game-state
+// machine until the player quits.
+#include "race/game_thread.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/dict.h"
+#include "core/erm.h"
+#include "core/input.h"
+#include "core/logs.h"
+#include "core/maths.h"
+#include "core/settings.h"
+#include "core/shell.h"
+#include "platform/plat_clock.h"
+#include "platform/plat_profile.h"
+#include "race/events.h"
+#include "race/game_state.h"
+#include "race/race_pending.h"
+#include "race/race_state.h"
+#include "race/roster.h"
+#include "render/machines/pc/voodoo/glide_device.h"
+#include "render/tex_memory.h"
+#include "sim/physics_race.h"
+
+stMemoryBlock g_a_stMemoryBlocks[C_ucGameNbBlocks];
+int32_t g_a_lCameraTuning[4] = {23464, 43000, 4585, 106000};
+int32_t g_lMusicVolume = 100;
+int32_t g_lSoundFxVolume = 100;
+
+namespace {
+
+constexpr const char *C_szCameraLog = "Camera.LOG";
+// The game log of ZARN_GAME_LOG: start, every key change the game thread sees, the
+// player's quit and the end, one line each (for the shell's tests and for diagnosis).
+FILE *g_p_xGameTrace;
+uint8_t g_a_ucLoggedKeys[256];
+
+void fn_vGameLog(const char *szLine) {
+  if (!g_p_xGameTrace) return;
+  std::fprintf(g_p_xGameTrace, "%s\n", szLine);
+  std::fflush(g_p_xGameTrace);
+}
+bool g_bGameModuleRegistered;
+
+void fn_vCreateGameBlock(uint8_t ucBlock) {
+  MEM_fn_vCreateBlock(&g_a_stMemoryBlocks[ucBlock], C_a_ulGameBlockSize[ucBlock]);
+  if (Erm_fn_uwGetLastError(g_ucMemModuleId, ERM_C_ulOwnerGame) != 0) {
+    Erm_fn_vClearError(ERM_C_ulOwnerGame);
+    fn_vRaiseGameError(GAME_C_uwErrCreateBlock);
+  }
+}
+
+} // namespace
+
+void fn_vTraceGameKeys() {
+  if (!g_p_xGameTrace) return;
+  for (unsigned uKey = 0; uKey < 256; ++uKey) {
+    const uint8_t ucNow = g_a_ucKeyState[uKey] ? 1 : 0;
+    if (ucNow == g_a_ucLoggedKeys[uKey]) continue;
+    g_a_ucLoggedKeys[uKey] = ucNow;
+    char szLine[32];
+    std::snprintf(szLine, sizeof szLine, ucNow ? "key down 0x%02X" : "key up 0x%02X", uKey);
+    fn_vGameLog(szLine);
+  }
+}
+
+void fn_vTraceGameQuit() { fn_vGameLog("quit"); }
+
+void fn_vRaiseGameError(int32_t lCode) {
+  Erm_fn_vRaiseError(g_ucGameModuleId, static_cast<uint16_t>(lCode), GAME_C_uwFatalBelow);
+  Erm_fn_vClearError(ERM_C_ulOwnerGame);
+}
+
+void fn_vReadCameraTuning() {
+  FILE *p_xFile = std::fopen(C_szCameraLog, "r");
+  if (!p_xFile) return;
+  char szLine[256];
+  if (fn_szReadConfigLine(szLine, p_xFile)) {
+    long a_l[4] = {g_a_lCameraTuning[0], g_a_lCameraTuning[1], g_a_lCameraTuning[2], g_a_lCameraTuning[3]};
+    std::sscanf(szLine, "%ld%ld%ld%ld", &a_l[0], &a_l[1], &a_l[2], &a_l[3]);
+    for (int i = 0; i < 4; ++i) g_a_lCameraTuning[i] = static_cast<int32_t>(a_l[i]);
+  }
+  std::fclose(p_xFile);
+}
+
+void fn_vPlayIntro() {
+  VID_fn_vPlayVideo("logo.AVI", 1);
+  VID_fn_vStopVideo();
+  PLT_fn_vAcquireKeyboard(true);
+  g_ulIntroStartMs = PLT_fn_ulGetMilliseconds();
+}
+
+void fn_vPlayEnding() {
+  constexpr uint32_t C_ulNoEnding = (1u << 6) | (1u << 7) | (1u << 11) | (1u << 12);
+  if (!(g_ulRaceOptions & 2) || (g_ulRaceOptions & C_ulNoEnding)) return;
+  VID_fn_vPlayVideo("finzarn2.AVI", 0);
+  VID_fn_vStopVideo();
+}
+
+void fn_vInitMemoryBlocks() {
+  g_bSwitchAwayAllowed = 0;
+  if (!g_bGameModuleRegistered && g_ucGameModuleId == ERM_C_ucNotRegistered) Erm_fn_vInitModuleId(&g_ucGameModuleId);
+  g_bGameModuleRegistered = true;
+  for (uint8_t ucBlock : {C_ucGameBlockGame, C_ucGameBlockRaceSetup, C_ucGameBlockAnimations, C_ucGameBlockScratch})
+    if (!g_a_stMemoryBlocks[ucBlock].p_ucBegin) fn_vCreateGameBlock(ucBlock);
+  MEM_fn_vSelectBlock(C_ucGameBlockGame, &g_a_stMemoryBlocks[C_ucGameBlockGame]);
+  DIC_fn_vLoad(&DIC_ERR, C_szDicErrFile);
+  g_bSwitchAwayAllowed = 1;
+}
+
+void fn_vResetRaceSettings() {
+  g_ulRaceOptions = 1;
+  g_lNbComputerDrivers = 0;
+  g_ucRaceMode = 0;
+}
+
+void fn_vInitPlayerSetupTable() {
+  fn_vInitMathTables();
+  fn_vReadMenuInitBSS();
+  const char *szDefaultModel = g_lNbRosterDrivers > 0 ? g_a_stRosterDrivers[0].szCarModel : "";
+  for (int32_t r = 0; r < C_lNbPlayerSetups; ++r) {
+    stPlayerSetup &s = g_a_stPlayerSetup[r];
+    s.lValue = 0;
+    s.lIndex = r;
+    s.lNumber = r + 1;
+    if (r >= 2) std::snprintf(s.szName, sizeof s.szName, "Player %ld", static_cast<long>(r + 1));
+    std::snprintf(s.szCarModel, sizeof s.szCarModel, "%s", szDefaultModel);
+    s.ucKind = 4;
+  }
+  const char *szPlayer = DIC_fn_szGetText(&DIC_MNU, "INFOS", "PLAYER");
+  if (!szPlayer) szPlayer = "Player";
+  char szOne[64], szTwo[64];
+  std::snprintf(szOne, sizeof szOne, "%s 1", szPlayer);
+  std::snprintf(szTwo, sizeof szTwo, "%s 2", szPlayer);
+  stPlayerSetup &s0 = g_a_stPlayerSetup[0], &s1 = g_a_stPlayerSetup[1];
+  if (!s0.szName[0])
+    std::snprintf(s0.szName, sizeof s0.szName, "%s", std::strcmp(s1.szName, szOne) == 0 ? szPlayer : szOne);
+  if (!s1.szName[0])
+    std::snprintf(s1.szName, sizeof s1.szName, "%s", std::strcmp(s0.szName, szTwo) == 0 ? szPlayer : szTwo);
+}
+
+void fn_vInitInputAndSound() {
+  fn_vDetectKeyboardLayout();
+  fn_vDetectJoysticks(g_a_stJoystickReading, g_a_stPlayerControl);
+  fn_vCalibrateJoysticks(g_a_stJoystickReading, g_a_stPlayerControl);
+  fn_bPollJoysticks(g_a_stJoystickReading, g_a_stPlayerControl);
+  SND_fn_vRaceSoundEvent(C_lSoundStartEngine);
+}
+
+void fn_vClearLowKeyStates() {
+  for (int k = 0; k < 128; ++k) g_a_ucKeyState[k] = 0;
+}
+
+void fn_vSetDefaultPlayerControls() {
+  std::snprintf(g_a_stPlayerSetup[0].szName, sizeof g_a_stPlayerSetup[0].szName, "plyr 1");
+  std::snprintf(g_a_stPlayerSetup[1].szName, sizeof g_a_stPlayerSetup[1].szName, "plyr 2");
+  g_lNbHumans = 1;
+  g_a_ucPlayerDevice[0] = 1;
+  g_a_ucPlayerDevice[1] = 2;
+  g_a_ucDeviceKindChoice[0] = g_a_ucDeviceKindChoice[1] = 2;
+  int32_t lAccel = eLayoutSlotA, lBrake = eLayoutSlotZ;
+  if (std::strcmp(g_szLanguage, "French") == 0) lAccel = eLayoutSlotQ, lBrake = eLayoutSlotW;
+  else if (std::strcmp(g_szLanguage, "German") == 0) lAccel = eLayoutSlotA, lBrake = eLayoutSlotY;
+  g_a_ucControlKeys[0] = g_a_ucLayoutKeys[lAccel];
+  g_a_ucControlKeys[1] = g_a_ucLayoutKeys[lBrake];
+  g_a_ucControlKeys[2] = 51;
+  g_a_ucControlKeys[3] = 52;
+  g_a_ucControlKeys[7] = 57;
+  g_a_ucControlKeys[8] = 29;
+}
+
+void fn_vReadVolumesFromIni() {
+  g_lMusicVolume = static_cast<int32_t>(PLT_fn_lGetProfileInt("Z9", "MusicVolume", g_lMusicVolume, g_szIniFile));
+  g_lSoundFxVolume = static_cast<int32_t>(PLT_fn_lGetProfileInt("Z9", "SoundFxVolume", g_lSoundFxVolume, g_szIniFile));
+  SND_fn_vRaceSoundEvent(C_lSoundVolumes);
+}
+
+void fn_vSetDetailDefaults(const char *) { g_bSkidMarksEnabled = 1; }
+
+void fn_vInitGameOnce() {
+  DIC_fn_vLoad(&DIC_GAM, C_szDicGamFile);
+  DIC_fn_vLoad(&DIC_MNU, C_szDicMnuFile);
+  fn_vInitTextureTables();
+  fn_vResetRaceSettings();
+  fn_vSetDefaultRenderState();
+  fn_vInitPlayerSetupTable();
+  g_bSwitchAwayAllowed = 0;
+  fn_vInitInputAndSound();
+  g_bSwitchAwayAllowed = 1;
+  fn_vReadVolumesFromIni();
+  fn_vSetDetailDefaults("Detail1.Det");
+  fn_vInitEventTypes();
+  fn_vClearLowKeyStates();
+}
+
+long fn_vGameThreadMain(long, char **) {
+  const char *szLog = std::getenv("ZARN_GAME_LOG");
+  g_p_xGameTrace = szLog && *szLog ? std::fopen(szLog, "w") : nullptr;
+  fn_vGameLog("started");
+  fn_vReadCameraTuning();
+  g_bTrueColourTextures = 1;
+  fn_vSetDefaultPlayerControls();
+  g_bSwitchAwayAllowed = 1;
+  fn_vPlayIntro();
+  fn_vInitMemoryBlocks();
+  fn_vInitGameOnce();
+  if (!g_a_stMemoryBlocks[C_ucGameBlockRace].p_ucBegin) fn_vCreateGameBlock(C_ucGameBlockRace);
+  MEM_fn_vSelectBlock(C_ucGameBlockRace, &g_a_stMemoryBlocks[C_ucGameBlockRace]);
+  // A new seed each run; the headless race program sets its own.
+  g_ulRaceSeed = PLT_fn_ulGetMilliseconds();
+  fn_vMainGameLoop();
+  fn_vPlayEnding();
+  fn_vGameLog("ended");
+  if (g_p_xGameTrace) std::fclose(g_p_xGameTrace);
+  g_p_xGameTrace = nullptr;
+  return 0;
+}

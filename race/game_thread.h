@@ -1,0 +1,31 @@
+// The game thread's body and the one-time initialisation of the game.
+#pragma once
+#include <cstdint>
+
+#include "core/mmg.h"
+
+// The game's static memory blocks by number (block 2 belongs to the loading screen).
+extern stMemoryBlock g_a_stMemoryBlocks[C_ucGameNbBlocks];
+// Camera tuning of one view type: two offsets, an angle and a field of view.
+extern int32_t g_a_lCameraTuning[4];
+
+void fn_vPlayIntro();
+void fn_vPlayEnding();
+void fn_vInitMemoryBlocks();
+void fn_vInitGameOnce();
+void fn_vInitInputAndSound();
+void fn_vResetRaceSettings();
+void fn_vInitPlayerSetupTable();
+void fn_vClearLowKeyStates();
+void fn_vReadCameraTuning();
+// The game log (ZARN_GAME_LOG): key changes seen once a pass, and the player's quit.
+void fn_vTraceGameKeys();
+void fn_vTraceGameQuit();
+// Warnings of the game module (codes 8, 9, 10).
+void fn_vRaiseGameError(int32_t lCode);
+// Default player controls and names, ini volumes, detail defaults.
+void fn_vSetDefaultPlayerControls();
+void fn_vReadVolumesFromIni();
+void fn_vSetDetailDefaults(const char *szFile);
+extern int32_t g_lMusicVolume;
+extern int32_t g_lSoundFxVolume;

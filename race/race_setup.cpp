@@ -1,0 +1,335 @@
+// Race launch, loading and start.
+#include "race/race_setup.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/erm.h"
+#include "core/input.h"
+#include "core/mmg.h"
+#include "core/shell.h"
+#include "core/shell_util.h"
+#include "core/typedcodes.h"
+#include "menus/circuit_entry.h"
+#include "menus/menus_pending.h"
+#include "race/competitor.h"
+#include "race/events.h"
+#include "race/game_phase.h"
+#include "race/game_state.h"
+#include "race/game_thread.h"
+#include "race/race_end.h"
+#include "race/race_frame.h"
+#include "race/race_pending.h"
+#include "race/classification.h"
+#include "race/failures.h"
+#include "race/timing.h"
+#include "race/race_state.h"
+#include "race/roster.h"
+#include "sim/car.h"
+#include "sim/carbank.h"
+#include "sim/circuit.h"
+#include "sim/contact.h"
+#include "sim/control.h"
+#include "sim/damage.h"
+#include "sim/debris.h"
+#include "sim/display.h"
+#include "sim/engine.h"
+#include "sim/lod.h"
+#include "sim/physics.h"
+#include "sim/physics_race.h"
+#include "sim/prism.h"
+#include "sim/setup.h"
+#include "sim/simplified.h"
+
+int32_t g_lNominalStep = 1092;
+int32_t g_lDemoCarCount;
+int32_t g_lScreenBufferSize = 1228800;
+uint8_t g_bWideScreenBuffer;
+uint8_t g_bTrueColourBuffer;
+uint8_t g_bSingleView = 1;
+int32_t g_a_lViewOffset[2];
+int32_t g_lSettlingSteps;
+int32_t g_a_lSettledReference[26];
+
+namespace {
+
+constexpr tdrReal C_rSettlingTime = 0x20000; // 2.0 s
+constexpr int32_t C_lGameError10 = 10;
+constexpr int32_t C_lGridSlotBytes = 44;
+
+bool fn_bSameText(const char *a, const char *b) {
+  const auto fn_cUp = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; };
+  while (*a && fn_cUp(*a) == fn_cUp(*b)) ++a, ++b;
+  return *a == 0 && *b == 0;
+}
+
+// Resets a game block and selects it; a block that cannot be reset is game error 10.
+void fn_vResetGameBlock(uint8_t ucBlock) {
+  stMemoryBlock *p_stBlock = &g_a_stMemoryBlocks[ucBlock];
+  if (!p_stBlock->p_ucBegin) {
+    fn_vRaiseGameError(C_lGameError10);
+    return;
+  }
+  MEM_fn_vResetBlock(p_stBlock);
+  MEM_fn_vSelectBlock(ucBlock, p_stBlock);
+}
+
+// The car object of a competitor: the car-bank model named by its car model, else
+// the first; its bounding prism is built for the collisions.
+void fn_vBindCarObject(int32_t lCar, const char *szModel) {
+  stCar &stC = g_ax_stCars[lCar];
+  stC.lCarIndex = lCar;
+  const stCarModelEntry *p_stEntry = g_lNbCarModels > 0 ? &g_ax_stCarModels[0] : nullptr;
+  for (int32_t m = 0; m < g_lNbCarModels && szModel; ++m)
+    if (fn_bSameText(g_ax_stCarModels[m].szName, szModel)) {
+      p_stEntry = &g_ax_stCarModels[m];
+      break;
+    }
+  if (p_stEntry && p_stEntry->p_st3DCar) {
+    stC.p_st3DCar = p_stEntry->p_st3DCar;
+    if (!stC.p_st3DCar->p_stPrisme) fn_vCreateCarPrisme(&stC);
+  }
+}
+
+} // namespace
+
+void fn_vSeedRaceRandom(uint32_t ulSeed) {
+  fn_vSeedGridRandom(ulSeed);
+  fn_vSeedEventRandom(ulSeed ^ 0x5A5A5A5Au);
+  g_ulDebrisSeed = ulSeed ^ 0x0F0F0F0Fu;
+  fn_vSeedThrottleCut(ulSeed ^ 0x33333333u);
+  fn_vSeedRaceFrameRandom(ulSeed ^ 0x77777777u);
+}
+
+void fn_vSetScreenBufferSize(uint8_t ucMode) {
+  static constexpr int32_t C_a_lSize[10] = {64000,  307200,  32000,  307200, 1228800,
+                                            256000, 1024000, 786432, -1,     1920000};
+  if (ucMode < 10 && C_a_lSize[ucMode] > 0) g_lScreenBufferSize = C_a_lSize[ucMode];
+  if (ucMode == 1 || ucMode == 4 || ucMode == 6) g_bWideScreenBuffer = 1;
+  else if (ucMode == 0) g_bWideScreenBuffer = 0;
+  g_bTrueColourBuffer = ucMode > 2 ? 1 : 0;
+}
+
+void fn_vSetSplitScreenWindows() {
+  g_a_lViewOffset[0] = g_a_lViewOffset[1] = 0;
+  if (!g_bSplitScreen) return;
+  // Bit 0 of the split mode: view 1 below view 0, else beside it.
+  if (g_ucRaceMode & 1) g_a_lViewOffset[1] = g_lScreenHeight / 2;
+  else g_a_lViewOffset[0] = g_lScreenWidth / 2;
+}
+
+void fn_vSetupRaceDisplay() {
+  g_lNominalStep = (g_ucGraphicsMode == 0 || g_ucGraphicsMode == 2) ? 1092 : 936;
+  fn_vSetScreenBufferSize(g_ucGraphicsMode);
+  if (g_ucGraphicsMode == 4) g_lScreenWidth = 640, g_lScreenHeight = 480;
+  else if (g_ucGraphicsMode == 7) g_lScreenWidth = 512, g_lScreenHeight = 384;
+  else if (g_ucGraphicsMode == 8) g_lScreenWidth = 640, g_lScreenHeight = 400;
+  fn_vSetSplitScreenWindows();
+}
+
+void fn_vResetPhysicsFactors() {
+  fn_vResetSurfaceTable();
+  for (int32_t s = 0; s < C_lNbSurfaces; ++s) g_ax_stSurfaces[s].rGrip = C_rOne;
+}
+
+void fn_vLoadRaceCars() {
+  fn_vResetGameBlock(C_ucGameBlockRaceSetup);
+  SND_fn_vRaceSoundEvent(C_lSoundLoadCarSounds);
+  fn_vResetCarBank();
+  fn_vReadCarBank();
+  MEM_fn_vSelectBlock(C_ucGameBlockRace, &g_a_stMemoryBlocks[C_ucGameBlockRace]);
+}
+
+void fn_vInitRaceEffects() { fn_vInitRaceEffectsPending(); }
+
+void fn_vReorderGridForPlayers() {
+  static_assert(sizeof(stGridSlot) >= static_cast<size_t>(C_lGridSlotBytes) - 4, "grid slot");
+  stGridSlot a_stOrdered[NB_GRID_SLOTS];
+  int32_t lCount = 0;
+  bool a_bTaken[NB_GRID_SLOTS] = {};
+  const int32_t lPlayers = g_bSplitScreen ? 2 : 1;
+  int32_t a_lNewSlot[2] = {-1, -1};
+  for (int32_t p = 0; p < lPlayers; ++p) {
+    const int32_t lSlot = g_lPlayerGridSlot[p];
+    if (lSlot < 0 || lSlot >= NB_GRID_SLOTS || a_bTaken[lSlot]) continue;
+    a_lNewSlot[p] = lCount;
+    a_stOrdered[lCount++] = g_a_stGridSlots[lSlot];
+    a_bTaken[lSlot] = true;
+  }
+  for (int32_t s = 0; s < NB_GRID_SLOTS; ++s) {
+    if (a_bTaken[s]) continue;
+    a_stOrdered[lCount] = g_a_stGridSlots[s];
+    if (a_stOrdered[lCount].ucState != C_ucGridEmpty) a_stOrdered[lCount].ucState = C_ucGridComputer;
+    ++lCount;
+  }
+  std::memcpy(g_a_stGridSlots, a_stOrdered, sizeof g_a_stGridSlots);
+  for (int32_t p = 0; p < lPlayers; ++p) g_lPlayerGridSlot[p] = a_lNewSlot[p];
+}
+
+void fn_vCreateCompetitors() {
+  uint8_t a_ucGearbox[C_lNbMaxCompetitors] = {};
+  for (int32_t i = 0; i < g_lNbCompetitors && i < C_lNbMaxCompetitors; ++i) {
+    stCompetitor &c = g_a_stCompetitor[i];
+    const stGridSlot &s = g_a_stGridSlots[i];
+    const uint32_t ulKeptKind = c.ulFlags & 3u;
+    c = stCompetitor{};
+    c.p_stCar = &g_ax_stCars[i];
+    c.p_stRosterDriver = s.p_stRosterDriver;
+    g_ax_stCars[i] = stCar{};
+    fn_vBindCarObject(i, s.p_stRosterDriver ? s.p_stRosterDriver->szCarModel : nullptr);
+    fn_lFindTeamOfCarModel(&c, s.p_stRosterDriver ? s.p_stRosterDriver->szCarModel : "");
+    if (i == g_lPlayerGridSlot[0]) {
+      a_ucGearbox[i] = g_a_ucMenuAutomaticGearbox[0] ? 4 : 2;
+      c.lPlayerIndex = 0;
+      fn_vSetHumanDriver(&c);
+    } else if (g_bSplitScreen && i == g_lPlayerGridSlot[1]) {
+      a_ucGearbox[i] = g_a_ucMenuAutomaticGearbox[1] ? 4 : 2;
+      c.lPlayerIndex = 1;
+      fn_vSetHumanDriver(&c);
+      g_ucRaceMode.fetch_or(1);
+    } else {
+      a_ucGearbox[i] = 4;
+      c.lPlayerIndex = 2;
+      if (ulKeptKind == C_ulCompHuman && s.ucState == C_ucGridHuman) fn_vSetHumanDriver(&c);
+      else fn_vSetComputerDriver(&c);
+    }
+    c.lSavedPlayerIndex = c.lPlayerIndex;
+    c.pfn_vDecision = fn_vDecisionCallback;
+    c.rGapAhead = 0x7fffffff;
+  }
+  fn_vReadCarSetups(g_szCircuitFile);
+  for (int32_t i = 0; i < g_lNbCompetitors && i < C_lNbMaxCompetitors; ++i) {
+    stCompetitor &c = g_a_stCompetitor[i];
+    stMeca &m = c.p_stCar->stMeca_;
+    fn_vInitCarMechanics(&m, c.p_stCar);
+    fn_vAdjustEngineCurve(m.p_curEngineCurve, m.lEngineFriction);
+    m.ucGearboxMode = a_ucGearbox[i];
+    for (stWheel &w : m.ax_stWheel) w.rPenetration = 0;
+    if (!(c.ulFlags & C_ulCompGhost)) fn_vPlaceCompetitorOnGrid(&c);
+  }
+  fn_vCreateAllCarDamage();
+  fn_vInitMechanicalFailures();
+}
+
+void fn_vStartRace() {
+  fn_vResetCarEventStates();
+  fn_vCreateCompetitors();
+  fn_vAssignPlayerViews();
+  g_lNbRaceHumans = g_lNbHumans;
+  g_lNbRaceComputers = g_lNbComputerDrivers;
+  fn_vSeedRaceRandom(g_ulRaceSeed);
+  fn_vInitRaceTiming();
+  fn_vInitClassification();
+  g_lDeltaTime = 2 * g_lNominalStep;
+  g_bStartSettling = 1;
+  g_lRaceStartState = 1;
+  g_bCollisionsOff = 0;
+  g_bRepairAllCars = 0;
+  fn_vPrepareComputerDriversStart();
+  // The cars settle on their suspensions, brakes on, before the first frame.
+  g_lSettlingSteps = 0;
+  for (tdrReal t = 0; t < C_rSettlingTime;) {
+    t += g_lDeltaTime;
+    ++g_lSettlingSteps;
+    for (int32_t i = 0; i < g_lNbCompetitors && i < C_lNbMaxCompetitors; ++i) {
+      stCompetitor &c = g_a_stCompetitor[i];
+      c.ulControl = C_ulCtrlBrake;
+      c.rLastImpactTime = -10 * C_rOne;
+      if (c.pfn_vPhysics) c.pfn_vPhysics(&c);
+      fn_vUpdateCarDisplayMatrix(c.p_stCar);
+      c.lCleared0 = 0;
+    }
+  }
+  g_bStartSettling = 0;
+  for (int32_t i = 0; i < g_lNbCompetitors && i < C_lNbMaxCompetitors; ++i) {
+    const stMeca &m = g_ax_stCars[i].stMeca_;
+    tdrReal rLowest = m.ax_stWheel[0].stLocalOffset.z;
+    for (int32_t w = 1; w < 4; ++w)
+      if (m.ax_stWheel[w].stLocalOffset.z < rLowest) rLowest = m.ax_stWheel[w].stLocalOffset.z;
+    g_a_lSettledReference[i] = m.stPosition.z - rLowest;
+    fn_vMeasureRideHeight(&g_ax_stCars[i]);
+    g_a_stCompetitor[i].ulControl = 0;
+  }
+  g_lRaceStartState = 1;
+  g_lNbSimplifiedCars = 0;
+  g_lNbMechanicsCars = 0;
+  g_lSimplifiedBatch = 1;
+  g_rRaceTime = 0;
+  if (g_ulRaceOptions & 4) g_lRaceStartState = 0;
+  SND_fn_vRaceSoundEvent(C_lSoundRaceStart);
+  fn_vRunGamePhase("Depart");
+}
+
+int32_t fn_lLoadRace(const char *szCircuitFile, int32_t, int32_t, int32_t, stCar *, int32_t) {
+  fn_vResetGameBlock(C_ucGameBlockRace);
+  fn_vSetupRaceDisplay();
+  fn_vStartLoadingScreen(50, szCircuitFile);
+  fn_vResetPhysicsFactors();
+  fn_vDrawLoadingProgress(8);
+  fn_vLoadRaceCars();
+  fn_vResetGameBlock(C_ucGameBlockAnimations);
+  MEM_fn_vSelectBlock(C_ucGameBlockRace, &g_a_stMemoryBlocks[C_ucGameBlockRace]);
+  fn_vDrawLoadingProgress(20);
+  char szTrack[300];
+  fn_vSetFileExtension(szTrack, sizeof szTrack, szCircuitFile, "TR6");
+  fn_vReadBinaryCircuit(szTrack, 0);
+  fn_vInitRaceEffects();
+  fn_vDrawLoadingProgress(55);
+  fn_vResetElapsedTime();
+  g_ucRaceEndRequest = 0;
+  fn_vDrawLoadingProgress(65);
+  return 0;
+}
+
+int32_t fn_lLaunchRace(const char *szCircuitFile, int32_t lLaps, int32_t lComputers, int32_t lHumans, stCar *a_stCars,
+                       int32_t lFlag) {
+  if (!fn_bSameText(szCircuitFile, "Test.lev")) {
+    char szName[64];
+    std::snprintf(szName, sizeof szName, "%s", fn_szFindNameTail(szCircuitFile));
+    if (char *p_cDot = std::strrchr(szName, '.')) *p_cDot = 0;
+    for (int32_t e = 0; e < C_lNbMaxCircuitEntries; ++e)
+      if (g_a_stCircuitEntries[e].szName[0] && fn_bSameText(g_a_stCircuitEntries[e].szName, szName)) {
+        g_lSelectedCircuit = e;
+        break;
+      }
+  }
+  fn_vResetCarEventStates();
+  if (fn_lLoadRace(szCircuitFile, lLaps, lComputers, lHumans, a_stCars, lFlag) == 0) {
+    fn_vEndLoadingScreen();
+    fn_vStartRace();
+    fn_lUpdateFrameTime();
+    fn_vUpdatePedalModes(g_a_stPlayerControl);
+    g_a_stPlayerControl[0].ucPedalMode = 255;
+    fn_vHandleRaceKeys();
+    fn_bPollJoysticks(g_a_stJoystickReading, g_a_stPlayerControl);
+    SND_fn_vRaceSoundEvent(C_lSoundCarLoopsStart);
+    g_bInRace = 1;
+  }
+  return 1;
+}
+
+void fn_vPrepareRaceStart() {
+  g_rDemoTime = 0;
+  fn_lUpdateFrameTime();
+  fn_vUpdatePedalModes(g_a_stPlayerControl);
+  g_a_stPlayerControl[0].ucPedalMode = 255;
+  fn_vHandleRaceKeys();
+  fn_bPollJoysticks(g_a_stJoystickReading, g_a_stPlayerControl);
+  SND_fn_vRaceSoundEvent(C_lSoundCarLoopsStart);
+  if (g_ucRaceMode & C_ucRaceModeDemo) {
+    g_lDemoCarCount = g_lNbCompetitors;
+    const int32_t lViews = g_bSplitScreen ? 2 : 1;
+    if (g_lDemoCarCount >= 2) {
+      int32_t lPrevious = 255;
+      for (int32_t v = 0; v < lViews; ++v) {
+        const int32_t lCar = ((lPrevious + 1 + fn_lRaceRandom() % (g_lDemoCarCount - 1)) % 256) % g_lDemoCarCount;
+        fn_vFollowCar(lCar, v, 18);
+        lPrevious = lCar;
+      }
+    } else if (g_lDemoCarCount == 1) {
+      fn_vFollowCar(0, 0, 18);
+    }
+  }
+  g_bInRace = 1;
+  fn_vSkipBufferSwaps(3);
+}

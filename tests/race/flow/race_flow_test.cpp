@@ -1,0 +1,229 @@
+// The game flow: the state machine's table, the step splitting of a frame, the end
+// rule, and whole headless races from launch to results through the state machine.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "core/shell.h"
+#include "platform/plat_input.h"
+#include "platform/plat_profile.h"
+#include "sim/control.h"
+#include "menus/menus_pending.h"
+#include "race/game_state.h"
+#include "race/race_end.h"
+#include "race/race_frame.h"
+#include "race/race_setup.h"
+#include "tests/support/test_folder.h"
+#include "tools/race/race_report.h"
+
+namespace {
+
+struct stStepCase {
+  int32_t lDelta, lNominal, lSteps;
+};
+
+TEST(RaceFrame, FrameTimeIsCutIntoEqualStepsOfAtMostTwoNominalFrames) {
+  const stStepCase a_stCases[] = {
+      {700, 1092, 1},  {2183, 1092, 1},   {2184, 1092, 1}, {2185, 1092, 2}, {4368, 1092, 2},
+      {4369, 1092, 3}, {30000, 1092, 14}, {1871, 936, 1},  {1873, 936, 2},  {30000, 936, 17},
+  };
+  for (const stStepCase &c : a_stCases)
+    EXPECT_EQ(fn_lFrameStepCount(c.lDelta, c.lNominal), c.lSteps) << c.lDelta << " at " << c.lNominal;
+}
+
+struct stEndCase {
+  const char *szName;
+  int32_t lCars;
+  stCarEndState a_stCars[3];
+  bool bEnds;
+};
+
+TEST(RaceEnd, TheRaceEndsWhenEveryHumanOrWithoutHumansEveryCarIsDone) {
+  const stEndCase a_stCases[] = {
+      {"no cars", 0, {}, false},
+      {"human running, computers done", 3, {{true, false, false}, {false, true, false}, {false, false, true}}, false},
+      {"human finished, computers running",
+       3,
+       {{true, true, false}, {false, false, false}, {false, false, false}},
+       true},
+      {"human out does not end it", 2, {{true, false, true}, {false, true, false}}, false},
+      {"two humans, one finished", 3, {{true, true, false}, {true, false, false}, {false, true, false}}, false},
+      {"computers only, one running", 3, {{false, true, false}, {false, false, true}, {false, false, false}}, false},
+      {"computers only, finished or out", 3, {{false, true, false}, {false, false, true}, {false, true, false}}, true},
+  };
+  for (const stEndCase &c : a_stCases) EXPECT_EQ(fn_bEndRuleHolds(c.lCars, c.a_stCars), c.bEnds) << c.szName;
+}
+
+struct stClickCase {
+  uint8_t ucExitCode;
+  int32_t lSoundRequest;
+  uint8_t ucState;
+};
+
+TEST(GameState, AClickInTheMenusLeadsWhereTheExitCodeSays) {
+  const stClickCase a_stCases[] = {
+      {0, 0, C_ucStateMenuFrame},      {3, 0, C_ucStateQuit}, {2, 0, C_ucStateLaunch}, {1, 1, C_ucStateSoundPanel},
+      {1, 2, C_ucStateSoundPanelBack}, {1, 0, C_ucStateQuit}, {1, 3, C_ucStateQuit},
+  };
+  for (const stClickCase &c : a_stCases)
+    EXPECT_EQ(fn_ucStateAfterClick(c.ucExitCode, c.lSoundRequest), c.ucState)
+        << int(c.ucExitCode) << "/" << c.lSoundRequest;
+}
+
+struct stPassCase {
+  uint8_t ucState;
+  uint8_t ucMouse; // mouse bits before the pass
+  uint8_t ucNext;
+};
+
+TEST(GameState, OnePassOfEachStateWithoutRaceWork) {
+  const stPassCase a_stCases[] = {
+      {C_ucStateLeftDown, 0, C_ucStateMenuFrame},
+      {C_ucStateRightDown, 0, C_ucStateMenuFrame},
+      {C_ucStateRightUp, 0, C_ucStateMenuFrame},
+      {3, 0, 3},
+      {10, 0, 10},
+      {13, 0, 13},
+      {24, 0, 24},
+      // The menu frame turns mouse events into states; a right event replaces a left one.
+      {C_ucStateMenuFrame, C_ucMouseLeftEvent | C_ucMouseLeftDown, C_ucStateLeftDown},
+      {C_ucStateMenuFrame, C_ucMouseLeftEvent, C_ucStateLeftUp},
+      {C_ucStateMenuFrame, C_ucMouseLeftEvent | C_ucMouseRightEvent | C_ucMouseRightDown, C_ucStateRightDown},
+      {C_ucStateMenuFrame, C_ucMouseRightEvent, C_ucStateRightUp},
+      {C_ucStateMenuFrame, 0, C_ucStateMenuFrame},
+  };
+  g_bWindowActive = 1;
+  Menu_fn_vClose(); // a closed menu engine clicks nothing itself
+  for (const stPassCase &c : a_stCases) {
+    g_ucGameState = c.ucState;
+    g_ucMouseButtons = c.ucMouse;
+    fn_vGameStatePass();
+    EXPECT_EQ(g_ucGameState, c.ucNext) << int(c.ucState) << " with mouse " << int(c.ucMouse);
+    EXPECT_EQ(g_ucMouseButtons & (C_ucMouseLeftEvent | C_ucMouseRightEvent), 0) << int(c.ucState);
+  }
+  // The sound panel without a panel library: the driver's own set-up, then back.
+  MENUSON_fn_vGetMenuInfo = nullptr;
+  g_ucGameState = C_ucStateSoundPanel;
+  fn_vGameStatePass();
+  EXPECT_EQ(g_ucGameState, C_ucStateSoundPanelBack);
+  EXPECT_EQ(g_lSoundMenuRequest, 3);
+  fn_vGameStatePass();
+  EXPECT_EQ(g_ucGameState, C_ucStateMenuFrame);
+  EXPECT_EQ(g_lSoundMenuRequest, 0);
+  // An inactive window's menu pass does nothing.
+  g_bWindowActive = 0;
+  g_ucMouseButtons = C_ucMouseLeftEvent;
+  fn_vGameStatePass();
+  EXPECT_EQ(g_ucGameState, C_ucStateMenuFrame);
+  g_ucMouseButtons = 0;
+  g_bWindowActive = 1;
+}
+
+// The sample installation, written once for the race tests of this program.
+const std::string &fn_szSample() {
+  static std::string s_szSample;
+  if (s_szSample.empty()) {
+    s_szSample = TST_fn_szTestFolder("race_flow_") + "sample";
+    std::filesystem::create_directories(s_szSample);
+    const std::string szTool = std::string(ZARN_BIN_DIR) + "/sampledata";
+    if (std::system(("\"" + szTool + "\" \"" + s_szSample + "\" > /dev/null").c_str()) != 0) s_szSample.clear();
+  }
+  return s_szSample;
+}
+
+std::string fn_szRunRace(const std::string &szBinDir, const std::string &szArgs) {
+  const std::string szCommand = "\"" + szBinDir + "/race\" \"" + fn_szSample() + "\" " + szArgs + " 2>&1";
+  std::string szOut;
+  if (FILE *p_xPipe = popen(szCommand.c_str(), "r")) {
+    char a_cLine[256];
+    while (std::fgets(a_cLine, sizeof a_cLine, p_xPipe)) szOut += a_cLine;
+    pclose(p_xPipe);
+  }
+  return szOut;
+}
+
+std::string fn_szHashLine(const std::string &szOut) {
+  const size_t ulAt = szOut.rfind("hash ");
+  return ulAt == std::string::npos ? "" : szOut.substr(ulAt);
+}
+
+// 21 computer drivers and one human on a key script, through the state machine from
+// the menus' launch to the results and the menus' quit.
+TEST(HeadlessRace, TwentyOneComputersAndAScriptedHumanRunFromLaunchToResults) {
+  ASSERT_FALSE(fn_szSample().empty());
+  const std::filesystem::path xHere = std::filesystem::current_path();
+  setenv("ZARN_CONFIG_DIR", (fn_szSample() + "/config").c_str(), 1);
+  std::filesystem::current_path(fn_szSample());
+  RAC_fn_vStartGame(false);
+  PLT_fn_bWriteProfileString("Z9", "Z9TMP_NBCONC", "21", g_szIniFile);
+  PLT_fn_bWriteProfileString("Z9", "Z9TMP_NBTOURS", "1", g_szIniFile);
+  g_ulRaceSeed = 7;
+  g_lPendingMenuHumans = 1;
+  g_lPendingRacesChosen = 0;
+  const int32_t lStarts = g_lPendingMenuStarts;
+  fn_vStartGameLoop();
+  bool bHandedOver = false;
+  uint64_t ullFrames = 0;
+  int32_t lSettling = -1;
+  while (g_ucGameState != C_ucStateQuit && ullFrames < 200000) {
+    if (g_ucGameState == C_ucStateRaceFrame) {
+      if (lSettling < 0) lSettling = g_lSettlingSteps;
+      // The human holds the accelerate key, then lets the computer drive after 60 s.
+      if (!g_a_ucKeyState[g_a_ucControlKeys[0]]) PLT_fn_vQueueKeyEvent(g_a_ucControlKeys[0], true);
+      g_a_ucKeyState[g_a_ucControlKeys[0]] = 0x80;
+      if (!bHandedOver && g_rRaceTime > 60 * C_rOne && !fn_bCompetitorFinished(0)) {
+        bHandedOver = true;
+        fn_vHandPlayerCarToComputer(&g_a_stCompetitor[0]);
+      }
+      PLT_fn_vAdvanceVirtualClock(ullFrames % 3 == 0 ? 16 : 17);
+      ++ullFrames;
+    }
+    fn_vGameStatePass();
+  }
+  g_a_ucKeyState[g_a_ucControlKeys[0]] = 0;
+  PLT_fn_vQueueKeyEvent(g_a_ucControlKeys[0], false);
+  std::filesystem::current_path(xHere);
+  ASSERT_EQ(g_ucGameState, C_ucStateQuit) << "the game quits from the menus after the results";
+  EXPECT_EQ(g_lPendingMenuStarts - lStarts, 2) << "menus started before the race and after it";
+  EXPECT_EQ(g_bInRace.load(), 0);
+  // The race's display mode (4) steps at 1/70 s: 2.0 s of settling in steps of two
+  // nominal frames of 936 is 71 steps (61 at 1/60 s).
+  EXPECT_EQ(g_lNominalStep, 936);
+  EXPECT_EQ(lSettling, 71);
+  ASSERT_EQ(g_lNbRaceHumans + g_lNbRaceComputers, 22);
+  EXPECT_TRUE(fn_bIsHumanCar(&g_a_stCompetitor[0]) || g_a_stCompetitor[0].lComputerDrivesPlayer) << "humans first";
+  ASSERT_EQ(g_lNbRaceResults, 22);
+  // Every car finished or is out for a stated reason; finishers come first, in order.
+  tdrReal rLast = 0;
+  bool bFinishers = true;
+  int32_t lFinished = 0;
+  for (int32_t r = 0; r < g_lNbRaceResults; ++r) {
+    const int32_t i = g_a_lRaceResult[r];
+    const std::string szStatus = RAC_fn_szStatus(i);
+    EXPECT_TRUE(szStatus == "finished" || szStatus.rfind("retired:", 0) == 0) << i << " " << szStatus;
+    if (fn_bCompetitorFinished(i)) {
+      EXPECT_TRUE(bFinishers) << "a finisher after a car that did not finish";
+      EXPECT_GE(fn_rFinishTime(i), rLast) << "finishing order";
+      rLast = fn_rFinishTime(i);
+      ++lFinished;
+    } else {
+      bFinishers = false;
+    }
+  }
+  EXPECT_GE(lFinished, 11) << "most of the field completes the distance";
+  EXPECT_TRUE(fn_bCompetitorFinished(0)) << "the human's car is driven to the finish";
+
+  // The race program gives the same result for the same seed, twice and in this build.
+  const std::string szArgs = "--seed 7 --computers 21 --laps 1 --human --max-seconds 60";
+  const std::string szFirst = fn_szRunRace(ZARN_BIN_DIR, szArgs);
+  EXPECT_NE(szFirst.find("pos car"), std::string::npos) << szFirst;
+  EXPECT_EQ(fn_szRunRace(ZARN_BIN_DIR, szArgs), szFirst);
+  if (const char *szRelease = std::getenv("ZARN_RELEASE_BIN")) {
+    EXPECT_EQ(fn_szHashLine(fn_szRunRace(szRelease, szArgs)), fn_szHashLine(szFirst));
+  }
+}
+
+} // namespace

@@ -1,0 +1,121 @@
+// Sound configuration "SND_Qvx.INI" and the choice of the sample driver, as a table of
+// configurations and the library each one gives.
+#include <gtest/gtest.h>
+
+#include "core/erm.h"
+#include "platform/plat_dynlib.h"
+#include "snd/src/snd_drivers.h"
+#include "snd/src/snd_kernel.h"
+#include "tests/snd/snd_test_folder.h"
+
+namespace {
+
+class SndConfigTest : public SndFolderTest {
+protected:
+  void SetUp() override {
+    SndFolderTest::SetUp();
+    if (g_ucSndModuleId == ERM_C_ucNotRegistered) SND_fn_vInitErrorSnd();
+    fn_vReset();
+    std::filesystem::create_directories("Qvx/dll");
+    for (const char *szLib : {"tstbvd.dll", "tsmbvd.dll"})
+      std::filesystem::copy_file(std::string(ZARN_BIN_DIR) + "/" + szLib, std::string("Qvx/dll/") + szLib);
+    SND_fn_vSetSoftDirectory((m_szFolder + "\\Qvx\\dll").c_str());
+  }
+  void TearDown() override {
+    fn_vReset();
+    SND_fn_vSetSoftDirectory(".");
+    SndFolderTest::TearDown();
+  }
+  void fn_vReset() {
+    SND_fn_vFreeDrivers();
+    g_hModuleWav = g_hModuleCd = g_hModuleMpeg = nullptr;
+    SND_fn_vResetDriverBindings();
+    g_bSoundOn = g_bMpegOn = g_bCdOn = g_bWavOn = 1;
+    g_uwSndLastError = 0;
+    g_szSndLastErrorText[0] = '\0';
+    tdrReal rSat = 3 * C_rOne, rFade = 8 * C_rOne;
+    SND_fn_vSetDistanceForVolume(&rSat, &rFade);
+  }
+  // "tst", "tsm" or "" for the library the sample family got.
+  static std::string fn_szChosen(void *p_vModule) {
+    std::string szPath = SND_fn_szModulePath(p_vModule);
+    if (p_vModule == nullptr) return "";
+    return szPath.size() >= 10 ? szPath.substr(szPath.size() - 10, 3) : szPath;
+  }
+  stSndInitRecord m_stInit{PLT_fn_p_vGetProgramModule(), nullptr, nullptr};
+};
+
+struct stConfigCase {
+  const char *szName;
+  const char *szIni; // nullptr: no configuration file
+  const char *szSampleDriver;
+  uint16_t uwError; // the last warning raised, 0 for none
+};
+
+TEST_F(SndConfigTest, TheSampleFamilyGetsTheLibraryItsSectionChooses) {
+  const stConfigCase a_stCases[] = {
+      {"missing configuration", nullptr, "", 0},
+      {"unconditional", "[DLL_Sxd]\nUnconditionnal=tst\nDefault=tsm\n", "tst", 0},
+      {"unconditional None is absent", "[DLL_Sxd]\nUnconditionnal=None\nDefault=tsm\n", "tsm", 0},
+      {"no test: default", "[DLL_Sxd]\nFile0=tst\nDefault=tsm\n", "tsm", 0},
+      {"program's own test", "[DLL_Sxd]\nTest0=_SND_fn_bTestSnd_Win32@0\nFile0=tst\nDefault=tsm\n", "tst", 0},
+      {"test library: first fails, second passes",
+       "[DLL_Test]\nFile0=tst\n[DLL_Sxd]\nTest0=TST_fn_bTestNo\nFile0=tsm\nTest1=TST_fn_bTestYes\nFile1=tst\n", "tst",
+       0},
+      {"a passing test without its file ends the search",
+       "[DLL_Test]\nFile0=tst\n[DLL_Sxd]\nTest0=TST_fn_bTestYes\nTest1=_SND_fn_bTestSnd_Win32@0\nFile1=tst\n"
+       "Default=tsm\n",
+       "", 0},
+      {"test nobody exports", "[DLL_Sxd]\nTest0=TST_fn_bTestYes\nFile0=tst\nDefault=tsm\n", "tsm",
+       C_uwSndErrTestMissing},
+      {"test libraries stop at the first absent key",
+       "[DLL_Test]\nFile0=nolib\nFile2=tst\n[DLL_Sxd]\nTest0=TST_fn_bTestYes\nFile0=tst\n", "", C_uwSndErrTestMissing},
+      {"sound off", "[Options]\nSound_ON_OFF=OFF\n[DLL_Sxd]\nUnconditionnal=tst\n", "", 0},
+      {"sample family off", "[Options]\nWAV_ON_OFF=OFF\n[DLL_Sxd]\nUnconditionnal=tst\n", "", 0},
+      {"switches compare case-sensitively", "[Options]\nWAV_ON_OFF=off\n[DLL_Sxd]\nUnconditionnal=tst\n", "tst", 0},
+      {"library that does not load", "[DLL_Sxd]\nUnconditionnal=nolib\n", "", C_uwSndErrLibraryNotLoaded},
+      {"names stay in the soft directory", "[DLL_Sxd]\nUnconditionnal=../dll/tst\n", "", C_uwSndErrLibraryNotLoaded},
+  };
+  for (const stConfigCase &st : a_stCases) {
+    fn_vReset();
+    std::filesystem::remove("Qvx/dll/SND_Qvx.INI");
+    if (st.szIni != nullptr) fn_vWriteText("Qvx/dll/SND_Qvx.INI", st.szIni);
+    SND_fn_vInitDrivers(&m_stInit);
+    EXPECT_EQ(fn_szChosen(g_hModuleWav), st.szSampleDriver) << st.szName;
+    EXPECT_EQ(g_uwSndLastError, st.uwError) << st.szName;
+    EXPECT_EQ(SND_fn_vGetHModuleWav(), g_hModuleWav) << st.szName;
+    // Without a library the family runs on its stubs; with one, on the library.
+    EXPECT_EQ(g_a_stSxdFunctions[E_SND_fn_lPlaySxd].p_fnFunction == g_a_p_fnSxdStubs[E_SND_fn_lPlaySxd],
+              g_hModuleWav == nullptr)
+        << st.szName;
+    EXPECT_EQ(g_hModuleCd, nullptr) << st.szName;
+    EXPECT_EQ(g_hModuleMpeg, nullptr) << st.szName;
+  }
+}
+
+TEST_F(SndConfigTest, DistanceAndSupervisorOptions) {
+  struct {
+    const char *szIni;
+    tdrReal rSat, rFade;
+    int32_t bSupervisor;
+  } a_stCases[] = {
+      {"[Options]\nSXD_DIST_SATUR=5\nSXD_DIST_FADE=20.5\nSUPERVISATER_ON_OFF=ON\n", 5 * C_rOne,
+       20 * C_rOne + C_rOne / 2, 1},
+      {"[Options]\nSXD_DIST_SATUR=5\nSUPERVISATER_ON_OFF=on\n", 3 * C_rOne, 8 * C_rOne, 0},
+      {"[Options]\nSXD_DIST_SATUR=5\nSXD_DIST_FADE=x\n", 3 * C_rOne, 8 * C_rOne, 0},
+  };
+  for (const auto &st : a_stCases) {
+    fn_vReset();
+    fn_vWriteText("Qvx/dll/SND_Qvx.INI", st.szIni);
+    SND_fn_vInitDrivers(&m_stInit);
+    EXPECT_EQ(g_rSndSaturationDistance, st.rSat) << st.szIni;
+    EXPECT_EQ(g_rSndFadeLength, st.rFade) << st.szIni;
+    EXPECT_EQ(g_bSndSupervisorSetting, st.bSupervisor) << st.szIni;
+  }
+  tdrReal rSat = -1, rFade = -1;
+  SND_fn_vReadDistanceSettings(&rSat, &rFade);
+  EXPECT_EQ(rSat, 5 * C_rOne);
+  EXPECT_EQ(rFade, -1); // a value that does not read as a number leaves the caller's
+}
+
+} // namespace

@@ -1,0 +1,116 @@
+// Sound kernel errors and memory: report files, fatal and warning codes, the busy boxes,
+// the accounting of the plain memory functions and the engine blocks.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "core/erm.h"
+#include "core/mmg.h"
+#include "platform/plat_window.h"
+#include "snd/src/snd_kernel.h"
+#include "tests/snd/snd_test_folder.h"
+
+namespace {
+
+class SndKernelTest : public SndFolderTest {
+protected:
+  void SetUp() override {
+    SndFolderTest::SetUp();
+    if (g_ucSndModuleId == ERM_C_ucNotRegistered) SND_fn_vInitErrorSnd();
+    g_stSndAccounting = {};
+  }
+  static std::string fn_szRead(const char *szName) {
+    std::ifstream xIn(szName, std::ios::binary);
+    std::stringstream xText;
+    xText << xIn.rdbuf();
+    return xText.str();
+  }
+};
+
+TEST_F(SndKernelTest, EveryWarningWritesTheNextReportFileAndNeverStaysPending) {
+  for (int i = 0; i < 10; ++i) SND_fn_vDisplayError(C_uwSndErrNoVoice, "");
+  EXPECT_EQ(fn_lCountReports(), 10);
+  EXPECT_TRUE(std::filesystem::exists("SNDdbg9.txt"));
+  EXPECT_EQ(Erm_fn_uwGetLastError(g_ucSndModuleId, C_ulSndErrorOwner), 0);
+  std::string szReport = fn_szRead("SNDdbg0.txt");
+  EXPECT_EQ(szReport.rfind("Report file created ", 0), 0u);
+  for (const char *szPiece :
+       {"\n\n\nEVENTS LIST***************************\n", "\nVOICES LIST***************************\n"})
+    EXPECT_NE(szReport.find(szPiece), std::string::npos) << szPiece;
+  EXPECT_EQ(szReport.substr(szReport.size() - 32), "\nEND***************************\n");
+}
+
+TEST_F(SndKernelTest, WithAllReportNumbersTakenNothingIsWrittenAndTheErrorIsStillRaised) {
+  for (int i = 0; i < 1000; ++i) fn_vWriteText("SNDdbg" + std::to_string(i) + ".txt", "old");
+  SND_fn_vDisplayError(C_uwSndErrFileNotFound, "File x cannot be found in any DataDirectory");
+  EXPECT_EQ(fn_lCountReports(), 1000);
+  EXPECT_EQ(fn_szRead("SNDdbg0.txt"), "old");
+  EXPECT_EQ(g_uwSndLastError, C_uwSndErrFileNotFound);
+  EXPECT_STREQ(g_szSndLastErrorText, "File x cannot be found in any DataDirectory");
+}
+
+TEST_F(SndKernelTest, CodesUpToSixEndTheProcess) {
+  for (uint16_t uwCode : {1, 6})
+    EXPECT_EXIT(SND_fn_vDisplayError(uwCode, "why"), ::testing::ExitedWithCode(255), "fatal error") << uwCode;
+  SND_fn_vDisplayError(7, "a warning");
+  EXPECT_EQ(g_uwSndLastError, 7);
+}
+
+TEST_F(SndKernelTest, BusyBoxesAnswerIgnoreUnlessAbortOrRetry) {
+  char szCaption[64];
+  EXPECT_EQ(snd_erreur_init(0), 3); // the unattended box gives its default
+  PLT_fn_ulGetLastMessageBox(nullptr, 0, szCaption, sizeof szCaption);
+  EXPECT_STREQ(szCaption, "Sound-Driver is busy");
+  EXPECT_EQ(SND_fn_iErreurInit(0), 3);
+  PLT_fn_ulGetLastMessageBox(nullptr, 0, szCaption, sizeof szCaption);
+  EXPECT_STREQ(szCaption, "CD-Driver is busy");
+}
+
+TEST_F(SndKernelTest, PlainAllocationsAreAccountedWithTheirPeak) {
+  void *p_vA = SND_fn_pvMallocSnd(100);
+  void *p_vB = SND_fn_pvMallocSnd(50);
+  EXPECT_EQ(g_stSndAccounting.lLive, 2);
+  EXPECT_EQ(g_stSndAccounting.ulPeak, 150u);
+  EXPECT_EQ(g_stSndAccounting.lAtPeak, 2);
+  SND_fn_vFreeSnd(p_vA);
+  EXPECT_EQ(g_stSndAccounting.ulCurrent, 50u);
+  p_vB = SND_fn_pvReAllocSnd(p_vB, 300);
+  EXPECT_EQ(g_stSndAccounting.lLive, 1);
+  EXPECT_EQ(g_stSndAccounting.ulPeak, 300u);
+  EXPECT_EQ(g_stSndAccounting.lAtPeak, 1); // live accounted allocations when the peak was last raised
+  // The block-index family, block 255 (the heap), is not accounted; freeing an unknown
+  // pointer through the plain free releases it and changes no counter.
+  void *p_vEx = SND_fn_pvMallocSndEx(C_ucMemDynamicMode, 64);
+  ASSERT_NE(p_vEx, nullptr);
+  EXPECT_EQ(g_stSndAccounting.ulCurrent, 300u);
+  SND_fn_vFreeSnd(p_vEx);
+  EXPECT_EQ(g_stSndAccounting.ulCurrent, 300u);
+  EXPECT_EQ(g_stSndAccounting.lLive, 1);
+  SND_fn_vFreeSnd(p_vB);
+  SND_fn_vWriteMemoryReport();
+  EXPECT_NE(fn_szRead("sndmemrp.txt").find("Maximum of 300 bytes segmented in 1 blocks\r\n\r\n"), std::string::npos);
+}
+
+TEST_F(SndKernelTest, EngineBlocksServeTheBlockIndexFamily) {
+  SND_fn_vInitMallocSnd();
+  void *p_v0 = SND_fn_pvMallocSndEx(0, 1000);
+  void *p_v1 = SND_fn_pvMallocSndEx(1, 20000); // larger than block 1
+  EXPECT_NE(p_v0, nullptr);
+  EXPECT_EQ(p_v1, nullptr);
+  EXPECT_EQ(g_uwSndLastError, C_uwSndErrMemory);
+  g_uwSndLastError = 0;
+  EXPECT_EQ(SND_fn_pvMallocSndEx(7, 16), nullptr); // no such block
+  EXPECT_EQ(g_uwSndLastError, C_uwSndErrMemory);
+  p_v0 = SND_fn_pvReAllocSndEx(0, p_v0, 2000);
+  EXPECT_NE(p_v0, nullptr);
+  SND_fn_vFreeSndEx(0, p_v0);
+  SND_fn_vResizeMemoryBlockSnd(1, 40000);
+  p_v1 = SND_fn_pvMallocSndEx(1, 20000);
+  EXPECT_NE(p_v1, nullptr);
+  EXPECT_EQ(g_stSndAccounting.lLive, 0);
+  SND_fn_vDesInitMallocSnd();
+  EXPECT_TRUE(std::filesystem::exists("sndmemrp.txt"));
+}
+
+} // namespace

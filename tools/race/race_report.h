@@ -1,0 +1,108 @@
+// The game started without its window for headless races (the race program, the
+// tests and the benchmark), and the report of a race: classification, best laps and a
+// hash of the final state.
+#pragma once
+#include <cinttypes>
+#include <cstdint>
+#include <cstdio>
+
+#include "core/maths.h"
+#include "core/mmg.h"
+#include "core/settings.h"
+#include "core/shell.h"
+#include "platform/board.h"
+#include "platform/plat_clock.h"
+#include "race/competitor.h"
+#include "race/game_state.h"
+#include "race/game_thread.h"
+#include "race/race_end.h"
+#include "race/race_pending.h"
+#include "race/classification.h"
+#include "race/race_state.h"
+#include "race/roster.h"
+#include "render/machines/pc/voodoo/glide_device.h"
+#include "sim/car.h"
+
+// The start-up of the shell and the game thread's one-time initialisation, without
+// the window: settings from the installation in the current folder, the board, the
+// memory blocks, dictionaries, roster and event types. The clock is virtual.
+inline void RAC_fn_vStartGame(bool bDraw) {
+  static bool s_bStarted = false;
+  PLT_fn_vEnableVirtualClock(true);
+  g_bDrawRaceFrames = bDraw ? 1 : 0;
+  // No window: the game runs as if its window had the focus.
+  g_bWindowActive = 1;
+  if (s_bStarted) return;
+  s_bStarted = true;
+  MEM_fn_vInitModule();
+  fn_vInitMathTables();
+  char szCommandLine[2] = "";
+  fn_vReadStartupSettings(szCommandLine);
+  BRD_fn_vSetBoardAbsent(false);
+  BRD_fn_vSetWindowOpenFails(false);
+  grGlideInit();
+  g_bGlideFirstOpen = 1;
+  fn_vOpenDefaultGlideWindow();
+  fn_vSetDefaultPlayerControls();
+  fn_vInitMemoryBlocks();
+  fn_vInitGameOnce();
+  if (!g_a_stMemoryBlocks[C_ucGameBlockRace].p_ucBegin)
+    MEM_fn_vCreateBlock(&g_a_stMemoryBlocks[C_ucGameBlockRace], C_a_ulGameBlockSize[C_ucGameBlockRace]);
+  MEM_fn_vSelectBlock(C_ucGameBlockRace, &g_a_stMemoryBlocks[C_ucGameBlockRace]);
+}
+
+// FNV-1a over the simulated values of every race car (no pointers) and the clock.
+inline uint64_t RAC_fn_ullRaceHash() {
+  uint64_t h = 1469598103934665603ull;
+  auto fn_vMix = [&h](int32_t l) {
+    for (int k = 0; k < 4; ++k) {
+      h ^= static_cast<uint8_t>(static_cast<uint32_t>(l) >> (8 * k));
+      h *= 1099511628211ull;
+    }
+  };
+  auto fn_vVec = [&](const stVector &v) { fn_vMix(v.x), fn_vMix(v.y), fn_vMix(v.z); };
+  fn_vMix(g_rRaceTime);
+  for (int32_t i = 0; i < g_lNbRaceHumans + g_lNbRaceComputers && i < C_lNbMaxCompetitors; ++i) {
+    const stMeca &m = g_ax_stCars[i].stMeca_;
+    fn_vVec(m.stPosition);
+    for (const stVector &r : m.stOrientation.a_stRow) fn_vVec(r);
+    fn_vVec(m.stVelocity);
+    fn_vVec(m.stAngularVelocity);
+    fn_vMix(m.rEngineSpeed), fn_vMix(m.ucGear), fn_vMix(m.rFuel);
+    for (const stWheel &w : m.ax_stWheel) fn_vVec(w.stContactPoint), fn_vMix(w.stLocalOffset.z);
+    fn_vMix(fn_rFinishTime(i)), fn_vMix(fn_rBestLapTime(i));
+  }
+  return h;
+}
+
+inline const char *RAC_fn_szStatus(int32_t lComp) {
+  if (fn_bCompetitorFinished(lComp)) return "finished";
+  const stCompetitor &c = g_a_stCompetitor[lComp];
+  if (c.aucFlags[1] & 1) return "retired: withdrawn by its driver";
+  if (c.lFailureLevel >= 3) return "retired: breakdown or damage put it out of the race";
+  return "not classified: still running at the time limit";
+}
+
+inline void RAC_fn_vPrintReport(FILE *p_xOut, uint64_t ullFrames) {
+  std::fprintf(p_xOut, "race: %d cars, %d laps, %" PRIu64 " frames, race time %.3f s\n",
+               static_cast<int>(g_lNbRaceHumans + g_lNbRaceComputers), static_cast<int>(g_lRaceLaps), ullFrames,
+               fn_dFromReal(g_rRaceTime));
+  std::fprintf(p_xOut, "pos car driver          kind      laps   time      best lap  status\n");
+  for (int32_t r = 0; r < g_lNbRaceResults; ++r) {
+    const int32_t i = g_a_lRaceResult[r];
+    const stCompetitor &c = g_a_stCompetitor[i];
+    const char *szModel = c.p_stRosterDriver ? c.p_stRosterDriver->szCarModel : "?";
+    std::fprintf(p_xOut, "%3d %3d %-15s %-9s %4d %9.3f %9.3f  %s\n", static_cast<int>(r + 1), static_cast<int>(i),
+                 szModel, (fn_bIsHumanCar(&c) || c.lComputerDrivesPlayer) ? "human" : "computer",
+                 static_cast<int>(fn_lLapsCompleted(i)), fn_dFromReal(fn_rFinishTime(i)),
+                 fn_dFromReal(fn_rBestLapTime(i)), RAC_fn_szStatus(i));
+  }
+  int32_t lBest = -1;
+  for (int32_t r = 0; r < g_lNbRaceResults; ++r) {
+    const int32_t i = g_a_lRaceResult[r];
+    if (fn_rBestLapTime(i) > 0 && (lBest < 0 || fn_rBestLapTime(i) < fn_rBestLapTime(lBest))) lBest = i;
+  }
+  if (lBest >= 0)
+    std::fprintf(p_xOut, "best lap: car %d %.3f s\n", static_cast<int>(lBest), fn_dFromReal(fn_rBestLapTime(lBest)));
+  std::fprintf(p_xOut, "hash %016" PRIx64 "\n", RAC_fn_ullRaceHash());
+}
