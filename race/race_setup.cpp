@@ -217,6 +217,9 @@ void fn_vStartRace() {
   fn_vAssignPlayerViews();
   g_lNbRaceHumans = g_lNbHumans;
   g_lNbRaceComputers = g_lNbComputerDrivers;
+  fn_vInitRaceCameras();
+  fn_vInitFirstPlayerView();
+  fn_vResetAudibleCars();
   fn_vSeedRaceRandom(g_ulRaceSeed);
   fn_vInitRaceTiming();
   fn_vInitClassification();
@@ -241,6 +244,7 @@ void fn_vStartRace() {
     }
   }
   g_bStartSettling = 0;
+  fn_vPlaceRaceViews();
   for (int32_t i = 0; i < g_lNbCompetitors && i < C_lNbMaxCompetitors; ++i) {
     const stMeca &m = g_ax_stCars[i].stMeca_;
     tdrReal rLowest = m.ax_stWheel[0].stLocalOffset.z;
@@ -273,6 +277,9 @@ int32_t fn_lLoadRace(const char *szCircuitFile, int32_t, int32_t, int32_t, stCar
   char szTrack[300];
   fn_vSetFileExtension(szTrack, sizeof szTrack, szCircuitFile, "TR6");
   fn_vReadBinaryCircuit(szTrack, 0);
+  fn_vInitRaceCameras();
+  fn_vStoreViewCamera(0, C_lStoreCamera | C_lStoreParameters);
+  if (g_bSplitScreen) fn_vStoreViewCamera(1, C_lStoreCamera | C_lStoreParameters);
   fn_vInitRaceEffects();
   fn_vDrawLoadingProgress(55);
   fn_vResetElapsedTime();

@@ -7,6 +7,7 @@
 
 #include "core/shell.h"
 #include "race/race_pending.h"
+#include "sim/car.h"
 #include "snd/src/snd_kernel.h"
 
 void fn_vDesInitGameSound() {
@@ -63,3 +64,12 @@ extern "C" void dbgSND_fn_vSetParVoiceSample(tdlSndVoice, const stSxdVoiceParam 
   ++g_lPendingSupervisorVoiceReports;
 }
 extern "C" void dbgSND_fn_vDelVoiceSample(tdlSndVoice) { ++g_lPendingSupervisorVoiceReports; }
+
+// Stops every sound of the car and clears its engine-loop bits, so the engine sound
+// starts again when the car may sound once more.
+bool fn_bStopCarSounds(stCompetitor *p_stComp) {
+  if (!p_stComp || !p_stComp->p_stCar) return true;
+  SND_fn_vStopObjectEvents(static_cast<uint32_t>(p_stComp->p_stCar->lCarIndex));
+  p_stComp->p_stCar->stMeca_.ucMecaFlags &= static_cast<uint8_t>(~(C_ucMecaEngineOnLoad | C_ucMecaEngineOffLoad));
+  return true;
+}
