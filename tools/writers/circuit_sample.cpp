@@ -399,8 +399,9 @@ stWrtCircuit WRT_fn_stMakeSampleCircuit() {
   for (int i = 0; i < 2; ++i)
     stC.a_stAnimPositions.push_back({static_cast<int16_t>(i), 0, 10, fn_stV(60 + 10 * i, 16, 0), {}});
 
-  // Trackside cameras round the loop, camera k at the start of the k-th sixth of the lap;
-  // the lines lie at the first, third and fifth. Set 0 hands a car on by distance to
+  // Trackside cameras round the loop, camera k at the start of the k-th sixth of the lap,
+  // beside the road on the right, looking across it and a little down;
+  // the three lines stand by cameras 0, 2 and 4. Set 0 hands a car on by distance to
   // fixed cameras, set 1 the same with zooming ones; the TV set 2 switches at the lines
   // only: after line i the zoom camera 2i + 1 in the middle of the stretch that follows.
   stWrtCameras &stCams = stC.stCameras;
@@ -409,7 +410,7 @@ stWrtCircuit WRT_fn_stMakeSampleCircuit() {
   for (int i = 0; i < 6; ++i) {
     const stStation &stS = a_stSt[i * iNbSlices / 6];
     stCams.a_stCameras.push_back(
-        {fn_stAt(stS, -dW - 5, 4), fn_stV(0, 0.1, stS.dHeading), {0, 110000, fn_rFromFloat(40)}});
+        {fn_stAt(stS, -dW - 5, 4), fn_stV(stS.dHeading + C_dPi, -0.15, 0), {0, 110000, fn_rFromFloat(40)}});
   }
   stWrtCameraSet stSet;
   for (int i = 0; i < 6; ++i) stSet.a_aEntries.push_back({1, 0, 1, 1});
