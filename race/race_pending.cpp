@@ -50,7 +50,6 @@ uint8_t g_bClassificationRefresh;
 
 // ---- event actions, game phases, animation positions ----
 
-int32_t g_lView0Competitor = -1;
 uint8_t g_ucView0EnvDisplay = 0;
 int32_t g_a_lPendingActionCalls[C_lNbPendingActions];
 

@@ -64,8 +64,7 @@ void fn_vStopBodyParticles(int32_t lCar);
 
 // Display state.
 
-extern int32_t g_lView0Competitor;  // competitor followed by view 0, -1 none
-extern uint8_t g_ucView0EnvDisplay; // the view's current environment-display flag
+extern uint8_t g_ucView0EnvDisplay; // view 0's current environment-display flag
 
 // Replay playback flag of the replays.
 extern uint8_t g_ucReplayPlaying;

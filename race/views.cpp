@@ -206,6 +206,10 @@ void fn_vSwapFrame() {
   grBufferSwap(1);
 }
 
+void fn_vDrawViewOverlays() {
+  if (g_lRaceStartState != 0) fn_vDrawStartCountdown(g_ucCurrentView);
+}
+
 void fn_vSkipBufferSwaps(int32_t lCount) { g_lSwapSkipCount = lCount; }
 
 int32_t fn_lViewFollowedCar(int32_t lView) { return fn_bValidView(lView) ? Table_Joueurs[lView].lFollowed & 0xFF : -1; }

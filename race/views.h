@@ -50,6 +50,8 @@ int32_t fn_lRunningCarOrPrevious(int32_t lCar);
 void fn_vClearFrame();
 void fn_vDrawRaceViews();
 void fn_vSwapFrame();
+// The start countdown of the current view while the start sequence runs.
+void fn_vDrawViewOverlays();
 
 // The competitor a view follows (-1 for no such view); the view's type; a new type for
 // the view's car-bound camera, its parameters stored into the record.
