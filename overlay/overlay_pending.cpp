@@ -1,6 +1,5 @@
-// Stand-ins for the video player and the fonts until the overlay subsystem is built:
-// no video ever plays, the cursor font is a small built-in one, and no bitmap font is
-// loaded, so the lookup finds none and drawing draws nothing.
+// Stand-ins for the video player and the menus' cursor font until they are built: no
+// video ever plays and the cursor font is a small built-in one.
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -9,7 +8,6 @@
 #include "core/shell_util.h"
 #include "race/race_pending.h"
 #include "race/race_state.h"
-#include "overlay/overlay_pending.h"
 
 std::atomic<int32_t> g_bVideoPlaying;
 std::atomic<int32_t> g_bVideoPaused;
@@ -88,10 +86,6 @@ void FNT_fn_vDrawGlyph(uint16_t *p_uwBuffer, long lPitch, long lX, long lY, cons
     }
 }
 
-int32_t FNT_fn_lFindFont(const char *) { return -1; }
-
-void FNT_fn_vDrawText(int32_t, int32_t, int32_t, const char *, int32_t) {}
-
 // Videos play nothing; the start countdown puts the lights out 3 s into the race.
 void VID_fn_vPlayVideo(const char *, int32_t) {}
 void fn_vDrawStartCountdown(int32_t) {
@@ -99,5 +93,3 @@ void fn_vDrawStartCountdown(int32_t) {
 }
 void fn_vToggleHudTimes() {}
 void fn_vRequestHudMenu() {}
-int32_t g_lOverlayLayouts = 0;
-void HAB_fn_vLayoutOverlay() { ++g_lOverlayLayouts; }
