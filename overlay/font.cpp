@@ -6,6 +6,7 @@
 #include "core/error.h"
 #include "core/ksbf.h"
 #include "overlay/hud_actions.h"
+#include "overlay/hud_fade.h"
 #include "platform/board.h"
 #include "render/machines/pc/voodoo/glide_device.h"
 #include "render/tex_memory.h"
@@ -63,6 +64,8 @@ void fn_vReadRaceBankFont(stKSBFFile *p_stFile, int32_t lFont) {
   g_a_szFontNames[lFont][C_lFontNameLength - 1] = 0;
   g_p_stFonts = g_a_stRaceFonts;
   g_lFontCount = lFont + 1;
+  // The glyphs' page came with the bank's first palette.
+  g_lHudPalette = g_lBankFirstPalette;
 }
 } // namespace
 
