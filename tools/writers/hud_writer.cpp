@@ -103,6 +103,11 @@ std::string WRT_fn_szHudScriptPath(const std::string &szInstallDir, const std::s
   return szInstallDir + "/Z9Data/Scripts/" + szScript + ".rst";
 }
 
+bool WRT_fn_bWriteHudScript(const std::string &szInstallDir, const std::string &szScript, const std::string &szText) {
+  return WRT_fn_bWriteFileBytes(WRT_fn_szHudScriptPath(szInstallDir, szScript),
+                                std::vector<uint8_t>(szText.begin(), szText.end()));
+}
+
 bool WRT_fn_bBuildHudOverlayFromScript(const std::string &szInstallDir, const std::string &szScript, int32_t lMode,
                                        const std::vector<std::string> &a_szFontNames) {
   // The reader resolves font names against the font table: give it the bank's names.

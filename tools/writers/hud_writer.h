@@ -56,8 +56,9 @@ stWrtHudOverlay WRT_fn_stHudOverlayFromTables();
 // bank order) and writes the result as "forgrnd.rsb". False when the section cannot be read.
 bool WRT_fn_bBuildHudOverlayFromScript(const std::string &szInstallDir, const std::string &szScript, int32_t lMode,
                                        const std::vector<std::string> &a_szFontNames);
-// Path of the text script "<script>.rst".
+// Path of the text script "<script>.rst" and its writer (the text as given).
 std::string WRT_fn_szHudScriptPath(const std::string &szInstallDir, const std::string &szScript);
+bool WRT_fn_bWriteHudScript(const std::string &szInstallDir, const std::string &szScript, const std::string &szText);
 
 // One overlay action of "habi.bin" as its five lines.
 struct stWrtHabAction {
