@@ -68,6 +68,7 @@ void HAB_fn_vBeginHudDrawing() {
   grChromakeyValue(0xFF00FF);
   grChromakeyMode(GR_CHROMAKEY_ENABLE);
   grTexFilterMode(GR_TMU0, GR_TEXTUREFILTER_POINT_SAMPLED, GR_TEXTUREFILTER_POINT_SAMPLED);
+  guColorCombineFunction(GR_COLORCOMBINE_DECAL_TEXTURE);
   fn_vSelectPalette(g_lHudPalette);
 }
 

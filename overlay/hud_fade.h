@@ -9,7 +9,8 @@ extern int32_t g_bHighlightRising;
 // Palette slot of the HUD page, recorded when the race bank's fonts are read.
 extern int32_t g_lHudPalette;
 
-// Render state of the HUD: depth test always, chroma key on 0xFF00FF, HUD palette.
+// Render state of the HUD: depth test always, chroma key on 0xFF00FF, point-sampled
+// textures drawn as they are, HUD palette.
 void HAB_fn_vBeginHudDrawing();
 
 void HAB_fn_vUpdateFades(int32_t lViewportCount);

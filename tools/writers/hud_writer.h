@@ -62,9 +62,9 @@ bool WRT_fn_bWriteHudScript(const std::string &szInstallDir, const std::string &
 
 // One overlay action of "habi.bin" as its five lines.
 struct stWrtHabAction {
-  std::string szLine1; // "number kind reference font size state mode players x y"
-  std::string szOptions = "0";
-  std::string szTexts; // one word per language
+  std::string szLine1;   // "number kind reference font size state mode players x y"
+  std::string szOptions; // race option words (hexadecimal) under which the action is off
+  std::string szTexts;   // one word per language
   std::string szLayout = "-";
   std::string szKeys; // "/0 KEY KEY /1 KEY"
 };
