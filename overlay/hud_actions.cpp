@@ -16,6 +16,7 @@
 #include "overlay/font.h"
 #include "platform/plat_clock.h"
 #include "race/race_pending.h"
+#include "sim/damage_services.h"
 #include "render/machines/pc/voodoo/glide_device.h"
 #include "render/tex_names.h"
 
@@ -209,7 +210,7 @@ int32_t fn_lPlaced(int32_t lAction, bool bX) {
 
 int32_t fn_lPlayerOfCompetitor(int32_t lCompetitor) {
   for (int32_t v = 0; v < g_lNbActionPlayers && v < 2; ++v)
-    if (g_a_lViewCar[v] == lCompetitor) return v;
+    if (fn_lViewFollowedCar(v) == lCompetitor) return v;
   return 0;
 }
 

@@ -14,6 +14,7 @@
 #include "overlay/font.h"
 #include "platform/plat_path.h"
 #include "race/race_pending.h"
+#include "sim/damage_services.h"
 #include "race/race_state.h"
 #include "render/tex_names.h"
 #include "render/viewport.h"
@@ -405,8 +406,8 @@ int32_t HAB_fn_vGetFrameRect(int32_t lFrame, int32_t lViewport, int32_t *p_lX0, 
 
 int32_t HAB_fn_lGetViewportOfCompetitor(int32_t lCompetitor) {
   if (lCompetitor < 0) return -1;
-  if (g_a_lViewCar[0] == lCompetitor) return 0;
-  if ((g_ucRaceMode & 3) != 0 && g_a_lViewCar[1] == lCompetitor) return 1;
+  if (fn_lViewFollowedCar(0) == lCompetitor) return 0;
+  if ((g_ucRaceMode & 3) != 0 && fn_lViewFollowedCar(1) == lCompetitor) return 1;
   return -1;
 }
 

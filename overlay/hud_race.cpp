@@ -8,6 +8,7 @@
 #include "overlay/hud_flags.h"
 #include "platform/board.h"
 #include "race/race_pending.h"
+#include "sim/damage_services.h"
 #include "race/race_state.h"
 #include "sim/loadpics.h"
 
@@ -32,7 +33,7 @@ void HAB_fn_vLoadRaceHud() {
 void HAB_fn_vDrawRaceOverlay(int32_t lViews) {
   if (g_lRaceStartState != 0) return;
   HAB_fn_vBeginHudDrawing();
-  for (int32_t v = 0; v < lViews && v < 2; ++v) HAB_fn_vUpdateOverlayActions(g_a_lViewCar[v]);
+  for (int32_t v = 0; v < lViews && v < 2; ++v) HAB_fn_vUpdateOverlayActions(fn_lViewFollowedCar(v));
   grAlphaBlendFunction(GR_BLEND_ONE, GR_BLEND_ZERO, GR_BLEND_ONE, GR_BLEND_ZERO);
   g_lCurrentOverlayAction = C_lNoOverlayAction;
   // The views are drawn with the depth test and without the key colour.
