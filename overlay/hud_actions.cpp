@@ -577,7 +577,7 @@ void HAB_fn_vFormatFrameRate(char *szOut, size_t ulSize, int32_t lDisplay, int64
   const int64_t n = g_lFrameRateInterval > 0 ? g_lFrameRateInterval : 10;
   const int64_t k = (llCyclesPerSecond / 60) >> 6;
   int64_t N = 0;
-  char szNumber[32];
+  char szNumber[48];
   if (lDisplay == 1) {
     std::snprintf(szOut, ulSize, "%s", "Img/Sec =             ");
     if (bCycleTimer) {
