@@ -12,6 +12,7 @@
 #include "core/typedcodes.h"
 #include "menus/circuit_entry.h"
 #include "menus/menus_pending.h"
+#include "overlay/hud_race.h"
 #include "race/competitor.h"
 #include "race/events.h"
 #include "race/game_phase.h"
@@ -280,6 +281,7 @@ int32_t fn_lLoadRace(const char *szCircuitFile, int32_t, int32_t, int32_t, stCar
   fn_vInitRaceCameras();
   fn_vStoreViewCamera(0, C_lStoreCamera | C_lStoreParameters);
   if (g_bSplitScreen) fn_vStoreViewCamera(1, C_lStoreCamera | C_lStoreParameters);
+  HAB_fn_vLoadRaceHud();
   fn_vInitRaceEffects();
   fn_vDrawLoadingProgress(55);
   fn_vResetElapsedTime();
