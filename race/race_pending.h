@@ -16,7 +16,6 @@
 #include "race/race_state.h"
 #include "race/audible.h"
 #include "race/camera.h"
-#include "race/trackcamera.h"
 #include "race/views.h"
 #include "sim/surface.h"
 #include "snd/src/car_sound.h"

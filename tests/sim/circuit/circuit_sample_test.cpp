@@ -8,6 +8,7 @@
 #include "core/typedcodes.h"
 #include "race/classification.h"
 #include "race/race_pending.h"
+#include "race/trackcamera.h"
 #include "race/timing.h"
 #include "sim/car.h"
 #include "sim/raytest.h"
