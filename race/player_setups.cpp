@@ -72,9 +72,8 @@ void fn_vApplyPage(stMeca &m, const stSetupPage &stPage, const stAeroTable *p_st
     const float a_fScale[2] = {static_cast<float>(p_stAero->lScale1), static_cast<float>(p_stAero->lScale2)};
     for (int32_t k = 0; k < 4; ++k) {
       const int32_t lAxle = k / 2;
-      m.ax_fAero[C_a_lWingTerm[k]] =
-          fn_fCurveValueAt(p_stAero->a_stCurve[C_a_lWingCurve[k]], a_fSetting[lAxle]) * a_fScale[lAxle] * 0.5f /
-          65536.0f;
+      m.ax_fAero[C_a_lWingTerm[k]] = fn_fCurveValueAt(p_stAero->a_stCurve[C_a_lWingCurve[k]], a_fSetting[lAxle]) *
+                                     a_fScale[lAxle] * 0.5f / 65536.0f;
     }
   }
   int32_t a_lSag[4];
@@ -85,9 +84,7 @@ void fn_vApplyPage(stMeca &m, const stSetupPage &stPage, const stAeroTable *p_st
 
 } // namespace
 
-int32_t fn_lCompoundOfTireType(int32_t lType) {
-  return lType >= 0 && lType < C_ucTireTypeWet ? lType + 1 : 0;
-}
+int32_t fn_lCompoundOfTireType(int32_t lType) { return lType >= 0 && lType < C_ucTireTypeWet ? lType + 1 : 0; }
 
 void fn_vInitTireSet(stTireSet *p_stSet, int32_t lType) {
   const int32_t lSafeType = lType >= 0 && lType <= C_ucTireTypeWet ? lType : 0;

@@ -22,10 +22,10 @@ constexpr int32_t C_lWetTireSet = 7;
 constexpr uint8_t C_ucTireTypeWet = 4;
 
 struct stPitPlan {
-  int32_t lNbStops;      // 0 to 4
-  tdrReal a_rAmount[4];  // fuel taken on at each stop, 16.16 litres
-  int32_t a_lLap[4];     // lap of each stop
-  tdrReal rAverageUse;   // 16.16 litres, written by nothing
+  int32_t lNbStops;     // 0 to 4
+  tdrReal a_rAmount[4]; // fuel taken on at each stop, 16.16 litres
+  int32_t a_lLap[4];    // lap of each stop
+  tdrReal rAverageUse;  // 16.16 litres, written by nothing
 };
 constexpr int32_t C_lNbPitStopsMax = 4;
 constexpr tdrReal C_rPitStopFuel = 100 * C_rOne;

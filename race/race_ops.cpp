@@ -50,7 +50,8 @@ void fn_vCopyWheelRecord(stWheel *p_stTo, const stWheel *p_stFrom) { *p_stTo = *
 void fn_vCopyCarMechanics(stMeca *p_stTo, const stMeca *p_stFrom, stCar *) {
   if (p_stTo == p_stFrom) return;
   *p_stTo = *p_stFrom;
-  for (int32_t i = 0; i < C_lNbContactRecords; ++i) fn_vCopyWheelRecord(&p_stTo->ax_stWheel[i], &p_stFrom->ax_stWheel[i]);
+  for (int32_t i = 0; i < C_lNbContactRecords; ++i)
+    fn_vCopyWheelRecord(&p_stTo->ax_stWheel[i], &p_stFrom->ax_stWheel[i]);
   p_stTo->p_curEngineCurve = nullptr;
   if (p_stFrom->p_curEngineCurve) {
     void *p_v = MEM_fn_p_vAlloc(sizeof(stEngineCurve));
@@ -116,7 +117,8 @@ int32_t fn_lSortChampionship(int32_t *a_lOrder) {
   stChampionship &c = g_stChampionship;
   for (int32_t i = 0; i < n; ++i) {
     const int32_t lPosition = fn_lRacePosition(i);
-    if (fn_bTimingFinished(i) && lPosition >= 1 && lPosition <= 6) c.a_lPoints[i] += C_a_lChampionshipPoints[lPosition - 1];
+    if (fn_bTimingFinished(i) && lPosition >= 1 && lPosition <= 6)
+      c.a_lPoints[i] += C_a_lChampionshipPoints[lPosition - 1];
     c.a_rTime[i] = fn_lSaturateTo32(int64_t{c.a_rTime[i]} + fn_rFinishTime(i));
     a_lOrder[i] = i;
   }

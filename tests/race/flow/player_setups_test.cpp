@@ -45,8 +45,8 @@ TEST_F(PlayerSetupsTest, TyreSetsAndPitPlanFollowTheModeAndTheLaps) {
     int32_t a_lLaps[4];
   };
   const stCase a_stCases[] = {
-      {1, 3, 1, -5, 0, 3, {1, 2, 3, 0}},   {2, 10, 2, 0, 1, 4, {2, 5, 7, 10}}, {5, 1, 2, 0, 1, 1, {1, 0, 0, 0}},
-      {6, 0, 1, -5, 0, 0, {0, 0, 0, 0}},   {0, 7, 1, -5, 0, 4, {1, 3, 5, 7}},
+      {1, 3, 1, -5, 0, 3, {1, 2, 3, 0}}, {2, 10, 2, 0, 1, 4, {2, 5, 7, 10}}, {5, 1, 2, 0, 1, 1, {1, 0, 0, 0}},
+      {6, 0, 1, -5, 0, 0, {0, 0, 0, 0}}, {0, 7, 1, -5, 0, 4, {1, 3, 5, 7}},
   };
   for (const stCase &c : a_stCases) {
     g_ucGameMode = c.ucMode;

@@ -120,9 +120,7 @@ TEST_F(RaceOpsTest, ObjectPoolMechanicsCopyAndVertexList) {
   EXPECT_EQ(stPool.lNbShadows, 2);
   for (int32_t i = 0; i < 10; ++i) {
     ASSERT_NE(stPool.a_p_vCars[i], nullptr);
-    if (i) {
-      EXPECT_GE(static_cast<char *>(stPool.a_p_vCars[i]) - static_cast<char *>(stPool.a_p_vCars[i - 1]), 220);
-    }
+    if (i) { EXPECT_GE(static_cast<char *>(stPool.a_p_vCars[i]) - static_cast<char *>(stPool.a_p_vCars[i - 1]), 220); }
   }
   fn_vCreateCarObjectPoolN(&stPool, 40);
   EXPECT_EQ(stPool.lNbCars, 10) << "no more than the pool's room";
