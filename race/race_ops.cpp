@@ -122,9 +122,10 @@ int32_t fn_lSortChampionship(int32_t *a_lOrder) {
     c.a_rTime[i] = fn_lSaturateTo32(int64_t{c.a_rTime[i]} + fn_rFinishTime(i));
     a_lOrder[i] = i;
   }
-  std::stable_sort(a_lOrder, a_lOrder + n, [&c](int32_t a, int32_t b) {
-    if (c.a_lPoints[a] != c.a_lPoints[b]) return c.a_lPoints[a] > c.a_lPoints[b];
-    return c.a_rTime[a] < c.a_rTime[b];
+  std::stable_sort(a_lOrder, a_lOrder + n, [](int32_t a, int32_t b) {
+    if (g_stChampionship.a_lPoints[a] != g_stChampionship.a_lPoints[b])
+      return g_stChampionship.a_lPoints[a] > g_stChampionship.a_lPoints[b];
+    return g_stChampionship.a_rTime[a] < g_stChampionship.a_rTime[b];
   });
   return n;
 }
