@@ -554,7 +554,7 @@ void HAB_fn_vBindActionFont(int32_t lAction) {
   g_a_p_stActionFont[lAction] = nullptr;
   if (st.szFont[0] != 0 && std::strcmp(st.szFont, "nulle") != 0) {
     const int32_t lFont = FNT_fn_lGetFontIndex(st.szFont);
-    // Mend: a font missing from the table binds no font (it used to point past the table).
+    // Mend: a font missing from the table binds no font rather than one past the table.
     g_a_p_stActionFont[lAction] = lFont >= 0 && lFont < g_lFontCount ? &g_p_stFonts[lFont] : nullptr;
   }
   g_a_lActionFontSize[lAction] = st.lSize;
