@@ -28,8 +28,6 @@
 #include "sim/physics_race.h"
 #include "sim/physics_util.h"
 
-int32_t g_lPendingTyreSetCalls;
-void fn_vInitTyreSets(int32_t, int32_t) { ++g_lPendingTyreSetCalls; }
 bool fn_bPitSpeedLimitApplies(const stCompetitor *) { return false; }
 
 // ---- views ----
@@ -108,10 +106,6 @@ int32_t fn_lReadBinaryANC(stKSBFFile *p_stFile) {
 // ---- pit boxes ----
 
 int32_t fn_lGetPitBox(int32_t) { return 0; }
-
-// ---- records and ghosts ----
-
-void fn_vAccumulateLapTimes() {}
 
 // ---- computer drivers, pits, menus ----
 

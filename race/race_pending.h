@@ -24,9 +24,6 @@ struct stCar;
 struct stRosterDriver;
 struct stStartPosition;
 
-// Tyre sets of a player at race set-up.
-void fn_vInitTyreSets(int32_t lWithReset, int32_t lPlayer);
-extern int32_t g_lPendingTyreSetCalls;
 // Pit-lane speed limit in force for the car (the physics step's limit test).
 bool fn_bPitSpeedLimitApplies(const stCompetitor *p_stComp);
 
@@ -129,9 +126,6 @@ extern uint8_t g_bDrawRaceFrames;
 int32_t fn_lGetPitBox(int32_t lCompetitor);
 // Sound engine: stops every sound of a car (the audible-car list drops it).
 bool fn_bStopCarSounds(stCompetitor *p_stComp);
-
-// Lap times kept for the ghosts of the next race.
-void fn_vAccumulateLapTimes();
 
 // Computer drivers: their start, the decision callback, the trajectory display.
 void fn_vPrepareComputerDriversStart();
