@@ -101,3 +101,6 @@ void fn_vToggleHudTimes() {}
 void fn_vRequestHudMenu() {}
 int32_t g_lOverlayLayouts = 0;
 void HAB_fn_vLayoutOverlay() { ++g_lOverlayLayouts; }
+
+// No pit menu yet: nobody asked for new tyres.
+void HAB_fn_vGetPitMenuChoice(int32_t, stPitMenuChoice *p_stChoice) { p_stChoice->lChangeTyres = 0; }

@@ -12,6 +12,10 @@
 #include "core/typedcodes.h"
 #include "menus/circuit_entry.h"
 #include "menus/menus_pending.h"
+#include "render/car_sprite.h"
+#include "render/mirror.h"
+#include "render/object_prep.h"
+#include "render/screen2d.h"
 #include "race/competitor.h"
 #include "race/events.h"
 #include "race/game_phase.h"
@@ -214,6 +218,7 @@ void fn_vStartRace() {
   fn_vAssignPlayerViews();
   g_lNbRaceHumans = g_lNbHumans;
   g_lNbRaceComputers = g_lNbComputerDrivers;
+  fn_vAssignCarSprites();
   fn_vSeedRaceRandom(g_ulRaceSeed);
   fn_vInitRaceTiming();
   fn_vInitClassification();
@@ -264,6 +269,7 @@ int32_t fn_lLoadRace(const char *szCircuitFile, int32_t, int32_t, int32_t, stCar
   fn_vResetPhysicsFactors();
   fn_vDrawLoadingProgress(8);
   fn_vLoadRaceCars();
+  fn_vCreateFarSpriteObject();
   fn_vResetGameBlock(C_ucGameBlockAnimations);
   MEM_fn_vSelectBlock(C_ucGameBlockRace, &g_a_stMemoryBlocks[C_ucGameBlockRace]);
   fn_vDrawLoadingProgress(20);
@@ -272,6 +278,7 @@ int32_t fn_lLoadRace(const char *szCircuitFile, int32_t, int32_t, int32_t, stCar
   fn_vReadBinaryCircuit(szTrack, 0);
   fn_vInitRaceEffects();
   fn_vDrawLoadingProgress(55);
+  RVM_fn_vInitMirror();
   fn_vResetElapsedTime();
   g_ucRaceEndRequest = 0;
   fn_vDrawLoadingProgress(65);
