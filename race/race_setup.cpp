@@ -12,6 +12,7 @@
 #include "core/typedcodes.h"
 #include "menus/circuit_entry.h"
 #include "menus/menus_pending.h"
+#include "overlay/hud_race.h"
 #include "render/car_sprite.h"
 #include "render/mirror.h"
 #include "render/object_prep.h"
@@ -279,6 +280,7 @@ int32_t fn_lLoadRace(const char *szCircuitFile, int32_t, int32_t, int32_t, stCar
   char szTrack[300];
   fn_vSetFileExtension(szTrack, sizeof szTrack, szCircuitFile, "TR6");
   fn_vReadBinaryCircuit(szTrack, 0);
+  HAB_fn_vLoadRaceHud();
   fn_vInitRaceEffects();
   fn_vDrawLoadingProgress(55);
   RVM_fn_vInitMirror();
