@@ -177,6 +177,8 @@ void fn_vLoadPalette(const char *szProjectName, int32_t *p_lPalette, int32_t lPa
       // Every name fits its 16-byte field; the list holds one name per car.
       if (szWord.size() >= (size_t)C_lPaletteNameSize || a_szNames.size() >= (size_t)C_lNbMaxCarPaletteNames)
         fn_vFatalError("FILEIO", "READ", szPath);
+      // Mend: a palette name is a file of the textures folder: no folder part, no drive.
+      if (szWord.find_first_of("/\\:") != std::string::npos) fn_vFatalError("FILEIO", "READ", szPath);
       a_szNames.push_back(szWord);
       szWord.clear();
     }
