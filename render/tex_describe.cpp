@@ -292,6 +292,8 @@ int32_t fn_bReadTextureDescriptionFile(int32_t lProject, const char *szName, stT
   };
   char szPath[PLT_C_ulMaxPath];
   fn_vLoosePath(szPath, sizeof(szPath), szName, "DPT");
+  // Mend: a box raised while the description is read names it.
+  const stFileReadScope stReading(szPath);
   FILE *p_xFile = PLT_fn_p_xOpenFile(szPath, "r");
   if (p_xFile == nullptr) {
     fn_vClearFlags();

@@ -23,6 +23,7 @@
 #include "tools/writers/dictionary_writer.h"
 #include "tools/writers/ksbf_writer.h"
 #include "tools/writers/object_writer.h"
+#include "tools/writers/picture_files.h"
 #include "tools/writers/settings_writer.h"
 #include "tools/writers/setup_writer.h"
 
@@ -177,6 +178,28 @@ const stExtremeCase C_a_stCases[] = {
      "\\.DPT"},
     {"description_number_beyond_32_bits", "loosetextures", [] { return fn_aLooseWith(".DPT", "4294967297\n"); },
      "\\.DPT"},
+    // Fixed-text boxes of the readers name the file too.
+    {"texture_project_of_another_tag", "texproject",
+     [] {
+       stWrtKsbf st = WRT_fn_stNewKsbf(KSBF_eFormatTextureBank, 1);
+       WRT_fn_vKsbfString(st, "NOTAPROJECT");
+       st.a_ucData.resize(st.a_ucData.size() + 64, 0);
+       tdaFzBytes a_uc = FZ_fn_aPlainInput(st);
+       a_uc[0] = 4; // packed form
+       return a_uc;
+     },
+     "Was expecting a texture project: FUZZ\\.TXP"},
+    {"picture_conversion_not_made", "bmp",
+     [] {
+       stWrtBmpFile stBmp;
+       stBmp.lBits = 32;
+       stBmp.lWidth = stBmp.lHeight = 2;
+       stBmp.a_ucPixels.assign(16, 0x20);
+       tdaFzBytes a_uc = WRT_fn_aBuildBmpFile(stBmp);
+       a_uc.insert(a_uc.begin(), 1); // as 565
+       return a_uc;
+     },
+     "Woops! Conversion type not made yet!.*FUZZ\\.BMP"},
     {"palette_name_leaving_the_folder", "palette", [] { return fn_aLooseWith(".IPT", "..\\..\\evil\n"); },
      "FILEIO READ: .*\\.IPT"},
 };
