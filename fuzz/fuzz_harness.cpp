@@ -1,6 +1,8 @@
 // Fuzz harness: the installation, the per-input reset and the guarded run.
 #include "fuzz/fuzz_harness.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -102,13 +104,15 @@ tdaFzBytes FZ_fn_aBlockFile(eKsbfFormat eFormat, const uint8_t *p_ucData, size_t
 }
 
 tdaFzBytes FZ_fn_aPlainInput(const stWrtKsbf &stImage) {
-  tdaFzBytes a_uc{0, static_cast<uint8_t>(stImage.a_ullMarks.size() & 15u)};
-  for (size_t i = 0; i < stImage.a_ullMarks.size() && i < 15; ++i) {
-    uint8_t a_ucWord[4];
-    KSBF_fn_vStoreLE(a_ucWord, static_cast<uint32_t>(stImage.a_ullMarks[i]));
-    a_uc.insert(a_uc.end(), a_ucWord, a_ucWord + 4);
-  }
-  a_uc.insert(a_uc.end(), stImage.a_ucData.begin(), stImage.a_ucData.end());
+  // Sized first: GCC 12 warns wrongly about inserting after a short initial list.
+  const size_t ulMarks = stImage.a_ullMarks.size() < 15 ? stImage.a_ullMarks.size() : 15;
+  tdaFzBytes a_uc(2 + 4 * ulMarks + stImage.a_ucData.size());
+  a_uc[0] = 0;
+  a_uc[1] = static_cast<uint8_t>(ulMarks);
+  for (size_t i = 0; i < ulMarks; ++i)
+    KSBF_fn_vStoreLE(a_uc.data() + 2 + 4 * i, static_cast<uint32_t>(stImage.a_ullMarks[i]));
+  std::copy(stImage.a_ucData.begin(), stImage.a_ucData.end(),
+            a_uc.begin() + static_cast<std::ptrdiff_t>(2 + 4 * ulMarks));
   return a_uc;
 }
 
@@ -132,8 +136,9 @@ tdaFzBytes FZ_fn_aPlainInputOfFile(const char *szName, eKsbfFormat eFormat) {
 }
 
 tdaFzBytes FZ_fn_aRawInput(const tdaFzBytes &a_ucFile) {
-  tdaFzBytes a_uc{1};
-  a_uc.insert(a_uc.end(), a_ucFile.begin(), a_ucFile.end());
+  tdaFzBytes a_uc(a_ucFile.size() + 1);
+  a_uc[0] = 1;
+  std::copy(a_ucFile.begin(), a_ucFile.end(), a_uc.begin() + 1);
   return a_uc;
 }
 
