@@ -160,7 +160,7 @@ void fn_vRunConfigLines(const uint8_t *p_uc, size_t ul) {
 
 void fn_vSeedConfigLines(tdaFzSeeds *p_a) {
   const std::string szShadow = FZ_fn_szInstall() + "/seed.shd";
-  WRT_fn_bWriteShadowFile(szShadow, {{{0, 0, 0, 0}, {65536, 0, 0, 0}, {0, 65536, 0, 0}}});
+  WRT_fn_bWriteShadowFile(szShadow, {{{{0, 0, 0}, 0}, {{65536, 0, 0}, 40}, {{0, 65536, 0}, 255}}});
   p_a->push_back(FZ_fn_aReadBytes(szShadow));
   const std::string szLanguage = FZ_fn_szInstall() + "/seed.cfg";
   WRT_fn_bWriteLanguageFile(szLanguage, {"; language", "English", ";end"});

@@ -20,7 +20,7 @@ OUT=${ZARN_FUZZ_OUT:-build/fuzz-runs}
 PARALLEL=${ZARN_FUZZ_PARALLEL:-2}
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DZARN_FUZZ=ON -DZARN_TESTS=OFF -DZARN_BENCH=OFF >/dev/null
-nice -n 19 cmake --build "$BUILD" --target fuzz_all -j "${ZARN_JOBS:-2}" | tail -1
+cmake --build "$BUILD" --target fuzz_all -j "${ZARN_JOBS:-2}" | tail -1
 TARGETS=("$@")
 if [ ${#TARGETS[@]} -eq 0 ]; then
   mapfile -t TARGETS < <(sed -n 's/.*{"\([a-z0-9]*\)", ".*fn_vRun.*/\1/p' fuzz/fuzz_targets.cpp)
