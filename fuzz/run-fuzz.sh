@@ -26,7 +26,10 @@ if [ ${#TARGETS[@]} -eq 0 ]; then
   mapfile -t TARGETS < <(sed -n 's/.*{"\([a-z0-9]*\)", ".*fn_vRun.*/\1/p' fuzz/fuzz_targets.cpp)
 fi
 mkdir -p "$OUT/logs"
-TMP_ROOT=$(mktemp -d "${TMPDIR:-/tmp}/zarn-fuzz.XXXXXX")
+# Every input is written to a file: a memory file system when there is one.
+TMP_BASE=${TMPDIR:-/tmp}
+if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then TMP_BASE=/dev/shm; fi
+TMP_ROOT=$(mktemp -d "$TMP_BASE/zarn-fuzz.XXXXXX")
 trap 'rm -rf "$TMP_ROOT"' EXIT
 export ZARN_BACKEND=headless
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1:allocator_may_return_null=1}
