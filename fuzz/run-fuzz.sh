@@ -7,7 +7,8 @@
 # UndefinedBehaviorSanitizer) in build/fuzz. Targets run at the lowest priority,
 # ZARN_FUZZ_PARALLEL (2) at once. Corpora grow in build/fuzz-runs/corpus/<target>; an
 # input that fails (sanitizer report, crash, over 2 s, over 2 GB) goes to
-# build/fuzz-runs/findings/<target>/: copy it into fuzz/regressions/<target>/ once mended,
+# build/fuzz-runs/findings/<target>/ (a timeout that reads in time when run again alone goes
+# to build/fuzz-runs/starved/<target>/): copy a finding into fuzz/regressions/<target>/ once mended,
 # and the replay tests keep it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -54,7 +55,19 @@ export MINUTES BUILD OUT TMP_ROOT
 START=$(date +%s)
 printf '%s\n' "${TARGETS[@]}" | xargs -P "$PARALLEL" -I{} bash -c 'fuzz_one {}'
 
-printf '%-14s %8s %12s %9s %7s %8s %9s\n' target minutes executions exec/s edges features findings
+# A timeout on a loaded machine may only be a starved process: each is run again alone, at
+# normal priority; one that then reads within the limit is set apart as starved.
+for a in "$OUT"/findings/*/timeout-*; do
+  [ -f "$a" ] || continue
+  t=$(basename "$(dirname "$a")")
+  ms=$(TMPDIR=$TMP_ROOT "$BUILD/fuzz/fuzz_$t" -runs=1 -detect_leaks=0 "$a" 2>&1 | sed -n 's/^Executed .* in \([0-9]*\) ms$/\1/p' | tail -1)
+  if [ -n "$ms" ] && [ "$ms" -lt 2000 ]; then
+    mkdir -p "$OUT/starved/$t"
+    mv "$a" "$OUT/starved/$t/"
+  fi
+done
+
+printf '%-14s %8s %12s %9s %7s %8s %9s %8s\n' target minutes executions exec/s edges features findings starved
 for t in "${TARGETS[@]}"; do
   log=$OUT/logs/$t.log
   execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | awk '{s+=$1} END {print s+0}')
@@ -63,6 +76,7 @@ for t in "${TARGETS[@]}"; do
   ft=$(grep -oE 'ft: [0-9]+' "$log" | tail -1 | awk '{print $2}')
   rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
   findings=$(find "$OUT/findings/$t" -type f | wc -l)
-  printf '%-14s %8s %12s %9s %7s %8s %9s\n' "$t" "$MINUTES" "${execs:-0}" "${rate:-0}" "${cov:-0}" "${ft:-0}" "$findings"
+  starved=$(find "$OUT/starved/$t" -type f 2>/dev/null | wc -l)
+  printf '%-14s %8s %12s %9s %7s %8s %9s %8s\n' "$t" "$MINUTES" "${execs:-0}" "${rate:-0}" "${cov:-0}" "${ft:-0}" "$findings" "$starved"
 done
 echo "fuzzed for $(( ($(date +%s) - START) / 60 )) minutes in all; findings in $OUT/findings"
