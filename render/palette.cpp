@@ -159,9 +159,11 @@ static bool fn_bReadLooseFile(const char *szPath, std::vector<unsigned char> *p_
 }
 
 void fn_vLoadPalette(const char *szProjectName, int32_t *p_lPalette, int32_t lPaletteCapacity, int32_t lFlags) {
-  // Mend: a box raised while the palettes are read (a full slot table) names the project.
-  const stFileReadScope stReading(szProjectName);
   char szPath[PLT_C_ulMaxPath];
+  // Mend: a box raised while the palettes are read (a full slot table) names a file of the
+  // project (a box naming one of its files already is kept as it is).
+  fn_vTextureFilePath(szPath, sizeof(szPath), szProjectName, "IPT");
+  const stFileReadScope stReading(szPath);
   std::vector<std::string> a_szNames;
   bool bCarBank = (lFlags & 4) != 0;
   if (bCarBank) {

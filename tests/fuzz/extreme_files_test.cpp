@@ -181,12 +181,10 @@ const stExtremeCase C_a_stCases[] = {
     // Fixed-text boxes of the readers name the file too.
     {"texture_project_of_another_tag", "texproject",
      [] {
-       stWrtKsbf st = WRT_fn_stNewKsbf(KSBF_eFormatTextureBank, 1);
+       stWrtKsbf st = WRT_fn_stNewKsbf(KSBF_eFormatCircuit, 1);
        WRT_fn_vKsbfString(st, "NOTAPROJECT");
        st.a_ucData.resize(st.a_ucData.size() + 64, 0);
-       tdaFzBytes a_uc = FZ_fn_aPlainInput(st);
-       a_uc[0] = 4; // packed form
-       return a_uc;
+       return FZ_fn_aPlainInput(st); // the full form
      },
      "Was expecting a texture project: FUZZ\\.TXP"},
     {"picture_conversion_not_made", "bmp",
