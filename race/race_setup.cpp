@@ -27,6 +27,7 @@
 #include "race/timing.h"
 #include "race/race_state.h"
 #include "race/roster.h"
+#include "replay/replay_pending.h"
 #include "sim/car.h"
 #include "sim/carbank.h"
 #include "sim/circuit.h"
@@ -221,6 +222,8 @@ void fn_vStartRace() {
   g_lNbRaceHumans = g_lNbHumans;
   g_lNbRaceComputers = g_lNbComputerDrivers;
   fn_vSeedRaceRandom(g_ulRaceSeed);
+  // A race won at once by a typed code keeps no records; the next race does again.
+  g_lRecordsDisabled = 0;
   fn_vInitRaceTiming();
   fn_vInitClassification();
   g_lDeltaTime = 2 * g_lNominalStep;
