@@ -115,6 +115,11 @@ void SND_fn_vReleaseVoice(stSndVoice *p_stVoice) {
   p_stVoice->bFree = 1;
 }
 
+void SND_fn_vForgetVoiceOwner(intptr_t hVoice, const std::atomic<int32_t> *p_bOwner) {
+  stSndVoice *p_st = fn_p_stVoice(hVoice);
+  if (p_st != nullptr && p_st->p_bOwnerAlive == p_bOwner) p_st->p_bOwnerAlive = nullptr;
+}
+
 intptr_t SND_fn_lPlayResource(stSoundResource *p_stRes, stSoundParam *p_stParam, int32_t lPriority,
                               SND_tdpfnVoiceEnd p_fnEnd, intptr_t lId, std::atomic<int32_t> *p_bOwnerAlive) {
   stSndVoice *p_stVoice = nullptr;
@@ -123,6 +128,16 @@ intptr_t SND_fn_lPlayResource(stSoundResource *p_stRes, stSoundParam *p_stParam,
       p_stVoice = &st;
       break;
     }
+  // Mend: samples that the driver ended give their records back before the table is full
+  // (nothing else frees them until their driver handle comes round again).
+  for (stSndVoice &st : g_a_stSndVoices) {
+    if (p_stVoice != nullptr) break;
+    if (!st.bFree && !st.bFilling && st.p_stResource != nullptr && st.p_stResource->eType == TYPE_SAMPLE &&
+        !SND_fn_bTestIsPlayingSxd(st.hFamily)) {
+      SND_fn_vReleaseVoice(&st);
+      p_stVoice = &st;
+    }
+  }
   if (p_stVoice == nullptr) {
     SND_fn_vDisplayError(C_uwSndErrNoVoice, "");
     return C_lSndPlayFailed;

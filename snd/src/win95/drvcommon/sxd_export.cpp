@@ -240,6 +240,7 @@ int32_t SND_fn_iInitSxd(const stSndInitRecord *p_stInit) {
   g_lSxdNbMicros = 0;
   g_stSxdMicros = {nullptr, nullptr, 0};
   g_stSxdVoices = {nullptr, nullptr, 0};
+  SND_fn_vStartCallbackThreadSxd();
   int32_t lResult = B().p_fnInit(p_stInit);
   SND_fn_lInitStreamSxd();
   SND_fn_iInitMPEG(p_stInit);
@@ -252,6 +253,7 @@ void SND_fn_vDesInitSxd() {
   SND_fn_vDesInitMPEG();
   SND_fn_vDesInitStreamSxd();
   B().p_fnShutdown();
+  SND_fn_vStopCallbackThreadSxd();
 }
 
 int32_t SND_fn_iInitBnkSxd(int32_t) { return 2; }
