@@ -4,6 +4,7 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <strings.h>
 
@@ -250,6 +251,13 @@ void fn_vDesInitGameSound() {
   }
   SND_fn_vDesInitSnd();
   g_a_p_stGameMicro[0] = g_a_p_stGameMicro[1] = nullptr;
+  // The game log (ZARN_GAME_LOG) notes the shutdown, so a run shows the game thread ended first.
+  const char *szLog = std::getenv("ZARN_GAME_LOG");
+  if (szLog != nullptr && *szLog != '\0')
+    if (FILE *p_xLog = std::fopen(szLog, "a")) {
+      std::fputs("sound shut down\n", p_xLog);
+      std::fclose(p_xLog);
+    }
   for (stSoundEvent *&p_st : g_a_p_stEffects) p_st = nullptr;
   for (stSoundEvent *&p_st : g_a_p_stComments) p_st = nullptr;
   g_p_stRaceCarSound = nullptr;
