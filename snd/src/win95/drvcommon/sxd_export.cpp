@@ -1,4 +1,5 @@
 // The export layer of the sample drivers: handles, micros, dispatch by memory kind.
+#include "platform/plat_waveout.h"
 #include "snd/src/win95/drvcommon/sxd_interface.h"
 
 #include <cstring>
@@ -254,6 +255,9 @@ void SND_fn_vDesInitSxd() {
   SND_fn_vDesInitStreamSxd();
   B().p_fnShutdown();
   SND_fn_vStopCallbackThreadSxd();
+  // The driver's audio output ends with it (its pacing thread would outlive the driver:
+  // the library may stay mapped after it is freed).
+  PLT_fn_vShutAudioOutput();
 }
 
 int32_t SND_fn_iInitBnkSxd(int32_t) { return 2; }
