@@ -34,6 +34,7 @@ int32_t g_a_lCommentEvents[C_lNbComments];
 stSoundEvent *g_a_p_stComments[C_lNbComments];
 stCarBruit *g_p_stRaceCarSound;
 const void *g_p_vLastCarSoundEvent;
+int32_t g_lCarSoundsSent;
 
 namespace {
 const stVector *g_a_p_stPositions[4][C_lSndNbPositions];
@@ -321,6 +322,7 @@ bool fn_bPlaySoundOnObject(void *p_vSubject, uint32_t ulHandle, void *p_vEvent, 
                            SND_tdpfnVoiceEnd p_fnEnd) {
   if (!fn_bIsCarAudible(p_vSubject)) return false;
   g_p_vLastCarSoundEvent = p_vEvent;
+  ++g_lCarSoundsSent;
   SND_fn_lSendSoundEvent(static_cast<int32_t>(ulHandle), lType, static_cast<const stSoundEvent *>(p_vEvent), lPriority,
                          p_fnEnd);
   return true;

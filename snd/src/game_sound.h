@@ -67,6 +67,7 @@ stCarBruit *fn_p_stReadCarSoundBinary(stMeca *p_stCar, const char *szName, void 
 extern stCarBruit *g_p_stRaceCarSound;
 // The last car event sent to an audible car (the report and tests).
 extern const void *g_p_vLastCarSoundEvent;
+extern int32_t g_lCarSoundsSent;
 bool fn_bPlaySoundOnObject(void *p_vSubject, uint32_t ulHandle, void *p_vEvent, int32_t lType, int32_t lPriority,
                            SND_tdpfnVoiceEnd p_fnEnd);
 int32_t fn_bSoundMicroLink(int32_t lObject, const stMicroNode *p_stMicro);
