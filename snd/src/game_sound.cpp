@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <strings.h>
 
 #include "core/erm.h"
@@ -114,6 +115,14 @@ void fn_vLoadBanks(std::initializer_list<int32_t> a_lBanks) {
   SND_fn_vCommitBanks();
 }
 
+// A path of the installation (the game's folder named by the settings), not of the
+// current folder the program was started in.
+std::string fn_szInstalled(const char *szRelative) {
+  std::string sz = g_szInstallDir;
+  if (!sz.empty() && sz.back() != '\\' && sz.back() != '/') sz += '\\';
+  return sz + szRelative;
+}
+
 void fn_vResolveIds(const int32_t *a_lIds, stSoundEvent **a_p_st, int32_t lNb) {
   for (int32_t i = 0; i < lNb; ++i) a_p_st[i] = a_lIds[i] == -1 ? nullptr : SND_fn_p_stGetEvent(a_lIds[i]);
 }
@@ -165,6 +174,14 @@ void fn_vUpdateSoundListener(int32_t lView, int32_t lCompetitor, int32_t lCamera
   if (st.stTangent.x == 0 && st.stTangent.y == 0 && st.stTangent.z == 0) st.stTangent = {C_rOne, 0, 0};
 }
 
+void fn_vSetSoundListenerCallbacks() {
+  const stRetMicroSound stListener = {fn_rMicroX,   fn_rMicroY,   fn_rMicroZ,     fn_rMicroVX,  fn_rMicroVY,
+                                      fn_rMicroVZ,  fn_rMicroDNX, fn_rMicroDNY,   fn_rMicroDNZ, fn_rMicroDTX,
+                                      fn_rMicroDTY, fn_rMicroDTZ, fn_rMicroFiltre};
+  for (stSoundListener &st : g_a_stSoundListener) st = {-1, 3, {0, 0, 0}, {0, 0, 0}, {0, 0, C_rOne}, {C_rOne, 0, 0}};
+  SND_fn_vSetMicroCallbacks(&stListener);
+}
+
 void fn_vSetSoundViews(int32_t lNbViews) {
   if (!g_bSndEngineUp || g_a_p_stGameMicro[0] == nullptr) return;
   if (lNbViews >= 2 && g_a_p_stGameMicro[1] == nullptr) g_a_p_stGameMicro[1] = SND_fn_p_stCreateMicro();
@@ -193,14 +210,10 @@ void fn_vReadSoundIdList(const char *szName, int32_t *a_lIds, int32_t lNbIds) {
 }
 
 void fn_vInitGameSound() {
-  SND_fn_vSetSoftDirectory("Qvx\\dll");
+  SND_fn_vSetSoftDirectory(fn_szInstalled("Qvx\\dll").c_str());
   stSndInitRecord stInit = {PLT_fn_p_vGetProgramModule(), g_hMainWindow, nullptr};
   SND_fn_iInitSnd(&stInit);
-  const stRetMicroSound stListener = {fn_rMicroX,   fn_rMicroY,   fn_rMicroZ,     fn_rMicroVX,  fn_rMicroVY,
-                                      fn_rMicroVZ,  fn_rMicroDNX, fn_rMicroDNY,   fn_rMicroDNZ, fn_rMicroDTX,
-                                      fn_rMicroDTY, fn_rMicroDTZ, fn_rMicroFiltre};
-  for (stSoundListener &st : g_a_stSoundListener) st = {-1, 3, {0, 0, 0}, {0, 0, 0}, {0, 0, C_rOne}, {C_rOne, 0, 0}};
-  SND_fn_vSetMicroCallbacks(&stListener);
+  fn_vSetSoundListenerCallbacks();
   g_a_p_stGameMicro[0] = SND_fn_p_stCreateMicro();
   g_a_p_stGameMicro[1] = nullptr;
   if (g_a_p_stGameMicro[0] == nullptr)
@@ -225,20 +238,20 @@ void fn_vInitGameSound() {
   }
   g_lImpactSoundVolume = g_a_lGameSoundType[0];
   g_lEngineSoundVolume = g_a_lGameSoundType[1];
-  SND_fn_vAddDataDirectory("Z9DataB\\RESSON\\");
+  SND_fn_vAddDataDirectory(fn_szInstalled("Z9DataB\\RESSON\\").c_str());
   const char *szLanguage = "Z9DataB\\RESSON\\English\\";
   if (strcasecmp(g_szLanguage, "French") == 0) szLanguage = "Z9DataB\\RESSON\\French\\";
   else if (strcasecmp(g_szLanguage, "German") == 0) szLanguage = "Z9DataB\\RESSON\\German\\";
   else if (strcasecmp(g_szLanguage, "Italian") == 0) szLanguage = "Z9DataB\\RESSON\\Italian\\";
   else if (strcasecmp(g_szLanguage, "Spanish") == 0) szLanguage = "Z9DataB\\RESSON\\Spanish\\";
-  SND_fn_vAddDataDirectory(szLanguage);
+  SND_fn_vAddDataDirectory(fn_szInstalled(szLanguage).c_str());
   char szList[C_ulSndPathSize];
   SND_fn_vResolveFileName("z9.sbl", szList);
   SND_fn_vLoadBankList(szList);
-  fn_vReadSoundIdList("Z9DATAB\\RESSON\\Z9.SFX", g_a_lEffectEvents, C_lNbEffects);
+  fn_vReadSoundIdList(fn_szInstalled("Z9DATAB\\RESSON\\Z9.SFX").c_str(), g_a_lEffectEvents, C_lNbEffects);
   fn_vLoadBanks({1});
   fn_vResolveIds(g_a_lEffectEvents, g_a_p_stEffects, C_lNbEffects);
-  fn_vReadSoundIdList("Z9DATAB\\RESSON\\Z9.AFX", g_a_lCommentEvents, C_lNbComments);
+  fn_vReadSoundIdList(fn_szInstalled("Z9DATAB\\RESSON\\Z9.AFX").c_str(), g_a_lCommentEvents, C_lNbComments);
   fn_vLoadBanks({1, 2});
   fn_vResolveIds(g_a_lCommentEvents, g_a_p_stComments, C_lNbComments);
   SND_fn_vBindOptionPanel();
@@ -265,6 +278,10 @@ void fn_vDesInitGameSound() {
 }
 
 // ---- car sound record -------------------------------------------------------------------------------------
+
+stCarBruit *fn_p_stLoadRaceCarSounds() {
+  return fn_p_stLoadCarSoundFile(fn_szInstalled("Z9DATAB\\RESSON\\Z9.FFX").c_str());
+}
 
 stCarBruit *fn_p_stLoadCarSoundFile(const char *szName) {
   void *p_v = MEM_fn_p_vAlloc(sizeof(stCarBruit));

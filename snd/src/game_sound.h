@@ -41,6 +41,8 @@ extern stSoundListener g_a_stSoundListener[C_lSndNbViews];
 extern stMicroNode *g_a_p_stGameMicro[C_lSndNbViews];
 // Reads a view's listener from its followed competitor's car.
 void fn_vUpdateSoundListener(int32_t lView, int32_t lCompetitor, int32_t lCameraMode);
+// Installs the views' listeners as the engine's micro callbacks.
+void fn_vSetSoundListenerCallbacks();
 // One micro per view shown: a second view gets its own micro, and loses it again.
 void fn_vSetSoundViews(int32_t lNbViews);
 
@@ -62,6 +64,8 @@ constexpr int32_t C_lNbComments = 52;
 void fn_vReadSoundIdList(const char *szName, int32_t *a_lIds, int32_t lNbIds);
 
 stCarBruit *fn_p_stLoadCarSoundFile(const char *szName);
+// The race's car sound record, "Z9DATAB\RESSON\Z9.FFX" of the installation.
+stCarBruit *fn_p_stLoadRaceCarSounds();
 void fn_vFreeCarSoundRecord(stCarBruit *p_stRecord);
 stCarBruit *fn_p_stReadCarSoundBinary(stMeca *p_stCar, const char *szName, void *p_vFile);
 extern stCarBruit *g_p_stRaceCarSound;

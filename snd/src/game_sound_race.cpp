@@ -290,7 +290,7 @@ void SND_fn_vRaceSoundEvent(int32_t lEvent) {
   case C_lSoundCrowdStop: fn_vStopCrowdSound(); break;
   case C_lSoundAllCarsStop: fn_vStopAllCarSounds(); break;
   case C_lSoundCarLoopsStart: fn_vSetSoundViews(g_bSplitScreen ? 2 : 1); break;
-  case C_lSoundLoadCarSounds: g_p_stRaceCarSound = fn_p_stLoadCarSoundFile("Z9DATAB\\RESSON\\Z9.FFX"); break;
+  case C_lSoundLoadCarSounds: g_p_stRaceCarSound = fn_p_stLoadRaceCarSounds(); break;
   case C_lSoundRaceStart:
     // A new race: its cars sound from scratch, the crowd cheers and the commentary opens.
     for (uint8_t &uc : g_a_ucWheelSoundVariant) uc = 0;

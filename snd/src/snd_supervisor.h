@@ -80,5 +80,7 @@ void SND_fn_vSupervisorSetDrop(int32_t bDrop);
 // Empties the ring; empties the entries older than 20 seconds.
 void SND_fn_vSupervisorClearHistory();
 void SND_fn_vSupervisorPurgeHistory();
+// Writes the three views to the log (also done when the engine shuts down).
+void SND_fn_vSupervisorWriteViews();
 // The counts of the lists (tests and the views).
 int32_t SND_fn_lSupervisorCount(int32_t lList); // 0 micros, 1 objects, 2 voices

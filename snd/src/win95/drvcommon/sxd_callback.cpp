@@ -82,6 +82,11 @@ void SND_fn_vWaitCallbacksSxd() {
   g_xIdle.wait(xGuard, [] { return (g_lCount == 0 && !g_bBusy) || !g_xThread.joinable() || g_bStop; });
 }
 
+// A process that ends without shutting its sound down still ends the thread cleanly.
+struct stStopAtExit {
+  ~stStopAtExit() { SND_fn_vStopCallbackThreadSxd(); }
+} g_stStopAtExit;
+
 bool SND_fn_bCallbackThreadRunningSxd() {
   std::lock_guard<std::mutex> xGuard(g_xLock);
   return g_xThread.joinable();
