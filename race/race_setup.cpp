@@ -13,11 +13,16 @@
 #include "menus/circuit_entry.h"
 #include "menus/menus_pending.h"
 #include "overlay/hud_race.h"
+#include "render/car_sprite.h"
+#include "render/mirror.h"
+#include "render/object_prep.h"
+#include "render/screen2d.h"
 #include "race/competitor.h"
 #include "race/events.h"
 #include "race/game_phase.h"
 #include "race/game_state.h"
 #include "race/game_thread.h"
+#include "race/player_setups.h"
 #include "race/race_end.h"
 #include "race/race_frame.h"
 #include "race/race_pending.h"
@@ -26,6 +31,7 @@
 #include "race/timing.h"
 #include "race/race_state.h"
 #include "race/roster.h"
+#include "replay/replay_pending.h"
 #include "sim/car.h"
 #include "sim/carbank.h"
 #include "sim/circuit.h"
@@ -208,6 +214,7 @@ void fn_vCreateCompetitors() {
     for (stWheel &w : m.ax_stWheel) w.rPenetration = 0;
     if (!(c.ulFlags & C_ulCompGhost)) fn_vPlaceCompetitorOnGrid(&c);
   }
+  fn_vApplyPlayerSetups();
   fn_vCreateAllCarDamage();
   fn_vInitMechanicalFailures();
 }
@@ -218,7 +225,10 @@ void fn_vStartRace() {
   fn_vAssignPlayerViews();
   g_lNbRaceHumans = g_lNbHumans;
   g_lNbRaceComputers = g_lNbComputerDrivers;
+  fn_vAssignCarSprites();
   fn_vSeedRaceRandom(g_ulRaceSeed);
+  // A race won at once by a typed code keeps no records; the next race does again.
+  g_lRecordsDisabled = 0;
   fn_vInitRaceTiming();
   fn_vInitClassification();
   g_lDeltaTime = 2 * g_lNominalStep;
@@ -268,6 +278,7 @@ int32_t fn_lLoadRace(const char *szCircuitFile, int32_t, int32_t, int32_t, stCar
   fn_vResetPhysicsFactors();
   fn_vDrawLoadingProgress(8);
   fn_vLoadRaceCars();
+  fn_vCreateFarSpriteObject();
   fn_vResetGameBlock(C_ucGameBlockAnimations);
   MEM_fn_vSelectBlock(C_ucGameBlockRace, &g_a_stMemoryBlocks[C_ucGameBlockRace]);
   fn_vDrawLoadingProgress(20);
@@ -277,6 +288,7 @@ int32_t fn_lLoadRace(const char *szCircuitFile, int32_t, int32_t, int32_t, stCar
   HAB_fn_vLoadRaceHud();
   fn_vInitRaceEffects();
   fn_vDrawLoadingProgress(55);
+  RVM_fn_vInitMirror();
   fn_vResetElapsedTime();
   g_ucRaceEndRequest = 0;
   fn_vDrawLoadingProgress(65);

@@ -144,7 +144,9 @@ stLight *fn_p_stReadLightArray(int32_t *p_lCount, stKSBFFile *p_stFile) {
 // An embedded texture project in its stream form: its index.
 int32_t fn_lReadEmbeddedProject(stKSBFFile *p_stFile, int32_t lTextureMode) {
   int32_t lPalette = 0;
-  return Lis_Projet_Texture(lTextureMode, &lPalette, 0, p_stFile);
+  const int32_t lProject = Lis_Projet_Texture(lTextureMode, &lPalette, 0, p_stFile);
+  g_lCircuitPalette = lPalette;
+  return lProject;
 }
 
 bool fn_bProjectLoaded(const char *szName) {
@@ -383,22 +385,7 @@ void fn_vReadBinaryVisibleSectors(stKSBFFile *p_stFile, int32_t lList) {
   }
 }
 
-void fn_vReadBinaryALO(stKSBFFile *p_stFile) {
-  if (KSBF_fn_ulReadU32(p_stFile) == 0) return;
-  for (int32_t i = 0; i < g_lNbSecteurs; ++i) {
-    stSecteur *p_stSect = &Liste_Secteurs[i];
-    const int32_t lCount = fn_lReadCount(p_stFile, C_ulHaloFileSize, "HALOS");
-    p_stSect->Nb_Halos = lCount;
-    p_stSect->Halo = static_cast<stHalo *>(fn_p_vReaderAlloc(lCount * sizeof(stHalo), "Halo", "fn_vReadBinaryALO"));
-    p_stSect->Pos_Halos =
-        static_cast<stVector *>(fn_p_vReaderAlloc(lCount * sizeof(stVector), "Pos_Halos", "fn_vReadBinaryALO"));
-    for (int32_t k = 0; k < lCount; ++k) {
-      fn_vReadVector(&p_stSect->Pos_Halos[k], p_stFile);
-      KSBF_fn_vRead(p_stSect->Halo[k].a_ucParams, sizeof p_stSect->Halo[k].a_ucParams, p_stFile);
-      p_stSect->Halo[k].lKind = fn_lReadI32(p_stFile);
-    }
-  }
-}
+// The ALO section (halos) is read by the renderer (render/halo.cpp).
 
 // ---- ENV ----
 
