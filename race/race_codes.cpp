@@ -10,17 +10,8 @@
 #include "replay/replay_pending.h"
 #include "sim/damage.h"
 
-namespace {
-
-int32_t fn_lNbRankedCars() {
-  const int32_t n = g_lNbCompetitors;
-  return n < 0 ? 0 : (n < C_lNbTimingRecords ? n : C_lNbTimingRecords);
-}
-
-} // namespace
-
 void fn_vWinRaceAtOnce(int32_t lCar) {
-  const int32_t n = fn_lNbRankedCars();
+  const int32_t n = fn_lNbTimedCars();
   if (lCar < 0 || lCar >= n) return;
   for (int32_t r = 1; r <= n; ++r)
     if (stTimingRecord *p_stR = g_a_p_stRanking[r]) p_stR->ulFlags = (p_stR->ulFlags & ~3u) | C_ulTimingFinished;

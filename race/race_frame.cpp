@@ -249,6 +249,7 @@ void fn_vRaceFrame() {
   g_bFirstRaceFrame = 0;
   fn_vClearFrame();
   fn_vDrawRaceViews();
+  fn_vUpdateRaceSound();
   if (g_ucReplayState == 0) {
     fn_vHandleRaceKeys();
     fn_bPollJoysticks(g_a_stJoystickReading, g_a_stPlayerControl);

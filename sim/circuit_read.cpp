@@ -81,11 +81,19 @@ stSecteur *fn_p_stSectorOfPoint(const stVector *p_stPoint) {
   return p_stSector ? p_stSector : (g_lNbSecteurs > 0 ? &Liste_Secteurs[0] : nullptr);
 }
 
+// Contacts copied into placed objects by the circuit being read on this thread.
+thread_local uint64_t s_ullContactCopies = 0;
+// Mend: placed objects copy their model's contacts; one contact copy per 8 bytes of file at
+// most keeps the memory of any content in proportion to the file.
+constexpr uint64_t C_ullFileBytesPerContactCopy = 8;
+
 // A placed object: a copy of its model with its own contacts, links and placement.
 void fn_vReadPlacedObject(stObjet *p_stOut, stObjectReset *p_stReset, stKSBFFile *p_stFile) {
   const int32_t lModel = fn_lReadI32(p_stFile);
   if (lModel < 0 || lModel >= g_lNbObjetsDecor) fn_vBadFile(p_stFile, "MODEL");
   const stObjet *p_stModel = Objets_Decor[lModel];
+  s_ullContactCopies += p_stModel->Nb_Contacts > 0 ? static_cast<uint64_t>(p_stModel->Nb_Contacts) : 0;
+  if (s_ullContactCopies > p_stFile->ullFileSize / C_ullFileBytesPerContactCopy) fn_vBadFile(p_stFile, "CONTACTCOPY");
   *p_stOut = *p_stModel;
   p_stOut->Contacts = static_cast<stContact *>(
       fn_p_vReaderAlloc(p_stModel->Nb_Contacts * sizeof(stContact), "p_stObj->Contacts", "fn_lReadBinaryENV"));
@@ -459,6 +467,7 @@ int32_t fn_lReadBinaryENV(stKSBFFile *p_stFile, int32_t lTextureMode) {
     return 0;
   }
   std::memset(g_a_ucObjectInMotion, 0, sizeof g_a_ucObjectInMotion);
+  s_ullContactCopies = 0;
   fn_vReadBinaryActionTable(p_stFile, C_lPoolDecor);
   const int32_t lNbModels = fn_lReadCount(p_stFile, 40, "DECOR");
   Objets_Decor =
