@@ -195,8 +195,10 @@ int32_t fn_lReadAnimsFile(const char *szName) {
     char szText[C_ulKsbfStringSize];
     KSBF_fn_vReadString(szText, &stFile);
     stAnimTeam &stT = g_stAnimMapInfo.p_stTeams[t];
+    // Names keep at most 31 characters.
     std::memset(stT.szName, 0, sizeof stT.szName);
-    std::strncpy(stT.szName, szText, sizeof stT.szName - 1);
+    const size_t ulLen = strnlen(szText, sizeof stT.szName - 1);
+    std::memcpy(stT.szName, szText, ulLen);
     stT.ulMapPosition = KSBF_fn_ulReadU32(&stFile);
   }
   for (uint32_t &ul : g_stAnimMapInfo.a_ulSettings) ul = KSBF_fn_ulReadU32(&stFile);
