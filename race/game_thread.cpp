@@ -23,6 +23,7 @@
 #include "race/roster.h"
 #include "render/machines/pc/voodoo/glide_device.h"
 #include "render/tex_memory.h"
+#include "render/viewport.h"
 #include "sim/physics_race.h"
 
 stMemoryBlock g_a_stMemoryBlocks[C_ucGameNbBlocks];
@@ -184,6 +185,7 @@ void fn_vInitGameOnce() {
   DIC_fn_vLoad(&DIC_GAM, C_szDicGamFile);
   DIC_fn_vLoad(&DIC_MNU, C_szDicMnuFile);
   fn_vInitTextureTables();
+  fn_vInitViewports(g_lScreenWidth, g_lScreenHeight);
   fn_vResetRaceSettings();
   fn_vSetDefaultRenderState();
   fn_vInitPlayerSetupTable();

@@ -7,6 +7,7 @@
 #include "core/erm.h"
 #include "core/input.h"
 #include "core/mmg.h"
+#include "core/settings.h"
 #include "core/shell.h"
 #include "core/shell_util.h"
 #include "core/typedcodes.h"
@@ -14,9 +15,11 @@
 #include "menus/menus_pending.h"
 #include "overlay/hud_race.h"
 #include "render/car_sprite.h"
+#include "render/display_type.h"
 #include "render/mirror.h"
 #include "render/object_prep.h"
 #include "render/screen2d.h"
+#include "render/viewport.h"
 #include "race/anim.h"
 #include "race/competitor.h"
 #include "race/events.h"
@@ -221,6 +224,7 @@ void fn_vCreateCompetitors() {
 }
 
 void fn_vStartRace() {
+  fn_vResetViewports(g_lScreenWidth, g_lScreenHeight);
   fn_vResetCarEventStates();
   fn_vCreateCompetitors();
   fn_vAssignPlayerViews();
@@ -281,6 +285,9 @@ void fn_vStartRace() {
 int32_t fn_lLoadRace(const char *szCircuitFile, int32_t, int32_t, int32_t, stCar *, int32_t) {
   fn_vResetGameBlock(C_ucGameBlockRace);
   fn_vSetupRaceDisplay();
+  fn_vSetResolutionFromDisplayType();
+  fn_vSelectViewport(0);
+  fn_vComputeScreenScaleTables();
   fn_vStartLoadingScreen(50, szCircuitFile);
   fn_vResetPhysicsFactors();
   fn_vDrawLoadingProgress(8);
@@ -323,6 +330,7 @@ int32_t fn_lLaunchRace(const char *szCircuitFile, int32_t lLaps, int32_t lComput
   if (fn_lLoadRace(szCircuitFile, lLaps, lComputers, lHumans, a_stCars, lFlag) == 0) {
     fn_vEndLoadingScreen();
     fn_vStartRace();
+    if (g_bIniConfiguration && !(g_ucRaceMode & C_ucRaceModeDemo)) fn_vSetStartViewTypes();
     fn_lUpdateFrameTime();
     fn_vUpdatePedalModes(g_a_stPlayerControl);
     g_a_stPlayerControl[0].ucPedalMode = 255;
