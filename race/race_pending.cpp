@@ -157,6 +157,5 @@ int32_t fn_lRequestCameraSet(int32_t lSet) {
 // ---- computer drivers, pits, menus ----
 
 void fn_vPrepareComputerDriversStart() {}
-void fn_vSetIdealTrackDisplay(uint8_t) {}
 void fn_vPitStopStepAll() {}
 bool fn_bPitGuidanceConfirmed(const stCompetitor *) { return false; }

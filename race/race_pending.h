@@ -130,9 +130,8 @@ int32_t fn_lCurrentCameraSet();
 int32_t fn_lRequestCameraSet(int32_t lSet);
 extern int32_t g_a_lViewCar[2];
 
-// Computer drivers: their start, the decision callback, the trajectory display.
+// Computer drivers: their start.
 void fn_vPrepareComputerDriversStart();
-void fn_vSetIdealTrackDisplay(uint8_t ucOption);
 
 // Pit stops: the pit step of every competitor and the pit code's guidance check.
 void fn_vPitStopStepAll();
