@@ -140,7 +140,7 @@ TEST_F(IdealTrackObjects, NearestRouteSectorAndFaceDistance) {
   const stVector p = V(62.5, 0, 0);
   const int32_t lSector = fn_lNearestRouteSector(&p);
   ASSERT_GE(lSector, 0);
-  EXPECT_EQ(fn_lBoxOf(p) <= lSector, true);
+  EXPECT_EQ(fn_lBoxOf(p), lSector);
   EXPECT_LT(fn_lNearestFaceDistance(Liste_Secteurs[lSector].Route, &p), 4 * C_rOne);
   const stVector stFar = V(5000, 5000, 0);
   EXPECT_EQ(fn_lNearestRouteSector(&stFar), -1);
