@@ -54,4 +54,3 @@ stEventAction *fn_p_stActionCameraFinish(void *, void *, stEventAction *p_stNode
 // ---- computer drivers, menus ----
 
 void fn_vPrepareComputerDriversStart() {}
-void fn_vSetIdealTrackDisplay(uint8_t) {}
