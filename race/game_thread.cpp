@@ -22,6 +22,7 @@
 #include "race/race_state.h"
 #include "race/roster.h"
 #include "render/machines/pc/voodoo/glide_device.h"
+#include "render/skidmarks.h"
 #include "render/tex_memory.h"
 #include "sim/physics_race.h"
 
@@ -178,7 +179,7 @@ void fn_vReadVolumesFromIni() {
   SND_fn_vRaceSoundEvent(C_lSoundVolumes);
 }
 
-void fn_vSetDetailDefaults(const char *) { g_bSkidMarksEnabled = 1; }
+void fn_vSetDetailDefaults(const char *) { g_bSkidMarksOn = 1; }
 
 void fn_vInitGameOnce() {
   DIC_fn_vLoad(&DIC_GAM, C_szDicGamFile);

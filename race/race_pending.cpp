@@ -37,7 +37,6 @@ int32_t fn_lViewFollowedCar(int32_t lView) { return lView >= 0 && lView < 2 ? g_
 
 // ---- pit exit, computer driver ----
 
-uint8_t g_bSkidMarksEnabled = 1;
 stVector g_stPitExitPoint;
 stVector g_stPitExitDirection = {C_rOne, 0, 0};
 int32_t g_lFirstPitSection = 0x7fffffff;

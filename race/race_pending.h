@@ -38,7 +38,6 @@ extern int32_t g_lPendingLastReplayEvent;
 
 // ---- rendering and damage ----
 
-extern uint8_t g_aucRearLightFrames[C_lNbMaxCompetitors];
 extern int32_t g_aa_lTreadTrailActive[C_lNbMaxCompetitors][4];
 // Spark mask (one bit per wheel) and the body particles of a car.
 extern uint8_t g_aucSparkMask[C_lNbMaxCompetitors];
@@ -110,8 +109,7 @@ uint8_t REPLAY_fn_ucStepRecorder();
 void REPLAY_fn_vUpdateRecords();
 void REPLAY_fn_vSaveBestGhosts();
 
-// Rendering: race effects, rain, and the drawing of a race frame (clear, views, swap).
-void fn_vInitRaceEffectsPending();
+// Rendering: rain, and the drawing of a race frame (clear, views, swap).
 void fn_vRespawnRain();
 void fn_vClearFrame();
 void fn_vDrawRaceViews();

@@ -13,10 +13,13 @@
 #include "menus/circuit_entry.h"
 #include "menus/menus_pending.h"
 #include "overlay/hud_race.h"
+#include "render/backfire.h"
 #include "render/car_sprite.h"
 #include "render/mirror.h"
 #include "render/object_prep.h"
 #include "render/screen2d.h"
+#include "render/skidmarks.h"
+#include "render/smoke.h"
 #include "race/competitor.h"
 #include "race/events.h"
 #include "race/game_phase.h"
@@ -147,7 +150,14 @@ void fn_vLoadRaceCars() {
   MEM_fn_vSelectBlock(C_ucGameBlockRace, &g_a_stMemoryBlocks[C_ucGameBlockRace]);
 }
 
-void fn_vInitRaceEffects() { fn_vInitRaceEffectsPending(); }
+void fn_vInitRaceEffects() {
+  // The race block was reset: no emitter or skid mark of the last race remains.
+  fn_vForgetSmokeEmitters();
+  fn_vForgetSkidMarks();
+  fn_vInitDamageSmoke();
+  fn_vInitRainSpray();
+  fn_vResetCarBackfires();
+}
 
 void fn_vReorderGridForPlayers() {
   static_assert(sizeof(stGridSlot) >= static_cast<size_t>(C_lGridSlotBytes) - 4, "grid slot");
@@ -225,6 +235,11 @@ void fn_vStartRace() {
   fn_vAssignPlayerViews();
   g_lNbRaceHumans = g_lNbHumans;
   g_lNbRaceComputers = g_lNbComputerDrivers;
+  // The wheel smoke and skid marks belong to the human players' cars, known from here.
+  fn_vInitWheelSmoke();
+  fn_vInitPlayerSkidMarks();
+  fn_vStopAllDamageSmoke();
+  fn_vStopAllRainSpray();
   fn_vAssignCarSprites();
   fn_vSeedRaceRandom(g_ulRaceSeed);
   // A race won at once by a typed code keeps no records; the next race does again.
