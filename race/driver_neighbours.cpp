@@ -10,6 +10,7 @@
 #include "render/backfire.h"
 #include "render/render_pending.h"
 #include "render/smoke.h"
+#include "render/tread.h"
 #include "render/wheel_effects.h"
 #include "sim/physics_race.h"
 #include "sim/car.h"

@@ -14,6 +14,7 @@
 #include "race/events.h"
 #include "race/game_phase.h"
 #include "race/race_state.h"
+#include "render/particles.h"
 #include "sim/surface.h"
 #include "snd/src/car_sound.h"
 #include "snd/src/game_sound.h"
@@ -42,9 +43,6 @@ extern int32_t g_aa_lTreadTrailActive[C_lNbMaxCompetitors][4];
 // Spark mask (one bit per wheel) and the body particles of a car.
 extern uint8_t g_aucSparkMask[C_lNbMaxCompetitors];
 extern uint8_t g_aucReplayEffects[C_lNbMaxCompetitors];
-int32_t fn_lSpawnBodyParticles(int32_t lCar, int32_t lIntensity, const stVector *p_stPosition);
-int32_t fn_lSpawnBodyParticlesUp(int32_t lCar, int32_t lIntensity, const stVector *p_stPosition);
-void fn_vStopBodyParticles(int32_t lCar);
 
 // ---- classification, track cursor, placement ----
 

@@ -17,9 +17,11 @@
 #include "render/car_sprite.h"
 #include "render/mirror.h"
 #include "render/object_prep.h"
+#include "render/particles.h"
 #include "render/screen2d.h"
 #include "render/skidmarks.h"
 #include "render/smoke.h"
+#include "render/tread.h"
 #include "race/competitor.h"
 #include "race/events.h"
 #include "race/game_phase.h"
@@ -43,6 +45,7 @@
 #include "sim/damage.h"
 #include "sim/debris.h"
 #include "sim/display.h"
+#include "sim/loadpics.h"
 #include "sim/engine.h"
 #include "sim/lod.h"
 #include "sim/physics.h"
@@ -157,6 +160,7 @@ void fn_vInitRaceEffects() {
   fn_vInitDamageSmoke();
   fn_vInitRainSpray();
   fn_vResetCarBackfires();
+  fn_vInitSurfaceDirt();
 }
 
 void fn_vReorderGridForPlayers() {
@@ -238,6 +242,9 @@ void fn_vStartRace() {
   // The wheel smoke and skid marks belong to the human players' cars, known from here.
   fn_vInitWheelSmoke();
   fn_vInitPlayerSkidMarks();
+  fn_vResetBodyParticles();
+  fn_vResetWheelParticles();
+  fn_vResetTyreMarks();
   fn_vStopAllDamageSmoke();
   fn_vStopAllRainSpray();
   fn_vAssignCarSprites();
@@ -301,6 +308,8 @@ int32_t fn_lLoadRace(const char *szCircuitFile, int32_t, int32_t, int32_t, stCar
   fn_vSetFileExtension(szTrack, sizeof szTrack, szCircuitFile, "TR6");
   fn_vReadBinaryCircuit(szTrack, 0);
   HAB_fn_vLoadRaceHud();
+  // The text-image bank: skid-mark, explosion and smoke pictures of the effects.
+  fn_vReadTextGameImages();
   fn_vInitRaceEffects();
   fn_vDrawLoadingProgress(55);
   RVM_fn_vInitMirror();

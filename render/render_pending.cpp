@@ -14,20 +14,8 @@
 #include "render/wheel_effects.h"
 #include "sim/damage_services.h"
 
-stRenderRequests g_stRenderRequests;
-
-int32_t fn_lSpawnWheelParticles(int32_t, int32_t, const stVector *) {
-  ++g_stRenderRequests.lWheelParticles;
-  return 1;
-}
-void fn_vStopWheelParticles(int32_t, int32_t) {}
-void fn_vSetWheelMarking(int32_t, int32_t, int32_t) {}
-
 int32_t g_aa_lTreadTrailActive[C_lNbMaxCompetitors][4];
 uint8_t g_aucSparkMask[C_lNbMaxCompetitors];
-int32_t fn_lSpawnBodyParticles(int32_t, int32_t, const stVector *) { return 1; }
-int32_t fn_lSpawnBodyParticlesUp(int32_t, int32_t, const stVector *) { return 1; }
-void fn_vStopBodyParticles(int32_t) {}
 
 // ---- drawing of a race frame: a plain top view until the views are built ----
 
@@ -92,7 +80,6 @@ void fn_vSwapFrame() {
   if (!g_bDrawRaceFrames) return;
   grBufferSwap(1);
 }
-void fn_vResetCarTyreMarks(int32_t) {}
 float g_fWetness = 0.0f;
 
 float g_fCarShadowAlpha = 128.0f;

@@ -1,14 +1,7 @@
-// What the renderer's stand-ins (render/render_pending.cpp) saw, for the tests and the
-// driving program.
+// Stand-ins of the renderer's services not built yet (render/render_pending.cpp).
 #pragma once
 #include <cstdint>
 
-struct stRenderRequests {
-  int32_t lWheelParticles;
-};
-extern stRenderRequests g_stRenderRequests;
-// The tyre dirt of a car dropped.
-void fn_vResetCarTyreMarks(int32_t lCar);
 // Wetness of the track (0..1) until the weather is built: dry.
 extern float g_fWetness;
 

@@ -9,12 +9,14 @@
 #include "render/halo.h"
 #include "render/lighting.h"
 #include "render/mirror.h"
+#include "render/particles.h"
 #include "render/polygon.h"
 #include "render/render_pending.h"
 #include "render/scene.h"
 #include "render/skidmarks.h"
 #include "render/smoke.h"
 #include "render/tex_memory.h"
+#include "render/tread.h"
 #include "sim/car.h"
 #include "sim/circuit.h"
 
@@ -60,6 +62,14 @@ void fn_vDrawRaceScene(const stSceneView *p_stView) {
     }
   fn_vFogOff();
   fn_vDrawSmoke(p_stCamera);
+  g_p_fn_lDrawPolygon = fn_vDrawNothing;
+  grDepthMask(FXFALSE);
+  fn_vDrawBodyParticles(lSector, p_stCamera);
+  grDepthMask(FXFALSE);
+  fn_vDrawWheelParticles(lSector, p_stCamera);
+  grDepthMask(FXFALSE);
+  fn_vUpdateTyreMarks(p_stCamera);
+  grDepthMask(FXTRUE);
 
   // Glows: the halo picture times the vertex colour, added over the scene.
   g_p_fn_lDrawPolygon = fn_lDrawPolygon;

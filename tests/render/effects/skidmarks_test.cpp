@@ -3,6 +3,10 @@
 #include "effects_fixture.h"
 #include "render/polygon.h"
 #include "render/skidmarks.h"
+#include "render/tex_display.h"
+#include "render/tex_memory.h"
+
+#include <vector>
 
 namespace {
 
@@ -181,6 +185,35 @@ TEST_F(SkidMarkTest, MarksOfThePlayersCarsAreDrawnWhileSwitchedOn) {
     EXPECT_EQ(BRD_fn_ulTraceCount("grDrawTriangle") > 0, c.bDrawn) << (int)c.bOn;
     EXPECT_EQ(m_p_st->stMesh.Nb_Quadrilateres, C_lNbSkidQuads);
   }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SkidMarkTest, TheMarkDarkensTheRoadUnderIt) {
+  static std::vector<uint8_t> s_a_ucTexels(64 * 16, 200);
+  const int32_t lTex =
+      fn_lDownloadTexture(0, 0, 64, 16, 0, 64, 16, fn_lGetGlideLod(64, 16), fn_lGetGlideLod(64, 16),
+                          fn_lGetGlideAspectRatio(64, 16), GR_TEXFMT_INTENSITY_8, 0, 0, s_a_ucTexels.data());
+  g_wSkidTexture = (int16_t)lTex;
+  // The weather's one-time set-up builds the intensity tables the light values index.
+  fn_vBuildIntensityTables();
+  fn_vSetCompetitors(1, 1);
+  fn_vForgetSkidMarks();
+  fn_vInitPlayerSkidMarks();
+  m_p_st = fn_p_stSkidMark(0, 0);
+  for (int32_t k = 0; k < 4; ++k) fn_vPair(-1.0 + 0.8 * k);
+  grBufferClear(0x00808080, 0, 0xFFFF);
+  const stTransform stCam = TST_fn_stIdentityCamera();
+  fn_vDrawSkidMarkPass(&stCam);
+  BRD_fn_vFlush();
+  const uint16_t *p_uw = BRD_fn_p_uwBuffer(BRD_eBufferBack);
+  const uint16_t uwGrey = p_uw[0];
+  // The middle of the strip (the screen centre) is darker than the cleared road.
+  const uint16_t uwMark = p_uw[240 * BRD_C_lWidth + 320];
+  EXPECT_LT(uwMark & 0x1F, uwGrey & 0x1F);
+  g_wSkidTexture = -1;
 }
 
 } // namespace
