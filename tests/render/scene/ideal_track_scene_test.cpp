@@ -27,7 +27,7 @@ protected:
         break;
       }
     }
-    g_lCurrentViewType = 0;
+    g_lViewType = 0;
     fn_vSelectViewport(0);
     fn_vSetFieldOfView(C_lDefaultFieldOfView, 0);
     fn_vSelectViewport(0);
