@@ -70,15 +70,7 @@ stSlide fn_stSlide(const stCar &stStart, const stCompetitor &stStartComp) {
   const double dHeading = std::atan2(dEy - dSy, dEx - dSx);
   const double x = dSx + 0.25 * (dEx - dSx) - 1.5 * std::cos(dHeading);
   const double y = dSy + 0.25 * (dEy - dSy) - 1.5 * std::sin(dHeading);
-  g_lViewType = 0;
-  fn_vSelectViewport(0);
-  fn_vSetFieldOfView(C_lDefaultFieldOfView, 0);
-  fn_vSelectViewport(0);
-  grClipWindow(0, 0, 640, 480);
-  grDepthBufferMode(GR_DEPTHBUFFER_WBUFFER);
-  grDepthBufferFunction(GR_CMP_LESS);
-  grDepthMask(FXTRUE);
-  grBufferClear(0x00406080, 0, 0xFFFF);
+  TST_fn_vClearFullScreenView(0, C_lDefaultFieldOfView);
   stSceneView stView{};
   stView.lFollowed = 0;
   stView.stCamera = TST_fn_stCamera(x, y, stFrom.z / 65536.0 + 6.0, dHeading, 0.75);
