@@ -29,8 +29,6 @@
 
 // ---- computer driver ----
 
-uint8_t g_bSkidMarksEnabled = 1;
-
 // ---- services the computer drivers call ----
 
 uint8_t g_bClassificationRefresh;
@@ -54,4 +52,3 @@ stEventAction *fn_p_stActionCameraFinish(void *, void *, stEventAction *p_stNode
 // ---- computer drivers, menus ----
 
 void fn_vPrepareComputerDriversStart() {}
-void fn_vSetIdealTrackDisplay(uint8_t) {}

@@ -16,6 +16,7 @@
 #include "render/machines/pc/voodoo/glide_device.h"
 #include "render/render_pending.h"
 #include "render/scene_view.h"
+#include "render/smoke.h"
 #include "render/viewport.h"
 #include "sim/car.h"
 
@@ -215,10 +216,11 @@ void fn_vClearFrame() {
 }
 
 void fn_vDrawRaceViews() {
-  if (!g_bDrawRaceFrames) return;
   g_p_fnProfilerStart(C_lViewsProfileSlot);
   fn_vStartProfileSlot(1);
-  const int32_t lViews = g_bSplitScreen ? 2 : 1;
+  // The emitters move on even when no frame is drawn, so smoke stays the same either way.
+  fn_vUpdateSmokeBeforeViews();
+  const int32_t lViews = !g_bDrawRaceFrames ? 0 : g_bSplitScreen ? 2 : 1;
   for (int32_t v = 0; v < lViews; ++v) {
     fn_vSelectViewport(fn_lViewportOfView(v));
     fn_vLoadViewCamera(v);
