@@ -4,15 +4,49 @@
 // halves of split screen; the viewport each view takes.
 #include "tests/render/scene/race_scene_fixture.h"
 
+#include "race/anim_position.h"
 #include "race/camera.h"
+#include "race/pit.h"
 #include "race/race_pending.h"
 #include "race/trackcamera.h"
 #include "race/views.h"
 #include "render/render_pending.h"
+#include "sim/display.h"
 
 namespace {
 
 const std::string C_szFrameReferences = std::string(ZARN_SOURCE_DIR) + "/tests/race/references/";
+
+// Moves a car rigidly into a level frame standing on the ground there: its position, its
+// wheels' contact points and its sector, then its display matrices.
+void TST_fn_vMoveCarTo(stCar *p_stCar, const stTransform &stTo) {
+  stMeca &m = p_stCar->stMeca_;
+  const stMatrix &R = m.stOrientation, &Q = stTo.stOrientation;
+  auto fn_dLocal = [&](const stVector &p, int r) {
+    const stVector &a = R.a_stRow[r];
+    return (double(p.x - m.stPosition.x) * a.x + double(p.y - m.stPosition.y) * a.y +
+            double(p.z - m.stPosition.z) * a.z) /
+           65536.0 / 65536.0;
+  };
+  auto fn_dTurned = [&](const double a_d[3], int k) {
+    return a_d[0] * (&Q.a_stRow[0].x)[k] / 65536.0 + a_d[1] * (&Q.a_stRow[1].x)[k] / 65536.0 +
+           a_d[2] * (&Q.a_stRow[2].x)[k] / 65536.0;
+  };
+  double a_dLocal[C_lNbContactRecords][3], dLowest = 0;
+  for (int32_t w = 0; w < C_lNbContactRecords; ++w) {
+    for (int r = 0; r < 3; ++r) a_dLocal[w][r] = fn_dLocal(m.ax_stWheel[w].stContactPoint, r);
+    if (w < 4) dLowest = std::min(dLowest, fn_dTurned(a_dLocal[w], 2));
+  }
+  m.stPosition = {stTo.stPosition.x, stTo.stPosition.y, stTo.stPosition.z + fn_rFromFloat(-dLowest)};
+  m.stOrientation = Q;
+  for (int32_t w = 0; w < C_lNbContactRecords; ++w)
+    m.ax_stWheel[w].stContactPoint = {m.stPosition.x + fn_rFromFloat(fn_dTurned(a_dLocal[w], 0)),
+                                      m.stPosition.y + fn_rFromFloat(fn_dTurned(a_dLocal[w], 1)),
+                                      m.stPosition.z + fn_rFromFloat(fn_dTurned(a_dLocal[w], 2))};
+  m.lSectorIndex = fn_lSectorOfPoint(m.stPosition.x, m.stPosition.y, m.stPosition.z);
+  fn_vUpdateCarDisplayMatrix(p_stCar);
+  fn_lBuildWheelMatrices(&m, p_stCar);
+}
 
 class ViewFrames : public ::testing::Test {
 protected:
@@ -70,7 +104,6 @@ TEST_F(ViewFrames, EveryViewTypeDrawsItsReferenceFrame) {
       {"view_chase_far", 3, C_lCameraCarBound, C_lViewChaseFar},
       {"view_chase_low", 3, C_lCameraCarBound, C_lViewChaseLow},
       {"view_chase_front", 3, C_lCameraCarBound, C_lViewChaseFront},
-      {"view_pit", 3, C_lCameraCarBound, C_lViewPit},
   };
   for (const stFrameCase &c : a_stCases) {
     fn_vSetView(0, c.lCar, c.lMode, c.lType, 180);
@@ -83,6 +116,28 @@ TEST_F(ViewFrames, EveryViewTypeDrawsItsReferenceFrame) {
         TST_fn_xBackBufferMatches(C_szFrameReferences + c.szName + ".png", m_szFolder + "/" + c.szName + "_actual.png"))
         << c.szName;
   }
+}
+
+// The pit camera looks at the box of the followed car's team from beside the lane: the car
+// is put in its box for the frame, then back on the grid.
+TEST_F(ViewFrames, ThePitViewLooksAtTheCarInItsBox) {
+  ASSERT_TRUE(g_bPitBoxesReady);
+  stCar *p_stCar = g_a_stCompetitor[3].p_stCar;
+  const stMeca stGrid = p_stCar->stMeca_;
+  stTransform stBox;
+  fn_vPitBoxFrame(fn_lGetPitBox(&g_a_stCompetitor[3]), &stBox);
+  TST_fn_vMoveCarTo(p_stCar, stBox);
+  fn_vSetView(0, 3, C_lCameraCarBound, C_lViewPit, 1);
+  BRD_fn_vTraceClear();
+  fn_vDrawFrame();
+  // The car, its wheels and the verge of the lane.
+  EXPECT_GT(BRD_fn_ulTraceCount("grDrawTriangle"), 50u);
+  EXPECT_TRUE(TST_fn_xBackBufferMatches(C_szFrameReferences + std::string("view_pit.png"),
+                                        m_szFolder + "/view_pit_actual.png"));
+  p_stCar->stMeca_ = stGrid;
+  fn_vUpdateCarDisplayMatrix(p_stCar);
+  fn_lBuildWheelMatrices(&p_stCar->stMeca_, p_stCar);
+  fn_vSetView(0, 3, C_lCameraCarBound, C_lViewCockpit, 1);
 }
 
 // Asking for a trackside set puts the car's nearest camera of that set on the view: a
