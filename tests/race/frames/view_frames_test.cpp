@@ -44,6 +44,7 @@ void TST_fn_vMoveCarTo(stCar *p_stCar, const stTransform &stTo) {
                                       m.stPosition.y + fn_rFromFloat(fn_dTurned(a_dLocal[w], 1)),
                                       m.stPosition.z + fn_rFromFloat(fn_dTurned(a_dLocal[w], 2))};
   m.lSectorIndex = fn_lSectorOfPoint(m.stPosition.x, m.stPosition.y, m.stPosition.z);
+  p_stCar->lDisplayLod = 0;
   fn_vUpdateCarDisplayMatrix(p_stCar);
   fn_lBuildWheelMatrices(&m, p_stCar);
 }
@@ -135,6 +136,7 @@ TEST_F(ViewFrames, ThePitViewLooksAtTheCarInItsBox) {
   EXPECT_TRUE(TST_fn_xBackBufferMatches(C_szFrameReferences + std::string("view_pit.png"),
                                         m_szFolder + "/view_pit_actual.png"));
   p_stCar->stMeca_ = stGrid;
+  p_stCar->lDisplayLod = 0;
   fn_vUpdateCarDisplayMatrix(p_stCar);
   fn_lBuildWheelMatrices(&p_stCar->stMeca_, p_stCar);
   fn_vSetView(0, 3, C_lCameraCarBound, C_lViewCockpit, 1);
