@@ -227,6 +227,7 @@ void fn_vDrawRaceViews() {
     g_ucCurrentView = static_cast<uint8_t>(v);
     stSceneView stView{};
     stView.stCamera = g_stCamera;
+    stView.lView = v;
     stView.lFollowed = g_lFollowedCompetitor;
     stView.bCockpit = g_lCameraMode == C_lCameraCarBound && g_lViewType == C_lViewCockpit ? 1 : 0;
     fn_vDrawRaceScene(&stView);

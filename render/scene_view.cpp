@@ -5,6 +5,7 @@
 #include "race/competitor.h"
 #include "race/ideal_track.h"
 #include "race/race_state.h"
+#include "render/anim_draw.h"
 #include "render/backfire.h"
 #include "render/car_draw.h"
 #include "render/halo.h"
@@ -39,6 +40,7 @@ void fn_vDrawRaceScene(const stSceneView *p_stView) {
   grDepthMask(FXTRUE);
   fn_vTransformLightsToCamera(p_stCamera, p_stCurrent);
   fn_vFogOn();
+  fn_vDrawAnims(p_stView->lView, p_stCamera);
   fn_vSelectPalette(g_lCircuitPalette);
   if (g_bRearMirrorOn) RVM_fn_p_stStorePalette(g_lCircuitPalette);
   g_p_fn_lDrawPolygon = fn_lDrawPolygon;

@@ -4,6 +4,7 @@
 // halves of split screen; the viewport each view takes.
 #include "tests/render/scene/race_scene_fixture.h"
 
+#include "race/anim.h"
 #include "race/anim_position.h"
 #include "race/camera.h"
 #include "race/pit.h"
@@ -120,21 +121,46 @@ TEST_F(ViewFrames, EveryViewTypeDrawsItsReferenceFrame) {
 }
 
 // The pit camera looks at the box of the followed car's team from beside the lane: the car
-// is put in its box for the frame, then back on the grid.
-TEST_F(ViewFrames, ThePitViewLooksAtTheCarInItsBox) {
+// is put in its box, its stop starts and its crew comes out and is drawn; then the crew
+// goes and the car is put back on the grid.
+TEST_F(ViewFrames, ThePitViewShowsTheCrewAroundTheCarInItsBox) {
   ASSERT_TRUE(g_bPitBoxesReady);
-  stCar *p_stCar = g_a_stCompetitor[3].p_stCar;
+  ASSERT_TRUE(g_bAnimsLoaded);
+  stCompetitor &stComp = g_a_stCompetitor[3];
+  stCar *p_stCar = stComp.p_stCar;
   const stMeca stGrid = p_stCar->stMeca_;
+  const int32_t lState = stComp.lState, lLogged = g_a_lPitStateLogCount[3];
+  const stPitStopRecord stStop = g_a_stPitStops[3];
   stTransform stBox;
-  fn_vPitBoxFrame(fn_lGetPitBox(&g_a_stCompetitor[3]), &stBox);
+  fn_vPitBoxFrame(fn_lGetPitBox(&stComp), &stBox);
   TST_fn_vMoveCarTo(p_stCar, stBox);
   fn_vSetView(0, 3, C_lCameraCarBound, C_lViewPit, 1);
   BRD_fn_vTraceClear();
   fn_vDrawFrame();
-  // The car, its wheels and the verge of the lane.
-  EXPECT_GT(BRD_fn_ulTraceCount("grDrawTriangle"), 50u);
+  const size_t ulWithoutCrew = BRD_fn_ulTraceCount("grDrawTriangle");
+  // The stop's first step brings the crew to the box; a few frames walk them out.
+  stComp.lState = 1;
+  fn_vPitStopStep(&stComp);
+  ASSERT_EQ(stComp.lState, 2);
+  for (int32_t k = 0; k < 20; ++k) fn_vUpdateAnims();
+  int32_t lCrewSeen = 0;
+  for (int32_t i = 0; i < g_lNbAnims; ++i)
+    if (g_a_stAnims[i].cOwner == 3 && g_a_stAnims[i].stPit.ucRole && (g_a_stAnims[i].ucFlags & C_ucAnimVisible))
+      ++lCrewSeen;
+  // Four wheel changers, two at the jacks, the worker and the one who lets the car go.
+  EXPECT_EQ(lCrewSeen, 8);
+  BRD_fn_vTraceClear();
+  fn_vDrawFrame();
+  // Each member's boxes turn at least 12 triangles to the camera.
+  EXPECT_GT(BRD_fn_ulTraceCount("grDrawTriangle"), ulWithoutCrew + 8 * 12);
   EXPECT_TRUE(TST_fn_xBackBufferMatches(C_szFrameReferences + std::string("view_pit.png"),
                                         m_szFolder + "/view_pit_actual.png"));
+  stComp.lState = C_lPitLeaving;
+  fn_vPitStopStep(&stComp);
+  EXPECT_EQ(g_lNbAnims, 0);
+  stComp.lState = lState;
+  g_a_lPitStateLogCount[3] = lLogged;
+  g_a_stPitStops[3] = stStop;
   p_stCar->stMeca_ = stGrid;
   p_stCar->lDisplayLod = 0;
   fn_vUpdateCarDisplayMatrix(p_stCar);
