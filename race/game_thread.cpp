@@ -22,7 +22,9 @@
 #include "race/race_state.h"
 #include "race/roster.h"
 #include "render/machines/pc/voodoo/glide_device.h"
+#include "render/rain.h"
 #include "render/tex_memory.h"
+#include "render/weather.h"
 #include "sim/physics_race.h"
 
 stMemoryBlock g_a_stMemoryBlocks[C_ucGameNbBlocks];
@@ -195,6 +197,8 @@ void fn_vInitGameOnce() {
   fn_vInitEventTypes();
   fn_vClearLowKeyStates();
   HAB_fn_vInitHud();
+  fn_vInitRain();
+  fn_vLoadWeatherTable();
 }
 
 long fn_vGameThreadMain(long, char **) {

@@ -15,6 +15,8 @@
 #include "race/race_pending.h"
 #include "race/failures.h"
 #include "race/trackcursor.h"
+#include "render/rain.h"
+#include "render/weather.h"
 #include "race/race_setup.h"
 #include "race/race_state.h"
 #include "sim/car.h"
@@ -216,7 +218,7 @@ void fn_vSimulateRaceFrame(int32_t lReplay) {
   const int32_t lViews = g_bSplitScreen ? 2 : 1;
   for (int32_t v = 0; v < lViews; ++v) fn_vUpdateViewCamera(v);
   if (g_bRainRespawnRequest) {
-    fn_vRespawnRain();
+    fn_vRespawnRain(&g_stWeatherCamera);
     g_bRainRespawnRequest = 0;
   }
   fn_vRollMechanicalFailures();
@@ -225,6 +227,7 @@ void fn_vSimulateRaceFrame(int32_t lReplay) {
 void fn_vRaceFrame() {
   const int32_t lViews = g_bSplitScreen ? 2 : 1;
   HAB_fn_vUpdateFades(lViews);
+  fn_vUpdateWeather();
   if (g_ucReplayState == 0) {
     fn_vCheckTypedCodesInRace();
     fn_vApplyTypedCodeEffects();

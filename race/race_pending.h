@@ -112,7 +112,6 @@ void REPLAY_fn_vSaveBestGhosts();
 
 // Rendering: race effects, rain, and the drawing of a race frame (clear, views, swap).
 void fn_vInitRaceEffectsPending();
-void fn_vRespawnRain();
 void fn_vClearFrame();
 void fn_vDrawRaceViews();
 void fn_vSwapFrame();

@@ -15,8 +15,11 @@
 #include "overlay/hud_race.h"
 #include "render/car_sprite.h"
 #include "render/mirror.h"
+#include "render/fog.h"
 #include "render/object_prep.h"
+#include "render/rain.h"
 #include "render/screen2d.h"
+#include "render/weather.h"
 #include "race/competitor.h"
 #include "race/events.h"
 #include "race/game_phase.h"
@@ -226,6 +229,7 @@ void fn_vStartRace() {
   g_lNbRaceHumans = g_lNbHumans;
   g_lNbRaceComputers = g_lNbComputerDrivers;
   fn_vAssignCarSprites();
+  fn_vStopRain();
   fn_vSeedRaceRandom(g_ulRaceSeed);
   // A race won at once by a typed code keeps no records; the next race does again.
   g_lRecordsDisabled = 0;
@@ -288,7 +292,9 @@ int32_t fn_lLoadRace(const char *szCircuitFile, int32_t, int32_t, int32_t, stCar
   HAB_fn_vLoadRaceHud();
   fn_vInitRaceEffects();
   fn_vDrawLoadingProgress(55);
+  fn_vLoadRainFogTable();
   RVM_fn_vInitMirror();
+  fn_vResetWeather();
   fn_vResetElapsedTime();
   g_ucRaceEndRequest = 0;
   fn_vDrawLoadingProgress(65);

@@ -44,7 +44,6 @@ void fn_vStopDamageSmoke(int32_t) {}
 uint8_t g_bDrawRaceFrames = 1;
 
 void fn_vInitRaceEffectsPending() {}
-void fn_vRespawnRain() {}
 
 namespace {
 bool g_bTopViewReady;
@@ -106,9 +105,4 @@ uint8_t g_aucRearLightOn[C_lNbRenderCars];
 uint8_t g_aucRainSprayOn[C_lNbRenderCars];
 void fn_vResetCarTyreMarks(int32_t) { ++g_stRenderRequests.lMarkCloses; }
 
-float g_fCarShadowAlpha = 128.0f;
-uint32_t g_ulRainFogColour = 0x00606870;
 int32_t g_lFlareTexture = -1;
-void fn_vFogOn() {}
-void fn_vFogOff() {}
-void fn_vRainFogOn() {}
