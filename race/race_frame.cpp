@@ -15,7 +15,11 @@
 #include "race/race_pending.h"
 #include "race/failures.h"
 #include "race/trackcursor.h"
+#include "render/background.h"
+#include "render/flare.h"
+#include "render/fog.h"
 #include "render/rain.h"
+#include "render/sky.h"
 #include "render/weather.h"
 #include "race/race_setup.h"
 #include "race/race_state.h"
@@ -245,7 +249,10 @@ void fn_vRaceFrame() {
     if (g_ucReplayState == 0)
       for (int32_t v = 0; v < lViews; ++v)
         if (g_lRaceStartState != 0) fn_vDrawStartCountdown(v);
+    if (g_lSkyFlags) fn_vDrawLensFlare(g_lSunScreenX, g_lSunScreenY, g_bSunInView);
     if (g_ucReplayState == 0) HAB_fn_vDrawRaceOverlay(lViews);
+    if (g_bFogEditorOn) fn_vFogEditor();
+    if (g_bBackgroundEditorOn) fn_vBackgroundEditor();
     fn_vSwapFrame();
   }
   g_bFirstRaceFrame = 0;

@@ -15,10 +15,13 @@
 #include "overlay/hud_race.h"
 #include "render/car_sprite.h"
 #include "render/mirror.h"
+#include "render/background.h"
+#include "render/flare.h"
 #include "render/fog.h"
 #include "render/object_prep.h"
 #include "render/rain.h"
 #include "render/screen2d.h"
+#include "render/sky.h"
 #include "render/weather.h"
 #include "race/anim.h"
 #include "race/competitor.h"
@@ -295,6 +298,11 @@ int32_t fn_lLoadRace(const char *szCircuitFile, int32_t, int32_t, int32_t, stCar
   fn_vSetFileExtension(szTrack, sizeof szTrack, szCircuitFile, "TR6");
   fn_vReadBinaryCircuit(szTrack, 0);
   HAB_fn_vLoadRaceHud();
+  fn_vInitSky();
+  fn_vInitBackground();
+  fn_vLoadFlareTextures();
+  if (g_lSkyFadeSlope < 0) g_lSkyFadeSlope = -g_lSkyFadeSlope;
+  if (g_bSplitScreen) g_ucBackgroundOn = 0, g_bLensFlareOn = 0;
   fn_vInitRaceEffects();
   fn_vDrawLoadingProgress(55);
   fn_vLoadRainFogTable();

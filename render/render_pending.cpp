@@ -104,5 +104,3 @@ void fn_vSwapFrame() {
 uint8_t g_aucRearLightOn[C_lNbRenderCars];
 uint8_t g_aucRainSprayOn[C_lNbRenderCars];
 void fn_vResetCarTyreMarks(int32_t) { ++g_stRenderRequests.lMarkCloses; }
-
-int32_t g_lFlareTexture = -1;

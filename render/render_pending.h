@@ -16,7 +16,3 @@ constexpr int32_t C_lNbRenderCars = 22;
 extern uint8_t g_aucRearLightOn[C_lNbRenderCars];
 extern uint8_t g_aucRainSprayOn[C_lNbRenderCars];
 void fn_vResetCarTyreMarks(int32_t lCar);
-
-// The flare texture of the halos until the lens flare is built (-1 none: glows are drawn
-// untextured).
-extern int32_t g_lFlareTexture;

@@ -4,15 +4,19 @@
 #include "platform/board.h"
 #include "race/competitor.h"
 #include "race/race_state.h"
+#include "render/background.h"
 #include "render/car_draw.h"
 #include "render/halo.h"
 #include "render/lighting.h"
 #include "render/mirror.h"
 #include "render/polygon.h"
+#include "render/rain.h"
+#include "render/flare.h"
 #include "render/fog.h"
 #include "render/render_pending.h"
 #include "render/weather.h"
 #include "render/scene.h"
+#include "render/sky.h"
 #include "render/tex_memory.h"
 #include "sim/car.h"
 #include "sim/circuit.h"
@@ -34,6 +38,9 @@ void fn_vDrawRaceScene(const stSceneView *p_stView) {
   grDepthMask(FXTRUE);
   fn_vTransformLightsToCamera(p_stCamera, p_stCurrent);
   fn_vFogOn();
+  // The sky writes no depth; the background rings come before the circuit.
+  if (g_lSkyFlags) fn_vDrawSkyInView(p_stCamera);
+  if (g_ucBackgroundOn && g_bBackgroundVisible) fn_vDrawBackgroundInView(p_stCamera);
   fn_vSelectPalette(g_lCircuitPalette);
   if (g_bRearMirrorOn) RVM_fn_p_stStorePalette(g_lCircuitPalette);
   g_p_fn_lDrawPolygon = fn_lDrawPolygon;
@@ -57,6 +64,10 @@ void fn_vDrawRaceScene(const stSceneView *p_stView) {
       RVM_fn_vCheckVertexStore();
     }
   fn_vFogOff();
+  g_p_fn_lDrawPolygon = fn_vDrawNothing;
+  grDepthMask(FXFALSE);
+  fn_vDrawRain(p_stCamera, lFollowed);
+  grDepthMask(FXTRUE);
 
   // Glows: the halo picture times the vertex colour, added over the scene.
   g_p_fn_lDrawPolygon = fn_lDrawPolygon;
