@@ -460,3 +460,12 @@ stWrtCircuit WRT_fn_stMakeSampleCircuit() {
   for (int i = 0; i < 16; ++i) stC.a_aBackground[i] = {i, 256 * i, fn_rFromFloat(4800)};
   return stC;
 }
+
+std::vector<std::array<stVector, 2>> WRT_fn_a_stSampleCrossSections(double dOffset) {
+  const std::vector<stStation> a_stSt = fn_a_stStations();
+  std::vector<std::array<stVector, 2>> a_aOut;
+  // The closing station repeats the first.
+  for (size_t k = 0; k + 1 < a_stSt.size(); ++k)
+    a_aOut.push_back({fn_stAt(a_stSt[k], dOffset), fn_stAt(a_stSt[k], -dOffset)});
+  return a_aOut;
+}
