@@ -22,8 +22,11 @@
 #include "race/race_state.h"
 #include "race/roster.h"
 #include "render/machines/pc/voodoo/glide_device.h"
+#include "render/particles.h"
 #include "render/rain.h"
+#include "render/skidmarks.h"
 #include "render/tex_memory.h"
+#include "render/tread.h"
 #include "render/weather.h"
 #include "sim/physics_race.h"
 
@@ -180,7 +183,7 @@ void fn_vReadVolumesFromIni() {
   SND_fn_vRaceSoundEvent(C_lSoundVolumes);
 }
 
-void fn_vSetDetailDefaults(const char *) { g_bSkidMarksEnabled = 1; }
+void fn_vSetDetailDefaults(const char *) { g_bSkidMarksOn = 1; }
 
 void fn_vInitGameOnce() {
   DIC_fn_vLoad(&DIC_GAM, C_szDicGamFile);
@@ -188,6 +191,9 @@ void fn_vInitGameOnce() {
   fn_vInitTextureTables();
   fn_vResetRaceSettings();
   fn_vSetDefaultRenderState();
+  fn_vInitBodyParticles();
+  fn_vInitWheelParticles();
+  fn_vInitTyreMarks();
   fn_vInitPlayerSetupTable();
   g_bSwitchAwayAllowed = 0;
   fn_vInitInputAndSound();

@@ -27,7 +27,6 @@ namespace {
 constexpr uint32_t C_ulCtrlThrottleBit = 1;
 constexpr uint32_t C_ulCtrlBrakeBit = 0x10;
 constexpr tdrReal C_rLift = 9830; // 0.15: the whole lift of the body
-constexpr int32_t C_lViewPit = 8;
 constexpr int32_t C_lReadyFlag = 4;
 
 // Crew slots: 0..3 the wheel changers, then roles 3 to 8.

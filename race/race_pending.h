@@ -15,6 +15,10 @@
 #include "race/game_phase.h"
 #include "race/pit.h"
 #include "race/race_state.h"
+#include "race/audible.h"
+#include "race/camera.h"
+#include "race/views.h"
+#include "render/particles.h"
 #include "sim/surface.h"
 #include "snd/src/car_sound.h"
 #include "snd/src/game_sound.h"
@@ -25,10 +29,8 @@ struct stStartPosition;
 
 // ---- sound, commentary, replay ----
 
-// The car sound record, car sounds and commentary: snd/src/game_sound.h.
-// Whether a car's sounds are heard (subject: its mechanics part); the stand-in hears the
-// cars of the first five competitors, until the audible-car list exists.
-bool fn_bIsCarAudible(const void *p_vSubject);
+// The car sound record, car sounds and commentary: snd/src/game_sound.h; whether a car
+// is heard: race/audible.h.
 void REPLAY_fn_vAddCarEvent(int32_t lCar, int32_t lCode);
 extern uint8_t g_ucReplayPlaying;
 // Calls seen by the stand-ins (last replay code).
@@ -36,14 +38,10 @@ extern int32_t g_lPendingLastReplayEvent;
 
 // ---- rendering and damage ----
 
-extern uint8_t g_aucRearLightFrames[C_lNbMaxCompetitors];
 extern int32_t g_aa_lTreadTrailActive[C_lNbMaxCompetitors][4];
 // Spark mask (one bit per wheel) and the body particles of a car.
 extern uint8_t g_aucSparkMask[C_lNbMaxCompetitors];
 extern uint8_t g_aucReplayEffects[C_lNbMaxCompetitors];
-int32_t fn_lSpawnBodyParticles(int32_t lCar, int32_t lIntensity, const stVector *p_stPosition);
-int32_t fn_lSpawnBodyParticlesUp(int32_t lCar, int32_t lIntensity, const stVector *p_stPosition);
-void fn_vStopBodyParticles(int32_t lCar);
 
 // ---- classification, track cursor, placement ----
 
@@ -51,22 +49,13 @@ void fn_vStopBodyParticles(int32_t lCar);
 
 // Display state.
 
-extern int32_t g_lView0Competitor;  // competitor followed by view 0, -1 none
-extern uint8_t g_ucView0EnvDisplay; // the view's current environment-display flag
-// View type of the current camera (3 = cockpit), set by the cameras.
-extern int32_t g_lCurrentViewType;
+extern uint8_t g_ucView0EnvDisplay; // view 0's current environment-display flag
 
 // Replay playback flag of the replays.
 extern uint8_t g_ucReplayPlaying;
 
 // Calls recorded by the stand-in actions, by kind.
-enum ePendingAction : int32_t {
-  C_lPendingCameraFinish,
-  C_lPendingCameraFree,
-  C_lPendingCameraCeiling,
-  C_lPendingCameraView,
-  C_lNbPendingActions
-};
+enum ePendingAction : int32_t { C_lPendingCameraFinish, C_lNbPendingActions };
 extern int32_t g_a_lPendingActionCalls[C_lNbPendingActions];
 
 // ---- services the game flow calls in subsystems not built yet ----
@@ -103,24 +92,8 @@ uint8_t REPLAY_fn_ucStepRecorder();
 void REPLAY_fn_vUpdateRecords();
 void REPLAY_fn_vSaveBestGhosts();
 
-// Rendering: race effects, rain, and the drawing of a race frame (clear, views, swap).
-void fn_vInitRaceEffectsPending();
-void fn_vClearFrame();
-void fn_vDrawRaceViews();
-void fn_vSwapFrame();
 // 0 keeps the race frame from drawing (headless races, benchmarks).
 extern uint8_t g_bDrawRaceFrames;
-
-// Views and cameras: which car each view follows, view types, camera sets.
-void fn_vAssignPlayerViews();
-void fn_vFollowCar(int32_t lCar, int32_t lView, uint8_t ucKey);
-int32_t fn_lViewType(int32_t lView);
-void fn_vSetViewType(int32_t lView, int32_t lType);
-void fn_vUpdateViewCamera(int32_t lView);
-void fn_vSkipBufferSwaps(int32_t lCount);
-int32_t fn_lCurrentCameraSet();
-int32_t fn_lRequestCameraSet(int32_t lSet);
-extern int32_t g_a_lViewCar[2];
 
 // Computer drivers: their start.
 void fn_vPrepareComputerDriversStart();

@@ -13,15 +13,20 @@
 #include "menus/circuit_entry.h"
 #include "menus/menus_pending.h"
 #include "overlay/hud_race.h"
+#include "render/backfire.h"
 #include "render/car_sprite.h"
 #include "render/mirror.h"
 #include "render/background.h"
 #include "render/flare.h"
 #include "render/fog.h"
 #include "render/object_prep.h"
+#include "render/particles.h"
 #include "render/rain.h"
 #include "render/screen2d.h"
+#include "render/skidmarks.h"
 #include "render/sky.h"
+#include "render/smoke.h"
+#include "render/tread.h"
 #include "render/weather.h"
 #include "race/anim.h"
 #include "race/competitor.h"
@@ -48,6 +53,7 @@
 #include "sim/damage.h"
 #include "sim/debris.h"
 #include "sim/display.h"
+#include "sim/loadpics.h"
 #include "sim/engine.h"
 #include "sim/lod.h"
 #include "sim/physics.h"
@@ -155,7 +161,15 @@ void fn_vLoadRaceCars() {
   MEM_fn_vSelectBlock(C_ucGameBlockRace, &g_a_stMemoryBlocks[C_ucGameBlockRace]);
 }
 
-void fn_vInitRaceEffects() { fn_vInitRaceEffectsPending(); }
+void fn_vInitRaceEffects() {
+  // The race block was reset: no emitter or skid mark of the last race remains.
+  fn_vForgetSmokeEmitters();
+  fn_vForgetSkidMarks();
+  fn_vInitDamageSmoke();
+  fn_vInitRainSpray();
+  fn_vResetCarBackfires();
+  fn_vInitSurfaceDirt();
+}
 
 void fn_vReorderGridForPlayers() {
   static_assert(sizeof(stGridSlot) >= static_cast<size_t>(C_lGridSlotBytes) - 4, "grid slot");
@@ -233,6 +247,17 @@ void fn_vStartRace() {
   fn_vAssignPlayerViews();
   g_lNbRaceHumans = g_lNbHumans;
   g_lNbRaceComputers = g_lNbComputerDrivers;
+  fn_vInitRaceCameras();
+  fn_vInitFirstPlayerView();
+  fn_vResetAudibleCars();
+  // The wheel smoke and skid marks belong to the human players' cars, known from here.
+  fn_vInitWheelSmoke();
+  fn_vInitPlayerSkidMarks();
+  fn_vResetBodyParticles();
+  fn_vResetWheelParticles();
+  fn_vResetTyreMarks();
+  fn_vStopAllDamageSmoke();
+  fn_vStopAllRainSpray();
   fn_vAssignCarSprites();
   fn_vStopRain();
   fn_vSeedRaceRandom(g_ulRaceSeed);
@@ -263,6 +288,7 @@ void fn_vStartRace() {
     }
   }
   g_bStartSettling = 0;
+  fn_vPlaceRaceViews();
   for (int32_t i = 0; i < g_lNbCompetitors && i < C_lNbMaxCompetitors; ++i) {
     const stMeca &m = g_ax_stCars[i].stMeca_;
     tdrReal rLowest = m.ax_stWheel[0].stLocalOffset.z;
@@ -300,12 +326,17 @@ int32_t fn_lLoadRace(const char *szCircuitFile, int32_t, int32_t, int32_t, stCar
   char szTrack[300];
   fn_vSetFileExtension(szTrack, sizeof szTrack, szCircuitFile, "TR6");
   fn_vReadBinaryCircuit(szTrack, 0);
+  fn_vInitRaceCameras();
+  fn_vStoreViewCamera(0, C_lStoreCamera | C_lStoreParameters);
+  if (g_bSplitScreen) fn_vStoreViewCamera(1, C_lStoreCamera | C_lStoreParameters);
   HAB_fn_vLoadRaceHud();
   fn_vInitSky();
   fn_vInitBackground();
   fn_vLoadFlareTextures();
   if (g_lSkyFadeSlope < 0) g_lSkyFadeSlope = -g_lSkyFadeSlope;
   if (g_bSplitScreen) g_ucBackgroundOn = 0, g_bLensFlareOn = 0;
+  // The text-image bank: skid-mark, explosion and smoke pictures of the effects.
+  fn_vReadTextGameImages();
   fn_vInitRaceEffects();
   fn_vDrawLoadingProgress(55);
   fn_vLoadRainFogTable();

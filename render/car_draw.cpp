@@ -18,7 +18,6 @@
 #include "render/object_prep.h"
 #include "render/polygon.h"
 #include "render/fog.h"
-#include "render/render_pending.h"
 #include "render/weather.h"
 #include "render/scene.h"
 #include "render/tex_project.h"
@@ -225,7 +224,7 @@ int32_t fn_vDrawCar(int32_t lSector, stCar *p_stCar, const stTransform *p_stCame
         fn_bUpdateDebris())
       fn_vDrawObject(&g_stDebrisObject, p_stCamera, nullptr, C_lDrawMain);
     const int32_t lState = p_stComp->lState;
-    const bool bFollowed = g_a_lViewCar[0] == lCar || g_a_lViewCar[1] == lCar;
+    const bool bFollowed = fn_lViewFollowedCar(0) == lCar || fn_lViewFollowedCar(1) == lCar;
     if (lState >= C_lPitFirstShadowless && lState <= C_lPitLastShadowless) bWheelShadows = false;
     stPitMenuChoice stChoice{};
     HAB_fn_vGetPitMenuChoice(lCar, &stChoice);

@@ -8,7 +8,6 @@
 #include "platform/board.h"
 #include "render/machines/pc/voodoo/glide_device.h"
 #include "render/fog.h"
-#include "render/render_pending.h"
 #include "render/weather.h"
 #include "render/tex_memory.h"
 #include "render/transform.h"

@@ -12,6 +12,7 @@
 #include "platform/plat_path.h"
 #include "race/competitor.h"
 #include "race/race_state.h"
+#include "race/views.h"
 #include "render/fog.h"
 #include "render/palette.h"
 #include "render/picture.h"
@@ -33,12 +34,9 @@ float g_fSunIntensity = 1.0f;
 float g_fCarShadowAlpha = 127.0f;
 float g_fWetness;
 tdrReal g_rWetness;
-uint8_t g_a_ucCarRearLamp[C_lNbWeatherCars];
-uint8_t g_a_ucRainSprayOn[C_lNbWeatherCars];
 stWeatherCurve g_a_stWeatherCurve[C_lNbWeatherCurves];
 int32_t g_lNbWeatherCurves;
 int32_t g_lWeatherCurve;
-stTransform g_stWeatherCamera;
 stWeatherCache g_stWeatherCache = {-1, -1, -1, 0, 0, 0, 0};
 
 namespace {
@@ -128,7 +126,7 @@ void fn_vStepRearLamps(int32_t lLevel, bool bRefresh) {
   stWeatherCache &c = g_stWeatherCache;
   if (lLevel > 350) {
     const int32_t n = g_lNbRaceHumans + g_lNbRaceComputers;
-    for (int32_t i = 0; i < C_lNbWeatherCars; ++i) {
+    for (int32_t i = 0; i < C_lNbBackfireCars; ++i) {
       uint8_t ucLit = 0;
       if (i < n && g_a_stCompetitor[i].p_stCar) {
         const stPartDamage *p_st0 = fn_p_stBodyPart(i, 0), *p_st2 = fn_p_stBodyPart(i, 2);
@@ -262,7 +260,7 @@ void fn_vUpdateWeather() {
   if (fn_bWeatherBand(L, 350, 512, &t)) {
     if (!c.bRainStarted) {
       c.bRainStarted = 1;
-      fn_vStartRain(&g_stWeatherCamera);
+      fn_vStartRain(&Table_Joueurs[0].stCamera);
     }
     g_lRainTarget = 5 + ((95 * t) >> 10);
   } else {

@@ -5,8 +5,10 @@
 #include <cstdint>
 
 #include "core/maths.h"
+// The cars' rain lamps and spray switches the step sets.
+#include "render/backfire.h"
+#include "render/smoke.h"
 
-constexpr int32_t C_lNbWeatherCars = 22;
 constexpr int32_t C_lNbWeatherCurves = 30;
 constexpr int32_t C_lWeatherReset = 128;
 constexpr uint8_t C_ucWeatherEvolving = 3;
@@ -31,14 +33,9 @@ extern float g_fSunIntensity;
 extern float g_fCarShadowAlpha;
 extern float g_fWetness;
 extern tdrReal g_rWetness;
-extern uint8_t g_a_ucCarRearLamp[C_lNbWeatherCars];
-extern uint8_t g_a_ucRainSprayOn[C_lNbWeatherCars];
 extern stWeatherCurve g_a_stWeatherCurve[C_lNbWeatherCurves];
 extern int32_t g_lNbWeatherCurves;
 extern int32_t g_lWeatherCurve;
-// The camera of the first human view: the rain starts around it.
-extern stTransform g_stWeatherCamera;
-
 // The change caches of the step, for the tests.
 struct stWeatherCache {
   int32_t lFog;       // last band fraction, -1 clear, -2 heavy

@@ -10,7 +10,7 @@
 
 // Race services not built yet that the physics reads.
 extern uint8_t g_ucReplayStepBack;
-extern uint8_t g_bSkidMarksEnabled;
+extern uint8_t g_bSkidMarksOn;
 extern stVector g_stPitExitPoint;
 extern stVector g_stPitExitDirection;
 extern int32_t g_lFirstPitSection; // index of the first arc of the pit lane's speed-limited run
@@ -18,7 +18,6 @@ extern int32_t g_lFirstPitSection; // index of the first arc of the pit lane's s
 // Services the computer drivers call: audible cars, the pit stop's target, the
 // classification's refresh.
 void fn_vRemoveAudibleCar(stCompetitor *p_stComp);
-extern int32_t g_lPendingAudibleRemovals;
 int32_t fn_bGetPitLaneTarget(stCompetitor *p_stComp, stVector *p_stTarget);
 extern uint8_t g_bClassificationRefresh;
 

@@ -3,6 +3,7 @@
 #include "race_scene_fixture.h"
 
 #include "core/shell_util.h"
+#include "race/views.h"
 #include "render/background.h"
 #include "render/flare.h"
 #include "render/fog.h"
@@ -42,7 +43,7 @@ TEST_F(WeatherScene, TheGridInEachWeatherMatchesItsReference) {
   ASSERT_NE(g_ucBackgroundOn, 0);
   for (const stCase &c : a_stCases) {
     g_lDeltaTime = C_rOne / 60;
-    g_lCurrentViewType = 0;
+    g_lViewType = 0;
     fn_vSelectViewport(0);
     fn_vSetFieldOfView(C_lDefaultFieldOfView, 0);
     fn_vSelectViewport(0);
@@ -52,7 +53,7 @@ TEST_F(WeatherScene, TheGridInEachWeatherMatchesItsReference) {
     stView.lFollowed = lLast;
     // Looking up the grid towards the low sun.
     stView.stCamera = TST_fn_stCamera(x - 7.0, y, z + 2.5, 0.0, -0.02);
-    g_stWeatherCamera = stView.stCamera;
+    Table_Joueurs[0].stCamera = stView.stCamera;
     fn_vSeedRainRandom(11);
     fn_vInitRain();
     fn_vResetWeather();
