@@ -14,10 +14,10 @@
 #include "race/race_state.h"
 #include "race/trackcamera.h"
 #include "render/machines/pc/voodoo/glide_device.h"
-#include "render/render_pending.h"
 #include "render/scene_view.h"
 #include "render/smoke.h"
 #include "render/viewport.h"
+#include "render/weather.h"
 #include "sim/car.h"
 
 stPlayerView Table_Joueurs[C_lNbPlayerViews];

@@ -11,7 +11,7 @@
 #include "race/race_pending.h"
 #include "race/trackcamera.h"
 #include "race/views.h"
-#include "render/render_pending.h"
+#include "render/weather.h"
 #include "sim/display.h"
 
 namespace {
