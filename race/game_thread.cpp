@@ -26,6 +26,7 @@
 #include "render/rain.h"
 #include "render/skidmarks.h"
 #include "render/tex_memory.h"
+#include "render/viewport.h"
 #include "render/tread.h"
 #include "render/weather.h"
 #include "render/viewport.h"

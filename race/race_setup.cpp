@@ -349,6 +349,7 @@ int32_t fn_lLoadRace(const char *szCircuitFile, int32_t, int32_t, int32_t, stCar
   fn_vLoadRainFogTable();
   RVM_fn_vInitMirror();
   fn_vResetWeather();
+  fn_vSetRaceWeather(g_lRaceWeather);
   fn_vResetElapsedTime();
   g_ucRaceEndRequest = 0;
   fn_vDrawLoadingProgress(65);
