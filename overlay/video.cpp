@@ -25,8 +25,8 @@
 #include "race/race_pending.h"
 
 stVideoPlayer g_stVideoPlayer;
-PLT_stSemaphore *g_hVideoSemaphore;
-int32_t g_bVideoClosed = 1;
+std::atomic<PLT_stSemaphore *> g_hVideoSemaphore;
+std::atomic<int32_t> g_bVideoClosed{1};
 uint8_t g_ucVideoGdiMode;
 uint8_t g_ucVideoDrawMode = 1;
 const char *const g_a_szVideoAudioLanguage[NB_VIDEO_LANGUAGES] = {"English", "French", "German", "Italian", "Spanish"};
@@ -56,14 +56,13 @@ std::atomic<uint32_t> g_ulAborts;
 stVideoPlayer &V = g_stVideoPlayer;
 
 void fn_vTake() {
-  if (g_hVideoSemaphore) PLT_fn_ulWaitSemaphore(g_hVideoSemaphore, PLT_C_ulInfinite);
+  if (PLT_stSemaphore *p_st = g_hVideoSemaphore) PLT_fn_ulWaitSemaphore(p_st, PLT_C_ulInfinite);
 }
 void fn_vGive() {
-  if (g_hVideoSemaphore) PLT_fn_bReleaseSemaphore(g_hVideoSemaphore, 1);
+  if (PLT_stSemaphore *p_st = g_hVideoSemaphore) PLT_fn_bReleaseSemaphore(p_st, 1);
 }
 void fn_vCloseSemaphore() {
-  if (g_hVideoSemaphore) PLT_fn_vDestroySemaphore(g_hVideoSemaphore);
-  g_hVideoSemaphore = nullptr;
+  if (PLT_stSemaphore *p_st = g_hVideoSemaphore.exchange(nullptr)) PLT_fn_vDestroySemaphore(p_st);
 }
 void fn_vCreateSemaphore() {
   if (!g_hVideoSemaphore) g_hVideoSemaphore = PLT_fn_p_stCreateSemaphore("VIDEO", 1, 1);
@@ -624,7 +623,13 @@ void VID_fn_vLoadVideoPictures(const char *szFile, uint8_t ucPictureMode, uint8_
 }
 
 void VID_fn_vEndVideo() {
-  if (g_bVideoClosed) return; // an abort has closed everything already
+  g_bVideoPlaying = 0;
+  fn_vTake();
+  // An abort from the main thread may have closed everything already.
+  if (g_bVideoClosed) {
+    fn_vGive();
+    return;
+  }
   if (V.hHeldStream) {
     PLT_stAviStreamInfo stInfo{};
     PLT_fn_bAviStreamInfo(V.hHeldStream, &stInfo);
@@ -632,22 +637,18 @@ void VID_fn_vEndVideo() {
     V.lHeldFrame = stInfo.lStart + stInfo.lLength - 2;
     V.hHeldReader = PLT_fn_hAviStreamGetFrameOpen(V.hHeldStream);
     V.p_ucHeldDib = PLT_fn_p_ucAviStreamGetFrame(V.hHeldReader, V.lHeldFrame, &V.ulHeldDibSize);
-    g_bVideoPlaying = 0;
-    fn_vTake();
     if (V.bSoundOpen) VID_fn_vCloseVideoSound();
     V.bSoundOpen = 0;
     fn_vCloseStreams();
-    fn_vGive();
     V.lPicture = std::max(0, g_lPictureBankCount - 1);
     VID_fn_vGetVideoWindow();
     g_bVideoOpen = 1;
+    fn_vGive();
     return;
   }
   V.bWindowDc = false;
   g_v_ulOffscreen.clear();
-  g_bVideoPlaying = 0;
   g_bVideoOpen = 0;
-  fn_vTake();
   VID_fn_vCloseVideoSound();
   V.bSoundOpen = 0;
   fn_vCloseStreams();
@@ -661,19 +662,20 @@ void VID_fn_vEndVideo() {
 void VID_fn_vRedrawLastFrame() {
   VID_fn_vGetVideoWindow();
   if (V.bPictureBackground) V.bBackgroundPending = 1;
-  if (!V.p_ucHeldDib) return;
   fn_vTake();
-  if (g_ucVideoGdiMode) {
-    VID_fn_vDrawFrameGdi(V.p_ucHeldDib, V.ulHeldDibSize);
-  } else {
-    VID_fn_vDrawFrameGlide(V.p_ucHeldDib, V.ulHeldDibSize);
-    grBufferSwap(0);
+  if (V.p_ucHeldDib && !g_bVideoClosed) {
+    if (g_ucVideoGdiMode) {
+      VID_fn_vDrawFrameGdi(V.p_ucHeldDib, V.ulHeldDibSize);
+    } else {
+      VID_fn_vDrawFrameGlide(V.p_ucHeldDib, V.ulHeldDibSize);
+      grBufferSwap(0);
+    }
   }
   fn_vGive();
 }
 
 void VID_fn_vStopVideo() {
-  if (V.hHeldStream) {
+  if (V.hHeldStream && !g_bVideoClosed) {
     fn_vTake();
     g_bVideoOpen = 0;
     fn_vCloseHeld();
@@ -858,4 +860,73 @@ long VID_fn_lPlayVideoWithPictures(char *szFile) {
   VID_fn_vEndVideo();
   if (g_bVideoOpen) VID_fn_vRedrawLastFrame();
   return 0;
+}
+
+// ---- Players without a caller ----
+
+void VID_fn_vDrawFrameTimeBar(int32_t lElapsedMs) {
+  const stVideoDc stDc = VID_fn_stWindowDc();
+  const int32_t lLength = std::clamp(lElapsedMs, 0, C_lWindowWidth);
+  fn_vFillVideoRect(stDc, {0, 300, C_lWindowWidth, 304}, 0x000000);
+  fn_vFillVideoRect(stDc, {0, 300, lLength, 304}, 0xFFFFFF);
+}
+
+namespace {
+
+// Draws every frame of the file's first video stream into a rectangle of the window
+// surface, one after another (bTimed: the frame of the clock's time instead), and returns the
+// frames drawn.
+int32_t fn_lDrawFramesOf(const char *szPath, const stVideoRect &stDest, bool bTimed, bool bTimeBar) {
+  char szResolved[PLT_C_ulMaxPath];
+  if (!PLT_fn_bResolvePath(szPath, szResolved, sizeof szResolved)) return 0;
+  PLT_tdhAviFile hFile = PLT_fn_hAviFileOpen(szResolved);
+  if (!hFile) return 0;
+  PLT_tdhAviStream hStream = PLT_fn_hAviFileGetStream(hFile, PLT_C_ulStreamTypeVideo, 0);
+  PLT_tdhAviFrameReader hReader = PLT_fn_hAviStreamGetFrameOpen(hStream);
+  PLT_stAviStreamInfo stInfo{};
+  PLT_fn_bAviStreamInfo(hStream, &stInfo);
+  const stVideoDc stDc = VID_fn_stWindowDc();
+  const int32_t lEnd = stInfo.lStart + stInfo.lLength;
+  const uint32_t ulStart = PLT_fn_ulGetMilliseconds();
+  int32_t lDrawn = 0;
+  for (int32_t f = stInfo.lStart; hReader && f < lEnd;) {
+    const uint32_t ulFrameStart = PLT_fn_ulGetMilliseconds();
+    size_t ulSize = 0;
+    const uint8_t *p_uc = PLT_fn_p_ucAviStreamGetFrame(hReader, f, &ulSize);
+    stDibView stView;
+    if (fn_bDibView(p_uc, ulSize, &stView)) {
+      fn_vStretchDib(stDc, stDest.lLeft, stDest.lTop, stDest.lRight, stDest.lBottom, stView, 0, 0, stView.lWidth,
+                     stView.lHeight, C_ulRopSrcCopy);
+      ++lDrawn;
+    }
+    if (bTimeBar) VID_fn_vDrawFrameTimeBar(int32_t(PLT_fn_ulGetMilliseconds() - ulFrameStart));
+    VID_fn_vPresentWindow();
+    if (!bTimed) {
+      ++f;
+      continue;
+    }
+    PLT_fn_vSleep(1);
+    const int32_t lTime = int32_t(PLT_fn_ulGetMilliseconds() - ulStart);
+    f = fn_lFrameAtTime(hStream, stInfo, lTime);
+  }
+  PLT_fn_vAviStreamGetFrameClose(hReader);
+  PLT_fn_lAviStreamRelease(hStream);
+  PLT_fn_lAviFileRelease(hFile);
+  return lDrawn;
+}
+
+} // namespace
+
+long VID_fn_lPlayVideoFile(const char *szName, int32_t bWholeWindow) {
+  char szPath[C_ulSettingPathSize];
+  std::snprintf(szPath, sizeof szPath, ".\\data\\video\\%s", szName ? szName : "");
+  // The window and its client area are one surface here.
+  (void)bWholeWindow;
+  return fn_lDrawFramesOf(szPath, {0, 0, 400, 300}, false, true);
+}
+
+void VID_fn_vPlayWithMciWindow(const char *szFile) {
+  char szInstall[C_ulSettingPathSize];
+  fn_vBuildVideoPaths(szFile ? szFile : "", szInstall, nullptr);
+  fn_lDrawFramesOf(szInstall, {0, 0, C_lWindowWidth, C_lWindowHeight}, true, false);
 }

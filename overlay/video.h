@@ -4,6 +4,7 @@
 // sound the frame time is). The window procedure stops, redraws and aborts videos from
 // the main thread; "VIDEO" (count 1) serialises frame loops and teardowns.
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -73,9 +74,9 @@ struct stVideoPlayer {
   int32_t lLastBuffer;
 };
 extern stVideoPlayer g_stVideoPlayer;
-extern PLT_stSemaphore *g_hVideoSemaphore;
+extern std::atomic<PLT_stSemaphore *> g_hVideoSemaphore;
 // 1 while no video is open.
-extern int32_t g_bVideoClosed;
+extern std::atomic<int32_t> g_bVideoClosed;
 // 1: frames drawn into the window surface; 0: through the board's frame buffer.
 extern uint8_t g_ucVideoGdiMode;
 // Placement of board frames: 1 and 2 centred, 3 the credits' place.
@@ -111,6 +112,13 @@ long VID_fn_lPlayFramesWithSound();
 long VID_fn_lPlayFramesSilent();
 void VID_fn_vDrawFrameGdi(const uint8_t *p_ucFrame, size_t ulFrameSize);
 void VID_fn_vDrawFrameGlide(const uint8_t *p_ucFrame, size_t ulFrameSize);
+
+// Without a caller: the test player (".\\data\\video\\" + name, frames one after another
+// at 400x300 with a bar of each frame's drawing time in ms below) and the plain window
+// player (the video's frames by the clock over the whole window until its length).
+long VID_fn_lPlayVideoFile(const char *szName, int32_t bWholeWindow);
+void VID_fn_vDrawFrameTimeBar(int32_t lElapsedMs);
+void VID_fn_vPlayWithMciWindow(const char *szFile);
 
 // The window surface of the window-drawing mode, and its showing.
 stVideoDc VID_fn_stWindowDc();

@@ -14,7 +14,6 @@
 #include "core/settings.h"
 #include "core/shell.h"
 #include "overlay/hud_race.h"
-#include "overlay/video.h"
 #include "platform/plat_clock.h"
 #include "platform/plat_profile.h"
 #include "race/events.h"
@@ -88,12 +87,7 @@ void fn_vReadCameraTuning() {
 }
 
 void fn_vPlayIntro() {
-  char szLogo[] = "logo.AVI";
-  g_ucVideoGdiMode = 1;
-  VID_fn_lPlayVideo(szLogo, 1, 0, 0);
-  VID_fn_vStopVideo();
-  g_ucVideoGdiMode = 0;
-  VID_fn_lPlayVideo(szLogo, 1, 0, 0);
+  VID_fn_vPlayVideo("logo.AVI", 1);
   VID_fn_vStopVideo();
   PLT_fn_vAcquireKeyboard(true);
   g_ulIntroStartMs = PLT_fn_ulGetMilliseconds();
@@ -102,12 +96,7 @@ void fn_vPlayIntro() {
 void fn_vPlayEnding() {
   constexpr uint32_t C_ulNoEnding = (1u << 6) | (1u << 7) | (1u << 11) | (1u << 12);
   if (!(g_ulRaceOptions & 2) || (g_ulRaceOptions & C_ulNoEnding)) return;
-  char szEnding[] = "finzarn2.AVI";
-  fn_vSetVideoDrawMode(2);
-  VID_fn_lPlayVideo(szEnding, 1, 0, 0);
-  VID_fn_vStopVideo();
-  char szCredits[] = "credits.AVI";
-  VID_fn_lPlayVideoWithPictures(szCredits);
+  VID_fn_vPlayVideo("finzarn2.AVI", 0);
   VID_fn_vStopVideo();
 }
 

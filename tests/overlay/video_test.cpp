@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 namespace {
 
@@ -55,8 +56,8 @@ TEST_F(VideoTest, IntroShowsTheEncodedFramesAndHoldsTheNextToLast) {
   EXPECT_LE(fn_dFrameError(g_stShown.m_a_uwFirst[-1], stSpec, stSpec.lFrames - 2), C_dCodecLoss);
   VID_fn_vStopVideo();
   EXPECT_EQ(g_bVideoOpen.load(), 0);
-  EXPECT_EQ(g_bVideoClosed, 1);
-  EXPECT_EQ(g_hVideoSemaphore, nullptr);
+  EXPECT_EQ(g_bVideoClosed.load(), 1);
+  EXPECT_EQ(g_hVideoSemaphore.load(), nullptr);
 }
 
 TEST_F(VideoTest, WindowModeStretchesTheFrameOverTheWindow) {
@@ -135,7 +136,7 @@ TEST_F(VideoTest, AudioStreamsBeyondTheLanguageTableAreNeverChosenByLanguage) {
         << szLanguage;
     g_bVideoClosed = 0;
     VID_fn_vAbortVideo();
-    EXPECT_EQ(g_bVideoClosed, 1);
+    EXPECT_EQ(g_bVideoClosed.load(), 1);
   }
 }
 
@@ -196,8 +197,8 @@ TEST_F(VideoTest, DamagedAndUnplayableFilesTakeTheirPaths) {
       fn_vExpectFrameMatches(stSpec, 0);
     }
     VID_fn_vStopVideo();
-    EXPECT_EQ(g_bVideoClosed, 1) << c.szWhat;
-    EXPECT_EQ(g_hVideoSemaphore, nullptr) << c.szWhat;
+    EXPECT_EQ(g_bVideoClosed.load(), 1) << c.szWhat;
+    EXPECT_EQ(g_hVideoSemaphore.load(), nullptr) << c.szWhat;
   }
 }
 
@@ -205,8 +206,8 @@ TEST_F(VideoTest, AMissingFileWithNoWindowToAskIsSkipped) {
   char szFile[] = "nothere.AVI";
   EXPECT_EQ(VID_fn_lPlayVideo(szFile, 1, 0, 0), 0);
   EXPECT_EQ(g_bVideoPlaying.load(), 0);
-  EXPECT_EQ(g_bVideoClosed, 1);
-  EXPECT_EQ(g_hVideoSemaphore, nullptr);
+  EXPECT_EQ(g_bVideoClosed.load(), 1);
+  EXPECT_EQ(g_hVideoSemaphore.load(), nullptr);
 }
 
 TEST_F(VideoTest, FramesLargerThanTheScreenAreCutToIt) {
@@ -307,4 +308,54 @@ TEST_F(VideoTest, TheMessagesSpeakTheLanguage) {
     PLT_fn_ulGetLastMessageBox(szText, sizeof szText, szCaption, sizeof szCaption);
     EXPECT_STREQ(szText, c.szText);
   }
+}
+
+TEST_F(VideoTest, ThePlayersWithoutACallerDrawEveryFrame) {
+  stWrtVideoSpec stSpec;
+  stSpec.lFrames = 3;
+  stSpec.lTracks = 0;
+  ASSERT_TRUE(WRT_fn_bWriteSampleVideo(m_szInstall + "/data/video/test.AVI", stSpec));
+  ASSERT_TRUE(WRT_fn_bWriteSampleVideo(m_szVideos + "mci.AVI", stSpec));
+  PLT_fn_vEnableVirtualClock(true);
+  const std::filesystem::path stBefore = std::filesystem::current_path();
+  std::filesystem::current_path(m_szInstall);
+  const long lDrawn = VID_fn_lPlayVideoFile("test.AVI", 1);
+  std::filesystem::current_path(stBefore);
+  EXPECT_EQ(lDrawn, 3);
+  // The last frame fills 400x300; the bar row below it starts at x 0.
+  const stVideoDc stDc = VID_fn_stWindowDc();
+  std::vector<uint8_t> a_ucRgb(size_t(stSpec.lWidth) * stSpec.lHeight * 3);
+  WRT_fn_vSampleVideoFrame(stSpec, 2, a_ucRgb.data());
+  const uint32_t ulShown = stDc.p_ulPixels[10 * 640 + 10];
+  EXPECT_NEAR(int(ulShown >> 16), a_ucRgb[0], 16);
+  EXPECT_NEAR(int(ulShown & 0xFF), a_ucRgb[2], 16);
+  EXPECT_EQ(stDc.p_ulPixels[400 * 640 + 10], 0u); // nothing below the bar
+  // The window player runs the video by the clock to its length.
+  std::fill(stDc.p_ulPixels, stDc.p_ulPixels + 640 * 480, 0u);
+  const uint32_t ulStart = PLT_fn_ulGetMilliseconds();
+  char szFile[] = "mci.AVI";
+  VID_fn_vPlayWithMciWindow(szFile);
+  EXPECT_GE(PLT_fn_ulGetMilliseconds() - ulStart, uint32_t(stSpec.lFrames * 100));
+  EXPECT_NE(stDc.p_ulPixels[470 * 640 + 630], 0u);
+}
+
+// The window's destruction aborts a video from the main thread while the game thread plays it.
+TEST_F(VideoTest, AnAbortWhilePlayingClosesEverythingOnce) {
+  stWrtVideoSpec stSpec;
+  stSpec.lFrames = 20;
+  ASSERT_TRUE(WRT_fn_bWriteSampleVideo(m_szVideos + "logo.AVI", stSpec));
+  PLT_fn_vSelectAudioOutput(PLT_eAudioNull, nullptr);
+  static std::thread s_stAborter;
+  g_p_fnVideoFrameShown = [](int32_t lFrame) {
+    if (lFrame == 2 && !s_stAborter.joinable()) s_stAborter = std::thread(VID_fn_vAbortVideo);
+  };
+  fn_vPlay("logo.AVI", stSpec);
+  ASSERT_TRUE(s_stAborter.joinable());
+  s_stAborter.join();
+  EXPECT_EQ(g_bVideoClosed.load(), 1);
+  EXPECT_EQ(g_bVideoOpen.load(), 0);
+  EXPECT_EQ(g_stVideoPlayer.hFile, nullptr);
+  EXPECT_EQ(g_stVideoPlayer.hHeldStream, nullptr);
+  VID_fn_vStopVideo();
+  EXPECT_EQ(g_hVideoSemaphore.load(), nullptr);
 }
