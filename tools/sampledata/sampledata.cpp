@@ -61,6 +61,7 @@ bool fn_bWriteSampleCars(const std::string &szInstall);
 bool fn_bWriteSampleSounds(const std::string &szInstall);
 bool fn_bWriteSampleHud(const std::string &szInstall);
 bool fn_bWriteSampleVideos(const std::string &szInstall);
+bool fn_bWriteSampleAnims(const std::string &szInstall);
 
 int main(int argc, char **argv) {
   for (int i = 1; i < argc; ++i) {
@@ -98,6 +99,7 @@ int main(int argc, char **argv) {
       {"sounds", fn_bWriteSampleSounds},
       {"HUD", fn_bWriteSampleHud},
       {"videos", fn_bWriteSampleVideos},
+      {"animations", fn_bWriteSampleAnims},
       {"stamp file", fn_bWriteStamp},
   };
   for (const auto &stStep : a_stSteps)
