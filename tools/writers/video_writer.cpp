@@ -199,11 +199,16 @@ bool WRT_fn_bWriteSampleVideos(const std::string &szInstall) {
   for (uint32_t i = 0; i < 256; ++i) a_ulPalette[i] = i << 16 | (255 - i) << 8 | 0x40;
   std::vector<uint8_t> a_ucIndexes(64 * 48);
   for (size_t i = 0; i < a_ucIndexes.size(); ++i) a_ucIndexes[i] = uint8_t(i % 64 * 4);
-  return WRT_fn_bWriteSampleVideo(szFolder + "logo.AVI", stIntro) &&
-         WRT_fn_bWriteSampleVideo(szFolder + "finzarn2.AVI", stEnding) &&
-         WRT_fn_bWriteSampleVideo(szFolder + "credits.AVI", stCredits) &&
-         WRT_fn_bWritePictureBank(szFolder + "credits.BVB",
-                                  {{"blue", WRT_fn_aDibFlat(64, 48, 0x2040C0, 8), 2},
-                                   {"ramp", WRT_fn_aDib8(64, 48, a_ulPalette, a_ucIndexes), 100}}) &&
-         WRT_fn_bWriteSinglePicture(szFolder + "NoIndeo.Bbm", 500, 0, WRT_fn_aDibFlat(64, 48, 0xC0C0C0, 24));
+  std::vector<stWrtBankPicture> a_stBank(2);
+  a_stBank[0].szName = "blue";
+  a_stBank[0].a_ucDib = WRT_fn_aDibFlat(64, 48, 0x2040C0, 8);
+  a_stBank[0].ulLastFrame = 2;
+  a_stBank[1].szName = "ramp";
+  a_stBank[1].a_ucDib = WRT_fn_aDib8(64, 48, a_ulPalette, a_ucIndexes);
+  a_stBank[1].ulLastFrame = 100;
+  if (!WRT_fn_bWriteSampleVideo(szFolder + "logo.AVI", stIntro)) return false;
+  if (!WRT_fn_bWriteSampleVideo(szFolder + "finzarn2.AVI", stEnding)) return false;
+  if (!WRT_fn_bWriteSampleVideo(szFolder + "credits.AVI", stCredits)) return false;
+  if (!WRT_fn_bWritePictureBank(szFolder + "credits.BVB", a_stBank)) return false;
+  return WRT_fn_bWriteSinglePicture(szFolder + "NoIndeo.Bbm", 500, 0, WRT_fn_aDibFlat(64, 48, 0xC0C0C0, 24));
 }
