@@ -89,9 +89,7 @@ void HAB_fn_vAddRetiredCar(int32_t lComp, int32_t lLaps) {
   g_stPendingHudCalls.lLastRetiredLaps = lLaps;
 }
 void HAB_fn_vClearRetiredList() { ++g_stPendingHudCalls.lRetiredListClears; }
-// Videos of the game flow play nothing yet; the start countdown puts the lights out 3 s into
-// the race.
-void VID_fn_vPlayVideo(const char *, int32_t) {}
+// The start countdown puts the lights out 3 s into the race.
 void fn_vDrawStartCountdown(int32_t) {
   if (g_lRaceStartState != 0 && g_rRaceTime >= 3 * C_rOne) g_lRaceStartState = 0;
 }

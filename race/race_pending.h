@@ -79,8 +79,6 @@ enum eRaceSound : int32_t {
 };
 void SND_fn_vRaceSoundEvent(int32_t lEvent);
 
-// Video player (overlay): plays a video file; the stand-in plays nothing.
-void VID_fn_vPlayVideo(const char *szFile, int32_t lMode);
 // HUD (overlay): the start countdown of a view (ends the start sequence), the time
 // display toggle of time attack, the HUD menu request.
 void fn_vDrawStartCountdown(int32_t lView);
