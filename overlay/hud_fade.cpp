@@ -7,6 +7,8 @@
 #include "core/shell_util.h"
 #include "overlay/font.h"
 #include "overlay/hud_elements.h"
+#include "overlay/race_screens.h"
+#include "overlay/start_sequence.h"
 #include "platform/board.h"
 #include "render/tex_memory.h"
 
@@ -118,6 +120,9 @@ void HAB_fn_vUpdateFades(int32_t lViewportCount) {
   if (lViewportCount > C_lNbHudViewports) lViewportCount = C_lNbHudViewports;
   for (int32_t v = 0; v < lViewportCount; ++v)
     for (int32_t i = 0; i < g_lNbHudFades; ++i) HAB_fn_vStepFade(i, v, g_lDeltaTime);
+  // The race screens' clocks run on the same frame time.
+  HAB_fn_vUpdateBlinkClocks();
+  HAB_fn_vAdvanceStartChrono();
 }
 
 int32_t HAB_fn_lStartFade(int32_t lFade, int32_t lViewport, int32_t lType) {
@@ -162,6 +167,7 @@ void HAB_fn_vResetFades() {
       a_st[i].fAlpha = 0.0f;
       a_st[i].lClock = C_lFadeRestClock;
     }
+  HAB_fn_vInitBlinkClocks();
 }
 
 void HAB_fn_vRestartFadeClock(int32_t lFade, int32_t lViewport) {

@@ -13,6 +13,7 @@
 #include "core/maths.h"
 #include "core/settings.h"
 #include "core/shell.h"
+#include "overlay/cockpit.h"
 #include "overlay/hud_race.h"
 #include "platform/plat_clock.h"
 #include "platform/plat_profile.h"
@@ -195,6 +196,7 @@ void fn_vInitGameOnce() {
   fn_vInitEventTypes();
   fn_vClearLowKeyStates();
   HAB_fn_vInitHud();
+  COCK_fn_vReadCockpitBank();
 }
 
 long fn_vGameThreadMain(long, char **) {

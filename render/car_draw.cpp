@@ -225,7 +225,7 @@ int32_t fn_vDrawCar(int32_t lSector, stCar *p_stCar, const stTransform *p_stCame
     const int32_t lState = p_stComp->lState;
     const bool bFollowed = g_a_lViewCar[0] == lCar || g_a_lViewCar[1] == lCar;
     if (lState >= C_lPitFirstShadowless && lState <= C_lPitLastShadowless) bWheelShadows = false;
-    stPitMenuChoice stChoice{};
+    stPitMenu stChoice{};
     HAB_fn_vGetPitMenuChoice(lCar, &stChoice);
     if (lState >= 10 && lState <= 12 && bFollowed && stChoice.lChangeTyres) bWheels = false;
     if (lState == 6 && bFollowed) {
