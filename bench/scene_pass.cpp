@@ -55,7 +55,7 @@ void fn_vGridOnce() {
   fn_vSetNearDistance(C_rOne, 0);
   fn_vSetFieldOfView(C_lDefaultFieldOfView, 0);
   RVM_fn_vInitMirror();
-  g_lCurrentViewType = 0;
+  g_lViewType = 0;
   fn_vSelectViewport(0);
   // The chase camera: 7 units behind the last car, 2.5 up, looking down the grid.
   const int32_t lLast = g_lNbRaceHumans + g_lNbRaceComputers - 1;

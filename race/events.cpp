@@ -377,7 +377,7 @@ stEventAction *fn_p_stSetCarFlag(void *p_vContext, stEventAction *p_stNode, uint
 stEventAction *fn_p_stSetEnvironment(void *p_vContext, stEventAction *p_stNode, bool bSet) {
   if ((g_ucRaceMode.load() & 3) != 0) return fn_p_stNext(p_stNode);
   const stCar *p_stCar = fn_p_stContextCar(p_vContext);
-  if (p_stCar && fn_lCarCompetitorIndex(p_stCar) == g_lView0Competitor) g_ucView0EnvDisplay = bSet ? 1 : 0;
+  if (p_stCar && fn_lCarCompetitorIndex(p_stCar) == fn_lViewFollowedCar(0)) g_ucView0EnvDisplay = bSet ? 1 : 0;
   return fn_p_stSetCarFlag(p_vContext, p_stNode, C_ucCarEnvDisplay, bSet);
 }
 } // namespace

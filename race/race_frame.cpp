@@ -213,8 +213,8 @@ void fn_vSimulateRaceFrame(int32_t lReplay) {
     if (b > lBefore && b > g_lNbSimplifiedCars && g_lSimplifiedBatch < 1) ++g_lSimplifiedBatch;
   }
   for (int32_t i = 0; i < n; ++i) fn_lBuildWheelMatrices(&g_ax_stCars[i].stMeca_, &g_ax_stCars[i]);
-  const int32_t lViews = g_bSplitScreen ? 2 : 1;
-  for (int32_t v = 0; v < lViews; ++v) fn_vUpdateViewCamera(v);
+  fn_vUpdateAudibleCars(&Table_Joueurs[0]);
+  fn_vUpdateRaceViewCameras();
   if (g_bRainRespawnRequest) {
     fn_vRespawnRain();
     g_bRainRespawnRequest = 0;
@@ -233,6 +233,7 @@ void fn_vRaceFrame() {
   }
   if (g_lRaceStartState != 3) {
     if (g_ucReplayState != 2) fn_vSimulateRaceFrame(g_ucReplayState);
+    else fn_vUpdateAudibleCars(&Table_Joueurs[0]);
   }
   g_ucReplayState = REPLAY_fn_ucStepRecorder();
   if (g_ucReplayState == 0) g_rRaceTime += g_lDeltaTime;

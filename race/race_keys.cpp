@@ -5,6 +5,7 @@
 #include "race/competitor.h"
 #include "race/race_frame.h"
 #include "race/race_pending.h"
+#include "race/trackcamera.h"
 #include "race/classification.h"
 #include "race/race_state.h"
 #include "sim/car.h"

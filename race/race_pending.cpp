@@ -33,7 +33,6 @@ bool fn_bPitSpeedLimitApplies(const stCompetitor *) { return false; }
 // ---- views ----
 
 int32_t fn_lStartAnimsNearCar(stCompetitor *) { return 0; }
-int32_t fn_lViewFollowedCar(int32_t lView) { return lView >= 0 && lView < 2 ? g_a_lViewCar[lView] : -1; }
 
 // ---- pit exit, computer driver ----
 
@@ -42,26 +41,14 @@ stVector g_stPitExitPoint;
 stVector g_stPitExitDirection = {C_rOne, 0, 0};
 int32_t g_lFirstPitSection = 0x7fffffff;
 
-void fn_vReinitCamerasOfCar(const stCar *) {}
-
 // ---- services the computer drivers call ----
 
-int32_t g_lPendingAudibleRemovals;
-void fn_vRemoveAudibleCar(stCompetitor *) { ++g_lPendingAudibleRemovals; }
 int32_t fn_bGetPitLaneTarget(stCompetitor *, stVector *) { return 0; }
 uint8_t g_bClassificationRefresh;
 
 // ---- event actions, game phases, animation positions ----
 
-int32_t g_lView0Competitor = -1;
-
-bool fn_bIsCarAudible(const void *p_vSubject) {
-  for (int32_t i = 0; i < g_lNbCompetitors && i < 5; ++i)
-    if (g_a_stCompetitor[i].p_stCar != nullptr && &g_a_stCompetitor[i].p_stCar->stMeca_ == p_vSubject) return true;
-  return false;
-}
 uint8_t g_ucView0EnvDisplay = 0;
-int32_t g_lCurrentViewType = 0;
 int32_t g_a_lPendingActionCalls[C_lNbPendingActions];
 
 namespace {
@@ -73,15 +60,6 @@ stEventAction *fn_p_stRecord(ePendingAction eKind, stEventAction *p_stNode) {
 
 stEventAction *fn_p_stActionCameraFinish(void *, void *, stEventAction *p_stNode) {
   return fn_p_stRecord(C_lPendingCameraFinish, p_stNode);
-}
-stEventAction *fn_p_stActionCameraFree(void *, void *, stEventAction *p_stNode) {
-  return fn_p_stRecord(C_lPendingCameraFree, p_stNode);
-}
-stEventAction *fn_p_stActionCameraCeiling(void *, void *, stEventAction *p_stNode) {
-  return fn_p_stRecord(C_lPendingCameraCeiling, p_stNode);
-}
-stEventAction *fn_p_stActionCameraView(void *, void *, stEventAction *p_stNode) {
-  return fn_p_stRecord(C_lPendingCameraView, p_stNode);
 }
 stEventAction *fn_p_stActionPitDecisionComputer(void *, void *, stEventAction *p_stNode) {
   return fn_p_stRecord(C_lPendingPitDecisionComputer, p_stNode);
@@ -125,34 +103,9 @@ int32_t fn_lReadBinaryANC(stKSBFFile *p_stFile) {
   return 1;
 }
 
-// ---- views and cameras ----
+// ---- pit boxes ----
 
-int32_t g_a_lViewCar[2] = {0, 1};
-namespace {
-int32_t g_a_lViewType[2] = {3, 3};
-int32_t g_lCameraSet = 3;
-} // namespace
-
-void fn_vAssignPlayerViews() {
-  if (g_lNbRaceHumans > 2 || g_lNbHumans > 2) fn_vFatalError("CONC", "VIEWS");
-  g_a_lViewCar[0] = 0;
-  g_a_lViewCar[1] = g_bSplitScreen ? 1 : 0;
-}
-void fn_vFollowCar(int32_t lCar, int32_t lView, uint8_t) {
-  if (lView < 0 || lView > 1 || lCar < 0 || lCar >= g_lNbCompetitors) return;
-  g_a_lViewCar[lView] = lCar;
-}
-int32_t fn_lViewType(int32_t lView) { return lView >= 0 && lView < 2 ? g_a_lViewType[lView] : 0; }
-void fn_vSetViewType(int32_t lView, int32_t lType) {
-  if (lView >= 0 && lView < 2) g_a_lViewType[lView] = lType;
-}
-void fn_vUpdateViewCamera(int32_t) {}
-void fn_vSkipBufferSwaps(int32_t) {}
-int32_t fn_lCurrentCameraSet() { return g_lCameraSet; }
-int32_t fn_lRequestCameraSet(int32_t lSet) {
-  g_lCameraSet = lSet;
-  return 1;
-}
+int32_t fn_lGetPitBox(int32_t) { return 0; }
 
 // ---- computer drivers, pits, menus ----
 

@@ -14,6 +14,9 @@
 #include "race/events.h"
 #include "race/game_phase.h"
 #include "race/race_state.h"
+#include "race/audible.h"
+#include "race/camera.h"
+#include "race/views.h"
 #include "sim/surface.h"
 #include "snd/src/car_sound.h"
 #include "snd/src/game_sound.h"
@@ -27,10 +30,8 @@ bool fn_bPitSpeedLimitApplies(const stCompetitor *p_stComp);
 
 // ---- sound, commentary, replay ----
 
-// The car sound record, car sounds and commentary: snd/src/game_sound.h.
-// Whether a car's sounds are heard (subject: its mechanics part); the stand-in hears the
-// cars of the first five competitors, until the audible-car list exists.
-bool fn_bIsCarAudible(const void *p_vSubject);
+// The car sound record, car sounds and commentary: snd/src/game_sound.h; whether a car
+// is heard: race/audible.h.
 void REPLAY_fn_vAddCarEvent(int32_t lCar, int32_t lCode);
 extern uint8_t g_ucReplayPlaying;
 // Calls seen by the stand-ins (last replay code).
@@ -53,10 +54,7 @@ void fn_vStopBodyParticles(int32_t lCar);
 
 // Display state.
 
-extern int32_t g_lView0Competitor;  // competitor followed by view 0, -1 none
-extern uint8_t g_ucView0EnvDisplay; // the view's current environment-display flag
-// View type of the current camera (3 = cockpit), set by the cameras.
-extern int32_t g_lCurrentViewType;
+extern uint8_t g_ucView0EnvDisplay; // view 0's current environment-display flag
 
 // Replay playback flag of the replays.
 extern uint8_t g_ucReplayPlaying;
@@ -64,9 +62,6 @@ extern uint8_t g_ucReplayPlaying;
 // Calls recorded by the stand-in actions, by kind.
 enum ePendingAction : int32_t {
   C_lPendingCameraFinish,
-  C_lPendingCameraFree,
-  C_lPendingCameraCeiling,
-  C_lPendingCameraView,
   C_lPendingPitDecisionComputer,
   C_lPendingPitDecisionPlayer,
   C_lPendingPitAutoGuide,
@@ -110,25 +105,14 @@ uint8_t REPLAY_fn_ucStepRecorder();
 void REPLAY_fn_vUpdateRecords();
 void REPLAY_fn_vSaveBestGhosts();
 
-// Rendering: race effects, rain, and the drawing of a race frame (clear, views, swap).
+// Rendering: race effects, rain.
 void fn_vInitRaceEffectsPending();
 void fn_vRespawnRain();
-void fn_vClearFrame();
-void fn_vDrawRaceViews();
-void fn_vSwapFrame();
 // 0 keeps the race frame from drawing (headless races, benchmarks).
 extern uint8_t g_bDrawRaceFrames;
 
-// Views and cameras: which car each view follows, view types, camera sets.
-void fn_vAssignPlayerViews();
-void fn_vFollowCar(int32_t lCar, int32_t lView, uint8_t ucKey);
-int32_t fn_lViewType(int32_t lView);
-void fn_vSetViewType(int32_t lView, int32_t lType);
-void fn_vUpdateViewCamera(int32_t lView);
-void fn_vSkipBufferSwaps(int32_t lCount);
-int32_t fn_lCurrentCameraSet();
-int32_t fn_lRequestCameraSet(int32_t lSet);
-extern int32_t g_a_lViewCar[2];
+// Pit stops: the pit box of a competitor's team (box 0 when none).
+int32_t fn_lGetPitBox(int32_t lCompetitor);
 
 // Computer drivers: their start, the decision callback, the trajectory display.
 void fn_vPrepareComputerDriversStart();

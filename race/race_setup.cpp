@@ -226,6 +226,9 @@ void fn_vStartRace() {
   fn_vAssignPlayerViews();
   g_lNbRaceHumans = g_lNbHumans;
   g_lNbRaceComputers = g_lNbComputerDrivers;
+  fn_vInitRaceCameras();
+  fn_vInitFirstPlayerView();
+  fn_vResetAudibleCars();
   fn_vAssignCarSprites();
   fn_vSeedRaceRandom(g_ulRaceSeed);
   // A race won at once by a typed code keeps no records; the next race does again.
@@ -255,6 +258,7 @@ void fn_vStartRace() {
     }
   }
   g_bStartSettling = 0;
+  fn_vPlaceRaceViews();
   for (int32_t i = 0; i < g_lNbCompetitors && i < C_lNbMaxCompetitors; ++i) {
     const stMeca &m = g_ax_stCars[i].stMeca_;
     tdrReal rLowest = m.ax_stWheel[0].stLocalOffset.z;
@@ -288,6 +292,9 @@ int32_t fn_lLoadRace(const char *szCircuitFile, int32_t, int32_t, int32_t, stCar
   char szTrack[300];
   fn_vSetFileExtension(szTrack, sizeof szTrack, szCircuitFile, "TR6");
   fn_vReadBinaryCircuit(szTrack, 0);
+  fn_vInitRaceCameras();
+  fn_vStoreViewCamera(0, C_lStoreCamera | C_lStoreParameters);
+  if (g_bSplitScreen) fn_vStoreViewCamera(1, C_lStoreCamera | C_lStoreParameters);
   HAB_fn_vLoadRaceHud();
   fn_vInitRaceEffects();
   fn_vDrawLoadingProgress(55);

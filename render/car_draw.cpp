@@ -223,7 +223,7 @@ int32_t fn_vDrawCar(int32_t lSector, stCar *p_stCar, const stTransform *p_stCame
         fn_bUpdateDebris())
       fn_vDrawObject(&g_stDebrisObject, p_stCamera, nullptr, C_lDrawMain);
     const int32_t lState = p_stComp->lState;
-    const bool bFollowed = g_a_lViewCar[0] == lCar || g_a_lViewCar[1] == lCar;
+    const bool bFollowed = fn_lViewFollowedCar(0) == lCar || fn_lViewFollowedCar(1) == lCar;
     if (lState >= C_lPitFirstShadowless && lState <= C_lPitLastShadowless) bWheelShadows = false;
     stPitMenu stChoice{};
     HAB_fn_vGetPitMenuChoice(lCar, &stChoice);

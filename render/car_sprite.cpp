@@ -65,7 +65,7 @@ void fn_vAssignCarSprites() {
 }
 
 bool fn_bCarSeenEndOn(const stCar *p_stCar, const stTransform *p_stCamera) {
-  if (g_lCurrentViewType == 1) return false;
+  if (g_lViewType == 1) return false;
   const stVector stAxis = {p_stCar->stDisplayMatrix[0], p_stCar->stDisplayMatrix[3], p_stCar->stDisplayMatrix[6]};
   return fn_rDotProduct(&stAxis, &p_stCamera->stOrientation.a_stRow[2]) > 58982;
 }

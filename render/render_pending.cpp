@@ -98,10 +98,6 @@ void fn_vDrawRaceViews() {
   }
 }
 
-void fn_vSwapFrame() {
-  if (!g_bDrawRaceFrames) return;
-  grBufferSwap(1);
-}
 uint8_t g_aucRearLightOn[C_lNbRenderCars];
 uint8_t g_aucRainSprayOn[C_lNbRenderCars];
 void fn_vResetCarTyreMarks(int32_t) { ++g_stRenderRequests.lMarkCloses; }

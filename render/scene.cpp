@@ -187,7 +187,7 @@ void fn_vDrawMovableObjects(const stTransform *p_stCamera) {
       lHuman = i;
       break;
     }
-  int32_t lFollowed = g_a_lViewCar[0];
+  int32_t lFollowed = fn_lViewFollowedCar(0);
   if (lFollowed < 0 || lFollowed >= C_lNbMaxCompetitors) lFollowed = lHuman;
   const stCar *p_stH = g_a_stCompetitor[lHuman].p_stCar;
   const stCar *p_stF = g_a_stCompetitor[lFollowed].p_stCar;

@@ -12,6 +12,7 @@
 #include "overlay/hud_elements.h"
 #include "platform/board.h"
 #include "platform/plat_input.h"
+#include "race/camera.h"
 #include "race/race_pending.h"
 #include "render/machines/pc/voodoo/glide_device.h"
 
@@ -166,7 +167,7 @@ void fn_vSetFieldOfView(int32_t lFov, int32_t lId) {
     fn_vBuildProjectionTables(g_lProjectionScaleX, g_lProjectionScaleY, &g_a_stViewports[lId]);
   }
   fn_vMarkStale();
-  if (g_lCurrentViewType == 3) {
+  if (g_lViewType == 3) {
     g_lCarLodDistance[0] = 30 * C_rOne;
     g_lCarLodDistance[1] = 80 * C_rOne;
     g_lCarLodDistance[2] = 150 * C_rOne;

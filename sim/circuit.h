@@ -169,6 +169,8 @@ extern int32_t g_lNbTrackCameras;
 extern stCameraSet g_a_stCameraSets[C_lNbCameraSets];
 extern int32_t g_lNbCameraSets;
 extern uint32_t g_ulCameraFormat;
+// Format bit: each set entry names its camera (otherwise entry k shows camera k).
+constexpr uint32_t C_ulCameraNumbersFlag = 0x100;
 
 // ---- timing points ----
 

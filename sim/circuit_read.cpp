@@ -8,6 +8,7 @@
 #include "core/shell_util.h"
 #include "race/events.h"
 #include "race/race_pending.h"
+#include "race/trackcamera.h"
 #include "render/picture.h"
 #include "render/tex_names.h"
 #include "render/tex_project.h"
@@ -525,6 +526,16 @@ int32_t fn_lReadBinaryLUM(stKSBFFile *p_stFile) {
 int32_t fn_lReadBinaryCameras(stKSBFFile *p_stFile) {
   g_lNbTrackCameras = 0;
   g_lNbCameraSets = 0;
+  // The sets start empty for every circuit: lines a set does not list switch nothing.
+  for (stCameraSet &stSet : g_a_stCameraSets) {
+    stSet.wNbEntries = 0;
+    for (int32_t k = 0; k < C_lCameraColumns; ++k) {
+      stSet.a_wCamera[k] = stSet.a_wMode[k] = stSet.a_wViewType[k] = -1;
+      stSet.a_wForward[k] = stSet.a_wBackward[k] = 0;
+      stSet.a_wFirstSide[k] = stSet.a_wSecondSide[k] = -1;
+      stSet.a_cDirection[k] = 0;
+    }
+  }
   if (KSBF_fn_ulReadU32(p_stFile) == 0) return 0;
   g_ulCameraFormat = KSBF_fn_ulReadU32(p_stFile);
   const uint32_t ulNbCameras = KSBF_fn_ulReadU32(p_stFile);
@@ -538,33 +549,42 @@ int32_t fn_lReadBinaryCameras(stKSBFFile *p_stFile) {
     p_stCam->lSpare = fn_lReadI32(p_stFile);
     p_stCam->lFieldOfView = fn_lReadI32(p_stFile);
     p_stCam->rZoomDistance = fn_lReadI32(p_stFile);
+    // The zoom camera divides by both.
+    if (p_stCam->lFieldOfView == 0 || p_stCam->rZoomDistance == 0) fn_vBadFile(p_stFile, "CAMERAZOOM");
+    const stVector &stA = g_a_stTrackCameraAngles[i];
+    fn_vBuildTVCameraMatrix(stA.x, stA.y, stA.z, static_cast<int32_t>(i));
   }
   g_lNbTrackCameras = static_cast<int32_t>(ulNbCameras);
   const uint32_t ulNbSets = KSBF_fn_ulReadU32(p_stFile);
   if (ulNbSets > static_cast<uint32_t>(C_lNbCameraSets)) fn_vBadFile(p_stFile, "CAMERASETS");
+  const bool bNumbered = (g_ulCameraFormat & C_ulCameraNumbersFlag) != 0;
   for (uint32_t s = 0; s < ulNbSets; ++s) {
     stCameraSet *p_stSet = &g_a_stCameraSets[s];
-    std::memset(p_stSet, 0, sizeof *p_stSet);
     const uint32_t ulWord = KSBF_fn_ulReadU32(p_stFile);
     if ((ulWord & 0xFFFF) > static_cast<uint32_t>(C_lNbMaxCameraEntries)) fn_vBadFile(p_stFile, "CAMERAENTRIES");
     const int32_t lEntries = static_cast<int32_t>(ulWord & 0xFFFF);
     if ((ulWord >> 16) != 0) fn_vBadFile(p_stFile, "CAMERAENTRIES");
     p_stSet->wNbEntries = static_cast<int16_t>(lEntries);
-    p_stSet->a_wCamera[0] = static_cast<int16_t>(ulWord >> 16);
     for (int32_t e = 0; e < lEntries; ++e) {
       p_stSet->a_wMode[e] = static_cast<int16_t>(fn_lReadI32(p_stFile));
       p_stSet->a_wViewType[e] = static_cast<int16_t>(fn_lReadI32(p_stFile));
       p_stSet->a_wForward[e] = static_cast<int16_t>(fn_lReadI32(p_stFile));
       p_stSet->a_wBackward[e] = static_cast<int16_t>(fn_lReadI32(p_stFile));
+      // Entry k shows camera k unless the file names its camera.
+      const int32_t lCamera = bNumbered ? fn_lReadI32(p_stFile) : e;
+      if (p_stSet->a_wMode[e] == 1 && (lCamera < 0 || lCamera >= g_lNbTrackCameras))
+        fn_vBadFile(p_stFile, "CAMERANUMBER");
+      p_stSet->a_wCamera[e] = static_cast<int16_t>(lCamera >= 0 && lCamera < g_lNbTrackCameras ? lCamera : -1);
     }
     for (;;) {
       const int32_t lLine = fn_lReadI32(p_stFile);
       const int32_t a = fn_lReadI32(p_stFile), b = fn_lReadI32(p_stFile), d = fn_lReadI32(p_stFile);
       if (lLine == -1) break;
       if (lLine < 0 || lLine >= C_lCameraColumns) fn_vBadFile(p_stFile, "CAMERALINE");
-      p_stSet->a_wFirstSide[lLine] = static_cast<int16_t>(a);
-      p_stSet->a_wSecondSide[lLine] = static_cast<int16_t>(b);
-      p_stSet->a_cDirection[lLine] = static_cast<int8_t>(g_ulCameraFormat == 1 ? 1 : d);
+      if (a >= lEntries || b >= lEntries) fn_vBadFile(p_stFile, "CAMERALINE");
+      p_stSet->a_wFirstSide[lLine] = static_cast<int16_t>(a < 0 ? -1 : a);
+      p_stSet->a_wSecondSide[lLine] = static_cast<int16_t>(b < 0 ? -1 : b);
+      p_stSet->a_cDirection[lLine] = static_cast<int8_t>((g_ulCameraFormat & 0xFF) == 1 ? 1 : (d > 0) - (d < 0));
     }
   }
   g_lNbCameraSets = static_cast<int32_t>(ulNbSets);

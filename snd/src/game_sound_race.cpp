@@ -276,8 +276,8 @@ void fn_vPollCrowdTimer() {
 void fn_vUpdateRaceSound() {
   const int32_t lViews = g_bSplitScreen ? 2 : 1;
   fn_vSetSoundViews(lViews);
-  fn_vUpdateSoundListener(0, g_lView0Competitor >= 0 ? g_lView0Competitor : 0, 3);
-  if (lViews > 1) fn_vUpdateSoundListener(1, 1, 3);
+  fn_vUpdateSoundListener(0, fn_lViewFollowedCar(0), 3);
+  if (lViews > 1) fn_vUpdateSoundListener(1, fn_lViewFollowedCar(1), 3);
   SND_fn_vUpdateSound3D();
   fn_bPlayNextComment();
   fn_vPollCrowdTimer();

@@ -24,8 +24,8 @@ protected:
     g_bSplitScreen = 0;
     g_lNbActionPlayers = 1;
     g_lActionGraphicsMode = 4;
-    g_a_lViewCar[0] = 0;
-    g_a_lViewCar[1] = 1;
+    Table_Joueurs[0].lFollowed = 0;
+    Table_Joueurs[1].lFollowed = 1;
     for (auto &uc : g_a_ucKeyState) uc = 0;
   }
   void TearDown() override {
@@ -200,7 +200,7 @@ TEST_F(HudActions, KeysToggleOnceAndFadeOverASecond) {
 
 TEST_F(HudActions, SharedVersionCaptionToggledFromAnotherCarShowsForFourSeconds) {
   fn_lRead({A("2 0 2 typo018 0 0 4 0 10 20", "/0 F1")});
-  g_a_lViewCar[0] = 3;
+  Table_Joueurs[0].lFollowed = 3;
   fn_vFrame(3, {59}, 65536);
   // Competitor 0's state runs for 4 s from the toggle (one frame of it already counted down).
   EXPECT_EQ(g_a_a_lActionState[0][2], 0x40000 - 65536);
@@ -208,7 +208,7 @@ TEST_F(HudActions, SharedVersionCaptionToggledFromAnotherCarShowsForFourSeconds)
   for (int i = 0; i < 3; ++i) fn_vFrame(3, {}, 65536);
   EXPECT_EQ(g_a_a_lActionState[0][2], 0);
   // Toggled from competitor 0 it stays shown.
-  g_a_lViewCar[0] = 0;
+  Table_Joueurs[0].lFollowed = 0;
   fn_vFrame(0, {59}, 65536);
   for (int i = 0; i < 6; ++i) fn_vFrame(0, {}, 65536);
   EXPECT_EQ(g_a_a_lActionState[0][2], -1);

@@ -133,8 +133,8 @@ TEST_F(HudElements, SplitScreenViewportsAndCompetitors) {
   EXPECT_EQ(g_a_stHudViewports[1].lBottom, 479);
   EXPECT_EQ(g_a_stHudViewports[1].lHeight, 238);
   // Viewport of a competitor: the first view's car, the second's only in split screen.
-  g_a_lViewCar[0] = 3;
-  g_a_lViewCar[1] = 5;
+  Table_Joueurs[0].lFollowed = 3;
+  Table_Joueurs[1].lFollowed = 5;
   g_ucRaceMode = 0;
   EXPECT_EQ(HAB_fn_lGetViewportOfCompetitor(3), 0);
   EXPECT_EQ(HAB_fn_lGetViewportOfCompetitor(5), -1);

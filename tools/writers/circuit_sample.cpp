@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "render/polygon.h"
+#include "sim/circuit.h"
 #include "tools/writers/roster_writer.h"
 #include "tools/writers/texture_samples.h"
 
@@ -343,7 +344,7 @@ stWrtCircuit WRT_fn_stMakeSampleCircuit() {
   stT.szSetName = "OVALIA";
   const int32_t lLapList = WRT_fn_lAddActionList(stT.a_stActions, {{lLap, 0}, {lMacro, 0}, {lCamera, 0}});
   const int32_t lBackList = WRT_fn_lAddActionList(stT.a_stActions, {{lWrongWay, 0}});
-  const int32_t lInterList = WRT_fn_lAddActionList(stT.a_stActions, {{lInter, 0}, {lInitMacro, 0}});
+  const int32_t lInterList = WRT_fn_lAddActionList(stT.a_stActions, {{lInter, 0}, {lInitMacro, 0}, {lCamera, 0}});
   const double a_dLineS[3] = {120.0, 0, 0};
   (void)a_dLineS;
   const int a_iLineSlice[3] = {24, iNbSlices / 3, 2 * iNbSlices / 3};
@@ -405,19 +406,33 @@ stWrtCircuit WRT_fn_stMakeSampleCircuit() {
   for (int i = 0; i < 2; ++i)
     stC.a_stAnimPositions.push_back({static_cast<int16_t>(i), 0, 10, fn_stV(60 + 10 * i, 16, 0), {}});
 
-  // Trackside cameras round the loop and one set switching at each line.
+  // Trackside cameras round the loop, camera k at the start of the k-th sixth of the lap,
+  // beside the road on the right, looking across it and a little down;
+  // the three lines stand by cameras 0, 2 and 4. Set 0 hands a car on by distance to
+  // fixed cameras, set 1 the same with zooming ones; the TV set 2 switches at the lines
+  // only: after line i the zoom camera 2i + 1 in the middle of the stretch that follows.
   stWrtCameras &stCams = stC.stCameras;
   stCams.bPresent = true;
-  stCams.ulFormat = 1;
+  stCams.ulFormat = 1 | C_ulCameraNumbersFlag;
   for (int i = 0; i < 6; ++i) {
     const stStation &stS = a_stSt[i * iNbSlices / 6];
     stCams.a_stCameras.push_back(
-        {fn_stAt(stS, -dW - 5, 4), fn_stV(0, 0.1, stS.dHeading), {0, 110000, fn_rFromFloat(40)}});
+        {fn_stAt(stS, -dW - 5, 4), fn_stV(stS.dHeading + C_dPi, -0.15, 0), {0, 110000, fn_rFromFloat(40)}});
   }
   stWrtCameraSet stSet;
   for (int i = 0; i < 6; ++i) stSet.a_aEntries.push_back({1, 0, 1, 1});
   for (int i = 0; i < 3; ++i) stSet.a_aLines.push_back({i, 2 * i, 2 * i + 1, 1});
   stCams.a_stSets.push_back(stSet);
+  stWrtCameraSet stZoomSet;
+  for (int i = 0; i < 6; ++i) stZoomSet.a_aEntries.push_back({1, 1, 1, 1});
+  stCams.a_stSets.push_back(stZoomSet);
+  stWrtCameraSet stTVSet;
+  for (int i = 0; i < 3; ++i) {
+    stTVSet.a_aEntries.push_back({1, 1, 0, 0});
+    stTVSet.a_lCameras.push_back(2 * i + 1);
+    stTVSet.a_aLines.push_back({i, i, (i + 2) % 3, 1});
+  }
+  stCams.a_stSets.push_back(stTVSet);
 
   // Settings, sky and background.
   stWrtSettings &stSet2 = stC.stSettings;

@@ -6,6 +6,7 @@
 
 #include "core/ksbf.h"
 #include "race/events.h"
+#include "sim/circuit.h"
 
 namespace {
 
@@ -205,8 +206,11 @@ void fn_vPutCameras(stKSBFFile *p_stFile, const stWrtCircuit &stC) {
     WRT_fn_vPutU32(p_stFile, static_cast<uint32_t>(stCams.a_stSets.size()));
     for (const stWrtCameraSet &stSet : stCams.a_stSets) {
       WRT_fn_vPutU32(p_stFile, static_cast<uint32_t>(stSet.a_aEntries.size()));
-      for (const auto &a_l : stSet.a_aEntries)
-        for (int32_t l : a_l) WRT_fn_vPutI32(p_stFile, l);
+      for (size_t e = 0; e < stSet.a_aEntries.size(); ++e) {
+        for (int32_t l : stSet.a_aEntries[e]) WRT_fn_vPutI32(p_stFile, l);
+        if (stCams.ulFormat & C_ulCameraNumbersFlag)
+          WRT_fn_vPutI32(p_stFile, e < stSet.a_lCameras.size() ? stSet.a_lCameras[e] : static_cast<int32_t>(e));
+      }
       for (const auto &a_l : stSet.a_aLines)
         for (int32_t l : a_l) WRT_fn_vPutI32(p_stFile, l);
       for (int32_t l : {-1, 0, 0, 0}) WRT_fn_vPutI32(p_stFile, l);

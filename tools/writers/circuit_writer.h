@@ -122,7 +122,10 @@ struct stWrtCamera {
 };
 struct stWrtCameraSet {
   std::vector<std::array<int32_t, 4>> a_aEntries; // mode, view type, forward, backward
-  std::vector<std::array<int32_t, 4>> a_aLines;   // line, a, b, d (the closing -1 is added)
+  // With the format's camera-number bit, each entry's camera (entry k shows camera k
+  // where the list is short).
+  std::vector<int32_t> a_lCameras;
+  std::vector<std::array<int32_t, 4>> a_aLines; // line, a, b, d (the closing -1 is added)
 };
 struct stWrtCameras {
   bool bPresent = false;

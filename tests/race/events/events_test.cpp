@@ -9,6 +9,8 @@
 #include "race/events.h"
 #include "race/race_pending.h"
 #include "race/timing.h"
+#include "race/trackcamera.h"
+#include "sim/trigger.h"
 #include "sim/car.h"
 
 namespace {
@@ -140,8 +142,11 @@ stEventAction *fn_p_stMarkerA(void *, void *, stEventAction *p_stNode) {
   ++g_a_lMarkerCalls[0];
   return p_stNode ? p_stNode->p_stNext : nullptr;
 }
+// B also puts car 0 back on entry 0 of camera set 0, so that a "Camera Vue" after it
+// shows by switching the car again.
 stEventAction *fn_p_stMarkerB(void *, void *, stEventAction *p_stNode) {
   ++g_a_lMarkerCalls[1];
+  g_a_lCarCameraEntry[0][0] = 0;
   return p_stNode ? p_stNode->p_stNext : nullptr;
 }
 } // namespace
@@ -236,24 +241,46 @@ TEST_F(EventsTest, MacrosActivateReplaceSwapAndRun) {
 }
 
 TEST_F(EventsTest, ReplayRunsOnlyTheFirstCameraView) {
+  // "Camera Vue" on line 0 puts car 0 on entry 1 of camera set 0.
+  stTriggerLine stLine{};
+  g_p_stTriggerLines = &stLine;
+  g_lNbTriggerLines = 1;
+  const stCameraSet stSavedSet = g_a_stCameraSets[0];
+  g_a_stCameraSets[0] = stCameraSet{};
+  g_a_stCameraSets[0].wNbEntries = 2;
+  g_a_stCameraSets[0].a_wFirstSide[0] = 1;
+  g_a_stCameraSets[0].a_cDirection[0] = 1;
+  g_a_stCompetitor[0].p_stCar = &g_ax_stCars[0];
+  stTriggerContext stContext{};
+  stContext.p_stLine = &stLine;
+  stContext.cSide = 1;
+  stContext.p_stCar = &g_ax_stCars[0];
+  g_a_lCarCameraEntry[0][0] = 0;
   stEventAction a_stNodes[4] = {{fn_p_stMarkerA, nullptr, &a_stNodes[1]},
                                 {fn_p_stActionCameraView, nullptr, &a_stNodes[2]},
                                 {fn_p_stMarkerB, nullptr, &a_stNodes[3]},
                                 {fn_p_stActionCameraView, nullptr, nullptr}};
   std::memset(g_a_lMarkerCalls, 0, sizeof g_a_lMarkerCalls);
   g_ucReplayPlaying = 1;
-  fn_vRunEventList(a_stNodes, nullptr);
-  EXPECT_EQ(g_a_lPendingActionCalls[C_lPendingCameraView], 1);
+  fn_vRunEventList(a_stNodes, &stContext);
+  EXPECT_EQ(g_a_lCarCameraEntry[0][0], 1);
   EXPECT_EQ(g_a_lMarkerCalls[0], 0);
+  EXPECT_EQ(g_a_lMarkerCalls[1], 0);
   // A list without a camera action runs nothing.
   stEventAction stNoCamera{fn_p_stMarkerB, nullptr, nullptr};
-  fn_vRunEventList(&stNoCamera, nullptr);
+  g_a_lCarCameraEntry[0][0] = 0;
+  fn_vRunEventList(&stNoCamera, &stContext);
   g_ucReplayPlaying = 0;
   EXPECT_EQ(g_a_lMarkerCalls[1], 0);
-  fn_vRunEventList(a_stNodes, nullptr);
-  EXPECT_EQ(g_a_lPendingActionCalls[C_lPendingCameraView], 3);
+  // Live, every node runs: the second camera action switches the car again after B.
+  fn_vRunEventList(a_stNodes, &stContext);
+  EXPECT_EQ(g_a_lCarCameraEntry[0][0], 1);
   EXPECT_EQ(g_a_lMarkerCalls[0], 1);
   EXPECT_EQ(g_a_lMarkerCalls[1], 1);
+  g_a_stCameraSets[0] = stSavedSet;
+  g_a_stCompetitor[0].p_stCar = nullptr;
+  g_p_stTriggerLines = nullptr;
+  g_lNbTriggerLines = 0;
 }
 
 TEST_F(EventsTest, CarFlagsReverbAndSounds) {

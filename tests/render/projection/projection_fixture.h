@@ -13,7 +13,7 @@
 
 inline void TST_fn_vSetUpProjection(int32_t lWidth = 640, int32_t lHeight = 480) {
   fn_vInitMathTables();
-  g_lCurrentViewType = 0;
+  g_lViewType = 0;
   g_ucSubPixelSnap = 0;
   g_lFarDistance = C_lFarDistanceMax;
   fn_vSetScreenSize(lWidth, lHeight);

@@ -85,12 +85,12 @@ TEST_F(Viewports, CarLevelOfDetailDistances) {
                    {3, 220000, {30, 80, 150}},
                    {3, 110000, {30, 80, 150}}};
   for (const stCase &c : a_stCases) {
-    g_lCurrentViewType = c.lViewType;
+    g_lViewType = c.lViewType;
     fn_vSetFieldOfView(c.lFov, 0);
     EXPECT_EQ(fn_lGetFieldOfView(), c.lFov);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(g_lCarLodDistance[i], R(c.a_d[i])) << "type " << c.lViewType;
   }
-  g_lCurrentViewType = 0;
+  g_lViewType = 0;
 }
 
 TEST_F(Viewports, SelectingTheCurrentViewportAgainChangesNothingUntilItIsStale) {

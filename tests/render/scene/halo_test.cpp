@@ -30,7 +30,7 @@ TEST(Halos, TheGantryIsFoundOffAndDrawnOnlyWhenOnAndSeen) {
   EXPECT_EQ(Liste_Secteurs[5].Halo[0].ulKind, C_ulHaloPlain);
   EXPECT_FLOAT_EQ(Liste_Secteurs[5].Halo[0].fHalfWidth, 1.2f);
 
-  g_lCurrentViewType = 0;
+  g_lViewType = 0;
   fn_vSelectViewport(0);
   fn_vSetFieldOfView(C_lDefaultFieldOfView, 0);
   fn_vSelectViewport(0);

@@ -96,7 +96,7 @@ enum eSceneView { eViewChase, eViewCockpit, eViewFar, eViewDamage };
 // field of view set as the cameras do, the mirror on for the cockpit.
 inline void TST_fn_vDrawGridView(eSceneView eView, bool bMirror = true) {
   const int32_t lLast = g_lNbRaceHumans + g_lNbRaceComputers - 1;
-  g_lCurrentViewType = eView == eViewCockpit ? 3 : 0;
+  g_lViewType = eView == eViewCockpit ? 3 : 0;
   fn_vSelectViewport(0);
   // The far view has a wide field (scale 0.5): the car distances shrink with it.
   fn_vSetFieldOfView(eView == eViewFar ? 55000 : C_lDefaultFieldOfView, 0);

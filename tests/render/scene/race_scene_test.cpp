@@ -63,7 +63,7 @@ TEST_F(RaceScene, OneAndSeveralDrawingThreadsGiveTheSameFrame) {
 
 TEST_F(RaceScene, FarCarsSeenEndOnBecomeOneSpriteAndNearCarsModels) {
   ASSERT_EQ(g_lNbCarSpriteTextures, 11);
-  g_lCurrentViewType = 0;
+  g_lViewType = 0;
   fn_vSelectViewport(0);
   fn_vSetFieldOfView(C_lDefaultFieldOfView, 0);
   fn_vSelectViewport(0);

@@ -247,6 +247,44 @@ TEST_F(CircuitFileDeathTest, MalformedFilesAreFatalFileErrors) {
          c.stCameras.a_stSets[0].a_aLines = {{100, 0, 0, 1}};
        },
        "CAMERALINE"},
+      {"camera with a zoom distance of 0",
+       [](stWrtCircuit &c) {
+         c.stCameras.bPresent = true;
+         c.stCameras.a_stCameras = {{{}, {}, {0, 110000, 0}}};
+       },
+       "CAMERAZOOM"},
+      {"camera with a field of view of 0",
+       [](stWrtCircuit &c) {
+         c.stCameras.bPresent = true;
+         c.stCameras.a_stCameras = {{{}, {}, {0, 0, 40 * C_rOne}}};
+       },
+       "CAMERAZOOM"},
+      {"set entry naming a camera past the cameras",
+       [](stWrtCircuit &c) {
+         c.stCameras.bPresent = true;
+         c.stCameras.ulFormat = C_ulCameraNumbersFlag;
+         c.stCameras.a_stCameras = {{{}, {}, {0, 110000, 40 * C_rOne}}};
+         c.stCameras.a_stSets.resize(1);
+         c.stCameras.a_stSets[0].a_aEntries = {{1, 0, 1, 1}};
+         c.stCameras.a_stSets[0].a_lCameras = {1};
+       },
+       "CAMERANUMBER"},
+      {"unnumbered trackside entry past the cameras",
+       [](stWrtCircuit &c) {
+         c.stCameras.bPresent = true;
+         c.stCameras.a_stCameras = {{{}, {}, {0, 110000, 40 * C_rOne}}};
+         c.stCameras.a_stSets.resize(1);
+         c.stCameras.a_stSets[0].a_aEntries = {{1, 0, 1, 1}, {1, 0, 1, 1}};
+       },
+       "CAMERANUMBER"},
+      {"line naming an entry past the set",
+       [](stWrtCircuit &c) {
+         c.stCameras.bPresent = true;
+         c.stCameras.a_stSets.resize(1);
+         c.stCameras.a_stSets[0].a_aEntries = {{0, 3, 1, 1}};
+         c.stCameras.a_stSets[0].a_aLines = {{0, 1, -1, 1}};
+       },
+       "CAMERALINE"},
       {"timing point naming a trigger line past the lines",
        [](stWrtCircuit &c) {
          c.stTriggers.szSetName = "LIGNES";

@@ -8,6 +8,7 @@
 #include "core/typedcodes.h"
 #include "race/classification.h"
 #include "race/race_pending.h"
+#include "race/trackcamera.h"
 #include "race/timing.h"
 #include "sim/car.h"
 #include "sim/raytest.h"
@@ -414,12 +415,15 @@ TEST_F(SampleCircuitTest, LapLineRunsItsListsEachWay) {
   fn_vInitRaceTiming();
   fn_vInitClassification();
   for (stCarEventState &stS : g_a_stCarEventState) stS.lReverb = 5;
-  stCar stTheCar{};
+  stCar &stTheCar = g_ax_stCars[0];
+  stTheCar.lCarIndex = 0;
+  // The TV camera set takes the car to its entry 0 at the lap line.
+  g_a_lCarCameraEntry[0][2] = 2;
   // The lap line stands across the start straight at x = 120.
   const stVector stA = V(119.8, 1, 0.5), stB = V(120.3, 1, 0.5);
   fn_vDispatchTriggerLines(&stTheCar, &stA, &stB);
   EXPECT_EQ(g_a_stClassificationEntry[0].lLaps, 0); // the lap line is timed
-  EXPECT_EQ(g_a_lPendingActionCalls[C_lPendingCameraView], 1);
+  EXPECT_EQ(g_a_lCarCameraEntry[0][2], 0);
   EXPECT_EQ(g_a_stCarEventState[7].lReverb, 0); // the macro resets every car's reverb
   g_a_stTimingRecord[0].lWrongWayCount = 3;
   fn_vDispatchTriggerLines(&stTheCar, &stB, &stA);
