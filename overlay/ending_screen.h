@@ -52,6 +52,5 @@ void HAB_fn_vSetEndingCamera(int32_t lViewport);
 void HAB_fn_vDrawEndingScreen(int32_t lViewport);
 // Panel 119: advances the pages and the camera, draws; -1 once the screen has faded out.
 int32_t HAB_fn_lDrawEndingPanel(int32_t lViewport);
-// Race-event action "Camera Fin": marks the classification entry of the car.
-struct stEventAction;
-stEventAction *fn_p_stActionCameraFinish(void *p_vParam, void *p_vContext, stEventAction *p_stNode);
+// The race-event action "Camera Fin" (declared with the event types) marks the
+// classification entry of the car that triggers it.

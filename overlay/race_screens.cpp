@@ -15,6 +15,7 @@
 #include "overlay/hud_fade.h"
 #include "overlay/pit_menu.h"
 #include "overlay/start_sequence.h"
+#include "race/camera.h"
 #include "race/classification.h"
 #include "race/race_pending.h"
 #include "race/race_state.h"
@@ -28,7 +29,7 @@ stHudBlinkClock g_stSlowBlink;
 stHudBlinkClock g_stFastBlink;
 char g_szTraceMessage[256];
 
-int32_t HAB_fn_lCurrentViewType() { return g_lCurrentViewType; }
+int32_t HAB_fn_lCurrentViewType() { return g_lViewType; }
 
 int32_t HAB_fn_lNbRaceCompetitors() {
   const int32_t n = g_lNbRaceHumans + g_lNbRaceComputers;

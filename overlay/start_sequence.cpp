@@ -13,6 +13,7 @@
 #include "overlay/foca_screens.h"
 #include "overlay/hud_elements.h"
 #include "overlay/hud_fade.h"
+#include "overlay/hud_format.h"
 #include "platform/board.h"
 #include "platform/plat_clock.h"
 #include "race/camera.h"
@@ -88,9 +89,11 @@ void fn_vScaleLodDistances(bool bDouble) {
 }
 
 void fn_vEndPresentation() {
+  // Mend: a camera's view change sets its own distances, so they are halved back before it,
+  // not after (that would leave the race with half its distances).
+  fn_vScaleLodDistances(false);
   fn_vSetCamera(C_lCameraCarBound, C_lViewCockpit);
   fn_lRequestCameraSet(C_lCarSetRace);
-  fn_vScaleLodDistances(false);
   g_stStartSequence.lPhase = 1;
 }
 
@@ -210,11 +213,11 @@ int32_t HAB_fn_lUpdateStartLights(int32_t lViewCount) {
     HAB_fn_lBuildGridPath();
     HAB_fn_vStartChrono(&g_stStartChrono, C_lSecond);
     s.lFirstCameraSet = 0;
-    fn_vScaleLodDistances(true);
     s.lPhase = 7;
     [[fallthrough]];
   case 7: {
     if (g_a_ucKeyState[g_a_ucLayoutKeys[eLayoutSlotM]] & 0x80) {
+      if (!s.lFirstCameraSet) fn_vScaleLodDistances(true);
       fn_vEndPresentation();
       return 0;
     }
@@ -224,6 +227,9 @@ int32_t HAB_fn_lUpdateStartLights(int32_t lViewCount) {
       fn_vSetCamera(C_lCameraTrackside, C_lPresentationViewType);
       fn_lRequestCameraSet(C_lCarSetPresentation);
       s.lFirstCameraSet = 1;
+      // Mend: doubled once the presentation camera has set its distances, which the view
+      // change would otherwise undo.
+      fn_vScaleLodDistances(true);
     }
     if (lRow > (fn_lNbCars() + 1) / 2) fn_vEndPresentation();
     return 0;
@@ -534,14 +540,11 @@ void HAB_fn_vFillGridCar(int32_t lSlot, int32_t lKind, int32_t lGridPlace) {
   if (lGridPlace < 1 || lGridPlace > n || a_lCars[lGridPlace - 1] < 0) return;
   const int32_t c = a_lCars[lGridPlace - 1];
   const int32_t *a_lTexts = lKind == 1 ? g_stSU.aa_lFront[lSlot] : g_stSU.aa_lRows[lSlot];
-  auto fn_vSet = [](int32_t lText, const char *szFormat, auto xValue) {
-    if (char *sz = HAB_fn_szGetTextBuffer(lText, 0)) std::snprintf(sz, C_lHudTextSize, szFormat, xValue);
-  };
-  fn_vSet(a_lTexts[C_lCarName], "%s", HAB_fn_szLastName(c));
-  fn_vSet(a_lTexts[C_lCarTeam], "%s", HAB_fn_szUpperName(HAB_fn_szTeamName(c)));
-  fn_vSet(a_lTexts[C_lCarClassNum], "%ld", (long)lGridPlace);
-  fn_vSet(a_lTexts[C_lCarNum], "%ld", (long)HAB_fn_lCarNumber(c));
-  fn_vSet(a_lTexts[C_lCarChrono], "%s", "0:00.000");
+  HAB_fn_vSetText(a_lTexts[C_lCarName], 0, "%s", HAB_fn_szLastName(c));
+  HAB_fn_vSetText(a_lTexts[C_lCarTeam], 0, "%s", HAB_fn_szUpperName(HAB_fn_szTeamName(c)));
+  HAB_fn_vSetText(a_lTexts[C_lCarClassNum], 0, "%ld", (long)lGridPlace);
+  HAB_fn_vSetText(a_lTexts[C_lCarNum], 0, "%ld", (long)HAB_fn_lCarNumber(c));
+  HAB_fn_vSetText(a_lTexts[C_lCarChrono], 0, "%s", "0:00.000");
   HAB_fn_lStartFade(lKind == 1 ? g_stSU.a_lFrontFade[lSlot] : g_stSU.a_lRowsFade[lSlot], 0, C_lFadeInHold);
 }
 
@@ -553,8 +556,8 @@ int32_t HAB_fn_lDrawGridPanel() {
       const int32_t r = g.lRequested;
       g.lKind = r <= 0 ? 0 : (r == 1 ? 1 : 2);
       if (g.lKind == 0) {
-        if (char *sz = HAB_fn_szGetTextBuffer(g_stSU.lCircuitWord, 0))
-          std::snprintf(sz, C_lHudTextSize, "Gran Premio d'Italia %s", g_szCircuitName);
+        // The circuit panel names the circuit being raced.
+        HAB_fn_vSetText(g_stSU.lCircuitWord, 0, "%s", g_szCircuitName);
       } else if (g.lKind == 1) {
         HAB_fn_vFillGridCar(0, 1, 1);
         HAB_fn_vFillGridCar(1, 1, 2);

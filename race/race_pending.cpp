@@ -58,9 +58,6 @@ stEventAction *fn_p_stRecord(ePendingAction eKind, stEventAction *p_stNode) {
 }
 } // namespace
 
-stEventAction *fn_p_stActionCameraFinish(void *, void *, stEventAction *p_stNode) {
-  return fn_p_stRecord(C_lPendingCameraFinish, p_stNode);
-}
 stEventAction *fn_p_stActionPitDecisionComputer(void *, void *, stEventAction *p_stNode) {
   return fn_p_stRecord(C_lPendingPitDecisionComputer, p_stNode);
 }

@@ -61,7 +61,6 @@ extern uint8_t g_ucReplayPlaying;
 
 // Calls recorded by the stand-in actions, by kind.
 enum ePendingAction : int32_t {
-  C_lPendingCameraFinish,
   C_lPendingPitDecisionComputer,
   C_lPendingPitDecisionPlayer,
   C_lPendingPitAutoGuide,

@@ -20,7 +20,8 @@ namespace {
 class Cockpit : public HudTest {
 protected:
   std::string fn_szBankPath() const { return WRT_fn_szDataPath(m_szInstall, C_szCockpitBank, eDataKindVoitures); }
-  // A 4 x 3 picture: row 0 transparent but its last pixel, rows 1 and 2 red then blue.
+  // A 4 x 3 picture: row 0 transparent but its last pixel, then red to the middle of row 1
+  // and blue to the end.
   static stWrtCockpit fn_stSmall(uint32_t ulCut) {
     const uint16_t T = C_uwWrtCockpitClear, R = 0xF800, B = 0x001F;
     return WRT_fn_stCockpitFromPixels("Small", ulCut, 4, 3, {T, T, T, R, R, R, B, B, B, B, B, B});
@@ -43,7 +44,7 @@ TEST_F(Cockpit, BankReadsEveryCockpitUntilTheEndTag) {
   EXPECT_EQ(p->stPicture.lWidth, 4);
   EXPECT_EQ(p->stPicture.lHeight, 3);
   const std::vector<uint16_t> a_uwRuns(p->stPicture.p_uwRuns, p->stPicture.p_uwRuns + p->stPicture.lRunWords);
-  EXPECT_EQ(a_uwRuns, (std::vector<uint16_t>{0xF81F, 3, 0xF800, 4, 0x001F, 5}));
+  EXPECT_EQ(a_uwRuns, (std::vector<uint16_t>{0xF81F, 3, 0xF800, 3, 0x001F, 6}));
   EXPECT_EQ(COCK_fn_p_stFindCockpit("Arvel")->stPicture.lWidth, 640);
   EXPECT_EQ(COCK_fn_p_stFindCockpit("none"), nullptr);
 }
@@ -83,7 +84,8 @@ TEST_F(Cockpit, OpaquePixelsGetTheirColourAndDepthZeroTransparentOnesAreUntouche
   COCK_fn_vDrawCockpit(&g_a_stCockpits[0].stPicture, 100);
   const uint16_t *p_uwColour = BRD_fn_p_uwBuffer(BRD_eBufferBack);
   const uint16_t *p_uwDepth = BRD_fn_p_uwBuffer(BRD_eBufferDepth);
-  const uint16_t a_uwColour[3][4] = {{0, 0, 0, 0xF800}, {0xF800, 0xF800, 0xF800, 0x001F}, {0x001F, 0x001F, 0x001F, 0x001F}};
+  const uint16_t a_uwColour[3][4] = {
+      {0, 0, 0, 0xF800}, {0xF800, 0xF800, 0x001F, 0x001F}, {0x001F, 0x001F, 0x001F, 0x001F}};
   for (int32_t y = 0; y < 3; ++y)
     for (int32_t x = 0; x < 4; ++x) {
       const size_t i = size_t(98 + y) * BRD_C_lWidth + size_t(x);
@@ -105,9 +107,9 @@ TEST_F(Cockpit, StateMachineDrawsTwiceOnEnteringAndRestoresTheViewportOnLeaving)
     bool bDraws;
     int32_t lBottom; // viewport bottom after the call
   } a_stSteps[] = {
-      {1, p_stA, false, lFull},      {3, p_stA, true, lFull - 2}, {3, p_stA, true, lFull - 2},
-      {3, p_stA, false, lFull - 2},  {3, p_stA, false, lFull - 2}, {3, p_stB, true, lFull},
-      {3, p_stB, true, lFull},       {1, p_stB, false, lFull},      {1, p_stB, false, lFull},
+      {1, p_stA, false, lFull},     {3, p_stA, true, lFull - 2},  {3, p_stA, true, lFull - 2},
+      {3, p_stA, false, lFull - 2}, {3, p_stA, false, lFull - 2}, {3, p_stB, true, lFull},
+      {3, p_stB, true, lFull},      {1, p_stB, false, lFull},     {1, p_stB, false, lFull},
   };
   int32_t k = 0;
   for (const stStep &s : a_stSteps) {
@@ -116,7 +118,7 @@ TEST_F(Cockpit, StateMachineDrawsTwiceOnEnteringAndRestoresTheViewportOnLeaving)
     const int32_t lSaved = COCK_fn_lUpdateCockpit(s.p_stPicture, static_cast<int32_t>(s.p_stPicture == p_stA ? 2 : 0));
     EXPECT_EQ(BRD_fn_ulTraceCount("grLfbLock") > 0, s.bDraws) << "step " << k;
     EXPECT_EQ(g_a_stViewports[g_lCurrentViewport].lClipBottom, s.lBottom) << "step " << k;
-    if (k >= 1) EXPECT_EQ(lSaved, lFull) << "step " << k;
+    if (k >= 1) { EXPECT_EQ(lSaved, lFull) << "step " << k; }
     ++k;
   }
   EXPECT_EQ(COCK_fn_lUpdateCockpit(nullptr, 0), -1);

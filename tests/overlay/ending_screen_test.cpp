@@ -11,7 +11,7 @@ class EndingScreen : public ScreensTest {
 protected:
   void SetUp() override {
     ScreensTest::SetUp();
-    g_lCurrentViewType = 1;
+    g_lViewType = 1;
   }
   // Rows of the board as "placing name nat racetime" while the page shows.
   static std::vector<std::string> fn_a_szRows() {
@@ -54,7 +54,7 @@ TEST_F(EndingScreen, TwelveFinishersAndThreeCarsNotClassified) {
   EXPECT_EQ(a_aPages[0][1], "2|P.RACERB|N1|1.000") << "the others' gaps";
   EXPECT_EQ(a_aPages[0][9], "10|P.RACERJ|N9|9.000");
   const std::vector<std::string> a_szSecond = {"11|P.RACERK|N0|10.000", "12|P.RACERL|N1|11.000", "||Not Classified|",
-                                               "|P.RACERM|N2|3 LAPS",  "|P.RACERN|N3|3 LAPS", "|P.RACERO|N4|3 LAPS"};
+                                               "|P.RACERM|N2|3 LAPS",   "|P.RACERN|N3|3 LAPS",   "|P.RACERO|N4|3 LAPS"};
   EXPECT_EQ(a_aPages[1], a_szSecond);
   // The board starts again from its first page and lists every finisher again.
   ASSERT_GE(a_aPages.size(), 3u);

@@ -12,13 +12,17 @@ protected:
   void SetUp() override {
     ScreensTest::SetUp();
     HAB_fn_vInitRaceScreens();
-    g_lCurrentViewType = 1;
+    g_lViewType = 1;
     g_lRaceStartState = 0;
-    // Every car crosses the start line.
+    fn_vStartRace();
+  }
+  // The screens reset, a fresh classification and every car across the start line.
+  static void fn_vStartRace() {
+    HAB_fn_vInitRaceScreens();
     for (int32_t c = 0; c < 6; ++c) fn_lDispatchTimingLine(c, 0, fn_rFromFloat(0.1 * c));
     g_stClassification.a_ucNewFastestLap[0] = g_stClassification.a_ucNewFastestLap[1] = 0;
   }
-  // Frames until a panel other than the one showing shows (or none), at most lMax.
+  // The code of the panel showing in viewport 0, 0 none.
   int32_t fn_lShowing() {
     const stFocaPanel *p = HAB_fn_p_stShowingPanel(0);
     return p ? p->lCode : 0;
@@ -40,47 +44,46 @@ protected:
 
 TEST_F(FocaQueue, ScenariosShowTheirPanelsInTurn) {
   struct stShown {
-    int32_t lCode;
-    double dFrom, dTo; // seconds after the event
+    int32_t lCode;     // 0: nothing
+    double dFrom, dTo; // seconds after the events
   };
   struct stCase {
     const char *szName;
-    void (*pfnEvent)();
-    std::vector<stShown> a_stShown; // panels in the order shown (0: nothing)
+    void (*pfnEvents)();
+    std::vector<stShown> a_stShown; // every change of the panel shown, in order
   } a_stCases[] = {
-      // The watched car 0 completes a lap and is overtaken on the way: the summary, then
-      // the gap panel queued for the car ahead's follower goes to nobody (no viewport).
+      // Car 1 sets the fastest lap and passes car 0, whose own lap follows: the summary of
+      // that lap first (priority 10), then the laps remaining queued at its first split (9),
+      // then the classification title and pages offered at its second split (3, 2).
       {"lap summary",
        [] {
+         fn_vLap(1, 85);
+         g_stClassification.a_ucNewFastestLap[0] = 0;
          fn_vLap(0, 90);
        },
-       {{100, 0, 0.05}, {0, 5.9, 6.3}}},
-      // Car 0 sets the fastest lap: the race-wide panel comes first (its flag), the
-      // summary is not queued for the holder of the fastest lap.
-      {"fastest lap",
-       [] {
-         fn_vLap(0, 80);
-       },
-       {{106, 0, 0.05}, {0, 5.9, 6.3}}},
-      // A car retires: at the next split line of the watched car the title, then the list.
+       {{100, 0, 0.05}, {0, 6.0, 6.1}, {102, 6.0, 6.1}, {0, 12.0, 12.2}, {111, 12.0, 12.2}, {0, 18.0, 18.3},
+        {110, 18.0, 18.3}}},
+      // Car 0 sets the fastest lap: the race-wide panel instead of the summary.
+      {"fastest lap", [] { fn_vLap(0, 80); }, {{106, 0, 0.05}, {0, 6.0, 6.1}, {102, 6.0, 6.1}, {0, 12.0, 12.2}}},
+      // A car retires before car 0's first split: the title, then the list paged for 8 s.
       {"retirement",
        [] {
          fn_vRetireFromClassification(&g_a_stCompetitor[3]);
-         fn_lDispatchTimingLine(0, 1, g_rRaceTime);
+         fn_lDispatchTimingLine(0, 1, fn_rFromFloat(30));
        },
-       {{103, 0, 0.05}, {104, 5.9, 6.3}, {0, 15.0, 17.0}}},
+       {{103, 0, 0.05}, {0, 6.0, 6.1}, {104, 6.0, 6.1}, {0, 14.0, 14.7}, {102, 14.0, 14.7}, {0, 20.0, 20.8}}},
   };
   for (const stCase &c : a_stCases) {
-    HAB_fn_vInitRaceScreens();
-    g_stClassification.a_ucNewFastestLap[0] = 0;
-    c.pfnEvent();
-    if (std::string(c.szName) != "fastest lap") g_stClassification.a_ucNewFastestLap[0] = 0;
-    const auto a = fn_a_stRun(60 * 20);
-    ASSERT_GE(a.size(), c.a_stShown.size()) << c.szName;
-    for (size_t k = 0; k < c.a_stShown.size(); ++k) {
-      EXPECT_EQ(a[k].first, c.a_stShown[k].lCode) << c.szName << " #" << k;
-      EXPECT_GE(a[k].second, c.a_stShown[k].dFrom) << c.szName << " #" << k;
-      EXPECT_LE(a[k].second, c.a_stShown[k].dTo) << c.szName << " #" << k;
+    fn_vStartRace();
+    c.pfnEvents();
+    const auto a = fn_a_stRun(60 * 21);
+    std::string szSeen;
+    for (const auto &st : a) szSeen += " " + std::to_string(st.first) + "@" + std::to_string(st.second);
+    EXPECT_EQ(a.size(), c.a_stShown.size()) << c.szName << ":" << szSeen;
+    for (size_t k = 0; k < c.a_stShown.size() && k < a.size(); ++k) {
+      EXPECT_EQ(a[k].first, c.a_stShown[k].lCode) << c.szName << ":" << szSeen;
+      EXPECT_GE(a[k].second, c.a_stShown[k].dFrom) << c.szName << ":" << szSeen;
+      EXPECT_LE(a[k].second, c.a_stShown[k].dTo) << c.szName << ":" << szSeen;
     }
   }
 }

@@ -9,7 +9,7 @@ protected:
   void SetUp() override {
     ScreensTest::SetUp();
     HAB_fn_vInitRaceScreens();
-    g_lCurrentViewType = 1;
+    g_lViewType = 1;
   }
   // The names of the retired rows shown on each page, page after page.
   std::vector<std::vector<std::string>> fn_a_aPages() {

@@ -16,7 +16,7 @@ protected:
     g_aa_stSetupPages[0][1].rFuel = 30 * C_rOne;
     g_stPitMenuKeys = {1, -1, 0, 0, 0};
     g_lPitMenuOpenings = 0;
-    g_lCurrentViewType = 1;
+    g_lViewType = 1;
     ASSERT_EQ(HAB_fn_lOpenPitMenu(0), 0);
   }
   // Holds a key (0 none) for a number of frames, each a menu frame.
@@ -55,7 +55,7 @@ TEST_F(PitMenu, KeySequences) {
        1,
        31,
        1},
-      {"backspace validates", {{C_ucBack, 1}, {0, 1}}, 3, 30, 0},
+      {"backspace validates; shown until faded out", {{0, 30}, {C_ucBack, 1}, {0, 1}}, 3, 30, 0},
   };
   for (const stCase &c : a_stCases) {
     HAB_fn_vResetPitMenus();

@@ -47,14 +47,14 @@ TEST_F(RaceScreens, BlinkClocksAlternateAtTheirRates) {
 
 TEST_F(RaceScreens, WatchedCarChangeSkipsTheCockpitInstrumentsForAFrame) {
   HAB_fn_vInitRaceScreens();
-  g_lCurrentViewType = 1;
+  g_lViewType = 1;
   HAB_fn_vUpdateRaceScreens(1);
   EXPECT_EQ(g_a_lWatchedCompetitor[0], 0) << "the first frame records the car";
   EXPECT_EQ(HAB_fn_p_stShowingPanel(0), nullptr) << "and queues no presentation";
-  g_lCurrentViewType = C_lViewTypeCockpit;
+  g_lViewType = C_lViewTypeCockpit;
   const int32_t lSpeed = HAB_fn_lFindText("Xst_Arvel_Speed");
   ASSERT_GE(lSpeed, 0);
-  s_a_stCars[0].stMeca_.ax_rFreeMotion[C_lFreeSpeed] = 50 * C_rOne;
+  g_ax_stCars[0].stMeca_.ax_rFreeMotion[C_lFreeSpeed] = 50 * C_rOne;
   auto fn_bDrawn = [&] {
     HAB_fn_vSetText(lSpeed, 0, "%s", "");
     HAB_fn_vUpdateRaceScreens(1);
@@ -63,7 +63,7 @@ TEST_F(RaceScreens, WatchedCarChangeSkipsTheCockpitInstrumentsForAFrame) {
   EXPECT_FALSE(fn_bDrawn()) << "first cockpit frame";
   EXPECT_TRUE(fn_bDrawn()) << "second cockpit frame";
   fn_vFollow(0, 1); // same team, same texts
-  s_a_stCars[1].stMeca_.ax_rFreeMotion[C_lFreeSpeed] = 50 * C_rOne;
+  g_ax_stCars[1].stMeca_.ax_rFreeMotion[C_lFreeSpeed] = 50 * C_rOne;
   EXPECT_FALSE(fn_bDrawn()) << "the frame the car changes";
   EXPECT_EQ(g_a_lWatchedCompetitor[0], 1);
   EXPECT_TRUE(fn_bDrawn());
@@ -77,7 +77,7 @@ TEST_F(RaceScreens, WatchedCarChangeSkipsTheCockpitInstrumentsForAFrame) {
 
 TEST_F(RaceScreens, CockpitInstrumentTexts) {
   HAB_fn_vInitRaceScreens();
-  stMeca &m = s_a_stCars[0].stMeca_;
+  stMeca &m = g_ax_stCars[0].stMeca_;
   struct stCase {
     const char *szName;
     double dSpeed, dEngine;
@@ -119,7 +119,7 @@ TEST_F(RaceScreens, CockpitInstrumentTexts) {
 TEST_F(RaceScreens, RaceModePanelLapsPlaceAndGaps) {
   HAB_fn_vInitRaceScreens();
   HAB_fn_vEnableRaceModePanel(1, 0);
-  g_lCurrentViewType = C_lViewTypeCockpit;
+  g_lViewType = C_lViewTypeCockpit;
   for (int32_t c = 0; c < 6; ++c) fn_lDispatchTimingLine(c, 0, fn_rFromFloat(0.1 * c));
   g_rRaceTime = fn_rFromFloat(30.0);
   HAB_fn_vDrawLapPanel(0, 0);

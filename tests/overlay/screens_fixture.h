@@ -16,7 +16,9 @@
 #include "overlay/pit_menu.h"
 #include "overlay/race_screens.h"
 #include "overlay/start_sequence.h"
+#include "race/camera.h"
 #include "race/classification.h"
+#include "race/competitor.h"
 #include "race/race_state.h"
 #include "race/roster.h"
 #include "race/timing.h"
@@ -29,8 +31,6 @@ constexpr int32_t C_lTestFrame = 1092; // 1/60 s
 
 class ScreensTest : public HudTest {
 protected:
-  static inline stCar s_a_stCars[C_lNbMaxCompetitors];
-
   void SetUp() override {
     HudTest::SetUp();
     fn_vLoadSampleFonts();
@@ -46,6 +46,7 @@ protected:
     g_rRaceTime = 0;
     g_lRaceStartState = 1;
     for (auto &uc : g_a_ucKeyState) uc = 0;
+    for (int32_t v = 0; v < 2; ++v) HAB_fn_vSetSpeedUnit(1, v);
     fn_vMakeField(6);
   }
 
@@ -56,6 +57,9 @@ protected:
     for (auto &uc : g_a_ucKeyState) uc = 0;
     g_lRaceStartState = 0;
     g_ucGameMode = 0;
+    g_rRaceTime = 0;
+    for (stPlayerView &st : Table_Joueurs) st.lFollowed = 0;
+    HAB_fn_vResetWatchedCompetitors();
   }
 
   // n competitors (the first human) on the grid in index order; teams of two drivers.
@@ -68,12 +72,12 @@ protected:
     for (int32_t i = 0; i < C_lNbMaxCompetitors; ++i) {
       stCompetitor &c = g_a_stCompetitor[i];
       c = stCompetitor{};
-      s_a_stCars[i] = stCar{};
-      c.p_stCar = &s_a_stCars[i];
-      s_a_stCars[i].lCarIndex = i;
-      s_a_stCars[i].stMeca_.stOrientation.a_stRow[0] = {C_rOne, 0, 0};
-      s_a_stCars[i].stMeca_.stOrientation.a_stRow[2] = {0, 0, C_rOne};
-      s_a_stCars[i].stMeca_.rMaxEngineSpeed = 1500 * C_rOne;
+      g_ax_stCars[i] = stCar{};
+      c.p_stCar = &g_ax_stCars[i];
+      g_ax_stCars[i].lCarIndex = i;
+      g_ax_stCars[i].stMeca_.stOrientation.a_stRow[0] = {C_rOne, 0, 0};
+      g_ax_stCars[i].stMeca_.stOrientation.a_stRow[2] = {0, 0, C_rOne};
+      g_ax_stCars[i].stMeca_.rMaxEngineSpeed = 1500 * C_rOne;
       if (i >= n) continue;
       stRosterDriver &d = g_a_stRosterDrivers[i];
       d = stRosterDriver{};
@@ -87,7 +91,7 @@ protected:
       g_a_stGridSlots[i].p_stRosterDriver = &d;
       g_a_stGridSlots[i].lGridPosition = i + 1;
       // Rows of two, 8 units apart, staggered by 4.
-      s_a_stCars[i].stMeca_.stPosition = {-(i * 4) * C_rOne, (i % 2 ? -3 : 3) * C_rOne, 0};
+      g_ax_stCars[i].stMeca_.stPosition = {-(i * 4) * C_rOne, (i % 2 ? -3 : 3) * C_rOne, 0};
     }
     g_lNbRaceHumans = 1;
     g_lNbRaceComputers = n - 1;

@@ -43,7 +43,7 @@ TEST_F(StartSequence, LightsAndReleaseFollowTheTimelineFromTheStartSound) {
     double dNominal; // seconds after the start sound
     int32_t lSteps;  // chrono steps before it (each may end up to two frames late)
     double dSeen = -1;
-  } a_stEvents[] = {{"light 1", 5, 1}, {"light 2", 6, 2},  {"light 3", 7, 3},     {"light 4", 8, 4},
+  } a_stEvents[] = {{"light 1", 5, 1}, {"light 2", 6, 2},  {"light 3", 7, 3},      {"light 4", 8, 4},
                     {"light 5", 9, 5}, {"release", 13, 7}, {"lights fade", 16, 8}, {"over", 18, 9}};
   int32_t lLit = 0, lFrame = 0;
   bool bReleased = false;
@@ -96,18 +96,24 @@ TEST_F(StartSequence, TheCountdownMovesTheRaceStartState) {
 }
 
 TEST_F(StartSequence, SkipKeyGoesToTheLightsInCockpitViewWithDistancesRestored) {
-  g_lCarLodDistance[0] = 100;
-  g_lCarLodDistance[1] = 200;
   fn_vStep();
   EXPECT_EQ(g_stStartSequence.lPhase, 7);
-  EXPECT_EQ(g_lCarLodDistance[0], 200) << "doubled while the camera flies";
   EXPECT_EQ(Table_Joueurs[0].lViewType, 2);
+  const int32_t a_lFlying[3] = {g_lCarLodDistance[0], g_lCarLodDistance[1], g_lCarLodDistance[2]};
   fn_vSkipPresentation();
   EXPECT_EQ(g_stStartSequence.lPhase, 1);
-  EXPECT_EQ(g_lCarLodDistance[0], 100);
-  EXPECT_EQ(g_lCarLodDistance[1], 200);
   EXPECT_EQ(Table_Joueurs[0].lViewType, C_lViewCockpit);
   EXPECT_EQ(Table_Joueurs[0].lCameraMode, C_lCameraCarBound);
+  // Back to the cockpit camera's own distances.
+  EXPECT_EQ(g_lCarLodDistance[0], 30 * C_rOne);
+  EXPECT_EQ(g_lCarLodDistance[1], 80 * C_rOne);
+  // While the camera flew they were twice the presentation camera's own (the third alone).
+  fn_vLoadViewCamera(0);
+  fn_vSetCameraView(C_lCameraTrackside, 2);
+  EXPECT_EQ(a_lFlying[0], 2 * g_lCarLodDistance[0]);
+  EXPECT_EQ(a_lFlying[1], 2 * g_lCarLodDistance[1]);
+  EXPECT_EQ(a_lFlying[2], g_lCarLodDistance[2]);
+  fn_vSetCameraView(C_lCameraCarBound, C_lViewCockpit);
 }
 
 TEST_F(StartSequence, TheCameraFliesOverTheGridAndEndsAfterTheLastRow) {
@@ -142,7 +148,7 @@ TEST_F(StartSequence, PresentationPanelsShowTheCircuitAndTheCarsOfARow) {
   std::snprintf(g_szCircuitName, sizeof g_szCircuitName, "Valdrena");
   HAB_fn_lDrawGridPanel();
   EXPECT_EQ(g_stGridPanel.lKind, 0);
-  EXPECT_STREQ(fn_szText("Xst_StartUpC_CircuitWord"), "Gran Premio d'Italia Valdrena");
+  EXPECT_STREQ(fn_szText("Xst_StartUpC_CircuitWord"), "Valdrena") << "the circuit being raced";
   // Closing, then the front row once the box has faded.
   HAB_fn_vCloseGridPanel(1);
   for (int32_t i = 0; i < 120 && g_stGridPanel.lShown != 1; ++i) {

@@ -78,8 +78,6 @@ std::string fn_szSection(const char *szMode, const char *szFont, const char *szS
            "xstring Xst_Foca_Placing2 +6 +40 left $F 2 Fad_Foca_Text Frm_Foca_Box",
            "xstring Xst_Foca_Name2 +30 +40 left $F [nostring] Fad_Foca_Text Frm_Foca_Box",
            "xstring Xst_Foca_Delta2 -6 +40 right $F [nostring] Fad_Foca_Text Frm_Foca_Box",
-           "xstring Xst_Foca_KmH -6 +30 right $S KmH [nofade] Frm_Foca_CarParam",
-           "xstring Xst_Foca_TrM -6 +44 right $S Tr/m [nofade] Frm_Foca_CarParam",
            "xstring Xst_StartUp_StartingGrid +.5 +24 middle $F \"STARTING GRID\" Fad_StartUp_Win Frm_StartUp_Box",
            "xstring Xst_StartUp_CircuitWord +.5 +44 middle $S CIRCUIT Fad_StartUp_Win Frm_StartUp_Box",
            "xstring Xst_StartUp_Lights +.5 +.5 middle $F [nostring] Fad_StartUp_Lights [noframe]",
@@ -116,6 +114,8 @@ std::vector<std::string> WRT_fn_a_szSampleScreenLines() {
   fn_vLine("xstring Xst_Foca_RevCLedOff +8 +44 left $S o [nofade] Frm_Foca_CarParam");
   fn_vLine("xstring Xst_Foca_RevCLedOn +8 +44 left $S * [nofade] Frm_Foca_CarParam");
   fn_vLine("xstring Xst_Foca_PitLed +24 +44 left $S P [nofade] Frm_Foca_CarParam");
+  fn_vLine("xstring Xst_Foca_KmH -6 +22 right $S KmH [nofade] Frm_Foca_CarParam");
+  fn_vLine("xstring Xst_Foca_TrM -6 +44 right $S Tr/m [nofade] Frm_Foca_CarParam");
   // TV timing panels: every screen in the lower left frame, a box and a wipe of its own.
   struct stScreen {
     const char *szName;
