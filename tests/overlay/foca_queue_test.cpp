@@ -61,7 +61,12 @@ TEST_F(FocaQueue, ScenariosShowTheirPanelsInTurn) {
          g_stClassification.a_ucNewFastestLap[0] = 0;
          fn_vLap(0, 90);
        },
-       {{100, 0, 0.05}, {0, 6.0, 6.1}, {102, 6.0, 6.1}, {0, 12.0, 12.2}, {111, 12.0, 12.2}, {0, 18.0, 18.3},
+       {{100, 0, 0.05},
+        {0, 6.0, 6.1},
+        {102, 6.0, 6.1},
+        {0, 12.0, 12.2},
+        {111, 12.0, 12.2},
+        {0, 18.0, 18.3},
         {110, 18.0, 18.3}}},
       // Car 0 sets the fastest lap: the race-wide panel instead of the summary.
       {"fastest lap", [] { fn_vLap(0, 80); }, {{106, 0, 0.05}, {0, 6.0, 6.1}, {102, 6.0, 6.1}, {0, 12.0, 12.2}}},
