@@ -5,6 +5,7 @@
 #include "race/competitor.h"
 #include "race/events.h"
 #include "race/game_thread.h"
+#include "race/pit.h"
 #include "race/race_pending.h"
 #include "race/race_state.h"
 #include "race/trackcamera.h"
@@ -32,7 +33,6 @@ stTransform g_stPrevCamera;
 stVector g_stPrevCameraVector;
 int32_t g_a_lCameraLoadOnly[2];
 uint8_t g_ucCockpitLook;
-uint8_t g_ucPitSide;
 
 namespace {
 
@@ -243,7 +243,8 @@ void fn_vPlaceCockpitCamera(const stMeca *p_stMeca, stTransform *p_stCamera) {
 }
 
 void fn_vPlacePitCamera(const stMeca *p_stMeca, stTransform *p_stCamera, int32_t lCompetitor) {
-  int32_t lBox = fn_lGetPitBox(lCompetitor);
+  int32_t lBox =
+      lCompetitor >= 0 && lCompetitor < C_lNbMaxCompetitors ? fn_lGetPitBox(&g_a_stCompetitor[lCompetitor]) : 0;
   // Mend: a box index outside the table shows box 0.
   if (lBox < 0 || lBox >= C_lNbMaxPitBoxes) lBox = 0;
   const stVector &X = g_a_stPitBoxes[lBox].stPosition;

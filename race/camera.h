@@ -53,7 +53,7 @@ extern stVector g_stPrevCameraVector;
 extern int32_t g_a_lCameraLoadOnly[2];
 
 extern uint8_t g_ucCockpitLook; // 2 looks backwards
-extern uint8_t g_ucPitSide;     // the pit boxes lie on the car's other side
+extern uint8_t g_ucPitSide;     // the pit boxes lie on the car's other side (set by the pit lane)
 
 void fn_vSetCameraView(int32_t lMode, int32_t lType);
 void fn_vInitRaceCameras();

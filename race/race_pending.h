@@ -13,6 +13,7 @@
 #include "race/competitor.h"
 #include "race/events.h"
 #include "race/game_phase.h"
+#include "race/pit.h"
 #include "race/race_state.h"
 #include "race/audible.h"
 #include "race/camera.h"
@@ -24,9 +25,6 @@
 struct stCar;
 struct stRosterDriver;
 struct stStartPosition;
-
-// Pit-lane speed limit in force for the car (the physics step's limit test).
-bool fn_bPitSpeedLimitApplies(const stCompetitor *p_stComp);
 
 // ---- sound, commentary, replay ----
 
@@ -59,16 +57,6 @@ extern uint8_t g_ucView0EnvDisplay; // view 0's current environment-display flag
 // Replay playback flag of the replays.
 extern uint8_t g_ucReplayPlaying;
 
-// Calls recorded by the stand-in actions, by kind.
-enum ePendingAction : int32_t {
-  C_lPendingPitDecisionComputer,
-  C_lPendingPitDecisionPlayer,
-  C_lPendingPitAutoGuide,
-  C_lPendingPitEntry,
-  C_lPendingPitExit,
-  C_lNbPendingActions
-};
-extern int32_t g_a_lPendingActionCalls[C_lNbPendingActions];
 
 // ---- services the game flow calls in subsystems not built yet ----
 
@@ -110,16 +98,9 @@ void fn_vRespawnRain();
 // 0 keeps the race frame from drawing (headless races, benchmarks).
 extern uint8_t g_bDrawRaceFrames;
 
-// Pit stops: the pit box of a competitor's team (box 0 when none).
-int32_t fn_lGetPitBox(int32_t lCompetitor);
-
 // Computer drivers: their start, the decision callback, the trajectory display.
 void fn_vPrepareComputerDriversStart();
 void fn_vSetIdealTrackDisplay(uint8_t ucOption);
-
-// Pit stops: the pit step of every competitor and the pit code's guidance check.
-void fn_vPitStopStepAll();
-bool fn_bPitGuidanceConfirmed(const stCompetitor *p_stComp);
 
 // Menus: the status flags of a player row (bit 0 taking part, bit 2 disqualified).
 uint32_t fn_ulPlayerRowFlags(int32_t lRow);

@@ -18,7 +18,6 @@ extern int32_t g_lFirstPitSection; // index of the first arc of the pit lane's s
 // Services the computer drivers call: audible cars, the pit stop's target, the
 // classification's refresh.
 void fn_vRemoveAudibleCar(stCompetitor *p_stComp);
-extern int32_t g_lPendingAudibleRemovals;
 int32_t fn_bGetPitLaneTarget(stCompetitor *p_stComp, stVector *p_stTarget);
 extern uint8_t g_bClassificationRefresh;
 

@@ -186,6 +186,8 @@ TEST(WheelSoundUpdate, VariantsChangeWithTheirSoundsAndReplayCodes) {
   const int32_t lCompetitors = g_lNbCompetitors;
   g_lNbCompetitors = 1;
   g_a_stCompetitor[0].p_stCar = &stTheCar;
+  fn_vResetAudibleCars();
+  ASSERT_TRUE(fn_bAddAudibleCar(&g_a_stCompetitor[0], 0));
   g_a_ucWheelSoundVariant[0] = 0;
   m.ax_rFreeMotion[C_lFreeSpeed] = R(20.0);
   EXPECT_EQ(fn_ucUpdateWheelSound(&m, 0), 1);
@@ -199,7 +201,7 @@ TEST(WheelSoundUpdate, VariantsChangeWithTheirSoundsAndReplayCodes) {
   EXPECT_EQ(fn_ucUpdateWheelSound(&m, 0), 2);
   EXPECT_EQ(g_lCarSoundsSent, lSent) << "the same variant sends nothing";
   // Not heard: no stop is sent, so the variant stays.
-  g_lNbCompetitors = 0;
+  fn_vResetAudibleCars();
   m.ucSkidLevel = 0;
   EXPECT_EQ(fn_ucUpdateWheelSound(&m, 0), 2);
   g_lNbCompetitors = lCompetitors;

@@ -33,6 +33,9 @@ protected:
     for (int32_t i = 0; i < g_lNbCompetitors; ++i)
       for (stFailureRecord &f : g_a_stCompetitor[i].astPartFailures) f.lRate = 0;
     for (stCar &c : s_a_stCars) c.stMeca_.Bruit = &m_stSound;
+    // The cars are near the listener: they are heard.
+    fn_vResetAudibleCars();
+    for (int32_t i = 0; i < g_lNbCompetitors && i < C_lNbAudibleCars; ++i) fn_bAddAudibleCar(&g_a_stCompetitor[i], 0);
   }
   // Rolls once more: the clock moves to the next roll time.
   static void fn_vRoll() {

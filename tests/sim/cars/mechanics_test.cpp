@@ -751,9 +751,11 @@ TEST_F(MechanicsTest, SkidLoopStartsAndStops) {
   int a_iEvent[C_lNbCarSoundSlots];
   for (int i = 0; i < C_lNbCarSoundSlots; ++i) stSound.a_p_vEvent[i] = &a_iEvent[i];
   m->Bruit = &stSound;
-  // The car's sounds are heard (it is among the first competitors).
+  // The car's sounds are heard (it is in the audible-car list).
   const int32_t lCompetitors = g_lNbCompetitors;
   g_lNbCompetitors = 4;
+  fn_vResetAudibleCars();
+  ASSERT_TRUE(fn_bAddAudibleCar(c, 0));
   g_p_vLastCarSoundEvent = nullptr;
   stTyreCompound &t = g_aa_stTyreCompounds[C_lTyreTableComputers][0];
   t = stTyreCompound{};
@@ -782,6 +784,7 @@ TEST_F(MechanicsTest, SkidLoopStartsAndStops) {
   EXPECT_EQ(g_lPendingLastReplayEvent, 20);
   m->Bruit = nullptr;
   g_lNbCompetitors = lCompetitors;
+  fn_vResetAudibleCars();
 }
 
 TEST_F(MechanicsTest, WheelOffDragsItsHubAndSparks) {

@@ -185,6 +185,10 @@ TEST_F(MovableTest, PassChoosesImpactSounds) {
     stCompetitor *A = fn_p_stAddCar({0, 0, 0}, 0, {R(9.5), 0, 0}, k.ulFlags);
     stCompetitor *B = fn_p_stAddCar({R(4.3), 0, 0}, C_rPi, {R(-9.5), 0, 0});
     A->p_stCar->stMeca_.Bruit = &m_stSound;
+    // Both cars are heard.
+    fn_vResetAudibleCars();
+    fn_bAddAudibleCar(A, 0);
+    fn_bAddAudibleCar(B, 0);
     fn_vCreateDamage();
     g_lPendingLastReplayEvent = -1;
     fn_vUpdateNeighbourMasks();
@@ -193,6 +197,7 @@ TEST_F(MovableTest, PassChoosesImpactSounds) {
     EXPECT_EQ(B->p_stCar->stMeca_.ucMecaFlags & 0x60, k.ucBits);
     EXPECT_EQ(g_lPendingLastReplayEvent, k.ucBits == C_ucMecaCrashSound ? 25 : -1);
   }
+  fn_vResetAudibleCars();
 }
 
 TEST_F(MovableTest, PassSetsAHitObjectInMotionAndStepsIt) {
