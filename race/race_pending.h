@@ -57,7 +57,6 @@ extern uint8_t g_ucView0EnvDisplay; // view 0's current environment-display flag
 // Replay playback flag of the replays.
 extern uint8_t g_ucReplayPlaying;
 
-
 // ---- services the game flow calls in subsystems not built yet ----
 
 // Sound engine (snd/src/game_sound_race.cpp): the race's sound events (crowd, car loops,
