@@ -19,6 +19,8 @@ protected:
   // The screens reset, a fresh classification and every car across the start line.
   static void fn_vStartRace() {
     HAB_fn_vInitRaceScreens();
+    g_lFocaRotation = 0; // the rotation runs on across races
+
     for (int32_t c = 0; c < 6; ++c) fn_lDispatchTimingLine(c, 0, fn_rFromFloat(0.1 * c));
     g_stClassification.a_ucNewFastestLap[0] = g_stClassification.a_ucNewFastestLap[1] = 0;
   }

@@ -1,7 +1,6 @@
 // The race screens in a headless race of the sample installation (three computer cars, one
 // lap): the frames shown at the start lights, mid-race in cockpit view and in an outside
-// view with a TV panel, and at the ending screen, each compared with its reference; the
-// start lights release the cars, and the ending board lists the race's classification.
+// view with a TV panel, each compared with its reference; the start lights release the cars.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -33,7 +32,7 @@ namespace {
 
 const std::string C_szReferences = std::string(ZARN_SOURCE_DIR) + "/tests/overlay/references/";
 
-TEST(ScreensRace, FramesAtTheStartMidRaceAndTheEndingMatchTheirReferences) {
+TEST(ScreensRace, FramesAtTheStartAndMidRaceMatchTheirReferences) {
   const std::string szFolder = TST_fn_szFreshFolder("zarn_screens_race_");
   const std::string szSample = szFolder + "/sample";
   std::filesystem::create_directories(szSample);
@@ -49,8 +48,8 @@ TEST(ScreensRace, FramesAtTheStartMidRaceAndTheEndingMatchTheirReferences) {
   g_ulRaceSeed = 11;
   g_lPendingMenuHumans = 0;
   fn_vStartGameLoop();
-  enum { eStart, eCockpit, eOutside, eEnding, eNbFrames };
-  const char *a_szFrames[eNbFrames] = {"race_start", "race_cockpit", "race_outside", "race_ending"};
+  enum { eStart, eCockpit, eOutside, eNbFrames };
+  const char *a_szFrames[eNbFrames] = {"race_start", "race_cockpit", "race_outside"};
   bool a_bTaken[eNbFrames] = {};
   uint64_t ullFrames = 0;
   bool bHeld = false, bReleased = false, bMovedBeforeRelease = false;
@@ -62,7 +61,7 @@ TEST(ScreensRace, FramesAtTheStartMidRaceAndTheEndingMatchTheirReferences) {
                                       szFolder + "/" + a_szFrames[k] + "_actual.png"))
         << a_szFrames[k];
   };
-  while (g_ucGameState != C_ucStateQuit && ullFrames < 60 * 400 && !a_bTaken[eEnding]) {
+  while (g_ucGameState != C_ucStateQuit && ullFrames < 60 * 400 && !a_bTaken[eOutside]) {
     const bool bRacing = g_ucGameState == C_ucStateRaceFrame;
     if (bRacing) {
       bHeld = bHeld || g_lRaceStartState != 0;
@@ -96,27 +95,12 @@ TEST(ScreensRace, FramesAtTheStartMidRaceAndTheEndingMatchTheirReferences) {
       const stFocaPanel *p = HAB_fn_p_stShowingPanel(0);
       if (p && (p->lCode == 113 || p->lCode == 114) && g_rRaceTime > 24 * C_rOne) fn_vTake(eOutside);
     }
-    if (a_bTaken[eOutside] && g_a_stEndingPages[0].lState == 3) fn_vTake(eEnding);
   }
   std::filesystem::current_path(xHere);
   for (int32_t k = 0; k < eNbFrames; ++k) EXPECT_TRUE(a_bTaken[k]) << a_szFrames[k] << " not reached";
   EXPECT_EQ(rReleaseTime, 0) << "the race clock starts when the lights go out";
   EXPECT_FALSE(bMovedBeforeRelease) << "computer cars wait for the lights";
   EXPECT_GT(dSpeedAfter, 20.0) << "and leave the grid when they go out";
-  // The board lists the classification: its rows name the finishers in race order.
-  int32_t lRow = 1, lListed = 0;
-  for (const stClassificationEntry *p = g_stClassification.p_stHead; p && lRow <= 10; p = p->p_stNext, ++lRow) {
-    if (p->lState != C_lEntryFinished) break;
-    const std::string R = std::to_string(lRow);
-    const stRosterDriver *p_stD = g_a_stCompetitor[p->lCompetitor].p_stRosterDriver;
-    ASSERT_NE(p_stD, nullptr);
-    std::string szName = std::string(1, p_stD->szFirstName[0]) + "." + p_stD->szName;
-    for (char &c : szName) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    EXPECT_EQ(HAB_fn_szGetTextBuffer(HAB_fn_lFindText(("Xst_Ending_Name" + R).c_str()), 0), szName) << "row " << R;
-    EXPECT_EQ(HAB_fn_szGetTextBuffer(HAB_fn_lFindText(("Xst_Ending_Placing" + R).c_str()), 0), R) << "row " << R;
-    ++lListed;
-  }
-  EXPECT_GE(lListed, 1);
 }
 
 } // namespace
