@@ -40,4 +40,3 @@ uint8_t g_ucView0EnvDisplay = 0;
 // ---- computer drivers, menus ----
 
 void fn_vPrepareComputerDriversStart() {}
-void fn_vSetIdealTrackDisplay(uint8_t) {}

@@ -97,9 +97,8 @@ void fn_vRespawnRain();
 // 0 keeps the race frame from drawing (headless races, benchmarks).
 extern uint8_t g_bDrawRaceFrames;
 
-// Computer drivers: their start, the decision callback, the trajectory display.
+// Computer drivers: their start.
 void fn_vPrepareComputerDriversStart();
-void fn_vSetIdealTrackDisplay(uint8_t ucOption);
 
 // Menus: the status flags of a player row (bit 0 taking part, bit 2 disqualified).
 uint32_t fn_ulPlayerRowFlags(int32_t lRow);
