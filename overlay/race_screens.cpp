@@ -27,7 +27,6 @@ int32_t g_lWatchedCarSettled = 1;
 int32_t g_a_lSpeedFactor[2] = {C_lSpeedFactorKmh, C_lSpeedFactorKmh};
 stHudBlinkClock g_stSlowBlink;
 stHudBlinkClock g_stFastBlink;
-char g_szTraceMessage[256];
 
 int32_t HAB_fn_lCurrentViewType() { return g_lViewType; }
 
@@ -152,31 +151,5 @@ void HAB_fn_vSetText(int32_t lText, int32_t lViewport, const char *szFormat, ...
   va_list xArgs;
   va_start(xArgs, szFormat);
   std::vsnprintf(sz, C_lHudTextSize, szFormat, xArgs);
-  va_end(xArgs);
-}
-
-// ---- debug and trace texts ----
-
-void HAB_fn_vPrintAt(int32_t lX, int32_t lY, int32_t lAlignment, const char *szFormat, ...) {
-  static int32_t s_lFont = -2;
-  if (s_lFont == -2 || s_lFont >= g_lFontCount) {
-    s_lFont = FNT_fn_lFindFont("typo018");
-    if (s_lFont < 0) s_lFont = 0;
-  }
-  char szText[256];
-  va_list xArgs;
-  va_start(xArgs, szFormat);
-  std::vsnprintf(szText, sizeof szText, szFormat, xArgs);
-  va_end(xArgs);
-  const float fAlpha = 255.0f;
-  uint32_t ulBits;
-  std::memcpy(&ulBits, &fAlpha, sizeof ulBits);
-  FNT_fn_lDrawTextAligned(lX, lY, lAlignment, s_lFont, szText, ulBits, 1);
-}
-
-void fn_vTraceMessage(const char *szFormat, ...) {
-  va_list xArgs;
-  va_start(xArgs, szFormat);
-  std::vsnprintf(g_szTraceMessage, sizeof g_szTraceMessage, szFormat, xArgs);
   va_end(xArgs);
 }

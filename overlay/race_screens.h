@@ -48,11 +48,8 @@ void HAB_fn_vInitBlinkClock(stHudBlinkClock *p_stClock, int32_t lOnTime, int32_t
 void HAB_fn_vInitBlinkClocks();
 void HAB_fn_vUpdateBlinkClocks();
 
-// Half-size debug text in "typo018" at full alpha.
-void HAB_fn_vPrintAt(int32_t lX, int32_t lY, int32_t lAlignment, const char *szFormat, ...);
-// Trace text for the tools; the trace hook writes nothing.
-void fn_vTraceMessage(const char *szFormat, ...);
-extern char g_szTraceMessage[256];
+// Half-size debug text: overlay/print_at.h.
+// Trace text: overlay/trace.h.
 
 // Writes a text element of a viewport with a printf format, bounded by its buffer.
 void HAB_fn_vSetText(int32_t lText, int32_t lViewport, const char *szFormat, ...);

@@ -41,7 +41,7 @@ const stCar *fn_p_stLoggedCar() {
 
 } // namespace
 
-int32_t fn_lSpeedLogCompetitor() { return g_a_lViewCar[0]; }
+int32_t fn_lSpeedLogCompetitor() { return fn_lViewFollowedCar(0); }
 
 int32_t fn_lToggleSpeedLog() {
   const int32_t lBefore = g_lSpeedLogState;

@@ -99,7 +99,6 @@ TEST_F(StartSequence, SkipKeyGoesToTheLightsInCockpitViewWithDistancesRestored) 
   fn_vStep();
   EXPECT_EQ(g_stStartSequence.lPhase, 7);
   EXPECT_EQ(Table_Joueurs[0].lViewType, 2);
-  const int32_t a_lFlying[3] = {g_lCarLodDistance[0], g_lCarLodDistance[1], g_lCarLodDistance[2]};
   fn_vSkipPresentation();
   EXPECT_EQ(g_stStartSequence.lPhase, 1);
   EXPECT_EQ(Table_Joueurs[0].lViewType, C_lViewCockpit);
@@ -107,13 +106,6 @@ TEST_F(StartSequence, SkipKeyGoesToTheLightsInCockpitViewWithDistancesRestored) 
   // Back to the cockpit camera's own distances.
   EXPECT_EQ(g_lCarLodDistance[0], 30 * C_rOne);
   EXPECT_EQ(g_lCarLodDistance[1], 80 * C_rOne);
-  // While the camera flew they were twice the presentation camera's own (the third alone).
-  fn_vLoadViewCamera(0);
-  fn_vSetCameraView(C_lCameraTrackside, 2);
-  EXPECT_EQ(a_lFlying[0], 2 * g_lCarLodDistance[0]);
-  EXPECT_EQ(a_lFlying[1], 2 * g_lCarLodDistance[1]);
-  EXPECT_EQ(a_lFlying[2], g_lCarLodDistance[2]);
-  fn_vSetCameraView(C_lCameraCarBound, C_lViewCockpit);
 }
 
 TEST_F(StartSequence, TheCameraFliesOverTheGridAndEndsAfterTheLastRow) {

@@ -10,6 +10,7 @@
 #include "race/ideal_build.h"
 #include "race/ideal_speedlog.h"
 #include "race/ideal_track.h"
+#include "race/views.h"
 #include "sim/debris.h"
 #include "sim/engine.h"
 #include "tools/drive/drive_world.h"
@@ -41,7 +42,7 @@ bool fn_bRecordLap(const std::string &szInstall) {
   g_ulDebrisSeed = 12345;
   fn_vSeedThrottleCut(12345);
   g_lDeltaTime = C_lDriveStep;
-  g_a_lViewCar[0] = 0;
+  Table_Joueurs[0].lFollowed = 0;
   std::snprintf(g_szCircuitName, sizeof g_szCircuitName, "%s", C_szSampleCircuitName);
   g_lSpeedLogState = C_lSpeedLogOff;
   fn_lToggleSpeedLog();

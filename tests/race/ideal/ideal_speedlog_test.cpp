@@ -23,12 +23,12 @@ protected:
     g_lSpeedLogState = C_lSpeedLogOff;
     g_lNbSpeedLogLines = 0;
     std::strcpy(g_szCircuitName, "Loop");
-    g_a_lViewCar[0] = 3;
+    Table_Joueurs[0].lFollowed = 3;
     g_a_stCompetitor[3].p_stCar = &m_stCar;
   }
   void TearDown() override {
     g_a_stCompetitor[3].p_stCar = nullptr;
-    g_a_lViewCar[0] = 0;
+    Table_Joueurs[0].lFollowed = 0;
     g_szCircuitName[0] = '\0';
     IdealFolder::TearDown();
   }

@@ -1,6 +1,7 @@
 // The trajectory ribbon of the sample circuit over the road: the race on the grid drawn
 // with the display on, from above the pit branch of the start straight, compared with its
 // reference picture; with the display off the frame has no ribbon.
+#include "race/camera.h"
 #include "race/ideal_track.h"
 #include "render/polygon.h"
 #include "race_scene_fixture.h"
@@ -27,7 +28,7 @@ protected:
         break;
       }
     }
-    g_lCurrentViewType = 0;
+    g_lViewType = 0;
     fn_vSelectViewport(0);
     fn_vSetFieldOfView(C_lDefaultFieldOfView, 0);
     fn_vSelectViewport(0);
