@@ -7,7 +7,10 @@
 #include "race/driver.h"
 #include "core/shell_util.h"
 #include "race/race_pending.h"
+#include "render/backfire.h"
 #include "render/render_pending.h"
+#include "render/smoke.h"
+#include "render/tread.h"
 #include "render/wheel_effects.h"
 #include "sim/physics_race.h"
 #include "sim/car.h"
@@ -401,13 +404,14 @@ void fn_vSilenceFinishedCar(stCompetitor *p_stComp) {
 }
 
 void fn_vStopCarEffects(int32_t i) {
-  if (i < 0 || i >= C_lNbRenderCars) return;
+  if (i < 0 || i >= C_lNbSmokeCars) return;
   fn_vStopDamageSmoke(i);
   fn_vStopBodyParticles(i);
   for (int32_t w = 0; w < 4; ++w) fn_vStopWheelParticles(i, w);
   fn_vResetCarTyreMarks(i);
-  g_aucRearLightOn[i] = 0;
-  g_aucRainSprayOn[i] = 0;
+  g_a_ucCarRearLamp[i] = 0;
+  g_a_ucCarBackfireEnabled[i] = 0;
+  g_a_ucRainSprayOn[i] = 0;
   const stMeca &m = g_ax_stCars[i].stMeca_;
   if (m.Bruit && g_p_stRaceCarSound)
     fn_bPlaySoundOnObject(&g_ax_stCars[i].stMeca_, fn_ulCarSoundHandle(&m), m.Bruit->a_p_vEvent[50],

@@ -23,7 +23,10 @@
 #include "race/race_state.h"
 #include "race/roster.h"
 #include "render/machines/pc/voodoo/glide_device.h"
+#include "render/particles.h"
+#include "render/skidmarks.h"
 #include "render/tex_memory.h"
+#include "render/tread.h"
 #include "sim/physics_race.h"
 
 stMemoryBlock g_a_stMemoryBlocks[C_ucGameNbBlocks];
@@ -179,7 +182,7 @@ void fn_vReadVolumesFromIni() {
   SND_fn_vRaceSoundEvent(C_lSoundVolumes);
 }
 
-void fn_vSetDetailDefaults(const char *) { g_bSkidMarksEnabled = 1; }
+void fn_vSetDetailDefaults(const char *) { g_bSkidMarksOn = 1; }
 
 void fn_vInitGameOnce() {
   DIC_fn_vLoad(&DIC_GAM, C_szDicGamFile);
@@ -187,6 +190,9 @@ void fn_vInitGameOnce() {
   fn_vInitTextureTables();
   fn_vResetRaceSettings();
   fn_vSetDefaultRenderState();
+  fn_vInitBodyParticles();
+  fn_vInitWheelParticles();
+  fn_vInitTyreMarks();
   fn_vInitPlayerSetupTable();
   g_bSwitchAwayAllowed = 0;
   fn_vInitInputAndSound();

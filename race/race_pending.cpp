@@ -27,8 +27,6 @@
 
 // ---- computer driver ----
 
-uint8_t g_bSkidMarksEnabled = 1;
-
 // ---- services the computer drivers call ----
 
 uint8_t g_bClassificationRefresh;

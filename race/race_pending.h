@@ -18,6 +18,7 @@
 #include "race/audible.h"
 #include "race/camera.h"
 #include "race/views.h"
+#include "render/particles.h"
 #include "sim/surface.h"
 #include "snd/src/car_sound.h"
 #include "snd/src/game_sound.h"
@@ -37,14 +38,10 @@ extern int32_t g_lPendingLastReplayEvent;
 
 // ---- rendering and damage ----
 
-extern uint8_t g_aucRearLightFrames[C_lNbMaxCompetitors];
 extern int32_t g_aa_lTreadTrailActive[C_lNbMaxCompetitors][4];
 // Spark mask (one bit per wheel) and the body particles of a car.
 extern uint8_t g_aucSparkMask[C_lNbMaxCompetitors];
 extern uint8_t g_aucReplayEffects[C_lNbMaxCompetitors];
-int32_t fn_lSpawnBodyParticles(int32_t lCar, int32_t lIntensity, const stVector *p_stPosition);
-int32_t fn_lSpawnBodyParticlesUp(int32_t lCar, int32_t lIntensity, const stVector *p_stPosition);
-void fn_vStopBodyParticles(int32_t lCar);
 
 // ---- classification, track cursor, placement ----
 
@@ -91,8 +88,7 @@ uint8_t REPLAY_fn_ucStepRecorder();
 void REPLAY_fn_vUpdateRecords();
 void REPLAY_fn_vSaveBestGhosts();
 
-// Rendering: race effects, rain.
-void fn_vInitRaceEffectsPending();
+// Rendering: rain.
 void fn_vRespawnRain();
 // 0 keeps the race frame from drawing (headless races, benchmarks).
 extern uint8_t g_bDrawRaceFrames;

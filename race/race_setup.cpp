@@ -14,10 +14,15 @@
 #include "menus/menus_pending.h"
 #include "overlay/hud_race.h"
 #include "overlay/race_screens.h"
+#include "render/backfire.h"
 #include "render/car_sprite.h"
 #include "render/mirror.h"
 #include "render/object_prep.h"
+#include "render/particles.h"
 #include "render/screen2d.h"
+#include "render/skidmarks.h"
+#include "render/smoke.h"
+#include "render/tread.h"
 #include "race/anim.h"
 #include "race/competitor.h"
 #include "race/events.h"
@@ -43,6 +48,7 @@
 #include "sim/damage.h"
 #include "sim/debris.h"
 #include "sim/display.h"
+#include "sim/loadpics.h"
 #include "sim/engine.h"
 #include "sim/lod.h"
 #include "sim/physics.h"
@@ -150,7 +156,15 @@ void fn_vLoadRaceCars() {
   MEM_fn_vSelectBlock(C_ucGameBlockRace, &g_a_stMemoryBlocks[C_ucGameBlockRace]);
 }
 
-void fn_vInitRaceEffects() { fn_vInitRaceEffectsPending(); }
+void fn_vInitRaceEffects() {
+  // The race block was reset: no emitter or skid mark of the last race remains.
+  fn_vForgetSmokeEmitters();
+  fn_vForgetSkidMarks();
+  fn_vInitDamageSmoke();
+  fn_vInitRainSpray();
+  fn_vResetCarBackfires();
+  fn_vInitSurfaceDirt();
+}
 
 void fn_vReorderGridForPlayers() {
   static_assert(sizeof(stGridSlot) >= static_cast<size_t>(C_lGridSlotBytes) - 4, "grid slot");
@@ -231,6 +245,14 @@ void fn_vStartRace() {
   fn_vInitRaceCameras();
   fn_vInitFirstPlayerView();
   fn_vResetAudibleCars();
+  // The wheel smoke and skid marks belong to the human players' cars, known from here.
+  fn_vInitWheelSmoke();
+  fn_vInitPlayerSkidMarks();
+  fn_vResetBodyParticles();
+  fn_vResetWheelParticles();
+  fn_vResetTyreMarks();
+  fn_vStopAllDamageSmoke();
+  fn_vStopAllRainSpray();
   fn_vAssignCarSprites();
   fn_vSeedRaceRandom(g_ulRaceSeed);
   // A race won at once by a typed code keeps no records; the next race does again.
@@ -304,6 +326,8 @@ int32_t fn_lLoadRace(const char *szCircuitFile, int32_t, int32_t, int32_t, stCar
   fn_vStoreViewCamera(0, C_lStoreCamera | C_lStoreParameters);
   if (g_bSplitScreen) fn_vStoreViewCamera(1, C_lStoreCamera | C_lStoreParameters);
   HAB_fn_vLoadRaceHud();
+  // The text-image bank: skid-mark, explosion and smoke pictures of the effects.
+  fn_vReadTextGameImages();
   fn_vInitRaceEffects();
   fn_vDrawLoadingProgress(55);
   RVM_fn_vInitMirror();

@@ -5,15 +5,20 @@
 #include "race/competitor.h"
 #include "race/ideal_track.h"
 #include "race/race_state.h"
+#include "render/backfire.h"
 #include "render/car_draw.h"
 #include "render/halo.h"
 #include "render/ideal_track_draw.h"
 #include "render/lighting.h"
 #include "render/mirror.h"
+#include "render/particles.h"
 #include "render/polygon.h"
 #include "render/render_pending.h"
 #include "render/scene.h"
+#include "render/skidmarks.h"
+#include "render/smoke.h"
 #include "render/tex_memory.h"
+#include "render/tread.h"
 #include "sim/car.h"
 #include "sim/circuit.h"
 
@@ -40,6 +45,7 @@ void fn_vDrawRaceScene(const stSceneView *p_stView) {
   fn_vDrawVisibleSectors(p_stCurrent, p_stCamera);
   RVM_fn_vCheckVertexStore();
   if (fn_bToggleIdealTrackDisplay()) fn_vDrawIdealTrackPass(p_stCurrent, p_stCamera);
+  fn_vDrawSkidMarkPass(p_stCamera);
 
   for (int32_t i = 0; i < lNbCars; ++i) {
     stCar *p_stCar = g_a_stCompetitor[i].p_stCar;
@@ -58,6 +64,15 @@ void fn_vDrawRaceScene(const stSceneView *p_stView) {
       RVM_fn_vCheckVertexStore();
     }
   fn_vFogOff();
+  fn_vDrawSmoke(p_stCamera);
+  g_p_fn_lDrawPolygon = fn_vDrawNothing;
+  grDepthMask(FXFALSE);
+  fn_vDrawBodyParticles(lSector, p_stCamera);
+  grDepthMask(FXFALSE);
+  fn_vDrawWheelParticles(lSector, p_stCamera);
+  grDepthMask(FXFALSE);
+  fn_vUpdateTyreMarks(p_stCamera);
+  grDepthMask(FXTRUE);
 
   // Glows: the halo picture times the vertex colour, added over the scene.
   g_p_fn_lDrawPolygon = fn_lDrawPolygon;
@@ -74,6 +89,11 @@ void fn_vDrawRaceScene(const stSceneView *p_stView) {
   grDepthMask(FXFALSE);
   fn_vDrawHalos(p_stCurrent, p_stCamera);
   grDepthBiasLevel(0);
+  // Each lamp is the halo picture tinted red; the flashes are added decal pictures.
+  fn_vDrawCarRearLightHalos(p_stCamera);
+  guColorCombineFunction(GR_COLORCOMBINE_DECAL_TEXTURE);
+  grAlphaBlendFunction(GR_BLEND_ONE, GR_BLEND_ONE, GR_BLEND_ZERO, GR_BLEND_ZERO);
+  fn_vDrawCarBackfires(p_stCamera);
   grDepthMask(FXTRUE);
 
   if (g_bRearMirrorOn) {

@@ -8,6 +8,7 @@
 #include "core/mmg.h"
 #include "race/classification.h"
 #include "race/race_pending.h"
+#include "render/backfire.h"
 #include "sim/carbank.h"
 #include "sim/circuit.h"
 #include "sim/damage_services.h"
@@ -326,7 +327,7 @@ void fn_vUpdateMainBody(stCompetitor *p_stComp, stOODEntry *p_stEntry, stPartDam
     p_stComp->astPartFailures[C_lFailKind4].ucFired = 0;
     p_stComp->astPartFailures[C_lFailKind5].ucFired = 0;
     fn_vStopDamageSmoke(lCar);
-    if (lCar >= 0 && lCar < 26) g_aucLampsLit[lCar] = 0;
+    if (lCar >= 0 && lCar < C_lNbBackfireCars) g_a_ucCarRearLamp[lCar] = 0;
     fn_vPlaySlot(p_stComp, 50);
     stPartDamage *p_stRear = fn_p_stBodyPart(lCar, 2);
     if (p_stRear && p_stRear->lSubObject >= 0) p_stRear->rAccumulated = 8 * T;

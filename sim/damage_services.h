@@ -10,7 +10,6 @@ struct stCompetitor;
 
 void fn_vStartDamageSmoke(int32_t lCar);
 void fn_vStopDamageSmoke(int32_t lCar);
-extern uint8_t g_aucLampsLit[26];
 int32_t fn_lStartAnimsNearCar(stCompetitor *p_stComp);
 // Car index followed by player view lView (-1 when none).
 int32_t fn_lViewFollowedCar(int32_t lView);

@@ -9,6 +9,8 @@
 #include "sim/carbank.h"
 #include "sim/damage.h"
 #include "sim/integrate.h"
+#include "render/skidmarks.h"
+#include "render/smoke.h"
 #include "render/wheel_effects.h"
 #include "sim/physics_race.h"
 #include "sim/physics_util.h"
@@ -157,27 +159,33 @@ void fn_vEmitTyreMarks(stCar *p_stCar, const uint8_t a_ucReverse[4]) {
     for (int32_t i = 0; i < 4; ++i) m.ax_stWheel[i].p_stPrevSector = m.ax_stWheel[i].p_stSector;
     return;
   }
+  // Ends the wheel's strip and clears the state's word.
+  auto fn_vCloseTyreMark = [lCar](int32_t lWheel) {
+    stSkidMark *p_stMark = fn_p_stSkidMark(lCar, lWheel);
+    fn_vEndSkidMark(p_stMark);
+    if (p_stMark) p_stMark->lEndedWord = 0;
+  };
   for (int32_t i = 0; i < 4; ++i) {
     stWheel &w = m.ax_stWheel[i];
     if (fn_bRoadSurface(w)) {
-      if (w.p_stSector != w.p_stPrevSector) fn_vCloseTyreMark(lCar, i);
+      if (w.p_stSector != w.p_stPrevSector) fn_vCloseTyreMark(i);
       const stVector g = fn_stSub(w.stContactPoint, fn_stScale(w.stGroundNormal, w.rRadius));
-      if (w.ucFlags & 0x02) fn_vEmitTyreSmoke(lCar, &g, &w.stContactSpeed, 0xffffff);
-      if (g_bSkidMarksEnabled && (w.ucMarking || (w.ucFlags & 0x02))) {
+      if (w.ucFlags & 0x02) fn_vEmitSmoke(fn_p_stWheelSmoke(lCar, i), &g, &w.stContactSpeed, 0xffffff);
+      if (g_bSkidMarksOn && (w.ucMarking || (w.ucFlags & 0x02))) {
         const bool bBackwards = w.rSpinSpeed < 0;
         if (bBackwards == (a_ucReverse[i] == 1)) {
           const int32_t lHalf = static_cast<int32_t>((int64_t{fn_lTyreMarkHalfWidth(p_stCar, i)} * 45875) >> 16);
           stVector stDir = m.stOrientation.a_stRow[1];
           if (bBackwards) stDir = {-stDir.x, -stDir.y, -stDir.z};
-          fn_vAddTyreMarkPoint(lCar, i, &g, &stDir, lHalf);
+          fn_vAddSkidMarkPoint(fn_p_stSkidMark(lCar, i), &g, &stDir, &w.stGroundNormal, lHalf);
         } else {
-          fn_vCloseTyreMark(lCar, i);
+          fn_vCloseTyreMark(i);
         }
       } else {
-        fn_vCloseTyreMark(lCar, i);
+        fn_vCloseTyreMark(i);
       }
     } else {
-      fn_vCloseTyreMark(lCar, i);
+      fn_vCloseTyreMark(i);
     }
     w.p_stPrevSector = w.p_stSector;
   }

@@ -7,6 +7,7 @@
 #include "core/input.h"
 #include "core/shell_util.h"
 #include "race/race_pending.h"
+#include "render/backfire.h"
 #include "sim/car.h"
 #include "sim/damage.h"
 
@@ -83,7 +84,7 @@ void fn_vChangeGear(stMeca *p_stMeca, uint32_t ulControl, int32_t lComp) {
     const bool bWrecked = p_stMain && p_stMain->lLevel >= 2;
     if (!bWrecked) {
       fn_vPlayCarSound(p_stMeca, 39, g_lImpactSoundVolume);
-      if (lComp >= 0 && lComp < C_lNbMaxCompetitors) g_aucRearLightFrames[lComp] = 3;
+      if (lComp >= 0 && lComp < C_lNbBackfireCars) g_a_ucCarBackfire[lComp] = 3;
     }
   }
   if (m.rShiftTimer > 0) {

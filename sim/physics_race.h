@@ -10,7 +10,7 @@
 
 // Race services not built yet that the physics reads.
 extern uint8_t g_ucReplayStepBack;
-extern uint8_t g_bSkidMarksEnabled;
+extern uint8_t g_bSkidMarksOn;
 extern stVector g_stPitExitPoint;
 extern stVector g_stPitExitDirection;
 extern int32_t g_lFirstPitSection; // index of the first arc of the pit lane's speed-limited run

@@ -9,6 +9,7 @@
 #include "render/palette.h"
 #include "render/tex_memory.h"
 #include "render/tex_project.h"
+#include "tools/writers/effect_pictures.h"
 #include "tools/writers/hud_font.h"
 
 namespace {
@@ -169,12 +170,6 @@ static uint16_t fn_uwLoadingPixel(int32_t x, int32_t y) {
 
 static uint16_t fn_uwGaugePixel(int32_t x, int32_t) { return (uint16_t)(((x / 8) << 11) | (40 << 5)); }
 
-static uint16_t fn_uwFlamePixel(int32_t x, int32_t y) {
-  int dx = x - 16, dy = y - 16, d2 = dx * dx + dy * dy;
-  if (d2 > 225) return 0;
-  return d2 < 36 ? 0xFFE0 : d2 < 100 ? 0xFC00 : 0xF800;
-}
-
 bool WRT_fn_bWriteSampleTextureFiles() {
   if (!WRT_fn_bWriteTextureBank("Habilage.BP3", {WRT_fn_stSampleOverlayProject()}, WRT_fn_a_stSampleHudFonts()))
     return false;
@@ -190,12 +185,10 @@ bool WRT_fn_bWriteSampleTextureFiles() {
       for (int32_t x = 0; x < w; x++) st.a_ucPixels.push_back((uint8_t)((x * 255 / (w - 1) + iSeed * y) & 0xFF));
     return st;
   };
-  std::vector<stWrtPicture> a_stPictures = {fn_stIntensity(64, 64, 0),
-                                            fn_stIntensity(64, 16, 3),
-                                            WRT_fn_stMakePicture565(32, 32, fn_uwFlamePixel),
-                                            WRT_fn_stMakePicture565(32, 32, fn_uwFlamePixel),
-                                            WRT_fn_stMakePicture565(32, 32, fn_uwFlamePixel),
-                                            fn_stIntensity(128, 32, 1)};
+  // Ideal line, skid mark, the three explosion frames, the smoke puff.
+  std::vector<stWrtPicture> a_stPictures = {fn_stIntensity(64, 64, 0),          WRT_fn_stSampleSkidPicture(),
+                                            WRT_fn_stSampleExplosionPicture(0), WRT_fn_stSampleExplosionPicture(1),
+                                            WRT_fn_stSampleExplosionPicture(2), WRT_fn_stSampleSmokePicture()};
   stWrtPicture stOverlay;
   stOverlay.ucFormat = 1;
   stOverlay.lWidth = 64;

@@ -294,7 +294,8 @@ protected:
 // the car; the distance sets hand the car on camera after camera in order.
 TEST_F(SampleLapTest, TheTrackSetsFollowACarForAWholeLap) {
   ASSERT_EQ(g_lNbCameraSets, 3);
-  ASSERT_EQ(g_lNbTriggerLines, 3);
+  // The first three lines carry "Camera Vue"; the pit lane's lines follow them.
+  ASSERT_GE(g_lNbTriggerLines, 3);
   // The TV set's entries name the cameras in the middle of the stretches.
   for (int32_t e = 0; e < 3; ++e) EXPECT_EQ(g_a_stCameraSets[2].a_wCamera[e], 2 * e + 1);
   for (int32_t e = 0; e < 6; ++e) EXPECT_EQ(g_a_stCameraSets[0].a_wCamera[e], e);
@@ -331,7 +332,7 @@ TEST_F(SampleLapTest, TheTrackSetsFollowACarForAWholeLap) {
       m.stPosition = stTo;
       fn_vDispatchTriggerLines(&g_ax_stCars[0], &stFrom, &stTo);
       int32_t lCrossed = -1;
-      for (int32_t l = 0; l < g_lNbTriggerLines; ++l)
+      for (int32_t l = 0; l < 3; ++l)
         if (fn_bCrosses(g_p_stTriggerLines[l], stFrom, stTo)) lCrossed = l;
       fn_vUpdateRaceViewCameras();
       const int32_t lEntry = g_a_lCarCameraEntry[0][lSet];

@@ -28,15 +28,7 @@ protected:
         break;
       }
     }
-    g_lViewType = 0;
-    fn_vSelectViewport(0);
-    fn_vSetFieldOfView(C_lDefaultFieldOfView, 0);
-    fn_vSelectViewport(0);
-    grClipWindow(0, 0, 640, 480);
-    grDepthBufferMode(GR_DEPTHBUFFER_WBUFFER);
-    grDepthBufferFunction(GR_CMP_LESS);
-    grDepthMask(FXTRUE);
-    grBufferClear(0x00406080, 0, 0xFFFF);
+    TST_fn_vClearFullScreenView(0, C_lDefaultFieldOfView);
     stSceneView stView{};
     stView.lFollowed = 0;
     stView.stCamera = TST_fn_stCamera(205.0, -4.0, 9.0, 0.1, 0.35);

@@ -90,22 +90,28 @@ inline stTransform TST_fn_stCamera(double x, double y, double z, double dHeading
   return st;
 }
 
-enum eSceneView { eViewChase, eViewCockpit, eViewFar, eViewDamage };
-
-// Draws one view of the grid into a cleared back buffer: viewport 0, the view type and
-// field of view set as the cameras do, the mirror on for the cockpit.
-inline void TST_fn_vDrawGridView(eSceneView eView, bool bMirror = true) {
-  const int32_t lLast = g_lNbRaceHumans + g_lNbRaceComputers - 1;
-  g_lViewType = eView == eViewCockpit ? 3 : 0;
+// Viewport 0 over the whole screen with a view type and field of view set as the cameras
+// do, its colour and depth cleared for a frame.
+inline void TST_fn_vClearFullScreenView(int32_t lViewType, int32_t lFieldOfView) {
+  g_lViewType = lViewType;
   fn_vSelectViewport(0);
-  // The far view has a wide field (scale 0.5): the car distances shrink with it.
-  fn_vSetFieldOfView(eView == eViewFar ? 55000 : C_lDefaultFieldOfView, 0);
+  fn_vSetFieldOfView(lFieldOfView, 0);
   fn_vSelectViewport(0);
   grClipWindow(0, 0, 640, 480);
   grDepthBufferMode(GR_DEPTHBUFFER_WBUFFER);
   grDepthBufferFunction(GR_CMP_LESS);
   grDepthMask(FXTRUE);
   grBufferClear(0x00406080, 0, 0xFFFF);
+}
+
+enum eSceneView { eViewChase, eViewCockpit, eViewFar, eViewDamage };
+
+// Draws one view of the grid into a cleared back buffer: viewport 0, the view type and
+// field of view set as the cameras do, the mirror on for the cockpit.
+inline void TST_fn_vDrawGridView(eSceneView eView, bool bMirror = true) {
+  const int32_t lLast = g_lNbRaceHumans + g_lNbRaceComputers - 1;
+  // The far view has a wide field (scale 0.5): the car distances shrink with it.
+  TST_fn_vClearFullScreenView(eView == eViewCockpit ? 3 : 0, eView == eViewFar ? 55000 : C_lDefaultFieldOfView);
   stSceneView stView{};
   stView.lFollowed = eView == eViewCockpit || eView == eViewDamage ? 0 : lLast;
   const stCar *p_stCar = g_a_stCompetitor[stView.lFollowed].p_stCar;

@@ -1,7 +1,8 @@
 // Display matrices of the body and wheels; tyre marks and smoke of the player cars.
 #include <cmath>
 
-#include "render/render_pending.h"
+#include "render/skidmarks.h"
+#include "render/smoke.h"
 #include "tests/sim/physics/physics_fixture.h"
 
 namespace {
@@ -58,20 +59,40 @@ TEST_F(DisplayTest, OnlyPlayerCarsLeaveMarksAndSmoke) {
     m.ucGear = 0;
     g_a_stCompetitor[i].pfn_vDriver = nullptr;
   }
-  g_stRenderRequests = {};
-  // Car 1 (computer) slides too, but only car 0 (player) asks for marks and smoke.
+  // The race start gives the player's wheels their smoke emitters and skid marks.
+  fn_vForgetSmokeEmitters();
+  fn_vForgetSkidMarks();
+  fn_vInitWheelSmoke();
+  fn_vInitPlayerSkidMarks();
+  for (int32_t w = 0; w < 4; ++w) {
+    EXPECT_EQ(fn_p_stWheelSmoke(1, w)->uwSlots, 0) << w;
+    EXPECT_EQ(fn_p_stSkidMark(1, w), nullptr) << w;
+  }
+  // Particles emitted and skid points placed by the wheels of a car.
+  auto fn_lSmoke = [](int32_t lCar) {
+    int32_t l = 0;
+    for (int32_t w = 0; w < 4; ++w) l += fn_p_stWheelSmoke(lCar, w)->uwLive;
+    return l;
+  };
+  auto fn_lMarks = [](int32_t lCar) {
+    int32_t l = 0;
+    for (int32_t w = 0; w < 4; ++w)
+      if (const stSkidMark *p_st = fn_p_stSkidMark(lCar, w)) l += p_st->lPointIndex + 100 * p_st->lQuadIndex;
+    return l;
+  };
+  // Car 1 (computer) slides too, but only car 0 (player) leaves marks and smoke.
   fn_vRun(0.6, [&](int32_t) {
     for (int32_t i = 0; i < 2; ++i) fn_vStoreSteerAngle(&g_ax_stCars[i].stMeca_, i == 0 ? 40000 : -40000);
   });
-  EXPECT_GT(g_stRenderRequests.lSmoke, 0);
-  EXPECT_GT(g_stRenderRequests.lMarkPoints, 0);
-  const stRenderRequests stAfterPlayer = g_stRenderRequests;
+  const int32_t lSmoke = fn_lSmoke(0), lMarks = fn_lMarks(0);
+  EXPECT_GT(lSmoke, 0);
+  EXPECT_GT(lMarks, 0);
   g_a_stCompetitor[0].ulFlags = C_ulCompComputer;
   fn_vRun(0.3, [&](int32_t) {
     for (int32_t i = 0; i < 2; ++i) fn_vStoreSteerAngle(&g_ax_stCars[i].stMeca_, 40000);
   });
-  EXPECT_EQ(g_stRenderRequests.lSmoke, stAfterPlayer.lSmoke);
-  EXPECT_EQ(g_stRenderRequests.lMarkPoints, stAfterPlayer.lMarkPoints);
+  EXPECT_EQ(fn_lSmoke(0), lSmoke);
+  EXPECT_EQ(fn_lMarks(0), lMarks);
   for (int32_t k = 0; k < 4; ++k)
     EXPECT_EQ(g_ax_stCars[1].stMeca_.ax_stWheel[k].p_stPrevSector, g_ax_stCars[1].stMeca_.ax_stWheel[k].p_stSector);
 }
