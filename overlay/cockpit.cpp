@@ -105,7 +105,7 @@ const stCockpitEntry *COCK_fn_p_stFindCockpit(const char *szName) {
 }
 
 void COCK_fn_vDrawCockpit(const stCockpit *p_stPicture, int32_t lBottom) {
-  if (!p_stPicture || !p_stPicture->p_uwRuns) return;
+  if (!p_stPicture || !p_stPicture->p_uwRuns || !g_bDrawRaceFrames) return;
   grAlphaBlendFunction(GR_BLEND_ONE, GR_BLEND_ZERO, GR_BLEND_ONE, GR_BLEND_ZERO);
   grLfbConstantDepth(0);
   GrLfbInfo_t stInfo{};

@@ -299,7 +299,7 @@ int32_t HAB_fn_lUpdateStartLights(int32_t lViewCount) {
 }
 
 void HAB_fn_vDrawStartLights(int32_t lViewCount) {
-  if (g_stStartSequence.lLightsLit <= 0) return;
+  if (g_stStartSequence.lLightsLit <= 0 || !g_bDrawRaceFrames) return;
   if (g_lFlareTexture >= 0) fn_vSelectTexture(g_lFlareTexture);
   grColorCombine(GR_COMBINE_FUNCTION_SCALE_OTHER, GR_COMBINE_FACTOR_LOCAL, GR_COMBINE_LOCAL_ITERATED,
                  GR_COMBINE_OTHER_TEXTURE, FXFALSE);

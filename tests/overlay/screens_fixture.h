@@ -26,6 +26,7 @@
 #include "sim/car.h"
 #include "tools/writers/cockpit_writer.h"
 #include "tools/writers/hud_samples.h"
+#include "tools/writers/roster_writer.h"
 
 constexpr int32_t C_lTestFrame = 1092; // 1/60 s
 

@@ -26,7 +26,6 @@ constexpr int32_t C_lSampleDrivers = 2 * C_lSampleTeams;
 bool fn_bWriteSampleCars(const std::string &szInstall) {
   stWrtRoster stRoster = WRT_fn_stSampleRoster(C_lSampleTeams);
   stRoster.szCarProject = "CARS";
-  for (int32_t t = 0; t < C_lSampleTeams; ++t) stRoster.a_stTeams[t].szName = WRT_fn_szSampleTeamName(t);
   if (!WRT_fn_bWriteRoster(WRT_fn_szDataPath(szInstall, C_szRosterFile, eDataKindScripts), stRoster)) return false;
 
   stWrtCarBank stBank = WRT_fn_stSampleCarBank(C_lSampleDrivers, C_lSampleTeams, stRoster.szCarProject);

@@ -41,14 +41,6 @@ std::vector<uint16_t> WRT_fn_aApplyCockpitMask(const std::vector<uint16_t> &a_uw
   return a_uw;
 }
 
-std::string WRT_fn_szSampleTeamName(int32_t lTeam) {
-  static const char *const C_a_szNames[] = {"Arvel", "Bosk",  "Cirran", "Dovet", "Erlin", "Fasko",
-                                            "Gorin", "Helva", "Istra",  "Juvel", "Korra"};
-  constexpr int32_t n = static_cast<int32_t>(sizeof C_a_szNames / sizeof C_a_szNames[0]);
-  if (lTeam >= 0 && lTeam < n) return C_a_szNames[lTeam];
-  return "Team" + std::to_string(lTeam + 1);
-}
-
 stWrtCockpit WRT_fn_stSampleCockpit(const std::string &szName, uint16_t uwColour) {
   constexpr uint32_t W = 640, H = 96, C_ulCut = 40;
   std::vector<uint16_t> a_uw(size_t{W} * H, C_uwWrtCockpitClear);

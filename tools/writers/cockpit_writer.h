@@ -26,8 +26,6 @@ stWrtCockpit WRT_fn_stCockpitFromPixels(const std::string &szName, uint32_t ulCu
 // any other value is transparent. Empty when the widths differ or a kept pixel is magenta.
 std::vector<uint16_t> WRT_fn_aApplyCockpitMask(const std::vector<uint16_t> &a_uwColours,
                                                const std::vector<uint8_t> &a_ucMask, std::string *p_szError);
-// The sample installation's team names (the cockpit of a team bears its name).
-std::string WRT_fn_szSampleTeamName(int32_t lTeam);
 // A sample cockpit for a team: a dashboard band across the bottom of the screen.
 stWrtCockpit WRT_fn_stSampleCockpit(const std::string &szName, uint16_t uwColour);
 stWrtKsbf WRT_fn_stBuildCockpitBank(const std::vector<stWrtCockpit> &a_stCockpits,

@@ -3,6 +3,7 @@
 
 #include "tools/writers/cockpit_writer.h"
 #include "tools/writers/hud_font.h"
+#include "tools/writers/roster_writer.h"
 
 namespace {
 
