@@ -23,7 +23,6 @@ uint32_t g_ulCockpitClearColour = 0x00204020;
 namespace {
 
 constexpr int32_t C_lScreenW = 640, C_lScreenH = 480;
-constexpr int32_t C_lMaxPictureSide = 4096;
 
 bool fn_bSameName(const char *a, const char *b) {
   for (; *a && *b; ++a, ++b)
