@@ -24,9 +24,11 @@
 #include "race/roster.h"
 #include "render/machines/pc/voodoo/glide_device.h"
 #include "render/particles.h"
+#include "render/rain.h"
 #include "render/skidmarks.h"
 #include "render/tex_memory.h"
 #include "render/tread.h"
+#include "render/weather.h"
 #include "sim/physics_race.h"
 
 stMemoryBlock g_a_stMemoryBlocks[C_ucGameNbBlocks];
@@ -202,7 +204,9 @@ void fn_vInitGameOnce() {
   fn_vInitEventTypes();
   fn_vClearLowKeyStates();
   HAB_fn_vInitHud();
+  fn_vInitRain();
   COCK_fn_vReadCockpitBank();
+  fn_vLoadWeatherTable();
 }
 
 long fn_vGameThreadMain(long, char **) {
