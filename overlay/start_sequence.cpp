@@ -25,6 +25,7 @@
 #include "race/timing.h"
 #include "race/trackcamera.h"
 #include "race/views.h"
+#include "render/flare.h"
 #include "render/halo.h"
 #include "render/render_pending.h"
 #include "render/screen2d.h"
