@@ -14,6 +14,7 @@
 #include "core/mmg.h"
 #include "core/settings.h"
 #include "core/shell.h"
+#include "overlay/cockpit.h"
 #include "overlay/hud_race.h"
 #include "overlay/video.h"
 #include "platform/plat_clock.h"
@@ -31,6 +32,7 @@
 #include "render/rain.h"
 #include "render/skidmarks.h"
 #include "render/tex_memory.h"
+#include "render/viewport.h"
 #include "render/tread.h"
 #include "render/weather.h"
 #include "sim/physics_race.h"
@@ -217,6 +219,7 @@ void fn_vInitGameOnce() {
   DIC_fn_vLoad(&DIC_GAM, C_szDicGamFile);
   DIC_fn_vLoad(&DIC_MNU, C_szDicMnuFile);
   fn_vInitTextureTables();
+  fn_vInitViewports(g_lScreenWidth, g_lScreenHeight);
   fn_vResetRaceSettings();
   fn_vSetDefaultRenderState();
   fn_vInitBodyParticles();
@@ -232,6 +235,7 @@ void fn_vInitGameOnce() {
   fn_vClearLowKeyStates();
   HAB_fn_vInitHud();
   fn_vInitRain();
+  COCK_fn_vReadCockpitBank();
   fn_vLoadWeatherTable();
 }
 

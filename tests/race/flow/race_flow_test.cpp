@@ -185,10 +185,12 @@ TEST(HeadlessRace, TwentyOneComputersAndAScriptedHumanRunFromLaunchToResults) {
   while (g_ucGameState != C_ucStateQuit && ullFrames < 200000) {
     if (g_ucGameState == C_ucStateRaceFrame) {
       if (lSettling < 0) lSettling = g_lSettlingSteps;
-      // The human holds the accelerate key, then lets the computer drive after 60 s.
-      if (!g_a_ucKeyState[g_a_ucControlKeys[0]]) PLT_fn_vQueueKeyEvent(g_a_ucControlKeys[0], true);
-      g_a_ucKeyState[g_a_ucControlKeys[0]] = 0x80;
-      if (!bHandedOver && g_rRaceTime > 60 * C_rOne && !fn_bCompetitorFinished(0)) {
+      // The human waits for the start lights, holds the accelerate key from the release, then
+      // lets the computer drive after 60 s.
+      const bool bReleased = g_lRaceStartState == 0;
+      if (bReleased && !g_a_ucKeyState[g_a_ucControlKeys[0]]) PLT_fn_vQueueKeyEvent(g_a_ucControlKeys[0], true);
+      if (bReleased) g_a_ucKeyState[g_a_ucControlKeys[0]] = 0x80;
+      if (bReleased && !bHandedOver && g_rRaceTime > 60 * C_rOne && !fn_bCompetitorFinished(0)) {
         bHandedOver = true;
         fn_vHandPlayerCarToComputer(&g_a_stCompetitor[0]);
       }
