@@ -11,31 +11,7 @@
 #include "race/race_state.h"
 #include "sim/damage_services.h"
 
-std::atomic<int32_t> g_bVideoPlaying;
-std::atomic<int32_t> g_bVideoPaused;
-std::atomic<int32_t> g_bVideoOpen;
 int32_t g_lCursorFont = 0;
-
-void VID_fn_vStopVideo() { g_bVideoOpen = 0; }
-
-void VID_fn_vAbortVideo() { g_bVideoPlaying = 0; }
-
-void VID_fn_vVideoDone() {}
-void VID_fn_vGetVideoWindow() {}
-void VID_fn_vRedrawLastFrame() {}
-
-long VID_fn_lShowVideoMessage(uint8_t ucMessage) {
-  if (ucMessage == 1) {
-    const long lResult = PLT_fn_lMessageBox(g_hMainWindow, "Please insert Corvanta CD-ROM.", " - Corvanta Warning - ",
-                                            MB_OKCANCEL | MB_ICONWARNING);
-    if (lResult == IDCANCEL) PLT_fn_lSendMessage(g_hMainWindow, WM_DESTROY, 0, 0);
-    return lResult;
-  }
-  return PLT_fn_lMessageBox(g_hMainWindow, "The sound driver is busy.", " - Corvanta Warning - ",
-                            MB_OK | MB_ICONWARNING);
-}
-
-void VID_fn_vSetDefaultVideo(const char *) {}
 
 namespace {
 
