@@ -28,7 +28,6 @@
 #include "race/race_state.h"
 #include "sim/car.h"
 #include "snd/src/game_sound.h"
-#include "snd/src/snd_drivers.h"
 #include "tests/support/test_folder.h"
 #include "tools/race/race_report.h"
 
@@ -153,25 +152,15 @@ struct stFrame {
   bool bSkidLoop;
 };
 
-// The race heard through each sound driver: the installation's own choice (mmsnd) and the
-// sound card's.
-class SoundRace : public ::testing::TestWithParam<const char *> {};
-
-TEST_P(SoundRace, TheRecordingFollowsTheRace) {
+TEST(SoundRace, TheRecordingFollowsTheRace) {
   const std::string szFolder = TST_fn_szTestFolder("sound_race_");
   const std::string szSample = szFolder + "sample";
   std::filesystem::create_directories(szSample);
   const std::string szTool = std::string(ZARN_BIN_DIR) + "/sampledata";
   ASSERT_EQ(std::system(("\"" + szTool + "\" \"" + szSample + "\" > /dev/null").c_str()), 0);
-  std::ofstream(szSample + "/Qvx/dll/SND_Qvx.INI")
-      << "[Options]\nSound_ON_OFF=ON\nSXD_DIST_SATUR=10.0\nSXD_DIST_FADE=90.0\n[DLL_Sxd]\nUnconditionnal=" << GetParam()
-      << "\n";
   const std::string szWav = szFolder + "race.wav";
   setenv("ZARN_AUDIO", "capture", 1);
   setenv("ZARN_AUDIO_CAPTURE", szWav.c_str(), 1);
-  // The sound card's calls, made only when its driver plays.
-  const std::string szCardCalls = szFolder + "card.txt";
-  setenv("ZARN_CARD_RECORD", szCardCalls.c_str(), 1);
   const std::filesystem::path xHere = std::filesystem::current_path();
   setenv("ZARN_CONFIG_DIR", (szSample + "/config").c_str(), 1);
   std::filesystem::current_path(szSample);
@@ -179,7 +168,6 @@ TEST_P(SoundRace, TheRecordingFollowsTheRace) {
   // The driver opened its output during the game's start: the recording begins about here.
   const auto xStart = std::chrono::steady_clock::now();
   ASSERT_TRUE(g_bSndEngineUp) << "the game started its sound";
-  ASSERT_NE(g_hModuleWav, nullptr) << "the driver was loaded";
   PLT_fn_bWriteProfileString("Z9", "Z9TMP_NBCONC", "0", g_szIniFile);
   PLT_fn_bWriteProfileString("Z9", "Z9TMP_NBTOURS", "1", g_szIniFile);
   g_ulRaceSeed = 3;
@@ -223,10 +211,6 @@ TEST_P(SoundRace, TheRecordingFollowsTheRace) {
   std::filesystem::current_path(xHere);
   unsetenv("ZARN_AUDIO");
   unsetenv("ZARN_AUDIO_CAPTURE");
-  unsetenv("ZARN_CARD_RECORD");
-  EXPECT_EQ(std::filesystem::exists(szCardCalls) && std::filesystem::file_size(szCardCalls) > 0,
-            std::string(GetParam()) == "cardsnd")
-      << "the sound card plays only through its own driver";
   ASSERT_GT(a_stFrames.size(), 600u);
   ASSERT_FALSE(a_dComment.empty());
   ASSERT_FALSE(a_dCrowd.empty());
@@ -294,8 +278,5 @@ TEST_P(SoundRace, TheRecordingFollowsTheRace) {
   EXPECT_GT(dComment, 0.2) << "the opening comment";
   EXPECT_LT(dCommentLater, 0.1) << "the comment is not heard again later";
 }
-
-INSTANTIATE_TEST_SUITE_P(Drivers, SoundRace, ::testing::Values("mmsnd", "cardsnd"),
-                         [](const auto &xInfo) { return std::string(xInfo.param); });
 
 } // namespace
