@@ -13,12 +13,12 @@
 #include "render/car_draw.h"
 #include "render/polygon.h"
 #include "render/viewport.h"
+#include "render/weather.h"
 #include "sim/object3d.h"
 
 stCockpitEntry g_a_stCockpits[C_lNbMaxCockpits];
 int32_t g_lNbCockpits;
 stCockpitState g_stCockpitState = {1, nullptr, -1, 0, 0};
-uint32_t g_ulCockpitClearColour = 0x00204020;
 
 namespace {
 
@@ -138,7 +138,7 @@ int32_t COCK_fn_lUpdateCockpit(const stCockpit *p_stPicture, int32_t lCut) {
     s.lState = 1;
     return -1;
   }
-  stViewport &stV = g_a_stViewports[g_lCurrentViewport];
+  stViewport &stV = g_a_stViewports[fn_lCurrentViewportId()];
   const int32_t V = fn_lViewType(0);
   switch (s.lState) {
   case 1:
@@ -179,16 +179,16 @@ int32_t COCK_fn_lUpdateCockpit(const stCockpit *p_stPicture, int32_t lCut) {
 }
 
 void COCK_fn_vMaskCockpitArea(int32_t lHeight, int32_t lCut, int32_t lBottom) {
-  const stViewport &stV = g_a_stViewports[g_lCurrentViewport];
+  const stViewport &stV = g_a_stViewports[fn_lCurrentViewportId()];
   const int32_t X = stV.lClipRight;
   const int32_t lTop = lBottom + 1 - lHeight;
   grClipWindow(0, 0, static_cast<FxU32>(X + 1), static_cast<FxU32>(lTop > 0 ? lTop : 0));
-  grBufferClear(g_ulCockpitClearColour, 0, 0xFFFF);
+  grBufferClear(g_ulClearColour, 0, 0xFFFF);
   grClipWindow(0, 0, static_cast<FxU32>(X + 1), static_cast<FxU32>(lBottom + 1));
   guColorCombineFunction(GR_COLORCOMBINE_CCRGB);
-  if (g_ulConstantColour != g_ulCockpitClearColour) {
-    grConstantColorValue(g_ulCockpitClearColour);
-    g_ulConstantColour = g_ulCockpitClearColour;
+  if (g_ulConstantColour != g_ulClearColour) {
+    grConstantColorValue(g_ulClearColour);
+    g_ulConstantColour = g_ulClearColour;
   }
   grDepthMask(FXTRUE);
   grDepthBufferMode(GR_DEPTHBUFFER_WBUFFER_COMPARE_TO_BIAS);

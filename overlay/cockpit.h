@@ -32,8 +32,6 @@ struct stCockpitState {
   int32_t bShown;
 };
 extern stCockpitState g_stCockpitState;
-// The colour the frame clear clears with, which the band around the picture gets too.
-extern uint32_t g_ulCockpitClearColour;
 
 void COCK_fn_vReadCockpitBank();
 // The cockpit of a name (case ignored), null when missing.

@@ -4,6 +4,7 @@
 #include "core/debugtools.h"
 #include "core/error.h"
 #include "core/timers.h"
+#include "overlay/cockpit.h"
 #include "core/shell.h"
 #include "platform/board.h"
 #include "platform/plat_window.h"
@@ -208,11 +209,47 @@ int32_t fn_lViewportOfView(int32_t lView) {
   return g_bLetterboxView ? 5 : 0;
 }
 
-void fn_vClearFrame() {
-  if (!g_bDrawRaceFrames) return;
+namespace {
+uint8_t g_ucClearedGraphicsMode = 0xFF; // the graphics mode of the last clear
+
+void fn_vClearWholeScreen() {
   // The clear covers the whole screen, whatever viewport the last view left selected.
   grClipWindow(0, 0, static_cast<FxU32>(g_lScreenWidth), static_cast<FxU32>(g_lScreenHeight));
   grBufferClear(g_ulClearColour, 0, 0xFFFF);
+}
+
+// The cockpit picture of the model of the car the first view follows, null when none.
+const stCockpitEntry *fn_p_stFollowedCockpit() {
+  const int32_t lCar = fn_lViewFollowedCar(0);
+  if (lCar < 0 || lCar >= g_lNbCompetitors) return nullptr;
+  const int32_t lTeam = g_a_stCompetitor[lCar].lTeamIndex;
+  return lTeam >= 0 && lTeam < g_lNbCockpits ? &g_a_stCockpits[lTeam] : nullptr;
+}
+} // namespace
+
+void fn_vClearFrame() {
+  if (!g_bDrawRaceFrames) return;
+  if (!g_bInRace) {
+    fn_vClearWholeScreen();
+    return;
+  }
+  if (g_ucGraphicsMode != g_ucClearedGraphicsMode) {
+    g_ucClearedGraphicsMode = g_ucGraphicsMode;
+    COCK_fn_lUpdateCockpit(nullptr, 0);
+    fn_vClearWholeScreen();
+    return;
+  }
+  if (g_ucGraphicsMode != 4 && g_ucGraphicsMode != 8) {
+    fn_vClearWholeScreen();
+    return;
+  }
+  // The cockpit stays in both buffers: only the screen above it and the pixels it
+  // leaves transparent are cleared.
+  const stCockpitEntry *p_stEntry = fn_p_stFollowedCockpit();
+  const int32_t lCut = p_stEntry ? static_cast<int32_t>(p_stEntry->ulCut) : 0;
+  const int32_t lBottom = COCK_fn_lUpdateCockpit(p_stEntry ? &p_stEntry->stPicture : nullptr, lCut);
+  if (p_stEntry && g_stCockpitState.bShown) COCK_fn_vMaskCockpitArea(p_stEntry->stPicture.lHeight, lCut, lBottom);
+  else fn_vClearWholeScreen();
 }
 
 void fn_vDrawRaceViews() {

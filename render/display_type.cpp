@@ -36,8 +36,7 @@ void fn_vSetResolutionFromDisplayType() {
       fn_vOpenGlideWindow(st.eResolution, GR_REFRESH_60Hz);
     fn_vSetScreenSize(st.lWidth, st.lHeight);
   }
-  int32_t lId = g_lCurrentViewport & 7; // a stale id is the id + 8
-  if (g_lCurrentViewport < 0 || lId >= C_lNbViewports) lId = 0;
+  const int32_t lId = fn_lCurrentViewportId();
   fn_vSetNearDistance(65536, lId);
   fn_vSetFieldOfView(C_lDefaultFieldOfView, lId);
 }

@@ -206,6 +206,11 @@ void fn_vBuildProjectionTables(int32_t lScaleX, int32_t lScaleY, stViewport *p_s
   }
 }
 
+int32_t fn_lCurrentViewportId() {
+  const int32_t lId = g_lCurrentViewport & 7; // a stale id is the id + 8
+  return g_lCurrentViewport < 0 || lId >= C_lNbViewports ? 0 : lId;
+}
+
 void fn_vSelectViewport(int32_t lId) {
   if (lId == g_lCurrentViewport) return;
   // A viewport without tables cannot be selected: the projection state stays as it was.

@@ -29,6 +29,8 @@ struct stScreenWindow {
 };
 
 extern int32_t g_lCurrentViewport;
+// The id of the current viewport, also while it is marked stale (id + 8); 0 when none.
+int32_t fn_lCurrentViewportId();
 extern int32_t g_lFieldOfView;
 extern int32_t g_lNearDistance;
 extern int32_t g_lProjectionScaleX;

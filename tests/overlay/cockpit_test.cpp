@@ -7,6 +7,7 @@
 
 #include "core/settings.h"
 #include "overlay/cockpit.h"
+#include "render/weather.h"
 #include "overlay/race_screens.h"
 #include "race/race_pending.h"
 #include "race/views.h"
@@ -132,14 +133,13 @@ TEST_F(Cockpit, BandMaskKeepsThePictureAndClearsAroundIt) {
   fn_vOpenViewport();
   grBufferClear(0x00FFFFFF, 0, 0x1000);
   COCK_fn_vDrawCockpit(&g_a_stCockpits[0].stPicture, 479);
-  g_ulCockpitClearColour = 0x00000000;
+  g_ulClearColour = 0x00000000;
   COCK_fn_vMaskCockpitArea(3, 0, 479);
   BRD_fn_vFlush();
   const uint16_t *p_uw = BRD_fn_p_uwBuffer(BRD_eBufferBack);
   EXPECT_EQ(p_uw[size_t(400) * BRD_C_lWidth + 10], 0) << "above the picture: cleared";
   EXPECT_EQ(p_uw[size_t(477) * BRD_C_lWidth + 3], 0xF800) << "the picture stays";
   EXPECT_EQ(p_uw[size_t(477) * BRD_C_lWidth + 1], 0) << "its transparent pixels are cleared";
-  g_ulCockpitClearColour = 0x00204020;
 }
 
 TEST_F(Cockpit, AuthoringMaskAndTopRow) {

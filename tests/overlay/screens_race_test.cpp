@@ -11,6 +11,7 @@
 #include "core/input.h"
 #include "core/shell.h"
 #include "menus/menus_pending.h"
+#include "overlay/cockpit.h"
 #include "overlay/ending_screen.h"
 #include "overlay/foca_queue.h"
 #include "overlay/hud_elements.h"
@@ -85,7 +86,10 @@ TEST(ScreensRace, FramesAtTheStartAndMidRaceMatchTheirReferences) {
     // presents a newly watched car.
     if (bReleased && !a_bTaken[eCockpit] && g_rRaceTime > 20 * C_rOne) {
       if (fn_lViewType(0) != 3) fn_vSetViewType(0, 3);
-      else if (g_rRaceTime > 21 * C_rOne) fn_vTake(eCockpit);
+      else if (g_rRaceTime > 21 * C_rOne) {
+        EXPECT_EQ(g_stCockpitState.bShown, 1) << "the frame clear keeps the followed car's cockpit";
+        fn_vTake(eCockpit);
+      }
     }
     if (a_bTaken[eCockpit] && !a_bTaken[eOutside]) {
       if (fn_lViewType(0) == 3) {
@@ -93,7 +97,10 @@ TEST(ScreensRace, FramesAtTheStartAndMidRaceMatchTheirReferences) {
         fn_vFollowCar(2, 0, 0);
       }
       const stFocaPanel *p = HAB_fn_p_stShowingPanel(0);
-      if (p && (p->lCode == 113 || p->lCode == 114) && g_rRaceTime > 24 * C_rOne) fn_vTake(eOutside);
+      if (p && (p->lCode == 113 || p->lCode == 114) && g_rRaceTime > 24 * C_rOne) {
+        EXPECT_EQ(g_stCockpitState.bShown, 0) << "the cockpit goes with the cockpit view";
+        fn_vTake(eOutside);
+      }
     }
   }
   std::filesystem::current_path(xHere);
