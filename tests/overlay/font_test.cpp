@@ -1,6 +1,8 @@
 // Bitmap fonts read from the texture bank and text drawn with them, checked pixel by pixel.
 #include "hud_fixture.h"
 
+#include <vector>
+
 #include "core/ksbf.h"
 #include "render/machines/pc/voodoo/glide_device.h"
 #include "render/tex_project.h"
@@ -44,8 +46,9 @@ TEST_F(Fonts, SampleBankFontsHaveEveryPrintedGlyph) {
   EXPECT_STREQ(g_a_szFontNames[0], "typo018");
   EXPECT_STREQ(g_a_szFontNames[1], "typo012");
   EXPECT_EQ(FNT_fn_lFindFont("TYPO012"), 1);
+  EXPECT_EQ(FNT_fn_lFindFont(C_szSampleInstrumentFont), 2);
   EXPECT_EQ(FNT_fn_lFindFont("typo020"), -1);
-  EXPECT_EQ(FNT_fn_lGetFontIndex("typo020"), 2);
+  EXPECT_EQ(FNT_fn_lGetFontIndex("typo020"), 3);
   const stFont &stBig = g_p_stFonts[0];
   EXPECT_EQ(stBig.ucFirst, 32);
   EXPECT_EQ(stBig.ucLast, 126);
@@ -63,6 +66,10 @@ TEST_F(Fonts, SampleBankFontsHaveEveryPrintedGlyph) {
     EXPECT_EQ(p_stTex->fS0, (float)(((c - 32) % 16) * 16));
     EXPECT_EQ(p_stTex->fT0, (float)(((c - 32) / 16) * 16));
   }
+  // The instruments' face lies on the bank's second page.
+  const stGlyph *p_stDial = FNT_fn_p_stGetFontGlyph(&g_p_stFonts[2], '7');
+  ASSERT_NE(p_stDial, nullptr);
+  EXPECT_EQ(((const stGlyphTexture *)p_stDial->p_vData)->lTexture, lFirstTexture + 1);
   int32_t lH = 0, lW = 0;
   FNT_fn_vMeasureText(&stBig, "A@B", 0, &lH, &lW);
   EXPECT_EQ(lW, 24);
@@ -92,6 +99,27 @@ TEST_F(Fonts, LineOfEveryGlyphIsDrawnPixelExact) {
       EXPECT_EQ(fn_uwPixel(lAx + 1 + c, 33 + r), WRT_fn_bSampleGlyphDot('A', c, r) ? 0xFFFF : 0) << c << "," << r;
   const std::string szFolder = TST_fn_szFreshFolder("zarn_hud_png_");
   EXPECT_TRUE(TST_fn_xBackBufferMatches(C_szHudReferences + "sample_font_line.png", szFolder + "/actual.png"));
+}
+
+TEST_F(Fonts, TheInstrumentFaceCoversTheTextItIsDrawnOver) {
+  fn_vLoadSampleFonts();
+  // Over the cockpit picture nothing clears the last frame's digits: a new text must hide
+  // them, an unlit digit ('!') too.
+  const uint32_t ulOpaque = fn_ulAlpha(255.0f);
+  auto fn_a_uwCells = [] {
+    std::vector<uint16_t> a_uw;
+    for (int y = 42; y < 50; ++y)
+      for (int x = 100; x < 118; ++x) a_uw.push_back(fn_uwPixel(x, y));
+    return a_uw;
+  };
+  FNT_fn_lDrawTextAligned(100, 50, 1, 2, "888", ulOpaque, 0);
+  FNT_fn_lDrawTextAligned(100, 50, 1, 2, "!1!", ulOpaque, 0);
+  const std::vector<uint16_t> a_uwOver = fn_a_uwCells();
+  grBufferClear(0, 0, 0xFFFF);
+  FNT_fn_lDrawTextAligned(100, 50, 1, 2, "!1!", ulOpaque, 0);
+  EXPECT_EQ(a_uwOver, fn_a_uwCells());
+  EXPECT_NE(fn_uwPixel(101, 43), 0) << "the unlit digit's cell is drawn";
+  EXPECT_NE(fn_uwPixel(101, 43), 0xFFFF) << "in the dial's colour, not the ink's";
 }
 
 TEST_F(Fonts, AlignmentsAndScales) {

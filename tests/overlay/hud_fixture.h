@@ -44,11 +44,12 @@ protected:
     grBufferClear(0x000000, 0, 0xFFFF);
   }
 
-  // The sample bank: the overlay page and the fonts "typo018" and "typo012".
+  // The sample bank: the overlay pages and the fonts "typo018", "typo012" and the
+  // instruments' face.
   void fn_vLoadSampleFonts() {
     ASSERT_TRUE(WRT_fn_bWriteSampleTextureFiles());
     fn_vReadTexturePagesAndFonts("Habilage.Bft", 2);
-    ASSERT_EQ(g_lFontCount, 2);
+    ASSERT_EQ(g_lFontCount, 3);
     HAB_fn_vBeginHudDrawing();
   }
 };

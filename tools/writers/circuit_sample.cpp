@@ -457,7 +457,9 @@ stWrtCircuit WRT_fn_stMakeSampleCircuit() {
   // Lights: a sun and two floodlights over the start straight.
   stWrtLum &stLum = stC.stLum;
   stLum.bPresent = true;
-  stLum.lValue = 1;
+  // Ambient: faces turned from the sun keep about a third of their colour (index 150 of
+  // the 512 that show a colour as it is).
+  stLum.lValue = 2400;
   stLum.stDirection = fn_stV(0.3, 0.2, -0.9);
   stLum.a_stGlobal.push_back({0, fn_stV(0, 0, 500), {}, fn_rFromFloat(5000), 255, 0, 0});
   stLum.a_a_stSectors.assign(iNbSectors, {});

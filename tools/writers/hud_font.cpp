@@ -85,10 +85,25 @@ void WRT_fn_vDrawSampleGlyphs(stWrtTexturePage &stPage) {
   }
 }
 
+void WRT_fn_vDrawSampleInstrumentGlyphs(stWrtTexturePage &stPage) {
+  for (int iCode = C_iSampleFirstGlyph; iCode <= C_iSampleLastGlyph; ++iCode) {
+    int iX, iY;
+    fn_vSmallCell(iCode, &iX, &iY);
+    iY -= 96;
+    for (int iRow = 0; iRow < 8; ++iRow)
+      for (int iCol = 0; iCol < 6; ++iCol) {
+        // The instruments write '!' for an unlit digit: a cell of background only.
+        const bool bDot = iCode != '!' && iCol > 0 && iRow > 0 && WRT_fn_bSampleGlyphDot(iCode, iCol - 1, iRow - 1);
+        WRT_fn_vSetTexel8(stPage, iX + iCol, iY + iRow, bDot ? C_ucSampleInkEntry : C_ucSampleDialEntry);
+      }
+  }
+}
+
 std::vector<stWrtBankFont> WRT_fn_a_stSampleHudFonts() {
-  stWrtBankFont stBig, stSmall;
+  stWrtBankFont stBig, stSmall, stDial;
   stBig.szName = "typo018";
   stSmall.szName = "typo012";
+  stDial.szName = C_szSampleInstrumentFont;
   for (int iCode = C_iSampleFirstGlyph; iCode <= C_iSampleLastGlyph; ++iCode) {
     if (iCode == '@') continue;
     int iX, iY;
@@ -96,6 +111,8 @@ std::vector<stWrtBankFont> WRT_fn_a_stSampleHudFonts() {
     stBig.a_stGlyphs.push_back(fn_stGlyph(iCode, iX, iY, 12, 16));
     fn_vSmallCell(iCode, &iX, &iY);
     stSmall.a_stGlyphs.push_back(fn_stGlyph(iCode, iX, iY, 6, 8));
+    stDial.a_stGlyphs.push_back(fn_stGlyph(iCode, iX, iY - 96, 6, 8));
+    stDial.a_stGlyphs.back().ulTexture = 1;
   }
-  return {stBig, stSmall};
+  return {stBig, stSmall, stDial};
 }

@@ -8,11 +8,17 @@
 #include "tools/writers/texture_project.h"
 
 constexpr int C_iSampleFirstGlyph = 32, C_iSampleLastGlyph = 126;
-// Palette entries of the overlay page: transparent (the key colour), glyph, panel.
-constexpr uint8_t C_ucSampleKeyEntry = 0, C_ucSampleInkEntry = 1;
+// Palette entries of the overlay page: transparent (the key colour), glyph, dial face.
+constexpr uint8_t C_ucSampleKeyEntry = 0, C_ucSampleInkEntry = 1, C_ucSampleDialEntry = 4;
+// The cockpit instruments' font: the plain face on opaque cells, so that each text
+// drawn covers the last one over the cockpit picture, which is never cleared.
+constexpr const char *C_szSampleInstrumentFont = "typodial";
 
 // Puts both faces into the upper half of an 8-bit page (rows 0 to 119).
 void WRT_fn_vDrawSampleGlyphs(stWrtTexturePage &stPage);
 // True when the dot (column 0..4, row 0..6) of a code is set.
 bool WRT_fn_bSampleGlyphDot(int iCode, int iColumn, int iRow);
+// Puts the instruments' face, in 6 x 8 cells filled to their edges, at the top of the
+// overlay's second page.
+void WRT_fn_vDrawSampleInstrumentGlyphs(stWrtTexturePage &stPage);
 std::vector<stWrtBankFont> WRT_fn_a_stSampleHudFonts();

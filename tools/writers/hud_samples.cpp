@@ -13,6 +13,7 @@ std::string fn_szSection(const char *szMode, const char *szFont, const char *szS
   auto fn_vAdd = [&sz, szFont, szSmall](std::string szLine) {
     for (size_t i; (i = szLine.find("$F")) != std::string::npos;) szLine.replace(i, 2, szFont);
     for (size_t i; (i = szLine.find("$S")) != std::string::npos;) szLine.replace(i, 2, szSmall);
+    for (size_t i; (i = szLine.find("$D")) != std::string::npos;) szLine.replace(i, 2, C_szSampleInstrumentFont);
     sz += szLine + "\n";
   };
   for (const char *szLine : {
@@ -293,21 +294,21 @@ std::vector<std::string> WRT_fn_a_szSampleScreenLines() {
   // Cockpit instruments of every sample team over its cockpit picture.
   for (int32_t t = 0; t < 11; ++t) {
     const std::string p = "xstring Xst_" + WRT_fn_szSampleTeamName(t).substr(0, 5) + "_";
-    fn_vLine(p + "Speed +200 -26 middle $S [nostring] [nofade] [noframe]");
-    fn_vLine(p + "SpeedUnit +200 -14 middle $S KM/H [nofade] [noframe]");
-    fn_vLine(p + "RevCounter +.5 -30 middle $F [nostring] [nofade] [noframe]");
-    fn_vLine(p + "RevUnit +.5 -14 middle $S RPM [nofade] [noframe]");
-    fn_vLine(p + "Gear +440 -24 middle $F [nostring] [nofade] [noframe]");
-    fn_vLine(p + "Fuel +.62 -40 right $S [nostring] [nofade] [noframe]");
-    fn_vLine(p + "RevFuel +.62 -26 right $S [nostring] [nofade] [noframe]");
-    fn_vLine(p + "PitLed +.38 -40 left $S -P [nofade] [noframe]");
+    fn_vLine(p + "Speed +200 -26 middle $D [nostring] [nofade] [noframe]");
+    fn_vLine(p + "SpeedUnit +200 -14 middle $D KM/H [nofade] [noframe]");
+    fn_vLine(p + "RevCounter +.5 -30 middle $D [nostring] [nofade] [noframe]");
+    fn_vLine(p + "RevUnit +.5 -14 middle $D RPM [nofade] [noframe]");
+    fn_vLine(p + "Gear +440 -24 middle $D [nostring] [nofade] [noframe]");
+    fn_vLine(p + "Fuel +.62 -40 right $D [nostring] [nofade] [noframe]");
+    fn_vLine(p + "RevFuel +.62 -26 right $D [nostring] [nofade] [noframe]");
+    fn_vLine(p + "PitLed +.38 -40 left $D -P [nofade] [noframe]");
     const char *a_szLeds[4] = {"RevCLedY1", "RevCLedY2", "RevCLedR1", "RevCLedR2"};
     for (int k = 0; k < 4; ++k)
-      fn_vLine(p + a_szLeds[k] + " +" + std::to_string(290 + 16 * k) + " -62 left $S -* [nofade] [noframe]");
+      fn_vLine(p + a_szLeds[k] + " +" + std::to_string(290 + 16 * k) + " -62 left $D -* [nofade] [noframe]");
     const char *a_szParts[8] = {"FrontWing", "Nose",          "FrontLeftWheel", "FrontRightWheel",
                                 "Chassis",   "RearLeftWheel", "RearRightWheel", "BackWing"};
     for (int k = 0; k < 8; ++k)
-      fn_vLine(p + a_szParts[k] + " +" + std::to_string(20 + 10 * k) + " -8 left $S xo [nofade] [noframe]");
+      fn_vLine(p + a_szParts[k] + " +" + std::to_string(20 + 10 * k) + " -8 left $D xo [nofade] [noframe]");
   }
   return a;
 }

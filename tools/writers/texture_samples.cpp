@@ -144,6 +144,7 @@ stWrtTextureProject WRT_fn_stSampleOverlayProject() {
   fn_vSetEntry(aPal, C_ucSampleInkEntry, 255, 255, 255);
   fn_vSetEntry(aPal, 2, 255, 200, 0);
   fn_vSetEntry(aPal, 3, 0, 0, 0);
+  fn_vSetEntry(aPal, C_ucSampleDialEntry, 24, 32, 24);
   st.a_aPalettes.push_back(aPal);
   stWrtTexturePage stPage = WRT_fn_stMakePage8(C_ucSampleKeyEntry);
   WRT_fn_vDrawSampleGlyphs(stPage);
@@ -156,6 +157,10 @@ stWrtTextureProject WRT_fn_stSampleOverlayProject() {
   stWhole.ulY1 = 255;
   stPage.a_stRects.push_back(stWhole);
   st.a_stPages.push_back(stPage);
+  stWrtTexturePage stDials = WRT_fn_stMakePage8(C_ucSampleKeyEntry);
+  WRT_fn_vDrawSampleInstrumentGlyphs(stDials);
+  stDials.a_stRects.push_back(stWhole);
+  st.a_stPages.push_back(stDials);
   return st;
 }
 
