@@ -37,6 +37,9 @@ bool fn_bPlaySoundOnObject(void *p_vObject, uint32_t ulHandle, void *p_vEvent, i
 bool fn_bQueueComment(int32_t lEvent, uint8_t ucFollowUp);
 void REPLAY_fn_vAddCarEvent(int32_t lCar, int32_t lCode);
 extern uint8_t g_ucReplayPlaying;
+// The recorder's per-frame masks of cars that started a crash, respectively a hit and scrape sound (bit = 1 << car).
+extern uint32_t g_ulReplayCrashMask;
+extern uint32_t g_ulReplayScrapeMask;
 // Calls seen by the stand-ins (last sound slot event played, last comment, last replay code).
 extern void *g_p_vPendingLastSound;
 extern int32_t g_lPendingSoundCount;
