@@ -48,7 +48,7 @@ constexpr int32_t C_lDriveStep = 1092; // 1/60 s
 // 49.85 m/s.
 inline stWrtSetup DRV_fn_stDriveSetup(const std::string &szName) {
   stWrtSetup s = WRT_fn_stSampleSetup(szName);
-  s.a_fGear = {1.05f, 1.2f, 1.4f, 1.7f, 2.1f, 2.8f, 3.0f, 0.0f, 30.0f, 0.0f};
+  s.a_fGear = {1.05f, 1.2f, 1.4f, 1.7f, 2.1f, 2.8f, -3.0f, 0.0f, 30.0f, 0.0f};
   return s;
 }
 

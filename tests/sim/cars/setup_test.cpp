@@ -71,7 +71,7 @@ TEST_F(SetupTest, RoundTripIntoTheCars) {
   EXPECT_EQ(m.rBrakeHighSlope, 2967);    // 989 x 49152 / 16384
   EXPECT_EQ(m.rSteerAngleMax, 22880);    // 20 x 1144
   EXPECT_EQ(m.a_rGearRatio[1], 1310720); // 16 / 0.8 in floats: 20.0
-  EXPECT_EQ(m.a_rGearRatio[8], 1398101); // 16 / 0.75 = 21.333 x 65536
+  EXPECT_EQ(m.a_rGearRatio[8], -1398101); // 16 / -0.75 = -21.333 x 65536: reverse turns the wheels backwards
   EXPECT_EQ(m.a_rGearRatio[0], 0);
   EXPECT_EQ(m.rFinalDrive, 16 << 16);
   EXPECT_EQ(m.rMaxEngineSpeed, 102945000); // 15000 x 6863

@@ -45,6 +45,25 @@ TEST_F(DrivingTest, FullThrottleClimbsTheGearsToTheRevLimitedTopSpeed) {
   EXPECT_LT(D(m.stPosition.x), 600.0);
 }
 
+TEST_F(DrivingTest, ReverseGearDrivesTheCarBackwards) {
+  fn_vLoad(1);
+  fn_vPlace(0, 230.0, 0.0, 1.0, 0.0);
+  stMeca &m = g_ax_stCars[0].stMeca_;
+  ASSERT_LT(m.a_rGearRatio[8], 0);
+  // A down-shift from neutral engages reverse; the gearbox never leaves it by itself.
+  m.ucGear = 0;
+  g_a_stCompetitor[0].ulControl = C_ulCtrlShiftDown;
+  fn_vRun(0.5);
+  ASSERT_EQ(m.ucGear, 8);
+  const double dStartX = D(m.stPosition.x);
+  g_a_stCompetitor[0].ulControl = C_ulFullThrottle;
+  fn_vRun(2.0);
+  EXPECT_EQ(m.ucGear, 8);
+  // Reverse ratio -10 on the 0.34 m rear wheels: it pulls backwards, several metres in 2 s.
+  EXPECT_LT(D(m.stPosition.x), dStartX - 2.0);
+  EXPECT_LT(D(m.stVelocity.x), -1.0);
+}
+
 TEST_F(DrivingTest, BrakingFromTopSpeedStopsInTheDistanceOfItsBrakes) {
   fn_vLoad(1);
   fn_vPlace(0, 215.0, 0.0, 1.0, 0.0);
