@@ -72,6 +72,14 @@ TEST_F(CollisionTest, BodyPieceOfTheFollowedCarWritesTheReplayWordAndStartsABurs
   EXPECT_EQ(g_ulReplayDetachWord, 1u | (1u << 13) | (1u << 15));
   EXPECT_EQ(g_bDebrisActive, 1);
   EXPECT_EQ(g_stDebrisPosition.x, Objets_Collisionnables[0].Position.x);
+  // A piece the model has no structure for makes no object: no burst, no replay word.
+  g_bDebrisActive = 0;
+  g_ulReplayDetachWord = 0;
+  const int32_t lCount = g_lNbObjetsCollisionnables;
+  fn_vDetachBodyPiece(A, m_stModel.lNbStructures, 0);
+  EXPECT_EQ(g_lNbObjetsCollisionnables, lCount);
+  EXPECT_EQ(g_ulReplayDetachWord, 0u);
+  EXPECT_EQ(g_bDebrisActive, 0);
 }
 
 TEST_F(CollisionTest, RemoteWheelEventDetachesOnceAndTheDamagedByteOnlyHides) {
