@@ -66,10 +66,10 @@ bool fn_bDiagonalCrosses(uint16_t uwCode0, uint16_t uwCode2, tdrReal rK0X, tdrRe
   const tdrReal rDX = rK0X - rCX, rDY = rK0Y - rCY;
   if (bTwo0 && bTwo2) {
     // Both two-sided: the diagonal crosses A when it splits the two corners between the codes.
-    const int iFirst = fn_iSideOf(rDX, rDY, rK0X, rK0Y, uwCode0 & 1 ? -rHalfXA : rHalfXA,
-                                  uwCode2 & 4 ? rHalfYA : -rHalfYA);
-    const int iSecond = fn_iSideOf(rDX, rDY, rK0X, rK0Y, uwCode2 & 1 ? -rHalfXA : rHalfXA,
-                                   uwCode0 & 4 ? rHalfYA : -rHalfYA);
+    const int iFirst =
+        fn_iSideOf(rDX, rDY, rK0X, rK0Y, uwCode0 & 1 ? -rHalfXA : rHalfXA, uwCode2 & 4 ? rHalfYA : -rHalfYA);
+    const int iSecond =
+        fn_iSideOf(rDX, rDY, rK0X, rK0Y, uwCode2 & 1 ? -rHalfXA : rHalfXA, uwCode0 & 4 ? rHalfYA : -rHalfYA);
     return iFirst != 0 && iSecond != 0 && iFirst != iSecond;
   }
   // One corner between the codes: the one-sided code's side on its axis, the other code's side on the other

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "race/pits.h"
 #include "race/race_pending.h"
 #include "race/roster.h"
 #include "sim/car.h"
@@ -37,14 +38,15 @@ TEST_F(RosterTest, RoundTrip) {
   EXPECT_EQ(g_a_ucMenuSettings[139], 139);
   const stRosterTeam &t = g_a_stRosterTeams[4];
   EXPECT_EQ(t.ulId, 104u);
-  EXPECT_STREQ(t.szName, "Team 5");
+  EXPECT_STREQ(t.szName, "Team5 Racing");
   EXPECT_EQ(t.lNbDrivers, 2);
   EXPECT_EQ(t.ucClass, 1); // teams 3..6 of 11 in the middle
   EXPECT_EQ(t.a_p_stDriver[1], &g_a_stRosterDrivers[9]);
   const stRosterDriver &d = g_a_stRosterDrivers[9];
   EXPECT_EQ(d.ulId, 1009u);
   EXPECT_STREQ(d.szCarModel, "CAR9"); // the fourth text
-  EXPECT_STREQ(d.szName, "Number 9");
+  EXPECT_STREQ(d.szName, "Number 9"); // the second text: its computer-driver profile
+  EXPECT_STREQ(d.szText3, "Setup 9"); // the third: its set-up
   EXPECT_STREQ(d.szCode, "D9");
   EXPECT_EQ(d.p_stTeam, &g_a_stRosterTeams[4]);
 }
@@ -188,6 +190,25 @@ TEST_F(RosterTest, TeamOfACarModel) {
   EXPECT_EQ(fn_lFindTeamOfCarModel(&stComp, "car4"), 2); // first driver of team 2 drives CAR4
   EXPECT_EQ(stComp.lTeamIndex, 2);
   EXPECT_EQ(fn_lFindTeamOfCarModel(&stComp, "CAR5"), 0); // a second driver does not count
+}
+
+// A pit box is found by the first word of the competitor's racing-team name, in any case; box 0 otherwise. Box 0
+// holds a whole team name, which is not a label.
+TEST_F(RosterTest, PitBoxOfTheTeamsFirstWord) {
+  fn_vReadSample(3); // "Team1 Racing" .. "Team3 Racing"
+  g_lNbPitBoxes = 4;
+  const char *a_szLabel[4] = {"Team1 Racing", "TEAM3", "team2", "Team1"};
+  for (int32_t b = 0; b < 4; ++b)
+    std::snprintf(g_a_stPitBoxes[b].szTeam, sizeof g_a_stPitBoxes[b].szTeam, "%s", a_szLabel[b]);
+  struct {
+    int32_t lTeam, lBox;
+  } a_stCases[] = {{0, 3}, {1, 2}, {2, 1}, {-1, 0}, {3, 0}};
+  for (const auto &k : a_stCases) {
+    stCompetitor stComp{};
+    stComp.lTeamIndex = k.lTeam;
+    EXPECT_EQ(fn_lGetPitBox(&stComp), k.lBox) << k.lTeam;
+  }
+  g_lNbPitBoxes = 0;
 }
 
 class PlacementTest : public RosterTest {

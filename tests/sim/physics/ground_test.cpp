@@ -168,13 +168,13 @@ TEST_F(GroundTest, GroundImpactSoundsStartAndStopWithTheirFlagsAndReplayMasks) {
     int32_t lEvent;  // last replay event (-1 none)
     uint32_t ulCrash, ulScrape;
   } a_stSteps[] = {
-      {5, 0x40, 10, 0, 1},   // hit and scrape loop
-      {0, 0x00, 19, 0, 0},   // nothing penetrates: the scrape stops
-      {15, 0x20, 25, 1, 0},  // crash
-      {15, 0x20, -1, 0, 0},  // crash sound already played
-      {0, 0x00, -1, 0, 0},   // nothing penetrates: the crash bit clears silently
-      {15, 0x20, 25, 1, 0},  // so the next crash sounds again
-      {1, 0x60, 10, 0, 0},   // a slow scrape while moving
+      {5, 0x40, 10, 0, 1},  // hit and scrape loop
+      {0, 0x00, 19, 0, 0},  // nothing penetrates: the scrape stops
+      {15, 0x20, 25, 1, 0}, // crash
+      {15, 0x20, -1, 0, 0}, // crash sound already played
+      {0, 0x00, -1, 0, 0},  // nothing penetrates: the crash bit clears silently
+      {15, 0x20, 25, 1, 0}, // so the next crash sounds again
+      {1, 0x60, 10, 0, 0},  // a slow scrape while moving
   };
   m.ax_rFreeMotion[C_lFreeSpeed] = 2 * C_rOne;
   for (size_t k = 0; k < std::size(a_stSteps); ++k) {
