@@ -33,8 +33,11 @@ TEST_F(CarFilesTest, SampleCarsReadBack) {
   for (int32_t t = 0; t < 11; ++t) EXPECT_EQ(g_a_stRosterTeams[t].lNbDrivers, 2);
 
   fn_vOpenCarTextureBoard();
-  g_lNbGameCars = 11;
+  g_lNbGameCars = 0;
   fn_vReadCarBank();
+  // One palette name per racing team of the roster.
+  EXPECT_EQ(g_lNbGameCars, 11);
+  EXPECT_EQ(g_lNbPLSNames, 11);
   EXPECT_EQ(g_lNb3DCars, 1);
   EXPECT_EQ(g_lNbDescTextCars, 11);
   EXPECT_EQ(g_lNbCarModels, 22);

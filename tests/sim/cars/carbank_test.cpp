@@ -21,7 +21,7 @@ protected:
   void SetUp() override {
     CarFilesTest::SetUp();
     fn_vOpenCarTextureBoard();
-    g_lNbGameCars = 11;
+    g_lNbRosterTeams = 11;
     g_lNbRosterDrivers = 22;
     std::strcpy(g_szRosterCarProject, "CARS");
   }
@@ -87,6 +87,20 @@ TEST_F(CarBankTest, EmptyDescriptorCountsGetNoArray) {
   fn_vReadCarBank();
   EXPECT_EQ(g_ax_st3DCars[0].p_st3DCar->p_stOODDesc[1].wNbMainObj, 0);
   EXPECT_EQ(g_ax_st3DCars[0].p_st3DCar->p_stOODDesc[1].OODMainObj, nullptr);
+}
+
+// The project names one palette per racing team of the roster, however many teams it has.
+TEST_F(CarBankTest, PaletteNamesOnePerTeamOfTheRoster) {
+  g_lNbRosterTeams = 3;
+  g_lNbRosterDrivers = 6;
+  g_lNbGameCars = 11;
+  fn_vWrite(WRT_fn_stSampleCarBank(6, 3, "CARS"));
+  fn_vReadCarBank();
+  EXPECT_EQ(g_lNbGameCars, 3);
+  ASSERT_EQ(g_lNbPLSNames, 3);
+  EXPECT_STREQ(pp_cPLSNames[2], "L2");
+  EXPECT_EQ(g_lNbDescTextCars, 3);
+  EXPECT_EQ(g_lNbCarModels, 6);
 }
 
 struct BadBank {
