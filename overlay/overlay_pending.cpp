@@ -1,15 +1,17 @@
 // Stand-ins for the video player and the fonts until the overlay subsystem is built:
 // no video ever plays, the cursor font is a small built-in one, and no bitmap font is
-// loaded, so the lookup finds none and drawing draws nothing.
+// loaded, so the lookup finds none and drawing draws nothing. The race overlay's timing
+// services record their calls.
 #include <algorithm>
 #include <array>
 #include <cstring>
 
 #include "core/shell.h"
 #include "core/shell_util.h"
+#include "overlay/overlay_pending.h"
 #include "race/race_pending.h"
 #include "race/race_state.h"
-#include "overlay/overlay_pending.h"
+#include "sim/damage_services.h"
 
 std::atomic<int32_t> g_bVideoPlaying;
 std::atomic<int32_t> g_bVideoPaused;
@@ -92,6 +94,36 @@ int32_t FNT_fn_lFindFont(const char *) { return -1; }
 
 void FNT_fn_vDrawText(int32_t, int32_t, int32_t, const char *, int32_t) {}
 
+// ---- race overlay services of the timing and classification ----
+
+char g_szHudMessage[256];
+uint8_t g_bHudMessage;
+uint8_t g_bHudRecord;
+uint8_t g_bHudPositionChanged;
+uint8_t g_bHudLostPosition;
+uint8_t g_bHudBestLap;
+stPendingHudCalls g_stPendingHudCalls;
+
+int32_t HAB_fn_lQueueTimingPanels(int32_t lPanelKind, int32_t) {
+  ++g_stPendingHudCalls.lTimingPanels;
+  g_stPendingHudCalls.lLastPanelKind = lPanelKind;
+  return 0;
+}
+void HAB_fn_vShowRaceGapsIfRace(int32_t, int32_t) { ++g_stPendingHudCalls.lRaceGaps; }
+void HAB_fn_vShowTimeAttackSplit(int32_t, int32_t) { ++g_stPendingHudCalls.lTimeAttackSplits; }
+void HAB_fn_vCountFinishedCar() { ++g_stPendingHudCalls.lFinished; }
+void HAB_fn_vAddRetiredCar(int32_t lComp, int32_t lLaps) {
+  ++g_stPendingHudCalls.lRetired;
+  g_stPendingHudCalls.lLastRetiredCar = lComp;
+  g_stPendingHudCalls.lLastRetiredLaps = lLaps;
+}
+void HAB_fn_vClearRetiredList() { ++g_stPendingHudCalls.lRetiredListClears; }
+// Viewport k shows the competitor that view k follows.
+int32_t HAB_fn_lGetViewportOfCompetitor(int32_t lComp) {
+  for (int32_t lView = 0; lView < 2; ++lView)
+    if (fn_lViewFollowedCar(lView) == lComp) return lView;
+  return -1;
+}
 // Videos play nothing; the start countdown puts the lights out 3 s into the race.
 void VID_fn_vPlayVideo(const char *, int32_t) {}
 void fn_vDrawStartCountdown(int32_t) {

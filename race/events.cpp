@@ -9,6 +9,7 @@
 #include "core/logs.h"
 #include "core/mmg.h"
 #include "race/race_pending.h"
+#include "race/timing.h"
 #include "sim/car.h"
 
 #include "core/shell.h"
@@ -153,7 +154,7 @@ void fn_vInitEventTypes() {
   fn_vRegisterEventType("P-Chrono Inter", 0, fn_p_stActionChronoInter);
   fn_vRegisterEventType("P-Chrono Tour", 0, fn_p_stActionChronoLap);
   fn_vRegisterEventType("N-Chrono Inter", 0, fn_p_stActionNothing);
-  fn_vRegisterEventType("N-Chrono Tour", 0, fn_p_stActionNothing);
+  fn_vRegisterEventType("N-Chrono Tour", 0, fn_p_stActionChronoLapHook);
   fn_vRegisterEventType("Pit DecisConc", 0, fn_p_stActionPitDecisionComputer);
   fn_vRegisterEventType("Pit DecisPlay", 0, fn_p_stActionPitDecisionPlayer);
   fn_vRegisterEventType("Pit AutoGuidOn", 0, fn_p_stActionPitAutoGuide);

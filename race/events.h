@@ -201,6 +201,7 @@ stEventAction *fn_p_stActionDamageOff(void *, void *, stEventAction *);
 // wrong-way watch; registered here, defined by their owners.
 stEventAction *fn_p_stActionChronoInter(void *, void *, stEventAction *);
 stEventAction *fn_p_stActionChronoLap(void *, void *, stEventAction *);
+stEventAction *fn_p_stActionChronoLapHook(void *, void *, stEventAction *);
 stEventAction *fn_p_stActionCameraFinish(void *, void *, stEventAction *);
 stEventAction *fn_p_stActionCameraFree(void *, void *, stEventAction *);
 stEventAction *fn_p_stActionCameraCeiling(void *, void *, stEventAction *);

@@ -15,6 +15,7 @@
 #include "race/game_state.h"
 #include "race/race_frame.h"
 #include "race/race_pending.h"
+#include "race/classification.h"
 #include "race/race_setup.h"
 #include "race/race_state.h"
 #include "sim/collide.h"

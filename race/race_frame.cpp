@@ -10,6 +10,8 @@
 #include "race/game_state.h"
 #include "race/race_end.h"
 #include "race/race_pending.h"
+#include "race/failures.h"
+#include "race/trackcursor.h"
 #include "race/race_setup.h"
 #include "race/race_state.h"
 #include "sim/car.h"

@@ -5,6 +5,7 @@
 #include "race/competitor.h"
 #include "race/race_frame.h"
 #include "race/race_pending.h"
+#include "race/classification.h"
 #include "race/race_state.h"
 #include "sim/car.h"
 #include "sim/circuit.h"
@@ -101,8 +102,8 @@ void fn_vHandleRaceKeys() {
         fn_vFollowPosition(k + 1, g_bSplitScreen && bShift ? 1 : 0, static_cast<uint8_t>(2 + k));
   }
   if (fn_bDown(C_ucKeyZero)) fn_vFollowCar(0, 0, C_ucKeyZero);
-  if (fn_bDown(C_ucKeyPageUp)) fn_vFollowCar(fn_lGetPreviousTrackCar(fn_lViewFollowedCar(0)), 0, C_ucKeyPageUp);
-  if (fn_bDown(C_ucKeyPageDown)) fn_vFollowCar(fn_lGetNextTrackCar(fn_lViewFollowedCar(0)), 0, C_ucKeyPageDown);
+  if (fn_bDown(C_ucKeyPageUp)) fn_vFollowCar(fn_lGetPreviousTrackCar(0), 0, C_ucKeyPageUp);
+  if (fn_bDown(C_ucKeyPageDown)) fn_vFollowCar(fn_lGetNextTrackCar(0), 0, C_ucKeyPageDown);
   if ((g_ulRaceOptions & C_ulOptionTimeAttack) && !(g_ulRaceOptions & C_ulOptionHudEscape) &&
       fn_bLatched(C_ucKeyJ, &g_bHudLatch))
     fn_vToggleHudTimes();

@@ -59,16 +59,7 @@ void fn_vStopBodyParticles(int32_t lCar);
 
 // ---- classification, track cursor, placement ----
 
-void fn_vRetireFromClassification(stCompetitor *p_stComp);
-extern int32_t g_a_lWrongWayCounter[C_lNbMaxCompetitors];
-void fn_vSeatTrackCursor(stCar *p_stCar, const stStartPosition *p_stStart, int32_t lStartForm);
-extern int32_t g_lPendingSeatCount;
-
 // ---- timing and views (event actions) ----
-
-// The lap counter byte of each competitor's timing record (timing not built yet).
-extern uint8_t g_a_ucPendingLapCounter[C_lNbCarEventStates];
-uint8_t fn_ucCarLapCounter(const stCar *p_stCar);
 
 // Display state.
 
@@ -87,8 +78,6 @@ extern uint32_t g_ulPendingLastStoppedObject;
 
 // Calls recorded by the stand-in actions, by kind.
 enum ePendingAction : int32_t {
-  C_lPendingChronoInter,
-  C_lPendingChronoLap,
   C_lPendingCameraFinish,
   C_lPendingCameraFree,
   C_lPendingCameraCeiling,
@@ -98,8 +87,6 @@ enum ePendingAction : int32_t {
   C_lPendingPitAutoGuide,
   C_lPendingPitEntry,
   C_lPendingPitExit,
-  C_lPendingWrongWayOff,
-  C_lPendingWrongWayOn,
   C_lNbPendingActions
 };
 extern int32_t g_a_lPendingActionCalls[C_lNbPendingActions];
@@ -158,24 +145,8 @@ int32_t fn_lCurrentCameraSet();
 int32_t fn_lRequestCameraSet(int32_t lSet);
 extern int32_t g_a_lViewCar[2];
 
-// Timing and classification: the least of them (laps through the lap line, finish
-// order, best laps), failures.
-void fn_vInitRaceTiming();
-void fn_vInitClassification();
-bool fn_bTimingFinished(int32_t lComp);
-bool fn_bTimingOut(int32_t lComp);
-void fn_vMarkNotClassified(int32_t lComp);
-int32_t fn_lRacePosition(int32_t lComp); // 1 the leader
-tdrReal fn_rFirstFinishTime();
-tdrReal fn_rBestLapTime(int32_t lComp); // 0 none
-int32_t fn_lLapsCompleted(int32_t lComp);
-tdrReal fn_rFinishTime(int32_t lComp);
-int32_t fn_lCarAtPosition(int32_t lPosition);
-int32_t fn_lGetPreviousTrackCar(int32_t lComp);
-int32_t fn_lGetNextTrackCar(int32_t lComp);
+// Lap times kept for the ghosts of the next race.
 void fn_vAccumulateLapTimes();
-void fn_vInitMechanicalFailures();
-void fn_vRollMechanicalFailures();
 
 // Computer drivers: their start, the decision callback, the trajectory display.
 void fn_vPrepareComputerDriversStart();

@@ -8,6 +8,8 @@
 #include "core/ksbf.h"
 #include "platform/plat_clock.h"
 #include "race/race_pending.h"
+#include "race/timing.h"
+#include "race/trackcursor.h"
 #include "sim/car.h"
 #include "sim/circuit.h"
 #include "sim/integrate.h"
@@ -327,7 +329,8 @@ int32_t fn_lPlaceCarOnGrid(stCar *p_stCar, const stStartPosition *p_stStart, int
   }
   fn_vSeatTrackCursor(p_stCar, p_stStart, lSeatFlag);
   const int32_t lCar = p_stCar->lCarIndex;
-  if (lCar >= 0 && lCar < C_lNbMaxCompetitors && g_a_lWrongWayCounter[lCar] != -1) g_a_lWrongWayCounter[lCar] = 0;
+  if (lCar >= 0 && lCar < C_lNbTimingRecords && g_a_stTimingRecord[lCar].lWrongWayCount != -1)
+    g_a_stTimingRecord[lCar].lWrongWayCount = 0;
   return 1;
 }
 
@@ -342,4 +345,10 @@ void fn_vPlaceCompetitorOnGrid(stCompetitor *p_stComp) {
   const int32_t lStart = p_stSlot ? p_stSlot->lGridPosition - 1 : -1;
   if (lStart < 0 || lStart >= g_lNbStartPositions || lStart >= C_lNbMaxStartPositions) fn_vFatalError("CONC", "DEPART");
   fn_lPlaceCarOnGrid(p_stComp->p_stCar, &g_a_stStartPositions[lStart], 1);
+  // Back off the lap jump: the cursor goes back until its stamp is not above half a lap.
+  stTrackCursor *p_stCursor = &p_stComp->stCursor;
+  for (int32_t k = 0; g_bArcsLoaded && p_stCursor->p_stPoint && k < g_lNbArcPoints; ++k) {
+    if (p_stCursor->p_stPoint->uwStamp <= g_uwLapStamp / 2) break;
+    fn_p_stCursorStepBack(p_stCursor);
+  }
 }

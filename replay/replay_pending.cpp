@@ -1,6 +1,7 @@
 // Stand-ins for the replays until they are built: nothing plays back, and the car
 // events the race would record are only noted (the last code).
 #include "race/race_pending.h"
+#include "replay/replay_pending.h"
 #include "sim/damage_services.h"
 #include "sim/physics_race.h"
 
@@ -15,6 +16,14 @@ uint32_t g_ulReplayScrapeMask = 0;
 
 void REPLAY_fn_vAddCarEvent(int32_t, int32_t lCode) { g_lPendingLastReplayEvent = lCode; }
 
+int32_t g_lRaceRecordsSetting = 1;
+int32_t g_lPendingRecordLoads;
+int32_t g_lPendingRecordOffers;
+void RECORDS_fn_vLoadRecordsFile(const char *, int32_t) { ++g_lPendingRecordLoads; }
+int32_t RECORDS_fn_lInsertLapRecord(tdrReal, const tdrReal *, const char *, void *, int32_t) {
+  ++g_lPendingRecordOffers;
+  return 0;
+}
 // The recorder leaves the race live; records and ghosts are not kept.
 uint8_t REPLAY_fn_ucStepRecorder() {
   g_ulReplayCrashMask = g_ulReplayScrapeMask = 0;

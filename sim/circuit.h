@@ -166,6 +166,8 @@ extern uint32_t g_ulCameraFormat;
 
 // ---- timing points ----
 
+// The lap line and two intermediate lines.
+constexpr int32_t C_lNbMaxTimingPoints = 3;
 struct stTimingPoint {
   stTriggerLine *p_stLine;
   uint8_t a_ucRest[28];

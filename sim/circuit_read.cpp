@@ -589,6 +589,8 @@ void fn_vReadBinaryTriggerLines(stKSBFFile *p_stFile) {
     p_stLine->p_stNegative = lNegative >= 0 && lNegative < stPool.uwCount ? &stPool.p_stNodes[lNegative] : nullptr;
   }
   const int32_t lNbTiming = fn_lReadCount(p_stFile, 32, "TIMING");
+  // Mend: the classification times three points a lap; a fourth line would be silently ignored.
+  if (lNbTiming > C_lNbMaxTimingPoints) fn_vBadFile(p_stFile, "TIMINGCOUNT");
   g_p_stTimingPoints = static_cast<stTimingPoint *>(
       fn_p_vReaderAlloc(lNbTiming * sizeof(stTimingPoint), "g_p_stTimingPoints", "fn_vReadBinaryTriggerLines"));
   for (int32_t i = 0; i < lNbTiming; ++i) {

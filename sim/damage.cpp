@@ -6,6 +6,7 @@
 
 #include "core/error.h"
 #include "core/mmg.h"
+#include "race/classification.h"
 #include "race/race_pending.h"
 #include "sim/carbank.h"
 #include "sim/circuit.h"

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/shell_util.h"
+#include "race/classification.h"
 #include "race/race_pending.h"
 #include "sim/car.h"
 #include "sim/engine.h"

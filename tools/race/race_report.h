@@ -17,6 +17,7 @@
 #include "race/game_thread.h"
 #include "race/race_end.h"
 #include "race/race_pending.h"
+#include "race/classification.h"
 #include "race/race_state.h"
 #include "race/roster.h"
 #include "render/machines/pc/voodoo/glide_device.h"

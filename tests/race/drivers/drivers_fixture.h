@@ -13,9 +13,11 @@
 #include <vector>
 
 #include "core/input.h"
+#include "race/classification.h"
 #include "race/driver.h"
 #include "race/race_pending.h"
 #include "race/race_state.h"
+#include "race/timing.h"
 #include "sim/debris.h"
 #include "sim/engine.h"
 #include "sim/collide.h"
@@ -70,6 +72,7 @@ protected:
     // These races count their own laps: the race's timing must not finish a car first.
     g_lRaceLaps = 1000;
     fn_vInitRaceTiming();
+    fn_vInitClassification();
     // The computer drivers' control record, as the joystick set-up leaves it: analog pedals.
     stPlayerControl &stComputer = g_a_stPlayerControl[C_lComputerControl];
     stComputer.ucDeviceKind = 2;

@@ -8,6 +8,7 @@
 #include "core/mmg.h"
 #include "race/events.h"
 #include "race/race_pending.h"
+#include "race/timing.h"
 #include "sim/car.h"
 
 namespace {
@@ -132,6 +133,19 @@ TEST_F(EventsTest, ConditionalBlocksRunTheRightBranch) {
   }
 }
 
+namespace {
+// Two actions that only count their runs, to see which nodes of a list ran.
+int32_t g_a_lMarkerCalls[2];
+stEventAction *fn_p_stMarkerA(void *, void *, stEventAction *p_stNode) {
+  ++g_a_lMarkerCalls[0];
+  return p_stNode ? p_stNode->p_stNext : nullptr;
+}
+stEventAction *fn_p_stMarkerB(void *, void *, stEventAction *p_stNode) {
+  ++g_a_lMarkerCalls[1];
+  return p_stNode ? p_stNode->p_stNext : nullptr;
+}
+} // namespace
+
 TEST_F(EventsTest, ChanceAndLapConditions) {
   // Chance: the draw modulo 100 must not exceed the percentage.
   struct stCase {
@@ -145,25 +159,25 @@ TEST_F(EventsTest, ChanceAndLapConditions) {
     int32_t lParam = stC.lPercent;
     stEventAction a_stNodes[4] = {{fn_p_stActionIfChance, &lParam, &a_stNodes[1]},
                                   {fn_p_stActionBeginCond, nullptr, &a_stNodes[2]},
-                                  {fn_p_stActionChronoLap, nullptr, &a_stNodes[3]},
+                                  {fn_p_stMarkerA, nullptr, &a_stNodes[3]},
                                   {fn_p_stActionEndCond, nullptr, nullptr}};
-    std::memset(g_a_lPendingActionCalls, 0, sizeof g_a_lPendingActionCalls);
+    std::memset(g_a_lMarkerCalls, 0, sizeof g_a_lMarkerCalls);
     fn_vRunEventList(a_stNodes, nullptr);
-    EXPECT_EQ(g_a_lPendingActionCalls[C_lPendingChronoLap], lDraw <= stC.lPercent ? 1 : 0) << stC.lPercent;
+    EXPECT_EQ(g_a_lMarkerCalls[0], lDraw <= stC.lPercent ? 1 : 0) << stC.lPercent;
   }
   // Lap mask 1: laps 0, 32, 64 only.
   for (const int iLap : {0, 1, 31, 32, 64, 65}) {
     int32_t lMask = 1;
     stCar stTheCar{};
-    g_a_ucPendingLapCounter[0] = static_cast<uint8_t>(iLap);
+    g_a_stTimingRecord[0].ucLapCounter = static_cast<uint8_t>(iLap);
     stTriggerContext stContext{};
     stContext.p_stCar = &stTheCar;
     stEventAction a_stNodes[3] = {{fn_p_stActionIfLap, &lMask, &a_stNodes[1]},
                                   {fn_p_stActionBeginCond, nullptr, &a_stNodes[2]},
-                                  {fn_p_stActionChronoInter, nullptr, nullptr}};
-    std::memset(g_a_lPendingActionCalls, 0, sizeof g_a_lPendingActionCalls);
+                                  {fn_p_stMarkerB, nullptr, nullptr}};
+    std::memset(g_a_lMarkerCalls, 0, sizeof g_a_lMarkerCalls);
     fn_vRunEventList(a_stNodes, &stContext);
-    EXPECT_EQ(g_a_lPendingActionCalls[C_lPendingChronoInter], iLap % 32 == 0 ? 1 : 0) << iLap;
+    EXPECT_EQ(g_a_lMarkerCalls[1], iLap % 32 == 0 ? 1 : 0) << iLap;
   }
 }
 
@@ -222,23 +236,24 @@ TEST_F(EventsTest, MacrosActivateReplaceSwapAndRun) {
 }
 
 TEST_F(EventsTest, ReplayRunsOnlyTheFirstCameraView) {
-  stEventAction a_stNodes[4] = {{fn_p_stActionChronoLap, nullptr, &a_stNodes[1]},
+  stEventAction a_stNodes[4] = {{fn_p_stMarkerA, nullptr, &a_stNodes[1]},
                                 {fn_p_stActionCameraView, nullptr, &a_stNodes[2]},
-                                {fn_p_stActionChronoInter, nullptr, &a_stNodes[3]},
+                                {fn_p_stMarkerB, nullptr, &a_stNodes[3]},
                                 {fn_p_stActionCameraView, nullptr, nullptr}};
+  std::memset(g_a_lMarkerCalls, 0, sizeof g_a_lMarkerCalls);
   g_ucReplayPlaying = 1;
   fn_vRunEventList(a_stNodes, nullptr);
   EXPECT_EQ(g_a_lPendingActionCalls[C_lPendingCameraView], 1);
-  EXPECT_EQ(g_a_lPendingActionCalls[C_lPendingChronoLap], 0);
+  EXPECT_EQ(g_a_lMarkerCalls[0], 0);
   // A list without a camera action runs nothing.
-  stEventAction stNoCamera{fn_p_stActionChronoInter, nullptr, nullptr};
+  stEventAction stNoCamera{fn_p_stMarkerB, nullptr, nullptr};
   fn_vRunEventList(&stNoCamera, nullptr);
   g_ucReplayPlaying = 0;
-  EXPECT_EQ(g_a_lPendingActionCalls[C_lPendingChronoInter], 0);
+  EXPECT_EQ(g_a_lMarkerCalls[1], 0);
   fn_vRunEventList(a_stNodes, nullptr);
   EXPECT_EQ(g_a_lPendingActionCalls[C_lPendingCameraView], 3);
-  EXPECT_EQ(g_a_lPendingActionCalls[C_lPendingChronoLap], 1);
-  EXPECT_EQ(g_a_lPendingActionCalls[C_lPendingChronoInter], 1);
+  EXPECT_EQ(g_a_lMarkerCalls[0], 1);
+  EXPECT_EQ(g_a_lMarkerCalls[1], 1);
 }
 
 TEST_F(EventsTest, CarFlagsReverbAndSounds) {

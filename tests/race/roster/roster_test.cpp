@@ -6,6 +6,7 @@
 #include "race/pits.h"
 #include "race/race_pending.h"
 #include "race/roster.h"
+#include "race/timing.h"
 #include "sim/car.h"
 #include "sim/circuit.h"
 #include "sim/setup.h"
@@ -240,9 +241,32 @@ TEST_F(PlacementTest, CarStandsAboveItsStartFacingItsDirection) {
   stStartPosition stStart{};
   stStart.stPosition = {5 << 16, 6 << 16, 2 << 16};
   stStart.stDirection = {0, -(3 << 16), 1 << 16}; // facing -y, a little upwards
-  g_a_lWrongWayCounter[0] = 9;
-  const int32_t lSeats = g_lPendingSeatCount;
+  g_a_stTimingRecord[0].lWrongWayCount = 9;
+  // A two-point ideal line: only the first point lies on the grid stretch (stamp <= 500).
+  stArcPoint a_stPoints[2]{};
+  a_stPoints[0].stPosition = {40 << 16, 6 << 16, 0};
+  a_stPoints[0].uwStamp = 100;
+  a_stPoints[1].stPosition = {5 << 16, 7 << 16, 0};
+  a_stPoints[1].uwStamp = 900;
+  stArc stArc0{};
+  stArc0.p_stFirst = &a_stPoints[0];
+  stArc0.p_stLast = &a_stPoints[1];
+  stArc0.p_stNext = stArc0.p_stPrev = &stArc0;
+  g_p_stArcs = &stArc0;
+  p_stAllPoints = a_stPoints;
+  g_lNbArcs = g_lNbMainArcs = 1;
+  g_lNbArcPoints = 2;
+  g_bArcsLoaded = 1;
+  g_ax_stCars[0].lCarIndex = 0;
+  g_a_stCompetitor[0].stCursor = {};
   EXPECT_EQ(fn_lPlaceCarOnGrid(&g_ax_stCars[0], &stStart, 1), 1);
+  EXPECT_EQ(g_a_stCompetitor[0].stCursor.p_stPoint, &a_stPoints[0]); // the start form
+  EXPECT_EQ(fn_lPlaceCarOnGrid(&g_ax_stCars[0], &stStart, 0), 1);
+  EXPECT_EQ(g_a_stCompetitor[0].stCursor.p_stPoint, &a_stPoints[1]); // the nearest point
+  g_bArcsLoaded = 0;
+  g_p_stArcs = nullptr;
+  p_stAllPoints = nullptr;
+  g_lNbArcs = g_lNbMainArcs = g_lNbArcPoints = 0;
   const stMeca &m = g_ax_stCars[0].stMeca_;
   EXPECT_EQ(m.stPosition.z, 3 << 16);
   EXPECT_EQ(m.stOrientation.a_stRow[0].x, 0);
@@ -257,8 +281,7 @@ TEST_F(PlacementTest, CarStandsAboveItsStartFacingItsDirection) {
     EXPECT_EQ(w.p_stSector, &m_stSector);
     EXPECT_EQ(w.ucInContact, 0);
   }
-  EXPECT_EQ(g_lPendingSeatCount, lSeats + 1);
-  EXPECT_EQ(g_a_lWrongWayCounter[0], 0);
+  EXPECT_EQ(g_a_stTimingRecord[0].lWrongWayCount, 0);
 }
 
 TEST_F(PlacementTest, OffTheCircuitOrBeyondTheStarts) {

@@ -273,6 +273,14 @@ TEST_F(CircuitFileDeathTest, MalformedFilesAreFatalFileErrors) {
          c.stTriggers.a_stTiming[0].lLine = 2;
        },
        "TIMINGLINE"},
+      {"a fourth timing line (the lap line and two intermediates are timed)",
+       [](stWrtCircuit &c) {
+         c.stTriggers.szSetName = "LIGNES";
+         c.stTriggers.a_stLines.resize(4);
+         c.stTriggers.a_stTiming.resize(4);
+         for (int32_t i = 0; i < 4; ++i) c.stTriggers.a_stTiming[static_cast<size_t>(i)].lLine = i;
+       },
+       "TIMINGCOUNT"},
       {"more grid slots than the table", [](stWrtCircuit &c) { c.a_stGrid.resize(33); }, "GRID"},
       {"more profiles than the table",
        [](stWrtCircuit &c) {

@@ -6,7 +6,9 @@
 
 #include "circuit_fixture.h"
 #include "core/typedcodes.h"
+#include "race/classification.h"
 #include "race/race_pending.h"
+#include "race/timing.h"
 #include "sim/car.h"
 #include "sim/raytest.h"
 #include "sim/sector.h"
@@ -411,17 +413,21 @@ TEST_F(SampleCircuitTest, LapLineRunsItsListsEachWay) {
   std::memset(g_a_lPendingActionCalls, 0, sizeof g_a_lPendingActionCalls);
   g_ucReplayPlaying = 0;
   g_lNbCompetitors = 22;
+  fn_vInitRaceTiming();
+  fn_vInitClassification();
   for (stCarEventState &stS : g_a_stCarEventState) stS.lReverb = 5;
   stCar stTheCar{};
   // The lap line stands across the start straight at x = 120.
   const stVector stA = V(119.8, 1, 0.5), stB = V(120.3, 1, 0.5);
   fn_vDispatchTriggerLines(&stTheCar, &stA, &stB);
-  EXPECT_EQ(g_a_lPendingActionCalls[C_lPendingChronoLap], 1);
+  EXPECT_EQ(g_a_stClassificationEntry[0].lLaps, 0); // the lap line is timed
   EXPECT_EQ(g_a_lPendingActionCalls[C_lPendingCameraView], 1);
   EXPECT_EQ(g_a_stCarEventState[7].lReverb, 0); // the macro resets every car's reverb
+  g_a_stTimingRecord[0].lWrongWayCount = 3;
   fn_vDispatchTriggerLines(&stTheCar, &stB, &stA);
-  EXPECT_EQ(g_a_lPendingActionCalls[C_lPendingWrongWayOn], 1);
-  EXPECT_EQ(g_a_lPendingActionCalls[C_lPendingChronoLap], 1);
+  EXPECT_EQ(g_a_stTimingRecord[0].lWrongWayCount, 0); // "Wrong-Way ON" on the way back
+  EXPECT_EQ(g_a_stClassificationEntry[0].lLaps, 0);
+  g_lNbCompetitors = 0;
 }
 
 TEST_F(SampleCircuitTest, VergesBesideTheWallsCarryTheProbeFlag) {

@@ -1,4 +1,5 @@
 // Part hit tests, collision damage, the level update and the damage state word.
+#include "race/classification.h"
 #include "collisions_fixture.h"
 
 TEST_F(CollisionTest, InsideBoxXYMargins) {
@@ -68,6 +69,7 @@ TEST_F(CollisionTest, DamageHitPartsThresholdAndModes) {
 TEST_F(CollisionTest, DamagePartSides) {
   stCompetitor *C = fn_p_stAddCar({0, 0, 0}, 0, {0, 0, 0});
   fn_vCreateDamage();
+  fn_vInitClassification();
   stPartDamage *p = fn_p_stBodyPart(0, 1);
   fn_vDamagePart(C_lPartFrontPlusY, R(1), C);
   fn_vDamagePart(C_lPartFrontPlusY, R(1), C);
@@ -99,13 +101,14 @@ TEST_F(CollisionTest, LevelUpdateFromAccumulatedDamage) {
     std::memset(g_a_stCompetitor, 0, sizeof g_a_stCompetitor);
     stCompetitor *C = fn_p_stAddCar({0, 0, 0}, 0, {0, 0, 0});
     fn_vCreateDamage();
+    fn_vInitClassification();
     fn_p_stBodyPart(0, k.lPart)->rAccumulated = R(k.dAccumulated);
     fn_vUpdateCarDamage(C, 0);
     EXPECT_EQ(fn_p_stBodyPart(0, k.lPart)->lLevel, k.lLevel);
     EXPECT_EQ(fn_p_stBodyPart(0, k.lPart)->rAccumulated, 0);
     if (k.lPart == 0 && k.lLevel > 0) {
       EXPECT_EQ(C->lFailureLevel, 3);
-      EXPECT_TRUE(fn_bIsRetired(C));
+      EXPECT_EQ(g_a_stClassificationEntry[0].lState, C_lEntryOut); // retired from the classification
     }
   }
 }
@@ -113,6 +116,7 @@ TEST_F(CollisionTest, LevelUpdateFromAccumulatedDamage) {
 TEST_F(CollisionTest, HeavyHitOnTheFrontSpreadsToTheWheelAndRetires) {
   stCompetitor *C = fn_p_stAddCar({0, 0, 0}, 0, {0, 0, 0});
   fn_vCreateDamage();
+  fn_vInitClassification();
   stPartDamage *p = fn_p_stBodyPart(0, 1);
   p->rAccumulated = R(41); // above 4T = 40
   p->lHitState = C_lHitPlusY;
@@ -120,7 +124,7 @@ TEST_F(CollisionTest, HeavyHitOnTheFrontSpreadsToTheWheelAndRetires) {
   EXPECT_EQ(fn_p_stWheelPart(0, 2)->rAccumulated, R(20));
   EXPECT_EQ(fn_p_stWheelPart(0, 0)->rAccumulated, 0);
   EXPECT_EQ(C->lFailureLevel, 3);
-  EXPECT_TRUE(fn_bIsRetired(C));
+  EXPECT_EQ(g_a_stClassificationEntry[0].lState, C_lEntryOut); // retired from the classification
 }
 
 TEST_F(CollisionTest, IndestructibleAndTimeAttackNeverChangeALevel) {
