@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/debugtools.h"
+#include "sim/physics.h"
+#include "sim/simplified.h"
 #include "tests/sim/physics/physics_fixture.h"
 
 namespace {
@@ -170,6 +173,50 @@ TEST_F(ModelsTest, TheSameScriptGivesBitIdenticalStates) {
   EXPECT_EQ(szOut, a_cHash);
   // And so does the release build's, when its folder is given.
   if (const char *szRelease = std::getenv("ZARN_RELEASE_BIN")) { EXPECT_EQ(fn_szRunDrive(szRelease), a_cHash); }
+}
+
+// Slots the physics step opened and closed.
+int32_t g_a_lStarted[NB_PROFILE_RECORDS], g_a_lStopped[NB_PROFILE_RECORDS];
+void fn_vCountStart(long lSlot) { ++g_a_lStarted[lSlot + 1]; }
+long fn_lCountStop(long lSlot) {
+  ++g_a_lStopped[lSlot + 1];
+  return 0;
+}
+
+// The full step of every car runs inside profiler slot 18, opened and closed once per call.
+TEST_F(ModelsTest, PhysicsStepRunsInItsProfilerSlot) {
+  fn_vLoad(2);
+  std::fill(std::begin(g_a_lStarted), std::end(g_a_lStarted), 0);
+  std::fill(std::begin(g_a_lStopped), std::end(g_a_lStopped), 0);
+  void (*p_fnStart)(long) = g_p_fnProfilerStart;
+  long (*p_fnStop)(long) = g_p_fnProfilerStop;
+  g_p_fnProfilerStart = fn_vCountStart;
+  g_p_fnProfilerStop = fn_lCountStop;
+  for (int32_t i = 0; i < 2; ++i) fn_vStepCarMechanics(&g_a_stCompetitor[i]);
+  g_p_fnProfilerStart = p_fnStart;
+  g_p_fnProfilerStop = p_fnStop;
+  EXPECT_EQ(g_a_lStarted[C_lPhysicsProfileSlot + 1], 2);
+  EXPECT_EQ(g_a_lStopped[C_lPhysicsProfileSlot + 1], 2);
+}
+
+// A heading turned about the vertical axis: a positive angle turns it to the right (a quarter turn takes x to -y),
+// the sense in which the step prediction measures its turn.
+TEST_F(ModelsTest, HeadingRotationTurnsAboutTheVertical) {
+  struct {
+    double hx, hy, dAngle, ox, oy;
+  } a_stCases[] = {{1, 0, M_PI / 2, 0, -1},
+                   {0, 1, M_PI / 2, 1, 0},
+                   {0.6, 0.8, -M_PI / 2, -0.8, 0.6},
+                   {0.6, 0.8, M_PI, -0.6, -0.8},
+                   {1, 0, 0, 1, 0}};
+  for (const auto &c : a_stCases) {
+    const stVector stH = {fn_rFromFloat(c.hx), fn_rFromFloat(c.hy), 0};
+    stVector stOut;
+    fn_vRotateHeading(&stOut, &stH, fn_rFromFloat(c.dAngle));
+    EXPECT_NEAR(D(stOut.x), c.ox, 1e-3) << c.hx << " " << c.hy << " " << c.dAngle;
+    EXPECT_NEAR(D(stOut.y), c.oy, 1e-3) << c.hx << " " << c.hy << " " << c.dAngle;
+    EXPECT_EQ(stOut.z, 0);
+  }
 }
 
 } // namespace
