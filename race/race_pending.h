@@ -37,6 +37,9 @@ bool fn_bPlaySoundOnObject(void *p_vObject, uint32_t ulHandle, void *p_vEvent, i
 bool fn_bQueueComment(int32_t lEvent, uint8_t ucFollowUp);
 void REPLAY_fn_vAddCarEvent(int32_t lCar, int32_t lCode);
 extern uint8_t g_ucReplayPlaying;
+// The records module's default record block, filled by the circuit module's default-record reader.
+constexpr int32_t C_lDefaultRecordSize = 56;
+extern uint8_t g_a_ucDefaultRecord[C_lDefaultRecordSize];
 // The recorder's per-frame masks of cars that started a crash, respectively a hit and scrape sound (bit = 1 << car).
 extern uint32_t g_ulReplayCrashMask;
 extern uint32_t g_ulReplayScrapeMask;

@@ -11,6 +11,7 @@ tdrReal g_rReplayTimeOffset;
 uint8_t g_ucReplaySlowMotion;
 uint8_t g_aucReplayEffects[C_lNbMaxCompetitors];
 int32_t g_lPendingLastReplayEvent = -1;
+uint8_t g_a_ucDefaultRecord[C_lDefaultRecordSize];
 uint32_t g_ulReplayCrashMask = 0;
 uint32_t g_ulReplayScrapeMask = 0;
 

@@ -743,3 +743,7 @@ stObjet **fn_p_p_stReadBinaryObjectList(stKSBFFile *p_stFile, int32_t *p_lCount)
   *p_lCount = lCount;
   return a_p_stObjects;
 }
+
+void fn_vReadBinaryDefaultRecord(stKSBFFile *p_stFile) {
+  KSBF_fn_vRead(g_a_ucDefaultRecord, C_lDefaultRecordSize, p_stFile);
+}

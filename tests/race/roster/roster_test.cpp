@@ -162,7 +162,8 @@ TEST_F(RosterTest, WeatherAndLaps) {
     EXPECT_GE(g_lRaceWeather, 0);
     EXPECT_LE(g_lRaceWeather, 2);
   }
-  // 50 % of a 7-lap entry: 3 laps; the set-up pages of the player are read on the way.
+  // 50 % of a 7-lap entry: 3 laps; the set-up pages of the player are read on the way (the entry named by
+  // the driver's third text, in any case).
   fn_vReadSample(2);
   fn_vClearGrid();
   g_ucGameMode = 0;
@@ -174,7 +175,7 @@ TEST_F(RosterTest, WeatherAndLaps) {
   std::strcpy(g_a_stCircuitEntries[0].szName, "Ring");
   g_a_stCircuitEntries[0].lLaps = 7;
   g_lRaceLengthPercent = 50;
-  ASSERT_TRUE(WRT_fn_bWriteSetupFile(fn_szPath("Ring.CRS", eDataKindVoitures), {WRT_fn_stSampleSetup("car1")}));
+  ASSERT_TRUE(WRT_fn_bWriteSetupFile(fn_szPath("Ring.CRS", eDataKindVoitures), {WRT_fn_stSampleSetup("setup 1")}));
   g_lNbCompetitors = 1;
   fn_vFinishRaceSetup();
   EXPECT_EQ(g_lRaceLaps, 3);

@@ -429,3 +429,20 @@ TEST_F(CircuitFileTest, BackgroundTextureIsFoundByItsName) {
   EXPECT_EQ(stS.lBackgroundTexture, g_ax_stTextureProjects[g_lCircuitTextureProject].lFirstTexture);
   EXPECT_NE(stS.lBackgroundTexture, g_ax_stTextureProjects[stS.lBackgroundProject].lFirstTexture);
 }
+
+// The default-record reader takes exactly its 56 bytes of the stream.
+TEST_F(CircuitFileTest, DefaultRecordReaderTakesItsFiftySixBytes) {
+  {
+    stKSBFFile stFile;
+    ASSERT_TRUE(KSBF_fn_bCreateFormat("Rec.TR6", KSBF_eFormatCircuit, 1, &stFile));
+    for (uint32_t i = 0; i < 14; ++i) WRT_fn_vPutU32(&stFile, 0x01010101u * (i + 1));
+    WRT_fn_vPutU32(&stFile, 0xCAFEu);
+    KSBF_fn_vClose(&stFile);
+  }
+  stKSBFFile stFile;
+  ASSERT_EQ(KSBF_fn_lOpenFormat("Rec.TR6", KSBF_eFormatCircuit, &stFile), 0);
+  fn_vReadBinaryDefaultRecord(&stFile);
+  EXPECT_EQ(KSBF_fn_ulReadU32(&stFile), 0xCAFEu);
+  KSBF_fn_vClose(&stFile);
+  for (int32_t i = 0; i < C_lDefaultRecordSize; ++i) EXPECT_EQ(g_a_ucDefaultRecord[i], i / 4 + 1) << i;
+}
