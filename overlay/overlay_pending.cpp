@@ -1,7 +1,6 @@
-// Stand-ins for the video player and the fonts until the overlay subsystem is built:
-// no video ever plays, the cursor font is a small built-in one, and no bitmap font is
-// loaded, so the lookup finds none and drawing draws nothing. The race overlay's timing
-// services record their calls.
+// Stand-ins for the video player, the menus' cursor font and the race screens until they
+// are built: no video ever plays, the cursor font is a small built-in one, and the race
+// overlay's timing services record their calls.
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -90,10 +89,6 @@ void FNT_fn_vDrawGlyph(uint16_t *p_uwBuffer, long lPitch, long lX, long lY, cons
     }
 }
 
-int32_t FNT_fn_lFindFont(const char *) { return -1; }
-
-void FNT_fn_vDrawText(int32_t, int32_t, int32_t, const char *, int32_t) {}
-
 // ---- race overlay services of the timing and classification ----
 
 char g_szHudMessage[256];
@@ -118,12 +113,6 @@ void HAB_fn_vAddRetiredCar(int32_t lComp, int32_t lLaps) {
   g_stPendingHudCalls.lLastRetiredLaps = lLaps;
 }
 void HAB_fn_vClearRetiredList() { ++g_stPendingHudCalls.lRetiredListClears; }
-// Viewport k shows the competitor that view k follows.
-int32_t HAB_fn_lGetViewportOfCompetitor(int32_t lComp) {
-  for (int32_t lView = 0; lView < 2; ++lView)
-    if (fn_lViewFollowedCar(lView) == lComp) return lView;
-  return -1;
-}
 // Videos play nothing; the start countdown puts the lights out 3 s into the race.
 void VID_fn_vPlayVideo(const char *, int32_t) {}
 void fn_vDrawStartCountdown(int32_t) {
@@ -131,5 +120,3 @@ void fn_vDrawStartCountdown(int32_t) {
 }
 void fn_vToggleHudTimes() {}
 void fn_vRequestHudMenu() {}
-int32_t g_lOverlayLayouts = 0;
-void HAB_fn_vLayoutOverlay() { ++g_lOverlayLayouts; }

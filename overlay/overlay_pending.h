@@ -1,9 +1,11 @@
 // Services of the race overlay that the race and render code call before the overlay is built:
-// the timing panels, the retired list and the finished count of the result screens,
-// the viewport that shows a car and the on-screen message. The stand-ins in
-// overlay/overlay_pending.cpp record the calls.
+// the timing panels, the retired list and the finished count of the result screens and
+// the on-screen message. The stand-ins in overlay/overlay_pending.cpp record the calls.
+// The viewport that shows a car is the HUD elements' (overlay/hud_elements.h).
 #pragma once
 #include <cstdint>
+
+#include "overlay/hud_elements.h"
 
 int32_t HAB_fn_lQueueTimingPanels(int32_t lPanelKind, int32_t lComp);
 void HAB_fn_vShowRaceGapsIfRace(int32_t lPoint, int32_t lComp);
@@ -11,7 +13,6 @@ void HAB_fn_vShowTimeAttackSplit(int32_t lPoint, int32_t lComp);
 void HAB_fn_vCountFinishedCar();
 void HAB_fn_vAddRetiredCar(int32_t lComp, int32_t lLaps);
 void HAB_fn_vClearRetiredList();
-int32_t HAB_fn_lGetViewportOfCompetitor(int32_t lComp);
 
 // The on-screen message and the HUD flags raised by the timing.
 extern char g_szHudMessage[256];
@@ -34,7 +35,3 @@ struct stPendingHudCalls {
   int32_t lRetiredListClears;
 };
 extern stPendingHudCalls g_stPendingHudCalls;
-
-// Lays the HUD out for the viewport just selected; the stand-in counts the calls.
-void HAB_fn_vLayoutOverlay();
-extern int32_t g_lOverlayLayouts;

@@ -13,6 +13,7 @@
 #include "core/maths.h"
 #include "core/settings.h"
 #include "core/shell.h"
+#include "overlay/hud_race.h"
 #include "platform/plat_clock.h"
 #include "platform/plat_profile.h"
 #include "race/events.h"
@@ -193,6 +194,7 @@ void fn_vInitGameOnce() {
   fn_vSetDetailDefaults("Detail1.Det");
   fn_vInitEventTypes();
   fn_vClearLowKeyStates();
+  HAB_fn_vInitHud();
 }
 
 long fn_vGameThreadMain(long, char **) {

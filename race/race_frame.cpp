@@ -5,6 +5,8 @@
 #include "core/shell.h"
 #include "core/shell_util.h"
 #include "core/typedcodes.h"
+#include "overlay/hud_fade.h"
+#include "overlay/hud_race.h"
 #include "platform/plat_clock.h"
 #include "race/competitor.h"
 #include "race/game_state.h"
@@ -221,6 +223,7 @@ void fn_vSimulateRaceFrame(int32_t lReplay) {
 
 void fn_vRaceFrame() {
   const int32_t lViews = g_bSplitScreen ? 2 : 1;
+  HAB_fn_vUpdateFades(lViews);
   if (g_ucReplayState == 0) {
     fn_vCheckTypedCodesInRace();
     if ((g_ucRaceMode & 4) && g_lNetRaceStartTime == 0 && g_lRaceStartState == 0)
@@ -237,6 +240,7 @@ void fn_vRaceFrame() {
     if (g_ucReplayState == 0)
       for (int32_t v = 0; v < lViews; ++v)
         if (g_lRaceStartState != 0) fn_vDrawStartCountdown(v);
+    if (g_ucReplayState == 0) HAB_fn_vDrawRaceOverlay(lViews);
     fn_vSwapFrame();
   }
   g_bFirstRaceFrame = 0;

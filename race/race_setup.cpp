@@ -12,6 +12,7 @@
 #include "core/typedcodes.h"
 #include "menus/circuit_entry.h"
 #include "menus/menus_pending.h"
+#include "overlay/hud_race.h"
 #include "race/competitor.h"
 #include "race/events.h"
 #include "race/game_phase.h"
@@ -273,6 +274,7 @@ int32_t fn_lLoadRace(const char *szCircuitFile, int32_t, int32_t, int32_t, stCar
   char szTrack[300];
   fn_vSetFileExtension(szTrack, sizeof szTrack, szCircuitFile, "TR6");
   fn_vReadBinaryCircuit(szTrack, 0);
+  HAB_fn_vLoadRaceHud();
   fn_vInitRaceEffects();
   fn_vDrawLoadingProgress(55);
   fn_vResetElapsedTime();

@@ -9,7 +9,7 @@
 #include "core/input.h"
 #include "core/mmg.h"
 #include "core/shell.h"
-#include "overlay/overlay_pending.h"
+#include "overlay/hud_elements.h"
 #include "platform/board.h"
 #include "platform/plat_input.h"
 #include "race/race_pending.h"

@@ -59,6 +59,7 @@ bool fn_bWriteSampleTextures(const std::string &szInstall);
 bool fn_bWriteSampleCircuit(const std::string &szInstall);
 bool fn_bWriteSampleCars(const std::string &szInstall);
 bool fn_bWriteSampleSounds(const std::string &szInstall);
+bool fn_bWriteSampleHud(const std::string &szInstall);
 
 int main(int argc, char **argv) {
   for (int i = 1; i < argc; ++i) {
@@ -94,6 +95,7 @@ int main(int argc, char **argv) {
       {"circuit", fn_bWriteSampleCircuit},
       {"cars", fn_bWriteSampleCars},
       {"sounds", fn_bWriteSampleSounds},
+      {"HUD", fn_bWriteSampleHud},
       {"stamp file", fn_bWriteStamp},
   };
   for (const auto &stStep : a_stSteps)

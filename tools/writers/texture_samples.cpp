@@ -9,6 +9,7 @@
 #include "render/palette.h"
 #include "render/tex_memory.h"
 #include "render/tex_project.h"
+#include "tools/writers/hud_font.h"
 
 namespace {
 
@@ -114,59 +115,31 @@ stWrtTextureProject WRT_fn_stSampleCarTextures() {
   return st;
 }
 
-// Glyph cell of the overlay font: 16 x 16 texels, 16 per row, from code 32.
-static void fn_vGlyphCell(int iCode, int *p_iX, int *p_iY) {
-  *p_iX = ((iCode - 32) % 16) * 16;
-  *p_iY = ((iCode - 32) / 16) * 16;
-}
-
 stWrtTextureProject WRT_fn_stSampleOverlayProject() {
   stWrtTextureProject st;
   st.szName = "habiz9";
   tdaWrtPalette aPal{};
-  fn_vSetEntry(aPal, 1, 255, 255, 255);
+  // Entry 0 is the HUD's key colour: the blank around the glyphs is never drawn.
+  fn_vSetEntry(aPal, C_ucSampleKeyEntry, 255, 0, 255);
+  fn_vSetEntry(aPal, C_ucSampleInkEntry, 255, 255, 255);
   fn_vSetEntry(aPal, 2, 255, 200, 0);
   fn_vSetEntry(aPal, 3, 0, 0, 0);
   st.a_aPalettes.push_back(aPal);
-  stWrtTexturePage stPage = WRT_fn_stMakePage8(0);
-  // Each printable code gets a procedural mark: a frame whose inner bars follow its bits.
-  for (int iCode = 33; iCode < 128; iCode++) {
-    int x0, y0;
-    fn_vGlyphCell(iCode, &x0, &y0);
-    for (int y = 2; y < 14; y++)
-      for (int x = 3; x < 12; x++) {
-        bool bEdge = y == 2 || y == 13 || x == 3 || x == 11;
-        bool bBar = ((iCode >> ((y - 3) / 2 % 7)) & 1) && x > 4 && x < 10 && y % 2 == 0;
-        if (bEdge || bBar) WRT_fn_vSetTexel8(stPage, x0 + x, y0 + y, 1);
-      }
-  }
+  stWrtTexturePage stPage = WRT_fn_stMakePage8(C_ucSampleKeyEntry);
+  WRT_fn_vDrawSampleGlyphs(stPage);
   // Lower half: panels of the race screens.
   for (int y = 128; y < 256; y++)
     for (int x = 0; x < 256; x++) WRT_fn_vSetTexel8(stPage, x, y, (x < 4 || y < 132 || x > 251 || y > 251) ? 2 : 3);
+  // The whole page is one texture: glyphs address it by texels.
+  stWrtTextureRect stWhole;
+  stWhole.ulX1 = 255;
+  stWhole.ulY1 = 255;
+  stPage.a_stRects.push_back(stWhole);
   st.a_stPages.push_back(stPage);
   return st;
 }
 
-stWrtBankFont WRT_fn_stSampleOverlayFont() {
-  stWrtBankFont st;
-  st.szName = "typo018";
-  st.szPage = "habiz9.PAG";
-  for (int iCode = 32; iCode < 128; iCode++) {
-    int x0, y0;
-    fn_vGlyphCell(iCode, &x0, &y0);
-    stWrtBankGlyph stGlyph;
-    // The blank is stored as the at sign.
-    stGlyph.ucCode = (uint8_t)(iCode == 32 ? 64 : iCode);
-    if (iCode == 64) continue;
-    stGlyph.ulTexture = 0;
-    stGlyph.ulX0 = (uint32_t)x0;
-    stGlyph.ulY0 = (uint32_t)y0;
-    stGlyph.ulX1 = (uint32_t)x0 + 13;
-    stGlyph.ulY1 = (uint32_t)y0 + 15;
-    st.a_stGlyphs.push_back(stGlyph);
-  }
-  return st;
-}
+stWrtBankFont WRT_fn_stSampleOverlayFont() { return WRT_fn_a_stSampleHudFonts()[0]; }
 
 static uint16_t fn_uwLoadingPixel(int32_t x, int32_t y) {
   // A dusk sky over a dark horizon band.
@@ -184,7 +157,7 @@ static uint16_t fn_uwFlamePixel(int32_t x, int32_t y) {
 }
 
 bool WRT_fn_bWriteSampleTextureFiles() {
-  if (!WRT_fn_bWriteTextureBank("Habilage.BP3", {WRT_fn_stSampleOverlayProject()}, {WRT_fn_stSampleOverlayFont()}))
+  if (!WRT_fn_bWriteTextureBank("Habilage.BP3", {WRT_fn_stSampleOverlayProject()}, WRT_fn_a_stSampleHudFonts()))
     return false;
   if (!WRT_fn_bWriteLoadingPictures(WRT_fn_stMakePicture565(256, 16, fn_uwGaugePixel),
                                     WRT_fn_stMakePicture565(640, 480, fn_uwLoadingPixel)))

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/shell.h"
-#include "overlay/overlay_pending.h"
+#include "overlay/hud_elements.h"
 #include "platform/board.h"
 #include "platform/plat_input.h"
 #include "projection_fixture.h"
@@ -94,11 +94,12 @@ TEST_F(Viewports, CarLevelOfDetailDistances) {
 }
 
 TEST_F(Viewports, SelectingTheCurrentViewportAgainChangesNothingUntilItIsStale) {
-  const int32_t lLayouts = g_lOverlayLayouts;
+  // Every full selection lays the HUD out again in the selected viewport.
   g_lWindowLeft = 999;
+  g_a_stHudViewports[0].lLeft = 999;
   fn_vSelectViewport(0);
   EXPECT_EQ(g_lWindowLeft, 999);
-  EXPECT_EQ(g_lOverlayLayouts, lLayouts);
+  EXPECT_EQ(g_a_stHudViewports[0].lLeft, 999);
   // Each of these marks the projection state stale; the same id is then fully reselected.
   const std::vector<void (*)()> v_p_fnChanges = {
       [] { fn_vSetFieldOfView(110000, 0); }, [] { fn_vSetNearDistance(C_rOne, 0); },
@@ -106,12 +107,13 @@ TEST_F(Viewports, SelectingTheCurrentViewportAgainChangesNothingUntilItIsStale) 
       [] { fn_vSetViewportProjection(0, 0, 0, 639, 479); }};
   for (auto p_fn : v_p_fnChanges) {
     g_lWindowLeft = 999;
+    g_a_stHudViewports[0].lLeft = 999;
     p_fn();
     fn_vSelectViewport(0);
     EXPECT_EQ(g_lWindowLeft, 0);
     EXPECT_EQ(g_lCurrentViewport, 0);
+    EXPECT_EQ(g_a_stHudViewports[0].lLeft, 0);
   }
-  EXPECT_EQ(g_lOverlayLayouts, lLayouts + 5);
 }
 
 TEST_F(Viewports, FieldOfViewAndNearDistanceRebuildTheTables) {

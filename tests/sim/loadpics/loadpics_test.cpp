@@ -167,8 +167,9 @@ TEST_F(LoadPictures, SampleTexturesAreReadable) {
   ASSERT_TRUE(WRT_fn_bWriteSampleTextureFiles());
   fn_vReadTexturePagesAndFonts("Habilage", 2);
   EXPECT_EQ(g_lNbTextureProjects, 1);
-  ASSERT_EQ(g_lNbBankFonts, 1);
+  ASSERT_EQ(g_lNbBankFonts, 2);
   EXPECT_STREQ(g_a_szBankFontNames[0], "typo018");
+  EXPECT_STREQ(g_a_szBankFontNames[1], "typo012");
   fn_vReadLoadingImage();
   EXPECT_EQ(g_Jauge.lWidth, 256);
   fn_vReadTextGameImages();

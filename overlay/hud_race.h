@@ -1,0 +1,12 @@
+// What the game flow calls of the HUD: start-up, race load and the race frame's steps.
+#pragma once
+#include <cstdint>
+
+// Once at start-up: the bank's font reader and the overlay actions' handlers.
+void HAB_fn_vInitHud();
+// Race load: the HUD bank (page and fonts), the overlay elements, the display flags and
+// the overlay actions.
+void HAB_fn_vLoadRaceHud();
+// Race frame, before the swap: the overlay actions of each human view (only while the
+// race runs), drawn in the HUD's render state; the 3D state is put back afterwards.
+void HAB_fn_vDrawRaceOverlay(int32_t lViews);

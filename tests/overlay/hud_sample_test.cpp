@@ -1,0 +1,74 @@
+// The sample installation's HUD: every line of its text form becomes an element, every
+// text can be printed with its font, and the overlay actions load for one and two players.
+#include "hud_fixture.h"
+
+#include <sstream>
+
+#include "core/shell.h"
+#include "core/typedcodes.h"
+#include "tools/writers/hud_samples.h"
+
+namespace {
+
+using HudSample = HudTest;
+
+TEST_F(HudSample, EveryScriptLineIsAnElementWithPrintableText) {
+  fn_vLoadSampleFonts();
+  ASSERT_TRUE(WRT_fn_bWriteSampleHud(m_szInstall));
+  // Lines of each kind in the full-screen section.
+  std::istringstream xIn(WRT_fn_szSampleHudScript());
+  std::string szLine;
+  int32_t a_lLines[5] = {};
+  const char *a_szKeywords[5] = {"fade ", "frame ", "focabox ", "winclip ", "xstring "};
+  while (std::getline(xIn, szLine) && szLine != "[stop]")
+    for (int k = 0; k < 5; ++k) a_lLines[k] += szLine.rfind(a_szKeywords[k], 0) == 0 ? 1 : 0;
+  HAB_fn_vLoadOverlay();
+  HAB_fn_vSetViewports(0, 0, 639, 479);
+  HAB_fn_vPlaceAllTexts();
+  EXPECT_EQ(g_lNbHudFades, a_lLines[0]);
+  EXPECT_EQ(g_lNbHudFrames, a_lLines[1]);
+  EXPECT_EQ(g_lNbHudBoxes, a_lLines[2]);
+  EXPECT_EQ(g_lNbHudClips, a_lLines[3]);
+  EXPECT_EQ(g_lNbHudTexts, a_lLines[4]);
+  EXPECT_GE(g_lNbHudTexts, 40);
+  EXPECT_GE(HAB_fn_lFindBox("Box_StartUp_Box"), 0);
+  EXPECT_GE(HAB_fn_lFindText("Xst_Cockpit_RmLapTime"), 0);
+  EXPECT_GE(HAB_fn_lFindText("Xst_Foca_Name1"), 0);
+  EXPECT_STREQ(HAB_fn_szGetTextBuffer(HAB_fn_lFindText("Xst_StartUp_StartingGrid"), 0), "STARTING GRID");
+  // Every character the screens print has a glyph in every font: texts, and the formats.
+  std::string szPrinted = "0123456789:.'\"+-()/ hmnsKmHMpLAPSapMiles Img/Sec=Frames=Corvanta";
+  for (int32_t i = 0; i < g_lNbHudTexts; ++i) szPrinted += g_a_a_stHudTexts[0][i].szText;
+  for (int32_t f = 0; f < g_lFontCount; ++f)
+    for (char c : szPrinted)
+      EXPECT_NE(FNT_fn_p_stGetFontGlyph(&g_p_stFonts[f], (uint8_t)c), nullptr)
+          << g_a_szFontNames[f] << " '" << c << "'";
+  // Texts lie inside the screen.
+  for (int32_t i = 0; i < g_lNbHudTexts; ++i) {
+    int32_t lX, lY;
+    HAB_fn_lGetTextPosition(i, 0, &lX, &lY);
+    EXPECT_TRUE(lX >= 0 && lX < 640 && lY >= 0 && lY < 480) << g_a_szHudTextNames[i] << " " << lX << "," << lY;
+  }
+}
+
+TEST_F(HudSample, OverlayActionsForOneAndTwoPlayers) {
+  fn_vLoadSampleFonts();
+  ASSERT_TRUE(WRT_fn_bWriteSampleHud(m_szInstall));
+  HAB_fn_vInitOverlayActions();
+  g_ulRaceOptions = 0;
+  for (uint8_t ucMode : {0, 1}) {
+    g_ucRaceMode = ucMode;
+    HAB_fn_vLoadOverlayActions();
+    EXPECT_EQ(g_lNbActionPlayers, ucMode + 1);
+    EXPECT_EQ(g_lHighestOverlayAction, 4);
+    for (int a = 0; a <= 4; ++a) EXPECT_TRUE(g_a_bActionPresent[a]) << a;
+    EXPECT_EQ(g_a_lNbKeyGroups[0], 3);
+    EXPECT_EQ(g_a_lNbKeyGroups[1], ucMode == 1 ? 3 : 0);
+    EXPECT_EQ(g_a_lActionX[0], 556);
+    EXPECT_EQ(g_a_lActionY[0], 472);
+    EXPECT_EQ(g_a_stHabActions[0].lSize, 0);
+    EXPECT_EQ(g_lFrameRateCaptionY, 470);
+  }
+  g_ucRaceMode = 0;
+}
+
+} // namespace
