@@ -31,6 +31,8 @@ trap 'rm -rf "$TEST_TMP"' EXIT
   export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
   export ZARN_BACKEND=headless
+  # The release build's programs, when built, must give the same races as the test build's.
+  if [ "${ZARN_QUICK:-0}" != 1 ]; then export ZARN_RELEASE_BIN=$PWD/build/release-check/bin; fi
   cd "$BUILD"
   ctest --output-on-failure -j "$JOBS" "$@"
 )

@@ -15,6 +15,7 @@
 #include "core/typedcodes.h"
 #include "overlay/font.h"
 #include "platform/plat_clock.h"
+#include "platform/plat_path.h"
 #include "race/race_pending.h"
 #include "sim/damage_services.h"
 #include "render/machines/pc/voodoo/glide_device.h"
@@ -342,6 +343,44 @@ int32_t HAB_fn_lLongToDecimal(int32_t lValue, char *szOut) {
 
 int32_t HAB_fn_lDoNothing(int32_t lValue) { return lValue; }
 
+int32_t HAB_fn_lCollectDetFontNames(const char *szName) {
+  char szPath[PLT_C_ulMaxPath];
+  std::snprintf(szPath, sizeof szPath, "%sZ9Data\\Scripts\\%s.DET", g_szInstallDir, szName);
+  FILE *p_x = PLT_fn_p_xOpenFile(szPath, "rb");
+  if (p_x == nullptr) fn_vFatalError("FILEIO", "OPEN", szPath);
+  auto fn_vAdd = [](const char *szFont) {
+    if (std::strcmp(szFont, "nulle") == 0 || g_lFontCount >= C_lNbMaxFonts) return;
+    for (int32_t i = 0; i < g_lFontCount; ++i)
+      if (std::strcmp(g_a_szFontNames[i], szFont) == 0) return;
+    std::snprintf(g_a_szFontNames[g_lFontCount++], C_lFontNameLength, "%s", szFont);
+  };
+  char a_szLines[5][C_lLineSize];
+  for (;;) {
+    if (std::fgets(a_szLines[0], C_lLineSize, p_x) == nullptr) break;
+    a_szLines[0][std::strcspn(a_szLines[0], "\r\n")] = 0;
+    if (std::strcmp(a_szLines[0], C_szHabiEndLine) == 0) break;
+    for (int32_t k = 1; k < 5; ++k) {
+      if (std::fgets(a_szLines[k], C_lLineSize, p_x) == nullptr) {
+        std::fclose(p_x);
+        fn_vFatalError("FILEIO", "READ", szPath);
+      }
+      a_szLines[k][std::strcspn(a_szLines[k], "\r\n")] = 0;
+    }
+    char szFont[C_lLineSize];
+    int32_t lLen = (int32_t)sizeof szFont;
+    if (HAB_fn_lGetWord(a_szLines[0], 3, szFont, &lLen) >= 0) fn_vAdd(szFont);
+    bool bAfterTypo = false;
+    for (int32_t n = 0;; ++n) {
+      lLen = (int32_t)sizeof szFont;
+      if (HAB_fn_lGetWord(a_szLines[3], n, szFont, &lLen) < 0) break;
+      if (bAfterTypo) fn_vAdd(szFont);
+      bAfterTypo = std::strcmp(szFont, "typo") == 0;
+    }
+  }
+  std::fclose(p_x);
+  return g_lFontCount;
+}
+
 // ---- reading ----
 
 int32_t HAB_fn_lReadOverlayActionLines(const char *p_cBuffer, size_t ulSize) {
@@ -515,7 +554,7 @@ void HAB_fn_vBindActionFont(int32_t lAction) {
   g_a_p_stActionFont[lAction] = nullptr;
   if (st.szFont[0] != 0 && std::strcmp(st.szFont, "nulle") != 0) {
     const int32_t lFont = FNT_fn_lGetFontIndex(st.szFont);
-    // Mend: a font missing from the table binds no font (it used to point past the table).
+    // Mend: a font missing from the table binds no font rather than one past the table.
     g_a_p_stActionFont[lAction] = lFont >= 0 && lFont < g_lFontCount ? &g_p_stFonts[lFont] : nullptr;
   }
   g_a_lActionFontSize[lAction] = st.lSize;

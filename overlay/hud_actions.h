@@ -116,6 +116,9 @@ int32_t HAB_fn_lGetWord(const char *szString, int32_t lN, char *szOut, int32_t *
 int32_t HAB_fn_lFindCharFrom(const char *szString, char c, int32_t lStart, int32_t lMode);
 int32_t HAB_fn_lLongToDecimal(int32_t lValue, char *szOut);
 int32_t HAB_fn_lDoNothing(int32_t lValue);
+// Authoring path: adds the font names of the definition text file "<name>.DET" (in the
+// text scripts folder) to the font-name table; returns the number of names.
+int32_t HAB_fn_lCollectDetFontNames(const char *szName);
 const char *HAB_fn_szNextField(const char *p_cLine, const char *p_cEnd);
 // Handlers.
 void HAB_fn_vSetupVersionAction(int32_t lAction);

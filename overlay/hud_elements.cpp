@@ -120,7 +120,9 @@ int32_t fn_lCheckIndex(stKSBFFile *p_stFile, int32_t lIndex, int32_t lCount, int
   return lIndex;
 }
 
-void fn_vReadFadesBinary(stKSBFFile *p_stFile) {
+} // namespace
+
+void HAB_fn_vReadFadesBinary(stKSBFFile *p_stFile) {
   const int32_t n = fn_lReadCount(p_stFile, C_lNbMaxHudFades);
   for (int32_t i = 0; i < n; ++i) {
     fn_vReadName(p_stFile, g_a_szHudFadeNames[i]);
@@ -140,7 +142,7 @@ void fn_vReadFadesBinary(stKSBFFile *p_stFile) {
   g_lNbHudFades = n;
 }
 
-void fn_vReadFramesBinary(stKSBFFile *p_stFile) {
+void HAB_fn_vReadFramesBinary(stKSBFFile *p_stFile) {
   const int32_t n = fn_lReadCount(p_stFile, C_lNbMaxHudFrames);
   for (int32_t i = 0; i < n; ++i) {
     fn_vReadName(p_stFile, g_a_szHudFrameNames[i]);
@@ -156,7 +158,7 @@ void fn_vReadFramesBinary(stKSBFFile *p_stFile) {
   g_lNbHudFrames = n;
 }
 
-void fn_vReadBoxesBinary(stKSBFFile *p_stFile) {
+void HAB_fn_vReadBoxesBinary(stKSBFFile *p_stFile) {
   const int32_t n = fn_lReadCount(p_stFile, C_lNbMaxHudBoxes);
   for (int32_t i = 0; i < n; ++i) {
     fn_vReadName(p_stFile, g_a_szHudBoxNames[i]);
@@ -168,7 +170,7 @@ void fn_vReadBoxesBinary(stKSBFFile *p_stFile) {
   g_lNbHudBoxes = n;
 }
 
-void fn_vReadClipsBinary(stKSBFFile *p_stFile) {
+void HAB_fn_vReadClipsBinary(stKSBFFile *p_stFile) {
   const int32_t n = fn_lReadCount(p_stFile, C_lNbMaxHudClips);
   for (int32_t i = 0; i < n; ++i) {
     fn_vReadName(p_stFile, g_a_szHudClipNames[i]);
@@ -181,7 +183,7 @@ void fn_vReadClipsBinary(stKSBFFile *p_stFile) {
   g_lNbHudClips = n;
 }
 
-void fn_vReadTextRecord(stKSBFFile *p_stFile, stHudText *p_st) {
+void HAB_fn_vReadTextRecord(stKSBFFile *p_stFile, stHudText *p_st) {
   p_st->stX = fn_stReadCoord(p_stFile);
   p_st->stY = fn_stReadCoord(p_stFile);
   p_st->lAlignment = fn_lReadI32(p_stFile);
@@ -193,16 +195,18 @@ void fn_vReadTextRecord(stKSBFFile *p_stFile, stHudText *p_st) {
   p_st->lFrame = fn_lCheckIndex(p_stFile, fn_lReadI32(p_stFile), g_lNbHudFrames, -1);
 }
 
-void fn_vReadTextsBinary(stKSBFFile *p_stFile) {
+void HAB_fn_vReadTextsBinary(stKSBFFile *p_stFile) {
   const int32_t n = fn_lReadCount(p_stFile, C_lNbMaxHudTexts);
   for (int32_t i = 0; i < n; ++i) {
     fn_vReadName(p_stFile, g_a_szHudTextNames[i]);
     stHudText st{};
-    fn_vReadTextRecord(p_stFile, &st);
+    HAB_fn_vReadTextRecord(p_stFile, &st);
     for (auto &a_st : g_a_a_stHudTexts) a_st[i] = st;
   }
   g_lNbHudTexts = n;
 }
+
+namespace {
 
 // ---- text form ----
 
@@ -265,11 +269,11 @@ void HAB_fn_vReadOverlayBinary() {
   stKSBFFile stFile;
   if (KSBF_fn_lOpenFormat(C_szOverlayFile, KSBF_eFormatHud, &stFile) == -1)
     fn_vFatalError("FILEIO", "OPEN", C_szOverlayFile);
-  fn_vReadFadesBinary(&stFile);
-  fn_vReadFramesBinary(&stFile);
-  fn_vReadBoxesBinary(&stFile);
-  fn_vReadClipsBinary(&stFile);
-  fn_vReadTextsBinary(&stFile);
+  HAB_fn_vReadFadesBinary(&stFile);
+  HAB_fn_vReadFramesBinary(&stFile);
+  HAB_fn_vReadBoxesBinary(&stFile);
+  HAB_fn_vReadClipsBinary(&stFile);
+  HAB_fn_vReadTextsBinary(&stFile);
   KSBF_fn_vClose(&stFile);
 }
 

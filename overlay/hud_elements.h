@@ -88,6 +88,14 @@ extern char g_szHudScratchText[C_lHudScratchSize];
 // Loading and layout.
 void HAB_fn_vLoadOverlay();
 void HAB_fn_vReadOverlayBinary();
+// The five tables in file order, each reader filling its kind in both viewports.
+struct stKSBFFile;
+void HAB_fn_vReadFadesBinary(stKSBFFile *p_stFile);
+void HAB_fn_vReadFramesBinary(stKSBFFile *p_stFile);
+void HAB_fn_vReadBoxesBinary(stKSBFFile *p_stFile);
+void HAB_fn_vReadClipsBinary(stKSBFFile *p_stFile);
+void HAB_fn_vReadTextsBinary(stKSBFFile *p_stFile);
+void HAB_fn_vReadTextRecord(stKSBFFile *p_stFile, stHudText *p_stText);
 void HAB_fn_vLayoutOverlay();
 void HAB_fn_vSetViewports(int32_t lLeft, int32_t lTop, int32_t lRight, int32_t lBottom);
 void HAB_fn_vSetViewportRect(int32_t lViewport, int32_t lLeft, int32_t lTop, int32_t lRight, int32_t lBottom);
@@ -137,5 +145,4 @@ int32_t HAB_fn_lProtectQuotedText(char *szLine);
 int32_t HAB_fn_lStripBrackets(char *szWord);
 void HAB_fn_vReplaceChar(char *szText, char cFrom, char cTo);
 int32_t HAB_fn_lCollectFontNames(const char *szScript);
-struct stKSBFFile;
 void HAB_fn_vWriteFadesBinary(stKSBFFile *p_stFile);

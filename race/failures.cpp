@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "platform/plat_clock.h"
 #include "race/classification.h"
 #include "race/race_pending.h"
+#include "race/race_state.h"
 #include "sim/car.h"
 #include "sim/damage.h"
 #include "sim/damage_services.h"
@@ -170,7 +170,9 @@ void fn_vInitMechanicalFailures() {
   for (int32_t i = 0; i < g_lNbCompetitors && i < C_lNbMaxCompetitors; ++i)
     fn_vInitCompetitorReliability(&g_a_stCompetitor[i]);
   g_rNextFailureRoll = C_rFailureRollPeriod;
-  fn_vSeedFailureRandom(PLT_fn_ulGetMilliseconds());
+  // Mend: every generator of a race starts from the race seed, so a race repeats from it
+  // (the game draws that seed from the clock).
+  fn_vSeedFailureRandom(g_ulRaceSeed);
 }
 
 void fn_vRollMechanicalFailures() {

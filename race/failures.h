@@ -33,8 +33,8 @@ extern int32_t g_lWearSetting;
 // Race time of the next roll.
 extern tdrReal g_rNextFailureRoll;
 
-// Every competitor's reliability, the first roll at 10 s, the draws seeded from the
-// millisecond clock (the competitors' creation calls it).
+// Every competitor's reliability, the first roll at 10 s, the draws seeded from the race
+// seed (the competitors' creation calls it).
 void fn_vInitMechanicalFailures();
 // Clears the wheel fault bytes, sets every rate from the reliability, clears the
 // accumulators and flags.

@@ -13,6 +13,7 @@
 #include "platform/plat_profile.h"
 #include "race/competitor.h"
 #include "race/game_thread.h"
+#include "race/player_setups.h"
 #include "race/race_frame.h"
 #include "race/race_end.h"
 #include "race/race_pending.h"
@@ -135,6 +136,8 @@ void fn_vLoadMenus() {
   if (g_bFirstMenuPass) {
     fn_vMarkTextureMemory();
     g_bFirstMenuPass = false;
+  } else {
+    fn_vRefreshSetupWheelTable();
   }
   // The intro picture stays until 60 s have passed or Space is down; a headless run
   // has no one to press it.

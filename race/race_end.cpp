@@ -14,6 +14,7 @@
 #include "race/game_phase.h"
 #include "race/game_state.h"
 #include "race/race_frame.h"
+#include "race/race_ops.h"
 #include "race/race_pending.h"
 #include "race/classification.h"
 #include "race/race_setup.h"

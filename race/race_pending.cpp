@@ -28,8 +28,6 @@
 #include "sim/physics_race.h"
 #include "sim/physics_util.h"
 
-int32_t g_lPendingTyreSetCalls;
-void fn_vInitTyreSets(int32_t, int32_t) { ++g_lPendingTyreSetCalls; }
 bool fn_bPitSpeedLimitApplies(const stCompetitor *) { return false; }
 
 // ---- views ----
@@ -149,10 +147,6 @@ int32_t fn_lRequestCameraSet(int32_t lSet) {
   g_lCameraSet = lSet;
   return 1;
 }
-
-// ---- records and ghosts ----
-
-void fn_vAccumulateLapTimes() {}
 
 // ---- computer drivers, pits, menus ----
 

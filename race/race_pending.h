@@ -21,9 +21,6 @@ struct stCar;
 struct stRosterDriver;
 struct stStartPosition;
 
-// Tyre sets of a player at race set-up.
-void fn_vInitTyreSets(int32_t lWithReset, int32_t lPlayer);
-extern int32_t g_lPendingTyreSetCalls;
 // Pit-lane speed limit in force for the car (the physics step's limit test).
 bool fn_bPitSpeedLimitApplies(const stCompetitor *p_stComp);
 
@@ -147,9 +144,6 @@ void fn_vSkipBufferSwaps(int32_t lCount);
 int32_t fn_lCurrentCameraSet();
 int32_t fn_lRequestCameraSet(int32_t lSet);
 extern int32_t g_a_lViewCar[2];
-
-// Lap times kept for the ghosts of the next race.
-void fn_vAccumulateLapTimes();
 
 // Computer drivers: their start, the decision callback, the trajectory display.
 void fn_vPrepareComputerDriversStart();

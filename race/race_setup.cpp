@@ -18,6 +18,7 @@
 #include "race/game_phase.h"
 #include "race/game_state.h"
 #include "race/game_thread.h"
+#include "race/player_setups.h"
 #include "race/race_end.h"
 #include "race/race_frame.h"
 #include "race/race_pending.h"
@@ -208,6 +209,7 @@ void fn_vCreateCompetitors() {
     for (stWheel &w : m.ax_stWheel) w.rPenetration = 0;
     if (!(c.ulFlags & C_ulCompGhost)) fn_vPlaceCompetitorOnGrid(&c);
   }
+  fn_vApplyPlayerSetups();
   fn_vCreateAllCarDamage();
   fn_vInitMechanicalFailures();
 }

@@ -8,6 +8,7 @@
 #include "core/ksbf.h"
 #include "core/shell_util.h"
 #include "race/race_pending.h"
+#include "race/player_setups.h"
 #include "race/roster.h"
 #include "sim/car.h"
 #include "sim/object3d.h"

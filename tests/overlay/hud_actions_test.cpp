@@ -244,6 +244,26 @@ TEST_F(HudActions, FrameRateCaptions) {
   }
 }
 
+TEST_F(HudActions, FontNamesOfTheDefinitionText) {
+  std::snprintf(g_szInstallDir, sizeof g_szInstallDir, "%s/", m_szInstall.c_str());
+  const std::string szPath = m_szInstall + "/Z9Data/Scripts/";
+  ASSERT_TRUE(WRT_fn_bWriteFileBytes(szPath + "Habilage.DET", [] {
+    const std::string sz = "0 0 0 typo018 0 0 -1 0 1 1\n0\n-\nx typo typo012 y typo typo018\n/0\n"
+                           "1 13 1 nulle 0 0 -1 0 1 1\n0\n-\ntypo big\n/0\nFin Habillage\n";
+    return std::vector<uint8_t>(sz.begin(), sz.end());
+  }()));
+  EXPECT_EQ(HAB_fn_lCollectDetFontNames("Habilage"), 3);
+  EXPECT_STREQ(g_a_szFontNames[0], "typo018");
+  EXPECT_STREQ(g_a_szFontNames[1], "typo012");
+  EXPECT_STREQ(g_a_szFontNames[2], "big");
+  ASSERT_TRUE(WRT_fn_bWriteFileBytes(szPath + "Cut.DET", [] {
+    const std::string sz = "0 0 0 typo018 0 0 -1 0 1 1\n0\n";
+    return std::vector<uint8_t>(sz.begin(), sz.end());
+  }()));
+  EXPECT_EXIT(HAB_fn_lCollectDetFontNames("Cut"), ::testing::ExitedWithCode(255), "FILEIO READ");
+  EXPECT_EXIT(HAB_fn_lCollectDetFontNames("Missing"), ::testing::ExitedWithCode(255), "FILEIO OPEN");
+}
+
 TEST_F(HudActions, TextHelpers) {
   char sz[8];
   int32_t lLen = sizeof sz;

@@ -61,8 +61,11 @@ struct stRaceOptions {
 };
 
 bool fn_bParse(int argc, char **argv, stRaceOptions *p_stO) {
-  if (argc < 2) return false;
-  p_stO->szInstall = argv[1];
+  if (argc < 2 || argv[1][0] == '-') return false;
+  // The game runs inside the installation, so its folder must not depend on where we started.
+  std::error_code xError;
+  p_stO->szInstall = std::filesystem::absolute(argv[1], xError).lexically_normal().string();
+  if (xError) p_stO->szInstall = argv[1];
   for (int i = 2; i < argc; ++i) {
     const std::string s = argv[i];
     const bool bValue = i + 1 < argc;

@@ -226,4 +226,21 @@ TEST(HeadlessRace, TwentyOneComputersAndAScriptedHumanRunFromLaunchToResults) {
   }
 }
 
+// The race program runs inside the installation: a relative installation path still
+// reaches the settings it writes, and nothing is written beside or inside it.
+TEST(HeadlessRace, TheRaceProgramTakesItsSettingsWithARelativeInstallation) {
+  ASSERT_FALSE(fn_szSample().empty());
+  const std::filesystem::path xSample(fn_szSample());
+  const std::string szCommand = "cd \"" + xSample.parent_path().string() + "\" && \"" + ZARN_BIN_DIR + "/race\" \"" +
+                                xSample.filename().string() + "\" --computers 3 --laps 1 2>&1";
+  std::string szOut;
+  if (FILE *p_xPipe = popen(szCommand.c_str(), "r")) {
+    char a_cLine[256];
+    while (std::fgets(a_cLine, sizeof a_cLine, p_xPipe)) szOut += a_cLine;
+    pclose(p_xPipe);
+  }
+  EXPECT_EQ(szOut.rfind("race: 3 cars, 1 laps,", 0), 0u) << szOut;
+  EXPECT_FALSE(std::filesystem::exists(xSample / xSample.filename()));
+}
+
 } // namespace

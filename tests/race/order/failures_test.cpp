@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "race/failures.h"
+#include "race/race_state.h"
 
 using namespace order_test;
 
@@ -193,6 +194,25 @@ TEST_F(FailuresTest, TheGearboxFailsGearByGearThenRetiresTheCar) {
   EXPECT_EQ(g_a_stClassificationEntry[0].lState, C_lEntryOut);
   fn_vRoll();
   EXPECT_EQ(f.ucFired, 63);
+}
+
+// The draws of a race start from the race seed: the same seed, the same draws.
+TEST_F(FailuresTest, TheDrawsStartFromTheRaceSeed) {
+  fn_vMakeField(0, 2);
+  const uint32_t ulSaved = g_ulRaceSeed;
+  auto fn_llFirstDraws = [](uint32_t ulSeed) {
+    g_ulRaceSeed = ulSeed;
+    fn_vInitMechanicalFailures();
+    const int64_t llFirst = fn_lRandom30();
+    return (llFirst << 30) | fn_lRandom30();
+  };
+  const int64_t ll99 = fn_llFirstDraws(99);
+  EXPECT_EQ(fn_llFirstDraws(99), ll99);
+  EXPECT_NE(fn_llFirstDraws(100), ll99);
+  fn_vSeedFailureRandom(99);
+  const int64_t llFirst = fn_lRandom30();
+  EXPECT_EQ((llFirst << 30) | fn_lRandom30(), ll99);
+  g_ulRaceSeed = ulSaved;
 }
 
 TEST_F(FailuresTest, ARaceWithFailuresIsTheSameWithTheSameSeed) {

@@ -84,11 +84,19 @@ TEST(MmsndLoader, ToneReachesTheCaptureAtBlock100) {
   unsetenv("ZARN_AUDIO");
   unsetenv("ZARN_AUDIO_CAPTURE");
 
-  FILE *p_stFile = fopen(szWav.c_str(), "rb");
-  ASSERT_NE(p_stFile, nullptr);
-  std::vector<uint8_t> a_uc(4 << 20);
-  a_uc.resize(fread(a_uc.data(), 1, a_uc.size(), p_stFile));
-  fclose(p_stFile);
+  // The output's pacing thread ends when the library is unloaded, which the system loader
+  // may defer; until then it goes on adding silence: read the file between two of its
+  // blocks, when the header matches the data.
+  std::vector<uint8_t> a_uc;
+  for (int iTry = 0; iTry < 100; iTry++) {
+    FILE *p_stFile = fopen(szWav.c_str(), "rb");
+    ASSERT_NE(p_stFile, nullptr);
+    a_uc.assign(4 << 20, 0);
+    a_uc.resize(fread(a_uc.data(), 1, a_uc.size(), p_stFile));
+    fclose(p_stFile);
+    if (a_uc.size() >= 44u && TST_fn_lLe32(a_uc, 40) == (int32_t)a_uc.size() - 44) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+  }
   ASSERT_GE(a_uc.size(), 44u);
   ASSERT_EQ(TST_fn_lLe32(a_uc, 40), (int32_t)a_uc.size() - 44);
   size_t ulFrames = (a_uc.size() - 44) / 4;
