@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <mutex>
+#include <string>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -185,7 +187,30 @@ void fn_vBuildCaption(char *szOut, size_t ulOutSize, const char *szKey, const ch
 
 [[noreturn]] void fn_vEndProcess() {
   fflush(nullptr);
+#ifdef ZARN_FUZZ
+  throw stFatalReturn{C_iFatalBoxExitStatus};
+#else
   std::exit(C_iFatalBoxExitStatus);
+#endif
+}
+
+// Files being read: a small table shared by the threads, each entry tagged with its
+// thread; a close from any thread finds its entry by owner.
+constexpr size_t C_ulMaxFilesRead = 64;
+constexpr size_t C_ulFileReadNameSize = 260;
+struct stFileRead {
+  const void *p_vOwner;
+  uint64_t ullThread;
+  char szName[C_ulFileReadNameSize];
+};
+std::mutex s_xFilesReadLock;
+stFileRead s_a_stFilesRead[C_ulMaxFilesRead];
+size_t s_ulNbFilesRead = 0;
+
+// The text of a fatal box raised while a file is being read names that file.
+void fn_vNameFileBeingRead(char *szText, size_t ulTextSize) {
+  char szFile[C_ulFileReadNameSize];
+  if (fn_bFileBeingRead(szFile, sizeof szFile)) fn_vAddFileName(szText, ulTextSize, szFile);
 }
 
 // Has the main thread show a fatal box, then the process ends.
@@ -207,8 +232,59 @@ void fn_vBuildCaption(char *szOut, size_t ulOutSize, const char *szKey, const ch
 
 } // namespace
 
+void fn_vEnterFileRead(const void *p_vOwner, const char *szName) {
+  std::lock_guard<std::mutex> xLock(s_xFilesReadLock);
+  // A full table only loses the name in a box, never the read.
+  if (s_ulNbFilesRead >= C_ulMaxFilesRead) return;
+  stFileRead &st = s_a_stFilesRead[s_ulNbFilesRead++];
+  st.p_vOwner = p_vOwner;
+  st.ullThread = PLT_fn_ullCurrentThreadId();
+  snprintf(st.szName, sizeof st.szName, "%s", szName ? szName : "");
+}
+
+void fn_vLeaveFileRead(const void *p_vOwner) {
+  std::lock_guard<std::mutex> xLock(s_xFilesReadLock);
+  for (size_t i = s_ulNbFilesRead; i-- > 0;) {
+    if (s_a_stFilesRead[i].p_vOwner != p_vOwner) continue;
+    for (size_t j = i + 1; j < s_ulNbFilesRead; ++j) s_a_stFilesRead[j - 1] = s_a_stFilesRead[j];
+    --s_ulNbFilesRead;
+    return;
+  }
+}
+
+bool fn_bFileBeingRead(char *szOut, size_t ulOutSize) {
+  const uint64_t ullThread = PLT_fn_ullCurrentThreadId();
+  std::lock_guard<std::mutex> xLock(s_xFilesReadLock);
+  for (size_t i = s_ulNbFilesRead; i-- > 0;) {
+    if (s_a_stFilesRead[i].ullThread != ullThread || s_a_stFilesRead[i].szName[0] == '\0') continue;
+    snprintf(szOut, ulOutSize, "%s", s_a_stFilesRead[i].szName);
+    return true;
+  }
+  return false;
+}
+
+void fn_vAddFileName(char *szText, size_t ulTextSize, const char *szFile) {
+  if (ulTextSize == 0 || !szFile || !szFile[0] || strstr(szText, szFile)) return;
+  // A text naming a file of the same folder (a project's other files) names it already.
+  const char *p_cSlash = strrchr(szFile, '/');
+  const char *p_cBackslash = strrchr(szFile, '\\');
+  const char *p_cEnd = p_cSlash > p_cBackslash ? p_cSlash : p_cBackslash;
+  if (p_cEnd) {
+    const std::string szFolder(szFile, static_cast<size_t>(p_cEnd - szFile) + 1);
+    if (strstr(szText, szFolder.c_str())) return;
+  }
+  const size_t ulFile = strlen(szFile);
+  size_t ulText = strlen(szText);
+  // The name matters more than the end of a long text.
+  if (ulText + 2 + ulFile >= ulTextSize) ulText = ulTextSize > ulFile + 3 ? ulTextSize - ulFile - 3 : 0;
+  snprintf(szText + ulText, ulTextSize - ulText, "%s%s", ulText ? ": " : "", szFile);
+}
+
 void fn_vFatalErrorBox(const char *szText) {
-  fn_vShowFatalBox(C_ulMsgFatalErrorBox, szText ? szText : "", C_szFatalErrorBoxCaption);
+  static thread_local char s_szText[512];
+  snprintf(s_szText, sizeof s_szText, "%s", szText ? szText : "");
+  fn_vNameFileBeingRead(s_szText, sizeof s_szText);
+  fn_vShowFatalBox(C_ulMsgFatalErrorBox, s_szText, C_szFatalErrorBoxCaption);
 }
 
 namespace {
@@ -228,6 +304,7 @@ void fn_vFatalErrorArgs(const char *szKey, const char *szDetail, const stErrorAr
   static thread_local char s_szText[C_ulFatalTextSize];
   static thread_local char s_szCaption[C_ulFatalCaptionSize];
   fn_vBuildText(s_szText, sizeof s_szText, "ERROR", szKey, szDetail, a_stArgs, ulArgCount);
+  fn_vNameFileBeingRead(s_szText, sizeof s_szText);
   fn_vBuildCaption(s_szCaption, sizeof s_szCaption, "FATAL", "Fatal error");
   if (fn_bEmptyBoxTexts(s_szText)) s_szText[0] = s_szCaption[0] = '\0';
   fn_vShowFatalBox(C_ulMsgFatalError, s_szText, s_szCaption);

@@ -77,6 +77,33 @@ template <class... T> [[noreturn]] void fn_vFatalError(const char *szKey, const 
   fn_vFatalErrorArgs(szKey, szDetail, a_stArgs, sizeof...(T));
 }
 
+// Files being read, per thread: a fatal box raised while one is open names the
+// innermost one (added to the box's own text when that does not name it already).
+// p_vOwner identifies the open (the data-file handle); names are copied.
+void fn_vEnterFileRead(const void *p_vOwner, const char *szName);
+void fn_vLeaveFileRead(const void *p_vOwner);
+// A file read outside the data-file layer (an image in memory, loose files) is named in
+// the fatal boxes raised during the scope's life.
+struct stFileReadScope {
+  explicit stFileReadScope(const char *szName) { fn_vEnterFileRead(this, szName); }
+  ~stFileReadScope() { fn_vLeaveFileRead(this); }
+  stFileReadScope(const stFileReadScope &) = delete;
+  stFileReadScope &operator=(const stFileReadScope &) = delete;
+};
+// Copies the innermost file being read on this thread into szOut; false when none.
+bool fn_bFileBeingRead(char *szOut, size_t ulOutSize);
+// Adds ": <file>" to szText (bounded by ulTextSize, the file kept whole when the text
+// must be cut) unless the text names the file already.
+void fn_vAddFileName(char *szText, size_t ulTextSize, const char *szFile);
+
+#ifdef ZARN_FUZZ
+// Fuzzing build only: a fatal box returns to the fuzzer by this exception instead of
+// ending the process.
+struct stFatalReturn {
+  int iStatus;
+};
+#endif
+
 // Warning box with entry szKey of section "WARNING" (message 1080); returns the
 // box's result once it is closed.
 int32_t fn_vWarningArgs(uint32_t ulBoxFlags, const char *szKey, const stErrorArg *a_stArgs, size_t ulArgCount);

@@ -2,6 +2,8 @@
 #include "core/ksbf.h"
 
 #include <cstring>
+#include <mutex>
+#include <vector>
 
 #include "core/erm.h"
 #include "core/error.h"
@@ -37,16 +39,30 @@ void fn_vCopyName(stKSBFFile *p_stFile, const char *szName) {
   p_stFile->szName[ulLen] = '\0';
 }
 
+// Buffers of open files, so a fuzzing run can free what a fatal error left behind.
+std::mutex s_xBuffersLock;
+std::vector<void *> s_a_p_vBuffers;
+
 // The layer's buffers are dynamic allocations whatever the caller's mode.
 void *fn_p_vAllocBuffer(size_t ulSize, const char *szWhat) {
   void *p_vBuffer = MEM_fn_p_vAllocDynamic(ulSize);
   Erm_fn_bTranslateError(g_ucMemModuleId, g_ucGameModuleId, GAME_C_uwErrAlloc, GAME_C_uwFatalBelow);
   if (p_vBuffer == nullptr) fn_vFatalError("MEMORY", "ALLOC", szWhat);
+  std::lock_guard<std::mutex> xLock(s_xBuffersLock);
+  s_a_p_vBuffers.push_back(p_vBuffer);
   return p_vBuffer;
 }
 
 void fn_vReleaseBuffer(void *p_vBuffer) {
   if (p_vBuffer == nullptr) return;
+  {
+    std::lock_guard<std::mutex> xLock(s_xBuffersLock);
+    for (size_t i = s_a_p_vBuffers.size(); i-- > 0;)
+      if (s_a_p_vBuffers[i] == p_vBuffer) {
+        s_a_p_vBuffers.erase(s_a_p_vBuffers.begin() + static_cast<std::ptrdiff_t>(i));
+        break;
+      }
+  }
   MEM_fn_vFreeRaw(p_vBuffer);
   Erm_fn_bTranslateError(g_ucMemModuleId, g_ucGameModuleId, GAME_C_uwErrFree, GAME_C_uwFatalBelow);
 }
@@ -57,6 +73,16 @@ void fn_vStartBlock(stKSBFFile *p_stFile) {
 }
 
 } // namespace
+
+size_t KSBF_fn_ulReleaseAbandonedBuffers() {
+  std::vector<void *> a_p_v;
+  {
+    std::lock_guard<std::mutex> xLock(s_xBuffersLock);
+    a_p_v.swap(s_a_p_vBuffers);
+  }
+  for (void *p_v : a_p_v) MEM_fn_vFreeRaw(p_v);
+  return a_p_v.size();
+}
 
 void KSBF_fn_vSelectVariant(eKsbfVariant eVariant) { g_eSelectedVariant = eVariant; }
 
@@ -112,6 +138,9 @@ long KSBF_fn_lOpen(const char *szName, uint32_t ulKey, uint32_t ulBlockSize, int
   p_stFile->p_ulOffsetTable =
       static_cast<uint32_t *>(fn_p_vAllocBuffer(4 * static_cast<size_t>(ulCount), "KSBF->Table"));
   for (uint32_t i = 0; i < ulCount; ++i) p_stFile->p_ulOffsetTable[i] = KSBF_fn_ulReadU32(p_stFile);
+  // Mend: the header word must give the file's size, else the file is cut or foreign.
+  if (p_stFile->ulHeaderWord != fn_ulCombineSize(p_stFile->ullFileSize, ulKey))
+    fn_vFatalError("BINARY", "HEADER", p_stFile->szName);
   return 0;
 }
 
@@ -206,8 +235,10 @@ void KSBF_fn_vSeekEntry(uint32_t ulIndex, stKSBFFile *p_stFile) {
   const uint32_t ulBlockSize = p_stFile->ulBlockSize;
   const uint32_t ulPlace = ulTarget % ulBlockSize;
   const uint64_t ullBlock = static_cast<uint64_t>(ulTarget) - ulPlace;
-  // The target must lie in a payload of a block of the file.
-  if (ulPlace >= fn_ulPayloadSize(p_stFile) || ullBlock + ulBlockSize > p_stFile->ullFileSize)
+  // The target must lie in a payload of a block of the file, past the header and table.
+  // Mend: an offset back into the header would read the table as data.
+  if (ulTarget < fn_ulDataStart(p_stFile->ulEntryCount) || ulPlace >= fn_ulPayloadSize(p_stFile) ||
+      ullBlock + ulBlockSize > p_stFile->ullFileSize)
     fn_vFatalError("BINARY", "SEEK", p_stFile->szName);
   if (!p_stFile->bBlockLoaded || p_stFile->ullBlockStart != ullBlock) {
     if (!fn_bSeekDataFile(p_stFile->hFile, static_cast<int64_t>(ullBlock), SEEK_SET))

@@ -119,6 +119,8 @@ void KSBF_fn_vMarkEntry(stKSBFFile *p_stFile);
 void KSBF_fn_vCopyFileInto(FILE *p_xSource, size_t ulCount, stKSBFFile *p_stFile);
 void KSBF_fn_vClose(stKSBFFile *p_stFile);
 
+// Frees the buffers of files a fatal error left open (fuzzing runs); returns how many.
+size_t KSBF_fn_ulReleaseAbandonedBuffers();
 // Little-endian field readers on top of KSBF_fn_vRead.
 uint32_t KSBF_fn_ulReadU32(stKSBFFile *p_stFile);
 uint16_t KSBF_fn_uwReadU16(stKSBFFile *p_stFile);

@@ -5,8 +5,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <thread>
+#include <vector>
 
 #include "core/debugtools.h"
 #include "core/dict.h"
@@ -122,6 +124,48 @@ struct stDataFile {
   char szTempPath[PLT_C_ulMaxPath];
 };
 
+namespace {
+
+// Every open handle, so a fuzzing run can close what a fatal error left open.
+std::mutex s_xOpenFilesLock;
+std::vector<stDataFile *> s_a_p_stOpenFiles;
+
+void fn_vTrackDataFile(stDataFile *p_stFile, bool bOpen) {
+  std::lock_guard<std::mutex> xLock(s_xOpenFilesLock);
+  if (bOpen) {
+    s_a_p_stOpenFiles.push_back(p_stFile);
+    return;
+  }
+  for (size_t i = 0; i < s_a_p_stOpenFiles.size(); ++i)
+    if (s_a_p_stOpenFiles[i] == p_stFile) {
+      s_a_p_stOpenFiles.erase(s_a_p_stOpenFiles.begin() + static_cast<std::ptrdiff_t>(i));
+      return;
+    }
+}
+
+// A folder found where a data file is looked for.
+bool fn_bIsFolderPath(const char *szPath) {
+  char szFinal[PLT_C_ulMaxPath];
+  return szPath[0] != '\0' && PLT_fn_bResolvePath(szPath, szFinal, sizeof szFinal) && PLT_fn_bDirectoryExists(szFinal);
+}
+
+} // namespace
+
+size_t fn_ulCloseAbandonedDataFiles() {
+  std::vector<stDataFile *> a_p_stFiles;
+  {
+    std::lock_guard<std::mutex> xLock(s_xOpenFilesLock);
+    a_p_stFiles.swap(s_a_p_stOpenFiles);
+  }
+  for (stDataFile *p_stFile : a_p_stFiles) {
+    fn_vLeaveFileRead(p_stFile);
+    std::fclose(p_stFile->p_xFile);
+    if (p_stFile->bRenameAtClose) std::remove(p_stFile->szTempPath);
+    delete p_stFile;
+  }
+  return a_p_stFiles.size();
+}
+
 tdhDataFile fn_hOpenFilePath(const char *szPath, uint32_t ulAccess, uint32_t ulDisposition) {
   if (szPath == nullptr || szPath[0] == '\0') return C_hInvalidDataFile;
   stDataFile *p_stFile = new (std::nothrow) stDataFile{};
@@ -170,6 +214,7 @@ tdhDataFile fn_hOpenFilePath(const char *szPath, uint32_t ulAccess, uint32_t ulD
     delete p_stFile;
     return C_hInvalidDataFile;
   }
+  fn_vTrackDataFile(p_stFile, true);
   return p_stFile;
 }
 
@@ -206,6 +251,8 @@ FILE *fn_p_xDataFileStream(tdhDataFile hFile) { return hFile != C_hInvalidDataFi
 
 bool fn_bCloseDataFile(tdhDataFile hFile) {
   if (hFile == C_hInvalidDataFile) return false;
+  fn_vTrackDataFile(hFile, false);
+  fn_vLeaveFileRead(hFile);
   bool bOk = std::fflush(hFile->p_xFile) == 0 && !std::ferror(hFile->p_xFile);
   bOk = std::fclose(hFile->p_xFile) == 0 && bOk;
   if (hFile->bRenameAtClose) {
@@ -321,8 +368,14 @@ tdhDataFile fn_hOpenDataFile(const char *szName, uint32_t ulAccess, uint32_t, vo
   fn_vBuildDataPaths(szName, a_cInstallPath, a_cCdPath, lKind);
   // No open is tried on a path that could not be built.
   if (a_cInstallPath[0] == '\0') return C_hInvalidDataFile;
+  const bool bRead = (ulAccess & GENERIC_WRITE) == 0;
+  // Mend: a folder in the file's place is a damaged installation, not a file to look for on the CD.
+  if (bRead && fn_bIsFolderPath(a_cInstallPath)) fn_vFatalError("FILEIO", "READ", szName);
   tdhDataFile hFile = fn_hOpenFilePath(a_cInstallPath, ulAccess, ulDisposition);
-  if (hFile != C_hInvalidDataFile) return hFile;
+  if (hFile != C_hInvalidDataFile) {
+    if (bRead) fn_vEnterFileRead(hFile, szName);
+    return hFile;
+  }
   if ((ulAccess & GENERIC_WRITE) != 0) {
     char a_cTrace[C_ulSettingPathSize + 32];
     std::snprintf(a_cTrace, sizeof a_cTrace, "impossible to write file :%s", szName);
@@ -332,8 +385,10 @@ tdhDataFile fn_hOpenDataFile(const char *szName, uint32_t ulAccess, uint32_t, vo
   if (fn_bIsInstallOnlyKind(lKind)) return C_hInvalidDataFile;
   for (;;) {
     if (g_bCdFound && (ulAccess & GENERIC_READ) != 0 && a_cCdPath[0] != '\0') {
+      if (fn_bIsFolderPath(a_cCdPath)) fn_vFatalError("FILEIO", "READ", szName);
       hFile = fn_hOpenFilePath(a_cCdPath, ulAccess, ulDisposition);
       if (hFile != C_hInvalidDataFile) {
+        fn_vEnterFileRead(hFile, szName);
         if (g_hMainWindow != nullptr) PLT_fn_lSendMessage(g_hMainWindow, WM_SYSCOMMAND, SC_RESTORE, 0);
         return hFile;
       }

@@ -86,6 +86,9 @@ FILE *fn_p_xDataFileStream(tdhDataFile hFile);
 // False when the data could not be completed.
 bool fn_bCloseDataFile(tdhDataFile hFile);
 // Opens a file by its full path with the locator's arguments (no folder, no CD).
+// Closes every handle still open (files a fatal error left behind in a fuzzing run);
+// returns how many.
+size_t fn_ulCloseAbandonedDataFiles();
 tdhDataFile fn_hOpenFilePath(const char *szPath, uint32_t ulAccess, uint32_t ulDisposition);
 
 // User message of the insert-CD box.

@@ -116,7 +116,4 @@ void Menu_fn_vMouseButtonUp(int32_t, int32_t) {
 }
 
 void fn_vRaceStartMenuStub() {}
-void fn_vStartLoadingScreen(int32_t, const char *) {}
-void fn_vDrawLoadingProgress(int32_t) {}
-void fn_vEndLoadingScreen() {}
 uint32_t fn_ulPlayerRowFlags(int32_t lRow) { return lRow < g_lNbHumans ? 1u : 0u; }

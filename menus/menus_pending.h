@@ -14,9 +14,6 @@ void Menu_fn_vMouseButtonDown(int32_t lX, int32_t lY);
 void Menu_fn_vMouseButtonUp(int32_t lX, int32_t lY);
 void fn_vRaceStartMenuStub();
 // Loading screen of a race.
-void fn_vStartLoadingScreen(int32_t lSteps, const char *szName);
-void fn_vDrawLoadingProgress(int32_t lProgress);
-void fn_vEndLoadingScreen();
 // The menus' option bytes the race reads: trajectory display, speed units of the players.
 extern uint8_t g_ucMenuTrajectoryOption;
 extern uint8_t g_a_ucMenuSpeedUnit[2];

@@ -120,3 +120,6 @@ void fn_vDrawStartCountdown(int32_t) {
 }
 void fn_vToggleHudTimes() {}
 void fn_vRequestHudMenu() {}
+
+// No pit menu yet: nobody asked for new tyres.
+void HAB_fn_vGetPitMenuChoice(int32_t, stPitMenuChoice *p_stChoice) { p_stChoice->lChangeTyres = 0; }

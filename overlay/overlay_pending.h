@@ -35,3 +35,9 @@ struct stPendingHudCalls {
   int32_t lRetiredListClears;
 };
 extern stPendingHudCalls g_stPendingHudCalls;
+
+// The pit-menu choice of a competitor (the car drawing reads the tyre change).
+struct stPitMenuChoice {
+  int32_t lChangeTyres;
+};
+void HAB_fn_vGetPitMenuChoice(int32_t lCompetitor, stPitMenuChoice *p_stChoice);

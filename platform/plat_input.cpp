@@ -280,6 +280,11 @@ bool PLT_fn_bLoadInputScript(const char *szPath) {
       break;
     }
   }
+  // Mend: a folder (or a failing read) is a script that cannot be read, not an empty one.
+  if (bOk && std::ferror(p_xFile)) {
+    std::fprintf(stderr, "input script %s: cannot be read\n", szPath);
+    bOk = false;
+  }
   std::fclose(p_xFile);
   if (!bOk) return false;
   std::stable_sort(a_stEvents.begin(), a_stEvents.end(),

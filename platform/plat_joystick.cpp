@@ -194,6 +194,11 @@ bool fn_bLoadScriptLocked(const char *szPath) {
     }
     if (bJoy) a_stEvents.push_back(stEvent);
   }
+  // Mend: a folder (or a failing read) is a script that cannot be read, not an empty one.
+  if (bOk && std::ferror(p_xFile)) {
+    std::fprintf(stderr, "joystick script %s: cannot be read\n", szPath);
+    bOk = false;
+  }
   std::fclose(p_xFile);
   if (!bOk) return false;
   // Events apply in time order; equal times keep the file's order.

@@ -446,14 +446,16 @@ std::map<std::string, stInstanceLock> g_mapInstanceLocks;
 
 bool fn_bInstanceLockPath(const char *szName, std::string &szPath) {
   if (szName == nullptr || szName[0] == '\0') return false;
-  // The user's runtime folder when it is really theirs; otherwise /tmp with the user id
-  // in the name, so one user's lock never stands in another's way.
+  // The user's runtime folder when it is really theirs; otherwise the temporary folder
+  // ($TMPDIR, else /tmp) with the user id in the name, so one user's lock never stands in
+  // another's way.
   const char *szDir = std::getenv("XDG_RUNTIME_DIR");
   struct stat stInfo;
   std::string szFile = "zarn-";
   if (szDir == nullptr || szDir[0] == '\0' || stat(szDir, &stInfo) != 0 || !S_ISDIR(stInfo.st_mode) ||
       stInfo.st_uid != geteuid()) {
-    szDir = "/tmp";
+    szDir = std::getenv("TMPDIR");
+    if (szDir == nullptr || szDir[0] == '\0') szDir = "/tmp";
     szFile += std::to_string(static_cast<unsigned long>(geteuid())) + "-";
   }
   // Only plain characters go into the file name.

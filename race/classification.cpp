@@ -499,7 +499,9 @@ void fn_vParkFinishers() {
 
 bool fn_bTimingFinished(int32_t lComp) {
   const stClassificationEntry *p_stEntry = fn_p_stEntryOf(lComp);
-  return p_stEntry && p_stEntry->lState == C_lEntryFinished;
+  if (p_stEntry && p_stEntry->lState == C_lEntryFinished) return true;
+  // A race won at once finishes the cars in their timing records.
+  return lComp >= 0 && lComp < C_lNbTimingRecords && (g_a_stTimingRecord[lComp].ulFlags & C_ulTimingFinished);
 }
 
 bool fn_bTimingOut(int32_t lComp) {

@@ -409,7 +409,9 @@ void fn_vStopCarEffects(int32_t i) {
   g_aucRearLightOn[i] = 0;
   g_aucRainSprayOn[i] = 0;
   const stMeca &m = g_ax_stCars[i].stMeca_;
-  if (m.Bruit && g_p_stRaceCarSound) fn_bPlaySoundOnObject(&g_ax_stCars[i], 0, m.Bruit->a_p_vEvent[50], 0, 0, 0);
+  if (m.Bruit && g_p_stRaceCarSound)
+    fn_bPlaySoundOnObject(&g_ax_stCars[i].stMeca_, fn_ulCarSoundHandle(&m), m.Bruit->a_p_vEvent[50],
+                          g_lImpactSoundVolume, 0, 0);
 }
 
 stVector *fn_vTriangleCentroid(const stVector *p_stP0, const stVector *p_stP1, const stVector *p_stP2,

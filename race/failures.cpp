@@ -42,8 +42,8 @@ void fn_vComment(stCompetitor &c, bool bHuman, int32_t lEvent) {
 void fn_vPlaySlot(stCompetitor &c, int32_t lSlot) {
   stCar *p_stCar = c.p_stCar;
   if (p_stCar && p_stCar->stMeca_.Bruit)
-    fn_bPlaySoundOnObject(p_stCar, static_cast<uint32_t>(p_stCar->lCarIndex), p_stCar->stMeca_.Bruit->a_p_vEvent[lSlot],
-                          0, 0, 0);
+    fn_bPlaySoundOnObject(&p_stCar->stMeca_, fn_ulCarSoundHandle(&p_stCar->stMeca_),
+                          p_stCar->stMeca_.Bruit->a_p_vEvent[lSlot], g_lImpactSoundVolume, 0, 0);
 }
 
 void fn_vRetire(stCompetitor &c) {

@@ -10,6 +10,7 @@
 #include "platform/plat_clock.h"
 #include "race/competitor.h"
 #include "race/game_state.h"
+#include "race/race_codes.h"
 #include "race/race_end.h"
 #include "race/race_pending.h"
 #include "race/failures.h"
@@ -226,6 +227,7 @@ void fn_vRaceFrame() {
   HAB_fn_vUpdateFades(lViews);
   if (g_ucReplayState == 0) {
     fn_vCheckTypedCodesInRace();
+    fn_vApplyTypedCodeEffects();
     if ((g_ucRaceMode & 4) && g_lNetRaceStartTime == 0 && g_lRaceStartState == 0)
       g_lNetRaceStartTime = PLT_fn_ulGetMilliseconds();
   }
@@ -246,6 +248,7 @@ void fn_vRaceFrame() {
   g_bFirstRaceFrame = 0;
   fn_vClearFrame();
   fn_vDrawRaceViews();
+  fn_vUpdateRaceSound();
   if (g_ucReplayState == 0) {
     fn_vHandleRaceKeys();
     fn_bPollJoysticks(g_a_stJoystickReading, g_a_stPlayerControl);

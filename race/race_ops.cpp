@@ -17,11 +17,6 @@ const int32_t C_a_lChampionshipPoints[6] = {10, 6, 4, 3, 2, 1};
 
 namespace {
 
-int32_t fn_lNbRaceCars() {
-  const int32_t n = g_lNbCompetitors;
-  return n < 0 ? 0 : (n < C_lNbTimingRecords ? n : C_lNbTimingRecords);
-}
-
 void *fn_p_vAllocObject(const char *szWhat) {
   MEM_fn_vSelectBlock(C_ucGameBlockRaceSetup, &g_a_stMemoryBlocks[C_ucGameBlockRaceSetup]);
   void *p_v = MEM_fn_p_vAlloc(C_ulCarObjectSize);
@@ -69,7 +64,7 @@ void fn_vWriteVertexList(FILE *p_xFile, const stVector *a_stVertices, int16_t wC
 }
 
 int32_t fn_lGetBestLapNumber(int32_t lComp, tdrReal *p_rBest) {
-  if (lComp < 0 || lComp >= fn_lNbRaceCars()) return 0;
+  if (lComp < 0 || lComp >= fn_lNbTimedCars()) return 0;
   const stTimingRecord &r = g_a_stTimingRecord[lComp];
   // Lap l (from 1) is complete once the counter has passed it; the table holds laps 1 on.
   const int32_t lDriven = std::min<int32_t>(r.ucLapCounter - 1, C_lNbTimingLaps - 1);
@@ -89,7 +84,7 @@ int32_t fn_lFirstOfTwoChars(const char *szText, char cA, char cB) {
 }
 
 void fn_vIdentityOrder(int32_t *a_lOrder) {
-  const int32_t n = fn_lNbRaceCars();
+  const int32_t n = fn_lNbTimedCars();
   for (int32_t i = 0; i < n; ++i) a_lOrder[i] = i;
   std::stable_sort(a_lOrder, a_lOrder + n, [](int32_t, int32_t) { return false; });
 }
@@ -100,7 +95,7 @@ int32_t fn_lCompareByTiming(int32_t lA, int32_t lB) {
 }
 
 int32_t fn_lSortByTiming(int32_t *a_lOrder) {
-  const int32_t n = fn_lNbRaceCars();
+  const int32_t n = fn_lNbTimedCars();
   for (int32_t i = 0; i < n; ++i) a_lOrder[i] = i;
   std::stable_sort(a_lOrder, a_lOrder + n, [](int32_t a, int32_t b) { return fn_lCompareByTiming(a, b) < 0; });
   return n;
@@ -113,7 +108,7 @@ int32_t fn_lPositionOf(int32_t lCar, const int32_t *a_lOrder, int32_t lCount) {
 }
 
 int32_t fn_lSortChampionship(int32_t *a_lOrder) {
-  const int32_t n = std::min(fn_lNbRaceCars(), C_lNbChampionshipCars);
+  const int32_t n = std::min(fn_lNbTimedCars(), C_lNbChampionshipCars);
   stChampionship &c = g_stChampionship;
   for (int32_t i = 0; i < n; ++i) {
     const int32_t lPosition = fn_lRacePosition(i);
@@ -131,7 +126,7 @@ int32_t fn_lSortChampionship(int32_t *a_lOrder) {
 }
 
 void fn_vAccumulateLapTimes() {
-  const int32_t n = std::min(fn_lNbRaceCars(), C_lNbChampionshipCars);
+  const int32_t n = std::min(fn_lNbTimedCars(), C_lNbChampionshipCars);
   for (int32_t i = 0; i < n; ++i) {
     const stTimingRecord &r = g_a_stTimingRecord[i];
     for (int32_t l = 0; l < C_lNbChampionshipLaps && l < C_lNbTimingLaps; ++l)

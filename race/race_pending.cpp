@@ -54,6 +54,12 @@ uint8_t g_bClassificationRefresh;
 // ---- event actions, game phases, animation positions ----
 
 int32_t g_lView0Competitor = -1;
+
+bool fn_bIsCarAudible(const void *p_vSubject) {
+  for (int32_t i = 0; i < g_lNbCompetitors && i < 5; ++i)
+    if (g_a_stCompetitor[i].p_stCar != nullptr && &g_a_stCompetitor[i].p_stCar->stMeca_ == p_vSubject) return true;
+  return false;
+}
 uint8_t g_ucView0EnvDisplay = 0;
 int32_t g_lCurrentViewType = 0;
 int32_t g_a_lPendingActionCalls[C_lNbPendingActions];

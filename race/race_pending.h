@@ -16,6 +16,7 @@
 #include "race/race_state.h"
 #include "sim/surface.h"
 #include "snd/src/car_sound.h"
+#include "snd/src/game_sound.h"
 
 struct stCar;
 struct stRosterDriver;
@@ -26,12 +27,10 @@ bool fn_bPitSpeedLimitApplies(const stCompetitor *p_stComp);
 
 // ---- sound, commentary, replay ----
 
-// The car sound record loaded with the race (the same for every car).
-extern stCarBruit *g_p_stRaceCarSound;
-extern int32_t g_lImpactSoundVolume;
-extern int32_t g_lEngineSoundVolume;
-bool fn_bPlaySoundOnObject(void *p_vObject, uint32_t ulHandle, void *p_vEvent, int32_t lVolume, int32_t, int32_t);
-bool fn_bQueueComment(int32_t lEvent, uint8_t ucFollowUp);
+// The car sound record, car sounds and commentary: snd/src/game_sound.h.
+// Whether a car's sounds are heard (subject: its mechanics part); the stand-in hears the
+// cars of the first five competitors, until the audible-car list exists.
+bool fn_bIsCarAudible(const void *p_vSubject);
 void REPLAY_fn_vAddCarEvent(int32_t lCar, int32_t lCode);
 extern uint8_t g_ucReplayPlaying;
 // The records module's default record block, filled by the circuit module's default-record reader.
@@ -40,10 +39,7 @@ extern uint8_t g_a_ucDefaultRecord[C_lDefaultRecordSize];
 // The recorder's per-frame masks of cars that started a crash, respectively a hit and scrape sound (bit = 1 << car).
 extern uint32_t g_ulReplayCrashMask;
 extern uint32_t g_ulReplayScrapeMask;
-// Calls seen by the stand-ins (last sound slot event played, last comment, last replay code).
-extern void *g_p_vPendingLastSound;
-extern int32_t g_lPendingSoundCount;
-extern int32_t g_lPendingLastComment;
+// Calls seen by the stand-ins (last replay code).
 extern int32_t g_lPendingLastReplayEvent;
 
 // ---- rendering and damage ----
@@ -71,11 +67,6 @@ extern int32_t g_lCurrentViewType;
 // Replay playback flag of the replays.
 extern uint8_t g_ucReplayPlaying;
 
-// Sound engine: stops every event of a sound object; the stand-in counts the calls.
-void SND_fn_vStopObjectEvents(uint32_t ulObjectId);
-extern int32_t g_lPendingStopSoundCalls;
-extern uint32_t g_ulPendingLastStoppedObject;
-
 // Calls recorded by the stand-in actions, by kind.
 enum ePendingAction : int32_t {
   C_lPendingCameraFinish,
@@ -93,7 +84,8 @@ extern int32_t g_a_lPendingActionCalls[C_lNbPendingActions];
 
 // ---- services the game flow calls in subsystems not built yet ----
 
-// Sound engine: the race's sound events (crowd, car loops, start, end, volumes).
+// Sound engine (snd/src/game_sound_race.cpp): the race's sound events (crowd, car loops,
+// start, end, volumes).
 enum eRaceSound : int32_t {
   C_lSoundStartEngine,
   C_lSoundVolumes,
@@ -110,7 +102,6 @@ enum eRaceSound : int32_t {
   C_lNbRaceSounds
 };
 void SND_fn_vRaceSoundEvent(int32_t lEvent);
-extern int32_t g_a_lPendingRaceSounds[C_lNbRaceSounds];
 
 // Video player (overlay): plays a video file; the stand-in plays nothing.
 void VID_fn_vPlayVideo(const char *szFile, int32_t lMode);

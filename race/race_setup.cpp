@@ -13,6 +13,10 @@
 #include "menus/circuit_entry.h"
 #include "menus/menus_pending.h"
 #include "overlay/hud_race.h"
+#include "render/car_sprite.h"
+#include "render/mirror.h"
+#include "render/object_prep.h"
+#include "render/screen2d.h"
 #include "race/competitor.h"
 #include "race/events.h"
 #include "race/game_phase.h"
@@ -27,6 +31,7 @@
 #include "race/timing.h"
 #include "race/race_state.h"
 #include "race/roster.h"
+#include "replay/replay_pending.h"
 #include "sim/car.h"
 #include "sim/carbank.h"
 #include "sim/circuit.h"
@@ -220,7 +225,10 @@ void fn_vStartRace() {
   fn_vAssignPlayerViews();
   g_lNbRaceHumans = g_lNbHumans;
   g_lNbRaceComputers = g_lNbComputerDrivers;
+  fn_vAssignCarSprites();
   fn_vSeedRaceRandom(g_ulRaceSeed);
+  // A race won at once by a typed code keeps no records; the next race does again.
+  g_lRecordsDisabled = 0;
   fn_vInitRaceTiming();
   fn_vInitClassification();
   g_lDeltaTime = 2 * g_lNominalStep;
@@ -270,6 +278,7 @@ int32_t fn_lLoadRace(const char *szCircuitFile, int32_t, int32_t, int32_t, stCar
   fn_vResetPhysicsFactors();
   fn_vDrawLoadingProgress(8);
   fn_vLoadRaceCars();
+  fn_vCreateFarSpriteObject();
   fn_vResetGameBlock(C_ucGameBlockAnimations);
   MEM_fn_vSelectBlock(C_ucGameBlockRace, &g_a_stMemoryBlocks[C_ucGameBlockRace]);
   fn_vDrawLoadingProgress(20);
@@ -279,6 +288,7 @@ int32_t fn_lLoadRace(const char *szCircuitFile, int32_t, int32_t, int32_t, stCar
   HAB_fn_vLoadRaceHud();
   fn_vInitRaceEffects();
   fn_vDrawLoadingProgress(55);
+  RVM_fn_vInitMirror();
   fn_vResetElapsedTime();
   g_ucRaceEndRequest = 0;
   fn_vDrawLoadingProgress(65);

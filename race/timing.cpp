@@ -25,12 +25,12 @@ int32_t g_a_lLastTimingLine[C_lNbTimingRecords];
 uint8_t g_a_ucTimingDisplayBytes[3];
 int32_t g_lTimingDisplayWord;
 
-namespace {
-
 int32_t fn_lNbTimedCars() {
   if (g_lNbCompetitors < 0) return 0;
   return g_lNbCompetitors < C_lNbTimingRecords ? g_lNbCompetitors : C_lNbTimingRecords;
 }
+
+namespace {
 
 bool fn_bTimedCar(int32_t lComp) { return lComp >= 0 && lComp < fn_lNbTimedCars(); }
 

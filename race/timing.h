@@ -53,6 +53,9 @@ struct stRaceTimingState {
 };
 extern stRaceTimingState g_stRaceTiming;
 
+// Competitors that have a timing record (the race's competitors, at most the records).
+int32_t fn_lNbTimedCars();
+
 // Last timing line crossed by each competitor (-1 when the line is not a timing line),
 // kept for the replay recorder.
 extern int32_t g_a_lLastTimingLine[C_lNbTimingRecords];

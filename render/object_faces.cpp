@@ -21,8 +21,10 @@ namespace {
 
 // Unit normal of (b - a) x (c - a) in 16.16, truncated; zero for a degenerate half.
 void fn_vHalfNormal(stVector *p_stOut, const stVector &a, const stVector &b, const stVector &c) {
-  const double ax = (b.x - a.x) / 65536.0, ay = (b.y - a.y) / 65536.0, az = (b.z - a.z) / 65536.0;
-  const double bx = (c.x - a.x) / 65536.0, by = (c.y - a.y) / 65536.0, bz = (c.z - a.z) / 65536.0;
+  // Mend: converted before subtracting, so vertices at the ends of the range cannot overflow.
+  auto fn_dDiff = [](int32_t lTo, int32_t lFrom) { return (static_cast<double>(lTo) - lFrom) / 65536.0; };
+  const double ax = fn_dDiff(b.x, a.x), ay = fn_dDiff(b.y, a.y), az = fn_dDiff(b.z, a.z);
+  const double bx = fn_dDiff(c.x, a.x), by = fn_dDiff(c.y, a.y), bz = fn_dDiff(c.z, a.z);
   const double nx = ay * bz - az * by, ny = az * bx - ax * bz, nz = ax * by - ay * bx;
   const double dLen = std::sqrt(nx * nx + ny * ny + nz * nz);
   if (!(dLen > 0.0)) {

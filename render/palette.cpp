@@ -160,6 +160,10 @@ static bool fn_bReadLooseFile(const char *szPath, std::vector<unsigned char> *p_
 
 void fn_vLoadPalette(const char *szProjectName, int32_t *p_lPalette, int32_t lPaletteCapacity, int32_t lFlags) {
   char szPath[PLT_C_ulMaxPath];
+  // Mend: a box raised while the palettes are read (a full slot table) names a file of the
+  // project (a box naming one of its files already is kept as it is).
+  fn_vTextureFilePath(szPath, sizeof(szPath), szProjectName, "IPT");
+  const stFileReadScope stReading(szPath);
   std::vector<std::string> a_szNames;
   bool bCarBank = (lFlags & 4) != 0;
   if (bCarBank) {
@@ -177,6 +181,8 @@ void fn_vLoadPalette(const char *szProjectName, int32_t *p_lPalette, int32_t lPa
       // Every name fits its 16-byte field; the list holds one name per car.
       if (szWord.size() >= (size_t)C_lPaletteNameSize || a_szNames.size() >= (size_t)C_lNbMaxCarPaletteNames)
         fn_vFatalError("FILEIO", "READ", szPath);
+      // Mend: a palette name is a file of the textures folder: no folder part, no drive.
+      if (szWord.find_first_of("/\\:") != std::string::npos) fn_vFatalError("FILEIO", "READ", szPath);
       a_szNames.push_back(szWord);
       szWord.clear();
     }

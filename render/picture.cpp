@@ -89,6 +89,8 @@ static void *fn_p_vAllocPicture(size_t ulSize) {
 }
 
 void fn_vDecodeBMP(const uint8_t *p_ucFile, size_t ulSize, const char *szName, stBitmap *p_stBitmap, uint8_t ucFormat) {
+  // Mend: the conversion boxes name the picture too.
+  const stFileReadScope stReading(szName);
   std::memset(p_stBitmap, 0, sizeof(*p_stBitmap));
   if (ulSize < 14 + 12) fn_vBadPictureFile(szName);
   uint64_t ullPixelOffset = fn_ulGet32(p_ucFile + 10);

@@ -105,3 +105,10 @@ void fn_vSwapFrame() {
 uint8_t g_aucRearLightOn[C_lNbRenderCars];
 uint8_t g_aucRainSprayOn[C_lNbRenderCars];
 void fn_vResetCarTyreMarks(int32_t) { ++g_stRenderRequests.lMarkCloses; }
+
+float g_fCarShadowAlpha = 128.0f;
+uint32_t g_ulRainFogColour = 0x00606870;
+int32_t g_lFlareTexture = -1;
+void fn_vFogOn() {}
+void fn_vFogOff() {}
+void fn_vRainFogOn() {}

@@ -16,3 +16,13 @@ constexpr int32_t C_lNbRenderCars = 22;
 extern uint8_t g_aucRearLightOn[C_lNbRenderCars];
 extern uint8_t g_aucRainSprayOn[C_lNbRenderCars];
 void fn_vResetCarTyreMarks(int32_t lCar);
+
+// Weather and fog until they are built: the shadow alpha of the cars, the rain fog
+// colour of the mirror windows, the flare texture of the halos (-1 none: glows are drawn
+// untextured), and the fog switches (no fog).
+extern float g_fCarShadowAlpha;
+extern uint32_t g_ulRainFogColour;
+extern int32_t g_lFlareTexture;
+void fn_vFogOn();
+void fn_vFogOff();
+void fn_vRainFogOn();

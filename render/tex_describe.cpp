@@ -1,6 +1,8 @@
 // Texture project description files and loose-file projects.
 #include "render/tex_describe.h"
 
+#include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -36,9 +38,12 @@ static bool fn_bReadNumbers(FILE *p_xFile, int32_t lCount, int32_t *a_lOut) {
   const char *p = szLine;
   for (int32_t i = 0; i < lCount; i++) {
     char *p_cEnd = nullptr;
-    long l = std::strtol(p, &p_cEnd, 10);
+    errno = 0;
+    const long long ll = std::strtoll(p, &p_cEnd, 10);
     if (p_cEnd == p) return false;
-    a_lOut[i] = (int32_t)l;
+    // Mend: a number beyond 32 bits is a damaged line, not its low bits.
+    if (errno == ERANGE || ll < INT32_MIN || ll > INT32_MAX) return false;
+    a_lOut[i] = (int32_t)ll;
     p = p_cEnd;
   }
   return true;
@@ -127,9 +132,11 @@ int32_t fn_lLoadTextureProjectFiles(const char *szName, int32_t lMode, int32_t *
   const char *szTail = fn_szFindNameTail(szName);
   for (int32_t i = 0; i < g_lNbTextureProjects && i < C_lNbMaxTextureProjects; i++)
     if (fn_bProjectNameIs(&g_ax_stTextureProjects[i], szTail)) return i;
-  if (lMode != 0 && lMode != 2) fn_vFatalErrorBox("A faire");
   char szChp[PLT_C_ulMaxPath], szPages[PLT_C_ulMaxPath];
   fn_vLoosePath(szChp, sizeof(szChp), szTail, "CHP");
+  // Mend: every box raised while the project is read names its attribute file.
+  const stFileReadScope stReading(szChp);
+  if (lMode != 0 && lMode != 2) fn_vFatalErrorBox("A faire");
   if (g_lNbTextureProjects >= C_lNbMaxTextureProjects) fn_vFatalError("FILEIO", "READ", szChp);
 
   stMemMode stCaller = fn_stSaveMemMode();
@@ -191,6 +198,8 @@ int32_t fn_lLoadTextureProjectFiles(const char *szName, int32_t lMode, int32_t *
     int32_t a_l[1];
     if (!fn_bReadNumbers(p_xDescription, 1, a_l)) fn_vIntegrityFailed(p_xDescription);
     if (a_l[0] < 0) {
+      // Mend: the smallest number has no negation: a damaged description.
+      if (a_l[0] == INT32_MIN) fn_vIntegrityFailed(p_xDescription);
       g_lTextureExtrasLevel = -a_l[0];
       if (!fn_bReadNumbers(p_xDescription, 1, a_l)) fn_vIntegrityFailed(p_xDescription);
     }
@@ -283,6 +292,8 @@ int32_t fn_bReadTextureDescriptionFile(int32_t lProject, const char *szName, stT
   };
   char szPath[PLT_C_ulMaxPath];
   fn_vLoosePath(szPath, sizeof(szPath), szName, "DPT");
+  // Mend: a box raised while the description is read names it.
+  const stFileReadScope stReading(szPath);
   FILE *p_xFile = PLT_fn_p_xOpenFile(szPath, "r");
   if (p_xFile == nullptr) {
     fn_vClearFlags();

@@ -18,6 +18,7 @@ uint32_t g_ulReplayScrapeMask = 0;
 void REPLAY_fn_vAddCarEvent(int32_t, int32_t lCode) { g_lPendingLastReplayEvent = lCode; }
 
 int32_t g_lRaceRecordsSetting = 1;
+int32_t g_lRecordsDisabled;
 int32_t g_lPendingRecordLoads;
 int32_t g_lPendingRecordOffers;
 void RECORDS_fn_vLoadRecordsFile(const char *, int32_t) { ++g_lPendingRecordLoads; }

@@ -12,5 +12,7 @@ int32_t RECORDS_fn_lInsertLapRecord(tdrReal rTime, const tdrReal *a_rSplits, con
                                     int32_t lFlag);
 // The race's records setting: lap records are stored while it is above 0.
 extern int32_t g_lRaceRecordsSetting;
+// The records flag word: non-zero disables the records of the current race.
+extern int32_t g_lRecordsDisabled;
 extern int32_t g_lPendingRecordLoads;
 extern int32_t g_lPendingRecordOffers;

@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the game need.
-# Idempotent: asks apt only when something is missing. "install-deps.sh run" asks only for
+# Idempotent: asks apt only when something is missing. "install-deps.sh fuzz" adds the
+# fuzzing configuration's packages. "install-deps.sh run" asks only for
 # what ./run.sh needs. Without dpkg/apt (another distribution), it checks the programs and
 # libraries themselves and carries on when they are there; otherwise it names what is needed.
 set -euo pipefail
 
 RUN_PACKAGES=(cmake ninja-build g++ pkg-config libsdl2-dev zlib1g-dev libbenchmark-dev espeak-ng)
 TEST_PACKAGES=(clang ccache libgtest-dev libgmock-dev xvfb xdotool x11-apps x11-utils)
+# The fuzzing configuration (fuzz/run-fuzz.sh): clang's libFuzzer and sanitizer runtimes.
+FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 PACKAGES=("${RUN_PACKAGES[@]}")
 [ "${1:-}" = run ] || PACKAGES+=("${TEST_PACKAGES[@]}")
+if [ "${1:-}" = fuzz ]; then PACKAGES+=("${FUZZ_PACKAGES[@]}"); fi
 
 # Without dpkg: the programs and libraries the build needs, found directly.
 if ! command -v dpkg-query >/dev/null 2>&1; then

@@ -6,6 +6,7 @@
 #include "race/events.h"
 
 stSecteur *Liste_Secteurs = nullptr;
+int32_t g_lCircuitPalette = 0;
 int32_t g_lNbSecteurs = 0;
 int32_t g_lSectorLinkSet = 0;
 

@@ -34,9 +34,13 @@ struct stLight {
 };
 constexpr size_t C_ulLightFileSize = 68;
 
+// A halo: a glow placed in a sector (drawn by the renderer; on/off set by the start lights).
 struct stHalo {
-  uint8_t a_ucParams[24];
-  int32_t lKind;
+  float fHalfWidth, fHalfHeight;
+  float fAlpha;
+  float fRed, fGreen, fBlue;
+  uint32_t ulKind; // 1, or 2 for a start light
+  int32_t lOn;
 };
 constexpr size_t C_ulHaloFileSize = 40;
 
@@ -60,6 +64,8 @@ struct stSecteur {
 };
 
 extern stSecteur *Liste_Secteurs;
+// Palette slot of the circuit's embedded texture project (the renderer selects it for the sectors).
+extern int32_t g_lCircuitPalette;
 extern int32_t g_lNbSecteurs;
 extern int32_t g_lSectorLinkSet;
 

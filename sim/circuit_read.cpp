@@ -82,11 +82,19 @@ stSecteur *fn_p_stSectorOfPoint(const stVector *p_stPoint) {
   return p_stSector ? p_stSector : (g_lNbSecteurs > 0 ? &Liste_Secteurs[0] : nullptr);
 }
 
+// Contacts copied into placed objects by the circuit being read on this thread.
+thread_local uint64_t s_ullContactCopies = 0;
+// Mend: placed objects copy their model's contacts; one contact copy per 8 bytes of file at
+// most keeps the memory of any content in proportion to the file.
+constexpr uint64_t C_ullFileBytesPerContactCopy = 8;
+
 // A placed object: a copy of its model with its own contacts, links and placement.
 void fn_vReadPlacedObject(stObjet *p_stOut, stObjectReset *p_stReset, stKSBFFile *p_stFile) {
   const int32_t lModel = fn_lReadI32(p_stFile);
   if (lModel < 0 || lModel >= g_lNbObjetsDecor) fn_vBadFile(p_stFile, "MODEL");
   const stObjet *p_stModel = Objets_Decor[lModel];
+  s_ullContactCopies += p_stModel->Nb_Contacts > 0 ? static_cast<uint64_t>(p_stModel->Nb_Contacts) : 0;
+  if (s_ullContactCopies > p_stFile->ullFileSize / C_ullFileBytesPerContactCopy) fn_vBadFile(p_stFile, "CONTACTCOPY");
   *p_stOut = *p_stModel;
   p_stOut->Contacts = static_cast<stContact *>(
       fn_p_vReaderAlloc(p_stModel->Nb_Contacts * sizeof(stContact), "p_stObj->Contacts", "fn_lReadBinaryENV"));
@@ -148,7 +156,9 @@ stLight *fn_p_stReadLightArray(int32_t *p_lCount, stKSBFFile *p_stFile) {
 // An embedded texture project in its stream form: its index.
 int32_t fn_lReadEmbeddedProject(stKSBFFile *p_stFile, int32_t lTextureMode) {
   int32_t lPalette = 0;
-  return Lis_Projet_Texture(lTextureMode, &lPalette, 0, p_stFile);
+  const int32_t lProject = Lis_Projet_Texture(lTextureMode, &lPalette, 0, p_stFile);
+  g_lCircuitPalette = lPalette;
+  return lProject;
 }
 
 bool fn_bProjectLoaded(const char *szName) {
@@ -387,22 +397,7 @@ void fn_vReadBinaryVisibleSectors(stKSBFFile *p_stFile, int32_t lList) {
   }
 }
 
-void fn_vReadBinaryALO(stKSBFFile *p_stFile) {
-  if (KSBF_fn_ulReadU32(p_stFile) == 0) return;
-  for (int32_t i = 0; i < g_lNbSecteurs; ++i) {
-    stSecteur *p_stSect = &Liste_Secteurs[i];
-    const int32_t lCount = fn_lReadCount(p_stFile, C_ulHaloFileSize, "HALOS");
-    p_stSect->Nb_Halos = lCount;
-    p_stSect->Halo = static_cast<stHalo *>(fn_p_vReaderAlloc(lCount * sizeof(stHalo), "Halo", "fn_vReadBinaryALO"));
-    p_stSect->Pos_Halos =
-        static_cast<stVector *>(fn_p_vReaderAlloc(lCount * sizeof(stVector), "Pos_Halos", "fn_vReadBinaryALO"));
-    for (int32_t k = 0; k < lCount; ++k) {
-      fn_vReadVector(&p_stSect->Pos_Halos[k], p_stFile);
-      KSBF_fn_vRead(p_stSect->Halo[k].a_ucParams, sizeof p_stSect->Halo[k].a_ucParams, p_stFile);
-      p_stSect->Halo[k].lKind = fn_lReadI32(p_stFile);
-    }
-  }
-}
+// The ALO section (halos) is read by the renderer (render/halo.cpp).
 
 // ---- ENV ----
 
@@ -458,6 +453,7 @@ int32_t fn_lReadBinaryENV(stKSBFFile *p_stFile, int32_t lTextureMode) {
     return 0;
   }
   std::memset(g_a_ucObjectInMotion, 0, sizeof g_a_ucObjectInMotion);
+  s_ullContactCopies = 0;
   fn_vReadBinaryActionTable(p_stFile, C_lPoolDecor);
   const int32_t lNbModels = fn_lReadCount(p_stFile, 40, "DECOR");
   Objets_Decor =

@@ -16,8 +16,8 @@ constexpr int32_t C_lReplayCrash = 25;
 bool fn_bPlayCarSlot(stCar *p_stCar, int32_t lSlot) {
   stCarBruit *p_stSound = p_stCar->stMeca_.Bruit;
   if (!p_stSound) return false;
-  return fn_bPlaySoundOnObject(p_stCar, static_cast<uint32_t>(p_stCar->lCarIndex), p_stSound->a_p_vEvent[lSlot], 0, 0,
-                               0);
+  return fn_bPlaySoundOnObject(&p_stCar->stMeca_, fn_ulCarSoundHandle(&p_stCar->stMeca_), p_stSound->a_p_vEvent[lSlot],
+                               g_lImpactSoundVolume, 0, 0);
 }
 
 void fn_vImpactSounds(int32_t i, int32_t j, tdrReal s, uint8_t ucKind) {

@@ -345,6 +345,7 @@ void fn_vUpdateWheelContacts(stCar *p_stCar) {
   m.lSectorIndex = p_stS1 && Liste_Secteurs ? static_cast<int32_t>(p_stS1 - Liste_Secteurs) : 0;
   const stSecteur *p_stS0 = m.ax_stWheel[0].p_stSector;
   if (lFound == 0 && p_stS0 && m.stPosition.z < p_stS0->Boite_Min.z - 10 * C_rOne) fn_vPutCarBackOnTrack(p_stCar);
+  fn_ucUpdateWheelSound(&m, p_stCar->lCarIndex);
 }
 
 void fn_vPushOutOfGround(stMeca *p_stMeca) {

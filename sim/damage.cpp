@@ -37,8 +37,8 @@ void fn_vComment(stCompetitor *p_stComp, int32_t lEvent) { fn_bQueueComment(lEve
 void fn_vPlaySlot(stCompetitor *p_stComp, int32_t lSlot) {
   stCar *p_stCar = p_stComp->p_stCar;
   if (p_stCar->stMeca_.Bruit)
-    fn_bPlaySoundOnObject(p_stCar, static_cast<uint32_t>(p_stCar->lCarIndex), p_stCar->stMeca_.Bruit->a_p_vEvent[lSlot],
-                          0, 0, 0);
+    fn_bPlaySoundOnObject(&p_stCar->stMeca_, fn_ulCarSoundHandle(&p_stCar->stMeca_),
+                          p_stCar->stMeca_.Bruit->a_p_vEvent[lSlot], g_lImpactSoundVolume, 0, 0);
 }
 void fn_vRaiseFailure(stCompetitor *p_stComp, int32_t lLevel, bool bParkingRule) {
   if (p_stComp->lFailureLevel < lLevel) p_stComp->lFailureLevel = lLevel;

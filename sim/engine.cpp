@@ -39,7 +39,7 @@ stMeca *fn_p_stMecaOf(stCompetitor *p_stComp) { return &p_stComp->p_stCar->stMec
 void fn_vSeedThrottleCut(uint32_t ulSeed) { g_ulThrottleCutSeed = ulSeed; }
 
 void fn_vPlayCarSound(stMeca *p_stMeca, int32_t lSlot, int32_t lVolume) {
-  const uint32_t ulHandle = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p_stMeca)) | (1u << 28);
+  const uint32_t ulHandle = fn_ulCarSoundHandle(p_stMeca);
   void *p_vEvent = p_stMeca->Bruit ? p_stMeca->Bruit->a_p_vEvent[lSlot] : nullptr;
   fn_bPlaySoundOnObject(p_stMeca, ulHandle, p_vEvent, lVolume, 0, 0);
 }

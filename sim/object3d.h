@@ -10,6 +10,7 @@
 struct stKSBFFile;
 struct stSecteur;
 struct stEventAction;
+struct stSectorSprite;
 
 // Render flags of a face.
 constexpr uint8_t C_ucFaceFlat = 0x10;
@@ -137,6 +138,10 @@ struct stObjet {
   stContact *Contacts;
   int32_t a_lRunTimeWords[4];
   uint8_t *Liste_Des_I;
+  // Sector sprites (filled by the renderer's sprite loader): count, two endpoints each.
+  int32_t lNbSprites;
+  stVector *p_stSpritePoints;
+  stSectorSprite *p_stSprites;
   // Room of the face arrays while the older layout's faces are appended.
   int32_t lTriangleRoom;
   int32_t lQuadRoom;

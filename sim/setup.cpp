@@ -2,6 +2,7 @@
 #include "sim/setup.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "core/error.h"
@@ -26,6 +27,9 @@ constexpr size_t C_ulTyreBlockSize = 5476;
 // Mend: a zero value the physics divides by is refused when the set-up is read.
 constexpr const char *C_szZeroValue = "SETUPZERO";
 
+// Mend: a sum or negation of file values the 32-bit fields cannot hold is refused when read.
+constexpr const char *C_szRangeValue = "SETUPRANGE";
+
 // Record of the set-up pages and of reads without a car of their own.
 stAeroTable g_stScratchAero;
 int32_t g_a_lLastWings[2];
@@ -36,6 +40,12 @@ tdrReal fn_rReadFloatReal(stKSBFFile *p_stFile) { return fn_rFromFloat(fn_fReadF
 // A value the physics divides by must not be zero: the file is refused.
 void fn_vRequireNonZero(int64_t llValue, stKSBFFile *p_stFile) {
   if (llValue == 0) fn_vBadFile(p_stFile, C_szZeroValue);
+}
+
+// A value computed from file values must fit its 32-bit field: the file is refused.
+tdrReal fn_rRequireFits(int64_t llValue, stKSBFFile *p_stFile) {
+  if (llValue < INT32_MIN || llValue > INT32_MAX) fn_vBadFile(p_stFile, C_szRangeValue);
+  return static_cast<tdrReal>(llValue);
 }
 
 void fn_vOpenSetupFile(const char *szName, stKSBFFile *p_stFile) {
@@ -106,10 +116,10 @@ int32_t fn_lReadBinaryChassis(stKSBFFile *p_stFile, stMeca *p_stMeca) {
   fn_vRequireNonZero(bR, p_stFile);
   fn_vRequireNonZero(static_cast<int64_t>(xF) - xR, p_stFile);
   w[0].stLocalOffset.x = w[2].stLocalOffset.x = xF;
-  w[0].stLocalOffset.y = -bF;
+  w[0].stLocalOffset.y = fn_rRequireFits(-static_cast<int64_t>(bF), p_stFile);
   w[2].stLocalOffset.y = bF;
   w[1].stLocalOffset.x = w[3].stLocalOffset.x = xR;
-  w[1].stLocalOffset.y = -bR;
+  w[1].stLocalOffset.y = fn_rRequireFits(-static_cast<int64_t>(bR), p_stFile);
   w[3].stLocalOffset.y = bR;
   int32_t a_lI[5];
   for (int32_t &l : a_lI) l = fn_lReadI32(p_stFile);
@@ -130,7 +140,8 @@ int32_t fn_lReadBinaryChassis(stKSBFFile *p_stFile, stMeca *p_stMeca) {
   fn_vRequireNonZero(w[0].rMass >> 8, p_stFile);
   fn_vRequireNonZero(w[1].rMass >> 8, p_stFile);
   fn_vRequireNonZero(rBody, p_stFile);
-  m.rDryMass = m.rMass = rBody + w[0].rMass + w[1].rMass + w[2].rMass + w[3].rMass;
+  m.rDryMass = m.rMass =
+      fn_rRequireFits(static_cast<int64_t>(rBody) + w[0].rMass + w[1].rMass + w[2].rMass + w[3].rMass, p_stFile);
   fn_vRequireNonZero(rFrontRadius, p_stFile);
   fn_vRequireNonZero(rRearRadius, p_stFile);
   w[0].rRadius = w[2].rRadius = rFrontRadius;
@@ -195,7 +206,8 @@ int32_t fn_lReadBinarySuspension(stKSBFFile *p_stFile, stMeca *p_stMeca) {
   stMeca &m = *p_stMeca;
   const float t0 = fn_fRead(p_stFile), t1 = fn_fRead(p_stFile);
   for (int32_t i = 0; i < 4; ++i)
-    m.ax_stWheel[i].rRestPosition = m.ax_stWheel[i].rRadius - fn_rFromFloat((i & 1) ? t1 : t0) - m.rBodyHeight;
+    m.ax_stWheel[i].rRestPosition = fn_rRequireFits(
+        static_cast<int64_t>(m.ax_stWheel[i].rRadius) - fn_rFromFloat((i & 1) ? t1 : t0) - m.rBodyHeight, p_stFile);
   g_a_rLastCaseHeight[0] = fn_rFromFloat(t0);
   g_a_rLastCaseHeight[1] = fn_rFromFloat(t1);
   m.lRollSteepnessFront = fn_lReadI32(p_stFile);
@@ -210,8 +222,8 @@ int32_t fn_lReadBinarySuspension(stKSBFFile *p_stFile, stMeca *p_stMeca) {
       g_a_lSetupTravelLow[i] = lLow;
       g_a_lSetupTravelHigh[i] = lHigh;
     }
-    w.rTravelLow = lLow + w.rRestPosition;
-    w.rTravelHigh = lHigh + w.rRestPosition;
+    w.rTravelLow = fn_rRequireFits(static_cast<int64_t>(lLow) + w.rRestPosition, p_stFile);
+    w.rTravelHigh = fn_rRequireFits(static_cast<int64_t>(lHigh) + w.rRestPosition, p_stFile);
     w.rStopLength = fn_lReadI32(p_stFile);
     w.lStopSteepness = fn_lReadI32(p_stFile);
   }

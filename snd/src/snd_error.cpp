@@ -83,7 +83,10 @@ extern "C" void SND_fn_vDisplayError(uint16_t uwCode, const char *szText) {
   Erm_fn_vClearError(C_ulSndErrorOwner);
 }
 
-extern "C" void SND_fn_vInitErrorSnd() { Erm_fn_vInitModuleId(&g_ucSndModuleId); }
+// Mend: registered once per process, so the engine can start again after a shutdown.
+extern "C" void SND_fn_vInitErrorSnd() {
+  if (g_ucSndModuleId == ERM_C_ucNotRegistered) Erm_fn_vInitModuleId(&g_ucSndModuleId);
+}
 
 extern "C" void SND_fn_vDesInitErrorSnd() {}
 

@@ -29,6 +29,17 @@ bool fn_bSelect(uint8_t ucBlock) {
 }
 
 // After a manager call: its pending error becomes warning 8 of the engine.
+// Mend: the calling thread's memory mode is given back after each call (a sound
+// allocation in the middle of the game's block work left it in the dynamic mode).
+struct stKeepMode {
+  uint8_t ucBlock = g_ucMemBlockId;
+  stMemoryBlock *p_stBlock = g_p_stMemCurrentBlock;
+  ~stKeepMode() {
+    g_ucMemBlockId = ucBlock;
+    g_p_stMemCurrentBlock = p_stBlock;
+  }
+};
+
 void fn_vTranslate() {
   if (Erm_fn_uwGetLastError(g_ucMemModuleId, ERM_C_ulOwnerGame) == 0) return;
   Erm_fn_vClearError(ERM_C_ulOwnerGame);
@@ -123,6 +134,7 @@ extern "C" void SND_fn_vDesInitMallocSnd() {
 
 extern "C" void *SND_fn_pvMallocSnd(uint32_t ulSize) {
   std::lock_guard<std::recursive_mutex> xLock(g_xSndMemoryMutex);
+  stKeepMode stKeep;
   MEM_fn_vSelectDynamic();
   void *p_v = MEM_fn_p_vAlloc(ulSize);
   fn_vTranslate();
@@ -132,6 +144,7 @@ extern "C" void *SND_fn_pvMallocSnd(uint32_t ulSize) {
 
 extern "C" void *SND_fn_pvReAllocSnd(void *p_vOld, uint32_t ulSize) {
   std::lock_guard<std::recursive_mutex> xLock(g_xSndMemoryMutex);
+  stKeepMode stKeep;
   MEM_fn_vSelectDynamic();
   void *p_v = MEM_fn_p_vRealloc(p_vOld, ulSize);
   fn_vTranslate();
@@ -144,6 +157,7 @@ extern "C" void *SND_fn_pvReAllocSnd(void *p_vOld, uint32_t ulSize) {
 
 extern "C" void SND_fn_vFreeSnd(void *p_vPointer) {
   std::lock_guard<std::recursive_mutex> xLock(g_xSndMemoryMutex);
+  stKeepMode stKeep;
   MEM_fn_vSelectDynamic();
   MEM_fn_vFree(p_vPointer);
   fn_vTranslate();
@@ -152,6 +166,7 @@ extern "C" void SND_fn_vFreeSnd(void *p_vPointer) {
 
 extern "C" void *SND_fn_pvMallocSndEx(uint8_t ucBlock, uint32_t ulSize) {
   std::lock_guard<std::recursive_mutex> xLock(g_xSndMemoryMutex);
+  stKeepMode stKeep;
   if (!fn_bSelect(ucBlock)) {
     SND_fn_vDisplayError(C_uwSndErrMemory, "");
     return nullptr;
@@ -164,6 +179,7 @@ extern "C" void *SND_fn_pvMallocSndEx(uint8_t ucBlock, uint32_t ulSize) {
 
 extern "C" void *SND_fn_pvReAllocSndEx(uint8_t ucBlock, void *p_vOld, uint32_t ulSize) {
   std::lock_guard<std::recursive_mutex> xLock(g_xSndMemoryMutex);
+  stKeepMode stKeep;
   if (!fn_bSelect(ucBlock)) {
     SND_fn_vDisplayError(C_uwSndErrMemory, "");
     return nullptr;
@@ -176,6 +192,7 @@ extern "C" void *SND_fn_pvReAllocSndEx(uint8_t ucBlock, void *p_vOld, uint32_t u
 
 extern "C" void SND_fn_vFreeSndEx(uint8_t ucBlock, void *p_vPointer) {
   std::lock_guard<std::recursive_mutex> xLock(g_xSndMemoryMutex);
+  stKeepMode stKeep;
   if (!fn_bSelect(ucBlock)) {
     SND_fn_vDisplayError(C_uwSndErrMemory, "");
     return;

@@ -115,6 +115,11 @@ void SND_fn_vReleaseVoice(stSndVoice *p_stVoice) {
   p_stVoice->bFree = 1;
 }
 
+void SND_fn_vForgetVoiceOwner(intptr_t hVoice, const std::atomic<int32_t> *p_bOwner) {
+  stSndVoice *p_st = fn_p_stVoice(hVoice);
+  if (p_st != nullptr && p_st->p_bOwnerAlive == p_bOwner) p_st->p_bOwnerAlive = nullptr;
+}
+
 intptr_t SND_fn_lPlayResource(stSoundResource *p_stRes, stSoundParam *p_stParam, int32_t lPriority,
                               SND_tdpfnVoiceEnd p_fnEnd, intptr_t lId, std::atomic<int32_t> *p_bOwnerAlive) {
   stSndVoice *p_stVoice = nullptr;
@@ -123,6 +128,14 @@ intptr_t SND_fn_lPlayResource(stSoundResource *p_stRes, stSoundParam *p_stParam,
       p_stVoice = &st;
       break;
     }
+  // Mend: samples that the driver ended give their records back before the table is full
+  // (nothing else frees them until their driver handle comes round again).
+  for (stSndVoice &st : g_a_stSndVoices) {
+    if (p_stVoice != nullptr) break;
+    if (!st.bFree && !st.bFilling && st.p_stResource != nullptr && st.p_stResource->eType == TYPE_SAMPLE &&
+        !SND_fn_bIsVoicePlaying(reinterpret_cast<intptr_t>(&st)))
+      p_stVoice = &st;
+  }
   if (p_stVoice == nullptr) {
     SND_fn_vDisplayError(C_uwSndErrNoVoice, "");
     return C_lSndPlayFailed;
@@ -198,10 +211,18 @@ void SND_fn_vStopVoice(intptr_t hVoice) {
 int32_t SND_fn_bIsVoicePlaying(intptr_t hVoice) {
   stSndVoice *p_st = fn_p_stVoice(hVoice);
   if (p_st == nullptr || p_st->bFree || p_st->p_stResource == nullptr) return 0;
+  int32_t bPlaying = 0;
   switch (p_st->p_stResource->eType) {
-  case TYPE_SAMPLE: return SND_fn_bTestIsPlayingSxd(p_st->hFamily);
-  case TYPE_MIDI: return SND_fn_bTestIsPlayingMidi(p_st->hFamily);
-  case TYPE_CD: return SND_fn_bTestIsPlayingCD(p_st->hFamily);
+  case TYPE_SAMPLE:
+  case TYPE_MIDI:
+  case TYPE_CD:
+    bPlaying = p_st->p_stResource->eType == TYPE_SAMPLE ? SND_fn_bTestIsPlayingSxd(p_st->hFamily)
+               : p_st->p_stResource->eType == TYPE_MIDI ? SND_fn_bTestIsPlayingMidi(p_st->hFamily)
+                                                        : SND_fn_bTestIsPlayingCD(p_st->hFamily);
+    // Mend: a family that answers no has let its handle go; the record goes with it, so the
+    // handle is never used again.
+    if (!bPlaying) SND_fn_vReleaseVoice(p_st);
+    return bPlaying;
   case TYPE_SEQUENCE: return SND_fn_bIsSequencePlaying(p_st->hFamily);
   case TYPE_SPLIT: {
     const stSndSplit *p_stSplit = reinterpret_cast<const stSndSplit *>(p_st->hFamily);

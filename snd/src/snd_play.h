@@ -68,6 +68,8 @@ void SND_fn_vRemoveVoiceCallback(intptr_t hVoice);
 void SND_fn_vPauseAllVoices();
 void SND_fn_vResumeAllVoices();
 void SND_fn_vReleaseVoice(stSndVoice *p_stVoice);
+// The voice stops reporting its end to p_bOwner (its owner record goes away).
+void SND_fn_vForgetVoiceOwner(intptr_t hVoice, const std::atomic<int32_t> *p_bOwner);
 
 int32_t SND_fn_bLoadResBinary(const stSoundResourceDisk *p_stDisk, stSoundResource *p_stRes, void *p_vData);
 int32_t SND_fn_bLoadResScript(const stSoundResourceDisk *p_stDisk, stSoundResource *p_stRes);

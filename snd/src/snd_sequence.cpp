@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "snd/src/snd_bank.h"
+#include "snd/src/snd_event.h"
 #include "snd/src/snd_families.h"
 #include "snd/src/snd_kernel.h"
 #include "snd/src/snd_play.h"
@@ -16,6 +17,8 @@ constexpr const char *C_szSequenceFile = "sndseq";
 stSndSequenceSlot *fn_p_stSlot(intptr_t lSlot) {
   return lSlot >= 0 && lSlot < C_lSndNbSequences ? &g_a_stSndSequences[lSlot] : nullptr;
 }
+
+void fn_vElementEnd(stSndSequenceSlot *p_st, intptr_t lSlot);
 
 // Game-thread operations wait for a running element-end handler.
 void fn_vWaitHandler(stSndSequenceSlot *p_st) { SND_fn_vWaitForValueThreadSnd(&p_st->bBusy, 0); }
@@ -92,6 +95,15 @@ intptr_t SND_fn_lStartSequence(stSoundResource *p_stRes, stSoundParam *p_stParam
 void SND_fn_vSequenceElementEnd(intptr_t lSlot) {
   stSndSequenceSlot *p_st = fn_p_stSlot(lSlot);
   if (p_st == nullptr) return;
+  // The handler runs on a driver's callback thread: it works under the engine lock.
+  const int32_t lLock = g_bSndEngineUp ? SND_fn_lEnterFromCallbackSnd() : C_lSndCallbackHeld;
+  if (lLock == C_lSndCallbackDown) return;
+  fn_vElementEnd(p_st, lSlot);
+  if (lLock == C_lSndCallbackEntered) SND_fn_vQuitCriticalSectionThreadSnd();
+}
+
+namespace {
+void fn_vElementEnd(stSndSequenceSlot *p_st, intptr_t lSlot) {
   p_st->bBusy = 1;
   const stSndSequenceMem &stBody = p_st->p_stResource->uRes.stSequence;
   bool bEnded = false, bPlayed = false;
@@ -121,6 +133,7 @@ void SND_fn_vSequenceElementEnd(intptr_t lSlot) {
   }
   p_st->bBusy = 0;
 }
+} // namespace
 
 void SND_fn_vStopSequence(intptr_t lSlot) {
   stSndSequenceSlot *p_st = fn_p_stSlot(lSlot);

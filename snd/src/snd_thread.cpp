@@ -6,6 +6,7 @@
 #include "platform/plat_clock.h"
 #include "platform/plat_thread.h"
 #include "platform/plat_window.h"
+#include "snd/src/snd_event.h"
 #include "snd/src/snd_kernel.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -91,6 +92,27 @@ extern "C" void SND_fn_vEnterCriticalSectionThreadSnd_() {
   }
   fn_vLastCallerText(szText, sizeof szText);
   SND_fn_vDisplayError(C_uwSndErrDeadLock, szText);
+}
+
+int32_t SND_fn_lEnterFromCallbackSnd() {
+  // Waits in slices so that a handler blocked here sees the engine go down and lets the
+  // driver's callback thread end (the shutdown holds the lock while it waits for it).
+  while (g_bSndEngineUp && g_p_stSndMutex != nullptr) {
+    if (!PLT_fn_bTryLockMutex(g_p_stSndMutex, 20)) continue;
+    if (g_stSndLock.bHeld) {
+      // The mutex is recursive: this very thread holds it (a handler run under the lock).
+      PLT_fn_vUnlockMutex(g_p_stSndMutex);
+      return C_lSndCallbackHeld;
+    }
+    if (!g_bSndEngineUp) {
+      PLT_fn_vUnlockMutex(g_p_stSndMutex);
+      return C_lSndCallbackDown;
+    }
+    g_stSndLock.bHeld = 1;
+    SND_fn_vMouchardThreadsnd(__FILE__, __LINE__);
+    return C_lSndCallbackEntered;
+  }
+  return C_lSndCallbackDown;
 }
 
 extern "C" void SND_fn_vQuitCriticalSectionThreadSnd() {

@@ -5,6 +5,7 @@
 #include "race/roster.h"
 #include "sim/carbank.h"
 #include "tools/writers/car_bank_writer.h"
+#include "tools/writers/car_model_sample.h"
 #include "tools/writers/circuit_sample.h"
 #include "tools/writers/roster_writer.h"
 #include "tools/writers/settings_writer.h"
@@ -18,7 +19,7 @@ constexpr int32_t C_lSampleDrivers = 2 * C_lSampleTeams;
 
 } // namespace
 
-// Roster of 11 teams and 22 drivers, the car bank (one model, 11 liveries, one
+// Roster of 11 teams and 22 drivers, the car bank (the drawn car, 11 liveries, one
 // model-table record per driver) and the set-up file of the sample circuit.
 bool fn_bWriteSampleCars(const std::string &szInstall) {
   stWrtRoster stRoster = WRT_fn_stSampleRoster(C_lSampleTeams);
@@ -27,6 +28,11 @@ bool fn_bWriteSampleCars(const std::string &szInstall) {
 
   stWrtCarBank stBank = WRT_fn_stSampleCarBank(C_lSampleDrivers, C_lSampleTeams, stRoster.szCarProject);
   stBank.stProject = WRT_fn_stSampleCarTextures();
+  // The drawn car: closed boxes, shadows, three levels, a livery per team.
+  stBank.a_stModels = {WRT_fn_stDrawnCarModel("F1")};
+  stBank.a_stSets.clear();
+  for (int32_t j = 0; j < C_lSampleTeams; ++j)
+    stBank.a_stSets.push_back(WRT_fn_stDrawnCarTextureSet(stBank.a_stModels[0], j));
   if (!WRT_fn_bWriteCarBank(C_szCarBankFile, stBank)) return false;
 
   // One set-up per driver, named by the driver's third text; the teams differ a little in power and grip.

@@ -391,7 +391,14 @@ stWrtCircuit WRT_fn_stMakeSampleCircuit() {
     stLum.a_a_stSectors[i].push_back({1, fn_stV(25.0 * i + 12, -15, 10), {}, fn_rFromFloat(60), 200, 1, 0});
   stC.bHalos = true;
   stC.a_a_stHalos.assign(iNbSectors, {});
-  for (int i = 0; i < 4; ++i) stC.a_a_stHalos[4].push_back({fn_stV(120, -6 + 4 * i, 6), {}, 1});
+  // The start gantry over the line: five red lights, each a pair of start-light halos;
+  // then yellow trackside lights along the straight beyond it.
+  for (int i = 0; i < 5; ++i)
+    for (int k = 0; k < 2; ++k)
+      stC.a_a_stHalos[4].push_back(
+          WRT_fn_stHalo(fn_stV(120, -4 + 2 * i, 5.6 + 0.5 * k), 0.5f, 0.5f, 255, 255, 40, 20, 2));
+  for (int i = 0; i < 4; ++i)
+    stC.a_a_stHalos[5 + i].push_back(WRT_fn_stHalo(fn_stV(140 + 25 * i, -14, 7), 1.2f, 1.2f, 200, 255, 230, 120, 1));
 
   // Animation positions beside the pit boxes.
   stC.bAnimPositions = true;

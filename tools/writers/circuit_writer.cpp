@@ -420,3 +420,17 @@ stWrtCircuit WRT_fn_stMinimalCircuit(const std::string &szName, std::vector<stWr
   stC.stSettings.stSkyProject = WRT_fn_stMakeCircuitProject("MiniSky", 1);
   return stC;
 }
+
+stWrtHalo WRT_fn_stHalo(stVector stPosition, float fHalfWidth, float fHalfHeight, float fAlpha, float fRed,
+                        float fGreen, float fBlue, int32_t lKind) {
+  stWrtHalo stH;
+  stH.stPosition = stPosition;
+  const float a_f[6] = {fHalfWidth, fHalfHeight, fAlpha, fRed, fGreen, fBlue};
+  for (int i = 0; i < 6; ++i) {
+    uint32_t ul;
+    std::memcpy(&ul, &a_f[i], 4);
+    for (int k = 0; k < 4; ++k) stH.a_ucParams[4 * i + k] = static_cast<uint8_t>(ul >> (8 * k));
+  }
+  stH.lKind = lKind;
+  return stH;
+}

@@ -55,6 +55,9 @@ struct stWrtHalo {
   std::array<uint8_t, 24> a_ucParams{};
   int32_t lKind = 0;
 };
+// A halo with its half sizes, alpha and colour (floats as the section stores them).
+stWrtHalo WRT_fn_stHalo(stVector stPosition, float fHalfWidth, float fHalfHeight, float fAlpha, float fRed,
+                        float fGreen, float fBlue, int32_t lKind);
 
 // An event link of a placed object: object-event action index (-1 none) and its value.
 struct stWrtLink {

@@ -36,6 +36,31 @@ stWrtSoundEvent WRT_fn_stStopEvent(int32_t lId, int32_t lEvent, bool bStopVoice)
   return st;
 }
 
+stWrtSoundEvent WRT_fn_stCoefEvent(int32_t lId, int32_t eType, int32_t lResource, int32_t rScale, int32_t rOffset,
+                                   int32_t rPitchSpread, bool bUpdate) {
+  stWrtSoundEvent st;
+  st.lId = lId;
+  st.eType = eType;
+  st.a_lWords = {lResource, rScale, rOffset, rPitchSpread, 1, bUpdate ? 1 : 0};
+  return st;
+}
+
+stWrtSoundEvent WRT_fn_stStopAllEvent(int32_t lId) {
+  stWrtSoundEvent st;
+  st.lId = lId;
+  st.eType = 3;
+  st.a_lWords = {-1, 0, 0, 0, 1, 0};
+  return st;
+}
+
+stWrtSoundEvent WRT_fn_stStopAndGoEvent(int32_t lId, int32_t lEvent, int32_t lNext) {
+  stWrtSoundEvent st;
+  st.lId = lId;
+  st.eType = 4;
+  st.a_lWords = {lEvent, lNext, 0, 0, 1, 0};
+  return st;
+}
+
 int32_t WRT_fn_lAddSample(stWrtSoundBank &stBank, int32_t lId, const stWrtSample &stSample) {
   stWrtSoundResource st;
   st.lId = lId;

@@ -31,6 +31,13 @@ constexpr int32_t WRT_fn_lSoundHandle(int32_t lBank, int32_t lIndex) { return lB
 // Events.
 stWrtSoundEvent WRT_fn_stPlayEvent(int32_t lId, int32_t lResource, int32_t rPitchSpread = 0, bool bUpdate = false);
 stWrtSoundEvent WRT_fn_stStopEvent(int32_t lId, int32_t lEvent, bool bStopVoice = true);
+// A play whose pitch (6), volume (7) or pan (8) follows the object type's coefficient c:
+// k = c x rScale + rOffset (16.16); bUpdate recomputes it every frame.
+stWrtSoundEvent WRT_fn_stCoefEvent(int32_t lId, int32_t eType, int32_t lResource, int32_t rScale, int32_t rOffset,
+                                   int32_t rPitchSpread = 0, bool bUpdate = true);
+// Stops every event of the object; stop-and-go (stop lEvent, then send lNext); effect.
+stWrtSoundEvent WRT_fn_stStopAllEvent(int32_t lId);
+stWrtSoundEvent WRT_fn_stStopAndGoEvent(int32_t lId, int32_t lEvent, int32_t lNext);
 
 struct stWrtSample {
   std::vector<int16_t> a_wPcm; // 16-bit samples (interleaved when stereo)

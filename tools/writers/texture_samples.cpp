@@ -71,10 +71,18 @@ stWrtTextureProject WRT_fn_stSampleCircuitTextures() {
   return st;
 }
 
+namespace {
+const int s_a_iBody[C_iSampleNbCars][3] = {{200, 16, 16},   {16, 64, 200},   {240, 200, 16}, {16, 160, 48},
+                                           {240, 240, 240}, {24, 24, 24},    {240, 120, 16}, {120, 16, 160},
+                                           {16, 180, 200},  {160, 160, 168}, {200, 64, 120}};
+} // namespace
+
+uint32_t WRT_fn_ulSampleCarBodyColour(int iCar) {
+  const int *a = s_a_iBody[iCar % C_iSampleNbCars];
+  return (uint32_t)(a[0] << 16 | a[1] << 8 | a[2]);
+}
+
 stWrtTextureProject WRT_fn_stSampleCarTextures() {
-  static const int s_a_iBody[C_iSampleNbCars][3] = {{200, 16, 16},   {16, 64, 200},   {240, 200, 16}, {16, 160, 48},
-                                                    {240, 240, 240}, {24, 24, 24},    {240, 120, 16}, {120, 16, 160},
-                                                    {16, 180, 200},  {160, 160, 168}, {200, 64, 120}};
   stWrtTextureProject st;
   st.szName = "CARS";
   st.lMode = 0;
@@ -99,13 +107,24 @@ stWrtTextureProject WRT_fn_stSampleCarTextures() {
   for (int y = 0; y < 64; y++)
     for (int x = 0; x < 128; x++)
       WRT_fn_vSetTexel8(stLivery, x, y, (y >= 28 && y < 36) ? 2 : (x >= 48 && x < 80 && y < 16) ? 4 : 1);
-  stLivery.a_stRects = {fn_stRect(0, 0, 127, 63)};
+  // Beside it the flat shadow, bright in the middle (a shadow darkens by its texel).
+  for (int y = 0; y < 32; y++)
+    for (int x = 0; x < 32; x++)
+      WRT_fn_vSetTexel8(stLivery, C_iSampleShadowX0 + x, y, (x >= 3 && x < 29 && y >= 3 && y < 29) ? 2 : 3);
+  stLivery.a_stRects = {fn_stRect(0, 0, 127, 63), fn_stRect(C_iSampleShadowX0, 0, C_iSampleShadowX0 + 31, 31)};
   st.a_stPages.push_back(stLivery);
+  // A sprite: the car from behind on a 64 x 32 rectangle, keyed on magenta (255).
   for (int c = 0; c < C_iSampleNbCars; c++) {
     stWrtTexturePage stSprite = WRT_fn_stMakePage8(255);
-    for (int y = 8; y < 24; y++)
-      for (int x = 4; x < 28; x++) WRT_fn_vSetTexel8(stSprite, x, y, (y >= 18) ? 3 : (y >= 14 && y < 16) ? 2 : 1);
-    stWrtTextureRect stRect = fn_stRect(0, 0, 31, 31);
+    for (int y = 4; y < 30; y++)
+      for (int x = 2; x < 62; x++) {
+        const bool bWing = y < 9 && x >= 8 && x < 56, bBody = y >= 12 && y < 24 && x >= 20 && x < 44;
+        const bool bWheel = y >= 14 && (x < 16 || x >= 48), bStripe = bBody && y >= 16 && y < 18;
+        if (bWing || bStripe) WRT_fn_vSetTexel8(stSprite, x, y, 2);
+        else if (bBody) WRT_fn_vSetTexel8(stSprite, x, y, 1);
+        else if (bWheel) WRT_fn_vSetTexel8(stSprite, x, y, 3);
+      }
+    stWrtTextureRect stRect = fn_stRect(0, 0, 63, 31);
     stRect.lKeyId = 1;
     stRect.a_ucKey = {255, 0, 255};
     stRect.bListed = true;

@@ -15,6 +15,10 @@ constexpr int C_iSampleNbCars = 11;
 stWrtTextureProject WRT_fn_stSampleCircuitTextures();
 // Full form with the car-bank layout: one palette name and palette per car.
 stWrtTextureProject WRT_fn_stSampleCarTextures();
+// The body colour of sample car iCar (0..10), as entry 1 of its palette.
+uint32_t WRT_fn_ulSampleCarBodyColour(int iCar);
+// The car project's page 0: the livery (0..127 x 0..63) and the shadow beside it.
+constexpr int C_iSampleLiveryPage = 0, C_iSampleShadowX0 = 128;
 stWrtTextureProject WRT_fn_stSampleOverlayProject();
 stWrtBankFont WRT_fn_stSampleOverlayFont();
 // "Habilage.BP3", "TownImg.BIS" and "TextGame.BTX" of the installation the block-file

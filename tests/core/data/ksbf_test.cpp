@@ -266,16 +266,29 @@ TEST_F(DataTest, EntryCountBelowOneGivesATableOfOne) {
   }
 }
 
-TEST_F(DataTest, ChangingTheHeaderWordAloneKeepsTheFileReadable) {
+// The header word holds the file's size plus the key: any other value (a cut, grown or
+// foreign file) is the header error, though every block's sum is right.
+TEST_F(DataTest, AHeaderWordNotGivingTheFileSizeIsTheHeaderError) {
   stWrtKsbf stWrt = WRT_fn_stNewKsbf(KSBF_eFormatHud, 1);
   WRT_fn_vKsbfU32(stWrt, 77);
-  std::vector<uint8_t> a_ucImage = WRT_fn_aBuildKsbf(stWrt);
-  a_ucImage[0] ^= 0xFF;
-  fn_vWriteFile(fn_szPath("head.rsb", eDataKindScripts), a_ucImage);
+  const std::vector<uint8_t> a_ucGood = WRT_fn_aBuildKsbf(stWrt);
+  fn_vWriteFile(fn_szPath("good.rsb", eDataKindScripts), a_ucGood);
   stKSBFFile stFile;
-  ASSERT_EQ(KSBF_fn_lOpenFormat("head.rsb", KSBF_eFormatHud, &stFile), 0);
+  ASSERT_EQ(KSBF_fn_lOpenFormat("good.rsb", KSBF_eFormatHud, &stFile), 0);
+  EXPECT_EQ(stFile.ulHeaderWord, static_cast<uint32_t>(a_ucGood.size()) + KSBF_C_ulKeyHud);
   EXPECT_EQ(KSBF_fn_ulReadU32(&stFile), 77u);
   KSBF_fn_vClose(&stFile);
+  std::vector<uint8_t> a_ucBent = a_ucGood;
+  a_ucBent[0] ^= 0xFF;
+  fn_vWriteFile(fn_szPath("head.rsb", eDataKindScripts), a_ucBent);
+  EXPECT_EXIT(KSBF_fn_lOpenFormat("head.rsb", KSBF_eFormatHud, &stFile), ::testing::ExitedWithCode(255),
+              "BINARY HEADER: head\\.rsb");
+  // A whole block more (the file is one block): the first block's sums right, the size wrong.
+  std::vector<uint8_t> a_ucGrown = a_ucGood;
+  a_ucGrown.insert(a_ucGrown.end(), a_ucGood.begin(), a_ucGood.end());
+  fn_vWriteFile(fn_szPath("grown.rsb", eDataKindScripts), a_ucGrown);
+  EXPECT_EXIT(KSBF_fn_lOpenFormat("grown.rsb", KSBF_eFormatHud, &stFile), ::testing::ExitedWithCode(255),
+              "BINARY HEADER: grown\\.rsb");
 }
 
 TEST_F(DataTest, MissingFileOfAnInstallOnlyKindGivesMinusOne) {
@@ -380,12 +393,18 @@ TEST_F(KsbfDamageTest, ReadingAFileAsTheOtherVariantIsTheChecksumError) {
   EXPECT_DEATH(fn_vReadAll("var.BMD"), "BINARY CHEKSUM: var\\.BMD");
 }
 
-TEST_F(KsbfDamageTest, ATruncatedFileIsTheReadError) {
-  for (size_t ulKeep : {size_t{3 * 512 + 200}, size_t{100}}) {
+TEST_F(KsbfDamageTest, ATruncatedFileIsARefusal) {
+  // Within the first block the block read fails; later the header word gives the size
+  // the file had.
+  const struct {
+    size_t ulKeep;
+    const char *szExpected;
+  } a_stCases[] = {{3 * 512 + 200, "BINARY HEADER: cut\\.BMD"}, {100, "BINARY READBUF: cut\\.BMD"}};
+  for (const auto &stCase : a_stCases) {
     std::vector<uint8_t> a_ucImage = fn_aFourBlocks();
-    a_ucImage.resize(ulKeep);
+    a_ucImage.resize(stCase.ulKeep);
     fn_vWriteFile(fn_szPath("cut.BMD", eDataKindDicos), a_ucImage);
-    EXPECT_DEATH(fn_vReadAll("cut.BMD"), "BINARY READBUF: cut\\.BMD");
+    EXPECT_DEATH(fn_vReadAll("cut.BMD"), stCase.szExpected);
   }
 }
 

@@ -287,8 +287,13 @@ TEST(InstanceLock, PerUserInTmpWithoutRuntimeFolderAndNothingLeftBehind) {
   const char *szOldRuntime = getenv("XDG_RUNTIME_DIR");
   const std::string szOld = szOldRuntime ? szOldRuntime : "";
   unsetenv("XDG_RUNTIME_DIR");
+  // The temporary folder of this test alone stands for /tmp.
+  const char *szOldTmp = getenv("TMPDIR");
+  const std::string szOldTmpValue = szOldTmp ? szOldTmp : "";
+  const std::string szTmp = TST_fn_szFreshFolder("instance_tmp_");
+  setenv("TMPDIR", szTmp.c_str(), 1);
   const std::string szName = "ZTEST" + std::to_string(getpid());
-  const std::string szPath = "/tmp/zarn-" + std::to_string(geteuid()) + "-" + szName + ".lock";
+  const std::string szPath = szTmp + "/zarn-" + std::to_string(geteuid()) + "-" + szName + ".lock";
   ASSERT_TRUE(PLT_fn_bAcquireInstanceLock(szName.c_str()));
   struct stat stInfo;
   ASSERT_EQ(stat(szPath.c_str(), &stInfo), 0) << "the lock file carries the user id";
@@ -310,7 +315,7 @@ TEST(InstanceLock, PerUserInTmpWithoutRuntimeFolderAndNothingLeftBehind) {
 
   if (geteuid() == 0) {
     // Another user's file or runtime folder never stops this user's copy.
-    const std::string szOther = "/tmp/zarn-" + std::to_string(geteuid()) + "-" + szName + "O.lock";
+    const std::string szOther = szTmp + "/zarn-" + std::to_string(geteuid()) + "-" + szName + "O.lock";
     const int lFd = open(szOther.c_str(), O_CREAT | O_WRONLY, 0600);
     ASSERT_GE(lFd, 0);
     ASSERT_EQ(fchown(lFd, 65534, 65534), 0);
@@ -329,6 +334,8 @@ TEST(InstanceLock, PerUserInTmpWithoutRuntimeFolderAndNothingLeftBehind) {
   }
   if (szOldRuntime != nullptr) setenv("XDG_RUNTIME_DIR", szOld.c_str(), 1);
   else unsetenv("XDG_RUNTIME_DIR");
+  if (szOldTmp != nullptr) setenv("TMPDIR", szOldTmpValue.c_str(), 1);
+  else unsetenv("TMPDIR");
 }
 
 } // namespace

@@ -274,19 +274,19 @@ TEST_F(EventsTest, CarFlagsReverbAndSounds) {
                                 {fn_p_stActionEnvOff, nullptr, &a_stNodes[3]},
                                 {fn_p_stActionCarReverb, &lReverb, &a_stNodes[4]},
                                 {fn_p_stActionKillSourceSounds, nullptr, nullptr}};
-  g_lPendingStopSoundCalls = 0;
+  g_lSndObjectStops = 0;
   fn_vRunEventList(a_stNodes, &stContext);
   EXPECT_EQ(g_a_stCarEventState[3].ucFlags & 0x0E, C_ucCarInTunnel);
   EXPECT_EQ(g_a_stCarEventState[3].lReverb, 42);
   EXPECT_EQ(g_a_stCarEventState[2].ucFlags & 0x0E, C_ucCarEnvDisplay | C_ucCarDamage);
-  EXPECT_EQ(g_lPendingStopSoundCalls, 1);
-  EXPECT_EQ(g_ulPendingLastStoppedObject, C_ulTriggerSourceTag | 7);
+  EXPECT_EQ(g_lSndObjectStops, 1);
+  EXPECT_EQ(g_ulSndLastStoppedObject, C_ulTriggerSourceTag | 7);
   // A localised source out of range stops nothing.
   int32_t lSource = 3;
   stEventAction stKill{fn_p_stActionKillLocalSounds, &lSource, nullptr};
   fn_vClearLocalSoundSources();
   fn_vRunEventList(&stKill, &stContext);
-  EXPECT_EQ(g_lPendingStopSoundCalls, 1);
+  EXPECT_EQ(g_lSndObjectStops, 1);
 }
 
 TEST_F(EventsTest, TimedListsRunInOrderAndRewind) {

@@ -134,8 +134,18 @@ const std::string &fn_szSample() {
   return s_szSample;
 }
 
-std::string fn_szRunRace(const std::string &szBinDir, const std::string &szArgs) {
-  const std::string szCommand = "\"" + szBinDir + "/race\" \"" + fn_szSample() + "\" " + szArgs + " 2>&1";
+// An installation written by another build's sampledata, which carries that build's sound
+// drivers (a program loads only drivers built like itself).
+std::string fn_szSampleOf(const std::string &szBinDir) {
+  const std::string szSample = TST_fn_szTestFolder("race_flow_") + "sample_of_other_build";
+  std::filesystem::create_directories(szSample);
+  const std::string szTool = szBinDir + "/sampledata";
+  return std::system(("\"" + szTool + "\" \"" + szSample + "\" > /dev/null").c_str()) == 0 ? szSample : "";
+}
+
+std::string fn_szRunRace(const std::string &szBinDir, const std::string &szArgs,
+                         const std::string &szSample = fn_szSample()) {
+  const std::string szCommand = "\"" + szBinDir + "/race\" \"" + szSample + "\" " + szArgs + " 2>&1";
   std::string szOut;
   if (FILE *p_xPipe = popen(szCommand.c_str(), "r")) {
     char a_cLine[256];
@@ -222,7 +232,9 @@ TEST(HeadlessRace, TwentyOneComputersAndAScriptedHumanRunFromLaunchToResults) {
   EXPECT_NE(szFirst.find("pos car"), std::string::npos) << szFirst;
   EXPECT_EQ(fn_szRunRace(ZARN_BIN_DIR, szArgs), szFirst);
   if (const char *szRelease = std::getenv("ZARN_RELEASE_BIN")) {
-    EXPECT_EQ(fn_szHashLine(fn_szRunRace(szRelease, szArgs)), fn_szHashLine(szFirst));
+    const std::string szReleaseSample = fn_szSampleOf(szRelease);
+    ASSERT_FALSE(szReleaseSample.empty());
+    EXPECT_EQ(fn_szHashLine(fn_szRunRace(szRelease, szArgs, szReleaseSample)), fn_szHashLine(szFirst));
   }
 }
 

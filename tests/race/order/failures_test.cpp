@@ -107,15 +107,15 @@ TEST_F(FailuresTest, EachKindFiresWithItsEffects) {
       fn_vQuietField(lHuman, 1 - lHuman);
       stCompetitor &c = g_a_stCompetitor[0];
       c.astPartFailures[s.eSlot].lRate = C_lFailureCeiling; // a draw is always below it
-      g_lPendingLastComment = -1;
-      const int32_t lSounds = g_lPendingSoundCount;
+      fn_vResetCommentQueue();
+      const int32_t lSounds = g_lCarSoundsSent;
       fn_vRoll();
       const stFailureRecord &f = c.astPartFailures[s.eSlot];
       EXPECT_NE(f.ucFired, 0) << s.szName;
       EXPECT_EQ(c.astPartFailures[C_lFailTerminal].lAccumulator, s.lTerminalAccumulator) << s.szName;
       EXPECT_EQ(c.lFailureLevel, s.bRetires ? 3 : 0) << s.szName;
       EXPECT_EQ(g_a_stClassificationEntry[0].lState, s.bRetires ? C_lEntryOut : C_lEntryRunning) << s.szName;
-      EXPECT_EQ(g_lPendingSoundCount - lSounds, s.bRetires ? 2 : 0) << s.szName;
+      EXPECT_EQ(g_lCarSoundsSent - lSounds, s.bRetires ? 2 : 0) << s.szName;
       int32_t lComment = s.lComment;
       if (s.eSlot == C_lFailGears) {
         ASSERT_EQ(__builtin_popcount(f.ucFired), 1) << s.szName;
@@ -123,7 +123,7 @@ TEST_F(FailuresTest, EachKindFiresWithItsEffects) {
         EXPECT_EQ(f.lAccumulator, 10000000);
       }
       if (s.eSlot == C_lFailThrottleCut) { EXPECT_EQ(c.rThrottleCutStamp, g_rRaceTime); }
-      EXPECT_EQ(g_lPendingLastComment, lHuman ? lComment : -1) << s.szName;
+      EXPECT_EQ(g_a_stCommentQueue[0].lComment, lHuman ? lComment : -1) << s.szName;
       // Every other kind stays as it was.
       for (int32_t k = 0; k < C_lNbFailureSlots; ++k) {
         if (k != s.eSlot) { EXPECT_EQ(c.astPartFailures[k].ucFired, 0) << s.szName << k; }

@@ -308,15 +308,15 @@ TEST_F(MechanicsTest, FuelOfAPlayerCar) {
   m->rFuelConsumption = C_rOne;
   m->rFuel = (5 << 16) + 10;
   m->rDryMass = R(600);
-  g_lPendingLastComment = -1;
+  fn_vResetCommentQueue();
   fn_vBurnFuel(m, 3);
   EXPECT_EQ(m->rFuel, (5 << 16) - 23);
-  EXPECT_EQ(g_lPendingLastComment, 21);
+  EXPECT_EQ(g_a_stCommentQueue[0].lComment, 21);
   EXPECT_EQ(m->rMass, R(600) + (5 << 16) - 23);
   // Already at 5 kg or less: no new comment.
-  g_lPendingLastComment = -1;
+  fn_vResetCommentQueue();
   fn_vBurnFuel(m, 3);
-  EXPECT_EQ(g_lPendingLastComment, -1);
+  EXPECT_EQ(g_a_stCommentQueue[0].lComment, -1);
   // Easy type: nothing burnt.
   g_ucGameType = 0;
   const tdrReal rBefore = m->rFuel;
@@ -762,6 +762,10 @@ TEST_F(MechanicsTest, SkidLoopStartsAndStops) {
   int a_iEvent[C_lNbCarSoundSlots];
   for (int i = 0; i < C_lNbCarSoundSlots; ++i) stSound.a_p_vEvent[i] = &a_iEvent[i];
   m->Bruit = &stSound;
+  // The car's sounds are heard (it is among the first competitors).
+  const int32_t lCompetitors = g_lNbCompetitors;
+  g_lNbCompetitors = 4;
+  g_p_vLastCarSoundEvent = nullptr;
   stTyreCompound &t = g_aa_stTyreCompounds[C_lTyreTableComputers][0];
   t = stTyreCompound{};
   t.a_stGripCurve[2].fScale = 1.0f;
@@ -779,15 +783,16 @@ TEST_F(MechanicsTest, SkidLoopStartsAndStops) {
   fn_vComputeTyreForces(m_p_stCar, a_stF, a_stL);
   EXPECT_EQ(m->ucSkidLevel, 126);
   EXPECT_TRUE(m->ucMecaFlags & C_ucMecaSkidLoop);
-  EXPECT_EQ(g_p_vPendingLastSound, &a_iEvent[4]);
+  EXPECT_EQ(g_p_vLastCarSoundEvent, &a_iEvent[4]);
   EXPECT_EQ(g_lPendingLastReplayEvent, 8);
   // Rolling straight: the loop stops (slots 5, 46, 44), replay event 20.
   w.stContactSpeed = {12 << 16, 0, 0};
   fn_vComputeTyreForces(m_p_stCar, a_stF, a_stL);
   EXPECT_FALSE(m->ucMecaFlags & C_ucMecaSkidLoop);
-  EXPECT_EQ(g_p_vPendingLastSound, &a_iEvent[44]);
+  EXPECT_EQ(g_p_vLastCarSoundEvent, &a_iEvent[44]);
   EXPECT_EQ(g_lPendingLastReplayEvent, 20);
   m->Bruit = nullptr;
+  g_lNbCompetitors = lCompetitors;
 }
 
 TEST_F(MechanicsTest, WheelOffDragsItsHubAndSparks) {

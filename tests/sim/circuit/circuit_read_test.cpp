@@ -338,11 +338,12 @@ TEST_F(CircuitFileDeathTest, WrongFormatWordAndTruncatedFile) {
   stC.ulFormatWord = 555;
   ASSERT_TRUE(WRT_fn_bWriteCircuit("Word.TR6", stC));
   EXPECT_EXIT(fn_vRead("Word.TR6"), ::testing::ExitedWithCode(255), "BINARY CHEKSUM.*Word.TR6");
-  // A file cut after two blocks: the block layer refuses it at the open.
+  // A file cut after two blocks: the block layer refuses it at the open (its header word
+  // gives another size).
   ASSERT_TRUE(WRT_fn_bWriteCircuit("Cut.TR6", fn_stTwoSectors()));
   const std::string szPath = WRT_fn_szDataPath(m_szRoot, "Cut.TR6", eDataKindCircuits, "");
   std::filesystem::resize_file(szPath, 2 * 28672);
-  EXPECT_EXIT(fn_vRead("Cut.TR6"), ::testing::ExitedWithCode(255), "FILEIO READ: Cut.TR6");
+  EXPECT_EXIT(fn_vRead("Cut.TR6"), ::testing::ExitedWithCode(255), "BINARY HEADER: Cut.TR6");
 }
 
 TEST_F(CircuitFileTest, EnvWithoutMovablesStillOffersTheSpareRecords) {

@@ -193,7 +193,7 @@ TEST_F(SampleCircuitTest, RoundTripEverySection) {
     ASSERT_EQ(stS.Nb_Halos, static_cast<int>(stW.a_a_stHalos[s].size()));
     for (int k = 0; k < stS.Nb_Halos; ++k) {
       EXPECT_TRUE(fn_bSame(stS.Pos_Halos[k], stW.a_a_stHalos[s][k].stPosition));
-      EXPECT_EQ(stS.Halo[k].lKind, stW.a_a_stHalos[s][k].lKind);
+      EXPECT_EQ(stS.Halo[k].ulKind, static_cast<uint32_t>(stW.a_a_stHalos[s][k].lKind));
     }
     // ENV: the decor placed in the sector.
     ASSERT_EQ(stS.Nb_Objets, static_cast<int>(stW.stEnv.a_a_stSectorDecor[s].size()));

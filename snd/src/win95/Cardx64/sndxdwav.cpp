@@ -147,7 +147,7 @@ void fn_vEndOnCaller(stCardChannel &stCh) {
   stCh.p_stVoice = nullptr;
   fn_vUnprepare(stCh);
   fn_vClearVoice(p_stVoice);
-  if (p_fnEnd) p_fnEnd(lUser);
+  SND_fn_vQueueEndCallbackSxd(p_fnEnd, lUser);
 }
 
 int32_t fn_lChooseChannel(uint32_t ulRate, uint16_t uwBits, uint16_t uwChannels) {
@@ -639,7 +639,7 @@ void SND_fn_vCardTimerService() {
     memcpy(a_stDue, g_a_stQueue, sizeof(stCardEnd) * (size_t)lDue);
     g_lQueueLength = 0;
   }
-  for (int32_t i = 0; i < lDue; i++) a_stDue[i].p_fnEnd(a_stDue[i].lUser);
+  for (int32_t i = 0; i < lDue; i++) SND_fn_vQueueEndCallbackSxd(a_stDue[i].p_fnEnd, a_stDue[i].lUser);
   g_bInService = false;
 }
 

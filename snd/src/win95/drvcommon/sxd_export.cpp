@@ -1,4 +1,5 @@
 // The export layer of the sample drivers: handles, micros, dispatch by memory kind.
+#include "platform/plat_waveout.h"
 #include "snd/src/win95/drvcommon/sxd_interface.h"
 
 #include <cstring>
@@ -240,6 +241,7 @@ int32_t SND_fn_iInitSxd(const stSndInitRecord *p_stInit) {
   g_lSxdNbMicros = 0;
   g_stSxdMicros = {nullptr, nullptr, 0};
   g_stSxdVoices = {nullptr, nullptr, 0};
+  SND_fn_vStartCallbackThreadSxd();
   int32_t lResult = B().p_fnInit(p_stInit);
   SND_fn_lInitStreamSxd();
   SND_fn_iInitMPEG(p_stInit);
@@ -252,6 +254,10 @@ void SND_fn_vDesInitSxd() {
   SND_fn_vDesInitMPEG();
   SND_fn_vDesInitStreamSxd();
   B().p_fnShutdown();
+  SND_fn_vStopCallbackThreadSxd();
+  // The driver's audio output ends with it (its pacing thread would outlive the driver:
+  // the library may stay mapped after it is freed).
+  PLT_fn_vShutAudioOutput();
 }
 
 int32_t SND_fn_iInitBnkSxd(int32_t) { return 2; }

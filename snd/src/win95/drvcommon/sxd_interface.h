@@ -138,4 +138,15 @@ int32_t SND_fn_bMixerVolumeAvailable();
 int32_t SND_fn_lCloseMixerVolume();
 extern const int32_t g_lSxdWavmxGetLine;
 
+// The callback thread (sxd_callback.cpp): a voice's end callback is queued and runs on the
+// driver's own callback thread. Started by the driver's start-up, stopped (queued ends
+// dropped) by its shutdown.
+constexpr int32_t C_lSxdCallbackQueueSize = 1024;
+void SND_fn_vStartCallbackThreadSxd();
+void SND_fn_vStopCallbackThreadSxd();
+void SND_fn_vQueueEndCallbackSxd(SND_tdpfnVoiceEnd p_fnEnd, intptr_t lUser);
+// Waits until every queued end has run (tests, and a driver that must see them done).
+void SND_fn_vWaitCallbacksSxd();
+bool SND_fn_bCallbackThreadRunningSxd();
+
 // The 47 exports are declared with the family (snd_families.h), under their C names.

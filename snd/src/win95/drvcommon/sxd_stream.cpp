@@ -101,7 +101,7 @@ void fn_vRefill(intptr_t, uint32_t a, uint32_t b, void *p_vDestination) {
       if (g_stStream.lRemainingHalves <= 0) {
         if (g_stStream.bCallbackPending) {
           g_stStream.bCallbackPending = 0;
-          if (g_stStream.p_fnEnd) g_stStream.p_fnEnd(g_stStream.lUser);
+          SND_fn_vQueueEndCallbackSxd(g_stStream.p_fnEnd, g_stStream.lUser);
         }
         g_stStream.bPlaying = 0;
       }
@@ -205,7 +205,7 @@ void SND_fn_vStopStreamSxd() {
   fn_vCloseFile();
   if (g_stStream.bCallbackPending) {
     g_stStream.bCallbackPending = 0;
-    if (g_stStream.p_fnEnd) g_stStream.p_fnEnd(g_stStream.lUser);
+    SND_fn_vQueueEndCallbackSxd(g_stStream.p_fnEnd, g_stStream.lUser);
   }
 }
 

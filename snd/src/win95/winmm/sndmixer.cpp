@@ -11,7 +11,6 @@ stWavVoice g_a_stWavVoices[C_lWavNbVoices];
 uint8_t *g_p_ucWavMixRing = nullptr;
 uint32_t g_ulWavMixPos = 0;
 int32_t g_lWavEchoMode = 0;
-std::atomic<int32_t> g_lWavCallbackThreads{0};
 
 namespace {
 
@@ -24,11 +23,6 @@ inline int32_t fn_lRightPan(int32_t lPan) { return lPan >= 127 ? 0 : 127 - lPan;
 
 // The contribution s x gain / 16,384, rounded to the nearest (halves up).
 inline int32_t fn_lScale(int32_t lSample, int32_t lGain) { return (lSample * lGain + 8192) >> 14; }
-
-void fn_vCallbackThread(SND_tdpfnVoiceEnd p_fnEnd, intptr_t lUser) {
-  p_fnEnd(lUser);
-  g_lWavCallbackThreads--;
-}
 
 void fn_vMixMono(stWavVoice *p_stVoice, int16_t *p_swRegion, uint32_t ulFrames) {
   int32_t lVolume = p_stVoice->lVolume;
@@ -109,18 +103,13 @@ void SND_fn_vComputeGainWav(stWavVoice *p_stVoice) {
 void SND_fn_vEndVoiceWav(stWavVoice *p_stVoice) {
   if (p_stVoice->bCallbackPending) {
     p_stVoice->bCallbackPending = 0;
-    if (p_stVoice->p_fnEnd) {
-      // Never on the driver thread: the callback may call the driver back.
-      g_lWavCallbackThreads++;
-      std::thread(fn_vCallbackThread, p_stVoice->p_fnEnd, p_stVoice->lUser).detach();
-    }
+    // Never on the driver thread: the callback may call the driver back.
+    if (p_stVoice->p_fnEnd) SND_fn_vQueueEndCallbackSxd(p_stVoice->p_fnEnd, p_stVoice->lUser);
   }
   p_stVoice->bActive.store(0, std::memory_order_release);
 }
 
-void SND_fn_vWaitCallbackThreadsWav() {
-  while (g_lWavCallbackThreads.load() > 0) std::this_thread::yield();
-}
+void SND_fn_vWaitCallbackThreadsWav() { SND_fn_vWaitCallbacksSxd(); }
 
 void SND_fn_vChooseVoicesWav() {
   int32_t a_lChosen[C_lWavMaxChosen];

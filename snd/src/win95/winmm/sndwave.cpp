@@ -404,7 +404,7 @@ void SND_fn_vStopVoiceWav(int32_t lVoice) {
     lUser = p_st->lUser;
   }
   fn_vUnlockVoices();
-  if (p_fnEnd) p_fnEnd(lUser);
+  SND_fn_vQueueEndCallbackSxd(p_fnEnd, lUser);
 }
 
 void SND_fn_vSetSwapStereoWav(int32_t bSwap) {

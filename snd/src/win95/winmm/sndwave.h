@@ -75,7 +75,6 @@ extern stWavVoice g_a_stWavVoices[C_lWavNbVoices];
 extern uint8_t *g_p_ucWavMixRing;
 extern uint32_t g_ulWavMixPos;
 extern int32_t g_lWavEchoMode;
-extern std::atomic<int32_t> g_lWavCallbackThreads;
 
 // Backend state (sndwave.cpp).
 extern std::atomic<int32_t> g_bWavThreadStarted;

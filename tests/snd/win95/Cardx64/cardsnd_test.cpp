@@ -2,6 +2,8 @@
 // sequence, positions, the channels found, the end-callback queue and the mix.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -193,13 +195,18 @@ TEST_F(Cardsnd, DeviceNamesAndChannelLimit) {
 }
 
 std::vector<intptr_t> g_a_lEnded;
-void TST_vEnded(intptr_t lUser) { g_a_lEnded.push_back(lUser); }
+std::vector<std::thread::id> g_a_xEndThreads;
+void TST_vEnded(intptr_t lUser) {
+  g_a_lEnded.push_back(lUser);
+  g_a_xEndThreads.push_back(std::this_thread::get_id());
+}
 
 // A one-shot that has played 90 % is taken for a new sound when every channel is busy; a
 // looping voice never is. Mend: a full end-callback queue refuses (and logs), never
 // overwriting what is queued.
 TEST_F(Cardsnd, StealingAndTheEndQueue) {
   g_a_lEnded.clear();
+  g_a_xEndThreads.clear();
   stSoundResource *p_stLoop = fn_p_stSample(1000, 1, true, 0);
   stSoundResource *p_stShot = fn_p_stSample(1000, 1, false, 0);
   stSoundParam stParam = TST_stDirect(C_rOne, 127, 64, false);
@@ -210,9 +217,13 @@ TEST_F(Cardsnd, StealingAndTheEndQueue) {
   tdlSndVoice hStealer = SND_fn_lPlaySxd(p_stShot, &stParam, 0, nullptr, 0);
   ASSERT_NE(hStealer, -1);
   EXPECT_EQ(((stSxdVoiceHandle *)hStealer)->lVoice, 7);
-  ASSERT_EQ(g_a_lEnded.size(), 1u); // the stolen voice's callback, on this thread
+  // The stolen voice's callback runs on the driver's callback thread, never on the caller's.
+  SND_fn_vWaitCallbacksSxd();
+  ASSERT_EQ(g_a_lEnded.size(), 1u);
   EXPECT_EQ(g_a_lEnded[0], 99);
+  EXPECT_NE(g_a_xEndThreads[0], std::this_thread::get_id());
   while (g_stSxdVoices.p_stHead) SND_fn_vStopSxd((tdlSndVoice)g_stSxdVoices.p_stHead);
+  SND_fn_vWaitCallbacksSxd();
   g_a_lEnded.clear();
 
   stSoundResource *p_stTick = fn_p_stSample(10, 1, false, 0);
@@ -223,6 +234,7 @@ TEST_F(Cardsnd, StealingAndTheEndQueue) {
   }
   EXPECT_EQ(SND_fn_lCardQueueLength(), C_lCardQueueSize);
   SND_fn_vCardTimerService();
+  SND_fn_vWaitCallbacksSxd();
   ASSERT_EQ(g_a_lEnded.size(), (size_t)C_lCardQueueSize);
   for (int i = 0; i < C_lCardQueueSize; i++) EXPECT_EQ(g_a_lEnded[i], i);
 }

@@ -100,6 +100,7 @@ TEST_F(MmsndStream, ShortFileEndsAfterItsData) {
       ASSERT_EQ(a_swBlock[2 * f], ulFrame < a_sw.size() ? fn_swLeft(a_sw[ulFrame]) : 0) << ulFrame;
     a_swBlock = fn_a_swPullBlock();
   }
+  SND_fn_vWaitCallbacksSxd(); // the end runs on the driver's callback thread
   EXPECT_EQ(g_lStreamEnds.load(), 1);
   EXPECT_GT(ulFrame, a_sw.size()); // the data played out before the end
   EXPECT_EQ(SND_fn_bTestIsPlayingSxd(hVoice), 0);
@@ -114,6 +115,7 @@ TEST_F(MmsndStream, EmptyLoopStops) {
   ASSERT_NE(hVoice, -1);
   for (int b = 0; b < 800 && SND_fn_bIsStreamPlayingSxd(); b++) fn_a_swPullBlock();
   EXPECT_EQ(SND_fn_bIsStreamPlayingSxd(), 0);
+  SND_fn_vWaitCallbacksSxd();
   EXPECT_EQ(g_lStreamEnds.load(), 1);
 }
 
@@ -125,9 +127,11 @@ TEST_F(MmsndStream, SecondStreamReplacesFirst) {
   tdlSndVoice hA = SND_fn_lPlaySxd(p_stA, nullptr, 0, TST_vStreamEnd, 10);
   tdlSndVoice hB = SND_fn_lPlaySxd(p_stB, nullptr, 0, TST_vStreamEnd, 100);
   EXPECT_EQ(hA, hB);
+  SND_fn_vWaitCallbacksSxd();
   EXPECT_EQ(g_lStreamEnds.load(), 10);
   EXPECT_EQ(((stSxdVoiceHandle *)hB)->p_stResource, p_stB);
   SND_fn_vStopSxd(hB);
+  SND_fn_vWaitCallbacksSxd();
   EXPECT_EQ(g_lStreamEnds.load(), 110);
 }
 

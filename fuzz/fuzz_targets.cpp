@@ -1,0 +1,525 @@
+// The fuzz targets, one per reader of outside data, and their seeds from the writers.
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+
+#include "core/dict.h"
+#include "core/logs.h"
+#include "core/mmg.h"
+#include "core/settings.h"
+#include "fuzz/fuzz_harness.h"
+#include "platform/plat_input.h"
+#include "platform/plat_joystick.h"
+#include "platform/plat_path.h"
+#include "platform/plat_profile.h"
+#include "race/race_pending.h"
+#include "race/roster.h"
+#include "render/palette.h"
+#include "render/picture.h"
+#include "render/tex_describe.h"
+#include "render/tex_memory.h"
+#include "render/tex_project.h"
+#include "sim/car.h"
+#include "sim/carbank.h"
+#include "sim/circuit.h"
+#include "sim/loadpics.h"
+#include "sim/object3d.h"
+#include "sim/setup.h"
+#include "tools/writers/car_bank_writer.h"
+#include "tools/writers/circuit_sample.h"
+#include "tools/writers/circuit_writer.h"
+#include "tools/writers/dictionary_writer.h"
+#include "tools/writers/object_writer.h"
+#include "tools/writers/picture_files.h"
+#include "tools/writers/roster_writer.h"
+#include "tools/writers/settings_writer.h"
+#include "tools/writers/setup_writer.h"
+#include "tools/writers/shadow_writer.h"
+#include "tools/writers/texture_project.h"
+#include "tools/writers/texture_samples.h"
+
+namespace {
+
+typedef std::vector<tdaFzBytes> tdaFzSeeds;
+
+std::string fn_szData(const char *szName, int32_t lKind) {
+  return WRT_fn_szDataPath(FZ_fn_szInstall(), szName, lKind, g_szLanguage);
+}
+
+std::string fn_szTextures() { return FZ_fn_szInstall() + "/Z9Data/Textures"; }
+
+void fn_vWriteBlockFile(const char *szName, int32_t lKind, eKsbfFormat eFormat, const uint8_t *p_uc, size_t ul) {
+  const tdaFzBytes a_uc = FZ_fn_aBlockFile(eFormat, p_uc, ul);
+  FZ_fn_bWriteBytes(fn_szData(szName, lKind), a_uc.data(), a_uc.size());
+}
+
+// Both forms of a block file the writers built in memory.
+void fn_vAddBoth(tdaFzSeeds *p_a, const stWrtKsbf &stImage) {
+  p_a->push_back(FZ_fn_aPlainInput(stImage));
+  p_a->push_back(FZ_fn_aRawInput(WRT_fn_aBuildKsbf(stImage)));
+}
+
+// Both forms of a block file the writers wrote into the installation.
+void fn_vAddBothOfFile(tdaFzSeeds *p_a, const char *szName, int32_t lKind, eKsbfFormat eFormat) {
+  const tdaFzBytes a_ucPlain = FZ_fn_aPlainInputOfFile(szName, eFormat);
+  if (!a_ucPlain.empty()) p_a->push_back(a_ucPlain);
+  p_a->push_back(FZ_fn_aRawInput(FZ_fn_aReadBytes(fn_szData(szName, lKind))));
+}
+
+// ---- block files ----
+
+// Byte 0: the format (low four bits) and whether sections are read as strings and blobs
+// (bit 4) or as plain bytes; the rest is the file. Every section is visited, then the
+// file is read to its end.
+void fn_vRunKsbf(const uint8_t *p_uc, size_t ul) {
+  if (ul == 0) return;
+  const eKsbfFormat eFormat = static_cast<eKsbfFormat>((p_uc[0] & 15) % KSBF_eFormatCount);
+  const bool bRecords = (p_uc[0] & 16) != 0;
+  const int32_t lKind = KSBF_C_a_stFormats[eFormat].lDataKind;
+  FZ_fn_bWriteBytes(fn_szData("FUZZ.BIN", lKind), p_uc + 1, ul - 1);
+  stKSBFFile stFile;
+  if (KSBF_fn_lOpenFormat("FUZZ.BIN", eFormat, &stFile) != 0) return;
+  char szText[C_ulKsbfStringSize];
+  uint8_t a_ucPiece[61];
+  for (uint32_t i = 0; i < stFile.ulEntryCount && i < 16; ++i) {
+    KSBF_fn_vSeekEntry(i, &stFile);
+    for (int iStep = 0; iStep < 8 && KSBF_fn_ullBytesRemaining(&stFile) > 4; ++iStep) {
+      if (!bRecords) {
+        KSBF_fn_vRead(a_ucPiece, sizeof a_ucPiece < KSBF_fn_ullBytesRemaining(&stFile) ? sizeof a_ucPiece : 4, &stFile);
+        continue;
+      }
+      KSBF_fn_vReadString(szText, &stFile);
+      void *p_vBlob = nullptr;
+      KSBF_fn_vReadBlob(&p_vBlob, &stFile);
+      if (p_vBlob) MEM_fn_vFree(p_vBlob);
+    }
+  }
+  for (uint64_t ull = KSBF_fn_ullBytesRemaining(&stFile); ull > 0; ull = KSBF_fn_ullBytesRemaining(&stFile))
+    KSBF_fn_vSkip(ull < 4096 ? static_cast<size_t>(ull) : 4096, &stFile);
+  KSBF_fn_vClose(&stFile);
+}
+
+void fn_vSeedKsbf(tdaFzSeeds *p_a) {
+  const struct {
+    eKsbfFormat eFormat;
+    stWrtKsbf stImage;
+  } a_st[] = {
+      {KSBF_eFormatRoster, WRT_fn_stBuildRoster(WRT_fn_stSampleRoster(2))},
+      {KSBF_eFormatDictionary, WRT_fn_stBuildDictionary(WRT_fn_stErrorDictionary())},
+      {KSBF_eFormatCarSetup, WRT_fn_stBuildSetupFile({WRT_fn_stSampleSetup("CAR0")})},
+  };
+  for (const auto &st : a_st) {
+    tdaFzBytes a_uc = WRT_fn_aBuildKsbf(st.stImage);
+    a_uc.insert(a_uc.begin(), static_cast<uint8_t>(st.eFormat));
+    p_a->push_back(a_uc);
+  }
+}
+
+// ---- dictionaries ----
+
+void fn_vRunDictionary(const uint8_t *p_uc, size_t ul) {
+  fn_vWriteBlockFile("FUZZ.BMD", eDataKindDicos, KSBF_eFormatDictionary, p_uc, ul);
+  stDictionary stDic{};
+  DIC_fn_vLoad(&stDic, "FUZZ");
+  if (stDic.ulSectionCount != 0) DIC_fn_szGetText(&stDic, "ERROR", "FATAL");
+}
+
+void fn_vSeedDictionary(tdaFzSeeds *p_a) {
+  fn_vAddBoth(p_a, WRT_fn_stBuildDictionary(WRT_fn_stErrorDictionary()));
+  fn_vAddBoth(p_a, WRT_fn_stBuildDictionary(WRT_fn_stMenuDictionary()));
+}
+
+// ---- profile files and configuration lines ----
+
+void fn_vRunProfile(const uint8_t *p_uc, size_t ul) {
+  const std::string szPath = FZ_fn_szInstall() + "/fuzz.ini";
+  FZ_fn_bWriteBytes(szPath, p_uc, ul);
+  char szOut[256];
+  for (const char *szSection : {"Z9", "Sound", ""})
+    for (const char *szKey : {"Directory", "Configuration", "Volume"}) {
+      PLT_fn_ulGetProfileString(szSection, szKey, "none", szOut, sizeof szOut, szPath.c_str());
+      PLT_fn_lGetProfileInt(szSection, szKey, -1, szPath.c_str());
+    }
+}
+
+void fn_vSeedProfile(tdaFzSeeds *p_a) {
+  const std::string sz =
+      WRT_fn_szBuildIni({{"Z9", {{"Directory", "C:\\Zarn\\"}, {"Configuration", "7"}}}, {"Sound", {{"Volume", "90"}}}});
+  p_a->push_back(tdaFzBytes(sz.begin(), sz.end()));
+}
+
+void fn_vRunConfigLines(const uint8_t *p_uc, size_t ul) {
+  const std::string szPath = FZ_fn_szInstall() + "/fuzz.cfg";
+  FZ_fn_bWriteBytes(szPath, p_uc, ul);
+  FILE *p_xFile = PLT_fn_p_xOpenFile(szPath.c_str(), "r");
+  if (!p_xFile) return;
+  char szLine[C_ulConfigLineSize];
+  for (int i = 0; i < 4096 && fn_szReadConfigLine(szLine, p_xFile); ++i) {}
+  std::fclose(p_xFile);
+}
+
+void fn_vSeedConfigLines(tdaFzSeeds *p_a) {
+  const std::string szShadow = FZ_fn_szInstall() + "/seed.shd";
+  WRT_fn_bWriteShadowFile(szShadow, {{{{0, 0, 0}, 0}, {{65536, 0, 0}, 40}, {{0, 65536, 0}, 255}}});
+  p_a->push_back(FZ_fn_aReadBytes(szShadow));
+  const std::string szLanguage = FZ_fn_szInstall() + "/seed.cfg";
+  WRT_fn_bWriteLanguageFile(szLanguage, {"; language", "English", ";end"});
+  p_a->push_back(FZ_fn_aReadBytes(szLanguage));
+}
+
+// ---- pictures ----
+
+void fn_vRunBmp(const uint8_t *p_uc, size_t ul) {
+  if (ul == 0) return;
+  static const uint8_t a_ucFormats[] = {C_ucBmpPalette, C_ucBmp565, C_ucBmp555, C_ucBmp32, C_ucBmpIntensity};
+  stBitmap stPicture{};
+  fn_vDecodeBMP(p_uc + 1, ul - 1, "FUZZ.BMP", &stPicture, a_ucFormats[p_uc[0] % 5]);
+  fn_vFreeBitmap(&stPicture);
+}
+
+void fn_vSeedBmp(tdaFzSeeds *p_a) {
+  // Each depth with a conversion the game makes from it.
+  for (int32_t lBits : {8, 16, 24}) {
+    stWrtBmpFile stBmp;
+    stBmp.lBits = lBits;
+    stBmp.lWidth = 5;
+    stBmp.lHeight = 3;
+    stBmp.a_ucPixels.assign(static_cast<size_t>(5 * 3 * (lBits / 8)), 0x5A);
+    if (lBits == 8) stBmp.a_ucPalette.assign(3 * 256, 0x33);
+    tdaFzBytes a_uc = WRT_fn_aBuildBmpFile(stBmp);
+    a_uc.insert(a_uc.begin(), static_cast<uint8_t>(lBits == 8 ? 0 : 1)); // palette, 565
+    p_a->push_back(a_uc);
+  }
+}
+
+// ---- texture projects ----
+
+// Byte 0 bits 1-2: full form, full form of a car bank, packed form.
+void fn_vRunTextureProject(const uint8_t *p_uc, size_t ul) {
+  if (ul == 0) return;
+  const int iForm = (p_uc[0] >> 1) % 3;
+  const eKsbfFormat eFormat = iForm == 2 ? KSBF_eFormatTextureBank : KSBF_eFormatCircuit;
+  const int32_t lKind = KSBF_C_a_stFormats[eFormat].lDataKind;
+  fn_vWriteBlockFile("FUZZ.TXP", lKind, eFormat, p_uc, ul);
+  stKSBFFile stFile;
+  if (KSBF_fn_lOpenFormat("FUZZ.TXP", eFormat, &stFile) != 0) return;
+  int32_t a_lPalettes[C_iSampleNbCars] = {};
+  if (iForm == 0) Lis_Projet_Texture(0, a_lPalettes, 0, &stFile);
+  else if (iForm == 1) Lis_Projet_Texture(0, a_lPalettes, C_lProjCarBank, &stFile, C_iSampleNbCars);
+  else Lis_Projet_Texture_Binaire(&stFile, "FUZZ", 7);
+  KSBF_fn_vClose(&stFile);
+}
+
+void fn_vSeedTextureProject(tdaFzSeeds *p_a) {
+  const struct {
+    int iForm;
+    stWrtTextureProject stProject;
+  } a_st[] = {{0, WRT_fn_stSampleCircuitTextures()}, {1, WRT_fn_stSampleCarTextures()}};
+  for (const auto &st : a_st) {
+    stKSBFFile stFile;
+    if (!KSBF_fn_bCreateFormat("SEED.TXP", KSBF_eFormatCircuit, 1, &stFile)) continue;
+    WRT_fn_vWriteTextureProject(&stFile, st.stProject);
+    KSBF_fn_vClose(&stFile);
+    tdaFzBytes a_uc = FZ_fn_aPlainInputOfFile("SEED.TXP", KSBF_eFormatCircuit);
+    if (a_uc.empty()) continue;
+    a_uc[0] = static_cast<uint8_t>(st.iForm << 1);
+    p_a->push_back(a_uc);
+  }
+  stKSBFFile stFile;
+  if (KSBF_fn_bCreateFormat("SEED.TXP", KSBF_eFormatTextureBank, 1, &stFile)) {
+    WRT_fn_vWritePackedTextureProject(&stFile, WRT_fn_stSampleOverlayProject());
+    KSBF_fn_vClose(&stFile);
+    tdaFzBytes a_uc = FZ_fn_aPlainInputOfFile("SEED.TXP", KSBF_eFormatTextureBank);
+    if (!a_uc.empty()) {
+      a_uc[0] = 4;
+      p_a->push_back(a_uc);
+    }
+  }
+}
+
+// ---- loose texture files: attribute, pages, palette list and palettes, description ----
+
+// Writes the input's files into an empty textures folder.
+void fn_vWriteLooseFiles(const uint8_t *p_uc, size_t ul) {
+  std::error_code xError;
+  std::filesystem::remove_all(fn_szTextures(), xError);
+  std::filesystem::create_directories(fn_szTextures(), xError);
+  for (const auto &st : FZ_fn_a_stSplitFiles(p_uc, ul))
+    FZ_fn_bWriteBytes(fn_szTextures() + "/" + st.first, st.second.data(), st.second.size());
+}
+
+// The project is the input's first file name without its extension; a name ending in
+// "2" (a PG2 page file) reads it as a car bank.
+std::string fn_szLooseProject(const uint8_t *p_uc, size_t ul, bool *p_bCarBank) {
+  const auto a_stFiles = FZ_fn_a_stSplitFiles(p_uc, ul);
+  *p_bCarBank = false;
+  std::string szProject = "FUZZ";
+  for (const auto &st : a_stFiles) {
+    const size_t ulDot = st.first.find('.');
+    if (ulDot == std::string::npos) continue;
+    if (st.first.substr(ulDot) == ".PG2" || st.first.substr(ulDot) == ".IPT") *p_bCarBank = true;
+    szProject = st.first.substr(0, ulDot);
+  }
+  return szProject;
+}
+
+void fn_vRunLooseTextures(const uint8_t *p_uc, size_t ul) {
+  fn_vWriteLooseFiles(p_uc, ul);
+  bool bCarBank = false;
+  const std::string szProject = fn_szLooseProject(p_uc, ul, &bCarBank);
+  int32_t a_lPalettes[C_iSampleNbCars] = {};
+  const int32_t lProject =
+      bCarBank ? fn_lLoadTextureProjectFiles(szProject.c_str(), 0, a_lPalettes, C_lProjCarBank, C_iSampleNbCars)
+               : fn_lLoadTextureProjectFiles(szProject.c_str(), 0, a_lPalettes, 0);
+  if (lProject < 0 || !fn_bTextureDescriptionExists(szProject.c_str())) return;
+  std::vector<stTextureDescription> a_stDesc(4096);
+  int32_t a_lListed[256] = {};
+  fn_bReadTextureDescriptionFile(lProject, szProject.c_str(), a_stDesc.data(), a_lListed);
+}
+
+void fn_vRunPalette(const uint8_t *p_uc, size_t ul) {
+  fn_vWriteLooseFiles(p_uc, ul);
+  bool bCarBank = false;
+  const std::string szProject = fn_szLooseProject(p_uc, ul, &bCarBank);
+  int32_t a_lPalettes[C_iSampleNbCars] = {};
+  fn_vLoadPalette(szProject.c_str(), a_lPalettes, C_iSampleNbCars, bCarBank ? 4 : 0);
+}
+
+void fn_vSeedLooseTextures(tdaFzSeeds *p_a) {
+  for (const stWrtTextureProject &stProject : {WRT_fn_stSampleCircuitTextures(), WRT_fn_stSampleCarTextures()}) {
+    const std::string szFolder = FZ_fn_szInstall() + "/seedloose";
+    std::error_code xError;
+    std::filesystem::remove_all(szFolder, xError);
+    std::filesystem::create_directories(szFolder, xError);
+    if (!WRT_fn_bWriteLooseTextureProject(szFolder, stProject)) continue;
+    std::vector<std::pair<std::string, tdaFzBytes>> a_stFiles;
+    std::vector<std::string> a_szNames;
+    for (const auto &xEntry : std::filesystem::directory_iterator(szFolder))
+      a_szNames.push_back(xEntry.path().filename().string());
+    // Palettes first, the project's attribute file last: its name names the project.
+    std::sort(a_szNames.begin(), a_szNames.end(), [](const std::string &a, const std::string &b) {
+      const bool bA = a.find(".CHP") != std::string::npos, bB = b.find(".CHP") != std::string::npos;
+      return bA != bB ? bB : a < b;
+    });
+    for (const std::string &szName : a_szNames)
+      a_stFiles.emplace_back(szName, FZ_fn_aReadBytes(szFolder + "/" + szName));
+    p_a->push_back(FZ_fn_aJoinFiles(a_stFiles));
+  }
+}
+
+// ---- circuits and objects ----
+
+void fn_vRunCircuit(const uint8_t *p_uc, size_t ul) {
+  fn_vWriteBlockFile("FUZZ.TR6", eDataKindCircuits, KSBF_eFormatCircuit, p_uc, ul);
+  fn_vReadBinaryCircuit("FUZZ.TR6", 0);
+}
+
+void fn_vSeedCircuit(tdaFzSeeds *p_a) {
+  stWrtCircuit stMinimal = WRT_fn_stMinimalCircuit("SEED", {WRT_fn_stMakeFlatSector(0, 0, 20 << 16, 0)});
+  if (WRT_fn_bWriteCircuit("SEED.TR6", stMinimal))
+    fn_vAddBothOfFile(p_a, "SEED.TR6", eDataKindCircuits, KSBF_eFormatCircuit);
+  WRT_fn_vForgetLoadedTextures();
+  if (WRT_fn_bWriteCircuit("SAMPLE.TR6", WRT_fn_stMakeSampleCircuit())) {
+    const tdaFzBytes a_uc = FZ_fn_aPlainInputOfFile("SAMPLE.TR6", KSBF_eFormatCircuit);
+    if (!a_uc.empty()) p_a->push_back(a_uc);
+  }
+}
+
+// Byte 0 bits 1-2: newer layout, older layout with face names, older without.
+void fn_vRunObject(const uint8_t *p_uc, size_t ul) {
+  if (ul == 0) return;
+  const int iLayout = (p_uc[0] >> 1) % 3;
+  fn_vWriteBlockFile("FUZZ.OBJ", eDataKindCircuits, KSBF_eFormatCircuit, p_uc, ul);
+  stKSBFFile stFile;
+  if (KSBF_fn_lOpenFormat("FUZZ.OBJ", KSBF_eFormatCircuit, &stFile) != 0) return;
+  if (iLayout == 0) {
+    stObjet *p_stObj = static_cast<stObjet *>(MEM_fn_p_vAlloc(sizeof(stObjet)));
+    if (p_stObj) {
+      std::memset(static_cast<void *>(p_stObj), 0, sizeof(stObjet));
+      fn_vReadBinaryObject(p_stObj, &stFile);
+    }
+  } else {
+    Lecture_Objet(&stFile, "FUZZ", 0, iLayout == 1 ? 1 : 0);
+  }
+  KSBF_fn_vClose(&stFile);
+}
+
+void fn_vSeedObject(tdaFzSeeds *p_a) {
+  stWrtObject stObj;
+  const stVector a_stV[4] = {{0, 0, 0}, {65536, 0, 0}, {65536, 65536, 0}, {0, 65536, 0}};
+  WRT_fn_vAddQuad(stObj, a_stV, 1, 0, 0x00FF00);
+  WRT_fn_vAddTriangle(stObj, a_stV, 1, 0, 0xFF0000);
+  WRT_fn_vComputeVertexNormals(stObj);
+  stObj.lRadius = WRT_fn_lObjectRadius(stObj.a_stVertices);
+  stObj.rMass = 10 << 16;
+  stObj.a_stContacts.push_back(stContact{});
+  const stWrtOldObject stOld = WRT_fn_stMakeOldBox(65536, 65536, 65536, 0x808080);
+  for (int iLayout = 0; iLayout < 3; ++iLayout) {
+    stKSBFFile stFile;
+    if (!KSBF_fn_bCreateFormat("SEED.OBJ", KSBF_eFormatCircuit, 1, &stFile)) continue;
+    if (iLayout == 0) WRT_fn_vWriteObject(&stFile, stObj);
+    else WRT_fn_vWriteOldObject(&stFile, stOld, iLayout == 1);
+    KSBF_fn_vClose(&stFile);
+    tdaFzBytes a_uc = FZ_fn_aPlainInputOfFile("SEED.OBJ", KSBF_eFormatCircuit);
+    if (a_uc.empty()) continue;
+    a_uc[0] = static_cast<uint8_t>(iLayout << 1);
+    p_a->push_back(a_uc);
+  }
+}
+
+// ---- cars: car bank, set-ups, roster ----
+
+void fn_vRunCarBank(const uint8_t *p_uc, size_t ul) {
+  // The roster read before the bank: its drivers and the project name of the cars.
+  g_lNbGameCars = C_iSampleNbCars;
+  g_lNbRosterDrivers = 2 * C_iSampleNbCars;
+  std::strcpy(g_szRosterCarProject, "CARS");
+  fn_vWriteBlockFile(C_szCarBankFile, eDataKindVoitures, KSBF_eFormatCarBank, p_uc, ul);
+  fn_vReadCarBank();
+}
+
+void fn_vSeedCarBank(tdaFzSeeds *p_a) {
+  const stWrtCarBank stBank = WRT_fn_stSampleCarBank(2 * C_iSampleNbCars, C_iSampleNbCars, "CARS");
+  if (WRT_fn_bWriteCarBank(C_szCarBankFile, stBank))
+    fn_vAddBothOfFile(p_a, C_szCarBankFile, eDataKindVoitures, KSBF_eFormatCarBank);
+}
+
+void fn_vRunSetup(const uint8_t *p_uc, size_t ul) {
+  static stRosterDriver s_a_stDrivers[2]{};
+  static stCarBruit s_stSound{};
+  std::strcpy(s_a_stDrivers[0].szCarModel, "CAR0");
+  std::strcpy(s_a_stDrivers[1].szCarModel, "CAR1");
+  g_lNbCompetitors = 2;
+  for (int i = 0; i < 2; ++i) {
+    g_ax_stCars[i] = stCar{};
+    g_ax_stCars[i].lCarIndex = i;
+    g_a_stCompetitor[i] = stCompetitor{};
+    g_a_stCompetitor[i].p_stCar = &g_ax_stCars[i];
+    g_a_stCompetitor[i].p_stRosterDriver = &s_a_stDrivers[i];
+  }
+  g_a_stCompetitor[0].ulFlags = C_ulCompHuman;
+  g_a_stCompetitor[1].ulFlags = C_ulCompComputer;
+  g_p_stRaceCarSound = &s_stSound;
+  g_bSetupPagesMode = 0;
+  fn_vWriteBlockFile("FUZZ.CRS", eDataKindVoitures, KSBF_eFormatCarSetup, p_uc, ul);
+  fn_vReadCarSetups("FUZZ.lev");
+}
+
+void fn_vSeedSetup(tdaFzSeeds *p_a) {
+  fn_vAddBoth(p_a, WRT_fn_stBuildSetupFile({WRT_fn_stSampleSetup("CAR0"), WRT_fn_stSampleSetup("CAR1")}));
+}
+
+void fn_vRunRoster(const uint8_t *p_uc, size_t ul) {
+  fn_vWriteBlockFile(C_szRosterFile, eDataKindScripts, KSBF_eFormatRoster, p_uc, ul);
+  fn_vReadMenuInitBSS();
+}
+
+void fn_vSeedRoster(tdaFzSeeds *p_a) { fn_vAddBoth(p_a, WRT_fn_stBuildRoster(WRT_fn_stSampleRoster(3))); }
+
+// ---- loading pictures, display pictures, texture and font banks ----
+
+// Byte 0 bits 1-2: "TownImg.BIS", "TextGame.BTX", a bank of mode 2 (BP3), of mode 1 (BP5).
+void fn_vRunLoadingPictures(const uint8_t *p_uc, size_t ul) {
+  if (ul == 0) return;
+  const int iFile = (p_uc[0] >> 1) & 3;
+  if (iFile == 0) {
+    fn_vWriteBlockFile("TownImg.BIS", eDataKindVideo, KSBF_eFormatLoadingPictures, p_uc, ul);
+    fn_vReadLoadingImage();
+  } else if (iFile == 1) {
+    fn_vWriteBlockFile("TextGame.BTX", eDataKindVideo, KSBF_eFormatLoadingTexts, p_uc, ul);
+    fn_vReadTextGameImages();
+  } else {
+    fn_vWriteBlockFile(iFile == 2 ? "FUZZ.BP3" : "FUZZ.BP5", eDataKindPolices, KSBF_eFormatTextureBank, p_uc, ul);
+    fn_vReadTexturePagesAndFonts("FUZZ", iFile == 2 ? 2 : 1);
+  }
+}
+
+void fn_vSeedLoadingPictures(tdaFzSeeds *p_a) {
+  auto fn_uwPixel = [](int32_t x, int32_t y) { return static_cast<uint16_t>(x * 33 + y * 7); };
+  const stWrtPicture stSmall = WRT_fn_stMakePicture565(8, 4, fn_uwPixel);
+  if (WRT_fn_bWriteLoadingPictures(stSmall, stSmall)) {
+    tdaFzBytes a_uc = FZ_fn_aPlainInputOfFile("TownImg.BIS", KSBF_eFormatLoadingPictures);
+    if (!a_uc.empty()) p_a->push_back(a_uc);
+  }
+  // The seven display pictures at the sizes of their textures.
+  auto fn_stPicture = [](uint8_t ucFormat, int32_t w, int32_t h) {
+    stWrtPicture st;
+    st.ucFormat = ucFormat;
+    st.lWidth = w;
+    st.lHeight = h;
+    st.a_ucPixels.assign(static_cast<size_t>(w * h * fn_lBytesPerPixel(ucFormat)), 0x41);
+    return st;
+  };
+  const std::vector<stWrtPicture> a_stDisplay = {
+      fn_stPicture(C_ucBmpIntensity, 64, 16), fn_stPicture(C_ucBmpIntensity, 16, 16),
+      fn_stPicture(C_ucBmp565, 32, 32),       fn_stPicture(C_ucBmp565, 32, 32),
+      fn_stPicture(C_ucBmp565, 32, 32),       fn_stPicture(C_ucBmpIntensity, 128, 32),
+      fn_stPicture(C_ucBmpPalette, 256, 256)};
+  if (WRT_fn_bWriteTextGameImages(a_stDisplay)) {
+    tdaFzBytes a_uc = FZ_fn_aPlainInputOfFile("TextGame.BTX", KSBF_eFormatLoadingTexts);
+    if (!a_uc.empty()) {
+      a_uc[0] = 2;
+      p_a->push_back(a_uc);
+    }
+  }
+  if (WRT_fn_bWriteTextureBank("SEED.BP3", {WRT_fn_stSampleOverlayProject()}, {WRT_fn_stSampleOverlayFont()})) {
+    tdaFzBytes a_uc = FZ_fn_aPlainInputOfFile("SEED.BP3", KSBF_eFormatTextureBank);
+    if (!a_uc.empty()) {
+      a_uc[0] = 4;
+      p_a->push_back(a_uc);
+    }
+  }
+}
+
+// ---- input and joystick scripts ----
+
+void fn_vRunInputScript(const uint8_t *p_uc, size_t ul) {
+  const std::string szPath = FZ_fn_szInstall() + "/fuzz.keys";
+  FZ_fn_bWriteBytes(szPath, p_uc, ul);
+  PLT_fn_bLoadInputScript(szPath.c_str());
+  PLT_fn_vUnloadInputScript();
+}
+
+void fn_vRunJoystickScript(const uint8_t *p_uc, size_t ul) {
+  const std::string szPath = FZ_fn_szInstall() + "/fuzz.joy";
+  FZ_fn_bWriteBytes(szPath, p_uc, ul);
+  PLT_fn_vSetJoystickBackend(PLT_eBackendHeadless);
+  PLT_fn_bLoadJoystickScript(szPath.c_str());
+  PLT_fn_vCloseJoysticks();
+}
+
+void fn_vAddText(tdaFzSeeds *p_a, const char *szText) {
+  p_a->push_back(tdaFzBytes(szText, szText + std::strlen(szText)));
+}
+
+void fn_vSeedInputScript(tdaFzSeeds *p_a) {
+  fn_vAddText(p_a, "# start\n0 key down 0x1C\n40 key up 28\n50 mouse 10 20 ldown\n60 focus out\n70 box ok\n"
+                   "80 joy 0 axis 1 2\n90 close\n");
+}
+
+void fn_vSeedJoystickScript(tdaFzSeeds *p_a) {
+  fn_vAddText(p_a, "0 joy 0 connect 4 1133 49685 Pad\n10 joy 0 axis 0 65535\n20 joy 0 button 3 down\n"
+                   "30 joy 1 connect 32 1 2 Wheel # second\n40 joy 0 disconnect\n");
+}
+
+} // namespace
+
+const FZ_stTarget FZ_g_a_stTargets[] = {
+    {"ksbf", "FUZZ.BIN", fn_vRunKsbf, fn_vSeedKsbf},
+    {"dictionary", "FUZZ.BMD", fn_vRunDictionary, fn_vSeedDictionary},
+    {"profile", "fuzz.ini", fn_vRunProfile, fn_vSeedProfile},
+    {"configlines", "fuzz.cfg", fn_vRunConfigLines, fn_vSeedConfigLines},
+    {"bmp", "FUZZ.BMP", fn_vRunBmp, fn_vSeedBmp},
+    {"texproject", "FUZZ.TXP", fn_vRunTextureProject, fn_vSeedTextureProject},
+    {"loosetextures", "Textures", fn_vRunLooseTextures, fn_vSeedLooseTextures},
+    {"palette", "Textures", fn_vRunPalette, fn_vSeedLooseTextures},
+    {"circuit", "FUZZ.TR6", fn_vRunCircuit, fn_vSeedCircuit},
+    {"object", "FUZZ.OBJ", fn_vRunObject, fn_vSeedObject},
+    {"carbank", "Z9TDC.GRS", fn_vRunCarBank, fn_vSeedCarBank},
+    {"setup", "FUZZ.CRS", fn_vRunSetup, fn_vSeedSetup},
+    {"roster", "MenuInit.BSS", fn_vRunRoster, fn_vSeedRoster},
+    {"loadpics", "(TownImg.BIS|TextGame.BTX|FUZZ.BP)", fn_vRunLoadingPictures, fn_vSeedLoadingPictures},
+    {"inputscript", "fuzz.keys", fn_vRunInputScript, fn_vSeedInputScript},
+    {"joyscript", "fuzz.joy", fn_vRunJoystickScript, fn_vSeedJoystickScript},
+};
+const size_t FZ_g_ulNbTargets = sizeof FZ_g_a_stTargets / sizeof FZ_g_a_stTargets[0];

@@ -1,0 +1,83 @@
+// The passes of one view.
+#include "render/scene_view.h"
+
+#include "platform/board.h"
+#include "race/competitor.h"
+#include "race/race_state.h"
+#include "render/car_draw.h"
+#include "render/halo.h"
+#include "render/lighting.h"
+#include "render/mirror.h"
+#include "render/polygon.h"
+#include "render/render_pending.h"
+#include "render/scene.h"
+#include "render/tex_memory.h"
+#include "sim/car.h"
+#include "sim/circuit.h"
+
+void fn_vDrawRaceScene(const stSceneView *p_stView) {
+  const stTransform *p_stCamera = &p_stView->stCamera;
+  const int32_t lNbCars = g_lNbRaceHumans + g_lNbRaceComputers;
+  const int32_t lFollowed = p_stView->lFollowed;
+  if (!Liste_Secteurs || g_lNbSecteurs <= 0 || lFollowed < 0 || lFollowed >= lNbCars) return;
+  stCar *p_stFollowed = g_a_stCompetitor[lFollowed].p_stCar;
+  if (!p_stFollowed) return;
+  int32_t lSector = p_stFollowed->stMeca_.lSectorIndex;
+  if (lSector < 0 || lSector >= g_lNbSecteurs) lSector = 0;
+  stSecteur *p_stCurrent = &Liste_Secteurs[lSector];
+
+  g_p_fn_lDrawPolygon = fn_lDrawPolygon;
+  g_ulConstantColour = 0xFFFFFFFFu;
+  grAlphaBlendFunction(GR_BLEND_ONE, GR_BLEND_ZERO, GR_BLEND_ZERO, GR_BLEND_ZERO);
+  grDepthMask(FXTRUE);
+  fn_vTransformLightsToCamera(p_stCamera, p_stCurrent);
+  fn_vFogOn();
+  fn_vSelectPalette(g_lCircuitPalette);
+  if (g_bRearMirrorOn) RVM_fn_p_stStorePalette(g_lCircuitPalette);
+  g_p_fn_lDrawPolygon = fn_lDrawPolygon;
+  fn_vDrawVisibleSectors(p_stCurrent, p_stCamera);
+  RVM_fn_vCheckVertexStore();
+
+  for (int32_t i = 0; i < lNbCars; ++i) {
+    stCar *p_stCar = g_a_stCompetitor[i].p_stCar;
+    if (!p_stCar) continue;
+    fn_vSelectPalette(fn_lCarPalette(i));
+    RVM_fn_vForgetShadingMode();
+    if (i == lFollowed && p_stView->bCockpit) fn_vDrawCockpitCar(lSector, p_stCar, p_stCamera);
+    else fn_vDrawCar(lSector, p_stCar, p_stCamera);
+  }
+  if (g_bRearMirrorOn)
+    for (int32_t i = 0; i < lNbCars; ++i) {
+      stCar *p_stCar = g_a_stCompetitor[i].p_stCar;
+      if (!p_stCar || i == lFollowed) continue;
+      RVM_fn_p_stStorePalette(fn_lCarPalette(i));
+      fn_lDrawCarInMirror(lSector, p_stCar, p_stCamera, 1);
+      RVM_fn_vCheckVertexStore();
+    }
+  fn_vFogOff();
+
+  // Glows: the halo picture times the vertex colour, added over the scene.
+  g_p_fn_lDrawPolygon = fn_lDrawPolygon;
+  if (g_lFlareTexture >= 0) {
+    fn_vSelectTexture(g_lFlareTexture);
+    grColorCombine(GR_COMBINE_FUNCTION_SCALE_OTHER, GR_COMBINE_FACTOR_LOCAL, GR_COMBINE_LOCAL_ITERATED,
+                   GR_COMBINE_OTHER_TEXTURE, FXFALSE);
+  } else {
+    grColorCombine(GR_COMBINE_FUNCTION_LOCAL, GR_COMBINE_FACTOR_NONE, GR_COMBINE_LOCAL_ITERATED,
+                   GR_COMBINE_OTHER_ITERATED, FXFALSE);
+  }
+  grAlphaBlendFunction(GR_BLEND_SRC_ALPHA, GR_BLEND_ONE_MINUS_SRC_COLOR, GR_BLEND_ZERO, GR_BLEND_ZERO);
+  grDepthBiasLevel(-512);
+  grDepthMask(FXFALSE);
+  fn_vDrawHalos(p_stCurrent, p_stCamera);
+  grDepthBiasLevel(0);
+  grDepthMask(FXTRUE);
+
+  if (g_bRearMirrorOn) {
+    grAlphaBlendFunction(GR_BLEND_ONE, GR_BLEND_ZERO, GR_BLEND_ZERO, GR_BLEND_ZERO);
+    fn_vRainFogOn();
+    RVM_fn_vDrawStoredPolygons();
+    fn_vFogOff();
+  }
+  grAlphaBlendFunction(GR_BLEND_ONE, GR_BLEND_ZERO, GR_BLEND_ZERO, GR_BLEND_ZERO);
+}
