@@ -16,3 +16,11 @@ struct stAnimPosition {
 extern stAnimPosition *g_p_stAvailableAnimPositions;
 extern int32_t g_lNbAnimPosition;
 int32_t fn_lReadBinaryANC(stKSBFFile *p_stFile);
+// 1 when the circuit holds positions, 0 otherwise; every index read is checked.
+// Positions sorted by the distance stamp of their ideal-track point.
+void fn_vReinitAvailableAnimPositions();
+// The ideal-track point nearest a position (Manhattan distance in x, y and z), over every arc.
+struct stArcPoint;
+stArcPoint *fn_p_stNearestIdealPoint(const stVector *p_stPosition);
+// The first sector whose box strictly holds the point; 0 when none.
+int32_t fn_lSectorOfPoint(tdrReal rX, tdrReal rY, tdrReal rZ);

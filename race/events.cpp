@@ -155,8 +155,8 @@ void fn_vInitEventTypes() {
   fn_vRegisterEventType("P-Chrono Tour", 0, fn_p_stActionChronoLap);
   fn_vRegisterEventType("N-Chrono Inter", 0, fn_p_stActionNothing);
   fn_vRegisterEventType("N-Chrono Tour", 0, fn_p_stActionChronoLapHook);
-  fn_vRegisterEventType("Pit DecisConc", 0, fn_p_stActionPitDecisionComputer);
-  fn_vRegisterEventType("Pit DecisPlay", 0, fn_p_stActionPitDecisionPlayer);
+  fn_vRegisterEventType("Pit DecisConc", 0, fn_p_stActionPitDecision);
+  fn_vRegisterEventType("Pit DecisPlay", 0, fn_p_stActionPitDecisionEnd);
   fn_vRegisterEventType("Pit AutoGuidOn", 0, fn_p_stActionPitAutoGuide);
   fn_vRegisterEventType("Pit Entree", 0, fn_p_stActionPitEntry);
   fn_vRegisterEventType("Pit Sortie", 0, fn_p_stActionPitExit);

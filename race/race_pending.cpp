@@ -2,9 +2,8 @@
 //
 // The least of the track cursor and a computer driver that only steers towards the
 // ideal line, so that cars can be driven; the event actions of timing,
-// classification, pits, cameras and the wrong-way watch (they record the call and
-// pass on); the animation positions of the circuit; the car the first view follows
-// (car 0).
+// classification, cameras and the wrong-way watch (they record the call and
+// pass on); the car the first view follows (car 0).
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -28,19 +27,13 @@
 #include "sim/physics_race.h"
 #include "sim/physics_util.h"
 
-bool fn_bPitSpeedLimitApplies(const stCompetitor *) { return false; }
-
 // ---- views ----
 
-int32_t fn_lStartAnimsNearCar(stCompetitor *) { return 0; }
 int32_t fn_lViewFollowedCar(int32_t lView) { return lView >= 0 && lView < 2 ? g_a_lViewCar[lView] : -1; }
 
-// ---- pit exit, computer driver ----
+// ---- computer driver ----
 
 uint8_t g_bSkidMarksEnabled = 1;
-stVector g_stPitExitPoint;
-stVector g_stPitExitDirection = {C_rOne, 0, 0};
-int32_t g_lFirstPitSection = 0x7fffffff;
 
 void fn_vReinitCamerasOfCar(const stCar *) {}
 
@@ -48,7 +41,6 @@ void fn_vReinitCamerasOfCar(const stCar *) {}
 
 int32_t g_lPendingAudibleRemovals;
 void fn_vRemoveAudibleCar(stCompetitor *) { ++g_lPendingAudibleRemovals; }
-int32_t fn_bGetPitLaneTarget(stCompetitor *, stVector *) { return 0; }
 uint8_t g_bClassificationRefresh;
 
 // ---- event actions, game phases, animation positions ----
@@ -83,47 +75,6 @@ stEventAction *fn_p_stActionCameraCeiling(void *, void *, stEventAction *p_stNod
 stEventAction *fn_p_stActionCameraView(void *, void *, stEventAction *p_stNode) {
   return fn_p_stRecord(C_lPendingCameraView, p_stNode);
 }
-stEventAction *fn_p_stActionPitDecisionComputer(void *, void *, stEventAction *p_stNode) {
-  return fn_p_stRecord(C_lPendingPitDecisionComputer, p_stNode);
-}
-stEventAction *fn_p_stActionPitDecisionPlayer(void *, void *, stEventAction *p_stNode) {
-  return fn_p_stRecord(C_lPendingPitDecisionPlayer, p_stNode);
-}
-stEventAction *fn_p_stActionPitAutoGuide(void *, void *, stEventAction *p_stNode) {
-  return fn_p_stRecord(C_lPendingPitAutoGuide, p_stNode);
-}
-stEventAction *fn_p_stActionPitEntry(void *, void *, stEventAction *p_stNode) {
-  return fn_p_stRecord(C_lPendingPitEntry, p_stNode);
-}
-stEventAction *fn_p_stActionPitExit(void *, void *, stEventAction *p_stNode) {
-  return fn_p_stRecord(C_lPendingPitExit, p_stNode);
-}
-
-// ---- animation positions ----
-
-stAnimPosition *g_p_stAvailableAnimPositions = nullptr;
-int32_t g_lNbAnimPosition = 0;
-
-int32_t fn_lReadBinaryANC(stKSBFFile *p_stFile) {
-  g_p_stAvailableAnimPositions = nullptr;
-  g_lNbAnimPosition = 0;
-  if (KSBF_fn_ulReadU32(p_stFile) == 0) return 0;
-  const int32_t lCount = fn_lReadI32(p_stFile);
-  fn_vCheckCount(lCount, 58, p_stFile, "ANC");
-  g_p_stAvailableAnimPositions = static_cast<stAnimPosition *>(
-      fn_p_vReaderAlloc(lCount * sizeof(stAnimPosition), "g_p_stAvailableAnimPositions", "fn_lReadBinaryANC"));
-  for (int32_t i = 0; i < lCount; ++i) {
-    stAnimPosition *p_stPos = &g_p_stAvailableAnimPositions[i];
-    p_stPos->wValue = fn_wReadI16(p_stFile);
-    p_stPos->ucModel = static_cast<uint8_t>(KSBF_fn_ulReadU32(p_stFile));
-    p_stPos->lTrackPoint = fn_lReadI32(p_stFile);
-    fn_vReadVector(&p_stPos->stPosition, p_stFile);
-    fn_vReadMatrix(&p_stPos->stOrientation, p_stFile);
-    p_stPos->ucInUse = 0;
-  }
-  g_lNbAnimPosition = lCount;
-  return 1;
-}
 
 // ---- views and cameras ----
 
@@ -154,9 +105,7 @@ int32_t fn_lRequestCameraSet(int32_t lSet) {
   return 1;
 }
 
-// ---- computer drivers, pits, menus ----
+// ---- computer drivers, menus ----
 
 void fn_vPrepareComputerDriversStart() {}
 void fn_vSetIdealTrackDisplay(uint8_t) {}
-void fn_vPitStopStepAll() {}
-bool fn_bPitGuidanceConfirmed(const stCompetitor *) { return false; }

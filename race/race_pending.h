@@ -13,6 +13,7 @@
 #include "race/competitor.h"
 #include "race/events.h"
 #include "race/game_phase.h"
+#include "race/pit.h"
 #include "race/race_state.h"
 #include "sim/surface.h"
 #include "snd/src/car_sound.h"
@@ -21,9 +22,6 @@
 struct stCar;
 struct stRosterDriver;
 struct stStartPosition;
-
-// Pit-lane speed limit in force for the car (the physics step's limit test).
-bool fn_bPitSpeedLimitApplies(const stCompetitor *p_stComp);
 
 // ---- sound, commentary, replay ----
 
@@ -73,11 +71,6 @@ enum ePendingAction : int32_t {
   C_lPendingCameraFree,
   C_lPendingCameraCeiling,
   C_lPendingCameraView,
-  C_lPendingPitDecisionComputer,
-  C_lPendingPitDecisionPlayer,
-  C_lPendingPitAutoGuide,
-  C_lPendingPitEntry,
-  C_lPendingPitExit,
   C_lNbPendingActions
 };
 extern int32_t g_a_lPendingActionCalls[C_lNbPendingActions];
@@ -139,10 +132,6 @@ extern int32_t g_a_lViewCar[2];
 // Computer drivers: their start, the decision callback, the trajectory display.
 void fn_vPrepareComputerDriversStart();
 void fn_vSetIdealTrackDisplay(uint8_t ucOption);
-
-// Pit stops: the pit step of every competitor and the pit code's guidance check.
-void fn_vPitStopStepAll();
-bool fn_bPitGuidanceConfirmed(const stCompetitor *p_stComp);
 
 // Menus: the status flags of a player row (bit 0 taking part, bit 2 disqualified).
 uint32_t fn_ulPlayerRowFlags(int32_t lRow);

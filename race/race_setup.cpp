@@ -17,6 +17,7 @@
 #include "render/mirror.h"
 #include "render/object_prep.h"
 #include "render/screen2d.h"
+#include "race/anim.h"
 #include "race/competitor.h"
 #include "race/events.h"
 #include "race/game_phase.h"
@@ -231,6 +232,8 @@ void fn_vStartRace() {
   g_lRecordsDisabled = 0;
   fn_vInitRaceTiming();
   fn_vInitClassification();
+  fn_vInitRaceAnims();
+  fn_vInitPitStops();
   g_lDeltaTime = 2 * g_lNominalStep;
   g_bStartSettling = 1;
   g_lRaceStartState = 1;
@@ -280,6 +283,8 @@ int32_t fn_lLoadRace(const char *szCircuitFile, int32_t, int32_t, int32_t, stCar
   fn_vLoadRaceCars();
   fn_vCreateFarSpriteObject();
   fn_vResetGameBlock(C_ucGameBlockAnimations);
+  fn_vResetAnims();
+  fn_vReadTeamMapPosition();
   MEM_fn_vSelectBlock(C_ucGameBlockRace, &g_a_stMemoryBlocks[C_ucGameBlockRace]);
   fn_vDrawLoadingProgress(20);
   char szTrack[300];

@@ -60,6 +60,7 @@ bool fn_bWriteSampleCircuit(const std::string &szInstall);
 bool fn_bWriteSampleCars(const std::string &szInstall);
 bool fn_bWriteSampleSounds(const std::string &szInstall);
 bool fn_bWriteSampleHud(const std::string &szInstall);
+bool fn_bWriteSampleAnims(const std::string &szInstall);
 
 int main(int argc, char **argv) {
   for (int i = 1; i < argc; ++i) {
@@ -96,6 +97,7 @@ int main(int argc, char **argv) {
       {"cars", fn_bWriteSampleCars},
       {"sounds", fn_bWriteSampleSounds},
       {"HUD", fn_bWriteSampleHud},
+      {"animations", fn_bWriteSampleAnims},
       {"stamp file", fn_bWriteStamp},
   };
   for (const auto &stStep : a_stSteps)

@@ -1,0 +1,430 @@
+// Pit stops: the pit actions, the boxes, the pit-lane target of a computer driver and
+// the final approach into the box.
+#include "race/pit.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/error.h"
+#include "core/logs.h"
+#include "core/settings.h"
+#include "race/classification.h"
+#include "race/competitor.h"
+#include "race/driver.h"
+#include "race/events.h"
+#include "race/race_state.h"
+#include "race/roster.h"
+#include "race/trackcursor.h"
+#include "sim/car.h"
+#include "sim/circuit.h"
+#include "sim/control.h"
+#include "sim/physics.h"
+#include "sim/physics_race.h"
+#include "sim/physics_util.h"
+
+uint8_t g_ucPitSide;
+uint8_t g_bPitBoxesReady;
+stVector g_stPitExitPoint;
+stVector g_stPitExitDirection = {C_rOne, 0, 0};
+int32_t g_lFirstPitSection = 0x7fffffff;
+
+namespace {
+
+constexpr const char *C_szPitOrderFile = "PitOrder.txt";
+// Fuel the race start gave each car, to measure what a lap takes.
+tdrReal g_a_rStartFuel[C_lNbMaxCompetitors];
+
+stCompetitor *fn_p_stContextCompetitor(void *p_vContext) {
+  const stTriggerContext *p_stContext = static_cast<const stTriggerContext *>(p_vContext);
+  if (!p_stContext || !p_stContext->p_stCar) return nullptr;
+  for (int32_t i = 0; i < g_lNbCompetitors; ++i)
+    if (g_a_stCompetitor[i].p_stCar == p_stContext->p_stCar) return &g_a_stCompetitor[i];
+  return nullptr;
+}
+
+stEventAction *fn_p_stNext(stEventAction *p_stNode) { return p_stNode ? p_stNode->p_stNext : nullptr; }
+
+uint32_t fn_ulFlags(const stCompetitor *p_stComp) { return fn_ulDriverState(p_stComp); }
+void fn_vSetFlags(stCompetitor *p_stComp, uint32_t ul) { fn_vSetDriverState(p_stComp, ul); }
+
+// The cursor onto the nearest point of the pit-lane arcs.
+void fn_vCursorToPitLane(stCompetitor *p_stComp) {
+  if (!p_stComp->p_stCar) return;
+  fn_vFindNearestPathPoint(&p_stComp->p_stCar->stMeca_.stPosition, &p_stComp->stCursor, g_lNbMainArcs,
+                           g_lNbArcs - g_lNbMainArcs);
+  if (p_stComp->stCursor.p_stPoint)
+    p_stComp->lPitPathPoint = static_cast<int32_t>(p_stComp->stCursor.p_stPoint - p_stAllPoints);
+  p_stComp->lArcSpeed = 0;
+}
+
+// First word of a text, for the box labels.
+size_t fn_ulFirstWord(const char *sz, char *szOut, size_t ulSize) {
+  while (*sz == ' ') ++sz;
+  size_t n = 0;
+  while (sz[n] && sz[n] != ' ' && n + 1 < ulSize) {
+    szOut[n] = sz[n];
+    ++n;
+  }
+  szOut[n] = 0;
+  return n;
+}
+
+bool fn_bSameNoCase(const char *a, const char *b) {
+  for (; *a && *b; ++a, ++b)
+    if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b))) return false;
+  return *a == *b;
+}
+
+// Distance along the lane between two points (stamps count down along the lap).
+int32_t fn_lStampGap(const stArcPoint *p_stFrom, const stArcPoint *p_stTo) {
+  int32_t l = static_cast<int32_t>(p_stFrom->uwStamp) - static_cast<int32_t>(p_stTo->uwStamp);
+  const int32_t lLap = g_uwLapStamp > 0 ? g_uwLapStamp : 0x10000;
+  if (l > lLap / 2) l -= lLap;
+  if (l < -lLap / 2) l += lLap;
+  return l;
+}
+
+} // namespace
+
+// The boxes are prepared at race start; until then (and without a pit lane) no pit action acts.
+bool fn_bCircuitHasPitLane() { return g_bPitBoxesReady != 0; }
+
+// ---- boxes ----
+
+int32_t fn_lGetPitBox(const stCompetitor *p_stComp) {
+  const int32_t lTeam = p_stComp->lTeamIndex;
+  const char *szTeam = nullptr;
+  if (p_stComp->p_stRosterDriver && p_stComp->p_stRosterDriver->p_stTeam)
+    szTeam = p_stComp->p_stRosterDriver->p_stTeam->szName;
+  else if (lTeam >= 0 && lTeam < g_lNbRosterTeams) szTeam = g_a_stRosterTeams[lTeam].szName;
+  if (!szTeam) return 0;
+  char szWord[32], szLabel[32];
+  fn_ulFirstWord(szTeam, szWord, sizeof szWord);
+  for (int32_t b = 0; b < g_lNbPitBoxes; ++b) {
+    fn_ulFirstWord(g_a_stPitBoxes[b].szTeam, szLabel, sizeof szLabel);
+    if (szLabel[0] && fn_bSameNoCase(szLabel, szWord)) return b;
+  }
+  return 0;
+}
+
+void fn_vReadPitOrder() {
+  char szInstall[C_ulSettingPathSize], szCd[C_ulSettingPathSize];
+  fn_vBuildDataPaths(C_szPitOrderFile, szInstall, szCd, eDataKindScripts);
+  tdhDataFile hFile = szInstall[0] ? fn_hOpenFilePath(szInstall, GENERIC_READ, OPEN_EXISTING) : C_hInvalidDataFile;
+  if (hFile == C_hInvalidDataFile && szCd[0]) hFile = fn_hOpenFilePath(szCd, GENERIC_READ, OPEN_EXISTING);
+  if (hFile == C_hInvalidDataFile) fn_vFatalError("FILEIO", "OPEN", szInstall[0] ? szInstall : C_szPitOrderFile);
+  stFileReadScope stScope(C_szPitOrderFile);
+  FILE *p_xFile = fn_p_xDataFileStream(hFile);
+  char szLine[512];
+  // One line per box: "name : number"; a number that names no box is a file error.
+  for (int32_t n = 0; n < C_lNbMaxPitBoxes + 1 && fn_szReadConfigLine(szLine, p_xFile); ++n) {
+    char *p_cColon = std::strrchr(szLine, ':');
+    if (!p_cColon) fn_vFatalError("FILEIO", "READ", C_szPitOrderFile);
+    *p_cColon = 0;
+    char *p_cEnd = nullptr;
+    const long lBox = std::strtol(p_cColon + 1, &p_cEnd, 10);
+    if (p_cEnd == p_cColon + 1 || lBox < 0 || lBox >= g_lNbPitBoxes) fn_vFatalError("FILEIO", "READ", C_szPitOrderFile);
+    size_t ulLen = std::strlen(szLine);
+    while (ulLen > 0 && szLine[ulLen - 1] == ' ') szLine[--ulLen] = 0;
+    const char *szName = szLine;
+    while (*szName == ' ') ++szName;
+    char *szLabel = g_a_stPitBoxes[lBox].szTeam;
+    std::strncpy(szLabel, szName, sizeof g_a_stPitBoxes[lBox].szTeam - 1);
+    szLabel[sizeof g_a_stPitBoxes[lBox].szTeam - 1] = 0;
+  }
+  fn_bCloseDataFile(hFile);
+}
+
+void fn_vPreparePitBoxes() {
+  g_lFirstPitSection = 0x7fffffff;
+  g_bPitBoxesReady = 0;
+  if (!g_bArcsLoaded || g_lNbArcs <= g_lNbMainArcs || g_lNbPitBoxes <= 0) return;
+  g_bPitBoxesReady = 1;
+  g_lFirstPitSection = g_lNbMainArcs;
+  const stArc &stFirst = g_p_stArcs[g_lNbMainArcs];
+  const stArcPoint *p_stFirst = stFirst.p_stFirst;
+  const stArcPoint *p_stLast = g_p_stArcs[g_lNbArcs - 1].p_stLast;
+  g_stPitExitPoint = p_stLast->stPosition;
+  g_stPitExitDirection = p_stLast->stDirection;
+  for (int32_t b = 0; b < g_lNbPitBoxes; ++b) {
+    stPitBox &stB = g_a_stPitBoxes[b];
+    int64_t llBest = INT64_MAX;
+    for (const stArcPoint *p = p_stFirst; p <= p_stLast; ++p) {
+      const int64_t d = std::llabs(int64_t{p->stPosition.x} - stB.stPosition.x) +
+                        std::llabs(int64_t{p->stPosition.y} - stB.stPosition.y);
+      if (d < llBest) {
+        llBest = d;
+        stB.lPitPoint = static_cast<int32_t>(p - p_stAllPoints);
+      }
+    }
+    // The approach starts this far before the box (the guide value).
+    stB.lGuide = 8 * C_rOne;
+  }
+  // The side of the lane the boxes lie on, from the first box: left of its point's direction.
+  const stArcPoint &stP = p_stAllPoints[g_a_stPitBoxes[0].lPitPoint];
+  const int64_t llSide = int64_t{-stP.stDirection.y} * (g_a_stPitBoxes[0].stPosition.x - stP.stPosition.x) +
+                         int64_t{stP.stDirection.x} * (g_a_stPitBoxes[0].stPosition.y - stP.stPosition.y);
+  g_ucPitSide = llSide > 0 ? 1 : 0;
+}
+
+void fn_vPitBoxFrame(int32_t lBox, stTransform *p_stFrame) {
+  const stPitBox &stB = g_a_stPitBoxes[lBox];
+  stVector f = {stB.stDirection.x, stB.stDirection.y, 0};
+  if (!fn_bNormalizeSafe(&f)) f = {C_rOne, 0, 0};
+  p_stFrame->stPosition = stB.stPosition;
+  p_stFrame->stOrientation.a_stRow[0] = f;
+  p_stFrame->stOrientation.a_stRow[1] = {-f.y, f.x, 0};
+  p_stFrame->stOrientation.a_stRow[2] = {0, 0, C_rOne};
+}
+
+void fn_vMakeDifficultyFileName(char *szName, uint32_t ulFlags) {
+  char szOut[16] = "________";
+  szOut[7] = (ulFlags & 4) ? 'H' : ((ulFlags & 2) ? 'M' : 'E');
+  const char *p_cDot = std::strrchr(szName, '.');
+  const size_t ulStem = p_cDot ? static_cast<size_t>(p_cDot - szName) : std::strlen(szName);
+  for (size_t i = 0; i < ulStem && i < 7; ++i) szOut[i] = szName[i];
+  if (p_cDot) std::strncat(szOut, p_cDot, 4);
+  std::memcpy(szName, szOut, std::strlen(szOut) + 1);
+}
+
+// ---- decisions and lines ----
+
+bool fn_bWantsPitStop(const stCompetitor *p_stComp) {
+  if (p_stComp->lFailureLevel > 0) return true;
+  const int32_t lComp = fn_lCompetitorIndex(p_stComp);
+  const int32_t lDone = fn_lLapsCompleted(lComp);
+  if (!p_stComp->p_stCar || lDone < 1) return false;
+  const tdrReal rFuel = p_stComp->p_stCar->stMeca_.rFuel;
+  const int64_t llUsed = int64_t{g_a_rStartFuel[lComp]} - rFuel;
+  if (llUsed <= 0) return false;
+  // What the laps left take, at the rate of the laps done, with a tenth to spare.
+  const int64_t llLeft = g_lRaceLaps - lDone;
+  return int64_t{rFuel} * lDone * 10 < llUsed * llLeft * 11;
+}
+
+void fn_vPitDecision(stCompetitor *p_stComp) {
+  if (!fn_bCircuitHasPitLane()) return;
+  if (g_ucGameMode == 6) {
+    p_stComp->lPitRequest = 0;
+    return;
+  }
+  if (fn_bIsHumanCar(p_stComp)) {
+    p_stComp->lPitDecisionZone = 1;
+    if (p_stComp->lPitRequest) {
+      fn_vCursorToPitLane(p_stComp);
+      if (p_stComp->stCursor.p_stPoint) p_stComp->stPitTarget = p_stComp->stCursor.p_stPoint->stPosition;
+      p_stComp->lInPitLane = 1;
+      p_stComp->lState = C_lPitLane;
+    }
+    return;
+  }
+  if (!fn_bIsComputerCar(p_stComp) || p_stComp->lState != C_lPitTrack) return;
+  const int32_t lComp = fn_lCompetitorIndex(p_stComp);
+  if (!fn_bWantsPitStop(p_stComp) || fn_lLapsCompleted(lComp) + 1 >= g_lRaceLaps) return;
+  // Mend: a team-mate anywhere in the pit lane keeps the car out, so two cars of a team
+  // never share the box.
+  for (int32_t i = 0; i < g_lNbCompetitors; ++i) {
+    const stCompetitor &o = g_a_stCompetitor[i];
+    if (i != lComp && o.lTeamIndex == p_stComp->lTeamIndex && (o.lInPitLane || o.lState != C_lPitTrack)) return;
+  }
+  fn_vCursorToPitLane(p_stComp);
+  if (!p_stComp->stCursor.p_stPoint) return;
+  p_stComp->stPitTarget = p_stComp->stCursor.p_stPoint->stPosition;
+  p_stComp->lState = C_lPitLane;
+  p_stComp->lInPitLane = 1;
+  p_stComp->lPitRequest = 1;
+}
+
+void fn_vPitAutoGuide(stCompetitor *p_stComp) {
+  if (!fn_bIsHumanCar(p_stComp) || !p_stComp->lPitRequest || !g_bSelfGuidingOption) return;
+  fn_vHandPlayerCarToComputer(p_stComp);
+  p_stComp->lInPitLane = 1;
+}
+
+void fn_vPitEntry(stCompetitor *p_stComp) {
+  if (!fn_bCircuitHasPitLane()) return;
+  if (g_ucGameMode == 6) {
+    p_stComp->lPitRequest = 0;
+    return;
+  }
+  if (fn_bIsHumanCar(p_stComp)) {
+    // Only a car whose player asked for the stop is taken in.
+    if (p_stComp->lState != C_lPitTrack || !p_stComp->lPitRequest) return;
+    p_stComp->lState = C_lPitLane;
+    fn_vCursorToPitLane(p_stComp);
+    if (p_stComp->stCursor.p_stPoint) p_stComp->stPitTarget = p_stComp->stCursor.p_stPoint->stPosition;
+    if (!p_stComp->lWrongDirection) fn_vHandPlayerCarToComputer(p_stComp);
+    p_stComp->lInPitLane = 1;
+  }
+  if (p_stComp->lState == C_lPitTrack) return;
+  p_stComp->lPitRequest = 1;
+  uint32_t S = fn_ulFlags(p_stComp) & ~C_ulPitApproachBits;
+  // The lane's speed limit for the car the computer drives.
+  S |= C_ulDrvPitLimit;
+  fn_vSetFlags(p_stComp, S);
+  p_stComp->lPitStopWord0 = 1; // the guidance word
+  p_stComp->lPitStopWord1 = 0; // the exit word
+  p_stComp->lPitStopWord2 = 1; // a human may leave the guidance by the race key
+}
+
+void fn_vPitExit(stCompetitor *p_stComp) {
+  if (!fn_bCircuitHasPitLane()) return;
+  if (p_stComp->lState > C_lPitTrack) p_stComp->lState = C_lPitLeaving;
+  if (p_stComp->lComputerDrivesPlayer || fn_bIsHumanCar(p_stComp)) {
+    if (p_stComp->p_stCar)
+      fn_vFindNearestPathPoint(&p_stComp->p_stCar->stMeca_.stPosition, &p_stComp->stCursor, 0, g_lNbMainArcs);
+  }
+  if (p_stComp->lComputerDrivesPlayer) {
+    fn_vInstallPlayerCallbacks(p_stComp);
+    fn_vSetDriverState(p_stComp, C_ulDrvDrive);
+  }
+  p_stComp->lPitRequest = 0;
+  p_stComp->lInPitLane = 0;
+  p_stComp->lPitStopWord0 = 0;
+  p_stComp->lPitStopWord2 = 0;
+  fn_vSetFlags(p_stComp, fn_ulFlags(p_stComp) & ~C_ulPitExitClearBits);
+}
+
+stEventAction *fn_p_stActionPitDecision(void *, void *p_vContext, stEventAction *p_stNode) {
+  if (stCompetitor *p_stComp = fn_p_stContextCompetitor(p_vContext)) fn_vPitDecision(p_stComp);
+  return fn_p_stNext(p_stNode);
+}
+stEventAction *fn_p_stActionPitDecisionEnd(void *, void *p_vContext, stEventAction *p_stNode) {
+  if (stCompetitor *p_stComp = fn_p_stContextCompetitor(p_vContext)) p_stComp->lPitDecisionZone = 0;
+  return fn_p_stNext(p_stNode);
+}
+stEventAction *fn_p_stActionPitAutoGuide(void *, void *p_vContext, stEventAction *p_stNode) {
+  if (stCompetitor *p_stComp = fn_p_stContextCompetitor(p_vContext)) fn_vPitAutoGuide(p_stComp);
+  return fn_p_stNext(p_stNode);
+}
+stEventAction *fn_p_stActionPitEntry(void *, void *p_vContext, stEventAction *p_stNode) {
+  if (stCompetitor *p_stComp = fn_p_stContextCompetitor(p_vContext)) fn_vPitEntry(p_stComp);
+  return fn_p_stNext(p_stNode);
+}
+stEventAction *fn_p_stActionPitExit(void *, void *p_vContext, stEventAction *p_stNode) {
+  if (stCompetitor *p_stComp = fn_p_stContextCompetitor(p_vContext)) fn_vPitExit(p_stComp);
+  return fn_p_stNext(p_stNode);
+}
+stEventAction *fn_p_stActionPitEntryWrongWay(void *, void *, stEventAction *p_stNode) { return fn_p_stNext(p_stNode); }
+
+// ---- approach ----
+
+namespace {
+
+// Along-box distance d and lateral offset l of the car (right-hand normal).
+void fn_vBoxOffsets(const stCompetitor *p_stComp, const stPitBox &stB, tdrReal *p_rD, tdrReal *p_rL) {
+  stTransform stF;
+  fn_vPitBoxFrame(static_cast<int32_t>(&stB - g_a_stPitBoxes), &stF);
+  const stVector &p = p_stComp->p_stCar->stMeca_.stPosition;
+  const stVector v = {p.x - stB.stPosition.x, p.y - stB.stPosition.y, 0};
+  const stVector &f = stF.stOrientation.a_stRow[0];
+  *p_rD = fn_rDotProduct(&v, &f);
+  const stVector r = {f.y, -f.x, 0};
+  *p_rL = fn_rDotProduct(&v, &r);
+}
+
+} // namespace
+
+int32_t fn_bGetPitLaneTarget(stCompetitor *p_stComp, stVector *p_stTarget) {
+  if (!p_stComp->lInPitLane || !p_stComp->lPitRequest || p_stComp->lState < C_lPitLane || !fn_bCircuitHasPitLane())
+    return 0;
+  if (!p_stComp->p_stCar || !p_stComp->stCursor.p_stPoint) return 0;
+  const stPitBox &stB = g_a_stPitBoxes[fn_lGetPitBox(p_stComp)];
+  uint32_t S = fn_ulFlags(p_stComp);
+  const stMeca &m = p_stComp->p_stCar->stMeca_;
+  tdrReal d = 0, l = 0;
+  fn_vBoxOffsets(p_stComp, stB, &d, &l);
+  stTransform stF;
+  fn_vPitBoxFrame(static_cast<int32_t>(&stB - g_a_stPitBoxes), &stF);
+  if (S & C_ulPitInStop) {
+    *p_stTarget = stB.stPosition;
+    return 1;
+  }
+  if (S & C_ulPitBoxReached) {
+    if (S & (C_ulPitAligned | C_ulPitPastBox)) return 0;
+    if (d >= C_rPitPastDistance) {
+      fn_vSetFlags(p_stComp, S | (std::abs(l) >= C_rPitSideTolerance ? C_ulPitPastBox : C_ulPitAligned));
+      return 0;
+    }
+    *p_stTarget = fn_stAdd(stB.stPosition, fn_stScale(stF.stOrientation.a_stRow[0], C_rPitAheadDistance));
+    return 1;
+  }
+  // Remaining distance: along the lane from the car's point to the box's, then along the box.
+  const stArcPoint *p_stBoxPoint = &p_stAllPoints[stB.lPitPoint];
+  const int64_t llLane = int64_t{fn_lStampGap(p_stComp->stCursor.p_stPoint, p_stBoxPoint)} * C_rOne;
+  int64_t llRemaining = llLane > 0 ? llLane : -int64_t{d};
+  if (llRemaining < 0) llRemaining = 0;
+  const tdrReal v = m.ax_rFreeMotion[C_lFreeSpeed];
+  int64_t llAllowance = 0;
+  if (v > C_rPitLimitSpeed)
+    llAllowance = int64_t{fn_rPitStoppingDistance(p_stComp, v)} - fn_rPitStoppingDistance(p_stComp, C_rPitLimitSpeed);
+  if (llRemaining > int64_t{stB.lGuide} + llAllowance + C_rPitApproachMargin) return 0;
+  // Within the approach: crawl in, aiming past the box along its direction.
+  fn_vSetFlags(p_stComp, S | C_ulDrvPitCrawl);
+  *p_stTarget = fn_stAdd(stB.stPosition, fn_stScale(stF.stOrientation.a_stRow[0], C_rPitAheadDistance));
+  return 1;
+}
+
+bool fn_bGuideIntoPitBox(stCompetitor *p_stComp) {
+  if (!p_stComp->lInPitLane || !p_stComp->p_stCar || !fn_bCircuitHasPitLane()) return false;
+  uint32_t S = fn_ulFlags(p_stComp);
+  if (S & C_ulPitBoxReached) return (S & C_ulPitAligning) != 0;
+  if (p_stComp->lState < C_lPitLane || p_stComp->lState == C_lPitLeaving) return false;
+  const stPitBox &stB = g_a_stPitBoxes[fn_lGetPitBox(p_stComp)];
+  tdrReal d = 0, l = 0;
+  fn_vBoxOffsets(p_stComp, stB, &d, &l);
+  if (d < C_rPitFinalApproach || d > C_rPitPastDistance) return false;
+  stTransform stF;
+  fn_vPitBoxFrame(static_cast<int32_t>(&stB - g_a_stPitBoxes), &stF);
+  const stVector &f = stF.stOrientation.a_stRow[0];
+  const stVector r = {f.y, -f.x, 0};
+  const stVector &p = p_stComp->p_stCar->stMeca_.stPosition;
+  if (d < 0) {
+    S |= C_ulPitArriving | C_ulPitOffset;
+    // Sideways onto the box line, a step at a time.
+    tdrReal rSide = -l;
+    if (rSide > C_rPitLateralStep) rSide = C_rPitLateralStep;
+    if (rSide < -C_rPitLateralStep) rSide = -C_rPitLateralStep;
+    stVector stOff = fn_stScale(r, rSide);
+    if (d >= C_rPitAlignDistance) {
+      // The last two metres: the car is held and crept in, slower as it nears the box.
+      S |= C_ulPitAligning;
+      tdrReal rCreep = fn_rMul(-d, 15000);
+      if (rCreep < C_rPitCreepStep / 4) rCreep = C_rPitCreepStep / 4;
+      if (rCreep > C_rPitCreepStep) rCreep = C_rPitCreepStep;
+      if (rCreep > -d) rCreep = -d;
+      stOff = fn_stAdd(stOff, fn_stScale(f, rCreep));
+    }
+    p_stComp->stGuidanceOffset = stOff;
+    stOff.z = 0;
+  } else {
+    // In the box: onto its point.
+    p_stComp->stGuidanceOffset = {stB.stPosition.x - p.x, stB.stPosition.y - p.y, 0};
+    S |= C_ulPitAligning | C_ulPitOffset | C_ulPitBoxReached | C_ulDrvPitHold;
+  }
+  p_stComp->rGuidanceSteer = 0;
+  p_stComp->lGuidanceSign = 1;
+  fn_vSetFlags(p_stComp, S);
+  return true;
+}
+
+bool fn_bPitSpeedLimitApplies(const stCompetitor *p_stComp) {
+  if (!g_bSpeedLimitOption || !p_stComp->lInPitLane || !p_stComp->p_stCar) return false;
+  const stTrackCursor &c = p_stComp->stCursor;
+  // The point's limit flag and its arc's limit speed.
+  if (!c.p_stPoint || !c.p_stArc || !(c.p_stPoint->lValue11 & 1)) return false;
+  const tdrReal L = c.p_stArc->a_lValues[3];
+  return L != 0 && fn_rVectorLength(&p_stComp->p_stCar->stMeca_.stVelocity) > L;
+}
+
+bool fn_bPitGuidanceConfirmed(const stCompetitor *p_stComp) {
+  return fn_bGuideIntoPitBox(const_cast<stCompetitor *>(p_stComp));
+}
+
+void fn_vResetPitTables() {
+  g_bPitBoxesReady = 0;
+  for (int32_t i = 0; i < C_lNbMaxCompetitors; ++i)
+    g_a_rStartFuel[i] = g_a_stCompetitor[i].p_stCar ? g_a_stCompetitor[i].p_stCar->stMeca_.rFuel : 0;
+}
