@@ -100,12 +100,11 @@ int32_t fn_lGetPitBox(const stCompetitor *p_stComp) {
     szTeam = p_stComp->p_stRosterDriver->p_stTeam->szName;
   else if (lTeam >= 0 && lTeam < g_lNbRosterTeams) szTeam = g_a_stRosterTeams[lTeam].szName;
   if (!szTeam) return 0;
-  char szWord[32], szLabel[32];
+  char szWord[32];
   fn_ulFirstWord(szTeam, szWord, sizeof szWord);
-  for (int32_t b = 0; b < g_lNbPitBoxes; ++b) {
-    fn_ulFirstWord(g_a_stPitBoxes[b].szTeam, szLabel, sizeof szLabel);
-    if (szLabel[0] && fn_bSameNoCase(szLabel, szWord)) return b;
-  }
+  // The whole label must be the word: a box labelled with a whole team name matches no team.
+  for (int32_t b = 0; b < g_lNbPitBoxes; ++b)
+    if (g_a_stPitBoxes[b].szTeam[0] && fn_bSameNoCase(g_a_stPitBoxes[b].szTeam, szWord)) return b;
   return 0;
 }
 
