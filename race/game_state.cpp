@@ -13,6 +13,7 @@
 #include "platform/plat_profile.h"
 #include "race/competitor.h"
 #include "race/game_thread.h"
+#include "race/ideal_track.h"
 #include "race/player_setups.h"
 #include "race/race_frame.h"
 #include "race/race_end.h"

@@ -88,6 +88,13 @@ int32_t fn_lStampGap(const stArcPoint *p_stFrom, const stArcPoint *p_stTo) {
 
 } // namespace
 
+bool fn_bTeamMates(const stCompetitor *p_stA, const stCompetitor *p_stB) {
+  const stRosterTeam *p_stTeamA = p_stA->p_stRosterDriver ? p_stA->p_stRosterDriver->p_stTeam : nullptr;
+  const stRosterTeam *p_stTeamB = p_stB->p_stRosterDriver ? p_stB->p_stRosterDriver->p_stTeam : nullptr;
+  if (p_stTeamA && p_stTeamB) return p_stTeamA == p_stTeamB;
+  return p_stA->lTeamIndex == p_stB->lTeamIndex;
+}
+
 // The boxes are prepared at race start; until then (and without a pit lane) no pit action acts.
 bool fn_bCircuitHasPitLane() { return g_bPitBoxesReady != 0; }
 
@@ -100,9 +107,13 @@ int32_t fn_lGetPitBox(const stCompetitor *p_stComp) {
     szTeam = p_stComp->p_stRosterDriver->p_stTeam->szName;
   else if (lTeam >= 0 && lTeam < g_lNbRosterTeams) szTeam = g_a_stRosterTeams[lTeam].szName;
   if (!szTeam) return 0;
+  // Mend: teams whose names share their first word ("Team 1", "Team 2") would share a
+  // box; the whole name is tried first.
+  for (int32_t b = 0; b < g_lNbPitBoxes; ++b)
+    if (g_a_stPitBoxes[b].szTeam[0] && fn_bSameNoCase(g_a_stPitBoxes[b].szTeam, szTeam)) return b;
   char szWord[32];
   fn_ulFirstWord(szTeam, szWord, sizeof szWord);
-  // The whole label must be the word: a box labelled with a whole team name matches no team.
+  // Else the box labelled with the name's first word.
   for (int32_t b = 0; b < g_lNbPitBoxes; ++b)
     if (g_a_stPitBoxes[b].szTeam[0] && fn_bSameNoCase(g_a_stPitBoxes[b].szTeam, szWord)) return b;
   return 0;
@@ -113,7 +124,8 @@ void fn_vReadPitOrder() {
   fn_vBuildDataPaths(C_szPitOrderFile, szInstall, szCd, eDataKindScripts);
   tdhDataFile hFile = szInstall[0] ? fn_hOpenFilePath(szInstall, GENERIC_READ, OPEN_EXISTING) : C_hInvalidDataFile;
   if (hFile == C_hInvalidDataFile && szCd[0]) hFile = fn_hOpenFilePath(szCd, GENERIC_READ, OPEN_EXISTING);
-  if (hFile == C_hInvalidDataFile) fn_vFatalError("FILEIO", "OPEN", szInstall[0] ? szInstall : C_szPitOrderFile);
+  // The name, not the path: a long installation path would cut it out of the box.
+  if (hFile == C_hInvalidDataFile) fn_vFatalError("FILEIO", "OPEN", C_szPitOrderFile);
   stFileReadScope stScope(C_szPitOrderFile);
   FILE *p_xFile = fn_p_xDataFileStream(hFile);
   char szLine[512];
@@ -226,7 +238,7 @@ void fn_vPitDecision(stCompetitor *p_stComp) {
   // never share the box.
   for (int32_t i = 0; i < g_lNbCompetitors; ++i) {
     const stCompetitor &o = g_a_stCompetitor[i];
-    if (i != lComp && o.lTeamIndex == p_stComp->lTeamIndex && (o.lInPitLane || o.lState != C_lPitTrack)) return;
+    if (i != lComp && fn_bTeamMates(&o, p_stComp) && (o.lInPitLane || o.lState != C_lPitTrack)) return;
   }
   fn_vCursorToPitLane(p_stComp);
   if (!p_stComp->stCursor.p_stPoint) return;
@@ -369,7 +381,14 @@ int32_t fn_bGetPitLaneTarget(stCompetitor *p_stComp, stVector *p_stTarget) {
 bool fn_bGuideIntoPitBox(stCompetitor *p_stComp) {
   if (!p_stComp->lInPitLane || !p_stComp->p_stCar || !fn_bCircuitHasPitLane()) return false;
   uint32_t S = fn_ulFlags(p_stComp);
-  if (S & C_ulPitBoxReached) return (S & C_ulPitAligning) != 0;
+  if (S & C_ulPitBoxReached) {
+    // The car was put on its box point once; from now on it is only held.
+    if (S & C_ulPitOffset) {
+      fn_vSetFlags(p_stComp, S & ~C_ulPitOffset);
+      p_stComp->stGuidanceOffset = {0, 0, 0};
+    }
+    return (S & C_ulPitAligning) != 0;
+  }
   if (p_stComp->lState < C_lPitLane || p_stComp->lState == C_lPitLeaving) return false;
   const stPitBox &stB = g_a_stPitBoxes[fn_lGetPitBox(p_stComp)];
   tdrReal d = 0, l = 0;
@@ -424,6 +443,10 @@ bool fn_bPitGuidanceConfirmed(const stCompetitor *p_stComp) {
 
 void fn_vResetPitTables() {
   g_bPitBoxesReady = 0;
+  fn_vRecordPitStartFuel();
+}
+
+void fn_vRecordPitStartFuel() {
   for (int32_t i = 0; i < C_lNbMaxCompetitors; ++i)
     g_a_rStartFuel[i] = g_a_stCompetitor[i].p_stCar ? g_a_stCompetitor[i].p_stCar->stMeca_.rFuel : 0;
 }

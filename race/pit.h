@@ -60,6 +60,8 @@ void fn_vPitExit(stCompetitor *p_stComp);
 void fn_vPitAutoGuide(stCompetitor *p_stComp);
 // Whether a computer car wants a stop: damage, or less fuel than the laps left take.
 bool fn_bWantsPitStop(const stCompetitor *p_stComp);
+// Cars of one racing team: the roster's team of their drivers (else their team index).
+bool fn_bTeamMates(const stCompetitor *p_stA, const stCompetitor *p_stB);
 
 // ---- boxes ----
 bool fn_bCircuitHasPitLane();
@@ -70,6 +72,8 @@ void fn_vPreparePitBoxes();
 // The box's frame: its position, forward along its direction, up z.
 void fn_vPitBoxFrame(int32_t lBox, stTransform *p_stFrame);
 void fn_vResetPitTables();
+// Each car's fuel now is the start load the fuel estimate of the stop decision counts from.
+void fn_vRecordPitStartFuel();
 void fn_vMakeDifficultyFileName(char *szName, uint32_t ulFlags);
 
 // ---- approach ----

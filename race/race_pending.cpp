@@ -108,4 +108,3 @@ int32_t fn_lRequestCameraSet(int32_t lSet) {
 // ---- computer drivers, menus ----
 
 void fn_vPrepareComputerDriversStart() {}
-void fn_vSetIdealTrackDisplay(uint8_t) {}

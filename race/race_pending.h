@@ -129,9 +129,8 @@ int32_t fn_lCurrentCameraSet();
 int32_t fn_lRequestCameraSet(int32_t lSet);
 extern int32_t g_a_lViewCar[2];
 
-// Computer drivers: their start, the decision callback, the trajectory display.
+// Computer drivers: their start.
 void fn_vPrepareComputerDriversStart();
-void fn_vSetIdealTrackDisplay(uint8_t ucOption);
 
 // Menus: the status flags of a player row (bit 0 taking part, bit 2 disqualified).
 uint32_t fn_ulPlayerRowFlags(int32_t lRow);

@@ -36,6 +36,7 @@
 #include "sim/car.h"
 #include "sim/carbank.h"
 #include "sim/circuit.h"
+#include "sim/loadpics.h"
 #include "sim/contact.h"
 #include "sim/control.h"
 #include "sim/damage.h"
@@ -287,6 +288,8 @@ int32_t fn_lLoadRace(const char *szCircuitFile, int32_t, int32_t, int32_t, stCar
   fn_vReadTeamMapPosition();
   MEM_fn_vSelectBlock(C_ucGameBlockRace, &g_a_stMemoryBlocks[C_ucGameBlockRace]);
   fn_vDrawLoadingProgress(20);
+  // The display pictures: the ideal-line picture of the trajectory display among them.
+  fn_vReadTextGameImages();
   char szTrack[300];
   fn_vSetFileExtension(szTrack, sizeof szTrack, szCircuitFile, "TR6");
   fn_vReadBinaryCircuit(szTrack, 0);

@@ -3,9 +3,11 @@
 
 #include "platform/board.h"
 #include "race/competitor.h"
+#include "race/ideal_track.h"
 #include "race/race_state.h"
 #include "render/car_draw.h"
 #include "render/halo.h"
+#include "render/ideal_track_draw.h"
 #include "render/lighting.h"
 #include "render/mirror.h"
 #include "render/polygon.h"
@@ -37,6 +39,7 @@ void fn_vDrawRaceScene(const stSceneView *p_stView) {
   g_p_fn_lDrawPolygon = fn_lDrawPolygon;
   fn_vDrawVisibleSectors(p_stCurrent, p_stCamera);
   RVM_fn_vCheckVertexStore();
+  if (fn_bToggleIdealTrackDisplay()) fn_vDrawIdealTrackPass(p_stCurrent, p_stCamera);
 
   for (int32_t i = 0; i < lNbCars; ++i) {
     stCar *p_stCar = g_a_stCompetitor[i].p_stCar;

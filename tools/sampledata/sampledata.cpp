@@ -58,6 +58,7 @@ bool fn_bWriteDictionaries(const std::string &szInstall) {
 bool fn_bWriteSampleTextures(const std::string &szInstall);
 bool fn_bWriteSampleCircuit(const std::string &szInstall);
 bool fn_bWriteSampleCars(const std::string &szInstall);
+bool fn_bWriteSampleIdealTrack(const std::string &szInstall);
 bool fn_bWriteSampleSounds(const std::string &szInstall);
 bool fn_bWriteSampleHud(const std::string &szInstall);
 bool fn_bWriteSampleAnims(const std::string &szInstall);
@@ -95,6 +96,7 @@ int main(int argc, char **argv) {
       {"textures", fn_bWriteSampleTextures},
       {"circuit", fn_bWriteSampleCircuit},
       {"cars", fn_bWriteSampleCars},
+      {"ideal track", fn_bWriteSampleIdealTrack},
       {"sounds", fn_bWriteSampleSounds},
       {"HUD", fn_bWriteSampleHud},
       {"animations", fn_bWriteSampleAnims},

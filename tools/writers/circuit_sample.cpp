@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <tuple>
 
 #include "render/polygon.h"
 #include "tools/writers/roster_writer.h"
@@ -209,6 +210,57 @@ stWrtDecorModel fn_stDecorModel(const char *szName, tdrReal rX, tdrReal rY, tdrR
   return stM;
 }
 
+// The pit lane beside the start straight, on its left verge: an entry run from the road
+// at x = 200 to y = 8, the lane along the boxes (x = 270 to 390, y = 11.5) and an exit
+// run back onto the road at x = 490, every 10 m; its points carry the speed limit (bit
+// 0 of the flag word) from the entry to the exit line and a speed of 11 m/s; the lane
+// joins the main arcs before and after it.
+void fn_vAddSamplePitLane(stWrtCircuit &stC, double dLap, const std::vector<int> &a_iFirst) {
+  auto fn_iArcOfPoint = [&](int iPoint) {
+    int iArc = 0;
+    for (size_t j = 0; j < a_iFirst.size(); ++j)
+      if (a_iFirst[j] <= iPoint) iArc = static_cast<int>(j);
+    return iArc;
+  };
+  const int iFirstPoint = static_cast<int>(stC.stArcs.a_aPoints.size());
+  const int iMainArcs = static_cast<int>(stC.stArcs.a_aArcs.size());
+  std::vector<std::pair<double, double>> a_xLane;
+  const double a_dEntry[6] = {1.0, 2.5, 4.0, 5.5, 7.0, 8.0};
+  for (int i = 0; i < 6; ++i) a_xLane.push_back({200.0 + 10 * i, a_dEntry[i]});
+  for (double x = 260; x <= 400; x += 10) a_xLane.push_back({x, 8.0});
+  const double a_dExit[9] = {7.0, 6.0, 5.0, 4.0, 3.0, 2.0, 1.0, 0.5, 0.2};
+  for (int i = 0; i < 9; ++i) a_xLane.push_back({410.0 + 10 * i, a_dExit[i]});
+  const int iNb = static_cast<int>(a_xLane.size());
+  for (int i = 0; i < iNb; ++i) {
+    const auto [x, y] = a_xLane[i];
+    const auto [x1, y1] = i + 1 < iNb ? a_xLane[i + 1] : std::pair<double, double>{x + 10, y};
+    const double dLen = std::hypot(x1 - x, y1 - y);
+    std::array<int32_t, 20> a_lW{};
+    a_lW[0] = fn_rFromFloat(x), a_lW[1] = fn_rFromFloat(y);
+    a_lW[3] = fn_rFromFloat((x1 - x) / dLen), a_lW[4] = fn_rFromFloat((y1 - y) / dLen);
+    a_lW[6] = static_cast<int32_t>(std::lround(dLap - x));
+    a_lW[7] = fn_rFromFloat(11.0);
+    a_lW[8] = a_lW[9] = 12;
+    a_lW[11] = x >= 200 && x <= 440 ? 1 : 0;
+    a_lW[18] = a_lW[19] = 24;
+    stC.stArcs.a_aPoints.push_back(a_lW);
+  }
+  // Three arcs: entry (6 points), lane (15), exit (9).
+  const int a_iCount[3] = {6, 15, 9};
+  int iAt = iFirstPoint;
+  for (int k = 0; k < 3; ++k) {
+    std::array<int32_t, 15> a_lA{};
+    a_lA[0] = 1, a_lA[1] = 2, a_lA[2] = 0;
+    a_lA[7] = fn_rFromFloat(11.0);
+    a_lA[9] = a_iCount[k];
+    a_lA[10] = iAt;
+    a_lA[11] = k == 0 ? fn_iArcOfPoint(20) : iMainArcs + k - 1;
+    a_lA[12] = k == 2 ? fn_iArcOfPoint(50) : iMainArcs + k + 1;
+    a_lA[13] = iMainArcs + k;
+    stC.stArcs.a_aArcs.push_back(a_lA);
+    iAt += a_iCount[k];
+  }
+}
 } // namespace
 
 stWrtCircuit WRT_fn_stMakeSampleCircuit() {
@@ -320,6 +372,7 @@ stWrtCircuit WRT_fn_stMakeSampleCircuit() {
     stC.stArcs.a_aArcs.push_back(a_lA);
   }
   stC.stArcs.ulMainArcs = static_cast<uint32_t>(iNbArcs);
+  fn_vAddSamplePitLane(stC, dLap, a_iFirst);
 
   // Events: timing points and a macro that resets the cars' reverb at the lap line.
   stWrtEvents &stE = stC.stEvents;
@@ -359,6 +412,25 @@ stWrtCircuit WRT_fn_stMakeSampleCircuit() {
     stP.lLine = i;
     stP.a_ucRest[0] = static_cast<uint8_t>(i);
     stT.a_stTiming.push_back(stP);
+  }
+  // The pit lines: the decision line before the lap line, the entry line (end of the
+  // decision zone, automatic guidance, entry) across the road at x = 150, the exit line
+  // across the exit run only (x = 445, y 2.5 to 15).
+  for (const char *szPit : {"Pit DecisConc", "Pit DecisPlay", "Pit AutoGuidOn", "Pit Entree", "Pit Sortie"})
+    WRT_fn_lAddEventRecords(stE, szPit, {});
+  const int32_t lDecisionList = WRT_fn_lAddActionList(stT.a_stActions, {{WRT_fn_lEventType("Pit DecisConc"), 0}});
+  const int32_t lEntryList = WRT_fn_lAddActionList(stT.a_stActions, {{WRT_fn_lEventType("Pit DecisPlay"), 0},
+                                                                     {WRT_fn_lEventType("Pit AutoGuidOn"), 0},
+                                                                     {WRT_fn_lEventType("Pit Entree"), 0}});
+  const int32_t lExitList = WRT_fn_lAddActionList(stT.a_stActions, {{WRT_fn_lEventType("Pit Sortie"), 0}});
+  for (const auto &[dX, dLeft, dRight, lList] :
+       {std::tuple<double, double, double, int32_t>{60, dW, -dW, lDecisionList},
+        {150, dW, -dW, lEntryList},
+        {445, dW, 2.5, lExitList}}) {
+    stWrtTriggerLine stL =
+        WRT_fn_stMakeGate(fn_stV(dX, dLeft, 0), fn_stV(dX, dRight, 0), fn_rFromFloat(-1), fn_rFromFloat(6));
+    stL.lPositive = lList;
+    stT.a_stLines.push_back(stL);
   }
   const int32_t lStart = WRT_fn_lAddActionList(stT.a_stPhaseActions, {{lDamage, 0}});
   stT.a_xPhases = {{"Depart", lStart}};
@@ -453,11 +525,18 @@ stWrtCircuit WRT_fn_stMakeSampleCircuit() {
     stP.lProfile1 = i;
     stC.a_stProfiles.push_back(stP);
   }
-  // Pit boxes along the left side of the start straight, one per team, labelled with the first word of its name.
-  for (int i = 0; i < C_lNbCars / 2; ++i) {
-    const std::string &szTeam = stRoster.a_stTeams[i].szName;
-    stC.a_stPitBoxes.push_back({fn_stV(200 + 12.0 * i, 12, 0), fn_stV(0, 1, 0), szTeam.substr(0, szTeam.find(' '))});
-  }
+  // Pit boxes beside the pit lane, one per team, facing along it.
+  for (int i = 0; i < C_lNbCars / 2; ++i)
+    stC.a_stPitBoxes.push_back({fn_stV(270 + 12.0 * i, 11.5, 0), fn_stV(1, 0, 0), stRoster.a_stTeams[i].szName});
   for (int i = 0; i < 16; ++i) stC.a_aBackground[i] = {i, 256 * i, fn_rFromFloat(4800)};
   return stC;
+}
+
+std::vector<std::array<stVector, 2>> WRT_fn_a_stSampleCrossSections(double dOffset) {
+  const std::vector<stStation> a_stSt = fn_a_stStations();
+  std::vector<std::array<stVector, 2>> a_aOut;
+  // The closing station repeats the first.
+  for (size_t k = 0; k + 1 < a_stSt.size(); ++k)
+    a_aOut.push_back({fn_stAt(a_stSt[k], dOffset), fn_stAt(a_stSt[k], -dOffset)});
+  return a_aOut;
 }

@@ -4,7 +4,9 @@
 // background, decor, movable objects, lights, cameras and pit boxes, textured with the
 // sample circuit textures.
 #pragma once
+#include <array>
 #include <string>
+#include <vector>
 
 #include "tools/writers/circuit_writer.h"
 
@@ -30,3 +32,6 @@ constexpr double C_dSamplePatchX0 = 200.0, C_dSamplePatchHeight = 0.08;
 
 // The circuit's description (the registry must be built: the event types are looked up).
 stWrtCircuit WRT_fn_stMakeSampleCircuit();
+// The road's cross-section at every slice of the loop, in racing order: the point at
+// offset +dOffset (left) and at -dOffset (right) of the centreline.
+std::vector<std::array<stVector, 2>> WRT_fn_a_stSampleCrossSections(double dOffset);

@@ -19,8 +19,12 @@ protected:
   // the mean of their speeds.
   static double fn_dIdealLapTime() {
     double t = 0;
-    for (int32_t i = 0; i < g_lNbArcPoints; ++i) {
-      const stArcPoint &a = p_stAllPoints[i], &b = p_stAllPoints[(i + 1) % g_lNbArcPoints];
+    // The racing loop's points come first; the pit lane's follow them.
+    const int32_t lLoop = g_lNbMainArcs > 0
+                              ? static_cast<int32_t>(g_p_stArcs[g_lNbMainArcs - 1].p_stLast - p_stAllPoints) + 1
+                              : g_lNbArcPoints;
+    for (int32_t i = 0; i < lLoop; ++i) {
+      const stArcPoint &a = p_stAllPoints[i], &b = p_stAllPoints[(i + 1) % lLoop];
       const double dx = (b.stPosition.x - a.stPosition.x) / 65536.0, dy = (b.stPosition.y - a.stPosition.y) / 65536.0;
       t += std::sqrt(dx * dx + dy * dy) / ((a.lValue7 + b.lValue7) / 2 / 65536.0);
     }

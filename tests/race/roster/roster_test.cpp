@@ -194,17 +194,17 @@ TEST_F(RosterTest, TeamOfACarModel) {
   EXPECT_EQ(fn_lFindTeamOfCarModel(&stComp, "CAR5"), 0); // a second driver does not count
 }
 
-// A pit box is found by the first word of the competitor's racing-team name, in any case; box 0 otherwise. Box 0
-// holds a whole team name, which is not a label.
+// A pit box is found by the competitor's whole racing-team name, else by its first word, in any case; box 0
+// otherwise.
 TEST_F(RosterTest, PitBoxOfTheTeamsFirstWord) {
   fn_vReadSample(3); // "Team1 Racing" .. "Team3 Racing"
   g_lNbPitBoxes = 4;
-  const char *a_szLabel[4] = {"Team1 Racing", "TEAM3", "team2", "Team1"};
+  const char *a_szLabel[4] = {"Team2 Racing", "TEAM3", "team2", "Team1"};
   for (int32_t b = 0; b < 4; ++b)
     std::snprintf(g_a_stPitBoxes[b].szTeam, sizeof g_a_stPitBoxes[b].szTeam, "%s", a_szLabel[b]);
   struct {
     int32_t lTeam, lBox;
-  } a_stCases[] = {{0, 3}, {1, 2}, {2, 1}, {-1, 0}, {3, 0}};
+  } a_stCases[] = {{0, 3}, {1, 0}, {2, 1}, {-1, 0}, {3, 0}};
   for (const auto &k : a_stCases) {
     stCompetitor stComp{};
     stComp.lTeamIndex = k.lTeam;

@@ -90,7 +90,8 @@ TEST_F(SampleCircuitTest, IsALoopOfTheExpectedSize) {
   EXPECT_GE(g_uwLapStamp, 1500);
   EXPECT_LE(g_uwLapStamp, 3000);
   EXPECT_EQ(g_lNbStartPositions, 22);
-  EXPECT_EQ(g_lNbTriggerLines, 3);
+  // The lap line, two intermediates and the pit lane's decision, entry and exit lines.
+  EXPECT_EQ(g_lNbTriggerLines, 6);
   EXPECT_EQ(g_lNbTimingPoints, 3);
 }
 
@@ -273,7 +274,9 @@ TEST_F(SampleCircuitTest, RoundTripEverySection) {
                 fn_bSame(stR.stTop1, stL.a_stGeometry[2]) && fn_bSame(stR.stTop0, stL.a_stGeometry[3]) &&
                 fn_bSame(stR.stNormal, stL.a_stGeometry[4]));
     EXPECT_EQ(stR.p_stPositive, &g_a_stEventPools[C_lPoolTriggerLines].p_stNodes[stL.lPositive]);
-    EXPECT_EQ(stR.p_stNegative, &g_a_stEventPools[C_lPoolTriggerLines].p_stNodes[stL.lNegative]);
+    // A line without a list for the other way has none.
+    if (stL.lNegative < 0) EXPECT_EQ(stR.p_stNegative, nullptr);
+    else EXPECT_EQ(stR.p_stNegative, &g_a_stEventPools[C_lPoolTriggerLines].p_stNodes[stL.lNegative]);
   }
   for (int i = 0; i < g_lNbTimingPoints; ++i) {
     EXPECT_EQ(g_p_stTimingPoints[i].p_stLine, &g_p_stTriggerLines[stW.stTriggers.a_stTiming[i].lLine]);

@@ -1,0 +1,159 @@
+// A headless race on the sample installation with failures off and fuel for fewer laps
+// than the race: every computer car stops once in its own box, its crew changes the
+// wheels and refuels it, and it rejoins; team-mates never stop at once.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/shell.h"
+#include "menus/menus_pending.h"
+#include "platform/plat_input.h"
+#include "platform/plat_profile.h"
+#include "race/anim.h"
+#include "race/driver.h"
+#include "race/failures.h"
+#include "race/game_state.h"
+#include "race/pit.h"
+#include "race/race_frame.h"
+#include "race/race_setup.h"
+#include "sim/circuit.h"
+#include "tests/support/test_folder.h"
+#include "tools/race/race_report.h"
+
+namespace {
+
+const std::string &fn_szSample() {
+  static std::string s_szSample;
+  if (s_szSample.empty()) {
+    s_szSample = TST_fn_szTestFolder("pit_race_") + "sample";
+    std::filesystem::create_directories(s_szSample);
+    const std::string szTool = std::string(ZARN_BIN_DIR) + "/sampledata";
+    if (std::system(("\"" + szTool + "\" \"" + s_szSample + "\" > /dev/null").c_str()) != 0) s_szSample.clear();
+  }
+  return s_szSample;
+}
+
+// What the race showed, per car.
+struct stPitWatch {
+  std::vector<int32_t> a_lStates; // pit states in the order they came
+  int32_t lBoxReachedAt = -1;     // box the car stood in (nearest to its position)
+  bool bWheelsChanged = false;
+  int32_t lLapsAtRelease = -1; // laps done when the crew let it go
+  double dFuelAfter = 0;
+};
+
+int32_t fn_lNearestBox(const stVector &p) {
+  int32_t lBest = -1;
+  int64_t llBest = INT64_MAX;
+  for (int32_t b = 0; b < g_lNbPitBoxes; ++b) {
+    const int64_t d = std::llabs(int64_t{p.x} - g_a_stPitBoxes[b].stPosition.x) +
+                      std::llabs(int64_t{p.y} - g_a_stPitBoxes[b].stPosition.y);
+    if (d < llBest) llBest = d, lBest = b;
+  }
+  return llBest < 2 * C_rOne ? lBest : -1;
+}
+
+} // namespace
+
+TEST(PitRace, EveryComputerCarStopsOnceInItsOwnBoxAndTeamMatesNeverTogether) {
+  ASSERT_FALSE(fn_szSample().empty());
+  const std::filesystem::path xHere = std::filesystem::current_path();
+  setenv("ZARN_CONFIG_DIR", (fn_szSample() + "/config").c_str(), 1);
+  std::filesystem::current_path(fn_szSample());
+  RAC_fn_vStartGame(false);
+  PLT_fn_bWriteProfileString("Z9", "Z9TMP_NBCONC", "12", g_szIniFile);
+  PLT_fn_bWriteProfileString("Z9", "Z9TMP_NBTOURS", "5", g_szIniFile);
+  g_ulRaceSeed = 11;
+  g_lPendingMenuHumans = 0;
+  g_lPendingRacesChosen = 0;
+  fn_vStartGameLoop();
+  std::vector<stPitWatch> a_stWatch(26);
+  std::vector<int32_t> a_lLastState(26, 0);
+  int32_t lMostOfOneTeam = 0;
+  bool bFuelled = false;
+  uint64_t ullFrames = 0;
+  while (g_ucGameState != C_ucStateQuit && ullFrames < 60000) {
+    if (g_ucGameState == C_ucStateRaceFrame) {
+      const int32_t n = g_lNbRaceHumans + g_lNbRaceComputers;
+      if (!bFuelled) {
+        // Fuel for about three and a half laps of five; the pit tables take it as the start
+        // load.
+        bFuelled = true;
+        for (int32_t i = 0; i < n; ++i) g_a_stCompetitor[i].p_stCar->stMeca_.rFuel = 10 * C_rOne;
+        fn_vRecordPitStartFuel();
+      }
+      // Failures off, cars indestructible.
+      g_rNextFailureRoll = 0x7FFFFFFF;
+      g_ucDamageMode = 0;
+      std::vector<int32_t> a_lInStop(64, 0);
+      for (int32_t i = 0; i < n; ++i) {
+        const stCompetitor &c = g_a_stCompetitor[i];
+        stPitWatch &w = a_stWatch[i];
+        if (c.lState != a_lLastState[i]) {
+          w.a_lStates.push_back(c.lState);
+          if (c.lState == 4) w.lBoxReachedAt = fn_lNearestBox(c.p_stCar->stMeca_.stPosition);
+          if (c.lState == 17) w.lLapsAtRelease = fn_lLapsCompleted(i);
+          if (c.lState == 14) {
+            w.dFuelAfter = fn_dFromReal(c.p_stCar->stMeca_.rFuel);
+            w.bWheelsChanged = g_a_stPitStops[i].ucWheelsDone == 0x0F;
+          }
+          a_lLastState[i] = c.lState;
+        }
+        // A team is known by its box.
+        if (c.lState >= 3 && c.lState <= 16)
+          lMostOfOneTeam = std::max(lMostOfOneTeam, ++a_lInStop[fn_lGetPitBox(&c) & 63]);
+      }
+      PLT_fn_vAdvanceVirtualClock(ullFrames % 3 == 0 ? 16 : 17);
+      ++ullFrames;
+    }
+    fn_vGameStatePass();
+  }
+  g_a_ucKeyState[g_a_ucControlKeys[0]] = 0;
+  PLT_fn_vQueueKeyEvent(g_a_ucControlKeys[0], false);
+  std::filesystem::current_path(xHere);
+  EXPECT_EQ(g_ucGameState, C_ucStateQuit) << "the race ended";
+  const int32_t n = g_lNbRaceHumans + g_lNbRaceComputers;
+  ASSERT_EQ(n, 12);
+  // The order of the states of one stop (no optional members: 5 goes to 7).
+  int32_t lChecked = 0, lOutEarly = 0, lFinished = 0;
+  const std::vector<int32_t> a_lExpected = {1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 0};
+  std::printf("car team box  states of its stop                                 fuel after  wheels\n");
+  for (int32_t i = 0; i < n; ++i) {
+    const stPitWatch &w = a_stWatch[i];
+    std::string szStates;
+    for (int32_t k = 0; k < g_a_lPitStateLogCount[i]; ++k) szStates += std::to_string(g_a_a_lPitStateLog[i][k]) + " ";
+    std::printf("%3d %4d %3d  %-52s %6.1f  %s\n", i, g_a_stCompetitor[i].lTeamIndex, w.lBoxReachedAt, szStates.c_str(),
+                w.dFuelAfter, w.bWheelsChanged ? "changed" : "-");
+    // A car parked by a broken suspension before its first lap ends has no chance to stop.
+    if (g_a_lPitStateLogCount[i] == 0 && (fn_ulDriverState(&g_a_stCompetitor[i]) & C_ulDrvRetired) &&
+        fn_lLapsCompleted(i) < 1) {
+      ++lOutEarly;
+      continue;
+    }
+    ++lChecked;
+    // The states the sequence passed, as it logged them.
+    const std::vector<int32_t> a_lStop(g_a_a_lPitStateLog[i], g_a_a_lPitStateLog[i] + g_a_lPitStateLogCount[i]);
+    EXPECT_EQ(a_lStop, a_lExpected) << "car " << i << ": one stop, states in order";
+    EXPECT_EQ(g_a_stPitStops[i].lStops, 1) << "car " << i;
+    EXPECT_EQ(w.lBoxReachedAt, fn_lGetPitBox(&g_a_stCompetitor[i])) << "car " << i << " stood in its own box";
+    EXPECT_TRUE(w.bWheelsChanged) << "car " << i;
+    EXPECT_EQ(w.dFuelAfter, 100.0) << "car " << i << " refuelled";
+    // Rejoined: it completed laps after its stop (a car may still retire later on a kerb).
+    EXPECT_GT(fn_lLapsCompleted(i), w.lLapsAtRelease) << "car " << i << " rejoined the race";
+    lFinished += fn_bCompetitorFinished(i) ? 1 : 0;
+  }
+  std::printf("%d cars checked, %d parked before their first lap ended, %d finished\n", lChecked, lOutEarly, lFinished);
+  EXPECT_GE(lChecked, 4);
+  // Team-mates share a box: at most one car of a box in a stop at any time, and some
+  // team-mates were both in the race.
+  int32_t lPairs = 0;
+  for (int32_t i = 0; i < n; ++i)
+    for (int32_t j = i + 1; j < n; ++j) lPairs += fn_bTeamMates(&g_a_stCompetitor[i], &g_a_stCompetitor[j]);
+  std::printf("%d pairs of team-mates\n", lPairs);
+  EXPECT_GE(lPairs, 2);
+  EXPECT_EQ(lMostOfOneTeam, 1) << "team-mates never stop at once";
+}

@@ -1,0 +1,171 @@
+// Pit rules on competitor records: the box of a team, the decision (last lap, a team-mate
+// in the lane, time attack), the player's car handed to the computer at the entry and
+// back at the exit with its player index, the pit order file and the file names.
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+#include "pits_fixture.h"
+#include "race/competitor.h"
+#include "race/driver.h"
+#include "race/pit.h"
+#include "race/race_state.h"
+#include "race/roster.h"
+#include "sim/car.h"
+#include "sim/circuit.h"
+#include "sim/control.h"
+
+namespace {
+
+class PitRuleTest : public AnimTest {
+protected:
+  stCar m_a_stCars[4]{};
+  stRosterTeam m_a_stTeams[3]{};
+  stRosterDriver m_a_stDrivers[4]{};
+  void SetUp() override {
+    AnimTest::SetUp();
+    g_lNbPitBoxes = 3;
+    const char *a_szBoxes[3] = {"Team 1", "Team 2", "Falcon Racing"};
+    for (int32_t b = 0; b < 3; ++b) {
+      g_a_stPitBoxes[b] = stPitBox{};
+      std::snprintf(g_a_stPitBoxes[b].szTeam, sizeof g_a_stPitBoxes[b].szTeam, "%s", a_szBoxes[b]);
+      g_a_stPitBoxes[b].stPosition = {(100 + 12 * b) * C_rOne, 10 * C_rOne, 0};
+      g_a_stPitBoxes[b].stDirection = {C_rOne, 0, 0};
+    }
+    const char *a_szTeams[3] = {"Team 2", "falcon Works", "Nobody Here"};
+    for (int32_t t = 0; t < 3; ++t)
+      std::snprintf(m_a_stTeams[t].szName, sizeof m_a_stTeams[t].szName, "%s", a_szTeams[t]);
+    g_lNbCompetitors = 4;
+    g_lRaceLaps = 5;
+    g_ucGameMode = 1;
+    for (int32_t i = 0; i < 4; ++i) {
+      stCompetitor &c = g_a_stCompetitor[i];
+      c = stCompetitor{};
+      c.p_stCar = &m_a_stCars[i];
+      m_a_stCars[i].lCarIndex = i;
+      m_a_stDrivers[i].p_stTeam = &m_a_stTeams[i < 2 ? 0 : i - 1];
+      c.p_stRosterDriver = &m_a_stDrivers[i];
+      c.ulFlags = C_ulCompComputer;
+      c.lPlayerIndex = 2;
+    }
+    g_bPitBoxesReady = 1;
+  }
+  void TearDown() override {
+    g_bPitBoxesReady = 0;
+    g_lNbPitBoxes = 0;
+    g_lNbCompetitors = 0;
+    for (stCompetitor &c : g_a_stCompetitor) c = stCompetitor{};
+    AnimTest::TearDown();
+  }
+};
+
+} // namespace
+
+TEST_F(PitRuleTest, TheBoxOfATeamByNameThenFirstWordElseBoxZero) {
+  EXPECT_EQ(fn_lGetPitBox(&g_a_stCompetitor[0]), 1); // "Team 2": the whole name
+  EXPECT_EQ(fn_lGetPitBox(&g_a_stCompetitor[2]), 2); // "falcon Works": the first word, any case
+  EXPECT_EQ(fn_lGetPitBox(&g_a_stCompetitor[3]), 0); // no labelled box
+  EXPECT_TRUE(fn_bTeamMates(&g_a_stCompetitor[0], &g_a_stCompetitor[1]));
+  EXPECT_FALSE(fn_bTeamMates(&g_a_stCompetitor[1], &g_a_stCompetitor[2]));
+}
+
+TEST_F(PitRuleTest, DecisionsOfComputerCars) {
+  stCompetitor &a = g_a_stCompetitor[0], &b = g_a_stCompetitor[1];
+  // Damage makes a car want a stop; its lap counter decides whether it may.
+  a.lFailureLevel = 1;
+  b.lFailureLevel = 1;
+  EXPECT_TRUE(fn_bWantsPitStop(&a));
+  // A team-mate in the pit lane keeps the other out.
+  b.lInPitLane = 1;
+  b.lState = 1;
+  fn_vPitDecision(&a);
+  EXPECT_EQ(a.lState, 0);
+  EXPECT_EQ(a.lPitRequest, 0);
+  // Time attack: the request is cleared, nothing else.
+  b.lInPitLane = 0;
+  b.lState = 0;
+  g_ucGameMode = 6;
+  a.lPitRequest = 1;
+  fn_vPitDecision(&a);
+  EXPECT_EQ(a.lPitRequest, 0);
+  EXPECT_EQ(a.lState, 0);
+  // Without a pit lane nothing happens at all.
+  g_ucGameMode = 1;
+  g_bPitBoxesReady = 0;
+  fn_vPitDecision(&a);
+  fn_vPitEntry(&a);
+  EXPECT_EQ(a.lState, 0);
+  EXPECT_EQ(a.lInPitLane, 0);
+}
+
+TEST_F(PitRuleTest, ThePlayersCarIsDrivenFromTheEntryAndHandedBackAtTheExit) {
+  stCompetitor &h = g_a_stCompetitor[0];
+  h.ulFlags = C_ulCompHuman;
+  h.lPlayerIndex = 1;
+  // No request: the entry does not take the car.
+  fn_vPitEntry(&h);
+  EXPECT_EQ(h.lState, 0);
+  EXPECT_TRUE(fn_bIsHumanCar(&h));
+  h.lPitRequest = 1;
+  fn_vPitEntry(&h);
+  EXPECT_EQ(h.lState, 1);
+  EXPECT_EQ(h.lInPitLane, 1);
+  EXPECT_TRUE(fn_bIsComputerCar(&h));
+  EXPECT_EQ(h.lComputerDrivesPlayer, 1);
+  EXPECT_EQ(h.lSavedPlayerIndex, 1);
+  EXPECT_EQ(h.lPlayerIndex, 2);
+  EXPECT_TRUE(fn_ulDriverState(&h) & C_ulDrvPitLimit);
+  EXPECT_EQ(h.lPitStopWord0, 1);
+  // The exit gives the car back with its player index and clears the pit flags.
+  h.lState = 16;
+  fn_vPitExit(&h);
+  EXPECT_EQ(h.lState, C_lPitLeaving);
+  EXPECT_TRUE(fn_bIsHumanCar(&h));
+  EXPECT_EQ(h.lComputerDrivesPlayer, 0);
+  EXPECT_EQ(h.lPlayerIndex, 1);
+  EXPECT_EQ(h.lPitRequest, 0);
+  EXPECT_EQ(h.lInPitLane, 0);
+  EXPECT_EQ(fn_ulDriverState(&h) & C_ulPitExitClearBits, 0u);
+  // A player facing the wrong way is not handed to the computer.
+  stCompetitor &w = g_a_stCompetitor[1];
+  w.ulFlags = C_ulCompHuman;
+  w.lPitRequest = 1;
+  w.lWrongDirection = 1;
+  fn_vPitEntry(&w);
+  EXPECT_EQ(w.lState, 1);
+  EXPECT_TRUE(fn_bIsHumanCar(&w));
+  EXPECT_EQ(w.lInPitLane, 1);
+}
+
+TEST_F(PitRuleTest, DifficultyFileNames) {
+  struct stCase {
+    const char *szIn;
+    uint32_t ulFlags;
+    const char *szOut;
+  } a_stCases[] = {{"Ovalia.GUI", 4, "Ovalia_H.GUI"},
+                   {"Longcircuitname.RSO", 2, "LongcirM.RSO"},
+                   {"abc", 0, "abc____E"},
+                   {"x.SPEXX", 1, "x______E.SPE"}};
+  for (const stCase &c : a_stCases) {
+    char szName[32];
+    std::snprintf(szName, sizeof szName, "%s", c.szIn);
+    fn_vMakeDifficultyFileName(szName, c.ulFlags);
+    EXPECT_STREQ(szName, c.szOut) << c.szIn;
+  }
+}
+
+TEST_F(PitRuleTest, ThePitOrderLabelsTheBoxes) {
+  std::ofstream(m_szRoot + "/Z9DataB/Scripts/PitOrder.txt") << "; boxes\nBlue Comets : 2\nRed Arrows : 0\n";
+  fn_vReadPitOrder();
+  EXPECT_STREQ(g_a_stPitBoxes[2].szTeam, "Blue Comets");
+  EXPECT_STREQ(g_a_stPitBoxes[0].szTeam, "Red Arrows");
+  EXPECT_STREQ(g_a_stPitBoxes[1].szTeam, "Team 2");
+}
+
+using PitRuleDeathTest = PitRuleTest;
+
+TEST_F(PitRuleDeathTest, APitOrderThatIsMissingOrNamesNoBoxIsAFileError) {
+  EXPECT_EXIT(fn_vReadPitOrder(), ::testing::ExitedWithCode(255), "FILEIO OPEN.*PitOrder.txt");
+  std::ofstream(m_szRoot + "/Z9DataB/Scripts/PitOrder.txt") << "Blue Comets : 7\n";
+  EXPECT_EXIT(fn_vReadPitOrder(), ::testing::ExitedWithCode(255), "FILEIO READ.*PitOrder.txt");
+}
