@@ -371,7 +371,7 @@ void fn_vSeedObject(tdaFzSeeds *p_a) {
 
 void fn_vRunCarBank(const uint8_t *p_uc, size_t ul) {
   // The roster read before the bank: its drivers and the project name of the cars.
-  g_lNbGameCars = C_iSampleNbCars;
+  g_lNbRosterTeams = C_iSampleNbCars;
   g_lNbRosterDrivers = 2 * C_iSampleNbCars;
   std::strcpy(g_szRosterCarProject, "CARS");
   fn_vWriteBlockFile(C_szCarBankFile, eDataKindVoitures, KSBF_eFormatCarBank, p_uc, ul);
@@ -387,8 +387,9 @@ void fn_vSeedCarBank(tdaFzSeeds *p_a) {
 void fn_vRunSetup(const uint8_t *p_uc, size_t ul) {
   static stRosterDriver s_a_stDrivers[2]{};
   static stCarBruit s_stSound{};
-  std::strcpy(s_a_stDrivers[0].szCarModel, "CAR0");
-  std::strcpy(s_a_stDrivers[1].szCarModel, "CAR1");
+  // Set-ups are found by the driver's set-up name.
+  std::strcpy(s_a_stDrivers[0].szText3, "CAR0");
+  std::strcpy(s_a_stDrivers[1].szText3, "CAR1");
   g_lNbCompetitors = 2;
   for (int i = 0; i < 2; ++i) {
     g_ax_stCars[i] = stCar{};

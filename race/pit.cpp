@@ -111,12 +111,11 @@ int32_t fn_lGetPitBox(const stCompetitor *p_stComp) {
   // box; the whole name is tried first.
   for (int32_t b = 0; b < g_lNbPitBoxes; ++b)
     if (g_a_stPitBoxes[b].szTeam[0] && fn_bSameNoCase(g_a_stPitBoxes[b].szTeam, szTeam)) return b;
-  char szWord[32], szLabel[32];
+  char szWord[32];
   fn_ulFirstWord(szTeam, szWord, sizeof szWord);
-  for (int32_t b = 0; b < g_lNbPitBoxes; ++b) {
-    fn_ulFirstWord(g_a_stPitBoxes[b].szTeam, szLabel, sizeof szLabel);
-    if (szLabel[0] && fn_bSameNoCase(szLabel, szWord)) return b;
-  }
+  // Else the box labelled with the name's first word.
+  for (int32_t b = 0; b < g_lNbPitBoxes; ++b)
+    if (g_a_stPitBoxes[b].szTeam[0] && fn_bSameNoCase(g_a_stPitBoxes[b].szTeam, szWord)) return b;
   return 0;
 }
 

@@ -376,12 +376,19 @@ tdrReal fn_rImpactAngularTerm(const stMeca *p_stMeca, const stWheel *p_stRec) {
   return fn_rMul(fn_rDot(fn_stCross(stIr, r), n), g_lDeltaTime);
 }
 
+namespace {
+
+// The car's bit in the replay recorder's 32-bit masks.
+uint32_t fn_ulCarBit(int32_t lCar) { return lCar >= 0 && lCar < 32 ? uint32_t{1} << lCar : 0; }
+
+} // namespace
+
+// With no penetration the sound branch still runs: it stops the scrape and clears the crash bit.
 void fn_vApplyGroundImpacts(stCompetitor *p_stComp, int32_t lHuman) {
   stCar *p_stCar = p_stComp->p_stCar;
   stMeca &m = p_stCar->stMeca_;
   int32_t lNb = 0;
   for (const stWheel &w : m.ax_stWheel) lNb += w.rPenetration != 0 ? 1 : 0;
-  if (lNb == 0) return;
   const tdrReal dtm = fn_rDiv(g_lDeltaTime, m.rMass);
   static const int32_t C_a_lWheelPart[5] = {4, 8, 1, 2, 192};
   static const int32_t C_a_lEndPart[5] = {32, 512, 16, 256, 192};
@@ -428,6 +435,7 @@ void fn_vApplyGroundImpacts(stCompetitor *p_stComp, int32_t lHuman) {
     if (!(m.ucMecaFlags & 0x20)) {
       fn_vPlayCarSound(&m, 27, g_lImpactSoundVolume);
       m.ucMecaFlags |= 0x20;
+      g_ulReplayCrashMask |= fn_ulCarBit(p_stCar->lCarIndex);
       REPLAY_fn_vAddCarEvent(p_stCar->lCarIndex, 25);
     }
   } else if (s > 2 * C_rOne) {
@@ -435,6 +443,7 @@ void fn_vApplyGroundImpacts(stCompetitor *p_stComp, int32_t lHuman) {
       fn_vPlayCarSound(&m, 8, g_lImpactSoundVolume);
       fn_vPlayCarSound(&m, 36, g_lImpactSoundVolume);
       m.ucMecaFlags |= 0x40;
+      g_ulReplayScrapeMask |= fn_ulCarBit(p_stCar->lCarIndex);
       REPLAY_fn_vAddCarEvent(p_stCar->lCarIndex, 24);
       REPLAY_fn_vAddCarEvent(p_stCar->lCarIndex, 10);
     }

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "race/pits.h"
 #include "race/race_pending.h"
 #include "race/roster.h"
 #include "race/timing.h"
@@ -38,14 +39,15 @@ TEST_F(RosterTest, RoundTrip) {
   EXPECT_EQ(g_a_ucMenuSettings[139], 139);
   const stRosterTeam &t = g_a_stRosterTeams[4];
   EXPECT_EQ(t.ulId, 104u);
-  EXPECT_STREQ(t.szName, "Team 5");
+  EXPECT_STREQ(t.szName, "Team5 Racing");
   EXPECT_EQ(t.lNbDrivers, 2);
   EXPECT_EQ(t.ucClass, 1); // teams 3..6 of 11 in the middle
   EXPECT_EQ(t.a_p_stDriver[1], &g_a_stRosterDrivers[9]);
   const stRosterDriver &d = g_a_stRosterDrivers[9];
   EXPECT_EQ(d.ulId, 1009u);
   EXPECT_STREQ(d.szCarModel, "CAR9"); // the fourth text
-  EXPECT_STREQ(d.szName, "Number 9");
+  EXPECT_STREQ(d.szName, "Number 9"); // the second text: its computer-driver profile
+  EXPECT_STREQ(d.szText3, "Setup 9"); // the third: its set-up
   EXPECT_STREQ(d.szCode, "D9");
   EXPECT_EQ(d.p_stTeam, &g_a_stRosterTeams[4]);
 }
@@ -160,7 +162,8 @@ TEST_F(RosterTest, WeatherAndLaps) {
     EXPECT_GE(g_lRaceWeather, 0);
     EXPECT_LE(g_lRaceWeather, 2);
   }
-  // 50 % of a 7-lap entry: 3 laps; the set-up pages of the player are read on the way.
+  // 50 % of a 7-lap entry: 3 laps; the set-up pages of the player are read on the way (the entry named by
+  // the driver's third text, in any case).
   fn_vReadSample(2);
   fn_vClearGrid();
   g_ucGameMode = 0;
@@ -172,7 +175,7 @@ TEST_F(RosterTest, WeatherAndLaps) {
   std::strcpy(g_a_stCircuitEntries[0].szName, "Ring");
   g_a_stCircuitEntries[0].lLaps = 7;
   g_lRaceLengthPercent = 50;
-  ASSERT_TRUE(WRT_fn_bWriteSetupFile(fn_szPath("Ring.CRS", eDataKindVoitures), {WRT_fn_stSampleSetup("car1")}));
+  ASSERT_TRUE(WRT_fn_bWriteSetupFile(fn_szPath("Ring.CRS", eDataKindVoitures), {WRT_fn_stSampleSetup("setup 1")}));
   g_lNbCompetitors = 1;
   fn_vFinishRaceSetup();
   EXPECT_EQ(g_lRaceLaps, 3);
@@ -189,6 +192,25 @@ TEST_F(RosterTest, TeamOfACarModel) {
   EXPECT_EQ(fn_lFindTeamOfCarModel(&stComp, "car4"), 2); // first driver of team 2 drives CAR4
   EXPECT_EQ(stComp.lTeamIndex, 2);
   EXPECT_EQ(fn_lFindTeamOfCarModel(&stComp, "CAR5"), 0); // a second driver does not count
+}
+
+// A pit box is found by the competitor's whole racing-team name, else by its first word, in any case; box 0
+// otherwise.
+TEST_F(RosterTest, PitBoxOfTheTeamsFirstWord) {
+  fn_vReadSample(3); // "Team1 Racing" .. "Team3 Racing"
+  g_lNbPitBoxes = 4;
+  const char *a_szLabel[4] = {"Team2 Racing", "TEAM3", "team2", "Team1"};
+  for (int32_t b = 0; b < 4; ++b)
+    std::snprintf(g_a_stPitBoxes[b].szTeam, sizeof g_a_stPitBoxes[b].szTeam, "%s", a_szLabel[b]);
+  struct {
+    int32_t lTeam, lBox;
+  } a_stCases[] = {{0, 3}, {1, 0}, {2, 1}, {-1, 0}, {3, 0}};
+  for (const auto &k : a_stCases) {
+    stCompetitor stComp{};
+    stComp.lTeamIndex = k.lTeam;
+    EXPECT_EQ(fn_lGetPitBox(&stComp), k.lBox) << k.lTeam;
+  }
+  g_lNbPitBoxes = 0;
 }
 
 class PlacementTest : public RosterTest {

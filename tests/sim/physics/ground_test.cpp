@@ -156,6 +156,47 @@ TEST_F(GroundTest, RecoveryTimerCountsTimeOnTheRoofWithItsGrace) {
   g_lDeltaTime = C_lDriveStep;
 }
 
+TEST_F(GroundTest, GroundImpactSoundsStartAndStopWithTheirFlagsAndReplayMasks) {
+  fn_vLoad(1);
+  fn_vPlace(0, 230, 0, 1, 0);
+  stMeca &m = g_ax_stCars[0].stMeca_;
+  m.ucMecaFlags &= static_cast<uint8_t>(~0x60);
+  // Closing speed of wheel 0 against the floor (0: no penetration at all), for a computer car.
+  struct {
+    double dClosing;
+    uint8_t ucFlags; // bits 5 and 6 after the call
+    int32_t lEvent;  // last replay event (-1 none)
+    uint32_t ulCrash, ulScrape;
+  } a_stSteps[] = {
+      {5, 0x40, 10, 0, 1},  // hit and scrape loop
+      {0, 0x00, 19, 0, 0},  // nothing penetrates: the scrape stops
+      {15, 0x20, 25, 1, 0}, // crash
+      {15, 0x20, -1, 0, 0}, // crash sound already played
+      {0, 0x00, -1, 0, 0},  // nothing penetrates: the crash bit clears silently
+      {15, 0x20, 25, 1, 0}, // so the next crash sounds again
+      {1, 0x60, 10, 0, 0},  // a slow scrape while moving
+  };
+  m.ax_rFreeMotion[C_lFreeSpeed] = 2 * C_rOne;
+  for (size_t k = 0; k < std::size(a_stSteps); ++k) {
+    const auto &c = a_stSteps[k];
+    for (stWheel &w : m.ax_stWheel) w.rPenetration = 0;
+    stWheel &w = m.ax_stWheel[0];
+    if (c.dClosing > 0) {
+      w.rPenetration = 655;
+      w.lPenetrationKind = C_rOne;
+      w.stPushDirection = {0, 0, C_rOne};
+      w.stContactSpeed = {0, 0, fn_rFromFloat(-c.dClosing)};
+    }
+    g_lPendingLastReplayEvent = -1;
+    g_ulReplayCrashMask = g_ulReplayScrapeMask = 0;
+    fn_vApplyGroundImpacts(&g_a_stCompetitor[0], 0);
+    EXPECT_EQ(m.ucMecaFlags & 0x60, c.ucFlags) << k;
+    EXPECT_EQ(g_lPendingLastReplayEvent, c.lEvent) << k;
+    EXPECT_EQ(g_ulReplayCrashMask, c.ulCrash) << k;
+    EXPECT_EQ(g_ulReplayScrapeMask, c.ulScrape) << k;
+  }
+}
+
 TEST_F(GroundTest, ValuesThatAreNotFiniteNeverReachAnInteger) {
   fn_vLoad(1);
   fn_vPlace(0, 230, 0, 1, 0);
