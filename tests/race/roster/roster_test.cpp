@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "race/pits.h"
+#include "race/pit.h"
 #include "race/race_pending.h"
 #include "race/roster.h"
 #include "race/timing.h"
