@@ -540,9 +540,12 @@ stWrtCircuit WRT_fn_stMakeSampleCircuit() {
     stP.lProfile1 = i;
     stC.a_stProfiles.push_back(stP);
   }
-  // Pit boxes beside the pit lane, one per team, facing along it.
-  for (int i = 0; i < C_lNbCars / 2; ++i)
-    stC.a_stPitBoxes.push_back({fn_stV(270 + 12.0 * i, 11.5, 0), fn_stV(1, 0, 0), stRoster.a_stTeams[i].szName});
+  // Pit boxes beside the pit lane, one per team, facing along it, labelled with the first
+  // word of the team's name.
+  for (int i = 0; i < C_lNbCars / 2; ++i) {
+    const std::string &szTeam = stRoster.a_stTeams[i].szName;
+    stC.a_stPitBoxes.push_back({fn_stV(270 + 12.0 * i, 11.5, 0), fn_stV(1, 0, 0), szTeam.substr(0, szTeam.find(' '))});
+  }
   for (int i = 0; i < 16; ++i) stC.a_aBackground[i] = {i, 256 * i, fn_rFromFloat(4800)};
   return stC;
 }

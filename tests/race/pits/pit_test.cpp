@@ -25,7 +25,7 @@ protected:
   void SetUp() override {
     AnimTest::SetUp();
     g_lNbPitBoxes = 3;
-    const char *a_szBoxes[3] = {"Team 1", "Team 2", "Falcon Racing"};
+    const char *a_szBoxes[3] = {"Team 1", "Team 2", "Falcon"};
     for (int32_t b = 0; b < 3; ++b) {
       g_a_stPitBoxes[b] = stPitBox{};
       std::snprintf(g_a_stPitBoxes[b].szTeam, sizeof g_a_stPitBoxes[b].szTeam, "%s", a_szBoxes[b]);
