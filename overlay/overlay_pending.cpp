@@ -1,6 +1,5 @@
-// Stand-ins for the menus' cursor font and the race screens until they are built: the
-// cursor font is a small built-in one, and the race overlay's timing services record their
-// calls.
+// Stand-ins for the menus' cursor font until it is built: a small built-in one. Also the
+// HUD flags the timing raises and the HUD's time toggle and menu request.
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -73,30 +72,5 @@ uint8_t g_bHudRecord;
 uint8_t g_bHudPositionChanged;
 uint8_t g_bHudLostPosition;
 uint8_t g_bHudBestLap;
-stPendingHudCalls g_stPendingHudCalls;
-
-int32_t HAB_fn_lQueueTimingPanels(int32_t lPanelKind, int32_t) {
-  ++g_stPendingHudCalls.lTimingPanels;
-  g_stPendingHudCalls.lLastPanelKind = lPanelKind;
-  return 0;
-}
-void HAB_fn_vShowRaceGapsIfRace(int32_t, int32_t) { ++g_stPendingHudCalls.lRaceGaps; }
-void HAB_fn_vShowTimeAttackSplit(int32_t, int32_t) { ++g_stPendingHudCalls.lTimeAttackSplits; }
-void HAB_fn_vCountFinishedCar() { ++g_stPendingHudCalls.lFinished; }
-void HAB_fn_vAddRetiredCar(int32_t lComp, int32_t lLaps) {
-  ++g_stPendingHudCalls.lRetired;
-  g_stPendingHudCalls.lLastRetiredCar = lComp;
-  g_stPendingHudCalls.lLastRetiredLaps = lLaps;
-}
-void HAB_fn_vClearRetiredList() { ++g_stPendingHudCalls.lRetiredListClears; }
-// Videos of the game flow play nothing yet; the start countdown puts the lights out 3 s into
-// the race.
-void VID_fn_vPlayVideo(const char *, int32_t) {}
-void fn_vDrawStartCountdown(int32_t) {
-  if (g_lRaceStartState != 0 && g_rRaceTime >= 3 * C_rOne) g_lRaceStartState = 0;
-}
 void fn_vToggleHudTimes() {}
 void fn_vRequestHudMenu() {}
-
-// No pit menu yet: nobody asked for new tyres.
-void HAB_fn_vGetPitMenuChoice(int32_t, stPitMenuChoice *p_stChoice) { p_stChoice->lChangeTyres = 0; }

@@ -758,6 +758,25 @@ void fn_vBlackBoard() {
 
 } // namespace
 
+namespace {
+// Opens a video under the semaphore, which stays taken when it opens; a file that does not
+// open leaves nothing open and the semaphore closed.
+bool fn_bOpenUnderSemaphore(char *szFile) {
+  fn_vTake();
+  g_bVideoPlaying = VID_fn_bOpenVideo(szFile);
+  if (!g_bVideoPlaying) {
+    fn_vCloseStreams();
+    fn_vCloseHeld();
+    fn_vReleaseFile();
+    fn_vGive();
+    fn_vCloseSemaphore();
+    return false;
+  }
+  g_bVideoClosed = 0;
+  return true;
+}
+} // namespace
+
 long VID_fn_lPlayVideo(char *szFile, uint8_t ucMode, uint8_t ucPictureMode, uint8_t bOverlays) {
   stPlayScope stScope;
   fn_vSetProfilerMode();
@@ -773,17 +792,7 @@ long VID_fn_lPlayVideo(char *szFile, uint8_t ucMode, uint8_t ucPictureMode, uint
   g_bVideoPlaying = 0;
   V.bEnded = 0;
   fn_vCreateSemaphore();
-  fn_vTake();
-  g_bVideoPlaying = VID_fn_bOpenVideo(szFile);
-  if (!g_bVideoPlaying) {
-    fn_vCloseStreams();
-    fn_vCloseHeld();
-    fn_vReleaseFile();
-    fn_vGive();
-    fn_vCloseSemaphore();
-    return 0;
-  }
-  g_bVideoClosed = 0;
+  if (!fn_bOpenUnderSemaphore(szFile)) return 0;
   VID_fn_vLoadVideoPictures(szFile, ucPictureMode, bOverlays);
   V.bSoundOpen = V.hAudioStream ? VID_fn_bOpenVideoSound(V.hAudioStream) : 0;
   VID_fn_vGetVideoWindow();
@@ -822,17 +831,7 @@ long VID_fn_lPlayVideoWithPictures(char *szFile) {
   V.bEnded = 0;
   g_bVideoPlaying = 0;
   g_bVideoSoundBoost = 0;
-  fn_vTake();
-  g_bVideoPlaying = VID_fn_bOpenVideo(szFile);
-  if (!g_bVideoPlaying) {
-    fn_vCloseStreams();
-    fn_vCloseHeld();
-    fn_vReleaseFile();
-    fn_vGive();
-    fn_vCloseSemaphore();
-    return 0;
-  }
-  g_bVideoClosed = 0;
+  if (!fn_bOpenUnderSemaphore(szFile)) return 0;
   VID_fn_vLoadVideoPictures(szFile, 2, 0);
   V.bSoundOpen = V.hAudioStream ? VID_fn_bOpenVideoSound(V.hAudioStream) : 0;
   if (g_hMainWindow) PLT_fn_lSendMessage(g_hMainWindow, C_ulMsgVideoDone, 0, 0);

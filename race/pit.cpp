@@ -372,9 +372,11 @@ int32_t fn_bGetPitLaneTarget(stCompetitor *p_stComp, stVector *p_stTarget) {
   if (v > C_rPitLimitSpeed)
     llAllowance = int64_t{fn_rPitStoppingDistance(p_stComp, v)} - fn_rPitStoppingDistance(p_stComp, C_rPitLimitSpeed);
   if (llRemaining > int64_t{stB.lGuide} + llAllowance + C_rPitApproachMargin) return 0;
-  // Within the approach: crawl in, aiming past the box along its direction.
+  // Within the approach: crawl in along the lane past the boxes before this one, then aim
+  // past the box along its direction.
   fn_vSetFlags(p_stComp, S | C_ulDrvPitCrawl);
-  *p_stTarget = fn_stAdd(stB.stPosition, fn_stScale(stF.stOrientation.a_stRow[0], C_rPitAheadDistance));
+  const stVector &stFrom = d < C_rPitTurnInDistance ? p_stBoxPoint->stPosition : stB.stPosition;
+  *p_stTarget = fn_stAdd(stFrom, fn_stScale(stF.stOrientation.a_stRow[0], C_rPitAheadDistance));
   return 1;
 }
 

@@ -13,15 +13,24 @@
 #include "menus/circuit_entry.h"
 #include "menus/menus_pending.h"
 #include "overlay/hud_race.h"
+#include "overlay/race_screens.h"
 #include "render/backfire.h"
 #include "render/car_sprite.h"
+#include "render/display_type.h"
 #include "render/mirror.h"
+#include "render/background.h"
+#include "render/flare.h"
+#include "render/fog.h"
 #include "render/object_prep.h"
 #include "render/particles.h"
+#include "render/rain.h"
 #include "render/screen2d.h"
 #include "render/skidmarks.h"
+#include "render/sky.h"
 #include "render/smoke.h"
 #include "render/tread.h"
+#include "render/viewport.h"
+#include "render/weather.h"
 #include "race/anim.h"
 #include "race/competitor.h"
 #include "race/events.h"
@@ -236,6 +245,7 @@ void fn_vCreateCompetitors() {
 }
 
 void fn_vStartRace() {
+  fn_vResetViewports(g_lScreenWidth, g_lScreenHeight);
   fn_vResetCarEventStates();
   fn_vCreateCompetitors();
   fn_vAssignPlayerViews();
@@ -253,6 +263,7 @@ void fn_vStartRace() {
   fn_vStopAllDamageSmoke();
   fn_vStopAllRainSpray();
   fn_vAssignCarSprites();
+  fn_vStopRain();
   fn_vSeedRaceRandom(g_ulRaceSeed);
   // A race won at once by a typed code keeps no records; the next race does again.
   g_lRecordsDisabled = 0;
@@ -260,6 +271,8 @@ void fn_vStartRace() {
   fn_vInitClassification();
   fn_vInitRaceAnims();
   fn_vInitPitStops();
+  HAB_fn_vInitRaceScreens();
+  for (int32_t v = 0; v < 2; ++v) HAB_fn_vSetSpeedUnit(g_a_ucMenuSpeedUnit[v] == 0, v);
   g_lDeltaTime = 2 * g_lNominalStep;
   g_bStartSettling = 1;
   g_lRaceStartState = 1;
@@ -304,6 +317,9 @@ void fn_vStartRace() {
 int32_t fn_lLoadRace(const char *szCircuitFile, int32_t, int32_t, int32_t, stCar *, int32_t) {
   fn_vResetGameBlock(C_ucGameBlockRace);
   fn_vSetupRaceDisplay();
+  fn_vSetResolutionFromDisplayType();
+  fn_vSelectViewport(0);
+  fn_vComputeScreenScaleTables();
   fn_vStartLoadingScreen(50, szCircuitFile);
   fn_vResetPhysicsFactors();
   fn_vDrawLoadingProgress(8);
@@ -323,11 +339,19 @@ int32_t fn_lLoadRace(const char *szCircuitFile, int32_t, int32_t, int32_t, stCar
   fn_vStoreViewCamera(0, C_lStoreCamera | C_lStoreParameters);
   if (g_bSplitScreen) fn_vStoreViewCamera(1, C_lStoreCamera | C_lStoreParameters);
   HAB_fn_vLoadRaceHud();
+  fn_vInitSky();
+  fn_vInitBackground();
+  fn_vLoadFlareTextures();
+  if (g_lSkyFadeSlope < 0) g_lSkyFadeSlope = -g_lSkyFadeSlope;
+  if (g_bSplitScreen) g_ucBackgroundOn = 0, g_bLensFlareOn = 0;
   // The text-image bank: skid-mark, explosion and smoke pictures of the effects.
   fn_vReadTextGameImages();
   fn_vInitRaceEffects();
   fn_vDrawLoadingProgress(55);
+  fn_vLoadRainFogTable();
   RVM_fn_vInitMirror();
+  fn_vResetWeather();
+  fn_vSetRaceWeather(g_lRaceWeather);
   fn_vResetElapsedTime();
   g_ucRaceEndRequest = 0;
   fn_vDrawLoadingProgress(65);

@@ -181,6 +181,41 @@ TEST_F(PitRuleTest, TheHoldStopsACarStandingOnItsWheelsAndDropsThePushesOnIt) {
   }
 }
 
+TEST_F(PitRuleTest, ACrawlingCarKeepsToTheLaneUntilItsBoxIsNearThenAimsPastTheBox) {
+  stCompetitor &c = g_a_stCompetitor[0];
+  const int32_t lBox = fn_lGetPitBox(&c);
+  stPitBox &stB = g_a_stPitBoxes[lBox];
+  // The lane runs 3 m right of the boxes; stamps count metres down to the end of the lap.
+  stArcPoint a_stPoints[2]{};
+  a_stPoints[1].stPosition = {stB.stPosition.x, stB.stPosition.y - 3 * C_rOne, 0};
+  a_stPoints[1].uwStamp = 500;
+  stArcPoint *p_stSaved = p_stAllPoints;
+  p_stAllPoints = a_stPoints;
+  stB.lPitPoint = 1;
+  stB.lGuide = 20 * C_rOne;
+  c.lInPitLane = 1;
+  c.lPitRequest = 1;
+  c.lState = C_lPitLane;
+  c.stCursor.p_stPoint = &a_stPoints[0];
+  struct stCase {
+    int32_t lBefore; // metres before the box
+    tdrReal rAimY;   // the target's side: the lane's or the box's
+  };
+  const tdrReal rLaneY = a_stPoints[1].stPosition.y, rBoxY = stB.stPosition.y;
+  for (const stCase &k :
+       {stCase{20, rLaneY}, stCase{12, rLaneY}, stCase{9, rLaneY}, stCase{7, rBoxY}, stCase{1, rBoxY}}) {
+    fn_vSetDriverState(&c, C_ulDrvPitLimit);
+    m_a_stCars[0].stMeca_.stPosition = {stB.stPosition.x - k.lBefore * C_rOne, rLaneY, 0};
+    a_stPoints[0].uwStamp = static_cast<uint16_t>(500 + k.lBefore);
+    stVector stAim{};
+    ASSERT_TRUE(fn_bGetPitLaneTarget(&c, &stAim)) << k.lBefore;
+    EXPECT_EQ(stAim.x, stB.stPosition.x + 4 * C_rOne) << k.lBefore;
+    EXPECT_EQ(stAim.y, k.rAimY) << k.lBefore << " m before the box";
+    EXPECT_TRUE(fn_ulDriverState(&c) & C_ulDrvPitCrawl);
+  }
+  p_stAllPoints = p_stSaved;
+}
+
 TEST_F(PitRuleTest, DifficultyFileNames) {
   struct stCase {
     const char *szIn;

@@ -39,7 +39,7 @@ TEST_F(RosterTest, RoundTrip) {
   EXPECT_EQ(g_a_ucMenuSettings[139], 139);
   const stRosterTeam &t = g_a_stRosterTeams[4];
   EXPECT_EQ(t.ulId, 104u);
-  EXPECT_STREQ(t.szName, "Team5 Racing");
+  EXPECT_STREQ(t.szName, "Erlin");
   EXPECT_EQ(t.lNbDrivers, 2);
   EXPECT_EQ(t.ucClass, 1); // teams 3..6 of 11 in the middle
   EXPECT_EQ(t.a_p_stDriver[1], &g_a_stRosterDrivers[9]);
@@ -197,7 +197,10 @@ TEST_F(RosterTest, TeamOfACarModel) {
 // A pit box is found by the competitor's whole racing-team name, else by its first word, in any case; box 0
 // otherwise.
 TEST_F(RosterTest, PitBoxOfTheTeamsFirstWord) {
-  fn_vReadSample(3); // "Team1 Racing" .. "Team3 Racing"
+  stWrtRoster stRoster = WRT_fn_stSampleRoster(3);
+  for (int32_t t = 0; t < 3; ++t) stRoster.a_stTeams[t].szName = "Team" + std::to_string(t + 1) + " Racing";
+  fn_vWrite(stRoster);
+  fn_vReadMenuInitBSS();
   g_lNbPitBoxes = 4;
   const char *a_szLabel[4] = {"Team2 Racing", "TEAM3", "team2", "Team1"};
   for (int32_t b = 0; b < 4; ++b)
