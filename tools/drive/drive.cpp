@@ -60,7 +60,8 @@ bool fn_bReadScript(const char *szPath, std::vector<stScriptLine> *p_aOut) {
 constexpr const char *C_szUsage =
     "usage: drive [--install DIR] [--script FILE] [--seconds N] [--cars N] [--quiet]\n"
     "Drives car 0 of the sample circuit headless and prints its position (m), speed (m/s), gear\n"
-    "and rpm every simulated second, then \"hash=\" and a hash of the final state of every car.\n"
+    "and rpm every simulated second, its peak speed (m/s) with the time and velocity of that step,\n"
+    "then \"hash=\" and a hash of the final state of every car.\n"
     "  --install DIR  the installation written by sampledata DIR (default: the circuit and\n"
     "                 set-ups written afresh into a temporary folder, removed at the end)\n"
     "  --script FILE  lines \"<seconds> <tokens>\": from that time on, the tokens held: A accelerate,\n"
@@ -148,12 +149,16 @@ int main(int argc, char **argv) {
   const int32_t lSteps = static_cast<int32_t>(dSeconds * 60.0);
   size_t ulNext = 0;
   uint32_t ulControl = 0;
+  double dPeak = 0.0, dPeakTime = 0.0;
+  stVector stPeak = {0, 0, 0};
   for (int32_t s = 1; s <= lSteps; ++s) {
     const double t = (s - 1) / 60.0;
     while (ulNext < a_stScript.size() && a_stScript[ulNext].dTime <= t + 1e-9)
       ulControl = a_stScript[ulNext++].ulControl;
     g_a_stCompetitor[0].ulControl = ulControl;
     DRV_fn_vStep(&s_stWorld);
+    const double dNow = fn_rVectorLength(&g_ax_stCars[0].stMeca_.stVelocity) / 65536.0;
+    if (dNow > dPeak) dPeak = dNow, dPeakTime = s / 60.0, stPeak = g_ax_stCars[0].stMeca_.stVelocity;
     if (!bQuiet && s % 60 == 0) {
       const stMeca &m = g_ax_stCars[0].stMeca_;
       const double v = fn_rVectorLength(&m.stVelocity) / 65536.0;
@@ -162,6 +167,9 @@ int main(int argc, char **argv) {
                   m.rEngineSpeed / 65536.0 * 9.5492966);
     }
   }
+  if (!bQuiet)
+    std::printf("peak speed=%.3f at t=%.3f velocity=(%.3f, %.3f, %.3f)\n", dPeak, dPeakTime, stPeak.x / 65536.0,
+                stPeak.y / 65536.0, stPeak.z / 65536.0);
   uint64_t h = 1469598103934665603ull;
   for (int32_t i = 0; i < lNbCars; ++i) h = DRV_fn_ullHashCar(g_ax_stCars[i], h);
   std::printf("hash=%016llx\n", static_cast<unsigned long long>(h));
