@@ -36,6 +36,7 @@
 #include "sim/setup.h"
 #include "snd/src/game_sound.h"
 #include "snd/src/snd_bank.h"
+#include "snd/src/snd_drivers.h"
 #include "snd/src/snd_kernel.h"
 #include "snd/src/snd_play.h"
 #include "tools/writers/anim_writer.h"
@@ -635,9 +636,28 @@ void fn_vSeedIdeal(tdaFzSeeds *p_a) {
 
 std::string fn_szSoundFolder() { return FZ_fn_szInstall() + "/sound/"; }
 
-// The input's files: "z9.sbl" the bank list, the banks it names. Every bank is loaded
-// whole, then unloaded.
+// Stands in for a driver's sample loader: the sample keeps its data where the bank put it.
+int32_t fn_bFzLoadSample(const stSoundResourceDisk *p_stDisk, stSoundResource *p_stRes, void *p_vData) {
+  stSndSampleMem &st = p_stRes->uRes.stSample;
+  const stSndSampleDisk &stD = p_stDisk->uRes.stSample;
+  st.lStorage = stD.lStorage;
+  st.bValid = 1;
+  st.ulEnd = stD.ulDataSize;
+  st.p_vData = p_vData ? static_cast<uint8_t *>(p_vData) + stD.ulDataOffset : nullptr;
+  return 1;
+}
+
+// The input's files: "z9.sbl" the bank list, the banks it names. The first banks are
+// loaded, their events looked up, then unloaded.
 void fn_vRunSoundBank(const uint8_t *p_uc, size_t ul) {
+  static bool s_bBound = false;
+  if (!s_bBound) {
+    SND_fn_vBindSxdDriver(nullptr);
+    SND_fn_vBindCdDriver(nullptr);
+    SND_fn_vBindMpegDriver(nullptr);
+    g_a_stSxdFunctions[E_SND_fn_bLoadResBinarySxd].p_fnFunction = reinterpret_cast<SND_tdpfnAny>(&fn_bFzLoadSample);
+    s_bBound = true;
+  }
   std::error_code xError;
   std::filesystem::remove_all(fn_szSoundFolder(), xError);
   std::filesystem::create_directories(fn_szSoundFolder(), xError);
@@ -665,15 +685,15 @@ void fn_vSeedSoundBank(tdaFzSeeds *p_a) {
   stSample.a_wPcm = {1000, -5, 7, -1000};
   stSample.bLoop = true;
   for (int32_t l = 0; l < 2; ++l) WRT_fn_lAddSample(stBank, 100 + l, stSample);
-  const int32_t H0 = WRT_fn_lSoundHandle(1, 0), H1 = WRT_fn_lSoundHandle(1, 1);
+  const int32_t H0 = WRT_fn_lSoundHandle(0, 0), H1 = WRT_fn_lSoundHandle(0, 1);
   WRT_fn_lAddSwitch(stBank, 200, 5, 0, {{H0, 0}, {H1, 1}});
   WRT_fn_lAddSplit(stBank, 300, false, {{H0, 65536, 80000, 100000, 131072, 65536, 100}});
   WRT_fn_lAddSequence(stBank, 400, {H0, H1}, true, 0, 1, 2);
   WRT_fn_lAddTheme(stBank, 500, 0, -1, {{H0, {{-1, H1}}}, {H1, {}}});
-  stBank.a_stEvents = {WRT_fn_stPlayEvent(1, WRT_fn_lSoundHandle(1, 2)), WRT_fn_stStopEvent(2, H0),
+  stBank.a_stEvents = {WRT_fn_stPlayEvent(1, WRT_fn_lSoundHandle(0, 2)), WRT_fn_stStopEvent(2, H0),
                        WRT_fn_stStopAndGoEvent(3, 1, 2)};
   const std::string szList = FZ_fn_szInstall() + "/seed.sbl", szBank = FZ_fn_szInstall() + "/seed.bnk";
-  if (!WRT_fn_bWriteBankList(szList, {"a.bnk", "b.bnk"}) || !WRT_fn_bWriteSoundBank(szBank, stBank)) return;
+  if (!WRT_fn_bWriteBankList(szList, {"b.bnk", "c.bnk"}) || !WRT_fn_bWriteSoundBank(szBank, stBank)) return;
   p_a->push_back(FZ_fn_aJoinFiles({{"z9.sbl", FZ_fn_aReadBytes(szList)}, {"b.bnk", FZ_fn_aReadBytes(szBank)}}));
 }
 
@@ -752,10 +772,12 @@ void fn_vRunPitOrder(const uint8_t *p_uc, size_t ul) {
 
 void fn_vSeedPitOrder(tdaFzSeeds *p_a) { fn_vAddText(p_a, "Red Team : 0\n; comment\nBlue Team:5\n  Green : 2\n"); }
 
-// Two flat sectors of road.
+// Two flat sectors of road with their vertices' intensities.
 stWrtCircuit fn_stSpriteCircuit() {
-  return WRT_fn_stMinimalCircuit(
+  stWrtCircuit stC = WRT_fn_stMinimalCircuit(
       "SPRITE", {WRT_fn_stMakeFlatSector(0, 0, 20 << 16, 0), WRT_fn_stMakeFlatSector(20 << 16, 0, 20 << 16, 0)});
+  for (stWrtSector &stS : stC.a_stSectors) stS.stRoute.a_ucDesI.assign(stS.stRoute.a_stVertices.size(), 90);
+  return stC;
 }
 
 // The circuit the sprite and shadow files describe, written once, read for every input.
