@@ -8,7 +8,6 @@
 #include "core/shell_util.h"
 #include "race/race_pending.h"
 #include "render/backfire.h"
-#include "render/render_pending.h"
 #include "render/smoke.h"
 #include "render/tread.h"
 #include "render/wheel_effects.h"

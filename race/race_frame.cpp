@@ -15,6 +15,12 @@
 #include "race/race_pending.h"
 #include "race/failures.h"
 #include "race/trackcursor.h"
+#include "render/background.h"
+#include "render/flare.h"
+#include "render/fog.h"
+#include "render/rain.h"
+#include "render/sky.h"
+#include "render/weather.h"
 #include "race/race_setup.h"
 #include "race/race_state.h"
 #include "sim/car.h"
@@ -216,7 +222,7 @@ void fn_vSimulateRaceFrame(int32_t lReplay) {
   fn_vUpdateAudibleCars(&Table_Joueurs[0]);
   fn_vUpdateRaceViewCameras();
   if (g_bRainRespawnRequest) {
-    fn_vRespawnRain();
+    fn_vRespawnRain(&g_stCamera);
     g_bRainRespawnRequest = 0;
   }
   fn_vRollMechanicalFailures();
@@ -225,6 +231,7 @@ void fn_vSimulateRaceFrame(int32_t lReplay) {
 void fn_vRaceFrame() {
   const int32_t lViews = g_bSplitScreen ? 2 : 1;
   HAB_fn_vUpdateFades(lViews);
+  fn_vUpdateWeather();
   if (g_ucReplayState == 0) {
     fn_vCheckTypedCodesInRace();
     fn_vApplyTypedCodeEffects();
@@ -243,7 +250,10 @@ void fn_vRaceFrame() {
     if (g_ucReplayState == 0)
       for (int32_t v = 0; v < lViews; ++v)
         if (g_lRaceStartState != 0) fn_vDrawStartCountdown(v);
+    if (g_lSkyFlags) fn_vDrawLensFlare(g_lSunScreenX, g_lSunScreenY, g_bSunInView);
     if (g_ucReplayState == 0) HAB_fn_vDrawRaceOverlay(lViews);
+    if (g_bFogEditorOn) fn_vFogEditor();
+    if (g_bBackgroundEditorOn) fn_vBackgroundEditor();
     fn_vSwapFrame();
   }
   g_bFirstRaceFrame = 0;

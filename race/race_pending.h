@@ -92,8 +92,6 @@ uint8_t REPLAY_fn_ucStepRecorder();
 void REPLAY_fn_vUpdateRecords();
 void REPLAY_fn_vSaveBestGhosts();
 
-// Rendering: rain.
-void fn_vRespawnRain();
 // 0 keeps the race frame from drawing (headless races, benchmarks).
 extern uint8_t g_bDrawRaceFrames;
 

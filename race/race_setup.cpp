@@ -16,12 +16,18 @@
 #include "render/backfire.h"
 #include "render/car_sprite.h"
 #include "render/mirror.h"
+#include "render/background.h"
+#include "render/flare.h"
+#include "render/fog.h"
 #include "render/object_prep.h"
 #include "render/particles.h"
+#include "render/rain.h"
 #include "render/screen2d.h"
 #include "render/skidmarks.h"
+#include "render/sky.h"
 #include "render/smoke.h"
 #include "render/tread.h"
+#include "render/weather.h"
 #include "race/anim.h"
 #include "race/competitor.h"
 #include "race/events.h"
@@ -253,6 +259,7 @@ void fn_vStartRace() {
   fn_vStopAllDamageSmoke();
   fn_vStopAllRainSpray();
   fn_vAssignCarSprites();
+  fn_vStopRain();
   fn_vSeedRaceRandom(g_ulRaceSeed);
   // A race won at once by a typed code keeps no records; the next race does again.
   g_lRecordsDisabled = 0;
@@ -323,11 +330,18 @@ int32_t fn_lLoadRace(const char *szCircuitFile, int32_t, int32_t, int32_t, stCar
   fn_vStoreViewCamera(0, C_lStoreCamera | C_lStoreParameters);
   if (g_bSplitScreen) fn_vStoreViewCamera(1, C_lStoreCamera | C_lStoreParameters);
   HAB_fn_vLoadRaceHud();
+  fn_vInitSky();
+  fn_vInitBackground();
+  fn_vLoadFlareTextures();
+  if (g_lSkyFadeSlope < 0) g_lSkyFadeSlope = -g_lSkyFadeSlope;
+  if (g_bSplitScreen) g_ucBackgroundOn = 0, g_bLensFlareOn = 0;
   // The text-image bank: skid-mark, explosion and smoke pictures of the effects.
   fn_vReadTextGameImages();
   fn_vInitRaceEffects();
   fn_vDrawLoadingProgress(55);
+  fn_vLoadRainFogTable();
   RVM_fn_vInitMirror();
+  fn_vResetWeather();
   fn_vResetElapsedTime();
   g_ucRaceEndRequest = 0;
   fn_vDrawLoadingProgress(65);

@@ -21,8 +21,6 @@ uint8_t g_aucSparkMask[C_lNbMaxCompetitors];
 
 uint8_t g_bDrawRaceFrames = 1;
 
-void fn_vRespawnRain() {}
-
 namespace {
 bool g_bTopViewReady;
 float g_fTopScale = 1.0f, g_fTopX = 0.0f, g_fTopY = 0.0f;
@@ -75,12 +73,3 @@ void fn_vDrawRaceViews() {
     fn_vDrawDebugLine(lX, lY, lX + static_cast<long>(f.x / 8192), lY - static_cast<long>(f.y / 8192), 0x00FFFFFF);
   }
 }
-
-float g_fWetness = 0.0f;
-
-float g_fCarShadowAlpha = 128.0f;
-uint32_t g_ulRainFogColour = 0x00606870;
-int32_t g_lFlareTexture = -1;
-void fn_vFogOn() {}
-void fn_vFogOff() {}
-void fn_vRainFogOn() {}

@@ -5,7 +5,9 @@
 #include "race/competitor.h"
 #include "race/ideal_track.h"
 #include "race/race_state.h"
+#include "race/views.h"
 #include "render/backfire.h"
+#include "render/background.h"
 #include "render/car_draw.h"
 #include "render/halo.h"
 #include "render/ideal_track_draw.h"
@@ -13,9 +15,13 @@
 #include "render/mirror.h"
 #include "render/particles.h"
 #include "render/polygon.h"
-#include "render/render_pending.h"
+#include "render/rain.h"
+#include "render/flare.h"
+#include "render/fog.h"
+#include "render/weather.h"
 #include "render/scene.h"
 #include "render/skidmarks.h"
+#include "render/sky.h"
 #include "render/smoke.h"
 #include "render/tex_memory.h"
 #include "render/tread.h"
@@ -39,6 +45,9 @@ void fn_vDrawRaceScene(const stSceneView *p_stView) {
   grDepthMask(FXTRUE);
   fn_vTransformLightsToCamera(p_stCamera, p_stCurrent);
   fn_vFogOn();
+  // The sky writes no depth; the background rings come before the circuit.
+  if (g_lSkyFlags) fn_vDrawSkyInView(p_stCamera);
+  if (g_ucBackgroundOn && g_bBackgroundVisible) fn_vDrawBackgroundInView(p_stCamera);
   fn_vSelectPalette(g_lCircuitPalette);
   if (g_bRearMirrorOn) RVM_fn_p_stStorePalette(g_lCircuitPalette);
   g_p_fn_lDrawPolygon = fn_lDrawPolygon;
@@ -71,6 +80,7 @@ void fn_vDrawRaceScene(const stSceneView *p_stView) {
   grDepthMask(FXFALSE);
   fn_vDrawWheelParticles(lSector, p_stCamera);
   grDepthMask(FXFALSE);
+  fn_vDrawRain(p_stCamera, fn_lViewFollowedCar(0));
   fn_vUpdateTyreMarks(p_stCamera);
   grDepthMask(FXTRUE);
 

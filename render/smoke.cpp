@@ -11,7 +11,7 @@
 #include "race/competitor.h"
 #include "race/race_state.h"
 #include "render/polygon.h"
-#include "render/render_pending.h"
+#include "render/weather.h"
 #include "render/tex_memory.h"
 #include "render/transform.h"
 #include "render/view_distance.h"

@@ -293,6 +293,8 @@ void fn_vDrawScreenFan(int32_t lCount, const stScreenFanVertex *a_stVertices) {
     stV.x = (float)(g_a_lScreenClampX[stF.lX & 1023] + g_lViewOffsetX);
     stV.y = (float)(g_a_lScreenClampY[stF.lY & 1023] + g_lViewOffsetY);
     stV.oow = stF.lZ != 0 ? (float)g_lNearDistance / (float)stF.lZ : 0.0f;
+    // The sky draws with the texture's own w: it carries the same value.
+    stV.tmuvtx[0].oow = stV.oow;
     stV.tmuvtx[0].sow = (float)lS / 128.0f * stV.oow;
     stV.tmuvtx[0].tow = (float)lT / 128.0f * stV.oow;
     const int32_t lLevel = (((stF.lLight & 0x7F80) - 0x6000) >> 4) & 255;

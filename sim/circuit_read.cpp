@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "core/error.h"
+#include "render/background.h"
+#include "render/weather.h"
 #include "core/ksbf.h"
 #include "core/mmg.h"
 #include "core/shell_util.h"
@@ -656,20 +658,29 @@ void fn_vReadBinarySettings(stKSBFFile *p_stFile) {
   stS.ucBackgroundFlag = static_cast<uint8_t>(KSBF_fn_ulReadU32(p_stFile));
   stS.ucClearColour = static_cast<uint8_t>(KSBF_fn_ulReadU32(p_stFile));
   KSBF_fn_vReadString(stS.szBackgroundProject, p_stFile);
+  const int32_t lCircuitPalette = g_lCircuitPalette;
   stS.lBackgroundProject = fn_lReadEmbeddedProject(p_stFile, 0);
+  g_lBackgroundPalette = g_lCircuitPalette;
   stS.lBackgroundTexture = stS.lBackgroundProject >= 0 && stS.lBackgroundProject < g_lNbTextureProjects
                                ? g_ax_stTextureProjects[stS.lBackgroundProject].lFirstTexture
                                : -1;
-  stBitmap stPicture{};
-  fn_vReadBinaryBMP(p_stFile, &stPicture);
-  stS.lBackgroundWidth = stPicture.lWidth;
-  stS.lBackgroundHeight = stPicture.lHeight;
+  g_lHorizonTexture = stS.lBackgroundTexture;
+  g_ucBackgroundOn = stS.ucBackgroundFlag;
+  fn_vReadBackgroundTexture(p_stFile);
+  stS.lBackgroundWidth = g_lBackgroundWidth;
+  stS.lBackgroundHeight = g_lBackgroundHeight;
   for (int32_t &l : stS.a_lSkyValues) l = fn_lReadI32(p_stFile);
   stS.a_lSkyValues[7] /= 2;
   stS.ucSkyFlag = stS.a_lSkyValues[5] >= 0 ? 1 : 0;
   stS.lSkyDerived = fn_lWrapAdd(stS.a_lSkyValues[2], 256 * stS.ucBackgroundFlag);
   KSBF_fn_vReadString(stS.szSkyProject, p_stFile);
+  g_lBackgroundDefaultBottom = stS.a_lSkyValues[0];
+  g_lBackgroundDefaultTop = stS.a_lSkyValues[1];
   stS.lSkyProject = fn_lReadEmbeddedProject(p_stFile, 0);
+  g_lSkyPalette = g_lCircuitPalette;
+  // Mend: each embedded project's palette replaced the circuit's own; the circuit keeps its.
+  g_lCircuitPalette = lCircuitPalette;
+  g_ulClearColour = 0;
 }
 
 void fn_vReadBinaryGrid(stKSBFFile *p_stFile) {

@@ -1,5 +1,6 @@
 // The sample circuit.
 #include "tools/writers/circuit_sample.h"
+#include "tools/writers/weather_writer.h"
 
 #include <cmath>
 #include <algorithm>
@@ -514,10 +515,10 @@ stWrtCircuit WRT_fn_stMakeSampleCircuit() {
   stSet2.szBackgroundProject = "FOND";
   stSet2.stBackgroundProject = WRT_fn_stSampleCircuitTextures();
   stSet2.stBackgroundProject.szName = "FOND";
-  stSet2.stBackgroundPicture = WRT_fn_stMakePicture565(256, 32, [](int32_t x, int32_t y) -> uint16_t {
-    return static_cast<uint16_t>(((y * 2) << 11) | (((x + y) & 63) << 5) | 20);
-  });
-  stSet2.a_lSky = {fn_rFromFloat(5000), fn_rFromFloat(4800), 64, 1000, 2000, 3000, -7000, 7000};
+  stSet2.stBackgroundPicture = WRT_fn_stSampleBackgroundPicture();
+  // Rings from -500 to 4000 height steps; a flat sky 150 units up, its texture every
+  // 512 units, hazing towards the horizon, still (frames of the tests stay the same).
+  stSet2.a_lSky = {-500, 4000, 1, fn_rFromFloat(150), 10, 4000, 2000, 0};
   stSet2.szSkyProject = "CIEL";
   stSet2.stSkyProject = WRT_fn_stSampleCircuitTextures();
   stSet2.stSkyProject.szName = "CIEL";

@@ -418,8 +418,10 @@ stWrtCircuit WRT_fn_stMinimalCircuit(const std::string &szName, std::vector<stWr
   stC.a_a_lVisibleAlt.assign(ulCount, {});
   stC.stSettings.szBackgroundProject = "MiniBack";
   stC.stSettings.stBackgroundProject = WRT_fn_stMakeCircuitProject("MiniBack", 1);
-  stC.stSettings.stBackgroundPicture = WRT_fn_stMakePicture565(
-      4, 2, [](int32_t x, int32_t y) -> uint16_t { return static_cast<uint16_t>(x * 31 + y * 2048); });
+  stC.stSettings.stBackgroundPicture.ucFormat = 64;
+  stC.stSettings.stBackgroundPicture.lWidth = 8;
+  stC.stSettings.stBackgroundPicture.lHeight = 4;
+  for (int32_t i = 0; i < 32; ++i) stC.stSettings.stBackgroundPicture.a_ucPixels.push_back(static_cast<uint8_t>(i * 7));
   stC.stSettings.szSkyProject = "MiniSky";
   stC.stSettings.stSkyProject = WRT_fn_stMakeCircuitProject("MiniSky", 1);
   return stC;

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "effects_fixture.h"
-#include "render/render_pending.h"
+#include "render/weather.h"
 #include "render/smoke.h"
 
 namespace {

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "render/fog.h"
 #include "render/halo.h"
 #include "render/tex_project.h"
 #include "sim/circuit.h"
@@ -108,7 +109,8 @@ TEST_F(RaceScene, TheMirrorWindowsShowTheViewBehindAndNothingElseChanges) {
   EXPECT_EQ(lOutsideChanged, 0);
   EXPECT_GT(lInsideChanged, 46 * 36);
   // The road is seen behind: below the mirror's centre line the windows are not all fog.
-  const uint16_t uwFog = (uint16_t)(((0x60 >> 3) << 11) | ((0x68 >> 2) << 5) | (0x70 >> 3));
+  const uint32_t ulFog = g_ulRainFogColour;
+  const uint16_t uwFog = (uint16_t)((((ulFog >> 19) & 31) << 11) | (((ulFog >> 10) & 63) << 5) | ((ulFog >> 3) & 31));
   int32_t lRoad = 0;
   for (int32_t x = 0; x < 46; ++x) lRoad += a_uwOn[(480 - 92) * BRD_C_lWidth + x] != uwFog;
   EXPECT_GT(lRoad, 20);

@@ -1,0 +1,14 @@
+// The sample installation's weather: "Weather.BWE" and the mirror's rain fog table.
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "tools/writers/weather_writer.h"
+
+bool fn_bWriteSampleWeather(const std::string &szInstall) {
+  if (!WRT_fn_bWriteWeatherFile(WRT_fn_stSampleWeather())) return false;
+  std::error_code xError;
+  std::filesystem::create_directories(szInstall + "/Z9Data/Scripts", xError);
+  return WRT_fn_bWriteFogTableFile(szInstall + "/Z9Data/Scripts/FogRain.lst", WRT_fn_a_lSampleRainFogTable(),
+                                   {" fog of the rear-view mirror, near slot first"});
+}
