@@ -26,6 +26,7 @@
 #include "render/rain.h"
 #include "render/skidmarks.h"
 #include "render/tex_memory.h"
+#include "render/viewport.h"
 #include "render/tread.h"
 #include "render/weather.h"
 #include "sim/physics_race.h"
@@ -189,6 +190,7 @@ void fn_vInitGameOnce() {
   DIC_fn_vLoad(&DIC_GAM, C_szDicGamFile);
   DIC_fn_vLoad(&DIC_MNU, C_szDicMnuFile);
   fn_vInitTextureTables();
+  fn_vInitViewports(g_lScreenWidth, g_lScreenHeight);
   fn_vResetRaceSettings();
   fn_vSetDefaultRenderState();
   fn_vInitBodyParticles();

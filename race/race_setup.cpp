@@ -15,6 +15,7 @@
 #include "overlay/hud_race.h"
 #include "render/backfire.h"
 #include "render/car_sprite.h"
+#include "render/display_type.h"
 #include "render/mirror.h"
 #include "render/background.h"
 #include "render/flare.h"
@@ -27,6 +28,7 @@
 #include "render/sky.h"
 #include "render/smoke.h"
 #include "render/tread.h"
+#include "render/viewport.h"
 #include "render/weather.h"
 #include "race/anim.h"
 #include "race/competitor.h"
@@ -242,6 +244,7 @@ void fn_vCreateCompetitors() {
 }
 
 void fn_vStartRace() {
+  fn_vResetViewports(g_lScreenWidth, g_lScreenHeight);
   fn_vResetCarEventStates();
   fn_vCreateCompetitors();
   fn_vAssignPlayerViews();
@@ -311,6 +314,9 @@ void fn_vStartRace() {
 int32_t fn_lLoadRace(const char *szCircuitFile, int32_t, int32_t, int32_t, stCar *, int32_t) {
   fn_vResetGameBlock(C_ucGameBlockRace);
   fn_vSetupRaceDisplay();
+  fn_vSetResolutionFromDisplayType();
+  fn_vSelectViewport(0);
+  fn_vComputeScreenScaleTables();
   fn_vStartLoadingScreen(50, szCircuitFile);
   fn_vResetPhysicsFactors();
   fn_vDrawLoadingProgress(8);
@@ -342,6 +348,7 @@ int32_t fn_lLoadRace(const char *szCircuitFile, int32_t, int32_t, int32_t, stCar
   fn_vLoadRainFogTable();
   RVM_fn_vInitMirror();
   fn_vResetWeather();
+  fn_vSetRaceWeather(g_lRaceWeather);
   fn_vResetElapsedTime();
   g_ucRaceEndRequest = 0;
   fn_vDrawLoadingProgress(65);

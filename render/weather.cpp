@@ -118,6 +118,16 @@ void fn_vResetWeather() {
   g_bWeatherRefresh = 1;
 }
 
+// Mend: the reset leaves every race at level 128, so the weather chosen for the race would
+// never show; each choice starts its race at its own level, the rain to be started anew.
+void fn_vSetRaceWeather(int32_t lWeather) {
+  constexpr int32_t C_a_lLevels[3] = {C_lWeatherReset, 300, 470};
+  if (lWeather < 0 || lWeather > 2) return;
+  g_ucCurrentWeather = static_cast<uint8_t>(lWeather);
+  g_lWeatherLevel = C_a_lLevels[lWeather];
+  g_stWeatherCache.bRainStarted = 0;
+}
+
 // ---- the step ----
 
 namespace {

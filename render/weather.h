@@ -50,6 +50,8 @@ extern stWeatherCache g_stWeatherCache;
 
 void fn_vLoadWeatherTable();
 void fn_vResetWeather();
+// The weather the race set-up chose (0 sunny, 1 overcast, 2 rainy): its kind and level.
+void fn_vSetRaceWeather(int32_t lWeather);
 void fn_vUpdateWeather();
 int32_t fn_bWeatherBand(int32_t lLevel, int32_t lLow, int32_t lHigh, int32_t *p_lT);
 void fn_vBlendColour(uint32_t *p_ulOut, uint32_t ulA, uint32_t ulB, int32_t lT);

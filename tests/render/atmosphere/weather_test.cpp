@@ -166,6 +166,29 @@ TEST_F(Weather, WetnessFollowsTheRainAmount) {
   EXPECT_EQ(g_rWetness, static_cast<int32_t>(g_fWetness * 65536.0));
 }
 
+TEST_F(Weather, TheRaceWeatherChoiceSetsTheStartingLevelAndEachRainyRaceStartsItsRain) {
+  struct stCase {
+    int32_t lChoice, lLevel;
+    uint8_t ucKind;
+    int32_t bFog, bRain, lRainTarget;
+  } a_stCases[] = {{0, 128, 0, 0, 0, 5},  {1, 300, 1, 1, 0, 5}, {2, 470, 2, 1, 1, 75},
+                   {2, 470, 2, 1, 1, 75}, {3, 128, 0, 0, 0, 5}, {-1, 128, 0, 0, 0, 5}};
+  // One race after the other, a rainy one right after a rainy one: each is loaded (reset,
+  // then the choice), started (rain stopped) and takes its first step.
+  for (const stCase &c : a_stCases) {
+    fn_vResetWeather();
+    fn_vSetRaceWeather(c.lChoice);
+    fn_vStopRain();
+    EXPECT_EQ(g_lWeatherLevel, c.lLevel) << c.lChoice;
+    EXPECT_EQ(g_ucCurrentWeather, c.ucKind) << c.lChoice;
+    fn_vUpdateWeather();
+    EXPECT_EQ(g_bFogOn, c.bFog) << c.lChoice;
+    EXPECT_EQ(g_stRain.bOn, c.bRain) << c.lChoice;
+    EXPECT_EQ(g_lRainTarget, c.lRainTarget) << c.lChoice;
+    EXPECT_EQ(g_lWeatherLevel, c.lLevel) << c.lChoice;
+  }
+}
+
 TEST_F(Weather, RainLampsLightAboveLevel350) {
   stCar a_stCars[3]{};
   for (int i = 0; i < 3; ++i) g_a_stCompetitor[i].p_stCar = &a_stCars[i];

@@ -1,0 +1,86 @@
+// The race load as the game runs it, with rain chosen for the race: the display set-up
+// leaves the clamp tables of the full screen, so the first view's sky covers the top of
+// the screen; the race starts at the rainy level, its rain around the first view's camera.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "menus/menus_pending.h"
+#include "platform/board.h"
+#include "platform/plat_profile.h"
+#include "race/game_state.h"
+#include "race/race_state.h"
+#include "race/views.h"
+#include "render/fog.h"
+#include "render/rain.h"
+#include "render/sky.h"
+#include "render/viewport.h"
+#include "render/weather.h"
+#include "tests/support/test_folder.h"
+#include "tools/race/race_report.h"
+
+namespace {
+
+TEST(RaceLoad, TheFirstViewsSkyCoversTheTopOfTheScreenAndTheRainyChoiceRainsAroundIt) {
+  const std::string szSample = TST_fn_szTestFolder("race_load_") + "sample";
+  std::filesystem::create_directories(szSample);
+  const std::string szTool = std::string(ZARN_BIN_DIR) + "/sampledata";
+  ASSERT_EQ(std::system(("\"" + szTool + "\" \"" + szSample + "\" > /dev/null").c_str()), 0);
+  const std::filesystem::path xHere = std::filesystem::current_path();
+  setenv("ZARN_CONFIG_DIR", (szSample + "/config").c_str(), 1);
+  std::filesystem::current_path(szSample);
+  RAC_fn_vStartGame(false);
+  PLT_fn_bWriteProfileString("Z9", "Z9TMP_NBCONC", "22", g_szIniFile);
+  PLT_fn_bWriteProfileString("Z9", "Z9TMP_NBTOURS", "3", g_szIniFile);
+  g_lPendingMenuHumans = 0;
+  g_lPendingMenuRaces = 1;
+  g_ulRaceSeed = 5;
+  g_lWeatherSetting = 2;
+  fn_vStartGameLoop();
+  for (int i = 0; i < 100000 && g_ucGameState != C_ucStateRaceFrame; ++i) fn_vGameStatePass();
+  // The first race frame steps the weather before the cameras move.
+  const stTransform stCamera = Table_Joueurs[0].stCamera;
+  PLT_fn_vAdvanceVirtualClock(16);
+  fn_vGameStatePass();
+  std::filesystem::current_path(xHere);
+  ASSERT_EQ(g_ucGameState, C_ucStateRaceFrame);
+
+  // The clamp tables hold every coordinate of the 640x480 screen and clamp beyond it.
+  for (int32_t i : {0, 100, 479, 480, 639, 640, 1023}) {
+    EXPECT_EQ(g_a_lScreenClampX[i], i < 639 ? i : 639) << i;
+    EXPECT_EQ(g_a_lScreenClampY[i], i < 479 ? i : 479) << i;
+  }
+
+  EXPECT_EQ(g_lRaceWeather, 2);
+  EXPECT_EQ(g_lWeatherLevel, 470);
+  EXPECT_EQ(g_bFogOn, 1);
+  EXPECT_EQ(g_stRain.bOn, 1);
+  EXPECT_EQ(g_lRainTarget, 75);
+  EXPECT_NE(stCamera.stPosition.x, 0);
+  EXPECT_EQ(g_stRain.stLastCamera.x, stCamera.stPosition.x);
+  EXPECT_EQ(g_stRain.stLastCamera.y, stCamera.stPosition.y);
+  EXPECT_EQ(g_stRain.stLastCamera.z, stCamera.stPosition.z);
+
+  // The sky alone, drawn as a view draws it into the full screen cleared with a marker.
+  ASSERT_NE(g_lSkyFlags, 0);
+  fn_vSelectViewport(0);
+  constexpr uint16_t C_uwMarker = 0xF81F;
+  grBufferClear(0x00FF00FF, 0, 0xFFFF);
+  fn_vDrawSkyInView(&stCamera);
+  BRD_fn_vFlush();
+  const uint16_t *p_uw = BRD_fn_p_uwBuffer(BRD_eBufferBack);
+  auto fn_iSkyPixels = [&](int iRow) {
+    int n = 0;
+    for (int x = 0; x < 640; ++x) n += p_uw[iRow * BRD_C_lWidth + x] != C_uwMarker;
+    return n;
+  };
+  // The plane's screen mapping truncates the half window to whole pixels: the sky spans
+  // columns 1..637 below the top row.
+  EXPECT_GE(fn_iSkyPixels(1), 637);
+  EXPECT_GE(fn_iSkyPixels(20), 637);
+  EXPECT_EQ(fn_iSkyPixels(479), 0);
+}
+
+} // namespace
