@@ -23,10 +23,11 @@ if [ "${ZARN_QUICK:-0}" != 1 ]; then
   cmake --build build/clang -j "$JOBS" | tail -1
 fi
 # Everything the tests write goes into one fresh folder, removed afterwards, so a run
-# leaves nothing behind and runs of several trees on one machine never meet.
+# leaves nothing behind and runs of several trees on one machine never meet. A failed
+# test keeps its folder (with the actual frame of a frame comparison) for a look.
 TEST_TMP=$(mktemp -d "${TMPDIR:-/tmp}/zarn-tests.XXXXXX")
 trap 'rm -rf "$TEST_TMP"' EXIT
-(
+if ! (
   export TMPDIR=$TEST_TMP TEST_TMPDIR=$TEST_TMP/
   export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
@@ -35,4 +36,9 @@ trap 'rm -rf "$TEST_TMP"' EXIT
   if [ "${ZARN_QUICK:-0}" != 1 ]; then export ZARN_RELEASE_BIN=$PWD/build/release-check/bin; fi
   cd "$BUILD"
   ctest --output-on-failure -j "$JOBS" "$@"
-)
+); then
+  KEPT=$(mktemp -d "${TMPDIR:-/tmp}/zarn-failed-tests.XXXXXX")
+  mv "$TEST_TMP"/* "$KEPT"/ 2>/dev/null || true
+  echo "The folders of the failed tests are kept in $KEPT"
+  exit 1
+fi

@@ -85,6 +85,7 @@ void fn_vChooseRace() {
 } // namespace
 
 void Menu_fn_vResetState() { g_ucMenuExitCode = 1; }
+uint8_t fn_ucGetMenuInput(int32_t) { return 0; }
 
 bool Menu_fn_bInit(const char *, const char *, const char *) {
   ++g_lPendingMenuStarts;

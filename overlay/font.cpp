@@ -8,6 +8,7 @@
 #include "overlay/hud_actions.h"
 #include "overlay/hud_fade.h"
 #include "platform/board.h"
+#include "race/race_pending.h"
 #include "render/machines/pc/voodoo/glide_device.h"
 #include "render/tex_memory.h"
 #include "render/tex_names.h"
@@ -31,6 +32,7 @@ bool fn_bTextureGlyph(const stGlyph *p_st) { return (p_st->ulWidth & C_ulGlyphTe
 // fW x fH texels, with one alpha on every vertex.
 void fn_vDrawGlyphQuad(const stGlyphTexture *p_stTex, float fX0, float fY0, float fX1, float fY1, float fW, float fH,
                        float fAlpha) {
+  if (!g_bDrawRaceFrames) return; // a race run without frames draws nothing
   fn_vSelectTexture(p_stTex->lTexture);
   GrVertex a_st[4] = {};
   const float a_f[4][4] = {{fX0, fY0, p_stTex->fS0, p_stTex->fT0},

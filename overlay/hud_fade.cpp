@@ -7,7 +7,10 @@
 #include "core/shell_util.h"
 #include "overlay/font.h"
 #include "overlay/hud_elements.h"
+#include "overlay/race_screens.h"
+#include "overlay/start_sequence.h"
 #include "platform/board.h"
+#include "race/race_pending.h"
 #include "render/tex_memory.h"
 
 float g_fHighlightPulse = 0.0f;
@@ -57,6 +60,7 @@ GrVertex fn_stVertex(float fX, float fY, float fAlpha) {
 }
 
 void fn_vLine(float fX0, float fY0, float fX1, float fY1, float fAlpha) {
+  if (!g_bDrawRaceFrames) return; // a race run without frames draws nothing
   const GrVertex stA = fn_stVertex(fX0, fY0, fAlpha), stB = fn_stVertex(fX1, fY1, fAlpha);
   grDrawLine(&stA, &stB);
 }
@@ -118,6 +122,9 @@ void HAB_fn_vUpdateFades(int32_t lViewportCount) {
   if (lViewportCount > C_lNbHudViewports) lViewportCount = C_lNbHudViewports;
   for (int32_t v = 0; v < lViewportCount; ++v)
     for (int32_t i = 0; i < g_lNbHudFades; ++i) HAB_fn_vStepFade(i, v, g_lDeltaTime);
+  // The race screens' clocks run on the same frame time.
+  HAB_fn_vUpdateBlinkClocks();
+  HAB_fn_vAdvanceStartChrono();
 }
 
 int32_t HAB_fn_lStartFade(int32_t lFade, int32_t lViewport, int32_t lType) {
@@ -162,6 +169,7 @@ void HAB_fn_vResetFades() {
       a_st[i].fAlpha = 0.0f;
       a_st[i].lClock = C_lFadeRestClock;
     }
+  HAB_fn_vInitBlinkClocks();
 }
 
 void HAB_fn_vRestartFadeClock(int32_t lFade, int32_t lViewport) {
@@ -239,7 +247,7 @@ int32_t HAB_fn_lDrawBox(int32_t lBox, int32_t lViewport) {
   const stHudBox &stB = g_a_a_stHudBoxes[lViewport][lBox];
   float fAlpha = 200.0f;
   if (stB.lFade >= 0) HAB_fn_lGetFadeAlpha(stB.lFade, lViewport, &fAlpha);
-  if (!(fAlpha > 0.0f)) return 0;
+  if (!(fAlpha > 0.0f) || !g_bDrawRaceFrames) return 0;
   int32_t x0, y0, x1, y1;
   if (HAB_fn_vGetFrameRect(stB.lFrame, lViewport, &x0, &y0, &x1, &y1) != 0) return 0;
   const float fA = 255.0f - fAlpha;

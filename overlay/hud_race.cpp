@@ -6,6 +6,9 @@
 #include "overlay/hud_elements.h"
 #include "overlay/hud_fade.h"
 #include "overlay/hud_flags.h"
+#include "overlay/pit_menu.h"
+#include "overlay/race_screens.h"
+#include "overlay/start_sequence.h"
 #include "platform/board.h"
 #include "race/race_pending.h"
 #include "sim/damage_services.h"
@@ -31,9 +34,13 @@ void HAB_fn_vLoadRaceHud() {
 }
 
 void HAB_fn_vDrawRaceOverlay(int32_t lViews) {
-  if (g_lRaceStartState != 0) return;
   HAB_fn_vBeginHudDrawing();
-  for (int32_t v = 0; v < lViews && v < 2; ++v) HAB_fn_vUpdateOverlayActions(fn_lViewFollowedCar(v));
+  HAB_fn_vUpdateRaceScreens(lViews);
+  HAB_fn_lUpdateStartLights(lViews);
+  HAB_fn_vUpdatePitMenus(lViews);
+  HAB_fn_vBeginHudDrawing();
+  if (g_lRaceStartState == 0)
+    for (int32_t v = 0; v < lViews && v < 2; ++v) HAB_fn_vUpdateOverlayActions(fn_lViewFollowedCar(v));
   grAlphaBlendFunction(GR_BLEND_ONE, GR_BLEND_ZERO, GR_BLEND_ONE, GR_BLEND_ZERO);
   g_lCurrentOverlayAction = C_lNoOverlayAction;
   // The views are drawn with the depth test and without the key colour.

@@ -1,6 +1,5 @@
-// Stand-ins for the video player, the menus' cursor font and the race screens until they
-// are built: no video ever plays, the cursor font is a small built-in one, and the race
-// overlay's timing services record their calls.
+// Stand-ins for the menus' cursor font until it is built: a small built-in one. Also the
+// HUD flags the timing raises and the HUD's time toggle and menu request.
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -12,31 +11,7 @@
 #include "race/race_state.h"
 #include "sim/damage_services.h"
 
-std::atomic<int32_t> g_bVideoPlaying;
-std::atomic<int32_t> g_bVideoPaused;
-std::atomic<int32_t> g_bVideoOpen;
 int32_t g_lCursorFont = 0;
-
-void VID_fn_vStopVideo() { g_bVideoOpen = 0; }
-
-void VID_fn_vAbortVideo() { g_bVideoPlaying = 0; }
-
-void VID_fn_vVideoDone() {}
-void VID_fn_vGetVideoWindow() {}
-void VID_fn_vRedrawLastFrame() {}
-
-long VID_fn_lShowVideoMessage(uint8_t ucMessage) {
-  if (ucMessage == 1) {
-    const long lResult = PLT_fn_lMessageBox(g_hMainWindow, "Please insert Corvanta CD-ROM.", " - Corvanta Warning - ",
-                                            MB_OKCANCEL | MB_ICONWARNING);
-    if (lResult == IDCANCEL) PLT_fn_lSendMessage(g_hMainWindow, WM_DESTROY, 0, 0);
-    return lResult;
-  }
-  return PLT_fn_lMessageBox(g_hMainWindow, "The sound driver is busy.", " - Corvanta Warning - ",
-                            MB_OK | MB_ICONWARNING);
-}
-
-void VID_fn_vSetDefaultVideo(const char *) {}
 
 namespace {
 
@@ -97,29 +72,5 @@ uint8_t g_bHudRecord;
 uint8_t g_bHudPositionChanged;
 uint8_t g_bHudLostPosition;
 uint8_t g_bHudBestLap;
-stPendingHudCalls g_stPendingHudCalls;
-
-int32_t HAB_fn_lQueueTimingPanels(int32_t lPanelKind, int32_t) {
-  ++g_stPendingHudCalls.lTimingPanels;
-  g_stPendingHudCalls.lLastPanelKind = lPanelKind;
-  return 0;
-}
-void HAB_fn_vShowRaceGapsIfRace(int32_t, int32_t) { ++g_stPendingHudCalls.lRaceGaps; }
-void HAB_fn_vShowTimeAttackSplit(int32_t, int32_t) { ++g_stPendingHudCalls.lTimeAttackSplits; }
-void HAB_fn_vCountFinishedCar() { ++g_stPendingHudCalls.lFinished; }
-void HAB_fn_vAddRetiredCar(int32_t lComp, int32_t lLaps) {
-  ++g_stPendingHudCalls.lRetired;
-  g_stPendingHudCalls.lLastRetiredCar = lComp;
-  g_stPendingHudCalls.lLastRetiredLaps = lLaps;
-}
-void HAB_fn_vClearRetiredList() { ++g_stPendingHudCalls.lRetiredListClears; }
-// Videos play nothing; the start countdown puts the lights out 3 s into the race.
-void VID_fn_vPlayVideo(const char *, int32_t) {}
-void fn_vDrawStartCountdown(int32_t) {
-  if (g_lRaceStartState != 0 && g_rRaceTime >= 3 * C_rOne) g_lRaceStartState = 0;
-}
 void fn_vToggleHudTimes() {}
 void fn_vRequestHudMenu() {}
-
-// No pit menu yet: nobody asked for new tyres.
-void HAB_fn_vGetPitMenuChoice(int32_t, stPitMenuChoice *p_stChoice) { p_stChoice->lChangeTyres = 0; }

@@ -492,12 +492,18 @@ void PLT_fn_vShutAudioOutput() {
     g_bPaceStop = true;
     g_stPaceThread.join();
   }
-  std::lock_guard<std::recursive_mutex> stGuard(g_stLock);
-  if (g_ulSdlDevice) {
-    SDL_CloseAudioDevice(g_ulSdlDevice);
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  SDL_AudioDeviceID ulSdlDevice = 0;
+  {
+    std::lock_guard<std::recursive_mutex> stGuard(g_stLock);
+    ulSdlDevice = g_ulSdlDevice;
     g_ulSdlDevice = 0;
   }
+  // Closing waits for a callback under way, which takes the lock: never close holding it.
+  if (ulSdlDevice) {
+    SDL_CloseAudioDevice(ulSdlDevice);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+  std::lock_guard<std::recursive_mutex> stGuard(g_stLock);
   if (g_p_stCapture) {
     fn_vCaptureHeader();
     fclose(g_p_stCapture);

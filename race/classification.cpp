@@ -19,8 +19,8 @@ stTimeTrialState g_stTimeTrial;
 
 namespace {
 
-// Timing panels queued after each timing point (the HUD's panel kinds).
-constexpr int32_t C_a_lPanelKind[C_lNbLapPoints] = {0, 1, 2};
+// Event flags of the timing panels queued after each timing point: lap line, split 1, split 2.
+constexpr int32_t C_a_lPanelKind[C_lNbLapPoints] = {1, 2, 4};
 constexpr int32_t C_lNbMaxInitialised = 21; // entries the second reinstate form covers
 
 bool fn_bIsEntry(int32_t lComp) { return lComp >= 0 && lComp < g_stClassification.lNbEntries; }

@@ -11,11 +11,16 @@
 #include "core/input.h"
 #include "core/logs.h"
 #include "core/maths.h"
+#include "core/mmg.h"
 #include "core/settings.h"
 #include "core/shell.h"
+#include "overlay/cockpit.h"
 #include "overlay/hud_race.h"
+#include "overlay/video.h"
 #include "platform/plat_clock.h"
+#include "platform/plat_path.h"
 #include "platform/plat_profile.h"
+#include "platform/plat_window.h"
 #include "race/events.h"
 #include "race/game_state.h"
 #include "race/race_pending.h"
@@ -23,6 +28,7 @@
 #include "race/roster.h"
 #include "render/machines/pc/voodoo/glide_device.h"
 #include "render/particles.h"
+#include "render/picture.h"
 #include "render/rain.h"
 #include "render/skidmarks.h"
 #include "render/tex_memory.h"
@@ -93,16 +99,39 @@ void fn_vReadCameraTuning() {
 }
 
 void fn_vPlayIntro() {
-  VID_fn_vPlayVideo("logo.AVI", 1);
-  VID_fn_vStopVideo();
+  // Headless, nobody watches: the two plays of the intro video are skipped.
+  if (PLT_fn_eGetBackend() != PLT_eBackendHeadless) {
+    char szLogo[] = "logo.AVI";
+    g_ucVideoGdiMode = 1;
+    VID_fn_lPlayVideo(szLogo, 1, 0, 0);
+    VID_fn_vStopVideo();
+    g_ucVideoGdiMode = 0;
+    VID_fn_lPlayVideo(szLogo, 1, 0, 0);
+    VID_fn_vStopVideo();
+  }
   PLT_fn_vAcquireKeyboard(true);
+  // The intro picture, shown until the menus take over.
+  MEM_fn_vSelectDynamic();
+  char szPath[PLT_C_ulMaxPath];
+  std::snprintf(szPath, sizeof szPath, "%sZ9Data\\Images\\intro.bmp", g_szInstallDir);
+  stBitmap stIntro{};
+  fn_vLoadBMP(szPath, &stIntro, C_ucBmp565);
+  grLfbWriteRegion(GR_BUFFER_BACKBUFFER, 0, 0, GR_LFB_SRC_FMT_565, static_cast<FxU32>(stIntro.lWidth),
+                   static_cast<FxU32>(stIntro.lHeight), stIntro.lWidth * 2, stIntro.p_vAddress);
+  MEM_fn_vSelectDynamic();
+  fn_vFreeBitmap(&stIntro);
+  if (Erm_fn_uwGetLastError(g_ucMemModuleId, ERM_C_ulOwnerGame) != 0) fn_vRaiseGameError(GAME_C_uwErrFree);
+  grBufferSwap(1);
   g_ulIntroStartMs = PLT_fn_ulGetMilliseconds();
 }
 
 void fn_vPlayEnding() {
   constexpr uint32_t C_ulNoEnding = (1u << 6) | (1u << 7) | (1u << 11) | (1u << 12);
   if (!(g_ulRaceOptions & 2) || (g_ulRaceOptions & C_ulNoEnding)) return;
-  VID_fn_vPlayVideo("finzarn2.AVI", 0);
+  if (PLT_fn_eGetBackend() == PLT_eBackendHeadless) return;
+  char szEnding[] = "finzarn2.AVI";
+  fn_vSetVideoDrawMode(2);
+  VID_fn_lPlayVideo(szEnding, 1, 0, 0);
   VID_fn_vStopVideo();
 }
 
@@ -206,6 +235,7 @@ void fn_vInitGameOnce() {
   fn_vClearLowKeyStates();
   HAB_fn_vInitHud();
   fn_vInitRain();
+  COCK_fn_vReadCockpitBank();
   fn_vLoadWeatherTable();
 }
 

@@ -1,9 +1,7 @@
 // Stand-ins for the race subsystem until it is built.
 //
 // The least of the track cursor and a computer driver that only steers towards the
-// ideal line, so that cars can be driven; the event actions of timing,
-// classification, cameras and the wrong-way watch (they record the call and
-// pass on); the car the first view follows (car 0).
+// ideal line, so that cars can be driven; the car the first view follows (car 0).
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -36,18 +34,6 @@ uint8_t g_bClassificationRefresh;
 // ---- event actions, game phases, animation positions ----
 
 uint8_t g_ucView0EnvDisplay = 0;
-int32_t g_a_lPendingActionCalls[C_lNbPendingActions];
-
-namespace {
-stEventAction *fn_p_stRecord(ePendingAction eKind, stEventAction *p_stNode) {
-  ++g_a_lPendingActionCalls[eKind];
-  return p_stNode ? p_stNode->p_stNext : nullptr;
-}
-} // namespace
-
-stEventAction *fn_p_stActionCameraFinish(void *, void *, stEventAction *p_stNode) {
-  return fn_p_stRecord(C_lPendingCameraFinish, p_stNode);
-}
 
 // ---- computer drivers, menus ----
 

@@ -54,10 +54,6 @@ extern uint8_t g_ucView0EnvDisplay; // view 0's current environment-display flag
 // Replay playback flag of the replays.
 extern uint8_t g_ucReplayPlaying;
 
-// Calls recorded by the stand-in actions, by kind.
-enum ePendingAction : int32_t { C_lPendingCameraFinish, C_lNbPendingActions };
-extern int32_t g_a_lPendingActionCalls[C_lNbPendingActions];
-
 // ---- services the game flow calls in subsystems not built yet ----
 
 // Sound engine (snd/src/game_sound_race.cpp): the race's sound events (crowd, car loops,
@@ -79,8 +75,6 @@ enum eRaceSound : int32_t {
 };
 void SND_fn_vRaceSoundEvent(int32_t lEvent);
 
-// Video player (overlay): plays a video file; the stand-in plays nothing.
-void VID_fn_vPlayVideo(const char *szFile, int32_t lMode);
 // HUD (overlay): the start countdown of a view (ends the start sequence), the time
 // display toggle of time attack, the HUD menu request.
 void fn_vDrawStartCountdown(int32_t lView);

@@ -13,6 +13,7 @@
 #include "menus/circuit_entry.h"
 #include "menus/menus_pending.h"
 #include "overlay/hud_race.h"
+#include "overlay/race_screens.h"
 #include "render/backfire.h"
 #include "render/car_sprite.h"
 #include "render/display_type.h"
@@ -270,6 +271,8 @@ void fn_vStartRace() {
   fn_vInitClassification();
   fn_vInitRaceAnims();
   fn_vInitPitStops();
+  HAB_fn_vInitRaceScreens();
+  for (int32_t v = 0; v < 2; ++v) HAB_fn_vSetSpeedUnit(g_a_ucMenuSpeedUnit[v] == 0, v);
   g_lDeltaTime = 2 * g_lNominalStep;
   g_bStartSettling = 1;
   g_lRaceStartState = 1;

@@ -226,7 +226,7 @@ int32_t fn_vDrawCar(int32_t lSector, stCar *p_stCar, const stTransform *p_stCame
     const int32_t lState = p_stComp->lState;
     const bool bFollowed = fn_lViewFollowedCar(0) == lCar || fn_lViewFollowedCar(1) == lCar;
     if (lState >= C_lPitFirstShadowless && lState <= C_lPitLastShadowless) bWheelShadows = false;
-    stPitMenuChoice stChoice{};
+    stPitMenu stChoice{};
     HAB_fn_vGetPitMenuChoice(lCar, &stChoice);
     if (lState >= 10 && lState <= 12 && bFollowed && stChoice.lChangeTyres) bWheels = false;
     if (lState == 6 && bFollowed) {

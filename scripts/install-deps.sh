@@ -6,7 +6,8 @@
 # libraries themselves and carries on when they are there; otherwise it names what is needed.
 set -euo pipefail
 
-RUN_PACKAGES=(cmake ninja-build g++ pkg-config libsdl2-dev zlib1g-dev libbenchmark-dev espeak-ng)
+RUN_PACKAGES=(cmake ninja-build g++ pkg-config libsdl2-dev zlib1g-dev libbenchmark-dev espeak-ng
+              libavformat-dev libavcodec-dev libswscale-dev libswresample-dev)
 TEST_PACKAGES=(clang ccache libgtest-dev libgmock-dev xvfb xdotool x11-apps x11-utils)
 # The fuzzing configuration (fuzz/run-fuzz.sh): clang's libFuzzer and sanitizer runtimes.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
@@ -19,7 +20,7 @@ if ! command -v dpkg-query >/dev/null 2>&1; then
   lacking=()
   for c in cmake ninja g++ pkg-config; do command -v "$c" >/dev/null 2>&1 || lacking+=("$c"); done
   if command -v pkg-config >/dev/null 2>&1; then
-    for l in sdl2 zlib; do pkg-config --exists "$l" || lacking+=("$l (pkg-config)"); done
+    for l in sdl2 zlib libavformat libavcodec libswscale libswresample; do pkg-config --exists "$l" || lacking+=("$l (pkg-config)"); done
   fi
   if [ ${#lacking[@]} -ne 0 ]; then
     echo "install-deps: missing ${lacking[*]}; install the equivalents of these Debian packages: ${PACKAGES[*]}" >&2

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "snd/src/snd_event.h"
 #include "snd/src/snd_families.h"
 #include "snd/src/snd_kernel.h"
 #include "snd/src/snd_play.h"
@@ -35,6 +36,32 @@ bool fn_bHeaderFits(const stSndBankHeader &stH, uint32_t ulLength) {
   uint64_t ullResources = uint64_t(w[3]) + uint64_t(w[4]) * C_ulSndResourceSize;
   return w[1] >= C_ulSndBankHeaderSize && w[2] <= 0x10000 && w[4] <= 0x10000 && ullEvents <= w[3] &&
          ullResources <= w[5] && w[5] <= w[6] && w[6] <= w[7] && w[7] <= w[8] && w[8] <= ulLength;
+}
+
+template <typename T> bool fn_bIn(const T *p, const T *p_Table, int32_t lCount) {
+  return p_Table != nullptr && p >= p_Table && p < p_Table + lCount;
+}
+
+// Stops every event and voice that still plays from a bank, so that no driver thread mixes
+// its data once the bank is freed.
+void fn_vStopBankSounds(const stSndBank *p_stBank) {
+  if (!g_bSndEngineUp) return;
+  SND_LOCK();
+  for (stActiveEvent *p_st = g_stSndActiveEvents.p_stHead; p_st != nullptr;) {
+    stActiveEvent *p_stNext = p_st->p_stNext;
+    if (fn_bIn(p_st->p_stEvent, p_stBank->p_stEvents, p_stBank->lNbEvents) ||
+        fn_bIn<stSoundResource>(p_st->p_stResource, p_stBank->p_stResources, p_stBank->lNbResources) ||
+        fn_bIn<stSoundResource>(p_st->p_stResolved, p_stBank->p_stResources, p_stBank->lNbResources)) {
+      if (p_st->bActive) SND_fn_vStopVoice(p_st->hVoice);
+      SND_fn_vUnlinkActiveEvent(p_st);
+    }
+    p_st = p_stNext;
+  }
+  for (stSndVoice &st : g_a_stSndVoices)
+    if (!st.bFree && !st.bFilling &&
+        fn_bIn<stSoundResource>(st.p_stResource, p_stBank->p_stResources, p_stBank->lNbResources))
+      SND_fn_vStopVoice(reinterpret_cast<intptr_t>(&st));
+  SND_UNLOCK();
 }
 
 void fn_vFreeBank(stSndBank *p_stBank) {
@@ -397,6 +424,8 @@ void SND_fn_vLoadBankData(int32_t lBank) {
 void SND_fn_vUnloadBank(int32_t lBank) {
   if (!fn_bValidBank(lBank) || g_p_stBankList[lBank].p_stBank == nullptr) return;
   stSndBank *p_stBank = g_p_stBankList[lBank].p_stBank;
+  // Mend: sounds still playing from the bank stop before its data is freed.
+  fn_vStopBankSounds(p_stBank);
   for (int32_t l = 0; p_stBank->p_stResources != nullptr && l < p_stBank->lNbResources; ++l) {
     stSoundResource &st = p_stBank->p_stResources[l];
     if (st.eType == TYPE_SAMPLE && st.uRes.stSample.lStorage == 1 && !st.uRes.stSample.bStream)

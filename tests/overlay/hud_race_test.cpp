@@ -1,5 +1,6 @@
 // The HUD in a headless race: the sample installation's version caption, toggled by its
 // keys, fades into the presented frames and out again.
+#include "core/input.h"
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -63,10 +64,15 @@ TEST(HudRace, TheVersionCaptionToggledByItsKeysFadesIntoTheNextFrames) {
   uint64_t ullFrames = 0;
   const tdrReal rPress = 4 * C_rOne, rPressAgain = 6 * C_rOne;
   int32_t lBefore = -1, lStateAfterFadeOut = -2;
-  while (g_ucGameState != C_ucStateQuit && ullFrames < 3000) {
+  bool bHeld = false;
+  while (g_ucGameState != C_ucStateQuit && ullFrames < 6000) {
+    // The grid presentation is skipped; the race clock counts from the release.
+    bHeld = bHeld || (g_ucGameState == C_ucStateRaceFrame && g_lRaceStartState != 0);
+    const bool bReleased = bHeld && g_lRaceStartState == 0;
+    g_a_ucKeyState[g_a_ucLayoutKeys[eLayoutSlotM]] = bReleased ? 0 : 0x80;
     if (g_ucGameState == C_ucStateRaceFrame) {
-      const bool bDown = (g_rRaceTime >= rPress && g_rRaceTime < rPress + C_rOne / 10) ||
-                         (g_rRaceTime >= rPressAgain && g_rRaceTime < rPressAgain + C_rOne / 10);
+      const bool bDown = bReleased && ((g_rRaceTime >= rPress && g_rRaceTime < rPress + C_rOne / 10) ||
+                                       (g_rRaceTime >= rPressAgain && g_rRaceTime < rPressAgain + C_rOne / 10));
       g_a_ucKeyState[C_ucCtrl] = g_a_ucKeyState[C_ucV] = bDown ? 0x80 : 0;
       if (lBefore < 0 && bDown) lBefore = fn_lCaptionDotsShown(&lDots);
       PLT_fn_vAdvanceVirtualClock(ullFrames % 3 == 0 ? 16 : 17);
@@ -74,13 +80,14 @@ TEST(HudRace, TheVersionCaptionToggledByItsKeysFadesIntoTheNextFrames) {
     }
     const bool bRacing = g_ucGameState == C_ucStateRaceFrame;
     fn_vGameStatePass();
-    if (bRacing && g_rRaceTime >= rPress) a_lShown.push_back(fn_lCaptionDotsShown(nullptr));
-    if (g_rRaceTime >= rPressAgain + 2 * C_rOne) {
+    if (bRacing && bReleased && g_rRaceTime >= rPress) a_lShown.push_back(fn_lCaptionDotsShown(nullptr));
+    if (bReleased && g_rRaceTime >= rPressAgain + 2 * C_rOne) {
       lStateAfterFadeOut = HAB_fn_lGetActionState(0, 0);
       break;
     }
   }
   g_a_ucKeyState[C_ucCtrl] = g_a_ucKeyState[C_ucV] = 0;
+  g_a_ucKeyState[g_a_ucLayoutKeys[eLayoutSlotM]] = 0;
   g_bShowVersionCaption = 0;
   std::filesystem::current_path(xHere);
   ASSERT_GT(lDots, 100);

@@ -108,6 +108,9 @@ TEST_P(SndLifecycle, ShutdownLeavesNoThreadNoVoiceNoEvent) {
     // Shut down while the loop still plays.
     EXPECT_GE(g_stSndActiveEvents.lCount, 1);
     SND_fn_vFreeBankList();
+    // Freeing the banks stops what plays from them: no driver thread mixes freed data.
+    EXPECT_EQ(g_stSndActiveEvents.lCount, 0);
+    for (const stSndVoice &st : g_a_stSndVoices) EXPECT_TRUE(st.bFree);
     SND_fn_vDesInitSnd();
     SND_fn_vResetDataDirectories();
     EXPECT_EQ(fn_lThreads(), lThreads) << "round " << lRound << ": " << fn_szThreadNames();

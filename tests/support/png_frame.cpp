@@ -77,8 +77,13 @@ bool TST_fn_bReadPng(const std::string &szPath, int *p_iWidth, int *p_iHeight, s
 }
 
 ::testing::AssertionResult TST_fn_xBackBufferMatches(const std::string &szReference, const std::string &szActual) {
+  return TST_fn_xBufferMatches(BRD_eBufferBack, szReference, szActual);
+}
+
+::testing::AssertionResult TST_fn_xBufferMatches(int iBuffer, const std::string &szReference,
+                                                 const std::string &szActual) {
   BRD_fn_vFlush();
-  if (!BRD_fn_bWritePng(BRD_eBufferBack, szActual.c_str()))
+  if (!BRD_fn_bWritePng(static_cast<BRD_eBuffer>(iBuffer), szActual.c_str()))
     return ::testing::AssertionFailure() << "cannot write " << szActual;
   const char *szUpdate = std::getenv("ZARN_UPDATE_REFERENCES");
   if (szUpdate != nullptr && std::strcmp(szUpdate, "1") == 0) {

@@ -14,3 +14,6 @@ bool TST_fn_bReadPng(const std::string &szPath, int *p_iWidth, int *p_iHeight, s
 // written to szActual whatever the outcome, and a failure names both files. With
 // ZARN_UPDATE_REFERENCES=1 in the environment the reference is rewritten instead.
 ::testing::AssertionResult TST_fn_xBackBufferMatches(const std::string &szReference, const std::string &szActual);
+// The same with a buffer of the board (BRD_eBuffer): the front one holds the frame shown.
+::testing::AssertionResult TST_fn_xBufferMatches(int iBuffer, const std::string &szReference,
+                                                 const std::string &szActual);

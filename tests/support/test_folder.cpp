@@ -11,11 +11,13 @@
 
 namespace {
 
-// Removes the folders handed out, at the end of the program.
+// Removes the folders handed out, at the end of the program, unless a test failed: then
+// they stay for a look (a frame comparison writes its actual frame there).
 struct stFolderSweeper {
   std::mutex xLock;
   std::set<std::string> a_szFolders;
   ~stFolderSweeper() {
+    if (::testing::UnitTest::GetInstance()->Failed()) return;
     std::error_code xError;
     for (const std::string &sz : a_szFolders) std::filesystem::remove_all(sz, xError);
   }

@@ -8,7 +8,8 @@
 //
 // --human puts one human player on the grid, driven by a key script: lines
 // "<race seconds> <scan code> down|up" (FILE), or by default the accelerate key held
-// from the start. After --max-seconds of race time (default 150 per lap) a human who
+// from the start. The script runs from the release at the start lights, as a driver waits
+// for them. After --max-seconds of race time (default 150 per lap) a human who
 // has not finished is handed to the computer driver, so that every race ends.
 #include <cinttypes>
 #include <cstdio>
@@ -134,11 +135,12 @@ int main(int argc, char **argv) {
   while (g_ucGameState != C_ucStateQuit) {
     if (g_ucGameState == C_ucStateRaceFrame) {
       // A key reaches the keyboard device (the players' controls) and the key table (race keys).
-      for (; ulNextKey < a_stKeys.size() && a_stKeys[ulNextKey].rTime <= g_rRaceTime; ++ulNextKey) {
+      const bool bReleased = g_lRaceStartState == 0;
+      for (; bReleased && ulNextKey < a_stKeys.size() && a_stKeys[ulNextKey].rTime <= g_rRaceTime; ++ulNextKey) {
         g_a_ucKeyState[a_stKeys[ulNextKey].ucKey] = a_stKeys[ulNextKey].bDown ? 0x80 : 0;
         PLT_fn_vQueueKeyEvent(a_stKeys[ulNextKey].ucKey, a_stKeys[ulNextKey].bDown);
       }
-      if (!bHandedOver && g_rRaceTime > rMax) {
+      if (!bHandedOver && bReleased && g_rRaceTime > rMax) {
         bHandedOver = true;
         for (int32_t i = 0; i < g_lNbRaceHumans; ++i)
           if (!fn_bCompetitorFinished(i)) {

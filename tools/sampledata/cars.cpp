@@ -2,11 +2,13 @@
 #include <string>
 
 #include "core/settings.h"
+#include "overlay/cockpit.h"
 #include "race/roster.h"
 #include "sim/carbank.h"
 #include "tools/writers/car_bank_writer.h"
 #include "tools/writers/car_model_sample.h"
 #include "tools/writers/circuit_sample.h"
+#include "tools/writers/cockpit_writer.h"
 #include "tools/writers/roster_writer.h"
 #include "tools/writers/settings_writer.h"
 #include "tools/writers/setup_writer.h"
@@ -44,6 +46,14 @@ bool fn_bWriteSampleCars(const std::string &szInstall) {
     s.a_lP[6] = 3000 + 50 * lTeam;
     a_stSetups.push_back(s);
   }
+  // A cockpit picture per team, named after it, each in the team's colour.
+  std::vector<stWrtCockpit> a_stCockpits;
+  for (int32_t t = 0; t < C_lSampleTeams; ++t)
+    a_stCockpits.push_back(WRT_fn_stSampleCockpit(WRT_fn_szSampleTeamName(t),
+                                                  static_cast<uint16_t>(0x2000 + 0x1863 * (t % 7) + 0x0010 * t)));
+  if (!WRT_fn_bWriteCockpitBank(WRT_fn_szDataPath(szInstall, C_szCockpitBank, eDataKindVoitures), a_stCockpits))
+    return false;
+
   std::string szSetup = C_szSampleCircuitFile;
   szSetup = szSetup.substr(0, szSetup.rfind('.')) + ".CRS";
   return WRT_fn_bWriteSetupFile(WRT_fn_szDataPath(szInstall, szSetup, eDataKindVoitures), a_stSetups);

@@ -61,6 +61,7 @@ bool fn_bWriteSampleCars(const std::string &szInstall);
 bool fn_bWriteSampleIdealTrack(const std::string &szInstall);
 bool fn_bWriteSampleSounds(const std::string &szInstall);
 bool fn_bWriteSampleHud(const std::string &szInstall);
+bool fn_bWriteSampleVideos(const std::string &szInstall);
 bool fn_bWriteSampleWeather(const std::string &szInstall);
 bool fn_bWriteSampleAnims(const std::string &szInstall);
 
@@ -100,6 +101,7 @@ int main(int argc, char **argv) {
       {"ideal track", fn_bWriteSampleIdealTrack},
       {"sounds", fn_bWriteSampleSounds},
       {"HUD", fn_bWriteSampleHud},
+      {"videos", fn_bWriteSampleVideos},
       {"weather", fn_bWriteSampleWeather},
       {"animations", fn_bWriteSampleAnims},
       {"stamp file", fn_bWriteStamp},

@@ -1,7 +1,9 @@
 // The sample installation's HUD.
 #include "tools/writers/hud_samples.h"
 
+#include "tools/writers/cockpit_writer.h"
 #include "tools/writers/hud_font.h"
+#include "tools/writers/roster_writer.h"
 
 namespace {
 
@@ -77,8 +79,6 @@ std::string fn_szSection(const char *szMode, const char *szFont, const char *szS
            "xstring Xst_Foca_Placing2 +6 +40 left $F 2 Fad_Foca_Text Frm_Foca_Box",
            "xstring Xst_Foca_Name2 +30 +40 left $F [nostring] Fad_Foca_Text Frm_Foca_Box",
            "xstring Xst_Foca_Delta2 -6 +40 right $F [nostring] Fad_Foca_Text Frm_Foca_Box",
-           "xstring Xst_Foca_KmH -6 +60 right $S KmH Fad_Foca_Text Frm_Foca_Box",
-           "xstring Xst_Foca_TrM -6 +74 right $S Tr/m Fad_Foca_Text Frm_Foca_Box",
            "xstring Xst_StartUp_StartingGrid +.5 +24 middle $F \"STARTING GRID\" Fad_StartUp_Win Frm_StartUp_Box",
            "xstring Xst_StartUp_CircuitWord +.5 +44 middle $S CIRCUIT Fad_StartUp_Win Frm_StartUp_Box",
            "xstring Xst_StartUp_Lights +.5 +.5 middle $F [nostring] Fad_StartUp_Lights [noframe]",
@@ -97,11 +97,220 @@ std::string fn_szSection(const char *szMode, const char *szFont, const char *szS
            "xstring Xst_Ending_SpeedWord +.85 +64 middle $S SPEED Fad_Ending_Race Frm_Ending_Pilote",
        })
     fn_vAdd(szLine);
+  for (const std::string &szLine : WRT_fn_a_szSampleScreenLines()) fn_vAdd(szLine);
   sz += "[stop]\n";
   return sz;
 }
 
 } // namespace
+
+std::vector<std::string> WRT_fn_a_szSampleScreenLines() {
+  std::vector<std::string> a;
+  auto fn_vLine = [&a](const std::string &sz) { a.push_back(sz); };
+  // Outside-view instruments, bottom right.
+  fn_vLine("frame Frm_Foca_CarParam -118 -64 [+110] [+56]");
+  fn_vLine("focabox Box_Foca_CarParam [nofade] Frm_Foca_CarParam");
+  fn_vLine("xstring Xst_Foca_UnitSpeed +8 +22 left $F [nostring] [nofade] Frm_Foca_CarParam");
+  fn_vLine("xstring Xst_Foca_Gear +60 +22 left $F N [nofade] Frm_Foca_CarParam");
+  fn_vLine("xstring Xst_Foca_RevCLedOff +8 +44 left $S o [nofade] Frm_Foca_CarParam");
+  fn_vLine("xstring Xst_Foca_RevCLedOn +8 +44 left $S * [nofade] Frm_Foca_CarParam");
+  fn_vLine("xstring Xst_Foca_PitLed +24 +44 left $S P [nofade] Frm_Foca_CarParam");
+  fn_vLine("xstring Xst_Foca_KmH -6 +22 right $S KmH [nofade] Frm_Foca_CarParam");
+  fn_vLine("xstring Xst_Foca_TrM -6 +44 right $S Tr/m [nofade] Frm_Foca_CarParam");
+  // TV timing panels: every screen in the lower left frame, a box and a wipe of its own.
+  struct stScreen {
+    const char *szName;
+    std::vector<std::string> a_szFades;
+    std::vector<std::pair<std::string, std::string>> a_stTexts; // item, "x y align font text fade"
+  };
+  const std::vector<stScreen> a_stScreens = {
+      {"Foca1",
+       {"OfficialTiming", "LeftSide"},
+       {{"OfficialTiming", "+6 +14 left $S \"OFFICIAL TIMING\" OfficialTiming"},
+        {"Name", "+6 +30 left $S [nostring] LeftSide"},
+        {"Team", "+6 +44 left $S [nostring] LeftSide"},
+        {"LapWord", "+6 +60 left $S LAP LeftSide"},
+        {"LapNum", "+40 +60 left $S [nostring] LeftSide"},
+        {"Chrono", "-6 +60 right $S [nostring] LeftSide"}}},
+      {"Foca2",
+       {"OfficialTiming", "ClassNum", "Name"},
+       {{"OfficialTiming", "+6 +14 left $S \"OFFICIAL TIMING\" OfficialTiming"},
+        {"LeftClassNum", "+6 +34 left $S [nostring] ClassNum"},
+        {"LeftName", "+30 +34 left $S [nostring] Name"},
+        {"RightClassNum", "+6 +50 left $S [nostring] ClassNum"},
+        {"RightName", "+30 +50 left $S [nostring] Name"},
+        {"DiffNum", "-6 +50 right $S [nostring] Name"},
+        {"LastDiffNum", "-6 +66 right $S [nostring] Name"}}},
+      {"Foca3", {"LapsRemaining"}, {{"LapsRemaining", "+.5 +44 middle $S [nostring] LapsRemaining"}}},
+      {"Focab3", {"Name"}, {{"Name", "+.5 +44 middle $S \"LAST LAP\" Name"}}},
+      {"Foca4",
+       {"CarsNotRunning", "LapNum"},
+       {{"CarsNotRunning", "+.5 +30 middle $S \"CARS NOT RUNNING\" CarsNotRunning"},
+        {"LapNum", "+.5 +50 middle $S [nostring] LapNum"}}},
+      {"Foca5",
+       {"PitStop", "Chrono"},
+       {{"PitStop", "+6 +20 left $S \"PIT STOP\" PitStop"},
+        {"Name", "+6 +40 left $S [nostring] PitStop"},
+        {"Chrono", "-6 +40 right $S [nostring] Chrono"}}},
+      {"Foca6",
+       {"OfficialTiming", "LeftSide"},
+       {{"OfficialTiming", "+6 +14 left $S \"FASTEST LAP\" OfficialTiming"},
+        {"Name", "+6 +30 left $S [nostring] LeftSide"},
+        {"Team", "+6 +44 left $S [nostring] LeftSide"},
+        {"Chrono", "-6 +60 right $S [nostring] LeftSide"}}},
+      {"Foca7",
+       {"LeftSide", "Winner"},
+       {{"Winner", "+6 +14 left $S WINNER Winner"},
+        {"Name", "+6 +30 left $S [nostring] LeftSide"},
+        {"GlobalTime", "+6 +46 left $S [nostring] LeftSide"},
+        {"Speed", "+6 +62 left $S [nostring] LeftSide"},
+        {"Distance", "-6 +62 right $S [nostring] LeftSide"}}},
+      {"Foca10",
+       {"Name"},
+       {{"PlacingWord", "+.5 +30 middle $S CLASSIFICATION Name"}, {"LapNum", "+.5 +50 middle $S [nostring] Name"}}},
+      {"Foca11",
+       {"Line1"},
+       {{"NameLeft", "+6 +30 left $S [nostring] Line1"},
+        {"BestLapLeft", "+6 +46 left $S [nostring] Line1"},
+        {"LastLapLeft", "+6 +62 left $S [nostring] Line1"},
+        {"NameRight", "-6 +30 right $S [nostring] Line1"},
+        {"BestLapRight", "-6 +46 right $S [nostring] Line1"},
+        {"LastLapRight", "-6 +62 right $S [nostring] Line1"}}},
+      {"Foca12", {"Name"}, {{"Name", "+.5 +44 middle $F [nostring] Name"}}},
+      {"Foca13",
+       {"Name", "Placing"},
+       {{"Placing", "+6 +30 left $F [nostring] Placing"},
+        {"Name", "+40 +30 left $S [nostring] Name"},
+        {"Team", "+40 +50 left $S [nostring] Name"},
+        {"Elipse", "+40 +66 left $S - Name"},
+        {"CarNumber", "+52 +66 left $S [nostring] Name"}}},
+  };
+  for (const stScreen &s : a_stScreens) {
+    const std::string n = s.szName;
+    fn_vLine("fade Fad_" + n + "_Box 6 0 0.5 0.5 0.8");
+    fn_vLine("fade Fad_" + n + "_Win 6 0 0.25 0.25 1");
+    for (const std::string &f : s.a_szFades) fn_vLine("fade Fad_" + n + "_" + f + " 6 0.25 0.5 0.5 1");
+    fn_vLine("focabox Box_" + n + "_Down Fad_" + n + "_Box Frm_Foca_Box");
+    fn_vLine("winclip Win_" + n + "_Clip Fad_" + n + "_Win Frm_Foca_Box");
+    for (const auto &t : s.a_stTexts) {
+      std::string szRest = t.second;
+      const size_t ulFade = szRest.rfind(' ');
+      szRest = szRest.substr(0, ulFade + 1) + "Fad_" + n + "_" + szRest.substr(ulFade + 1);
+      fn_vLine("xstring Xst_" + n + "_" + t.first + " " + szRest + " Frm_Foca_Box");
+    }
+  }
+  // Paged panels: first six, classification pages and cars no longer running, in a taller frame.
+  fn_vLine("frame Frm_Foca_Tall +8 -128 [+260] [+120]");
+  for (const char *szPaged : {"Foca9", "Focab10", "Focab4"}) {
+    const std::string n = szPaged;
+    fn_vLine("fade Fad_" + n + "_Box 30 0 0.5 0.5 0.8");
+    fn_vLine("fade Fad_" + n + "_Win 30 0 0.25 0.25 1");
+    fn_vLine("focabox Box_" + n + "_Down Fad_" + n + "_Box Frm_Foca_Tall");
+    fn_vLine("winclip Win_" + n + "_Clip Fad_" + n + "_Win Frm_Foca_Tall");
+  }
+  fn_vLine("fade Fad_Foca9_Placing 30 0.25 0.5 0.5 1");
+  fn_vLine("fade Fad_Foca9_Name 30 0.25 0.5 0.5 1");
+  fn_vLine("xstring Xst_Foca9_NumLap -6 +14 right $S [nostring] Fad_Foca9_Name Frm_Foca_Tall");
+  fn_vLine("fade Fad_Focab10_OfficialTiming 30 0 0.5 0.5 1");
+  fn_vLine("xstring Xst_Focab10_OfficialTiming +6 +14 left $S \"OFFICIAL TIMING\" Fad_Focab10_OfficialTiming "
+           "Frm_Foca_Tall");
+  for (int k = 1; k <= 6; ++k) {
+    const std::string K = std::to_string(k), y = "+" + std::to_string(14 + 16 * k);
+    fn_vLine("xstring Xst_Foca9_Placing" + K + " +6 " + y + " left $S " + K + " Fad_Foca9_Placing Frm_Foca_Tall");
+    fn_vLine("xstring Xst_Foca9_Name" + K + " +24 " + y + " left $S [nostring] Fad_Foca9_Name Frm_Foca_Tall");
+    if (k >= 2)
+      fn_vLine("xstring Xst_Foca9_Delta" + K + " -6 " + y + " right $S [nostring] Fad_Foca9_Name Frm_Foca_Tall");
+    fn_vLine("fade Fad_Focab10_Name" + K + " 30 0 0.5 0.5 1");
+    fn_vLine("xstring Xst_Focab10_Placing" + K + " +6 " + y + " left $S [nostring] Fad_Focab10_Name" + K +
+             " Frm_Foca_Tall");
+    fn_vLine("xstring Xst_Focab10_Name" + K + " +30 " + y + " left $S [nostring] Fad_Focab10_Name" + K +
+             " Frm_Foca_Tall");
+    fn_vLine("fade Fad_Focab4_CarsNotRun" + K + " 30 0 0.5 0.5 1");
+    fn_vLine("xstring Xst_Focab4_CarsNotRun" + K + " +6 " + y + " left $S [nostring] Fad_Focab4_CarsNotRun" + K +
+             " Frm_Foca_Tall");
+    fn_vLine("xstring Xst_Focab4_LapNum" + K + " -40 " + y + " right $S [nostring] Fad_Focab4_CarsNotRun" + K +
+             " Frm_Foca_Tall");
+    fn_vLine("xstring Xst_Focab4_LapWord" + K + " -6 " + y + " right $S [nostring] Fad_Focab4_CarsNotRun" + K +
+             " Frm_Foca_Tall");
+  }
+  // Ending screen: ten rows in the results board.
+  fn_vLine("xstring Xst_Ending_LogoFia +8 +24 left $S ZARN Fad_Ending_Race Frm_Ending_Pilote");
+  fn_vLine("xstring Xst_Ending_NatWord +.45 +64 middle $S NAT Fad_Ending_Race Frm_Ending_Pilote");
+  for (int k = 1; k <= 10; ++k) {
+    const std::string K = std::to_string(k), y = "+" + std::to_string(60 + 28 * k);
+    const std::string f = " Fad_Ending_Pilote" + K + " Frm_Ending_Pilote";
+    fn_vLine("fade Fad_Ending_Pilote" + K + " 30 0 0.5 0.5 1");
+    fn_vLine("xstring Xst_Ending_Box" + K + " +8 " + y + " left $S [nostring]" + f);
+    fn_vLine("xstring Xst_Ending_Placing" + K + " +40 " + y + " right $S [nostring]" + f);
+    fn_vLine("xstring Xst_Ending_Name" + K + " +52 " + y + " left $S [nostring]" + f);
+    fn_vLine("xstring Xst_Ending_Nat" + K + " +.45 " + y + " middle $S [nostring]" + f);
+    fn_vLine("xstring Xst_Ending_RaceTime" + K + " +.6 " + y + " middle $S [nostring]" + f);
+    fn_vLine("xstring Xst_Ending_Speed" + K + " +.85 " + y + " middle $S [nostring]" + f);
+  }
+  // Start-up: circuit, front row and later rows panels at the top left; the lights' sprites.
+  fn_vLine("frame Frm_StartUp_Panel +8 +8 [+300] [+100]");
+  fn_vLine("frame Frm_StartUp_Left +8 +8 [+150] [+100]");
+  fn_vLine("frame Frm_StartUp_Right +158 +8 [+150] [+100]");
+  fn_vLine("fade Fad_StartUpC_Circuit 30 0.25 0.5 0.5 1");
+  fn_vLine("focabox Box_StartUpC_Circuit1 Fad_Startup_FocaBox Frm_StartUp_Panel");
+  fn_vLine("xstring Xst_StartUpC_LogoFia +8 +24 left $S ZARN Fad_StartUpC_Circuit Frm_StartUp_Panel");
+  fn_vLine("xstring Xst_StartUpC_CircuitWord +8 +50 left $S [nostring] Fad_StartUpC_Circuit Frm_StartUp_Panel");
+  fn_vLine("fade Fad_StartUp2_StartingGrid 30 0.25 0.5 0.5 1");
+  fn_vLine("fade Fad_StartUp2_P1 30 0.25 0.5 0.5 1");
+  fn_vLine("fade Fad_StartUp2_P2 30 0.25 0.5 0.5 1");
+  fn_vLine("focabox Box_StartUp2_Left Fad_Startup_FocaBox Frm_StartUp_Left");
+  fn_vLine("focabox Box_StartUp2_Right Fad_Startup_FocaBox Frm_StartUp_Right");
+  fn_vLine("xstring Xst_StartUp2_StartingGrid +8 +16 left $S \"STARTING GRID\" Fad_StartUp2_StartingGrid "
+           "Frm_StartUp_Left");
+  for (int k = 1; k <= 2; ++k) {
+    const std::string K = std::to_string(k), fr = k == 1 ? " Frm_StartUp_Left" : " Frm_StartUp_Right";
+    const std::string f = " Fad_StartUp2_P" + K + fr;
+    fn_vLine("xstring Xst_StartUp2_P" + K + "ClassNum +8 +40 left $F [nostring]" + f);
+    fn_vLine("xstring Xst_StartUp2_P" + K + "Name +36 +40 left $S [nostring]" + f);
+    fn_vLine("xstring Xst_StartUp2_P" + K + "Team +36 +56 left $S [nostring]" + f);
+    fn_vLine("xstring Xst_StartUp2_P" + K + "Elipse +36 +72 left $S - " + f);
+    fn_vLine("xstring Xst_StartUp2_P" + K + "CarNum +48 +72 left $S [nostring]" + f);
+    fn_vLine("xstring Xst_StartUp2_P" + K + "Chrono +36 +88 left $S [nostring]" + f);
+  }
+  fn_vLine("focabox Box_StartUp4_Box Fad_Startup_FocaBox Frm_StartUp_Panel");
+  for (int k = 1; k <= 4; ++k) {
+    const std::string K = std::to_string(k), y = "+" + std::to_string(4 + 22 * k);
+    const std::string f = " Fad_StartUp4_P" + K + " Frm_StartUp_Panel";
+    fn_vLine("fade Fad_StartUp4_P" + K + " 30 0.25 0.5 0.5 1");
+    fn_vLine("xstring Xst_StartUp4_P" + K + "ClassNum +8 " + y + " left $S [nostring]" + f);
+    fn_vLine("xstring Xst_StartUp4_P" + K + "Name +30 " + y + " left $S [nostring]" + f);
+    fn_vLine("xstring Xst_StartUp4_P" + K + "Team +150 " + y + " left $S [nostring]" + f);
+    fn_vLine("xstring Xst_StartUp4_P" + K + "CarNum +260 " + y + " left $S [nostring]" + f);
+  }
+  // Pit menu: the rest of its texts.
+  fn_vLine("xstring Xst_MenuPit_PiloteName +10 +36 left $S [nostring] Fad_MenuPit_Global Frm_MenuPit_Main");
+  fn_vLine("xstring Xst_MenuPit_CarNumber -10 +36 right $S [nostring] Fad_MenuPit_Global Frm_MenuPit_Main");
+  const char *a_szTyres[6] = {"TyreA", "TyreB", "TyreC", "TyreD", "TyreW", "NoTyre"};
+  const char *a_szTyreText[6] = {"A", "B", "C", "D", "W", "-"};
+  for (int k = 1; k < 6; ++k)
+    fn_vLine(std::string("xstring Xst_MenuPit_") + a_szTyres[k] + " -" + std::to_string(10 + 20 * k) +
+             " +70 right $S " + a_szTyreText[k] + " Fad_MenuPit_Global Frm_MenuPit_Main");
+  // Cockpit instruments of every sample team over its cockpit picture.
+  for (int32_t t = 0; t < 11; ++t) {
+    const std::string p = "xstring Xst_" + WRT_fn_szSampleTeamName(t).substr(0, 5) + "_";
+    fn_vLine(p + "Speed +200 -26 middle $S [nostring] [nofade] [noframe]");
+    fn_vLine(p + "SpeedUnit +200 -14 middle $S KM/H [nofade] [noframe]");
+    fn_vLine(p + "RevCounter +.5 -30 middle $F [nostring] [nofade] [noframe]");
+    fn_vLine(p + "RevUnit +.5 -14 middle $S RPM [nofade] [noframe]");
+    fn_vLine(p + "Gear +440 -24 middle $F [nostring] [nofade] [noframe]");
+    fn_vLine(p + "Fuel +.62 -40 right $S [nostring] [nofade] [noframe]");
+    fn_vLine(p + "RevFuel +.62 -26 right $S [nostring] [nofade] [noframe]");
+    fn_vLine(p + "PitLed +.38 -40 left $S -P [nofade] [noframe]");
+    const char *a_szLeds[4] = {"RevCLedY1", "RevCLedY2", "RevCLedR1", "RevCLedR2"};
+    for (int k = 0; k < 4; ++k)
+      fn_vLine(p + a_szLeds[k] + " +" + std::to_string(290 + 16 * k) + " -62 left $S -* [nofade] [noframe]");
+    const char *a_szParts[8] = {"FrontWing", "Nose",          "FrontLeftWheel", "FrontRightWheel",
+                                "Chassis",   "RearLeftWheel", "RearRightWheel", "BackWing"};
+    for (int k = 0; k < 8; ++k)
+      fn_vLine(p + a_szParts[k] + " +" + std::to_string(20 + 10 * k) + " -8 left $S xo [nofade] [noframe]");
+  }
+  return a;
+}
 
 std::string WRT_fn_szSampleHudScript() {
   return "; HUD of the sample installation: one section per screen mode.\n" +

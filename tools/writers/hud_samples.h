@@ -9,6 +9,8 @@
 #include "tools/writers/hud_writer.h"
 
 std::string WRT_fn_szSampleHudScript();
+// The race screens' lines of a section ($F the font, $S the small one).
+std::vector<std::string> WRT_fn_a_szSampleScreenLines();
 std::vector<stWrtHabAction> WRT_fn_a_stSampleHabiActions();
 // Writes the three files into the installation folder.
 bool WRT_fn_bWriteSampleHud(const std::string &szInstallDir);

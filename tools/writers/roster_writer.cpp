@@ -3,6 +3,14 @@
 
 #include "race/roster.h"
 
+std::string WRT_fn_szSampleTeamName(int32_t lTeam) {
+  static const char *const C_a_szNames[] = {"Arvel", "Bosk",  "Cirran", "Dovet", "Erlin", "Fasko",
+                                            "Gorin", "Helva", "Istra",  "Juvel", "Korra"};
+  constexpr int32_t n = static_cast<int32_t>(sizeof C_a_szNames / sizeof C_a_szNames[0]);
+  if (lTeam >= 0 && lTeam < n) return C_a_szNames[lTeam];
+  return "Team" + std::to_string(lTeam + 1);
+}
+
 stWrtRoster WRT_fn_stSampleRoster(int32_t lNbTeams) {
   stWrtRoster stRoster;
   stRoster.szCarProject = "CARS";
@@ -10,7 +18,7 @@ stWrtRoster WRT_fn_stSampleRoster(int32_t lNbTeams) {
   for (int32_t t = 0; t < lNbTeams; ++t) {
     stWrtRosterTeam stTeam;
     stTeam.ulId = 100 + static_cast<uint32_t>(t);
-    stTeam.szName = "Team " + std::to_string(t + 1);
+    stTeam.szName = WRT_fn_szSampleTeamName(t);
     // A third of the teams at the front, a third in the middle, the rest at the back.
     stTeam.ucClass = static_cast<uint8_t>(t < lNbTeams / 3 ? 2 : (t < 2 * lNbTeams / 3 ? 1 : 0));
     for (int32_t d = 0; d < 2; ++d) {

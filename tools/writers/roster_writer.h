@@ -26,6 +26,9 @@ struct stWrtRoster {
   std::vector<stWrtRosterDriver> a_stDrivers;
 };
 
+// The sample teams' names: each differs from the others in its first five letters, which
+// name the texts of its cockpit.
+std::string WRT_fn_szSampleTeamName(int32_t lTeam);
 // lNbTeams x 2 drivers; driver k drives the car model "CAR<k>".
 stWrtRoster WRT_fn_stSampleRoster(int32_t lNbTeams);
 stWrtKsbf WRT_fn_stBuildRoster(const stWrtRoster &stRoster);

@@ -50,7 +50,6 @@ protected:
     g_stRecorder.a_iSeen.clear();
     g_ucReplayPlaying = 0;
     g_lNbRaceHumans = 1;
-    std::memset(g_a_lPendingActionCalls, 0, sizeof g_a_lPendingActionCalls);
   }
   void TearDown() override { g_ucReplayPlaying = 0; }
 };

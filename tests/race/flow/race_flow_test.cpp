@@ -8,14 +8,18 @@
 #include <string>
 
 #include "core/shell.h"
+#include "platform/board.h"
+#include "platform/plat_clock.h"
 #include "platform/plat_input.h"
 #include "platform/plat_profile.h"
 #include "sim/control.h"
 #include "menus/menus_pending.h"
 #include "race/game_state.h"
+#include "race/game_thread.h"
 #include "race/race_end.h"
 #include "race/race_frame.h"
 #include "race/race_setup.h"
+#include "render/picture.h"
 #include "tests/support/test_folder.h"
 #include "tools/race/race_report.h"
 
@@ -181,10 +185,12 @@ TEST(HeadlessRace, TwentyOneComputersAndAScriptedHumanRunFromLaunchToResults) {
   while (g_ucGameState != C_ucStateQuit && ullFrames < 200000) {
     if (g_ucGameState == C_ucStateRaceFrame) {
       if (lSettling < 0) lSettling = g_lSettlingSteps;
-      // The human holds the accelerate key, then lets the computer drive after 60 s.
-      if (!g_a_ucKeyState[g_a_ucControlKeys[0]]) PLT_fn_vQueueKeyEvent(g_a_ucControlKeys[0], true);
-      g_a_ucKeyState[g_a_ucControlKeys[0]] = 0x80;
-      if (!bHandedOver && g_rRaceTime > 60 * C_rOne && !fn_bCompetitorFinished(0)) {
+      // The human waits for the start lights, holds the accelerate key from the release, then
+      // lets the computer drive after 60 s.
+      const bool bReleased = g_lRaceStartState == 0;
+      if (bReleased && !g_a_ucKeyState[g_a_ucControlKeys[0]]) PLT_fn_vQueueKeyEvent(g_a_ucControlKeys[0], true);
+      if (bReleased) g_a_ucKeyState[g_a_ucControlKeys[0]] = 0x80;
+      if (bReleased && !bHandedOver && g_rRaceTime > 60 * C_rOne && !fn_bCompetitorFinished(0)) {
         bHandedOver = true;
         fn_vHandPlayerCarToComputer(&g_a_stCompetitor[0]);
       }
@@ -253,6 +259,27 @@ TEST(HeadlessRace, TheRaceProgramTakesItsSettingsWithARelativeInstallation) {
   }
   EXPECT_EQ(szOut.rfind("race: 3 cars, 1 laps,", 0), 0u) << szOut;
   EXPECT_FALSE(std::filesystem::exists(xSample / xSample.filename()));
+}
+
+// After the intro (whose videos a headless run skips) the installation's intro picture is
+// on screen and the intro's minute starts.
+TEST(GameThread, TheIntroPictureIsOnScreenAndItsMinuteStarts) {
+  ASSERT_FALSE(fn_szSample().empty());
+  const std::filesystem::path xHere = std::filesystem::current_path();
+  setenv("ZARN_CONFIG_DIR", (fn_szSample() + "/config").c_str(), 1);
+  std::filesystem::current_path(fn_szSample());
+  RAC_fn_vStartGame(false);
+  PLT_fn_vAdvanceVirtualClock(1234);
+  fn_vPlayIntro();
+  std::filesystem::current_path(xHere);
+  EXPECT_EQ(g_ulIntroStartMs, PLT_fn_ulGetMilliseconds());
+  const uint16_t *p_uwFront = BRD_fn_p_uwBuffer(BRD_eBufferFront);
+  const int32_t lW = BRD_fn_lScreenWidth();
+  // Sky at the top, the chequered strip's first dark and light squares, the road below it.
+  EXPECT_EQ(p_uwFront[10 * lW + 10], fn_uw24To565(40, 122, 252));
+  EXPECT_EQ(p_uwFront[300 * lW + 5], fn_uw24To565(20, 20, 20));
+  EXPECT_EQ(p_uwFront[300 * lW + 25], fn_uw24To565(235, 235, 235));
+  EXPECT_EQ(p_uwFront[400 * lW + 5], fn_uw24To565(90, 90, 90));
 }
 
 } // namespace

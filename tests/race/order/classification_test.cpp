@@ -213,7 +213,7 @@ TEST_F(ClassificationTest, GapsAndTheLeadersBoard) {
 TEST_F(ClassificationTest, RetireAndReinstate) {
   fn_vMakeField(0, 3);
   g_stClassification.lRaceLaps = 20;
-  const stPendingHudCalls stBefore = g_stPendingHudCalls;
+  const int32_t lRetiredBefore = g_stRetiredList.lCount;
   for (int32_t c = 0; c < 3; ++c) fn_lRecord(c, 0, 1 + c);
   g_a_stClassificationEntry[1].lMark = 1;
   fn_vRetireFromClassification(&g_a_stCompetitor[1]);
@@ -221,8 +221,8 @@ TEST_F(ClassificationTest, RetireAndReinstate) {
   EXPECT_EQ(e.lState, C_lEntryOut);
   EXPECT_EQ(e.lMark, 0);
   EXPECT_EQ(g_stClassification.lNbRunning, 2);
-  EXPECT_EQ(g_stPendingHudCalls.lRetired, stBefore.lRetired + 1);
-  EXPECT_EQ(g_stPendingHudCalls.lLastRetiredCar, 1);
+  ASSERT_EQ(g_stRetiredList.lCount, lRetiredBefore + 1);
+  EXPECT_EQ(g_stRetiredList.a_stCars[g_stRetiredList.lCount - 1].lCompetitor, 1);
   fn_vRetireFromClassification(&g_a_stCompetitor[1]); // already out: nothing more
   EXPECT_EQ(g_stClassification.lNbRunning, 2);
   EXPECT_EQ(fn_lRecord(1, 1, 10), -1);

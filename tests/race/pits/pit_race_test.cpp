@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/shell.h"
+#include "core/typedcodes.h"
 #include "menus/menus_pending.h"
 #include "platform/plat_input.h"
 #include "platform/plat_profile.h"
@@ -70,6 +71,8 @@ TEST(PitRace, EveryComputerCarStopsOnceInItsOwnBoxAndTeamMatesNeverTogether) {
   g_ulRaceSeed = 11;
   g_lPendingMenuHumans = 0;
   g_lPendingRacesChosen = 0;
+  // The cars start at once, without the start sequence.
+  g_ulRaceOptions |= 4;
   fn_vStartGameLoop();
   std::vector<stPitWatch> a_stWatch(26);
   std::vector<int32_t> a_lLastState(26, 0);
@@ -115,7 +118,8 @@ TEST(PitRace, EveryComputerCarStopsOnceInItsOwnBoxAndTeamMatesNeverTogether) {
   g_a_ucKeyState[g_a_ucControlKeys[0]] = 0;
   PLT_fn_vQueueKeyEvent(g_a_ucControlKeys[0], false);
   std::filesystem::current_path(xHere);
-  EXPECT_EQ(g_ucGameState, C_ucStateQuit) << "the race ended";
+  EXPECT_EQ(g_ucGameState, C_ucStateQuit)
+      << "the race ended " << g_lRaceStartState << " " << g_rRaceTime << " " << ullFrames;
   const int32_t n = g_lNbRaceHumans + g_lNbRaceComputers;
   ASSERT_EQ(n, 12);
   // The order of the states of one stop (no optional members: 5 goes to 7).

@@ -38,7 +38,7 @@ TEST_F(RosterTest, RoundTrip) {
   EXPECT_EQ(g_a_ucMenuSettings[139], 139);
   const stRosterTeam &t = g_a_stRosterTeams[4];
   EXPECT_EQ(t.ulId, 104u);
-  EXPECT_STREQ(t.szName, "Team 5");
+  EXPECT_STREQ(t.szName, "Erlin");
   EXPECT_EQ(t.lNbDrivers, 2);
   EXPECT_EQ(t.ucClass, 1); // teams 3..6 of 11 in the middle
   EXPECT_EQ(t.a_p_stDriver[1], &g_a_stRosterDrivers[9]);

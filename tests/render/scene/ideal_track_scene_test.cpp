@@ -1,6 +1,7 @@
 // The trajectory ribbon of the sample circuit over the road: the race on the grid drawn
 // with the display on, from above the pit branch of the start straight, compared with its
 // reference picture; with the display off the frame has no ribbon.
+#include "race/camera.h"
 #include "race/ideal_track.h"
 #include "render/polygon.h"
 #include "race_scene_fixture.h"

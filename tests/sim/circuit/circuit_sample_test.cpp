@@ -412,7 +412,6 @@ TEST_F(SampleCircuitTest, SurfaceHeightOnFlatSlopedBankedAndPatchedFaces) {
 }
 
 TEST_F(SampleCircuitTest, LapLineRunsItsListsEachWay) {
-  std::memset(g_a_lPendingActionCalls, 0, sizeof g_a_lPendingActionCalls);
   g_ucReplayPlaying = 0;
   g_lNbCompetitors = 22;
   fn_vInitRaceTiming();

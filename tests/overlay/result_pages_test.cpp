@@ -1,0 +1,71 @@
+// Result pages: the classification page lists the race's classification with the winner's
+// time, the gaps and the retired car's text; the highlight bar and the tint.
+#include "screens_fixture.h"
+
+#include "core/dict.h"
+#include "overlay/result_pages.h"
+#include "render/machines/pc/voodoo/glide_device.h"
+#include "sim/circuit.h"
+
+namespace {
+
+class ResultPages : public ScreensTest {
+protected:
+  void SetUp() override {
+    ScreensTest::SetUp();
+    DIC_fn_vLoad(&DIC_GAM, C_szDicGamFile);
+  }
+};
+
+TEST_F(ResultPages, ClassificationPageListsTheRace) {
+  fn_vMakeField(4);
+  std::snprintf(g_szCircuitName, sizeof g_szCircuitName, "Valdrena");
+  for (int32_t c = 0; c < 4; ++c) fn_lDispatchTimingLine(c, 0, fn_rFromFloat(0.1 * c));
+  fn_vRetireFromClassification(&g_a_stCompetitor[3]);
+  for (int32_t k = 1; k <= 5; ++k)
+    for (int32_t c : {2, 0, 1}) fn_vLap(c, 60.0 * k + (c == 2 ? 0.0 : c == 0 ? 1.5 : 7.25));
+  ENDR_fn_vDrawClassification();
+  std::vector<std::string> a_sz;
+  for (int32_t i = 0; i < g_lNbEndrLines; ++i) a_sz.push_back(g_a_stEndrLines[i].szText);
+  const std::vector<std::string> a_szExpected = {"Classification",
+                                                 "Track: Valdrena",
+                                                 "1) Racerc",
+                                                 "05.00.00",
+                                                 "2) Racera",
+                                                 "0'01\"500",
+                                                 "3) Racerb",
+                                                 "0'07\"250",
+                                                 "4) Racerd",
+                                                 "Retired",
+                                                 "Best lap : Racerc 0:59.800",
+                                                 "Your best lap : 1:00.000"};
+  EXPECT_EQ(a_sz, a_szExpected);
+  EXPECT_EQ(g_a_stEndrLines[0].lX, 320);
+  EXPECT_EQ(g_a_stEndrLines[0].lY, 70);
+  EXPECT_EQ(g_a_stEndrLines[3].lX, 560) << "times right-aligned at 560";
+  EXPECT_EQ(g_a_stEndrLines[3].lAlignment, 2);
+}
+
+TEST_F(ResultPages, BarsAndTints) {
+  std::vector<uint16_t> a_uwScreen(640 * 480, 0xFFFF);
+  uint16_t *p_uwSaved = g_p_wScreenBuffer;
+  g_p_wScreenBuffer = a_uwScreen.data();
+  g_uwEndrFrameColour = 0x07E0;
+  ENDR_fn_vDrawHighlightBar(50, 100, 20, 10, 0x001F);
+  EXPECT_EQ(g_p_wScreenBuffer[87 * 640 + 48], 0x07E0) << "outline at (x - 2, y - h - 3)";
+  EXPECT_EQ(g_p_wScreenBuffer[90 * 640 + 55], 0x001F);
+  EXPECT_EQ(g_p_wScreenBuffer[90 * 640 + 70], 0xFFFF) << "width + 2 from x - 2";
+  struct stCase {
+    uint32_t ulMask, ulBase;
+  } a_stCases[] = {{0x2222FF, 0x000066}, {0xEEFFEE, 0x007700}, {0xFF2222, 0xAA0000}, {0x123456, 0x666666}};
+  for (const stCase &c : a_stCases) EXPECT_EQ(ENDR_fn_ulTintBase(c.ulMask), c.ulBase);
+  g_p_wScreenBuffer[0] = 0x0000;
+  ENDR_fn_vTintRect(0, 0, 1, 1, 0xFF2222);
+  EXPECT_EQ(g_p_wScreenBuffer[0], 0xA800) << "black tinted red: the base alone";
+  g_p_wScreenBuffer[1] = 0xFFFF;
+  ENDR_fn_vTintRect(1, 0, 1, 1, 0x2222FF);
+  EXPECT_EQ(g_p_wScreenBuffer[1], 0x211F) << "white: base | mask";
+  g_p_wScreenBuffer = p_uwSaved;
+}
+
+} // namespace
