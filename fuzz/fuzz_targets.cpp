@@ -10,6 +10,7 @@
 #include "fuzz/fuzz_harness.h"
 #include "overlay/hud_actions.h"
 #include "overlay/hud_elements.h"
+#include "overlay/picture_bank.h"
 #include "platform/plat_input.h"
 #include "platform/plat_joystick.h"
 #include "platform/plat_path.h"
@@ -57,6 +58,7 @@
 #include "tools/writers/sprite_writer.h"
 #include "tools/writers/texture_project.h"
 #include "tools/writers/texture_samples.h"
+#include "tools/writers/video_writer.h"
 
 namespace {
 
@@ -761,6 +763,58 @@ void fn_vSeedHudScripts(tdaFzSeeds *p_a) {
   p_a->push_back(a_uc);
 }
 
+// ---- the pictures that go with the videos ----
+
+// Byte 0 bit 0: the picture bank "fuzz.BVB" (0) or the overlay bank "fuzz.BVF" (1); the
+// rest is the block file's plain form. Whatever was read is then drawn as the player
+// draws it, over a few frames of a small video.
+void fn_vRunVideoBanks(const uint8_t *p_uc, size_t ul) {
+  if (ul == 0) return;
+  const bool bOverlays = p_uc[0] & 1;
+  fn_vWriteBlockFile(bOverlays ? "fuzz.BVF" : "fuzz.BVB", eDataKindVideo, KSBF_eFormatPictureBank, p_uc + 1, ul - 1);
+  std::vector<uint32_t> a_ulPixels(64 * 48);
+  const stVideoDc stDc{64, 48, a_ulPixels.data()};
+  if (bOverlays) {
+    VID_fn_bReadVideoOverlays("fuzz");
+    const std::vector<uint8_t> a_ucFrame = WRT_fn_aDibFlat(32, 24, 0x102030, 24);
+    for (int32_t lFrame = 0; lFrame < 8; ++lFrame)
+      VID_fn_vDrawVideoOverlays(stDc, a_ucFrame.data(), a_ucFrame.size(), lFrame);
+    VID_fn_vFreeVideoOverlays();
+    return;
+  }
+  VID_fn_bReadPictureBank("fuzz");
+  for (int32_t i = 0; i < g_lPictureBankCount; ++i) {
+    const stPictureBankEntry &stE = g_a_stPictureBank[i];
+    stDibView stView;
+    if (stE.p_ucDib && fn_bDibView(stE.p_ucDib, stE.ulDibSize, &stView))
+      fn_vStretchDib(stDc, 0, 0, 64, 48, stView, 0, 0, stView.lWidth, stView.lHeight, C_ulRopSrcCopy);
+  }
+  VID_fn_vFreePictureBank();
+}
+
+void fn_vSeedVideoBanks(tdaFzSeeds *p_a) {
+  const std::vector<uint8_t> a_uc8 =
+      WRT_fn_aDib8(4, 3, {0x000000, 0xFF0000, 0x00FF00}, {0, 1, 2, 1, 0, 2, 2, 1, 0, 0, 1, 2});
+  const std::vector<uint8_t> a_uc24 = WRT_fn_aDibFlat(5, 2, 0x8090A0, 24);
+  const std::string szBank = fn_szData("seed.BVB", eDataKindVideo), szOverlays = fn_szData("seed.BVF", eDataKindVideo);
+  if (WRT_fn_bWritePictureBank(szBank, {{"one", a_uc8, 3}, {"NEANT", {}, 5}, {"two", a_uc24, 100}})) {
+    tdaFzBytes a_uc = FZ_fn_aPlainInputOfFile("seed.BVB", KSBF_eFormatPictureBank);
+    if (!a_uc.empty()) {
+      a_uc.insert(a_uc.begin(), 0);
+      p_a->push_back(a_uc);
+    }
+  }
+  stWrtVideoOverlay stO{a_uc24, "mask", a_uc8, 10, 200, 20, 100, "HD", 1, 6, 4, 2};
+  stWrtVideoOverlay stBare{a_uc8, "NEANT", {}, -5, 400, -5, 300, "V", 0, 3, 1, 1};
+  if (WRT_fn_bWriteVideoOverlays(szOverlays, {stO, stBare})) {
+    tdaFzBytes a_uc = FZ_fn_aPlainInputOfFile("seed.BVF", KSBF_eFormatPictureBank);
+    if (!a_uc.empty()) {
+      a_uc.insert(a_uc.begin(), 1);
+      p_a->push_back(a_uc);
+    }
+  }
+}
+
 // ---- files about a loaded circuit: the pit order, the sector sprites, the shadows ----
 
 void fn_vRunPitOrder(const uint8_t *p_uc, size_t ul) {
@@ -853,5 +907,6 @@ const FZ_stTarget FZ_g_a_stTargets[] = {
     {"pitorder", "PitOrder.txt", fn_vRunPitOrder, fn_vSeedPitOrder},
     {"sectorsprites", "SPRITE.SD", fn_vRunSectorSprites, fn_vSeedSectorSprites},
     {"shadows", "fuzz.shd", fn_vRunShadows, fn_vSeedShadows},
+    {"videobanks", "fuzz.(BVB|BVF)", fn_vRunVideoBanks, fn_vSeedVideoBanks},
 };
 const size_t FZ_g_ulNbTargets = sizeof FZ_g_a_stTargets / sizeof FZ_g_a_stTargets[0];
