@@ -148,15 +148,26 @@ void fn_vFillVideoRect(const stVideoDc &stDc, const stVideoRect &stRect, uint32_
 
 // ---- Readers ----
 
+namespace {
+// Opens the bank of the video's name with the extension szExtension and reads its entry
+// count; false when there is no such bank.
+bool fn_bOpenBank(const char *szName, const char *szExtension, uint32_t ulMax, const char *szCountError,
+                  stKSBFFile *p_stFile, uint32_t *p_ulCount) {
+  char szFile[C_ulKsbfNameSize];
+  fn_vSetFileExtension(szFile, szName ? szName : "", szExtension);
+  if (KSBF_fn_lOpenFormat(szFile, KSBF_eFormatPictureBank, p_stFile) != 0) return false;
+  *p_ulCount = KSBF_fn_ulReadU32(p_stFile);
+  // Mend: the table holds ten entries; a longer bank is a damaged file.
+  if (*p_ulCount > ulMax) fn_vFatalError("BINARY", szCountError, p_stFile->szName);
+  return true;
+}
+} // namespace
+
 int32_t VID_fn_bReadPictureBank(const char *szName) {
   VID_fn_vFreePictureBank();
-  char szFile[C_ulKsbfNameSize];
-  fn_vSetFileExtension(szFile, szName ? szName : "", "BVB");
   stKSBFFile stFile;
-  if (KSBF_fn_lOpenFormat(szFile, KSBF_eFormatPictureBank, &stFile) != 0) return 1;
-  const uint32_t ulCount = KSBF_fn_ulReadU32(&stFile);
-  // Mend: the table holds ten pictures; a longer bank is a damaged file.
-  if (ulCount > uint32_t(NB_MAX_PICTURE_BANK)) fn_vFatalError("BINARY", "PICTURECOUNT", stFile.szName);
+  uint32_t ulCount = 0;
+  if (!fn_bOpenBank(szName, "BVB", uint32_t(NB_MAX_PICTURE_BANK), "PICTURECOUNT", &stFile, &ulCount)) return 1;
   char szEntry[C_ulKsbfStringSize];
   for (uint32_t i = 0; i < ulCount; ++i) {
     stPictureBankEntry &stE = g_a_stPictureBank[i];
@@ -171,13 +182,9 @@ int32_t VID_fn_bReadPictureBank(const char *szName) {
 
 int32_t VID_fn_bReadVideoOverlays(const char *szName) {
   VID_fn_vFreeVideoOverlays();
-  char szFile[C_ulKsbfNameSize];
-  fn_vSetFileExtension(szFile, szName ? szName : "", "BVF");
   stKSBFFile stFile;
-  if (KSBF_fn_lOpenFormat(szFile, KSBF_eFormatPictureBank, &stFile) != 0) return 1;
-  const uint32_t ulCount = KSBF_fn_ulReadU32(&stFile);
-  // Mend: the table holds ten overlays; a longer bank is a damaged file.
-  if (ulCount > uint32_t(NB_MAX_VIDEO_OVERLAYS)) fn_vFatalError("BINARY", "OVERLAYCOUNT", stFile.szName);
+  uint32_t ulCount = 0;
+  if (!fn_bOpenBank(szName, "BVF", uint32_t(NB_MAX_VIDEO_OVERLAYS), "OVERLAYCOUNT", &stFile, &ulCount)) return 1;
   char szText[C_ulKsbfStringSize];
   for (uint32_t i = 0; i < ulCount; ++i) {
     stVideoOverlay &stO = g_a_stVideoOverlays[i];
