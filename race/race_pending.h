@@ -89,7 +89,8 @@ void fn_vRequestHudMenu();
 
 // Replays: the recorder's frame step (0 live race), records and best ghosts.
 uint8_t REPLAY_fn_ucStepRecorder();
-void REPLAY_fn_vUpdateRecords();
+// Writes the circuit's records unless the records flag disables them for this race.
+void RECORDS_fn_vSaveRecordsFile(const char *szCircuit);
 void REPLAY_fn_vSaveBestGhosts();
 
 // 0 keeps the race frame from drawing (headless races, benchmarks).

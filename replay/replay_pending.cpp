@@ -21,6 +21,7 @@ int32_t g_lRaceRecordsSetting = 1;
 int32_t g_lRecordsDisabled;
 int32_t g_lPendingRecordLoads;
 int32_t g_lPendingRecordOffers;
+int32_t g_lPendingRecordSaves;
 void RECORDS_fn_vLoadRecordsFile(const char *, int32_t) { ++g_lPendingRecordLoads; }
 int32_t RECORDS_fn_lInsertLapRecord(tdrReal, const tdrReal *, const char *, void *, int32_t) {
   ++g_lPendingRecordOffers;
@@ -31,5 +32,9 @@ uint8_t REPLAY_fn_ucStepRecorder() {
   g_ulReplayCrashMask = g_ulReplayScrapeMask = 0;
   return 0;
 }
-void REPLAY_fn_vUpdateRecords() {}
+// The records of a race won by a typed code are never written.
+void RECORDS_fn_vSaveRecordsFile(const char *) {
+  if (g_lRecordsDisabled) return;
+  ++g_lPendingRecordSaves;
+}
 void REPLAY_fn_vSaveBestGhosts() {}

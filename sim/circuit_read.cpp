@@ -16,6 +16,7 @@
 #include "render/tex_names.h"
 #include "render/tex_project.h"
 #include "sim/circuit.h"
+#include "sim/loadpics.h"
 #include "sim/movable.h"
 #include "render/lighting.h"
 #include "sim/sector.h"
@@ -162,13 +163,6 @@ int32_t fn_lReadEmbeddedProject(stKSBFFile *p_stFile, int32_t lTextureMode) {
   const int32_t lProject = Lis_Projet_Texture(lTextureMode, &lPalette, 0, p_stFile);
   g_lCircuitPalette = lPalette;
   return lProject;
-}
-
-bool fn_bProjectLoaded(const char *szName) {
-  const char *szTail = fn_szFindNameTail(szName);
-  for (int32_t i = 0; i < g_lNbTextureProjects; ++i)
-    if (fn_bProjectNameIs(&g_ax_stTextureProjects[i], szTail)) return true;
-  return false;
 }
 
 } // namespace
@@ -422,8 +416,7 @@ void fn_vPrepareSpareMovables(int32_t lPlaced) {
 stObjet *fn_p_stReadBinaryDecorModel(stKSBFFile *p_stFile, int32_t lTextureMode) {
   char szName[C_ulKsbfStringSize];
   KSBF_fn_vReadString(szName, p_stFile);
-  if (fn_bProjectLoaded(szName)) fn_vSkipBinaryTextureProject(p_stFile, lTextureMode);
-  else Lis_Projet_Texture_Binaire(p_stFile, fn_szFindNameTail(szName), 5);
+  fn_vReadDecorTextureBlock(p_stFile, szName, lTextureMode);
   const uint32_t ulFaceForm = KSBF_fn_ulReadU32(p_stFile);
   stObjet *p_stObj = Lecture_Objet(p_stFile, fn_szFindNameTail(szName), 0, static_cast<int32_t>(ulFaceForm & 0xFF));
   p_stObj->Englobant =
@@ -447,6 +440,7 @@ stObjet *fn_p_stReadBinaryDecorModel(stKSBFFile *p_stFile, int32_t lTextureMode)
 }
 
 int32_t fn_lReadBinaryENV(stKSBFFile *p_stFile, int32_t lTextureMode) {
+  g_lFirstCircuitProject = g_lNbTextureProjects;
   Objets_Decor = nullptr;
   g_lNbObjetsDecor = 0;
   Tab_Reinit_Objets = nullptr;
