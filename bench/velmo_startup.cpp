@@ -55,8 +55,9 @@ void fn_vRemoveInstall() {
 
 // Runs velmo until its first frame file appears; the seconds from the start to then, or
 // a negative value when it failed. The processor time the whole run used (start, first
-// frame, end) goes to *p_dCpu: on a busy machine the wall time is mostly waiting for a core.
-double fn_dRunOnce(const stInstall &st, double *p_dCpu) {
+// frame, end) goes to *p_dCpu, its page faults to *p_dFaults: on a busy machine the wall
+// time is mostly waiting for a core.
+double fn_dRunOnce(const stInstall &st, double *p_dCpu, double *p_dFaults) {
   const fs::path xFrames = st.xDir / "frames", xFirst = xFrames / "frame_000000.png";
   std::error_code xErr;
   fs::remove_all(xFrames, xErr);
@@ -106,6 +107,7 @@ double fn_dRunOnce(const stInstall &st, double *p_dCpu) {
   }
   *p_dCpu = (double)stUsage.ru_utime.tv_sec + (double)stUsage.ru_stime.tv_sec +
             ((double)stUsage.ru_utime.tv_usec + (double)stUsage.ru_stime.tv_usec) / 1e6;
+  *p_dFaults = (double)stUsage.ru_minflt + (double)stUsage.ru_majflt;
   return bFrame ? dSeconds : -1.0;
 }
 
@@ -119,18 +121,22 @@ void BM_VelmoStartToFirstFrame(benchmark::State &state) {
   // The game reads "Langue.CFG" from its current directory.
   const fs::path xWas = fs::current_path();
   fs::current_path(st.xDir);
-  double dCpu = 0.0;
+  double dCpu = 0.0, dFaults = 0.0;
   for (auto _ : state) {
-    double dRunCpu = 0.0;
-    const double d = fn_dRunOnce(st, &dRunCpu);
+    double dRunCpu = 0.0, dRunFaults = 0.0;
+    const double d = fn_dRunOnce(st, &dRunCpu, &dRunFaults);
     if (d < 0) {
       state.SkipWithError("velmo showed no frame");
       break;
     }
     state.SetIterationTime(d);
     dCpu += dRunCpu;
+    dFaults += dRunFaults;
   }
-  state.counters["cpu_ms_per_run"] = dCpu * 1000.0 / (double)std::max<int64_t>(1, state.iterations());
+  const double dRuns = (double)std::max<int64_t>(1, state.iterations());
+  state.counters["cpu_ms_per_run"] = dCpu * 1000.0 / dRuns;
+  // Page faults: on a virtual machine each costs tens of microseconds, whatever the load.
+  state.counters["page_faults_per_run"] = dFaults / dRuns;
   fs::current_path(xWas);
   fn_vRemoveInstall();
 }
