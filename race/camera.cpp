@@ -292,7 +292,7 @@ int32_t fn_lViewOfCompetitor(int32_t lComp) {
 
 } // namespace
 
-stEventAction *fn_p_stActionCameraCeiling(void *p_vParam, void *p_vContext, stEventAction *p_stNode) {
+stEventAction *fn_p_stActionCameraPlafond(void *p_vParam, void *p_vContext, stEventAction *p_stNode) {
   stEventAction *p_stNext = p_stNode ? p_stNode->p_stNext : nullptr;
   const stTriggerContext *p_stContext = static_cast<const stTriggerContext *>(p_vContext);
   if (!p_vParam || !p_stContext || !p_stContext->p_stCar) return p_stNext;
@@ -311,7 +311,7 @@ stEventAction *fn_p_stActionCameraCeiling(void *p_vParam, void *p_vContext, stEv
   return p_stNext;
 }
 
-stEventAction *fn_p_stActionCameraFree(void *, void *p_vContext, stEventAction *p_stNode) {
+stEventAction *fn_p_stActionCameraLibre(void *, void *p_vContext, stEventAction *p_stNode) {
   stEventAction *p_stNext = p_stNode ? p_stNode->p_stNext : nullptr;
   const stTriggerContext *p_stContext = static_cast<const stTriggerContext *>(p_vContext);
   if (!p_stContext || !p_stContext->p_stCar) return p_stNext;

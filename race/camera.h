@@ -70,5 +70,5 @@ void fn_vPlaceCockpitCamera(const stMeca *p_stMeca, stTransform *p_stCamera);
 void fn_vPlacePitCamera(const stMeca *p_stMeca, stTransform *p_stCamera, int32_t lCompetitor);
 
 // Event actions "Camera Plafond" (one whole number: the ceiling) and "Camera Libre".
-stEventAction *fn_p_stActionCameraCeiling(void *p_vParam, void *p_vContext, stEventAction *p_stNode);
-stEventAction *fn_p_stActionCameraFree(void *p_vParam, void *p_vContext, stEventAction *p_stNode);
+stEventAction *fn_p_stActionCameraPlafond(void *p_vParam, void *p_vContext, stEventAction *p_stNode);
+stEventAction *fn_p_stActionCameraLibre(void *p_vParam, void *p_vContext, stEventAction *p_stNode);

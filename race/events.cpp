@@ -182,9 +182,9 @@ void fn_vInitEventTypes() {
   fn_vRegisterEventType("Tunnel Sortie", 0, fn_p_stActionTunnelOut);
   fn_vRegisterEventType("Degats On", 0, fn_p_stActionDamageOn);
   fn_vRegisterEventType("Degats Off", 0, fn_p_stActionDamageOff);
-  fn_vRegisterEventType("Camera Plafond", 4, fn_p_stActionCameraCeiling);
-  fn_vRegisterEventType("Camera Libre", 0, fn_p_stActionCameraFree);
-  fn_vRegisterEventType("Camera Vue", 8, fn_p_stActionCameraView);
+  fn_vRegisterEventType("Camera Plafond", 4, fn_p_stActionCameraPlafond);
+  fn_vRegisterEventType("Camera Libre", 0, fn_p_stActionCameraLibre);
+  fn_vRegisterEventType("Camera Vue", 8, fn_p_stActionCameraVue);
   fn_vRegisterEventType("Camera Fin", 0, fn_p_stActionCameraFinish);
   fn_vSortEventTypes();
   fn_vInitGamePhases();
@@ -244,7 +244,7 @@ stEventAction *fn_p_stFindCameraViewNode(stEventAction *p_stFirst) {
   int32_t lSteps = 0;
   for (stEventAction *p_stNode = p_stFirst; p_stNode && lSteps < C_lMaxRunSteps;
        p_stNode = p_stNode->p_stNext, ++lSteps)
-    if (p_stNode->p_fnAction == fn_p_stActionCameraView) return p_stNode;
+    if (p_stNode->p_fnAction == fn_p_stActionCameraVue) return p_stNode;
   return nullptr;
 }
 

@@ -35,6 +35,7 @@
 #include "render/viewport.h"
 #include "render/tread.h"
 #include "render/weather.h"
+#include "render/viewport.h"
 #include "sim/physics_race.h"
 
 stMemoryBlock g_a_stMemoryBlocks[C_ucGameNbBlocks];

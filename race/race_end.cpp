@@ -186,6 +186,7 @@ void fn_vQuitRace() {
 
 void fn_vRaceOneFrameAndEnd() {
   fn_vStartRace();
+  if (g_bIniConfiguration && !(g_ucRaceMode & C_ucRaceModeDemo)) fn_vSetStartViewTypes();
   fn_vRaceFrame();
   if (!g_ucRaceEndRequest) fn_vRunRaceEndPhase();
 }

@@ -7,6 +7,7 @@
 #include "core/erm.h"
 #include "core/input.h"
 #include "core/mmg.h"
+#include "core/settings.h"
 #include "core/shell.h"
 #include "core/shell_util.h"
 #include "core/typedcodes.h"
@@ -374,6 +375,7 @@ int32_t fn_lLaunchRace(const char *szCircuitFile, int32_t lLaps, int32_t lComput
   if (fn_lLoadRace(szCircuitFile, lLaps, lComputers, lHumans, a_stCars, lFlag) == 0) {
     fn_vEndLoadingScreen();
     fn_vStartRace();
+    if (g_bIniConfiguration && !(g_ucRaceMode & C_ucRaceModeDemo)) fn_vSetStartViewTypes();
     fn_lUpdateFrameTime();
     fn_vUpdatePedalModes(g_a_stPlayerControl);
     g_a_stPlayerControl[0].ucPedalMode = 255;

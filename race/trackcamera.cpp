@@ -270,7 +270,7 @@ void fn_vPlacePresentationCamera(const stMeca *, stTransform *p_stCamera, int32_
   *p_stCamera = g_stPresentationCamera;
 }
 
-stEventAction *fn_p_stActionCameraView(void *, void *p_vContext, stEventAction *p_stNode) {
+stEventAction *fn_p_stActionCameraVue(void *, void *p_vContext, stEventAction *p_stNode) {
   stEventAction *p_stNext = p_stNode ? p_stNode->p_stNext : nullptr;
   const stTriggerContext *p_stContext = static_cast<const stTriggerContext *>(p_vContext);
   if (!p_stContext || !p_stContext->p_stCar || !p_stContext->p_stLine || !g_p_stTriggerLines) return p_stNext;

@@ -48,4 +48,4 @@ void fn_vPlaceZoomTrackCamera(const stMeca *p_stMeca, stTransform *p_stCamera, i
 void fn_vPlacePresentationCamera(const stMeca *p_stMeca, stTransform *p_stCamera, int32_t lCompetitor);
 
 // Event action "Camera Vue" (an 8-byte parameter record it does not read).
-stEventAction *fn_p_stActionCameraView(void *p_vParam, void *p_vContext, stEventAction *p_stNode);
+stEventAction *fn_p_stActionCameraVue(void *p_vParam, void *p_vContext, stEventAction *p_stNode);

@@ -3,6 +3,7 @@
 
 #include "core/debugtools.h"
 #include "core/error.h"
+#include "core/timers.h"
 #include "core/shell.h"
 #include "platform/board.h"
 #include "platform/plat_window.h"
@@ -12,12 +13,18 @@
 #include "race/race_pending.h"
 #include "race/race_state.h"
 #include "race/trackcamera.h"
+#include "render/machines/pc/voodoo/glide_device.h"
+#include "render/scene_view.h"
+#include "render/smoke.h"
+#include "render/viewport.h"
+#include "render/weather.h"
 #include "sim/car.h"
 
 stPlayerView Table_Joueurs[C_lNbPlayerViews];
 uint8_t g_ucCurrentView;
 int32_t g_lFollowedCompetitor;
 int32_t g_lSwapSkipCount;
+uint8_t g_bLetterboxView;
 
 namespace {
 
@@ -195,6 +202,40 @@ int32_t fn_lRunningCarOrPrevious(int32_t lCar) {
   return fn_lPreviousRunningCar(lCar);
 }
 
+int32_t fn_lViewportOfView(int32_t lView) {
+  if (g_bSplitScreen) return lView == 0 ? 1 : 2;
+  if (g_ucReplayPlaying) return 3;
+  return g_bLetterboxView ? 5 : 0;
+}
+
+void fn_vClearFrame() {
+  if (!g_bDrawRaceFrames) return;
+  // The clear covers the whole screen, whatever viewport the last view left selected.
+  grClipWindow(0, 0, static_cast<FxU32>(g_lScreenWidth), static_cast<FxU32>(g_lScreenHeight));
+  grBufferClear(g_ulClearColour, 0, 0xFFFF);
+}
+
+void fn_vDrawRaceViews() {
+  g_p_fnProfilerStart(C_lViewsProfileSlot);
+  fn_vStartProfileSlot(1);
+  // The emitters move on even when no frame is drawn, so smoke stays the same either way.
+  fn_vUpdateSmokeBeforeViews();
+  const int32_t lViews = !g_bDrawRaceFrames ? 0 : g_bSplitScreen ? 2 : 1;
+  for (int32_t v = 0; v < lViews; ++v) {
+    fn_vSelectViewport(fn_lViewportOfView(v));
+    fn_vLoadViewCamera(v);
+    g_ucCurrentView = static_cast<uint8_t>(v);
+    stSceneView stView{};
+    stView.stCamera = g_stCamera;
+    stView.lView = v;
+    stView.lFollowed = g_lFollowedCompetitor;
+    stView.bCockpit = g_lCameraMode == C_lCameraCarBound && g_lViewType == C_lViewCockpit ? 1 : 0;
+    fn_vDrawRaceScene(&stView);
+  }
+  fn_lStopProfileSlot(1);
+  g_p_fnProfilerStop(C_lViewsProfileSlot);
+}
+
 void fn_vSwapFrame() {
   if (!g_bDrawRaceFrames) return;
   if (g_bScreenshotRequest.exchange(0)) fn_vSaveScreenshot();
@@ -221,6 +262,11 @@ void fn_vSetViewType(int32_t lView, int32_t lType) {
   fn_vLoadViewCamera(lView);
   fn_vSetCameraView(C_lCameraCarBound, lType);
   fn_vStoreViewCamera(lView, C_lStoreParameters);
+}
+
+void fn_vSetStartViewTypes() {
+  const int32_t lType = g_bSplitScreen ? C_lViewChaseNear : C_lViewCockpit;
+  for (int32_t v = 0; v < (g_bSplitScreen ? 2 : 1); ++v) fn_vSetViewType(v, lType);
 }
 
 void fn_vReinitCamerasOfCar(const stCar *p_stCar) {

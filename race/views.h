@@ -35,6 +35,10 @@ constexpr int32_t C_lStoreParameters = 2;
 extern uint8_t g_ucCurrentView;
 extern int32_t g_lFollowedCompetitor; // competitor of the loaded view
 extern int32_t g_lSwapSkipCount;
+// The letterbox option: a single view is drawn in the letterbox viewport.
+extern uint8_t g_bLetterboxView;
+// Frame profiler slot of the views' drawing.
+constexpr long C_lViewsProfileSlot = 10;
 
 void fn_vLoadViewCamera(int32_t lView);
 void fn_vStoreViewCamera(int32_t lView, int32_t lFlags);
@@ -48,6 +52,10 @@ int32_t fn_lPreviousRunningCar(int32_t lCar);
 int32_t fn_lRunningCarOrNext(int32_t lCar);
 int32_t fn_lRunningCarOrPrevious(int32_t lCar);
 void fn_vClearFrame();
+// The viewport a view is drawn in: the halves with split screen, else the replay inset
+// while a recording plays, the letterbox, or the full screen.
+int32_t fn_lViewportOfView(int32_t lView);
+// Each view's scene in its viewport, from its camera.
 void fn_vDrawRaceViews();
 void fn_vSwapFrame();
 // The start countdown of the current view while the start sequence runs.
@@ -58,6 +66,9 @@ void fn_vDrawViewOverlays();
 int32_t fn_lViewFollowedCar(int32_t lView);
 int32_t fn_lViewType(int32_t lView);
 void fn_vSetViewType(int32_t lView, int32_t lType);
+// The view type a configured installation starts its races in: the cockpit, or the near
+// chase view in both views with split screen.
+void fn_vSetStartViewTypes();
 // Loads, updates and stores the camera of each view of the race.
 void fn_vUpdateRaceViewCameras();
 // Each view's camera placed for its car as it stands (race start).

@@ -62,12 +62,11 @@ int32_t fn_lDrawAnimInstance(const stAnim *p_stAnim, const stTransform *p_stCame
   return lDrawn;
 }
 
-int32_t fn_lDrawAnims(int32_t, const stTransform *p_stCamera) {
-  if (!g_bAnimsLoaded) return 0;
+void fn_vDrawAnims(int32_t, const stTransform *p_stCamera) {
+  if (!g_bAnimsLoaded) return;
   fn_vSelectPalette(g_stAnimMapInfo.lPalette);
-  int32_t lDrawn = 0;
   for (int32_t i = 0; i < g_lNbAnims; ++i)
-    if (g_a_stAnims[i].ucFlags & C_ucAnimVisible) lDrawn += fn_lDrawAnimInstance(&g_a_stAnims[i], p_stCamera);
+    if (g_a_stAnims[i].ucFlags & C_ucAnimVisible) fn_lDrawAnimInstance(&g_a_stAnims[i], p_stCamera);
   const stTransform stIdentity = {{0, 0, 0}, {{{C_rOne, 0, 0}, {0, C_rOne, 0}, {0, 0, C_rOne}}}};
   for (int32_t i = 0; i < g_lNbPitObjects; ++i) {
     const stPitObject &stP = g_a_stPitObjects[i];
@@ -78,8 +77,6 @@ int32_t fn_lDrawAnims(int32_t, const stTransform *p_stCamera) {
     const int32_t lSet = stM.lNbSets > 0 ? stP.lSet % stM.lNbSets : 0;
     fn_vDrawPlacedObject(stM.p_stObjet, stM.p_stSets ? &stM.p_stSets[lSet] : nullptr, p_stCamera, nullptr,
                          C_ucPlacedAtPosition);
-    ++lDrawn;
   }
   fn_vSelectPalette(g_lCircuitPalette);
-  return lDrawn;
 }

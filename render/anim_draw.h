@@ -9,5 +9,5 @@ struct stAnim;
 
 // Parts drawn.
 int32_t fn_lDrawAnimInstance(const stAnim *p_stAnim, const stTransform *p_stCamera);
-// Objects drawn: the visible instances' parts and the pit-box objects.
-int32_t fn_lDrawAnims(int32_t lView, const stTransform *p_stCamera);
+// Draws the visible instances' parts and the pit-box objects into view lView.
+void fn_vDrawAnims(int32_t lView, const stTransform *p_stCamera);

@@ -5,6 +5,7 @@
 #include "race/competitor.h"
 #include "race/ideal_track.h"
 #include "race/race_state.h"
+#include "render/anim_draw.h"
 #include "race/views.h"
 #include "render/backfire.h"
 #include "render/background.h"
@@ -48,6 +49,9 @@ void fn_vDrawRaceScene(const stSceneView *p_stView) {
   // The sky writes no depth; the background rings come before the circuit.
   if (g_lSkyFlags) fn_vDrawSkyInView(p_stCamera);
   if (g_ucBackgroundOn && g_bBackgroundVisible) fn_vDrawBackgroundInView(p_stCamera);
+  // After the sky, which would paint over them.
+  g_p_fn_lDrawPolygon = fn_lDrawPolygon;
+  fn_vDrawAnims(p_stView->lView, p_stCamera);
   fn_vSelectPalette(g_lCircuitPalette);
   if (g_bRearMirrorOn) RVM_fn_p_stStorePalette(g_lCircuitPalette);
   g_p_fn_lDrawPolygon = fn_lDrawPolygon;

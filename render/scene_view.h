@@ -7,6 +7,7 @@
 
 struct stSceneView {
   stTransform stCamera;
+  int32_t lView;     // 0 or 1 (split screen)
   int32_t lFollowed; // competitor the view follows: its sector is the current sector
   uint8_t bCockpit;  // the followed car is drawn as the cockpit car
 };

@@ -6,6 +6,7 @@
 #include "platform/board/board_internal.h"
 
 #include <linux/futex.h>
+#include <pthread.h>
 #include <sched.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -63,6 +64,9 @@ struct alignas(64) stWorker {
   stSignal sigWork;
 };
 
+struct stPool;
+stPool &fn_stPool();
+
 struct stPool {
   std::unique_ptr<stWorker[]> a_stWorkers;
   std::vector<std::thread> v_thWorkers;
@@ -73,6 +77,24 @@ struct stPool {
   bool bFixed = false;
 
   ~stPool() { fn_vStopAll(); }
+
+  // A forked child (a death test, say) has copies of the workers' records but not their
+  // threads: joining them would crash it. It finishes the work they still held, on its
+  // own thread, and leaves the thread handles unjoined; from then on it draws alone.
+  void fn_vForgetThreadsAfterFork() {
+    if (v_thWorkers.empty()) return;
+    for (int i = 0; i < iThreads; ++i) {
+      stWorker &W = a_stWorkers[(size_t)i];
+      for (uint32_t ul = W.ulDone.load(); ul < W.l_stCmds.ulSize; ++ul) fn_vExecute(W.l_stCmds[ul], i, iThreads);
+    }
+    static std::vector<std::thread> *s_p_vOrphans = nullptr; // never joined, never destroyed
+    if (!s_p_vOrphans) s_p_vOrphans = new std::vector<std::thread>;
+    for (auto &t : v_thWorkers) s_p_vOrphans->push_back(std::move(t));
+    v_thWorkers.clear();
+    iThreads = 1;
+    ulGeneration = 0;
+    a_stWorkers.reset(new stWorker[1]);
+  }
 
   void fn_vWorker(int iPart, int iParts) {
     stWorker &W = a_stWorkers[(size_t)iPart];
@@ -167,6 +189,9 @@ struct stPool {
     iThreads = std::clamp(iCount, 1, C_iMaxThreads);
     ulGeneration = 0;
     a_stWorkers.reset(new stWorker[(size_t)iThreads]);
+    static const bool s_bAtFork =
+        pthread_atfork(nullptr, nullptr, [] { fn_stPool().fn_vForgetThreadsAfterFork(); }) == 0;
+    (void)s_bAtFork;
     if (iThreads > 1)
       for (int i = 0; i < iThreads; ++i) v_thWorkers.emplace_back([this, i, n = iThreads] { fn_vWorker(i, n); });
   }

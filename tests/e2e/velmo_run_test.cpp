@@ -305,7 +305,12 @@ TEST_F(VelmoUnderXvfb, WindowAppearsTakesKeysFromTheServerAndEndsOnEscape) {
   fn_sX("xdotool keydown Up");
   EXPECT_TRUE(fn_bWaitForText(xLog, "key down 0xC8")) << fn_sRead(xLog);
   fn_sX("xdotool keyup Up");
-  fn_sX("xdotool keydown Escape sleep 0.3 keyup Escape");
+  // A slow frame could see Up's release and Escape's press at once; the log would then
+  // list them in scan-code order.
+  EXPECT_TRUE(fn_bWaitForText(xLog, "key up 0xC8")) << fn_sRead(xLog);
+  fn_sX("xdotool keydown Escape");
+  EXPECT_TRUE(fn_bWaitForText(xLog, "key down 0x01")) << fn_sRead(xLog);
+  fn_sX("xdotool keyup Escape");
   EXPECT_EQ(fn_iWait(stC), 0) << fn_sRead(stC.xErr);
   const std::string sLog = fn_sRead(xLog);
   EXPECT_NE(sLog.find("key down 0x01\nquit\nended\nsound shut down\n"), std::string::npos) << sLog;

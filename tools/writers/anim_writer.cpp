@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/ksbf.h"
+#include "render/polygon.h"
 #include "tools/writers/texture_samples.h"
 
 void WRT_fn_vWriteAnimsStream(stKSBFFile *p_stFile, const stWrtAnims &stA) {
@@ -92,7 +93,7 @@ stWrtObject WRT_fn_stAnimBox(double dX, double dY, double dZ, double dCentreZ, u
   const int a_iFaces[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}};
   for (const auto &f : a_iFaces) {
     const stVector q[4] = {c[f[0]], c[f[1]], c[f[2]], c[f[3]]};
-    WRT_fn_vAddQuad(stO, q, 0, 0, ulColour);
+    WRT_fn_vAddQuad(stO, q, C_ucFaceExists, 0, ulColour);
   }
   WRT_fn_vComputeVertexNormals(stO);
   stO.lRadius = WRT_fn_lObjectRadius(stO.a_stVertices);

@@ -2,6 +2,7 @@
 #include "board_fixture.h"
 
 #include <array>
+#include <cstdlib>
 
 using namespace brdtest;
 
@@ -77,6 +78,20 @@ TEST_F(BoardTest, SameSceneWithOneAndManyThreads) {
   }
   // The hash tells scenes apart.
   EXPECT_NE(fn_ullRenderScene(777), ullOne);
+}
+
+// A forked child (as a death test is) has none of the drawing threads: it leaves
+// cleanly and draws the same scene alone.
+TEST_F(BoardTest, AForkedChildExitsAndDrawsWithoutTheParentsThreads) {
+  BRD_fn_vSetThreadCount(1);
+  const uint64_t ullOne = fn_ullRenderScene();
+  BRD_fn_vSetThreadCount(4);
+  EXPECT_EQ(fn_ullRenderScene(), ullOne);
+  EXPECT_EXIT(std::exit(7), testing::ExitedWithCode(7), "");
+  EXPECT_EXIT(std::exit(fn_ullRenderScene() == ullOne ? 0 : 1), testing::ExitedWithCode(0), "");
+  EXPECT_EQ(BRD_fn_iGetThreadCount(), 4); // the parent keeps its threads
+  EXPECT_EQ(fn_ullRenderScene(), ullOne);
+  BRD_fn_vSetThreadCount(1);
 }
 
 } // namespace

@@ -256,9 +256,9 @@ TEST_F(EventsTest, ReplayRunsOnlyTheFirstCameraView) {
   stContext.p_stCar = &g_ax_stCars[0];
   g_a_lCarCameraEntry[0][0] = 0;
   stEventAction a_stNodes[4] = {{fn_p_stMarkerA, nullptr, &a_stNodes[1]},
-                                {fn_p_stActionCameraView, nullptr, &a_stNodes[2]},
+                                {fn_p_stActionCameraVue, nullptr, &a_stNodes[2]},
                                 {fn_p_stMarkerB, nullptr, &a_stNodes[3]},
-                                {fn_p_stActionCameraView, nullptr, nullptr}};
+                                {fn_p_stActionCameraVue, nullptr, nullptr}};
   std::memset(g_a_lMarkerCalls, 0, sizeof g_a_lMarkerCalls);
   g_ucReplayPlaying = 1;
   fn_vRunEventList(a_stNodes, &stContext);

@@ -287,8 +287,8 @@ TEST_F(ViewsTest, CeilingActionsLowerAndRestoreTheChaseHeight) {
       stContext.p_stCar = &g_ax_stCars[s.lCar];
       stEventAction stNode{nullptr, &lParam, &stNext};
       lParam = s.lCeiling;
-      stEventAction *p_stResult = s.lCeiling == -1 ? fn_p_stActionCameraFree(nullptr, &stContext, &stNode)
-                                                   : fn_p_stActionCameraCeiling(&lParam, &stContext, &stNode);
+      stEventAction *p_stResult = s.lCeiling == -1 ? fn_p_stActionCameraLibre(nullptr, &stContext, &stNode)
+                                                   : fn_p_stActionCameraPlafond(&lParam, &stContext, &stNode);
       EXPECT_EQ(p_stResult, &stNext) << c.szName;
       EXPECT_EQ(g_a_stCarEventState[s.lCar].rCeiling, s.rCeiling) << c.szName;
       EXPECT_EQ(Table_Joueurs[0].rChaseHeight, s.rHeight) << c.szName;
@@ -304,10 +304,10 @@ TEST_F(ViewsTest, CeilingActionsLowerAndRestoreTheChaseHeight) {
   stTriggerContext stContext{};
   stContext.p_stCar = &g_ax_stCars[2];
   lParam = 1;
-  fn_p_stActionCameraCeiling(&lParam, &stContext, nullptr);
+  fn_p_stActionCameraPlafond(&lParam, &stContext, nullptr);
   EXPECT_EQ(Table_Joueurs[1].rChaseHeight, h);
   g_bSplitScreen = 1;
-  fn_p_stActionCameraCeiling(&lParam, &stContext, nullptr);
+  fn_p_stActionCameraPlafond(&lParam, &stContext, nullptr);
   EXPECT_EQ(Table_Joueurs[1].rChaseHeight, C_rOne);
 }
 

@@ -227,7 +227,7 @@ TEST_F(TrackCameraTest, CameraViewSwitchesAtTheLinesBySide) {
     stContext.p_stLine = &a_stLines[1];
     stContext.cSide = c.cSide;
     stContext.p_stCar = &g_ax_stCars[0];
-    fn_p_stActionCameraView(nullptr, &stContext, nullptr);
+    fn_p_stActionCameraVue(nullptr, &stContext, nullptr);
     for (int32_t s = 0; s < 3; ++s) EXPECT_EQ(g_a_lCarCameraEntry[0][s], c.lEntryAfter) << c.szName << " set " << s;
   }
   // A line no set lists switches nothing.
@@ -235,7 +235,7 @@ TEST_F(TrackCameraTest, CameraViewSwitchesAtTheLinesBySide) {
   stContext.p_stLine = &a_stLines[2];
   stContext.cSide = 1;
   stContext.p_stCar = &g_ax_stCars[0];
-  fn_p_stActionCameraView(nullptr, &stContext, nullptr);
+  fn_p_stActionCameraVue(nullptr, &stContext, nullptr);
   EXPECT_EQ(g_a_lCarCameraEntry[0][0], 0);
   g_p_stTriggerLines = nullptr;
   g_lNbTriggerLines = 0;

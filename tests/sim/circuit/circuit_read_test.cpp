@@ -124,7 +124,7 @@ TEST_F(CircuitFileTest, EventsSectionBindsMacrosAndParameters) {
   const stEventType *p_stSwap = fn_p_stFindEventTypeByAction(fn_p_stActionSwapMacros);
   EXPECT_EQ(reinterpret_cast<const stMacroPair *>(p_stSwap->p_ucParams)->p_stB, &a_stMacros[1]);
   // Types not listed keep no records.
-  EXPECT_EQ(fn_p_stFindEventTypeByAction(fn_p_stActionCameraView)->p_ucParams, nullptr);
+  EXPECT_EQ(fn_p_stFindEventTypeByAction(fn_p_stActionCameraVue)->p_ucParams, nullptr);
   // A car crossing the line runs macro 1, which sets its reverb to 9.
   ASSERT_EQ(g_lNbTriggerLines, 1);
   stCar stTheCar{};
