@@ -288,6 +288,10 @@ void fn_vPutGridAndPits(stKSBFFile *p_stFile, const stWrtCircuit &stC) {
 
 } // namespace
 
+void WRT_fn_vWriteAnimPositions(stKSBFFile *p_stFile, const stWrtCircuit &stC) { fn_vPutAnimPositions(p_stFile, stC); }
+
+void WRT_fn_vWriteCameras(stKSBFFile *p_stFile, const stWrtCircuit &stC) { fn_vPutCameras(p_stFile, stC); }
+
 void WRT_fn_vWriteCircuitStream(stKSBFFile *p_stFile, const stWrtCircuit &stC) {
   WRT_fn_vPutU32(p_stFile, stC.ulFormatWord);
   WRT_fn_vPutU32(p_stFile, 0);

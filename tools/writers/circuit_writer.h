@@ -208,6 +208,9 @@ struct stWrtCircuit {
 bool WRT_fn_bWriteCircuit(const char *szFileName, const stWrtCircuit &stCircuit);
 // Writes the stream of a circuit on an open block file.
 void WRT_fn_vWriteCircuitStream(stKSBFFile *p_stFile, const stWrtCircuit &stCircuit);
+// Writes one section of a circuit alone: its anim positions, its track cameras.
+void WRT_fn_vWriteAnimPositions(stKSBFFile *p_stFile, const stWrtCircuit &stCircuit);
+void WRT_fn_vWriteCameras(stKSBFFile *p_stFile, const stWrtCircuit &stCircuit);
 
 // ---- builders of the usual shapes ----
 
