@@ -2,6 +2,8 @@
 #include "overlay/picture_bank.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "core/error.h"
@@ -301,6 +303,21 @@ int32_t VID_fn_lDrawOverlayWipe(const stVideoDc &stDc, const stVideoRect &stRect
   return lProgress > stRect.lRight - stRect.lLeft ? 1 : 0;
 }
 
+namespace {
+// One step of an overlay's wipe in (shown at its end) or out (hidden at its end).
+void fn_vStepOverlayWipe(const stVideoDc &stDc, const stVideoRect &stRect, stVideoOverlay &stO, bool bIn) {
+  char szDirMode[10];
+  std::snprintf(szDirMode, sizeof szDirMode, "%c%s", bIn ? 'I' : 'O', stO.szMode);
+  if (VID_fn_lDrawOverlayWipe(stDc, stRect, stO.lWipeProgress, szDirMode, stO.lBandCount, stO)) {
+    stO.bShown = bIn ? 1 : 0;
+    stO.lWipeProgress = 0;
+    return;
+  }
+  // Mend: the step comes from the file; the progress stops at the ends of its range.
+  stO.lWipeProgress = int32_t(std::clamp<int64_t>(int64_t(stO.lWipeProgress) + stO.lStep, INT32_MIN, INT32_MAX));
+}
+} // namespace
+
 void VID_fn_vDrawVideoOverlays(const stVideoDc &stDc, const uint8_t *p_ucFrame, size_t ulFrameSize, int32_t lFrame) {
   stDibView stFrame;
   if (!fn_bDibView(p_ucFrame, ulFrameSize, &stFrame)) return;
@@ -308,27 +325,11 @@ void VID_fn_vDrawVideoOverlays(const stVideoDc &stDc, const uint8_t *p_ucFrame, 
     stVideoOverlay &stO = g_a_stVideoOverlays[i];
     stVideoRect stRect;
     VID_fn_vScaleRect320x240({stO.lLeft, stO.lTop, stO.lRight, stO.lBottom}, &stRect, stFrame.lWidth, stFrame.lHeight);
-    char szDirMode[10];
     if (stO.lFirstFrame < lFrame && lFrame < stO.lLastFrame) {
-      if (stO.bShown) {
-        VID_fn_vStretchPicture(stDc, stRect, stO, stO.szMode);
-      } else {
-        std::snprintf(szDirMode, sizeof szDirMode, "I%s", stO.szMode);
-        if (VID_fn_lDrawOverlayWipe(stDc, stRect, stO.lWipeProgress, szDirMode, stO.lBandCount, stO)) {
-          stO.bShown = 1;
-          stO.lWipeProgress = 0;
-        } else {
-          stO.lWipeProgress += stO.lStep;
-        }
-      }
+      if (stO.bShown) VID_fn_vStretchPicture(stDc, stRect, stO, stO.szMode);
+      else fn_vStepOverlayWipe(stDc, stRect, stO, true);
     } else if (lFrame >= stO.lLastFrame && stO.bShown) {
-      std::snprintf(szDirMode, sizeof szDirMode, "O%s", stO.szMode);
-      if (VID_fn_lDrawOverlayWipe(stDc, stRect, stO.lWipeProgress, szDirMode, stO.lBandCount, stO)) {
-        stO.bShown = 0;
-        stO.lWipeProgress = 0;
-      } else {
-        stO.lWipeProgress += stO.lStep;
-      }
+      fn_vStepOverlayWipe(stDc, stRect, stO, false);
     }
   }
 }
