@@ -1,7 +1,7 @@
 // Start-up time of velmo as a user sees it: the program is started on the sample
-// installation (headless, its input script pressing Escape once the first frame is
-// shown) and the time until it has ended is measured. That time holds the start, the
-// first presented frame and the shutdown, so it bounds the time to the first frame.
+// installation (headless, frames written as files) and the time until its first
+// presented frame has been written is measured; the program is then told to end. The
+// frame file's own writing is inside the figure, so it bounds the time to the frame.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -10,9 +10,11 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -39,17 +41,27 @@ const stInstall &fn_stInstall() {
     fs::remove_all(st.xDir);
     const std::string sCmd = "'" + (xBin / "sampledata").string() + "' '" + st.xDir.string() + "' >/dev/null";
     st.bReady = fs::exists(st.xVelmo) && std::system(sCmd.c_str()) == 0;
-    // A frame is 16 ms of the virtual clock: Escape comes after the first one.
-    std::ofstream(st.xDir / "quit.txt") << "20 key down 0x01\n40 key up 0x01\n";
+    // An empty input script: headless, nothing pressed.
+    std::ofstream(st.xDir / "input.txt") << "";
     return st;
   }();
   return s_st;
 }
 
-// Runs velmo once; its wall time in seconds, or a negative value when it failed. The
-// processor time it used goes to *p_dCpu (on a busy machine the wall time is mostly
-// waiting for a core).
-double fn_dRunOnce(const stInstall &st, double *p_dCpu) {
+void fn_vRemoveInstall() {
+  std::error_code xErr;
+  fs::remove_all(fn_stInstall().xDir, xErr);
+}
+
+// Runs velmo until its first frame file appears; the seconds from the start to then, or
+// a negative value when it failed. The processor time the whole run used (start, first
+// frame, end) goes to *p_dCpu, its page faults to *p_dFaults: on a busy machine the wall
+// time is mostly waiting for a core.
+double fn_dRunOnce(const stInstall &st, double *p_dCpu, double *p_dFaults) {
+  const fs::path xFrames = st.xDir / "frames", xFirst = xFrames / "frame_000000.png";
+  std::error_code xErr;
+  fs::remove_all(xFrames, xErr);
+  fs::create_directories(xFrames);
   std::vector<std::string> a_sEnv;
   for (char **p = environ; *p; ++p) {
     const std::string s = *p;
@@ -57,7 +69,8 @@ double fn_dRunOnce(const stInstall &st, double *p_dCpu) {
   }
   a_sEnv.push_back("ZARN_BACKEND=headless");
   a_sEnv.push_back("ZARN_CONFIG_DIR=" + (st.xDir / "config").string());
-  a_sEnv.push_back("ZARN_INPUT_SCRIPT=" + (st.xDir / "quit.txt").string());
+  a_sEnv.push_back("ZARN_INPUT_SCRIPT=" + (st.xDir / "input.txt").string());
+  a_sEnv.push_back("ZARN_FRAME_DIR=" + xFrames.string());
   a_sEnv.push_back("XDG_RUNTIME_DIR=" + st.xDir.string());
   std::vector<char *> a_pEnv;
   for (auto &s : a_sEnv) a_pEnv.push_back(s.data());
@@ -73,39 +86,61 @@ double fn_dRunOnce(const stInstall &st, double *p_dCpu) {
   const int iRc = posix_spawn(&iPid, a_pArgs[0], &stActions, nullptr, a_pArgs, a_pEnv.data());
   posix_spawn_file_actions_destroy(&stActions);
   if (iRc != 0) return -1.0;
+  // The frame file is renamed into place once written whole.
   int iStatus = 0;
+  bool bEnded = false, bFrame = false;
+  double dSeconds = 0.0;
+  while (!bEnded) {
+    if (fs::exists(xFirst, xErr)) {
+      dSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - tStart).count();
+      bFrame = true;
+      break;
+    }
+    bEnded = waitpid(iPid, &iStatus, WNOHANG) == iPid;
+    if (std::chrono::steady_clock::now() - tStart > std::chrono::seconds(60)) break;
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
+  }
   struct rusage stUsage {};
-  wait4(iPid, &iStatus, 0, &stUsage);
+  if (!bEnded) {
+    kill(iPid, SIGTERM);
+    wait4(iPid, &iStatus, 0, &stUsage);
+  }
   *p_dCpu = (double)stUsage.ru_utime.tv_sec + (double)stUsage.ru_stime.tv_sec +
             ((double)stUsage.ru_utime.tv_usec + (double)stUsage.ru_stime.tv_usec) / 1e6;
-  const double dSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - tStart).count();
-  return WIFEXITED(iStatus) && WEXITSTATUS(iStatus) == 0 ? dSeconds : -1.0;
+  *p_dFaults = (double)stUsage.ru_minflt + (double)stUsage.ru_majflt;
+  return bFrame ? dSeconds : -1.0;
 }
 
-void BM_VelmoStartToFirstFrameAndExit(benchmark::State &state) {
+void BM_VelmoStartToFirstFrame(benchmark::State &state) {
   const stInstall &st = fn_stInstall();
   if (!st.bReady) {
+    fn_vRemoveInstall();
     state.SkipWithError("velmo or sampledata missing beside the benchmark");
     return;
   }
   // The game reads "Langue.CFG" from its current directory.
   const fs::path xWas = fs::current_path();
   fs::current_path(st.xDir);
-  double dCpu = 0.0;
+  double dCpu = 0.0, dFaults = 0.0;
   for (auto _ : state) {
-    double dRunCpu = 0.0;
-    const double d = fn_dRunOnce(st, &dRunCpu);
+    double dRunCpu = 0.0, dRunFaults = 0.0;
+    const double d = fn_dRunOnce(st, &dRunCpu, &dRunFaults);
     if (d < 0) {
-      state.SkipWithError("velmo failed");
+      state.SkipWithError("velmo showed no frame");
       break;
     }
     state.SetIterationTime(d);
     dCpu += dRunCpu;
+    dFaults += dRunFaults;
   }
-  state.counters["cpu_ms_per_run"] = dCpu * 1000.0 / (double)std::max<int64_t>(1, state.iterations());
+  const double dRuns = (double)std::max<int64_t>(1, state.iterations());
+  state.counters["cpu_ms_per_run"] = dCpu * 1000.0 / dRuns;
+  // Page faults: on a virtual machine each costs tens of microseconds, whatever the load.
+  state.counters["page_faults_per_run"] = dFaults / dRuns;
   fs::current_path(xWas);
+  fn_vRemoveInstall();
 }
 
-BENCHMARK(BM_VelmoStartToFirstFrameAndExit)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK(BM_VelmoStartToFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
 } // namespace

@@ -251,19 +251,11 @@ void KSBF_fn_vSeekEntry(uint32_t ulIndex, stKSBFFile *p_stFile) {
   p_stFile->lBytesLeft = static_cast<int32_t>(fn_ulPayloadSize(p_stFile) - ulPlace);
 }
 
-int32_t KSBF_fn_bCreate(const char *szName, long lEntryCount, uint32_t ulKey, uint32_t ulBlockSize, int32_t lDataKind,
-                        stKSBFFile *p_stFile) {
-  std::memset(p_stFile, 0, sizeof *p_stFile);
-  fn_vCopyName(p_stFile, szName);
-  p_stFile->hFile = C_hInvalidDataFile;
-  p_stFile->eVariant = g_eSelectedVariant;
+namespace {
+
+// Header and table written through the open file; the table is completed at close.
+int32_t fn_bStartWriting(long lEntryCount, uint32_t ulKey, uint32_t ulBlockSize, stKSBFFile *p_stFile) {
   const uint32_t ulCount = lEntryCount < 1 ? 1u : static_cast<uint32_t>(lEntryCount);
-  // The header and its table must fit into the first block.
-  if (!fn_bValidBlockSize(ulBlockSize) || lEntryCount > static_cast<long>(KSBF_fn_ulMaxEntryCount(ulBlockSize)))
-    return 0;
-  p_stFile->hFile =
-      fn_hOpenDataFile(szName, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_FLAG_RANDOM_ACCESS, nullptr, lDataKind);
-  if (p_stFile->hFile == C_hInvalidDataFile) return 0;
   p_stFile->ulKey = ulKey;
   p_stFile->ulBlockSize = ulBlockSize;
   p_stFile->ulEntryCount = ulCount;
@@ -289,6 +281,38 @@ int32_t KSBF_fn_bCreate(const char *szName, long lEntryCount, uint32_t ulKey, ui
     KSBF_fn_vWrite(a_ucWord, 4, p_stFile);
   }
   return 1;
+}
+
+// The header must fit into the first block.
+bool fn_bValidLayout(long lEntryCount, uint32_t ulBlockSize) {
+  return fn_bValidBlockSize(ulBlockSize) && lEntryCount <= static_cast<long>(KSBF_fn_ulMaxEntryCount(ulBlockSize));
+}
+
+} // namespace
+
+int32_t KSBF_fn_bCreate(const char *szName, long lEntryCount, uint32_t ulKey, uint32_t ulBlockSize, int32_t lDataKind,
+                        stKSBFFile *p_stFile) {
+  std::memset(p_stFile, 0, sizeof *p_stFile);
+  fn_vCopyName(p_stFile, szName);
+  p_stFile->hFile = C_hInvalidDataFile;
+  p_stFile->eVariant = g_eSelectedVariant;
+  if (!fn_bValidLayout(lEntryCount, ulBlockSize)) return 0;
+  p_stFile->hFile =
+      fn_hOpenDataFile(szName, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_FLAG_RANDOM_ACCESS, nullptr, lDataKind);
+  if (p_stFile->hFile == C_hInvalidDataFile) return 0;
+  return fn_bStartWriting(lEntryCount, ulKey, ulBlockSize, p_stFile);
+}
+
+int32_t KSBF_fn_bCreateImage(long lEntryCount, uint32_t ulKey, uint32_t ulBlockSize, eKsbfVariant eVariant,
+                             std::vector<uint8_t> *p_aImage, stKSBFFile *p_stFile) {
+  std::memset(p_stFile, 0, sizeof *p_stFile);
+  fn_vCopyName(p_stFile, "(memory)");
+  p_stFile->hFile = C_hInvalidDataFile;
+  p_stFile->eVariant = eVariant;
+  if (p_aImage == nullptr || !fn_bValidLayout(lEntryCount, ulBlockSize)) return 0;
+  p_aImage->clear();
+  p_stFile->p_aImage = p_aImage;
+  return fn_bStartWriting(lEntryCount, ulKey, ulBlockSize, p_stFile);
 }
 
 int32_t KSBF_fn_bCreateFormat(const char *szName, eKsbfFormat eFormat, long lEntryCount, stKSBFFile *p_stFile) {
@@ -317,7 +341,9 @@ void KSBF_fn_vWriteBlock(stKSBFFile *p_stFile) {
   }
   const uint32_t ulSum = KSBF_fn_ulScrambleWords(p_ucWords, ulWordCount, p_stFile->ulKey, p_stFile->eVariant);
   KSBF_fn_vStoreLE(p_stFile->p_ucBuffer + ulBlockSize - 4, ulSum);
-  if (!fn_bWriteDataFile(p_stFile->hFile, p_stFile->p_ucBuffer, ulBlockSize))
+  if (p_stFile->p_aImage != nullptr)
+    p_stFile->p_aImage->insert(p_stFile->p_aImage->end(), p_stFile->p_ucBuffer, p_stFile->p_ucBuffer + ulBlockSize);
+  else if (!fn_bWriteDataFile(p_stFile->hFile, p_stFile->p_ucBuffer, ulBlockSize))
     fn_vFatalError("BINARY", "WRITBUF", p_stFile->szName);
   if (bFirst) p_stFile->ulFirstBlockChecksum = ulSum;
   p_stFile->ullBlockStart += ulBlockSize;
@@ -351,9 +377,12 @@ void KSBF_fn_vWriteString(const char *szText, stKSBFFile *p_stFile) {
 
 void KSBF_fn_vMarkEntry(stKSBFFile *p_stFile) {
   if (p_stFile->ulWriteFlag == 0 || p_stFile->ulNextEntry >= p_stFile->ulEntryCount) return;
-  const uint64_t ullPos = p_stFile->ullBlockStart + static_cast<uint64_t>(p_stFile->p_ucCursor - p_stFile->p_ucBuffer);
+  const uint64_t ullPlace = static_cast<uint64_t>(p_stFile->p_ucCursor - p_stFile->p_ucBuffer);
+  const uint64_t ullPos = p_stFile->ullBlockStart + ullPlace;
   // The data start is section 0 already.
-  if (ullPos == fn_ulDataStart(p_stFile->ulEntryCount)) return;
+  // Mend: compared in the stream, so a header that fills the first block (data starting in the second) is the same.
+  const uint64_t ullStream = p_stFile->ullBlockStart / p_stFile->ulBlockSize * fn_ulPayloadSize(p_stFile) + ullPlace;
+  if (ullStream == fn_ulDataStart(p_stFile->ulEntryCount)) return;
   // Table words are 32-bit file offsets.
   if (ullPos > 0xFFFFFFFFu) fn_vFatalError("BINARY", "WHEAD", p_stFile->szName);
   p_stFile->p_ulOffsetTable[p_stFile->ulNextEntry++] = static_cast<uint32_t>(ullPos);
@@ -371,7 +400,16 @@ void KSBF_fn_vCopyFileInto(FILE *p_xSource, size_t ulCount, stKSBFFile *p_stFile
 }
 
 void KSBF_fn_vClose(stKSBFFile *p_stFile) {
-  if (p_stFile->ulWriteFlag != 0 && p_stFile->hFile != C_hInvalidDataFile) {
+  if (p_stFile->ulWriteFlag != 0 && p_stFile->p_aImage != nullptr) {
+    if (p_stFile->lBytesLeft < static_cast<int32_t>(fn_ulPayloadSize(p_stFile))) KSBF_fn_vWriteBlock(p_stFile);
+    std::vector<uint8_t> &a_ucImage = *p_stFile->p_aImage;
+    p_stFile->ulHeaderWord = fn_ulCombineSize(a_ucImage.size(), p_stFile->ulKey);
+    KSBF_fn_vStoreLE(a_ucImage.data(), KSBF_fn_ulMaskHeaderWord(p_stFile->ulHeaderWord, p_stFile->ulKey));
+    for (uint32_t i = 0; i < p_stFile->ulEntryCount; ++i)
+      KSBF_fn_vStoreLE(a_ucImage.data() + 8 + 4 * i,
+                       KSBF_fn_ulMaskHeaderWord(p_stFile->p_ulOffsetTable[i], p_stFile->ulKey));
+    p_stFile->p_aImage = nullptr;
+  } else if (p_stFile->ulWriteFlag != 0 && p_stFile->hFile != C_hInvalidDataFile) {
     if (p_stFile->lBytesLeft < static_cast<int32_t>(fn_ulPayloadSize(p_stFile))) KSBF_fn_vWriteBlock(p_stFile);
     const uint64_t ullSize = p_stFile->ullBlockStart;
     p_stFile->ulHeaderWord = fn_ulCombineSize(ullSize, p_stFile->ulKey);

@@ -8,6 +8,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "core/ksbf_scramble.h"
 #include "core/settings.h"
@@ -35,6 +36,8 @@ struct stKSBFFile {
   bool bBlockLoaded;
   uint64_t ullBlockStart; // file offset of the block in the buffer
   uint64_t ullFileSize;   // size when opened for reading
+  // A file built in memory (the data tools): its blocks go here, not to hFile.
+  std::vector<uint8_t> *p_aImage;
 };
 
 // The formats carried, with their block size, data kind, variant and key.
@@ -97,6 +100,10 @@ long KSBF_fn_lOpen(const char *szName, uint32_t ulKey, uint32_t ulBlockSize, int
 // 1 when created, 0 when the file cannot be created.
 int32_t KSBF_fn_bCreate(const char *szName, long lEntryCount, uint32_t ulKey, uint32_t ulBlockSize, int32_t lDataKind,
                         stKSBFFile *p_stFile);
+// The same file built in memory: *p_aImage receives the blocks (emptied first), so the
+// data tools write exactly what the game writes. 1 when created.
+int32_t KSBF_fn_bCreateImage(long lEntryCount, uint32_t ulKey, uint32_t ulBlockSize, eKsbfVariant eVariant,
+                             std::vector<uint8_t> *p_aImage, stKSBFFile *p_stFile);
 // The same with a row of the format table (selects its variant).
 long KSBF_fn_lOpenFormat(const char *szName, eKsbfFormat eFormat, stKSBFFile *p_stFile);
 int32_t KSBF_fn_bCreateFormat(const char *szName, eKsbfFormat eFormat, long lEntryCount, stKSBFFile *p_stFile);

@@ -16,6 +16,7 @@
 #include "core/shell_util.h"
 #include "platform/board.h"
 #include "platform/plat_clock.h"
+#include "platform/plat_process.h"
 
 std::atomic<uint8_t> g_a_ucKeyState[256];
 std::atomic<uint8_t> g_ucLastKey;
@@ -414,6 +415,21 @@ bool fn_bCreateMainWindow() {
   return true;
 }
 
+bool fn_bCreateMainWindowMaximized() {
+  g_hMainWindow = PLT_fn_hCreateMaximizedWindow(C_szWindowClass, C_szWindowTitle, 640, 480, fn_lMainWindowProc);
+  if (!g_hMainWindow) fn_vFatalErrorBox("CreateWindowEx failed");
+  PLT_fn_vClipCursor(true);
+  PLT_fn_vSetKeyBufferSize(C_ulKeyRecordsPerWake);
+  PLT_fn_vAcquireKeyboard(true);
+  return true;
+}
+
+void fn_vRaiseProcessPriority() {
+  // The program never rewrites its own code (the system keeps code pages unwritable), so
+  // only the priority is raised; without the right to it the program runs as it is.
+  PLT_fn_bRaiseProcessPriority();
+}
+
 // ---- game thread -----------------------------------------------------------------------
 
 void fn_vStartGameThread() {
@@ -463,6 +479,7 @@ uint8_t fn_ucGetGraphicsMode() { return g_ucGraphicsMode; }
 
 int fn_iVelmoMain(int argc, char **argv) {
   if (const int iExit = fn_iCheckVelmoArguments(argc, argv); iExit >= 0) return iExit;
+  PLT_fn_vSetCommandLine(argc, argv);
   // The command line for the settings, without our own input-script switch.
   static char s_szCommandLine[C_ulCommandLineSize];
   const char *szScript = std::getenv("ZARN_INPUT_SCRIPT");
@@ -514,6 +531,9 @@ int fn_iVelmoMain(int argc, char **argv) {
   // 6. The display semaphore.
   g_hDisplaySemaphore = PLT_fn_p_stCreateSemaphore("SEM_AFFICHAGE", 1, 1);
   if (!g_hDisplaySemaphore) fn_vFatalErrorBox("Creation of semaphore <Sem_Affichage> has failed");
+
+  // 7. The priority.
+  fn_vRaiseProcessPriority();
 
   // 8. Display settings for the renderer.
   g_ucGraphicsMode = 4;

@@ -75,6 +75,11 @@ bool fn_bCreateInstanceMutex(const char *szName);
 void fn_vCloseInstanceMutex(const char *szName);
 // Window and keyboard; false when the window cannot be created.
 bool fn_bCreateMainWindow();
+// The other window set-up: a maximised borderless window at the screen's corner with the
+// pointer kept inside it, the keyboard as above. A window that cannot be created is fatal.
+bool fn_bCreateMainWindowMaximized();
+// The program runs in the scheduler's high class where the system permits it.
+void fn_vRaiseProcessPriority();
 void fn_vStartGameThread();
 // Pause and resume of the game thread: it stops at its next pause point.
 void fn_vSuspendGameThread();

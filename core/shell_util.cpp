@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/plat_clock.h"
+#include "platform/plat_process.h"
 #include "platform/plat_window.h"
 
 int32_t g_lDeltaTime;
@@ -272,6 +273,50 @@ void fn_vForgetCursorBackgrounds() {
 void fn_vEmpty() {}
 
 long fn_lZero() { return 0; }
+
+int32_t fn_lQueryRegion(const void *p_vAddress, stMemoryRegion *p_stOut) {
+  PLT_stRegion stR;
+  if (p_stOut == nullptr || !PLT_fn_bQueryRegion(reinterpret_cast<uintptr_t>(p_vAddress), &stR)) return 0;
+  stMemoryRegion st{stR.ulBase, stR.ulAllocationBase, stR.ulSize, stR.ulProtect, stR.bFree ? uint8_t{1} : uint8_t{0}};
+  const auto fn_ulRoundUp = [](uintptr_t ul) { return (ul & 0xFFF) == 0xFFF ? ul + 1 : ul; };
+  st.ulRegionSize = fn_ulRoundUp(st.ulRegionSize);
+  st.ulBaseAddress = fn_ulRoundUp(st.ulBaseAddress);
+  st.ulAllocationBase = fn_ulRoundUp(st.ulAllocationBase);
+  if (st.ulProtect == 0 && !st.bFree) st.ulProtect = C_ulRegionRead;
+  if (st.ulBaseAddress == 0) st.ulBaseAddress = st.ulAllocationBase;
+  if (st.ulAllocationBase == 0) st.ulAllocationBase = st.ulBaseAddress;
+  *p_stOut = st;
+  return static_cast<int32_t>(sizeof(stMemoryRegion));
+}
+
+namespace {
+constexpr size_t C_ulProgramNameSize = 260;
+} // namespace
+
+const char *fn_szProgramName() {
+  static char s_szName[C_ulProgramNameSize];
+  const char *szLine = PLT_fn_szGetCommandLine();
+  size_t i = 0;
+  for (; i + 1 < sizeof s_szName && szLine[i] != 0 && szLine[i] != ' '; ++i)
+    s_szName[i] = (szLine[i] >= 'a' && szLine[i] <= 'z') ? static_cast<char>(szLine[i] - 'a' + 'A') : szLine[i];
+  s_szName[i] = 0;
+  return s_szName;
+}
+
+bool fn_bIsOwnModule(void *p_vModule) {
+  char szFile[201];
+  if (PLT_fn_ulGetModuleFileName(p_vModule, szFile, sizeof szFile) == 0) return false;
+  // Mend: the command line may name the program by another path than the module's own
+  // (relative, through a link), and case aside the name itself is what both share.
+  const char *szName = fn_szFindNameTail(fn_szProgramName());
+  if (*szName == 0) return false;
+  for (const char *p = szFile; *p; ++p) {
+    size_t k = 0;
+    while (szName[k] && p[k] && (p[k] >= 'a' && p[k] <= 'z' ? p[k] - 'a' + 'A' : p[k]) == szName[k]) ++k;
+    if (szName[k] == 0) return true;
+  }
+  return false;
+}
 
 // ---- box texts -------------------------------------------------------------------------
 

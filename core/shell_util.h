@@ -48,6 +48,26 @@ void fn_vForgetCursorBackgrounds();
 void fn_vEmpty();
 long fn_lZero();
 
+// A region of the address space as the image protection walks them.
+struct stMemoryRegion {
+  uintptr_t ulBaseAddress;
+  uintptr_t ulAllocationBase;
+  size_t ulRegionSize;
+  uint32_t ulProtect; // C_ulRegion... bits
+  uint8_t bFree;      // not mapped
+};
+constexpr uint32_t C_ulRegionRead = 1;
+constexpr uint32_t C_ulRegionWrite = 2;
+constexpr uint32_t C_ulRegionExecute = 4;
+// Fills the region holding an address, with its gaps filled in: a size or address ending
+// in 0xFFF rounded up, a mapped region without access read-only, a missing base or
+// allocation base taken from the other. The size of the record written, 0 on failure.
+int32_t fn_lQueryRegion(const void *p_vAddress, stMemoryRegion *p_stOut);
+// The command line up to its first blank, upper-cased.
+const char *fn_szProgramName();
+// True when the module's file name (at most 200 characters) holds the program's name.
+bool fn_bIsOwnModule(void *p_vModule);
+
 // Box texts to UTF-8 for the platform's boxes. Narrow texts that are valid UTF-8 stay as
 // they are; others are read as Windows-1252. Wide texts are UTF-16LE of at most
 // ulMaxBytes bytes (they need no terminator within that bound). Both return the length

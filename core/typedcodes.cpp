@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "core/shell.h"
+#include "overlay/hud_actions.h"
 
 uint8_t g_bGammaKeyEnabled;
 uint8_t g_bScreenshotKeyEnabled;
@@ -11,6 +12,8 @@ int32_t g_bCollisionsOff;
 uint8_t g_bShowVersionCaption;
 int32_t g_bVideoSoundBoost;
 uint8_t g_ucSecondViewState;
+uint8_t g_bSecondViewRequest;
+uint8_t g_bOverlayActionForAll;
 int32_t g_lWinAtOnceCar = -1;
 uint8_t g_bWinAtOnceChampionship;
 uint8_t g_bRepairAllCars;
@@ -135,10 +138,20 @@ void fn_vCheckTypedCodesInRace() {
     g_bCollisionsOff = !g_bCollisionsOff;
   } else if (fn_bCodeMatches(eCodeSecondView, 0)) {
     // Split screen already shows a second view.
-    if ((g_ucRaceMode.load() & 3) == 0) g_ucSecondViewState = g_ucSecondViewState == 0 ? 1 : 0;
+    if ((g_ucRaceMode.load() & 3) == 0) {
+      g_bSecondViewRequest = g_ucSecondViewState == 0 ? 1 : 0;
+      g_ucSecondViewState = g_ucSecondViewState == 0 ? 1 : 0;
+    }
   } else if (fn_bCodeMatches(eCodeGammaKey, 0)) {
     g_bGammaKeyEnabled = 1;
   } else if (fn_bCodeMatches(eCodeScreenshotKey, 0)) {
     g_bScreenshotKeyEnabled = 1;
   }
+}
+
+void fn_vToggleOverlayActionForAll() {
+  if ((g_ucRaceMode.load() & 3) != 0) return;
+  g_bOverlayActionForAll = g_bOverlayActionForAll ? 0 : 1;
+  for (int32_t i = 0; i < g_lNbCompetitors; ++i)
+    HAB_fn_vSetActionState(i, g_lCircuitAction, g_bOverlayActionForAll ? -1 : 0);
 }

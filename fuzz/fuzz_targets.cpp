@@ -8,13 +8,23 @@
 #include "core/mmg.h"
 #include "core/settings.h"
 #include "fuzz/fuzz_harness.h"
+#include "overlay/hud_actions.h"
+#include "overlay/hud_elements.h"
+#include "overlay/picture_bank.h"
 #include "platform/plat_input.h"
 #include "platform/plat_joystick.h"
 #include "platform/plat_path.h"
 #include "platform/plat_profile.h"
+#include "race/anim.h"
+#include "race/anim_position.h"
+#include "race/ideal_build.h"
+#include "race/ideal_speedlog.h"
+#include "race/pit.h"
 #include "race/race_pending.h"
 #include "race/roster.h"
+#include "render/lighting.h"
 #include "render/palette.h"
+#include "render/sector_sprite.h"
 #include "render/picture.h"
 #include "render/tex_describe.h"
 #include "render/tex_memory.h"
@@ -25,18 +35,30 @@
 #include "sim/loadpics.h"
 #include "sim/object3d.h"
 #include "sim/setup.h"
+#include "snd/src/game_sound.h"
+#include "snd/src/snd_bank.h"
+#include "snd/src/snd_drivers.h"
+#include "snd/src/snd_kernel.h"
+#include "snd/src/snd_play.h"
+#include "tools/writers/anim_writer.h"
 #include "tools/writers/car_bank_writer.h"
 #include "tools/writers/circuit_sample.h"
 #include "tools/writers/circuit_writer.h"
 #include "tools/writers/dictionary_writer.h"
+#include "tools/writers/hud_samples.h"
+#include "tools/writers/hud_writer.h"
+#include "tools/writers/ideal_writer.h"
 #include "tools/writers/object_writer.h"
 #include "tools/writers/picture_files.h"
 #include "tools/writers/roster_writer.h"
 #include "tools/writers/settings_writer.h"
 #include "tools/writers/setup_writer.h"
 #include "tools/writers/shadow_writer.h"
+#include "tools/writers/sound_bank_writer.h"
+#include "tools/writers/sprite_writer.h"
 #include "tools/writers/texture_project.h"
 #include "tools/writers/texture_samples.h"
+#include "tools/writers/video_writer.h"
 
 namespace {
 
@@ -371,7 +393,7 @@ void fn_vSeedObject(tdaFzSeeds *p_a) {
 
 void fn_vRunCarBank(const uint8_t *p_uc, size_t ul) {
   // The roster read before the bank: its drivers and the project name of the cars.
-  g_lNbGameCars = C_iSampleNbCars;
+  g_lNbRosterTeams = C_iSampleNbCars;
   g_lNbRosterDrivers = 2 * C_iSampleNbCars;
   std::strcpy(g_szRosterCarProject, "CARS");
   fn_vWriteBlockFile(C_szCarBankFile, eDataKindVoitures, KSBF_eFormatCarBank, p_uc, ul);
@@ -387,8 +409,9 @@ void fn_vSeedCarBank(tdaFzSeeds *p_a) {
 void fn_vRunSetup(const uint8_t *p_uc, size_t ul) {
   static stRosterDriver s_a_stDrivers[2]{};
   static stCarBruit s_stSound{};
-  std::strcpy(s_a_stDrivers[0].szCarModel, "CAR0");
-  std::strcpy(s_a_stDrivers[1].szCarModel, "CAR1");
+  // Set-ups are found by the driver's set-up name.
+  std::strcpy(s_a_stDrivers[0].szText3, "CAR0");
+  std::strcpy(s_a_stDrivers[1].szText3, "CAR1");
   g_lNbCompetitors = 2;
   for (int i = 0; i < 2; ++i) {
     g_ax_stCars[i] = stCar{};
@@ -502,6 +525,359 @@ void fn_vSeedJoystickScript(tdaFzSeeds *p_a) {
                    "30 joy 1 connect 32 1 2 Wheel # second\n40 joy 0 disconnect\n");
 }
 
+// ---- animations: the animation file, the circuit's anim positions and track cameras ----
+
+void fn_vRunAnims(const uint8_t *p_uc, size_t ul) {
+  fn_vWriteBlockFile("FUZZ.BAR", eDataKindAnims, KSBF_eFormatAnims, p_uc, ul);
+  fn_lReadAnimsFile("FUZZ.BAR");
+}
+
+void fn_vSeedAnims(tdaFzSeeds *p_a) {
+  if (WRT_fn_bWriteAnims("SEED.BAR", WRT_fn_stSampleAnims({"Red Team", "Blue Team"})))
+    fn_vAddBothOfFile(p_a, "SEED.BAR", eDataKindAnims, KSBF_eFormatAnims);
+}
+
+// A circuit section read by itself from a block file the writers wrote.
+void fn_vAddSection(tdaFzSeeds *p_a, void (*p_fnWrite)(stKSBFFile *, const stWrtCircuit &), uint8_t ucFirst) {
+  stKSBFFile stFile;
+  if (!KSBF_fn_bCreateFormat("SEED.SEC", KSBF_eFormatCircuit, 1, &stFile)) return;
+  p_fnWrite(&stFile, WRT_fn_stMakeSampleCircuit());
+  KSBF_fn_vClose(&stFile);
+  tdaFzBytes a_uc = FZ_fn_aPlainInputOfFile("SEED.SEC", KSBF_eFormatCircuit);
+  if (a_uc.empty()) return;
+  a_uc[0] = ucFirst;
+  p_a->push_back(a_uc);
+}
+
+// Byte 0 bit 1: an ideal track of 40 points is there (anim positions name its points).
+void fn_vRunAnimPositions(const uint8_t *p_uc, size_t ul) {
+  if (ul == 0) return;
+  fn_vWriteBlockFile("FUZZ.ANC", eDataKindCircuits, KSBF_eFormatCircuit, p_uc, ul);
+  stKSBFFile stFile;
+  if (KSBF_fn_lOpenFormat("FUZZ.ANC", KSBF_eFormatCircuit, &stFile) != 0) return;
+  g_lNbArcPoints = (p_uc[0] & 2) ? 40 : 0;
+  fn_lReadBinaryANC(&stFile);
+  g_lNbArcPoints = 0;
+  KSBF_fn_vClose(&stFile);
+}
+
+void fn_vSeedAnimPositions(tdaFzSeeds *p_a) {
+  WRT_fn_vForgetLoadedTextures();
+  fn_vAddSection(p_a, WRT_fn_vWriteAnimPositions, 2);
+}
+
+void fn_vRunCameras(const uint8_t *p_uc, size_t ul) {
+  fn_vWriteBlockFile("FUZZ.CAM", eDataKindCircuits, KSBF_eFormatCircuit, p_uc, ul);
+  stKSBFFile stFile;
+  if (KSBF_fn_lOpenFormat("FUZZ.CAM", KSBF_eFormatCircuit, &stFile) != 0) return;
+  fn_lReadBinaryCameras(&stFile);
+  KSBF_fn_vClose(&stFile);
+}
+
+void fn_vSeedCameras(tdaFzSeeds *p_a) {
+  WRT_fn_vForgetLoadedTextures();
+  fn_vAddSection(p_a, WRT_fn_vWriteCameras, 0);
+}
+
+// ---- files read with the current folder at the installation ----
+
+// The current folder for the life of a read (the fatal error's return included).
+struct stFzInFolder {
+  std::filesystem::path xBefore;
+  explicit stFzInFolder(const std::string &szFolder) {
+    std::error_code xError;
+    xBefore = std::filesystem::current_path(xError);
+    std::filesystem::create_directories(szFolder, xError);
+    std::filesystem::current_path(szFolder, xError);
+  }
+  ~stFzInFolder() {
+    std::error_code xError;
+    std::filesystem::current_path(xBefore, xError);
+  }
+};
+
+std::string fn_szIdealFolder() { return FZ_fn_szInstall() + "/Z9DataB/Circuits"; }
+
+// Guide points (FUZZ.GUI), ideal-track points (FUZZ.RSO) and a car-parameter log
+// (FUZZ.SPE): the ideal track built from them, smoothed when the input has a file whose
+// name starts with "B".
+void fn_vRunIdeal(const uint8_t *p_uc, size_t ul) {
+  std::error_code xError;
+  std::filesystem::remove_all(fn_szIdealFolder(), xError);
+  std::filesystem::create_directories(fn_szIdealFolder(), xError);
+  int32_t lSmooth = 0;
+  for (const auto &st : FZ_fn_a_stSplitFiles(p_uc, ul)) {
+    FZ_fn_bWriteBytes(fn_szIdealFolder() + "/" + st.first, st.second.data(), st.second.size());
+    if (st.first[0] == 'B') lSmooth = 1;
+  }
+  const stFzInFolder stIn(FZ_fn_szInstall());
+  fn_vDefineIdealTrack("FUZZ", lSmooth);
+  static stVector s_a_stPositions[64];
+  static int32_t s_a_lSpeeds[64];
+  int32_t lCount = 0;
+  fn_lReadSpeedLog("FUZZ", s_a_stPositions, s_a_lSpeeds, &lCount, 64);
+}
+
+void fn_vSeedIdeal(tdaFzSeeds *p_a) {
+  const std::string szFolder = FZ_fn_szInstall() + "/seedideal";
+  std::error_code xError;
+  std::filesystem::create_directories(szFolder, xError);
+  std::vector<stWrtSpeedSample> a_stSamples;
+  for (const stWrtIdealPoint &st : WRT_fn_a_stSampleIdealPoints())
+    if (a_stSamples.size() < 8) a_stSamples.push_back({st.stPoint, 120, 3, 6000});
+  if (!WRT_fn_bWriteGuideFile(szFolder + "/g", WRT_fn_a_stSampleGuidePairs()) ||
+      !WRT_fn_bWriteIdealTrackFile(szFolder + "/r", WRT_fn_a_stSampleIdealPoints()) ||
+      !WRT_fn_bWriteSpeedLogFile(szFolder + "/s", "FUZZ", a_stSamples))
+    return;
+  const tdaFzBytes a_ucGuides = FZ_fn_aReadBytes(szFolder + "/g"), a_ucIdeal = FZ_fn_aReadBytes(szFolder + "/r"),
+                   a_ucLog = FZ_fn_aReadBytes(szFolder + "/s");
+  p_a->push_back(FZ_fn_aJoinFiles({{"FUZZ.GUI", a_ucGuides}, {"FUZZ.RSO", a_ucIdeal}, {"FUZZ.SPE", a_ucLog}}));
+  p_a->push_back(FZ_fn_aJoinFiles({{"FUZZ.GUI", a_ucGuides}, {"FUZZ.RSO", a_ucIdeal}, {"B", {}}}));
+}
+
+// ---- sound: the bank list and the banks, the sound-name files ----
+
+std::string fn_szSoundFolder() { return FZ_fn_szInstall() + "/sound/"; }
+
+// Stands in for a driver's sample loader: the sample keeps its data where the bank put it.
+int32_t fn_bFzLoadSample(const stSoundResourceDisk *p_stDisk, stSoundResource *p_stRes, void *p_vData) {
+  stSndSampleMem &st = p_stRes->uRes.stSample;
+  const stSndSampleDisk &stD = p_stDisk->uRes.stSample;
+  st.lStorage = stD.lStorage;
+  st.bValid = 1;
+  st.ulEnd = stD.ulDataSize;
+  st.p_vData = p_vData ? static_cast<uint8_t *>(p_vData) + stD.ulDataOffset : nullptr;
+  return 1;
+}
+
+// The input's files: "z9.sbl" the bank list, the banks it names. The first banks are
+// loaded, their events looked up, then unloaded.
+void fn_vRunSoundBank(const uint8_t *p_uc, size_t ul) {
+  static bool s_bBound = false;
+  if (!s_bBound) {
+    SND_fn_vBindSxdDriver(nullptr);
+    SND_fn_vBindCdDriver(nullptr);
+    SND_fn_vBindMpegDriver(nullptr);
+    g_a_stSxdFunctions[E_SND_fn_bLoadResBinarySxd].p_fnFunction = reinterpret_cast<SND_tdpfnAny>(&fn_bFzLoadSample);
+    s_bBound = true;
+  }
+  std::error_code xError;
+  std::filesystem::remove_all(fn_szSoundFolder(), xError);
+  std::filesystem::create_directories(fn_szSoundFolder(), xError);
+  for (const auto &st : FZ_fn_a_stSplitFiles(p_uc, ul))
+    FZ_fn_bWriteBytes(fn_szSoundFolder() + st.first, st.second.data(), st.second.size());
+  // Error reports are written into the current folder.
+  const stFzInFolder stIn(fn_szSoundFolder() + "reports");
+  SND_fn_vInitErrorSnd();
+  stSndInitRecord stInit{};
+  SND_fn_iInitPlay(&stInit);
+  SND_fn_vResetDataDirectories();
+  SND_fn_vAddDataDirectory(fn_szSoundFolder().c_str());
+  SND_fn_vLoadBankList("z9.sbl");
+  SND_fn_vMarkAllBanksToUnload();
+  for (int32_t l = 0; l < SND_fn_lGetNumberOfBanks() && l < 4; ++l) SND_fn_vRequestBank(l);
+  SND_fn_vCommitBanks();
+  SND_fn_vFreeBankList();
+  SND_fn_vDesInitPlay();
+  SND_fn_vResetDataDirectories();
+}
+
+void fn_vSeedSoundBank(tdaFzSeeds *p_a) {
+  stWrtSoundBank stBank;
+  stWrtSample stSample;
+  stSample.a_wPcm = {1000, -5, 7, -1000};
+  stSample.bLoop = true;
+  for (int32_t l = 0; l < 2; ++l) WRT_fn_lAddSample(stBank, 100 + l, stSample);
+  const int32_t H0 = WRT_fn_lSoundHandle(0, 0), H1 = WRT_fn_lSoundHandle(0, 1);
+  WRT_fn_lAddSwitch(stBank, 200, 5, 0, {{H0, 0}, {H1, 1}});
+  WRT_fn_lAddSplit(stBank, 300, false, {{H0, 65536, 80000, 100000, 131072, 65536, 100}});
+  WRT_fn_lAddSequence(stBank, 400, {H0, H1}, true, 0, 1, 2);
+  WRT_fn_lAddTheme(stBank, 500, 0, -1, {{H0, {{-1, H1}}}, {H1, {}}});
+  stBank.a_stEvents = {WRT_fn_stPlayEvent(1, WRT_fn_lSoundHandle(0, 2)), WRT_fn_stStopEvent(2, H0),
+                       WRT_fn_stStopAndGoEvent(3, 1, 2)};
+  const std::string szList = FZ_fn_szInstall() + "/seed.sbl", szBank = FZ_fn_szInstall() + "/seed.bnk";
+  if (!WRT_fn_bWriteBankList(szList, {"b.bnk", "c.bnk"}) || !WRT_fn_bWriteSoundBank(szBank, stBank)) return;
+  p_a->push_back(FZ_fn_aJoinFiles({{"z9.sbl", FZ_fn_aReadBytes(szList)}, {"b.bnk", FZ_fn_aReadBytes(szBank)}}));
+}
+
+// The same text read as an id list ("Z9.SFX") and as the car sound record ("Z9.FFX").
+void fn_vRunSoundNames(const uint8_t *p_uc, size_t ul) {
+  const std::string szPath = FZ_fn_szInstall() + "/fuzz.fx";
+  FZ_fn_bWriteBytes(szPath, p_uc, ul);
+  int32_t a_lIds[C_lNbEffects];
+  fn_vReadSoundIdList(szPath.c_str(), a_lIds, C_lNbEffects);
+  const stFzInFolder stIn(fn_szSoundFolder() + "reports");
+  fn_p_stLoadCarSoundFile(szPath.c_str());
+}
+
+void fn_vSeedSoundNames(tdaFzSeeds *p_a) {
+  fn_vAddText(p_a, "0x3\n0x10000\n0x10001\n0x20005\n");
+  fn_vAddText(p_a, "0x0\n0xFFFFFFFF\n0x10002\n");
+}
+
+// ---- the overlay: its binary file, its text script, its actions and their definitions ----
+
+void fn_vRunHudOverlay(const uint8_t *p_uc, size_t ul) {
+  fn_vWriteBlockFile("forgrnd.rsb", KSBF_C_a_stFormats[KSBF_eFormatHud].lDataKind, KSBF_eFormatHud, p_uc, ul);
+  HAB_fn_vReadOverlayBinary();
+}
+
+void fn_vSeedHudOverlay(tdaFzSeeds *p_a) {
+  fn_vAddBoth(p_a, WRT_fn_stBuildHudOverlay(WRT_fn_stHudOverlayFromTables()));
+  if (WRT_fn_bWriteSampleHud(FZ_fn_szInstall()) && HAB_fn_lReadScriptText("forgrnd", 0, 0) == 0)
+    fn_vAddBoth(p_a, WRT_fn_stBuildHudOverlay(WRT_fn_stHudOverlayFromTables()));
+}
+
+// Byte 0 low bits: 0 the text script "fuzz.rst" (section [europe_full], then its fonts),
+// 1 the actions "habi.bin" as its plain lines (scrambled here), 2 the same as raw file, 3
+// the actions' definition text "fuzz.DET".
+void fn_vRunHudScripts(const uint8_t *p_uc, size_t ul) {
+  if (ul == 0) return;
+  const int iForm = p_uc[0] & 3;
+  if (iForm == 0) {
+    WRT_fn_bWriteHudScript(FZ_fn_szInstall(), "fuzz", std::string(p_uc + 1, p_uc + ul));
+    HAB_fn_lReadScriptText("fuzz", 0, 0);
+    HAB_fn_lCollectFontNames("fuzz");
+  } else if (iForm == 3) {
+    FZ_fn_bWriteBytes(FZ_fn_szInstall() + "/Z9Data/Scripts/fuzz.DET", p_uc + 1, ul - 1);
+    HAB_fn_lCollectDetFontNames("fuzz");
+  } else {
+    const std::vector<uint8_t> a_ucLines(p_uc + 1, p_uc + ul);
+    const std::vector<uint8_t> a_ucFile = iForm == 1 ? WRT_fn_aHabiFile(a_ucLines) : a_ucLines;
+    FZ_fn_bWriteBytes(fn_szData(C_szHabiFile, eDataKindScripts), a_ucFile.data(), a_ucFile.size());
+    HAB_fn_lReadOverlayActions();
+  }
+}
+
+void fn_vSeedHudScripts(tdaFzSeeds *p_a) {
+  const std::string szScript = WRT_fn_szSampleHudScript();
+  tdaFzBytes a_uc{0};
+  a_uc.insert(a_uc.end(), szScript.begin(), szScript.end());
+  p_a->push_back(a_uc);
+  const std::vector<uint8_t> a_ucLines = WRT_fn_aHabiLines(WRT_fn_a_stSampleHabiActions());
+  a_uc = {1};
+  a_uc.insert(a_uc.end(), a_ucLines.begin(), a_ucLines.end());
+  p_a->push_back(a_uc);
+  // The definition text: the same lines, one a line.
+  a_uc = {3};
+  for (uint8_t uc : a_ucLines) a_uc.push_back(uc == 0 ? '\n' : uc);
+  p_a->push_back(a_uc);
+}
+
+// ---- the pictures that go with the videos ----
+
+// Byte 0 bit 0: the picture bank "fuzz.BVB" (0) or the overlay bank "fuzz.BVF" (1); the
+// rest is the block file's plain form. Whatever was read is then drawn as the player
+// draws it, over a few frames of a small video.
+void fn_vRunVideoBanks(const uint8_t *p_uc, size_t ul) {
+  if (ul == 0) return;
+  const bool bOverlays = p_uc[0] & 1;
+  fn_vWriteBlockFile(bOverlays ? "fuzz.BVF" : "fuzz.BVB", eDataKindVideo, KSBF_eFormatPictureBank, p_uc + 1, ul - 1);
+  std::vector<uint32_t> a_ulPixels(64 * 48);
+  const stVideoDc stDc{64, 48, a_ulPixels.data()};
+  if (bOverlays) {
+    VID_fn_bReadVideoOverlays("fuzz");
+    const std::vector<uint8_t> a_ucFrame = WRT_fn_aDibFlat(32, 24, 0x102030, 24);
+    for (int32_t lFrame = 0; lFrame < 8; ++lFrame)
+      VID_fn_vDrawVideoOverlays(stDc, a_ucFrame.data(), a_ucFrame.size(), lFrame);
+    VID_fn_vFreeVideoOverlays();
+    return;
+  }
+  VID_fn_bReadPictureBank("fuzz");
+  for (int32_t i = 0; i < g_lPictureBankCount; ++i) {
+    const stPictureBankEntry &stE = g_a_stPictureBank[i];
+    stDibView stView;
+    if (stE.p_ucDib && fn_bDibView(stE.p_ucDib, stE.ulDibSize, &stView))
+      fn_vStretchDib(stDc, 0, 0, 64, 48, stView, 0, 0, stView.lWidth, stView.lHeight, C_ulRopSrcCopy);
+  }
+  VID_fn_vFreePictureBank();
+}
+
+void fn_vSeedVideoBanks(tdaFzSeeds *p_a) {
+  const std::vector<uint8_t> a_uc8 =
+      WRT_fn_aDib8(4, 3, {0x000000, 0xFF0000, 0x00FF00}, {0, 1, 2, 1, 0, 2, 2, 1, 0, 0, 1, 2});
+  const std::vector<uint8_t> a_uc24 = WRT_fn_aDibFlat(5, 2, 0x8090A0, 24);
+  const std::string szBank = fn_szData("seed.BVB", eDataKindVideo), szOverlays = fn_szData("seed.BVF", eDataKindVideo);
+  if (WRT_fn_bWritePictureBank(szBank, {{"one", a_uc8, 3}, {"NEANT", {}, 5}, {"two", a_uc24, 100}})) {
+    tdaFzBytes a_uc = FZ_fn_aPlainInputOfFile("seed.BVB", KSBF_eFormatPictureBank);
+    if (!a_uc.empty()) {
+      a_uc.insert(a_uc.begin(), 0);
+      p_a->push_back(a_uc);
+    }
+  }
+  stWrtVideoOverlay stO{a_uc24, "mask", a_uc8, 10, 200, 20, 100, "HD", 1, 6, 4, 2};
+  stWrtVideoOverlay stBare{a_uc8, "NEANT", {}, -5, 400, -5, 300, "V", 0, 3, 1, 1};
+  if (WRT_fn_bWriteVideoOverlays(szOverlays, {stO, stBare})) {
+    tdaFzBytes a_uc = FZ_fn_aPlainInputOfFile("seed.BVF", KSBF_eFormatPictureBank);
+    if (!a_uc.empty()) {
+      a_uc.insert(a_uc.begin(), 1);
+      p_a->push_back(a_uc);
+    }
+  }
+}
+
+// ---- files about a loaded circuit: the pit order, the sector sprites, the shadows ----
+
+void fn_vRunPitOrder(const uint8_t *p_uc, size_t ul) {
+  g_lNbPitBoxes = 6;
+  FZ_fn_bWriteBytes(fn_szData("PitOrder.txt", eDataKindScripts), p_uc, ul);
+  fn_vReadPitOrder();
+  g_lNbPitBoxes = 0;
+}
+
+void fn_vSeedPitOrder(tdaFzSeeds *p_a) { fn_vAddText(p_a, "Red Team : 0\n; comment\nBlue Team:5\n  Green : 2\n"); }
+
+// Two flat sectors of road with their vertices' intensities.
+stWrtCircuit fn_stSpriteCircuit() {
+  stWrtCircuit stC = WRT_fn_stMinimalCircuit(
+      "SPRITE", {WRT_fn_stMakeFlatSector(0, 0, 20 << 16, 0), WRT_fn_stMakeFlatSector(20 << 16, 0, 20 << 16, 0)});
+  for (stWrtSector &stS : stC.a_stSectors) stS.stRoute.a_ucDesI.assign(stS.stRoute.a_stVertices.size(), 90);
+  return stC;
+}
+
+// The circuit the sprite and shadow files describe, written once, read for every input.
+void fn_vReadSpriteCircuit() {
+  static bool s_bWritten = false;
+  if (!s_bWritten) s_bWritten = WRT_fn_bWriteCircuit("SPRITE.TR6", fn_stSpriteCircuit());
+  WRT_fn_vForgetLoadedTextures();
+  fn_vReadBinaryCircuit("SPRITE.TR6", 0);
+}
+
+void fn_vRunSectorSprites(const uint8_t *p_uc, size_t ul) {
+  fn_vReadSpriteCircuit();
+  FZ_fn_bWriteBytes(fn_szData("SPRITE.SD", eDataKindCircuits), p_uc, ul);
+  fn_vLoadSectorSprites("SPRITE");
+}
+
+void fn_vSeedSectorSprites(tdaFzSeeds *p_a) {
+  const stWrtCircuit stC = fn_stSpriteCircuit();
+  std::vector<stWrtSectorSprites> a_st;
+  for (const stWrtSector &stS : stC.a_stSectors) a_st.push_back(WRT_fn_stSpritesOfSector(stS));
+  const std::string szPath = FZ_fn_szInstall() + "/seed.sd";
+  if (WRT_fn_bWriteSectorSprites(szPath, a_st)) p_a->push_back(FZ_fn_aReadBytes(szPath));
+}
+
+void fn_vRunShadows(const uint8_t *p_uc, size_t ul) {
+  fn_vReadSpriteCircuit();
+  const std::string szPath = FZ_fn_szInstall() + "/fuzz.shd";
+  FZ_fn_bWriteBytes(szPath, p_uc, ul);
+  FILE *p_xFile = std::fopen(szPath.c_str(), "r");
+  if (!p_xFile) return;
+  const stFileReadScope stScope("fuzz.shd");
+  fn_vReadShadows(p_xFile);
+  std::fclose(p_xFile);
+}
+
+void fn_vSeedShadows(tdaFzSeeds *p_a) {
+  std::vector<std::vector<stWrtShadowVertex>> a_a_st;
+  for (const stWrtSector &stS : fn_stSpriteCircuit().a_stSectors) {
+    a_a_st.emplace_back();
+    for (const stVector &stV : stS.stRoute.a_stVertices) a_a_st.back().push_back({stV, 200});
+  }
+  const std::string szPath = FZ_fn_szInstall() + "/seed.shd";
+  if (WRT_fn_bWriteShadowFile(szPath, a_a_st)) p_a->push_back(FZ_fn_aReadBytes(szPath));
+}
+
 } // namespace
 
 const FZ_stTarget FZ_g_a_stTargets[] = {
@@ -521,5 +897,17 @@ const FZ_stTarget FZ_g_a_stTargets[] = {
     {"loadpics", "(TownImg.BIS|TextGame.BTX|FUZZ.BP)", fn_vRunLoadingPictures, fn_vSeedLoadingPictures},
     {"inputscript", "fuzz.keys", fn_vRunInputScript, fn_vSeedInputScript},
     {"joyscript", "fuzz.joy", fn_vRunJoystickScript, fn_vSeedJoystickScript},
+    {"anims", "FUZZ.BAR", fn_vRunAnims, fn_vSeedAnims},
+    {"animpositions", "FUZZ.ANC", fn_vRunAnimPositions, fn_vSeedAnimPositions},
+    {"cameras", "FUZZ.CAM", fn_vRunCameras, fn_vSeedCameras},
+    {"ideal", "FUZZ.(GUI|RSO|SPE)", fn_vRunIdeal, fn_vSeedIdeal},
+    {"soundbank", "(z9.sbl|bnk)", fn_vRunSoundBank, fn_vSeedSoundBank},
+    {"soundnames", "fuzz.fx", fn_vRunSoundNames, fn_vSeedSoundNames},
+    {"hudoverlay", "forgrnd.rsb", fn_vRunHudOverlay, fn_vSeedHudOverlay},
+    {"hudscripts", "(fuzz.rst|habi.bin|fuzz.DET)", fn_vRunHudScripts, fn_vSeedHudScripts},
+    {"pitorder", "PitOrder.txt", fn_vRunPitOrder, fn_vSeedPitOrder},
+    {"sectorsprites", "SPRITE.SD", fn_vRunSectorSprites, fn_vSeedSectorSprites},
+    {"shadows", "fuzz.shd", fn_vRunShadows, fn_vSeedShadows},
+    {"videobanks", "fuzz.(BVB|BVF)", fn_vRunVideoBanks, fn_vSeedVideoBanks},
 };
 const size_t FZ_g_ulNbTargets = sizeof FZ_g_a_stTargets / sizeof FZ_g_a_stTargets[0];

@@ -76,7 +76,7 @@ for t in "${TARGETS[@]}"; do
   ft=$(grep -oE 'ft: [0-9]+' "$log" | tail -1 | awk '{print $2}')
   rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
   findings=$(find "$OUT/findings/$t" -type f | wc -l)
-  starved=$(find "$OUT/starved/$t" -type f 2>/dev/null | wc -l)
+  starved=$( (find "$OUT/starved/$t" -type f 2>/dev/null || true) | wc -l)
   printf '%-14s %8s %12s %9s %7s %8s %9s %8s\n' "$t" "$MINUTES" "${execs:-0}" "${rate:-0}" "${cov:-0}" "${ft:-0}" "$findings" "$starved"
 done
 echo "fuzzed for $(( ($(date +%s) - START) / 60 )) minutes in all; findings in $OUT/findings"

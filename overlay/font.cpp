@@ -69,8 +69,14 @@ void fn_vReadRaceBankFont(stKSBFFile *p_stFile, int32_t lFont) {
   // The glyphs' page came with the bank's first palette.
   g_lHudPalette = g_lBankFirstPalette;
 }
+// Fills font lFont of the menus' fixed table from the menu form of a bank.
+void fn_vReadMenuBankFont(stKSBFFile *p_stFile, int32_t lFont) {
+  if (lFont < 0 || lFont >= C_lNbMaxFonts) fn_vFatalError("FILEIO", "READ", p_stFile->szName);
+  FNT_fn_vReadFont(p_stFile, &g_a_stMenuFonts[lFont]);
+}
 } // namespace
 
+stFont g_a_stMenuFonts[C_lNbMaxFonts];
 stFont *g_p_stFonts = g_a_stRaceFonts;
 char g_a_szFontNames[C_lNbMaxFonts][C_lFontNameLength];
 int32_t g_lFontCount = 0;
@@ -83,7 +89,10 @@ void FNT_fn_vClearFonts() {
   g_lFontCount = 0;
 }
 
-void FNT_fn_vInstallBankFontReader() { g_p_fnReadBankFont = fn_vReadRaceBankFont; }
+void FNT_fn_vInstallBankFontReader() {
+  g_p_fnReadBankFont = fn_vReadRaceBankFont;
+  g_p_fnReadMenuBankFont = fn_vReadMenuBankFont;
+}
 
 stGlyph *FNT_fn_p_stCreateGlyph(const char *szPage, int32_t lTexture, int32_t lX0, int32_t lY0, int32_t lX1,
                                 int32_t lY1) {

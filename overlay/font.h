@@ -35,6 +35,8 @@ struct stFont {
 
 // Race font table, filled by the race texture bank in bank order.
 extern stFont *g_p_stFonts;
+// The fonts of the menu form of the banks.
+extern stFont g_a_stMenuFonts[C_lNbMaxFonts];
 extern char g_a_szFontNames[C_lNbMaxFonts][C_lFontNameLength];
 extern int32_t g_lFontCount;
 // Colours of software glyph pixels (index 0 is transparent); the 2D layer's table.
@@ -60,7 +62,7 @@ const stGlyph *FNT_fn_p_stGetFontGlyph(const stFont *p_stFont, uint8_t ucChar);
 
 // Empties the race font table (a new bank replaces it).
 void FNT_fn_vClearFonts();
-// Installs the bank's font reader, which fills the race font table.
+// Installs the banks' font readers, which fill the race and the menu font tables.
 void FNT_fn_vInstallBankFontReader();
 
 // Software glyph blitters into a 16-bit buffer, source rows 256 bytes apart, destination

@@ -2,6 +2,8 @@
 #include "overlay/picture_bank.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "core/error.h"
@@ -146,15 +148,26 @@ void fn_vFillVideoRect(const stVideoDc &stDc, const stVideoRect &stRect, uint32_
 
 // ---- Readers ----
 
+namespace {
+// Opens the bank of the video's name with the extension szExtension and reads its entry
+// count; false when there is no such bank.
+bool fn_bOpenBank(const char *szName, const char *szExtension, uint32_t ulMax, const char *szCountError,
+                  stKSBFFile *p_stFile, uint32_t *p_ulCount) {
+  char szFile[C_ulKsbfNameSize];
+  fn_vSetFileExtension(szFile, szName ? szName : "", szExtension);
+  if (KSBF_fn_lOpenFormat(szFile, KSBF_eFormatPictureBank, p_stFile) != 0) return false;
+  *p_ulCount = KSBF_fn_ulReadU32(p_stFile);
+  // Mend: the table holds ten entries; a longer bank is a damaged file.
+  if (*p_ulCount > ulMax) fn_vFatalError("BINARY", szCountError, p_stFile->szName);
+  return true;
+}
+} // namespace
+
 int32_t VID_fn_bReadPictureBank(const char *szName) {
   VID_fn_vFreePictureBank();
-  char szFile[C_ulKsbfNameSize];
-  fn_vSetFileExtension(szFile, szName ? szName : "", "BVB");
   stKSBFFile stFile;
-  if (KSBF_fn_lOpenFormat(szFile, KSBF_eFormatPictureBank, &stFile) != 0) return 1;
-  const uint32_t ulCount = KSBF_fn_ulReadU32(&stFile);
-  // Mend: the table holds ten pictures; a longer bank is a damaged file.
-  if (ulCount > uint32_t(NB_MAX_PICTURE_BANK)) fn_vFatalError("BINARY", "PICTURECOUNT", stFile.szName);
+  uint32_t ulCount = 0;
+  if (!fn_bOpenBank(szName, "BVB", uint32_t(NB_MAX_PICTURE_BANK), "PICTURECOUNT", &stFile, &ulCount)) return 1;
   char szEntry[C_ulKsbfStringSize];
   for (uint32_t i = 0; i < ulCount; ++i) {
     stPictureBankEntry &stE = g_a_stPictureBank[i];
@@ -169,13 +182,9 @@ int32_t VID_fn_bReadPictureBank(const char *szName) {
 
 int32_t VID_fn_bReadVideoOverlays(const char *szName) {
   VID_fn_vFreeVideoOverlays();
-  char szFile[C_ulKsbfNameSize];
-  fn_vSetFileExtension(szFile, szName ? szName : "", "BVF");
   stKSBFFile stFile;
-  if (KSBF_fn_lOpenFormat(szFile, KSBF_eFormatPictureBank, &stFile) != 0) return 1;
-  const uint32_t ulCount = KSBF_fn_ulReadU32(&stFile);
-  // Mend: the table holds ten overlays; a longer bank is a damaged file.
-  if (ulCount > uint32_t(NB_MAX_VIDEO_OVERLAYS)) fn_vFatalError("BINARY", "OVERLAYCOUNT", stFile.szName);
+  uint32_t ulCount = 0;
+  if (!fn_bOpenBank(szName, "BVF", uint32_t(NB_MAX_VIDEO_OVERLAYS), "OVERLAYCOUNT", &stFile, &ulCount)) return 1;
   char szText[C_ulKsbfStringSize];
   for (uint32_t i = 0; i < ulCount; ++i) {
     stVideoOverlay &stO = g_a_stVideoOverlays[i];
@@ -301,6 +310,21 @@ int32_t VID_fn_lDrawOverlayWipe(const stVideoDc &stDc, const stVideoRect &stRect
   return lProgress > stRect.lRight - stRect.lLeft ? 1 : 0;
 }
 
+namespace {
+// One step of an overlay's wipe in (shown at its end) or out (hidden at its end).
+void fn_vStepOverlayWipe(const stVideoDc &stDc, const stVideoRect &stRect, stVideoOverlay &stO, bool bIn) {
+  char szDirMode[10];
+  std::snprintf(szDirMode, sizeof szDirMode, "%c%s", bIn ? 'I' : 'O', stO.szMode);
+  if (VID_fn_lDrawOverlayWipe(stDc, stRect, stO.lWipeProgress, szDirMode, stO.lBandCount, stO)) {
+    stO.bShown = bIn ? 1 : 0;
+    stO.lWipeProgress = 0;
+    return;
+  }
+  // Mend: the step comes from the file; the progress stops at the ends of its range.
+  stO.lWipeProgress = int32_t(std::clamp<int64_t>(int64_t(stO.lWipeProgress) + stO.lStep, INT32_MIN, INT32_MAX));
+}
+} // namespace
+
 void VID_fn_vDrawVideoOverlays(const stVideoDc &stDc, const uint8_t *p_ucFrame, size_t ulFrameSize, int32_t lFrame) {
   stDibView stFrame;
   if (!fn_bDibView(p_ucFrame, ulFrameSize, &stFrame)) return;
@@ -308,27 +332,11 @@ void VID_fn_vDrawVideoOverlays(const stVideoDc &stDc, const uint8_t *p_ucFrame, 
     stVideoOverlay &stO = g_a_stVideoOverlays[i];
     stVideoRect stRect;
     VID_fn_vScaleRect320x240({stO.lLeft, stO.lTop, stO.lRight, stO.lBottom}, &stRect, stFrame.lWidth, stFrame.lHeight);
-    char szDirMode[10];
     if (stO.lFirstFrame < lFrame && lFrame < stO.lLastFrame) {
-      if (stO.bShown) {
-        VID_fn_vStretchPicture(stDc, stRect, stO, stO.szMode);
-      } else {
-        std::snprintf(szDirMode, sizeof szDirMode, "I%s", stO.szMode);
-        if (VID_fn_lDrawOverlayWipe(stDc, stRect, stO.lWipeProgress, szDirMode, stO.lBandCount, stO)) {
-          stO.bShown = 1;
-          stO.lWipeProgress = 0;
-        } else {
-          stO.lWipeProgress += stO.lStep;
-        }
-      }
+      if (stO.bShown) VID_fn_vStretchPicture(stDc, stRect, stO, stO.szMode);
+      else fn_vStepOverlayWipe(stDc, stRect, stO, true);
     } else if (lFrame >= stO.lLastFrame && stO.bShown) {
-      std::snprintf(szDirMode, sizeof szDirMode, "O%s", stO.szMode);
-      if (VID_fn_lDrawOverlayWipe(stDc, stRect, stO.lWipeProgress, szDirMode, stO.lBandCount, stO)) {
-        stO.bShown = 0;
-        stO.lWipeProgress = 0;
-      } else {
-        stO.lWipeProgress += stO.lStep;
-      }
+      fn_vStepOverlayWipe(stDc, stRect, stO, false);
     }
   }
 }

@@ -191,6 +191,25 @@ PLT_eBackend PLT_fn_eGetBackend() {
 
 // ---- window ----------------------------------------------------------------------------
 
+bool PLT_g_bOpenMaximized = false;
+
+namespace {
+bool g_bCursorClipped = false;
+} // namespace
+
+PLT_tdhWindow PLT_fn_hCreateMaximizedWindow(const char *szClass, const char *szTitle, int iWidth, int iHeight,
+                                            PLT_tdpfnWindowProc p_fnProc) {
+  if (g_stMainWindow.bAlive) return nullptr;
+  PLT_g_bOpenMaximized = true;
+  PLT_tdhWindow hWnd = PLT_fn_hCreateMainWindow(szClass, szTitle, iWidth, iHeight, p_fnProc);
+  if (!hWnd) PLT_g_bOpenMaximized = false;
+  return hWnd;
+}
+
+bool PLT_fn_bWindowMaximized() { return g_stMainWindow.bAlive && PLT_g_bOpenMaximized; }
+
+bool PLT_fn_bCursorClipped() { return g_stMainWindow.bAlive && g_bCursorClipped; }
+
 PLT_tdhWindow PLT_fn_hCreateMainWindow(const char *szClass, const char *szTitle, int iWidth, int iHeight,
                                        PLT_tdpfnWindowProc p_fnProc) {
   if (!p_fnProc || iWidth <= 0 || iHeight <= 0 || iWidth > C_iMaxFrameSide || iHeight > C_iMaxFrameSide ||
@@ -221,6 +240,7 @@ PLT_tdhWindow PLT_fn_hCreateMainWindow(const char *szClass, const char *szTitle,
     g_dqQueue.clear();
     return nullptr;
   }
+  g_bCursorClipped = false;
   g_bPacingStarted = false;
   g_llLastPresentNs.store(fn_llNowNs());
   p_fnProc(&g_stMainWindow, WM_CREATE, 0, 0);
@@ -238,6 +258,7 @@ void PLT_fn_vDestroyWindow(PLT_tdhWindow hWnd) {
     std::lock_guard<std::mutex> xLock(g_xQueueLock);
     g_stMainWindow.bAlive = false;
   }
+  PLT_g_bOpenMaximized = false;
   g_p_stOps->p_fnCloseWindow();
   fn_vReleaseSenders();
   { std::lock_guard<std::mutex> xLock(g_xIdleLock); }
@@ -286,7 +307,9 @@ bool PLT_fn_bGetCursorPos(int *p_iX, int *p_iY) {
 }
 
 void PLT_fn_vClipCursor(bool bClip) {
-  if (g_stMainWindow.bAlive) g_p_stOps->p_fnClipCursor(bClip);
+  if (!g_stMainWindow.bAlive) return;
+  g_p_stOps->p_fnClipCursor(bClip);
+  g_bCursorClipped = bClip;
 }
 
 // ---- message queue ---------------------------------------------------------------------

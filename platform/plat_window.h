@@ -92,6 +92,12 @@ intptr_t PLT_fn_lDefWindowProc(PLT_tdhWindow hWnd, uint32_t ulMsg, uintptr_t wPa
 // WM_CREATE before this returns. Returns NULL when the window cannot be created.
 PLT_tdhWindow PLT_fn_hCreateMainWindow(const char *szClass, const char *szTitle, int iWidth, int iHeight,
                                        PLT_tdpfnWindowProc p_fnProc);
+// The same as a borderless window maximised over the screen at its top-left corner (the
+// client area still iWidth x iHeight of game pixels, scaled to the screen).
+PLT_tdhWindow PLT_fn_hCreateMaximizedWindow(const char *szClass, const char *szTitle, int iWidth, int iHeight,
+                                            PLT_tdpfnWindowProc p_fnProc);
+// True while the main window is open maximised.
+bool PLT_fn_bWindowMaximized();
 // Sends WM_DESTROY (unless the procedure already had it) and closes the window. Sends and
 // posts to a destroyed window fail; senders still waiting are released with 0.
 void PLT_fn_vDestroyWindow(PLT_tdhWindow hWnd);
@@ -141,3 +147,5 @@ void PLT_fn_vExpectFrames(bool bExpected);
 void PLT_fn_vGetClientSize(int *p_iWidth, int *p_iHeight);
 bool PLT_fn_bGetCursorPos(int *p_iX, int *p_iY);
 void PLT_fn_vClipCursor(bool bClip);
+// True while the pointer is kept inside the client area.
+bool PLT_fn_bCursorClipped();

@@ -24,6 +24,9 @@ struct PLT_stBackendOps {
   void (*p_fnGetClientSize)(int *p_iWidth, int *p_iHeight);
 };
 
+// Set while the window being opened is to be maximised (read by the back ends' open).
+extern bool PLT_g_bOpenMaximized;
+
 extern const PLT_stBackendOps PLT_g_stHeadlessOps;
 extern const PLT_stBackendOps PLT_g_stSdlOps;
 

@@ -120,6 +120,8 @@ void fn_vWeighSteerRange(tdrReal rA, tdrReal rB, int32_t lExponent, int32_t lPed
 tdrReal fn_rChooseSteer(stCompetitor *p_stComp, int32_t *p_lPedal, tdrReal rSteer, tdrReal rPrevious);
 int32_t fn_bIsWayAheadClear(const stCompetitor *p_stComp, tdrReal rLimit);
 uint8_t fn_ucCheckWayBehind(const stCompetitor *p_stComp);
+// How long a waiting car blocked both ways may wait before it is withdrawn (out of sight).
+constexpr tdrReal C_rStuckWaitLimit = 30 * C_rOne;
 void fn_vWatchStuckCar(stCompetitor *p_stComp, const stVector *p_stPrevious, const stVector *p_stBody);
 void fn_vHandOverFinishedCar(stCompetitor *p_stComp);
 void fn_vRetireCompetitor(stCompetitor *p_stComp);

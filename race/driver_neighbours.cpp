@@ -343,6 +343,13 @@ void fn_vWatchStuckCar(stCompetitor *p_stComp, const stVector *p_stPrevious, con
     return;
   }
   if (S & C_ulDrvWait) {
+    // Mend: a car blocked both ahead and behind (a wall in front, a stopped car behind) would
+    // wait for ever and never be classified; after a long wait out of sight it is withdrawn.
+    if (t > C_rStuckWaitLimit && !fn_bSeenByHumanView(p_stComp)) {
+      ++g_lStuckRetirements;
+      fn_vRetireCompetitor(p_stComp);
+      return;
+    }
     if (t > C_rThree && fn_bUpright(p_stComp) && fn_ucCheckWayBehind(p_stComp) != 0) {
       t = 0;
       S &= ~C_ulDrvWait;

@@ -29,7 +29,8 @@ int32_t fn_lFindDriverProfile(const stCompetitor *p_stComp) {
   if (lCount > g_lNbCircuitProfiles) lCount = g_lNbCircuitProfiles;
   if (lCount > C_lNbComputerDriverProfiles) lCount = C_lNbComputerDriverProfiles;
   if (!p_stComp->p_stRosterDriver) return 0;
-  const char *szModel = p_stComp->p_stRosterDriver->szCarModel;
+  // Profiles are named by the roster driver's second text.
+  const char *szModel = p_stComp->p_stRosterDriver->szName;
   for (int32_t i = 0; i < lCount; ++i)
     if (fn_bSameModelName(szModel, g_a_stComputerDriverProfile[i].szCarModel,
                           sizeof g_a_stComputerDriverProfile[i].szCarModel))

@@ -111,12 +111,11 @@ int32_t fn_lGetPitBox(const stCompetitor *p_stComp) {
   // box; the whole name is tried first.
   for (int32_t b = 0; b < g_lNbPitBoxes; ++b)
     if (g_a_stPitBoxes[b].szTeam[0] && fn_bSameNoCase(g_a_stPitBoxes[b].szTeam, szTeam)) return b;
-  char szWord[32], szLabel[32];
+  char szWord[32];
   fn_ulFirstWord(szTeam, szWord, sizeof szWord);
-  for (int32_t b = 0; b < g_lNbPitBoxes; ++b) {
-    fn_ulFirstWord(g_a_stPitBoxes[b].szTeam, szLabel, sizeof szLabel);
-    if (szLabel[0] && fn_bSameNoCase(szLabel, szWord)) return b;
-  }
+  // Else the box labelled with the name's first word.
+  for (int32_t b = 0; b < g_lNbPitBoxes; ++b)
+    if (g_a_stPitBoxes[b].szTeam[0] && fn_bSameNoCase(g_a_stPitBoxes[b].szTeam, szWord)) return b;
   return 0;
 }
 
@@ -373,9 +372,11 @@ int32_t fn_bGetPitLaneTarget(stCompetitor *p_stComp, stVector *p_stTarget) {
   if (v > C_rPitLimitSpeed)
     llAllowance = int64_t{fn_rPitStoppingDistance(p_stComp, v)} - fn_rPitStoppingDistance(p_stComp, C_rPitLimitSpeed);
   if (llRemaining > int64_t{stB.lGuide} + llAllowance + C_rPitApproachMargin) return 0;
-  // Within the approach: crawl in, aiming past the box along its direction.
+  // Within the approach: crawl in along the lane past the boxes before this one, then aim
+  // past the box along its direction.
   fn_vSetFlags(p_stComp, S | C_ulDrvPitCrawl);
-  *p_stTarget = fn_stAdd(stB.stPosition, fn_stScale(stF.stOrientation.a_stRow[0], C_rPitAheadDistance));
+  const stVector &stFrom = d < C_rPitTurnInDistance ? p_stBoxPoint->stPosition : stB.stPosition;
+  *p_stTarget = fn_stAdd(stFrom, fn_stScale(stF.stOrientation.a_stRow[0], C_rPitAheadDistance));
   return 1;
 }
 

@@ -30,6 +30,8 @@ constexpr tdrReal C_rPitAheadDistance = 262144;  // 4.0
 constexpr tdrReal C_rPitApproachMargin = 819200; // 12.5
 constexpr tdrReal C_rPitFinalApproach = -3 * C_rOne;
 constexpr tdrReal C_rPitAlignDistance = -2 * C_rOne;
+// Where a crawling car leaves the lane's line and turns towards its box.
+constexpr tdrReal C_rPitTurnInDistance = -8 * C_rOne;
 constexpr tdrReal C_rPitLimitSpeed = 728177; // 40 km/h
 // How far the guidance moves a car sideways, and forward in its last two metres, per step.
 constexpr tdrReal C_rPitLateralStep = 3277; // 0.05

@@ -7,6 +7,7 @@
 #include "race/failures.h"
 #include "race/race_state.h"
 #include "race/timing.h"
+#include "race/views.h"
 #include "replay/replay_pending.h"
 #include "sim/damage.h"
 
@@ -40,10 +41,28 @@ void fn_vRepairAllCompetitors() {
   }
 }
 
+void fn_vSetUpSecondView() {
+  stPlayerView &v = Table_Joueurs[1];
+  v.lFollowed = 0;
+  v.lViewType = 3;
+  v.rChaseDistance = -5 * C_rOne;
+  v.rChaseHeight = 3 * C_rOne;
+  v.lCameraParam = 3 * C_rOne;
+  v.alLoadOnly[0] = v.alLoadOnly[1] = 105;
+  v.alCameraState[0] = 0;
+  v.alCameraState[2] = 3;
+}
+
 void fn_vApplyTypedCodeEffects() {
   if (g_lWinAtOnceCar >= 0) {
     fn_vWinRaceAtOnce(g_lWinAtOnceCar);
+    // The championship form moves the championship on to its last race.
+    if (g_bWinAtOnceChampionship) g_lChampionshipRace = g_lChampionshipRaces - 1;
     g_lWinAtOnceCar = -1;
+  }
+  if (g_bSecondViewRequest) {
+    fn_vSetUpSecondView();
+    g_bSecondViewRequest = 0;
   }
   if (g_bRepairAllCars) {
     fn_vRepairAllCompetitors();

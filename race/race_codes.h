@@ -9,5 +9,7 @@ void fn_vWinRaceAtOnce(int32_t lCar);
 // Every competitor's car repaired with its wheels and 100 litres of fuel, its failures
 // reset and the competitor back in the classification.
 void fn_vRepairAllCompetitors();
+// View 1 follows competitor 0 from the cockpit (the second-view code outside split screen).
+void fn_vSetUpSecondView();
 // Runs and clears the effects the typed-code check has chosen.
 void fn_vApplyTypedCodeEffects();

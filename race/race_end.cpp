@@ -19,6 +19,7 @@
 #include "race/classification.h"
 #include "race/race_setup.h"
 #include "race/race_state.h"
+#include "sim/circuit.h"
 #include "sim/collide.h"
 #include "sim/damage.h"
 #include "sim/display.h"
@@ -155,7 +156,7 @@ void fn_vSortRaceResults() {
   int32_t a_lRows[2];
   fn_lListHumanRows(a_lRows);
   fn_vFinishRemainingCars();
-  if (g_bIniConfiguration) REPLAY_fn_vUpdateRecords();
+  if (g_bIniConfiguration) RECORDS_fn_vSaveRecordsFile(g_szCircuitName);
   if (!(g_ulRaceOptions & C_ulOptionNetwork) && (g_ulRaceOptions & C_ulOptionGhosts)) fn_vAccumulateLapTimes();
   fn_vBuildResultOrder();
 }

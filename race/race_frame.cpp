@@ -57,16 +57,26 @@ int32_t fn_lNbRaceCars() {
 
 bool fn_bInPitStop(const stCompetitor &c) { return c.lState >= 6 && c.lState <= 14; }
 
+} // namespace
+
 // Pit guidance of the step: the car is held, moved by the guidance offset or turned
 // as a free body while the pit code guides it.
 void fn_vPitGuidance(stCompetitor &c) {
   if (!(c.aucFlags[1] & 0x08) || !c.lPitStopWord0 || !fn_bPitGuidanceConfirmed(&c)) return;
   stMeca &m = c.p_stCar->stMeca_;
-  if ((c.aucFlags[2] & 0x01) && m.ax_stWheel[C_lBodyRecord].ucInContact) {
+  // Mend: a car stands on its wheels; the body record alone never touches on an upright car.
+  bool bOnGround = false;
+  for (const stWheel &w : m.ax_stWheel) bOnGround = bOnGround || w.ucInContact;
+  if ((c.aucFlags[2] & 0x01) && bOnGround) {
     m.stVelocity = {0, 0, 0};
     m.stAngularVelocity = {0, 0, 0};
     for (int32_t w = 0; w < 4; ++w) m.ax_stWheel[w].rSpinSpeed = 0;
-    m.ax_rFreeMotion[C_lFreeSpeed] = 0;
+    for (int32_t k : {C_lFreeYawRate, C_lFreeRollRate, C_lFreeCourse, C_lFreeHeaveRate, C_lFreePitchRate, C_lFreeSpeed})
+      m.ax_rFreeMotion[k] = 0;
+    // Mend: pushes on a held car are dropped; the physics step that would spend them does
+    // not run while the crew works, and they would all land in its first step.
+    m.stImpulse1 = {0, 0, 0};
+    m.stImpulse2 = {0, 0, 0};
   }
   if (c.aucFlags[2] & 0x80) {
     m.stPosition = fn_stAdd(m.stPosition, c.stGuidanceOffset);
@@ -86,6 +96,8 @@ void fn_vPitGuidance(stCompetitor &c) {
     if (c.aucFlags[2] & 0x01) m.stPosition.z = rHeight;
   }
 }
+
+namespace {
 
 void fn_vDemoCameraChange() {
   const int32_t lViews = g_bSplitScreen ? 2 : 1;

@@ -18,6 +18,9 @@ void fn_vRaceFrame();
 void fn_vSimulateRaceFrame(int32_t lReplay);
 void fn_vSimulationStep(int32_t lReplay, int32_t lStep, int32_t lBudget, int32_t lBatch);
 void fn_vReplayCarsStep();
+struct stCompetitor;
+// The pit guidance of one car in a step: hold it, move it by the guidance offset, turn it.
+void fn_vPitGuidance(stCompetitor &c);
 // Number of steps a frame of lDelta is cut into: one below two nominal steps, else
 // ceil(lDelta / (2 nominal)).
 int32_t fn_lFrameStepCount(int32_t lDelta, int32_t lNominal);

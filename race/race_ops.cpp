@@ -10,7 +10,11 @@
 #include "race/game_thread.h"
 #include "race/race_state.h"
 #include "race/timing.h"
+#include "render/palette.h"
+#include "render/tex_project.h"
 #include "sim/car.h"
+#include "sim/carbank.h"
+#include "sim/loadpics.h"
 
 stChampionship g_stChampionship;
 const int32_t C_a_lChampionshipPoints[6] = {10, 6, 4, 3, 2, 1};
@@ -138,3 +142,32 @@ void fn_vAccumulateLapTimes() {
 void fn_vNoOp1() {}
 void fn_vNoOp2() {}
 void fn_vNoOp3() {}
+
+int32_t fn_lFindTextureSet(const stCarModelEntry *p_stEntry) {
+  if (p_stEntry == nullptr || p_stEntry->lDescText < 0 || p_stEntry->lDescText >= g_lNbDescTextCars ||
+      p_stEntry->lDescText >= NB_MAX_DESC_TEXT_CARS)
+    return 0;
+  char szSet[17] = {};
+  const char *szName = g_ax_stDescTextCars[p_stEntry->lDescText].szName;
+  for (size_t i = 0; i < 16 && szName[i] != 0 && szName[i] != ' '; ++i) szSet[i] = szName[i];
+  const int32_t lProject = fn_lFindTextureProject(szSet);
+  return lProject < 0 ? 0 : lProject;
+}
+
+int32_t fn_lLoadTextureSetPalette(const char *szName, int32_t lSlot) {
+  const int32_t lProject = fn_lFindTextureProject(szName);
+  // Mend: only the texture-set palette slots that exist.
+  if (lProject < 0 || lSlot < 0 || lSlot >= C_lNbTextureSetPalettes) return 1;
+  if (fn_bGetProjectPalette(lProject, g_a_ucTextureSetPalettes[lSlot])) g_a_ucTextureSetPalettes[lSlot][768] = 1;
+  fn_vRemapTexturePages(lProject, 0, lSlot);
+  return 0;
+}
+
+int16_t fn_hSectionOffset(int32_t lIndex) {
+  for (int32_t p = 0; p < g_lNbTextureProjects && p < C_lNbMaxTextureProjects; ++p) {
+    const stTextureProject &stP = g_ax_stTextureProjects[p];
+    if (lIndex >= stP.lFirstTexture && lIndex - stP.lFirstTexture < stP.lNbTextures)
+      return static_cast<int16_t>(lIndex - stP.lFirstTexture);
+  }
+  return -1;
+}

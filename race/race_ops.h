@@ -10,6 +10,7 @@
 struct stMeca;
 struct stWheel;
 struct stCar;
+struct stCarModelEntry;
 
 // Pool of car objects and their shadow objects (220 bytes each) in the race set-up block.
 constexpr int32_t C_lNbPoolCars = 10;
@@ -33,6 +34,16 @@ void fn_vCopyCarMechanics(stMeca *p_stTo, const stMeca *p_stFrom, stCar *p_stCar
 
 // "<count> \n" then "<x> <y> <z> \n" per vertex.
 void fn_vWriteVertexList(FILE *p_xFile, const stVector *a_stVertices, int16_t wCount);
+
+// The loaded texture project named like the entry's texture set (the set's name cut at its
+// first blank or after 16 characters); 0 when none is loaded.
+int32_t fn_lFindTextureSet(const stCarModelEntry *p_stEntry);
+// When the texture set szName is loaded: its palette into texture-set palette slot lSlot and
+// its textures remapped to it; 0 then, 1 when it is not loaded.
+int32_t fn_lLoadTextureSetPalette(const char *szName, int32_t lSlot);
+// Offset of a texture index inside its section of the texture list (the project holding
+// it); -1 when no loaded project holds it.
+int16_t fn_hSectionOffset(int32_t lIndex);
 
 // Lap number (from 1) of a competitor's best lap among those driven, its time in
 // *p_rBest; 0 (and no time) when he has driven none.

@@ -33,6 +33,12 @@ struct stStartPosition;
 // is heard: race/audible.h.
 void REPLAY_fn_vAddCarEvent(int32_t lCar, int32_t lCode);
 extern uint8_t g_ucReplayPlaying;
+// The records module's default record block, filled by the circuit module's default-record reader.
+constexpr int32_t C_lDefaultRecordSize = 56;
+extern uint8_t g_a_ucDefaultRecord[C_lDefaultRecordSize];
+// The recorder's per-frame masks of cars that started a crash, respectively a hit and scrape sound (bit = 1 << car).
+extern uint32_t g_ulReplayCrashMask;
+extern uint32_t g_ulReplayScrapeMask;
 // Calls seen by the stand-ins (last replay code).
 extern int32_t g_lPendingLastReplayEvent;
 
@@ -83,7 +89,8 @@ void fn_vRequestHudMenu();
 
 // Replays: the recorder's frame step (0 live race), records and best ghosts.
 uint8_t REPLAY_fn_ucStepRecorder();
-void REPLAY_fn_vUpdateRecords();
+// Writes the circuit's records unless the records flag disables them for this race.
+void RECORDS_fn_vSaveRecordsFile(const char *szCircuit);
 void REPLAY_fn_vSaveBestGhosts();
 
 // 0 keeps the race frame from drawing (headless races, benchmarks).

@@ -23,11 +23,13 @@
 #include "render/flare.h"
 #include "render/fog.h"
 #include "render/object_prep.h"
+#include "render/palette.h"
 #include "render/particles.h"
 #include "render/rain.h"
 #include "render/screen2d.h"
 #include "render/skidmarks.h"
 #include "render/sky.h"
+#include "render/tex_project.h"
 #include "render/smoke.h"
 #include "render/tread.h"
 #include "render/viewport.h"
@@ -40,6 +42,7 @@
 #include "race/game_thread.h"
 #include "race/player_setups.h"
 #include "race/race_end.h"
+#include "race/race_ops.h"
 #include "race/race_frame.h"
 #include "race/race_pending.h"
 #include "race/classification.h"
@@ -75,6 +78,7 @@ uint8_t g_bSingleView = 1;
 int32_t g_a_lViewOffset[2];
 int32_t g_lSettlingSteps;
 int32_t g_a_lSettledReference[26];
+int32_t g_a_lCarSetPalette[26];
 
 namespace {
 
@@ -113,6 +117,10 @@ void fn_vBindCarObject(int32_t lCar, const char *szModel) {
   if (p_stEntry && p_stEntry->p_st3DCar) {
     stC.p_st3DCar = p_stEntry->p_st3DCar;
     if (!stC.p_st3DCar->p_stPrisme) fn_vCreateCarPrisme(&stC);
+  }
+  if (lCar >= 0 && lCar < 26) {
+    const int32_t lSet = fn_lFindTextureSet(p_stEntry);
+    g_a_lCarSetPalette[lCar] = lSet < g_lNbTextureProjects ? g_ax_stTextureProjects[lSet].lPalette : -1;
   }
 }
 
@@ -166,13 +174,41 @@ void fn_vLoadRaceCars() {
 }
 
 void fn_vInitRaceEffects() {
-  // The race block was reset: no emitter or skid mark of the last race remains.
+  // The race block was reset: no emitter of the last race remains.
   fn_vForgetSmokeEmitters();
-  fn_vForgetSkidMarks();
   fn_vInitDamageSmoke();
   fn_vInitRainSpray();
   fn_vResetCarBackfires();
   fn_vInitSurfaceDirt();
+  fn_vSetClearColour();
+}
+
+void fn_vSetClearColour() {
+  const uint32_t ulBits = g_stCircuitSettings.ucClearColour & 7u;
+  if (g_ucGraphicsMode < 3) {
+    g_ulClearColour = ulBits * 0x01010101u;
+    return;
+  }
+  // Mend: the board clears with a 0x00RRGGBB colour and converts it to its pixel layout
+  // itself; a 16-bit pixel pair would be read as another colour.
+  g_ulClearColour = ((ulBits & 1u) ? 0xFF0000u : 0u) | ((ulBits & 2u) ? 0x00FF00u : 0u) | ((ulBits & 4u) ? 0xFFu : 0u);
+}
+
+void fn_vReserveTyreMarkStrips() {
+  // Mend: the table is emptied even with the marks off: its strips lay in the race block,
+  // which the load has just reset.
+  for (stSkidMark *&p_st : g_a_p_stSkidMarks) p_st = nullptr;
+  if (!g_bSkidMarksOn) return;
+  for (int32_t s = 0; s < NB_GRID_SLOTS; ++s) {
+    if (!(g_a_stGridSlots[s].ucState & C_ucGridHuman)) continue;
+    // Mend: the renderer keeps strips for its 22 cars only.
+    if (s >= C_lNbSkidCars) continue;
+    for (int32_t w = 0; w < 4; ++w) g_a_p_stSkidMarks[s * 4 + w] = fn_p_stInitSkidMark(nullptr);
+  }
+}
+
+void fn_vCopyPaletteHeader(uint32_t *a_ulTo, const uint32_t *a_ulFrom) {
+  for (int32_t i = 0; i < 3; ++i) a_ulTo[i] = a_ulFrom[i];
 }
 
 void fn_vReorderGridForPlayers() {
@@ -255,9 +291,8 @@ void fn_vStartRace() {
   fn_vInitRaceCameras();
   fn_vInitFirstPlayerView();
   fn_vResetAudibleCars();
-  // The wheel smoke and skid marks belong to the human players' cars, known from here.
+  // The wheel smoke belongs to the human players' cars, known from here.
   fn_vInitWheelSmoke();
-  fn_vInitPlayerSkidMarks();
   fn_vResetBodyParticles();
   fn_vResetWheelParticles();
   fn_vResetTyreMarks();
@@ -355,6 +390,7 @@ int32_t fn_lLoadRace(const char *szCircuitFile, int32_t, int32_t, int32_t, stCar
   fn_vSetRaceWeather(g_lRaceWeather);
   fn_vResetElapsedTime();
   g_ucRaceEndRequest = 0;
+  fn_vReserveTyreMarkStrips();
   fn_vDrawLoadingProgress(65);
   return 0;
 }

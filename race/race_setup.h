@@ -30,6 +30,15 @@ void fn_vResetPhysicsFactors();
 void fn_vSetScreenBufferSize(uint8_t ucDisplayMode);
 void fn_vSetSplitScreenWindows();
 void fn_vReorderGridForPlayers();
+// The frame clear colour from the circuit's three colour bits: in the palette modes the
+// palette index in all four bytes, else red, green and blue full for bits 0, 1 and 2.
+void fn_vSetClearColour();
+// Empties the tyre-mark strip table and gives each wheel of the human grid slots a strip.
+void fn_vReserveTyreMarkStrips();
+// Copies the three words of a texture palette header.
+void fn_vCopyPaletteHeader(uint32_t *a_ulTo, const uint32_t *a_ulFrom);
+// The palette of each car's texture set, kept when its car object is bound.
+extern int32_t g_a_lCarSetPalette[26];
 // Seeds every generator of the race from the race seed, so that a race is repeatable
 // from its seed and inputs.
 void fn_vSeedRaceRandom(uint32_t ulSeed);

@@ -23,6 +23,8 @@ int32_t g_lWeatherSetting;
 int32_t g_lRaceWeather;
 int32_t g_lRaceLaps;
 int32_t g_a_lModePair[2];
+int32_t g_lChampionshipRace;
+int32_t g_lChampionshipRaces;
 int32_t g_lPlayerGridSlot[2] = {0, 1};
 char g_szCircuitFile[256];
 int32_t g_a_lCustomDrivers[32] = {-1};

@@ -21,7 +21,10 @@ extern uint8_t g_bSplitScreen;
 extern int32_t g_lWeatherSetting; // 0, 1, 2, 3 random
 extern int32_t g_lRaceWeather;    // 0..2
 extern int32_t g_lRaceLaps;
-extern int32_t g_a_lModePair[2];     // the mode-dependent settings pair
+extern int32_t g_a_lModePair[2]; // the mode-dependent settings pair
+// The championship's race counter and its number of races.
+extern int32_t g_lChampionshipRace;
+extern int32_t g_lChampionshipRaces;
 extern int32_t g_lPlayerGridSlot[2]; // grid slot of each human player
 extern char g_szCircuitFile[256];
 extern int32_t g_a_lCustomDrivers[32]; // custom championship's driver ids, -1 ends

@@ -21,7 +21,7 @@ constexpr int32_t C_lRosterFormatMode = 6;
 struct stRosterDriver;
 struct stRosterTeam {
   uint32_t ulId;
-  char szName[32];
+  char szName[32]; // names the driver's computer-driver profile
   int32_t lNbDrivers;
   uint8_t ucClass; // 2 front, 1 middle, 0 back of the grid
   stRosterDriver *a_p_stDriver[NB_MAX_TEAM_DRIVERS];
@@ -29,9 +29,9 @@ struct stRosterTeam {
 struct stRosterDriver {
   uint32_t ulId;
   char szFirstName[32];
-  char szName[32];
-  char szText3[64];
-  char szCarModel[64]; // the car model the driver drives: names set-ups, profiles and teams
+  char szName[32];     // names the driver's computer-driver profile
+  char szText3[64];    // names the driver's car set-up
+  char szCarModel[64]; // the car model the driver drives: names its car object, grid slot and team
   char szText5[64];
   char szCode[4];
   stRosterTeam *p_stTeam;
@@ -51,7 +51,7 @@ struct stGridSlot {
   stRosterDriver *p_stRosterDriver;
   int32_t lGridPosition; // 1-based, -1 not dealt yet
   uint8_t ucState;
-  char szName[32];
+  char szName[32]; // names the driver's computer-driver profile
 };
 extern stGridSlot g_a_stGridSlots[NB_GRID_SLOTS];
 

@@ -15,6 +15,7 @@
 uint32_t *palGlidePalettes[GR_NB_MAX_PALETTES];
 int32_t g_lNextPaletteToLoad = 0;
 uint8_t g_a_ucTextureSetPalettes[C_lNbTextureSetPalettes][769];
+uint8_t g_bPaletteRemap;
 char pp_cPLSNames[C_lNbMaxCarPaletteNames][C_lPaletteNameSize];
 int32_t g_lNbPLSNames = 0;
 int32_t g_lNbGameCars = 11;

@@ -19,6 +19,8 @@ extern uint8_t g_a_ucTextureSetPalettes[C_lNbTextureSetPalettes][769];
 // Car palette names (16-byte strings) and their count.
 extern char pp_cPLSNames[C_lNbMaxCarPaletteNames][C_lPaletteNameSize];
 extern int32_t g_lNbPLSNames;
+// When set, texture projects are remapped to a palette slot (the page remap of the banks).
+extern uint8_t g_bPaletteRemap;
 // Number of cars of the game: how many palette names a car-bank project carries.
 extern int32_t g_lNbGameCars;
 

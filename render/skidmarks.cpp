@@ -175,19 +175,6 @@ void fn_vDrawSkidMarks(const stTransform *p_stCamera) {
   }
 }
 
-void fn_vForgetSkidMarks() {
-  for (stSkidMark *&p_st : g_a_p_stSkidMarks) p_st = nullptr;
-}
-
-void fn_vInitPlayerSkidMarks() {
-  const int32_t lNb = g_lNbCompetitors < C_lNbSkidCars ? g_lNbCompetitors : C_lNbSkidCars;
-  for (int32_t i = 0; i < lNb; ++i) {
-    const stCompetitor &c = g_a_stCompetitor[i];
-    if (!fn_bIsHumanCar(&c) || (c.lPlayerIndex != 0 && c.lPlayerIndex != 1)) continue;
-    for (int32_t w = 0; w < 4; ++w) g_a_p_stSkidMarks[i * 4 + w] = fn_p_stInitSkidMark(g_a_p_stSkidMarks[i * 4 + w]);
-  }
-}
-
 stSkidMark *fn_p_stSkidMark(int32_t lCar, int32_t lWheel) {
   // Mend: only the cars and wheels the table holds.
   if (lCar < 0 || lCar >= C_lNbSkidCars || lWheel < 0 || lWheel > 3) return nullptr;

@@ -47,10 +47,6 @@ stQuadrilatere *fn_p_stNextSkidQuad(stSkidMark *p_stState);
 void fn_vExtendSkidStrip(stSkidMark *p_stState, const stVector *p_stLeft, const stVector *p_stRight,
                          const stVector *p_stNormal);
 
-// The race load drops the states of the last race (its memory block was reset); the race
-// start gives each wheel of the human players' cars a state (an existing one is reset).
-void fn_vForgetSkidMarks();
-void fn_vInitPlayerSkidMarks();
 // The skid-mark state of a car's wheel; NULL outside the table or without marks.
 stSkidMark *fn_p_stSkidMark(int32_t lCar, int32_t lWheel);
 // The skid-mark pass of a view (after the sectors): the board state around the drawing.

@@ -211,7 +211,7 @@ int32_t fn_lLoadTextureProjectFiles(const char *szName, int32_t lMode, int32_t *
   }
   if (p_xDescription != nullptr) std::fclose(p_xDescription);
   fn_vRestoreMemMode(stCaller);
-  return fn_lAddTextureProject(szTail, lFirst, szChp);
+  return fn_lAddTextureProject(szTail, lFirst, szChp, lNbPalettes > 0 && p_lPalette != nullptr ? p_lPalette[0] : -1);
 }
 
 // Position of each texture of a project in its page, and the page relative to the first.

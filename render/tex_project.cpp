@@ -39,7 +39,7 @@ static void fn_vReadAttribute(stKSBFFile *p_stFile, stTextureAttribute *p_stAttr
   for (int i = 0; i < 13; i++) p_stAttr->a_ulWords[i] = KSBF_fn_ulReadU32(p_stFile);
 }
 
-int32_t fn_lAddTextureProject(const char *szName, int32_t lFirstTexture, const char *szFileName) {
+int32_t fn_lAddTextureProject(const char *szName, int32_t lFirstTexture, const char *szFileName, int32_t lPalette) {
   if (g_lNbTextureProjects < 0 || g_lNbTextureProjects >= C_lNbMaxTextureProjects)
     fn_vFatalError("FILEIO", "READ", szFileName);
   stTextureProject *p_st = &g_ax_stTextureProjects[g_lNbTextureProjects];
@@ -49,7 +49,28 @@ int32_t fn_lAddTextureProject(const char *szName, int32_t lFirstTexture, const c
   p_st->lReserved = 0;
   p_st->lFirstTexture = lFirstTexture;
   p_st->lNbTextures = g_lNbGlideTextures - lFirstTexture;
+  p_st->lPalette = lPalette;
   return g_lNbTextureProjects++;
+}
+
+int32_t fn_lFindTextureProject(const char *szName) {
+  const char *szTail = fn_szFindNameTail(szName);
+  for (int32_t i = 0; i < g_lNbTextureProjects && i < C_lNbMaxTextureProjects; i++)
+    if (fn_bProjectNameIs(&g_ax_stTextureProjects[i], szTail)) return i;
+  return -1;
+}
+
+bool fn_bGetProjectPalette(int32_t lProject, uint8_t *p_ucOut) {
+  if (lProject < 0 || lProject >= g_lNbTextureProjects || lProject >= C_lNbMaxTextureProjects) return false;
+  const int32_t lSlot = g_ax_stTextureProjects[lProject].lPalette;
+  if (lSlot < 0 || lSlot >= GR_NB_MAX_PALETTES || palGlidePalettes[lSlot] == nullptr) return false;
+  for (int32_t i = 0; i < 256; i++) {
+    const uint32_t ul = palGlidePalettes[lSlot][i];
+    p_ucOut[3 * i] = (uint8_t)(ul >> 16);
+    p_ucOut[3 * i + 1] = (uint8_t)(ul >> 8);
+    p_ucOut[3 * i + 2] = (uint8_t)ul;
+  }
+  return true;
 }
 
 void fn_vDropCarSpritesFrom(int32_t lFirstDropped) {
@@ -248,7 +269,8 @@ int32_t Lis_Projet_Texture(int32_t lMode, int32_t *p_lPalette, int32_t lFlags, s
                            ulExtras != 0 ? fn_vReadBlockExtras : nullptr, p_stFile, p_stFile->szName);
   }
   fn_vRestoreMemMode(stCaller);
-  return fn_lAddTextureProject(szName, lFirst, p_stFile->szName);
+  return fn_lAddTextureProject(szName, lFirst, p_stFile->szName,
+                               lNbPalettes > 0 && p_lPalette != nullptr ? p_lPalette[0] : -1);
 }
 
 // Attribute records of a packed project are not used: passed through the page buffer.
@@ -275,13 +297,13 @@ int32_t Lis_Projet_Texture_Binaire(stKSBFFile *p_stFile, const char *szProjectNa
   fn_vDiscardAttributes(p_stFile, ulNbPages);
   if (768 + (uint64_t)ulNbPages * 65536 > KSBF_fn_ullBytesRemaining(p_stFile)) fn_vBadProjectFile(p_stFile);
   KSBF_fn_vRead(g_a_ucProjectPageBuffer, 768, p_stFile);
-  fn_lAllocPaletteSlot(g_a_ucProjectPageBuffer, "Lis_Projet_Texture_Binaire");
+  const int32_t lPalette = fn_lAllocPaletteSlot(g_a_ucProjectPageBuffer, "Lis_Projet_Texture_Binaire");
   for (uint32_t i = 0; i < ulNbPages; i++) {
     KSBF_fn_vRead(g_a_ucProjectPageBuffer, 65536, p_stFile);
     fn_lDownloadTexture(0, 0, 256, 256, (int32_t)i, 256, 256, GR_LOD_256, GR_LOD_256, GR_ASPECT_1x1, GR_TEXFMT_P_8, 0,
                         0, g_a_ucProjectPageBuffer);
   }
-  return fn_lAddTextureProject(szProjectName, lFirst, p_stFile->szName);
+  return fn_lAddTextureProject(szProjectName, lFirst, p_stFile->szName, lPalette);
 }
 
 void fn_vSkipBinaryTextureProject(stKSBFFile *p_stFile, int32_t) {

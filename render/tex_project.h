@@ -20,6 +20,7 @@ struct stTextureProject {
   int32_t lReserved; // always 0; ends a name of exactly 12 characters
   int32_t lFirstTexture;
   int32_t lNbTextures;
+  int32_t lPalette; // palette slot of the project's (first) palette, -1 without one
 };
 
 // One rectangle of a page: inclusive texel bounds (words 8 to 11 of the attribute record).
@@ -68,5 +69,10 @@ void fn_vProcessProjectPage(int32_t lPage, uint8_t *p_ucPage, uint8_t *p_ucTextu
                             const char *szFileName);
 // Drops listed sprites whose texture index is lFirstDropped or beyond.
 void fn_vDropCarSpritesFrom(int32_t lFirstDropped);
-// Appends a project record; fatal beyond the table's room.
-int32_t fn_lAddTextureProject(const char *szName, int32_t lFirstTexture, const char *szFileName);
+// Appends a project record; fatal beyond the table's room. lPalette: the project's palette
+// slot, -1 without one.
+int32_t fn_lAddTextureProject(const char *szName, int32_t lFirstTexture, const char *szFileName, int32_t lPalette = -1);
+// The project named szName (its last path component, case ignored), -1 when none is loaded.
+int32_t fn_lFindTextureProject(const char *szName);
+// The 768-byte palette of a loaded project (RGB triplets); false when it has none.
+bool fn_bGetProjectPalette(int32_t lProject, uint8_t *p_ucOut);

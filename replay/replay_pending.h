@@ -15,4 +15,5 @@ extern int32_t g_lRaceRecordsSetting;
 // The records flag word: non-zero disables the records of the current race.
 extern int32_t g_lRecordsDisabled;
 extern int32_t g_lPendingRecordLoads;
+extern int32_t g_lPendingRecordSaves;
 extern int32_t g_lPendingRecordOffers;

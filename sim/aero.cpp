@@ -26,7 +26,8 @@ void fn_vComputeAeroForces(stCar *p_stCar, stVector *p_stForce, stVector *p_stTo
   const stAeroTable *p_stAero = m.p_stAeroTable;
   const int32_t lCar = p_stCar->lCarIndex;
   const stCompetitor *p_stComp = lCar >= 0 && lCar < C_lNbMaxCompetitors ? &g_a_stCompetitor[lCar] : nullptr;
-  if (p_stAero && p_stComp && p_stComp->rGapAhead < p_stAero->rSlipstreamRange) {
+  // Mend: a gap of 0 was never measured (a car ahead is always some way ahead): no slipstream.
+  if (p_stAero && p_stComp && p_stComp->rGapAhead > 0 && p_stComp->rGapAhead < p_stAero->rSlipstreamRange) {
     const tdrReal mn = p_stAero->rSlipstreamMin;
     const tdrReal rFactor = mn + fn_rMul(C_rOne - mn, fn_rDiv(p_stComp->rGapAhead, p_stAero->rSlipstreamRange));
     uSlip = fn_rMul(u, rFactor);

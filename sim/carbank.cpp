@@ -9,6 +9,7 @@
 #include "core/ksbf.h"
 #include "core/mmg.h"
 #include "race/roster.h"
+#include "render/palette.h"
 #include "render/tex_project.h"
 
 st3DCarEntry g_ax_st3DCars[NB_MAX_3DCARS];
@@ -223,6 +224,8 @@ void fn_vReadCarBank() {
   if (KSBF_fn_lOpenFormat(C_szCarBankFile, KSBF_eFormatCarBank, &stFile) == -1)
     fn_vFatalError("BINARY", "OPEN", C_szCarBankFile);
   if (KSBF_fn_ulReadU32(&stFile) != C_ulCarBankFormatWord) fn_vBadFile(&stFile, "CHEKSUM");
+  // The project names one palette per car of the game: one livery per racing team of the roster.
+  g_lNbGameCars = g_lNbRosterTeams;
   g_lCarTextureProject = Lis_Projet_Texture(0, g_a_lCarPalettes, C_lProjCarBank, &stFile, NB_MAX_MODEL_TABLE);
   const uint32_t ulModels = KSBF_fn_ulReadU32(&stFile);
   if (ulModels > static_cast<uint32_t>(NB_MAX_3DCARS)) fn_vBadFile(&stFile, C_szBadBank);

@@ -282,3 +282,5 @@ void fn_vPrepareSpareMovables(int32_t lPlaced);
 // An object list in the older layout (no caller): each object gets kind 1 and a
 // per-vertex byte array. Returns the objects; *p_lCount receives their count.
 stObjet **fn_p_p_stReadBinaryObjectList(stKSBFFile *p_stFile, int32_t *p_lCount);
+// Fills the records module's default record block from 56 bytes of the stream.
+void fn_vReadBinaryDefaultRecord(stKSBFFile *p_stFile);

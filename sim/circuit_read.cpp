@@ -9,12 +9,15 @@
 #include "core/mmg.h"
 #include "core/shell_util.h"
 #include "race/events.h"
+#include "race/game_state.h"
 #include "race/race_pending.h"
 #include "race/trackcamera.h"
 #include "render/picture.h"
 #include "render/tex_names.h"
 #include "render/tex_project.h"
 #include "sim/circuit.h"
+#include "sim/loadpics.h"
+#include "sim/movable.h"
 #include "render/lighting.h"
 #include "sim/sector.h"
 
@@ -101,16 +104,18 @@ void fn_vReadPlacedObject(stObjet *p_stOut, stObjectReset *p_stReset, stKSBFFile
       fn_p_vReaderAlloc(p_stModel->Nb_Contacts * sizeof(stContact), "p_stObj->Contacts", "fn_lReadBinaryENV"));
   if (p_stModel->Nb_Contacts > 0)
     std::memcpy(p_stOut->Contacts, p_stModel->Contacts, p_stModel->Nb_Contacts * sizeof(stContact));
-  const int32_t lNbLinks = fn_lReadCount(p_stFile, 4, "LINKS");
+  const int32_t lNbLinks = fn_lReadCount(p_stFile, 8, "LINKS");
   const stEventPool &stPool = g_a_stEventPools[C_lPoolDecor];
   stEventLink *p_stPrev = nullptr;
   p_stOut->Liste_Evenements = nullptr;
   for (int32_t i = 0; i < lNbLinks; ++i) {
+    // Each link is a pair: the action index and its value.
     const int32_t lAction = fn_lReadI32(p_stFile);
+    const int32_t lValue = fn_lReadI32(p_stFile);
     if (lAction < -1 || lAction >= stPool.uwCount) fn_vBadFile(p_stFile, "LINKACTION");
     stEventLink *p_stLink = static_cast<stEventLink *>(
         fn_p_vReaderAlloc(sizeof(stEventLink), "p_stObj->Liste_Evenements", "fn_lReadBinaryENV"));
-    p_stLink->lValue = lAction;
+    p_stLink->lValue = lValue;
     p_stLink->p_stAction = lAction >= 0 ? &stPool.p_stNodes[lAction] : nullptr;
     p_stLink->p_stPrev = p_stPrev;
     if (p_stPrev) p_stPrev->p_stNext = p_stLink;
@@ -158,13 +163,6 @@ int32_t fn_lReadEmbeddedProject(stKSBFFile *p_stFile, int32_t lTextureMode) {
   const int32_t lProject = Lis_Projet_Texture(lTextureMode, &lPalette, 0, p_stFile);
   g_lCircuitPalette = lPalette;
   return lProject;
-}
-
-bool fn_bProjectLoaded(const char *szName) {
-  const char *szTail = fn_szFindNameTail(szName);
-  for (int32_t i = 0; i < g_lNbTextureProjects; ++i)
-    if (fn_bProjectNameIs(&g_ax_stTextureProjects[i], szTail)) return true;
-  return false;
 }
 
 } // namespace
@@ -418,8 +416,7 @@ void fn_vPrepareSpareMovables(int32_t lPlaced) {
 stObjet *fn_p_stReadBinaryDecorModel(stKSBFFile *p_stFile, int32_t lTextureMode) {
   char szName[C_ulKsbfStringSize];
   KSBF_fn_vReadString(szName, p_stFile);
-  if (fn_bProjectLoaded(szName)) fn_vSkipBinaryTextureProject(p_stFile, lTextureMode);
-  else Lis_Projet_Texture_Binaire(p_stFile, fn_szFindNameTail(szName), 5);
+  fn_vReadDecorTextureBlock(p_stFile, szName, lTextureMode);
   const uint32_t ulFaceForm = KSBF_fn_ulReadU32(p_stFile);
   stObjet *p_stObj = Lecture_Objet(p_stFile, fn_szFindNameTail(szName), 0, static_cast<int32_t>(ulFaceForm & 0xFF));
   p_stObj->Englobant =
@@ -438,28 +435,12 @@ stObjet *fn_p_stReadBinaryDecorModel(stKSBFFile *p_stFile, int32_t lTextureMode)
   for (int32_t i = 0; i < lNbContacts; ++i)
     p_stObj->Contacts[i].p_stSector = g_lNbSecteurs > 0 ? &Liste_Secteurs[0] : nullptr;
   fn_vSetObjectAtRest(p_stObj);
-  // The origin moves to the mass centre of the contacts.
-  int64_t llMass = 0, a_llSum[3] = {0, 0, 0};
-  for (int32_t i = 0; i < lNbContacts; ++i) {
-    const stContact &stC = p_stObj->Contacts[i];
-    llMass += stC.rMass;
-    a_llSum[0] += int64_t{stC.rMass} * stC.stLocal.x;
-    a_llSum[1] += int64_t{stC.rMass} * stC.stLocal.y;
-    a_llSum[2] += int64_t{stC.rMass} * stC.stLocal.z;
-  }
-  if (lNbContacts > 0 && llMass > 0) {
-    const stVector stCentre = {fn_lDiv(a_llSum[0], llMass), fn_lDiv(a_llSum[1], llMass), fn_lDiv(a_llSum[2], llMass)};
-    const auto fn_vShift = [&stCentre](stVector &stV) {
-      stV = {fn_lWrapSub(stV.x, stCentre.x), fn_lWrapSub(stV.y, stCentre.y), fn_lWrapSub(stV.z, stCentre.z)};
-    };
-    for (int32_t i = 0; i < p_stObj->Nb_Sommets; ++i) fn_vShift(p_stObj->P_Sommet[i]);
-    for (int32_t i = 0; i < lNbContacts; ++i) fn_vShift(p_stObj->Contacts[i].stLocal);
-    fn_vShift(p_stObj->Englobant->stCentre);
-  }
+  if (lNbContacts > 0) fn_vMoveOriginToContactCentre(p_stObj);
   return p_stObj;
 }
 
 int32_t fn_lReadBinaryENV(stKSBFFile *p_stFile, int32_t lTextureMode) {
+  g_lFirstCircuitProject = g_lNbTextureProjects;
   Objets_Decor = nullptr;
   g_lNbObjetsDecor = 0;
   Tab_Reinit_Objets = nullptr;
@@ -661,9 +642,8 @@ void fn_vReadBinarySettings(stKSBFFile *p_stFile) {
   const int32_t lCircuitPalette = g_lCircuitPalette;
   stS.lBackgroundProject = fn_lReadEmbeddedProject(p_stFile, 0);
   g_lBackgroundPalette = g_lCircuitPalette;
-  stS.lBackgroundTexture = stS.lBackgroundProject >= 0 && stS.lBackgroundProject < g_lNbTextureProjects
-                               ? g_ax_stTextureProjects[stS.lBackgroundProject].lFirstTexture
-                               : -1;
+  // The background texture is the one of the project the background name gives.
+  stS.lBackgroundTexture = fn_lFindTextureInProject(stS.szBackgroundProject, 0, nullptr, 0);
   g_lHorizonTexture = stS.lBackgroundTexture;
   g_ucBackgroundOn = stS.ucBackgroundFlag;
   fn_vReadBackgroundTexture(p_stFile);
@@ -699,6 +679,8 @@ void fn_vReadBinaryProfiles(stKSBFFile *p_stFile) {
   g_lNbCircuitProfiles = 0;
   if (KSBF_fn_ulReadU32(p_stFile) == 0) return;
   const uint32_t ulCount = KSBF_fn_ulReadU32(p_stFile);
+  // More competitors than a race holds: the computer drivers leave room for 22 cars in all.
+  if (g_lNbHumans + g_lNbComputerDrivers > C_lNbMaxCompetitors) g_lNbComputerDrivers = 22 - g_lNbHumans;
   if (ulCount > static_cast<uint32_t>(C_lNbComputerDriverProfiles)) fn_vBadFile(p_stFile, "PROFILES");
   for (uint32_t i = 0; i < ulCount; ++i) {
     stComputerDriverProfile *p_stP = &g_a_stComputerDriverProfile[i];
@@ -781,4 +763,8 @@ stObjet **fn_p_p_stReadBinaryObjectList(stKSBFFile *p_stFile, int32_t *p_lCount)
   }
   *p_lCount = lCount;
   return a_p_stObjects;
+}
+
+void fn_vReadBinaryDefaultRecord(stKSBFFile *p_stFile) {
+  KSBF_fn_vRead(g_a_ucDefaultRecord, C_lDefaultRecordSize, p_stFile);
 }

@@ -49,20 +49,35 @@ int64_t fn_llCross2D(tdrReal rAX, tdrReal rAY, tdrReal rBX, tdrReal rBY) {
 
 int fn_iSign(int64_t ll) { return ll > 0 ? 1 : (ll < 0 ? -1 : 0); }
 
+// Side of the diagonal through K0 with direction (dX, dY) on which a point lies.
+int fn_iSideOf(tdrReal rDX, tdrReal rDY, tdrReal rK0X, tdrReal rK0Y, tdrReal rPX, tdrReal rPY) {
+  return fn_iSign(fn_llCross2D(rDX, rDY, rPX - rK0X, rPY - rK0Y));
+}
+
 // Whether B's diagonal K0-K2 (no corner of either rectangle inside the other) crosses A.
 bool fn_bDiagonalCrosses(uint16_t uwCode0, uint16_t uwCode2, tdrReal rK0X, tdrReal rK0Y, tdrReal rCX, tdrReal rCY,
                          tdrReal rHalfXA, tdrReal rHalfYA) {
   if (uwCode0 & uwCode2) return false;
   if (uwCode0 == 0 || uwCode2 == 0) return false;
+  const bool bTwo0 = (uwCode0 & 3) && (uwCode0 & 12), bTwo2 = (uwCode2 & 3) && (uwCode2 & 12);
   const uint16_t uwBoth = uwCode0 | uwCode2;
-  if ((uwBoth & 3) == 3 || (uwBoth & 12) == 12) return true;
-  // One code holds only an x side, the other only a y side: A's corner between them
-  // must lie strictly on the far side of the diagonal from A's centre.
-  const tdrReal rCornerX = uwBoth & 1 ? -rHalfXA : rHalfXA;
-  const tdrReal rCornerY = uwBoth & 4 ? rHalfYA : -rHalfYA;
+  // Two one-sided codes on opposite sides: the diagonal spans A.
+  if (!bTwo0 && !bTwo2 && ((uwBoth & 3) == 3 || (uwBoth & 12) == 12)) return true;
   const tdrReal rDX = rK0X - rCX, rDY = rK0Y - rCY;
-  const int iCorner = fn_iSign(fn_llCross2D(rDX, rDY, rCornerX - rK0X, rCornerY - rK0Y));
-  const int iCentre = fn_iSign(fn_llCross2D(rDX, rDY, -rK0X, -rK0Y));
+  if (bTwo0 && bTwo2) {
+    // Both two-sided: the diagonal crosses A when it splits the two corners between the codes.
+    const int iFirst =
+        fn_iSideOf(rDX, rDY, rK0X, rK0Y, uwCode0 & 1 ? -rHalfXA : rHalfXA, uwCode2 & 4 ? rHalfYA : -rHalfYA);
+    const int iSecond =
+        fn_iSideOf(rDX, rDY, rK0X, rK0Y, uwCode2 & 1 ? -rHalfXA : rHalfXA, uwCode0 & 4 ? rHalfYA : -rHalfYA);
+    return iFirst != 0 && iSecond != 0 && iFirst != iSecond;
+  }
+  // One corner between the codes: the one-sided code's side on its axis, the other code's side on the other
+  // axis. It must lie strictly on the far side of the diagonal from A's centre.
+  const uint16_t uwOne = bTwo0 ? uwCode2 : uwCode0, uwOther = bTwo0 ? uwCode0 : uwCode2;
+  const uint16_t uwX = uwOne & 3 ? uwOne & 3 : uwOther & 3, uwY = uwOne & 12 ? uwOne & 12 : uwOther & 12;
+  const int iCorner = fn_iSideOf(rDX, rDY, rK0X, rK0Y, uwX & 1 ? -rHalfXA : rHalfXA, uwY & 4 ? rHalfYA : -rHalfYA);
+  const int iCentre = fn_iSideOf(rDX, rDY, rK0X, rK0Y, 0, 0);
   return iCorner != 0 && iCentre != 0 && iCorner != iCentre;
 }
 

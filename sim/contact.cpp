@@ -362,7 +362,7 @@ void fn_vPushOutOfGround(stMeca *p_stMeca) {
   for (stWheel &w : m.ax_stWheel) w.stContactPoint = fn_stAdd(w.stContactPoint, d);
 }
 
-tdrReal fn_rImpactAngularTerm(const stMeca *p_stMeca, const stWheel *p_stRec) {
+tdrReal fn_rImpactAngularRate(const stMeca *p_stMeca, const stWheel *p_stRec) {
   const stMeca &m = *p_stMeca;
   const stVector r = fn_stSub(p_stRec->stContactPoint, m.stPosition);
   const stVector &n = p_stRec->stPushDirection;
@@ -370,19 +370,44 @@ tdrReal fn_rImpactAngularTerm(const stMeca *p_stMeca, const stWheel *p_stRec) {
   const tdrReal a_rI[3] = {m.rInertiaX, m.rInertiaY, m.rInertiaZ};
   stVector stIr = {0, 0, 0};
   for (int32_t k = 0; k < 3; ++k) {
-    const tdrReal rComp = fn_lDiv(fn_rDot(rn, m.stOrientation.a_stRow[k]), a_rI[k] >> 16);
+    // Mend: divided by the whole 16.16 inertia (its integer part can be 0).
+    if (a_rI[k] <= 0) continue;
+    const tdrReal rComp = fn_lDiv(int64_t{fn_rDot(rn, m.stOrientation.a_stRow[k])} * 65536, a_rI[k]);
     stIr = fn_stAdd(stIr, fn_stScale(m.stOrientation.a_stRow[k], rComp));
   }
-  return fn_rMul(fn_rDot(fn_stCross(stIr, r), n), g_lDeltaTime);
+  // Mend: never negative in exact arithmetic; rounding could make it so.
+  return std::max(fn_rDot(fn_stCross(stIr, r), n), 0);
 }
 
+tdrReal fn_rImpactAngularTerm(const stMeca *p_stMeca, const stWheel *p_stRec) {
+  return fn_rMul(fn_rImpactAngularRate(p_stMeca, p_stRec), g_lDeltaTime);
+}
+
+// The force that cancels the closing speed w (< 0) of a record over one step, in newtons:
+// -w / (dt / m + A) = -w m / (dt (1 + A' m)), with A = A' dt.
+int64_t fn_llImpactForce(const stMeca *p_stMeca, const stWheel *p_stRec, tdrReal rClosing) {
+  // Mend: dt / m as a 16.16 quotient truncated (1.65 to 1): the mass multiplies instead, and the
+  // divisor is at least dt, never 0.
+  const int64_t llMass = p_stMeca->rMass > 0 ? p_stMeca->rMass : C_rOne;
+  const int64_t llDt = g_lDeltaTime > 0 ? g_lDeltaTime : 1;
+  const int64_t llRate = fn_rImpactAngularRate(p_stMeca, p_stRec);
+  const int64_t llDen = llDt * (C_rOne + ((llRate * llMass) >> 16));
+  return fn_lDiv(-int64_t{rClosing} * llMass, llDen);
+}
+
+namespace {
+
+// The car's bit in the replay recorder's 32-bit masks.
+uint32_t fn_ulCarBit(int32_t lCar) { return lCar >= 0 && lCar < 32 ? uint32_t{1} << lCar : 0; }
+
+} // namespace
+
+// With no penetration the sound branch still runs: it stops the scrape and clears the crash bit.
 void fn_vApplyGroundImpacts(stCompetitor *p_stComp, int32_t lHuman) {
   stCar *p_stCar = p_stComp->p_stCar;
   stMeca &m = p_stCar->stMeca_;
   int32_t lNb = 0;
   for (const stWheel &w : m.ax_stWheel) lNb += w.rPenetration != 0 ? 1 : 0;
-  if (lNb == 0) return;
-  const tdrReal dtm = fn_rDiv(g_lDeltaTime, m.rMass);
   static const int32_t C_a_lWheelPart[5] = {4, 8, 1, 2, 192};
   static const int32_t C_a_lEndPart[5] = {32, 512, 16, 256, 192};
   static const int32_t C_a_lEndPartIndex[5] = {1, 2, 1, 2, 1};
@@ -405,7 +430,7 @@ void fn_vApplyGroundImpacts(stCompetitor *p_stComp, int32_t lHuman) {
       if (lPart) fn_vDamageHitParts(p_stComp, lPart, fn_lSaturateTo32(-int64_t{rClosing}));
     }
     // Mend: integer newtons (as a 16.16 quotient it overflowed): the force that cancels the closing speed over one step.
-    int64_t j = fn_lDiv(-int64_t{rClosing}, int64_t{dtm} + fn_rImpactAngularTerm(&m, &w));
+    int64_t j = fn_llImpactForce(&m, &w, rClosing);
     j = (j * w.lPenetrationKind) >> 16;
     if (lNb == 2) j /= 2;
     else if (lNb > 2) j /= lNb;
@@ -428,6 +453,7 @@ void fn_vApplyGroundImpacts(stCompetitor *p_stComp, int32_t lHuman) {
     if (!(m.ucMecaFlags & 0x20)) {
       fn_vPlayCarSound(&m, 27, g_lImpactSoundVolume);
       m.ucMecaFlags |= 0x20;
+      g_ulReplayCrashMask |= fn_ulCarBit(p_stCar->lCarIndex);
       REPLAY_fn_vAddCarEvent(p_stCar->lCarIndex, 25);
     }
   } else if (s > 2 * C_rOne) {
@@ -435,6 +461,7 @@ void fn_vApplyGroundImpacts(stCompetitor *p_stComp, int32_t lHuman) {
       fn_vPlayCarSound(&m, 8, g_lImpactSoundVolume);
       fn_vPlayCarSound(&m, 36, g_lImpactSoundVolume);
       m.ucMecaFlags |= 0x40;
+      g_ulReplayScrapeMask |= fn_ulCarBit(p_stCar->lCarIndex);
       REPLAY_fn_vAddCarEvent(p_stCar->lCarIndex, 24);
       REPLAY_fn_vAddCarEvent(p_stCar->lCarIndex, 10);
     }

@@ -38,4 +38,8 @@ int32_t fn_lMergeSectorLists(stContactSectors *p_stInto, const stContactSectors 
 void fn_vPushOutOfGround(stMeca *p_stMeca);
 void fn_vApplyGroundImpacts(stCompetitor *p_stComp, int32_t lHuman);
 tdrReal fn_rImpactAngularTerm(const stMeca *p_stMeca, const stWheel *p_stRec);
+// The rotational part of a record's impact mass before the step's time (1/kg, never negative).
+tdrReal fn_rImpactAngularRate(const stMeca *p_stMeca, const stWheel *p_stRec);
+// Newtons that cancel the closing speed rClosing (< 0) of a record over one step.
+int64_t fn_llImpactForce(const stMeca *p_stMeca, const stWheel *p_stRec, tdrReal rClosing);
 void fn_vBuildWheelFrames(stCompetitor *p_stComp);

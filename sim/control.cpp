@@ -26,6 +26,14 @@ void fn_vStoreSteerAngle(stMeca *p_stMeca, tdrReal rAngle) {
   m.ax_stWheel[1].rSteerAngle = m.ax_stWheel[3].rSteerAngle = rRear;
 }
 
+namespace {
+
+// The bits of a control word that the player's devices set.
+constexpr uint32_t C_ulCtrlPlayerBits =
+    C_ulCtrlAccelerate | C_ulCtrlLeft | C_ulCtrlRight | C_ulCtrlBrake | C_ulCtrlShiftUp | C_ulCtrlShiftDown;
+
+} // namespace
+
 void fn_vHumanDriverCallback(stCompetitor *p_stComp) {
   const int32_t lPlayer =
       p_stComp->lPlayerIndex >= 0 && p_stComp->lPlayerIndex < NB_PLAYER_CONTROLS ? p_stComp->lPlayerIndex : 0;
@@ -36,8 +44,14 @@ void fn_vHumanDriverCallback(stCompetitor *p_stComp) {
   fn_vSetSteeringModel(p_stComp, ulWord, lPlayer);
   stMeca &m = p_stComp->p_stCar->stMeca_;
   const tdrReal rSaved = m.ax_stWheel[0].rSteerAngle;
-  if (g_bEasyDriving) fn_vComputerDriverCallback(p_stComp);
-  else fn_vDetectNeighbourCars(p_stComp);
+  if (g_bEasyDriving) {
+    fn_vComputerDriverCallback(p_stComp);
+    // Mend: the player's pedal, steering and gear bits stay; the computer's pass only gives the throttle and
+    // brake amounts that the easy help caps the player's pedals with.
+    p_stComp->ulControl = (ulWord & C_ulCtrlPlayerBits) | (p_stComp->ulControl & ~C_ulCtrlPlayerBits);
+  } else {
+    fn_vDetectNeighbourCars(p_stComp);
+  }
   // The computer's pass never replaces the player's steering.
   m.ax_stWheel[0].rSteerAngle = rSaved;
 }

@@ -537,6 +537,7 @@ void fn_vDetachBodyPiece(stCompetitor *p_stComp, int32_t lStructure, int32_t lKi
   const int32_t lCar = p_stCar->lCarIndex;
   const int32_t a = fn_lDebrisShapeOfPiece(lStructure);
   const stMatrix stM = fn_stDisplayMatrixOf(p_stCar);
+  bool bMade = false;
   if (!g_ucReplayPlaying) {
     if (fn_bHuman(p_stComp)) {
       if (lStructure == 46) fn_vComment(p_stComp, 37);
@@ -545,6 +546,7 @@ void fn_vDetachBodyPiece(stCompetitor *p_stComp, int32_t lStructure, int32_t lKi
     const st3DCar *p_stModel = p_stCar->p_st3DCar;
     const int32_t k = fn_lDetachedSlot();
     if (k >= 0 && lStructure >= 0 && lStructure < p_stModel->lNbStructures) {
+      bMade = true;
       stObjet &stO = Objets_Collisionnables[k];
       stContact *p_stContacts = fn_p_stSlotContacts(stO, 8);
       const stDebrisShape &stShape = g_a_stDebrisShapes[a];
@@ -593,7 +595,8 @@ void fn_vDetachBodyPiece(stCompetitor *p_stComp, int32_t lStructure, int32_t lKi
   // Debris burst for the car the first view follows.
   if (!g_bDebrisActive && fn_lViewFollowedCar(0) == lCar) {
     if (!g_ucReplayPlaying) {
-      if (g_lNbObjetsCollisionnables > 0) {
+      // Mend: only a piece that became an object has a place to burst from and an index to record.
+      if (bMade) {
         uint32_t ulWord =
             static_cast<uint32_t>((g_lNbObjetsCollisionnables - 1) * 2 + 1) + static_cast<uint32_t>(lCar) * 256;
         if (lKind == 4) ulWord |= 1u << 13;

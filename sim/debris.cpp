@@ -9,6 +9,7 @@
 #include "core/mmg.h"
 #include "core/shell_util.h"
 #include "platform/plat_clock.h"
+#include "race/driver.h"
 #include "race/race_pending.h"
 #include "sim/carbank.h"
 #include "sim/damage_services.h"
@@ -41,9 +42,10 @@ int32_t fn_lDraw() {
 tdrReal fn_rNow() { return g_rRaceTime + (g_ucReplayPlaying ? g_rReplayTimeOffset : 0); }
 
 stVector fn_stCentroid(const stTriangle &stT) {
-  const stVector &a = g_a_stDebrisVertices[stT.a_wVertex[0]], &b = g_a_stDebrisVertices[stT.a_wVertex[1]],
-                 &c = g_a_stDebrisVertices[stT.a_wVertex[2]];
-  return {(a.x + b.x + c.x) / 3, (a.y + b.y + c.y) / 3, (a.z + b.z + c.z) / 3};
+  stVector stC;
+  fn_vTriangleCentroid(&g_a_stDebrisVertices[stT.a_wVertex[0]], &g_a_stDebrisVertices[stT.a_wVertex[1]],
+                       &g_a_stDebrisVertices[stT.a_wVertex[2]], &stC);
+  return stC;
 }
 
 } // namespace
@@ -203,6 +205,7 @@ uint8_t fn_bUpdateDebris() {
         v.z -= P;
       }
     }
+    if (p.ulFlapMask == 7) p.ulFlapMask = 2;
     const stVector C2 = fn_stCentroid(t);
     for (int k = 0; k < 3; ++k) {
       stVector &v = g_a_stDebrisVertices[t.a_wVertex[k]];

@@ -304,9 +304,12 @@ void fn_vIntegrateCarBody(stCompetitor *p_stComp, const stVector *p_stForce, con
     fn_vAddCorrections(m, &F, &T, false);
     tdrReal rSprung = m.rMass;
     for (int32_t i = 0; i < 4; ++i) rSprung -= m.ax_stWheel[i].rMass;
-    const int64_t q = fn_rDiv(dt, rSprung);
-    m.stVelocity = {fn_rSat(m.stVelocity.x + F.x * q), fn_rSat(m.stVelocity.y + F.y * q),
-                    fn_rSat(m.stVelocity.z + F.z * q)};
+    // Mend: dt / sprung mass as a 16.16 quotient truncated (1.9 to 1): the product is divided once.
+    const int64_t llSprung = rSprung > 0 ? rSprung : C_rOne;
+    auto fn_rStep = [&](int32_t lV, int32_t lF) {
+      return fn_rSat(int64_t{lV} + fn_lDiv(int64_t{lF} * dt * 65536, llSprung));
+    };
+    m.stVelocity = {fn_rStep(m.stVelocity.x, F.x), fn_rStep(m.stVelocity.y, F.y), fn_rStep(m.stVelocity.z, F.z)};
     m.stPosition = fn_stAdd(m.stPosition, fn_stScale(m.stVelocity, dt));
     const tdrReal a_rI[3] = {m.rInertiaX, m.rInertiaY, m.rInertiaZ};
     for (int32_t k = 0; k < 3; ++k) {

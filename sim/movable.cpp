@@ -2,6 +2,8 @@
 // from the list and the model preparations of the decor reader.
 #include "sim/movable.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "core/shell_util.h"
@@ -208,11 +210,36 @@ void fn_vRemoveMovableObject(stObjet *p_stObj) {
   g_lNbObjetsCollisionnables = n - 1;
 }
 
+namespace {
+
+// A 64-bit moment times the 16.16 reciprocal of the mass, saturated to 32 bits; the range is tested before the
+// product so that it cannot overflow.
+tdrReal fn_rCentreCoordinate(int64_t llMoment, int64_t llInverse) {
+  const int64_t llLimit = INT64_MAX / llInverse;
+  if (llMoment > llLimit) return INT32_MAX;
+  if (llMoment < -llLimit) return INT32_MIN;
+  return fn_lSaturateTo32((llMoment * llInverse) >> 16);
+}
+
+} // namespace
+
 void fn_vMoveOriginToContactCentre(stObjet *p_stObj) {
-  stVector M = {0, 0, 0};
-  for (int32_t k = 0; k < p_stObj->Nb_Contacts; ++k)
-    fn_vAddTo(M, fn_stScaled(p_stObj->Contacts[k].stLocal, p_stObj->Contacts[k].rMass));
-  fn_vScaleVector(&M, fn_rDiv(C_rOne, p_stObj->Masse));
+  // Mend: a mass of 0 or less has no reciprocal: the origin stays.
+  if (p_stObj->Masse <= 0) return;
+  // The moments sum 16.16 products in 64 bits, held within 2^62 so that extreme contacts cannot overflow.
+  constexpr int64_t C_llMomentLimit = int64_t{1} << 62;
+  int64_t a_llMoment[3] = {0, 0, 0};
+  for (int32_t k = 0; k < p_stObj->Nb_Contacts; ++k) {
+    const stContact &c = p_stObj->Contacts[k];
+    const int32_t a_lLocal[3] = {c.stLocal.x, c.stLocal.y, c.stLocal.z};
+    for (int32_t i = 0; i < 3; ++i) {
+      a_llMoment[i] += (int64_t{c.rMass} * a_lLocal[i]) >> 16;
+      a_llMoment[i] = std::clamp(a_llMoment[i], -C_llMomentLimit, C_llMomentLimit);
+    }
+  }
+  const int64_t llInverse = (int64_t{1} << 32) / p_stObj->Masse;
+  const stVector M = {fn_rCentreCoordinate(a_llMoment[0], llInverse), fn_rCentreCoordinate(a_llMoment[1], llInverse),
+                      fn_rCentreCoordinate(a_llMoment[2], llInverse)};
   for (int32_t v = 0; v < p_stObj->Nb_Sommets; ++v) p_stObj->P_Sommet[v] = fn_stSub(p_stObj->P_Sommet[v], M);
   for (int32_t k = 0; k < p_stObj->Nb_Contacts; ++k)
     p_stObj->Contacts[k].stLocal = fn_stSub(p_stObj->Contacts[k].stLocal, M);

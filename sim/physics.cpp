@@ -90,7 +90,9 @@ int32_t fn_bMustBrakeForLimit(stCompetitor *p_stComp) {
   return 0;
 }
 
-void fn_vStepCarMechanics(stCompetitor *p_stComp) {
+namespace {
+
+void fn_vStepCarMechanicsBody(stCompetitor *p_stComp) {
   stCar *p_stCar = p_stComp->p_stCar;
   stMeca &m = p_stCar->stMeca_;
   const int32_t lComp = fn_lCompetitorIndex(p_stComp);
@@ -239,4 +241,13 @@ void fn_vStepCarMechanics(stCompetitor *p_stComp) {
   } else {
     m.ucMecaFlags |= C_ucMecaAirborne;
   }
+}
+
+} // namespace
+
+// The step is timed in its own profiler slot.
+void fn_vStepCarMechanics(stCompetitor *p_stComp) {
+  g_p_fnProfilerStart(C_lPhysicsProfileSlot);
+  fn_vStepCarMechanicsBody(p_stComp);
+  g_p_fnProfilerStop(C_lPhysicsProfileSlot);
 }

@@ -9,6 +9,8 @@ struct stCompetitor;
 constexpr int32_t C_rSlopeHoldSpeed = 0xa0000; // 10 m/s
 constexpr int32_t C_rLandingBumpSpeed = 2100000;
 
+// Profiler slot of the physics step.
+constexpr long C_lPhysicsProfileSlot = 18;
 void fn_vStepCarMechanics(stCompetitor *p_stComp);
 void fn_vNoMechanics(stCompetitor *p_stComp);
 int32_t fn_bMustBrakeForLimit(stCompetitor *p_stComp);

@@ -365,7 +365,7 @@ void fn_vReadCarSetups(const char *szCircuitFile) {
   const int32_t lCount = g_lNbCompetitors < C_lNbMaxCompetitors ? g_lNbCompetitors : C_lNbMaxCompetitors;
   for (int32_t i = 0; i < lCount; ++i) {
     stCompetitor &c = g_a_stCompetitor[i];
-    fn_vSeekSetup(c.p_stRosterDriver ? c.p_stRosterDriver->szCarModel : nullptr, &stFile);
+    fn_vSeekSetup(c.p_stRosterDriver ? c.p_stRosterDriver->szText3 : nullptr, &stFile);
     stMeca *p_stMeca = &c.p_stCar->stMeca_;
     p_stMeca->p_stAeroTable = &g_a_stAeroTables[i];
     fn_vReadBinaryCarSetup(&stFile, p_stMeca, nullptr, c.ulFlags == 1 ? 0 : 1);
@@ -384,7 +384,7 @@ void fn_vReadPlayerSetupPages(int32_t lWithReset) {
         lSlot >= 0 && lSlot < NB_GRID_SLOTS ? g_a_stGridSlots[lSlot].p_stRosterDriver : nullptr;
     // Mend: a race of computer drivers has no player slot, hence no page to read.
     if (!p_stDriver && g_lNbRaceHumans <= p) continue;
-    fn_vSeekSetup(p_stDriver ? p_stDriver->szCarModel : nullptr, &stFile);
+    fn_vSeekSetup(p_stDriver ? p_stDriver->szText3 : nullptr, &stFile);
     static stMeca s_stScratch;
     s_stScratch = stMeca{};
     int32_t a_lWings[2] = {};

@@ -350,7 +350,7 @@ void fn_vStepSimplifiedCar(stCompetitor *p_stComp) {
       }
     }
     if (w & C_ulCtrlAccelerate) {
-      const int32_t lWake = p_stComp->rGapAhead < 16 * C_rOne ? 1 : 0;
+      const int32_t lWake = p_stComp->rGapAhead > 0 && p_stComp->rGapAhead < 16 * C_rOne ? 1 : 0;
       const tdrReal a =
           fn_rMul(fn_rSimplifiedDriveAccel(&m, rSlope, static_cast<tdrReal>((w >> 16) & 0xFFF0), lWake), g_lDeltaTime);
       if (a > 0) {
@@ -392,14 +392,14 @@ void fn_vStepSimplifiedCar(stCompetitor *p_stComp) {
   fn_vBurnFuel(&m, lComp);
 }
 
-stVector fn_stRotateHeading(const stVector *p_stHeading, tdrReal rAngle) {
+void fn_vRotateHeading(stVector *p_stOut, const stVector *p_stHeading, tdrReal rAngle) {
   stTransform stT{};
   stT.stOrientation.a_stRow[0] = *p_stHeading;
   stT.stOrientation.a_stRow[1] = fn_stLateralOf(*p_stHeading, 0);
   stT.stOrientation.a_stRow[2] = fn_stCross(stT.stOrientation.a_stRow[0], stT.stOrientation.a_stRow[1]);
   const stVector stZ = {0, 0, C_rOne};
   fn_vRotateTransformAboutAxis(&stT, &stZ, rAngle);
-  return stT.stOrientation.a_stRow[0];
+  *p_stOut = stT.stOrientation.a_stRow[0];
 }
 
 void fn_vPredictCarSteps(stCompetitor *p_stComp, stStepPrediction *p_stSlot, int32_t lSteps) {
@@ -428,7 +428,8 @@ void fn_vPredictCarSteps(stCompetitor *p_stComp, stStepPrediction *p_stSlot, int
     for (int32_t k = 1; k <= lSteps; ++k) {
       stPredictedStep &st = p_stSlot->a_stStep[k - 1];
       st.stPosition = fn_stAdd(p0, fn_stScale(D, fn_lDiv(int64_t{k} * L, lSteps)));
-      st.stHeading = k == lSteps ? h1 : fn_stRotateHeading(&h0, fn_lDiv(int64_t{k} * rAngle, lSteps));
+      if (k == lSteps) st.stHeading = h1;
+      else fn_vRotateHeading(&st.stHeading, &h0, fn_lDiv(int64_t{k} * rAngle, lSteps));
       st.rSpeed = fn_rSat(int64_t{s0} + (int64_t{s1} - s0) * k / lSteps);
     }
     g_lDeltaTime = lSaved;

@@ -61,6 +61,7 @@ void fn_vRebuildSimplifiedPose(stCar *p_stCar);
 int32_t fn_lFindFaceUnderPoint(stFaceProbe *p_stProbe, const stObjet *p_stObject);
 void fn_vSeatCarOnFaces(stCar *p_stCar, stSecteur *p_stSector);
 void fn_vPredictCarSteps(stCompetitor *p_stComp, stStepPrediction *p_stSlot, int32_t lSteps);
-stVector fn_stRotateHeading(const stVector *p_stHeading, tdrReal rAngle);
+// The heading turned about the vertical axis by an angle (a positive angle turns it to the right).
+void fn_vRotateHeading(stVector *p_stOut, const stVector *p_stHeading, tdrReal rAngle);
 // Ride height of a settled car: body z - wheel 0 contact z + wheel 0 radius.
 void fn_vMeasureRideHeight(stCar *p_stCar);

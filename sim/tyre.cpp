@@ -172,7 +172,9 @@ void fn_vWearTyreAndPuncture(stCar *p_stCar, stCompetitor *p_stComp, int32_t i, 
   if (lBefore <= 100 * C_rOne && w.lTyreWear > 100 * C_rOne && bCarOk && p_stComp && !p_stComp->aucPuncture[i]) {
     p_stComp->aucPuncture[i] = 1;
     w.rRadius -= C_rPunctureRadiusLoss;
-    if (stPartDamage *p_stPart = fn_p_stWheelPart(lCar, i)) {
+    stPartDamage *p_stPart = fn_p_stWheelPart(lCar, i);
+    // Mend: only an intact wheel becomes level 1; a bent or lost wheel keeps its worse level.
+    if (p_stPart && p_stPart->lLevel == 0) {
       p_stPart->lLevel = 1;
       const stOODEntry *p_stEntry = fn_p_stWheelEntry(p_stCar, i);
       if (p_stEntry && p_stEntry->lNbLevels > 1 && p_stEntry->a_stLevel[1].lNbItems > 0)

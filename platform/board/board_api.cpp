@@ -31,7 +31,7 @@ struct stLock {
 // does not fault in memory that no texture uses yet.
 struct stArena {
   struct stFree {
-    void operator()(uint8_t *p) const { std::free(p); }
+    void operator()(void *p) const { std::free(p); }
   };
   std::unique_ptr<uint8_t, stFree> p_uc;
   size_t ulBytes = 0;
@@ -41,6 +41,22 @@ struct stArena {
     p_uc.reset(static_cast<uint8_t *>(std::calloc(ulSize ? ulSize : 1, 1)));
     if (!p_uc) throw std::bad_alloc();
     ulBytes = ulSize;
+  }
+};
+
+// A pixel buffer from zeroed pages: pages never drawn are never touched, which keeps
+// the start-up from faulting in buffers the size of the largest screen.
+struct stBuffer {
+  std::unique_ptr<uint16_t, stArena::stFree> p_uw;
+  size_t ulCount = 0;
+  uint16_t *data() const { return p_uw.get(); }
+  size_t size() const { return ulCount; }
+  uint16_t *begin() const { return p_uw.get(); }
+  uint16_t *end() const { return p_uw.get() + ulCount; }
+  void fn_vZeroed(size_t ulPixels) {
+    p_uw.reset(static_cast<uint16_t *>(std::calloc(ulPixels, sizeof(uint16_t))));
+    if (!p_uw) throw std::bad_alloc();
+    ulCount = ulPixels;
   }
 };
 
@@ -59,8 +75,8 @@ struct stBoard {
   std::atomic<bool> bActive{true};
   std::atomic<float> fGamma{1.0f};
   stArena v_ucArena;
-  std::vector<uint16_t> a_v_uwColour[2];
-  std::vector<uint16_t> v_uwDepth;
+  stBuffer a_v_uwColour[2];
+  stBuffer v_uwDepth;
   int iFront = 0; // index of the front buffer; the other is drawn into
   // Render state and its compiled copy in the store.
   stState st;
@@ -86,8 +102,9 @@ struct stBoard {
   std::atomic<uint64_t> ullTraceSeq{0};
 
   stBoard() {
-    for (auto &v : a_v_uwColour) v.assign((size_t)C_lW * C_lH, 0);
-    v_uwDepth.assign((size_t)C_lW * C_lH, 0xFFFF);
+    for (auto &v : a_v_uwColour) v.fn_vZeroed((size_t)C_lW * C_lH);
+    v_uwDepth.fn_vZeroed((size_t)C_lW * C_lH);
+    std::fill(v_uwDepth.begin(), v_uwDepth.end(), 0xFFFF);
     fn_vTarget();
   }
   void fn_vTarget() {
@@ -327,9 +344,11 @@ FxBool grSstWinOpen(void *hWnd, GrScreenResolution_t eRes, GrScreenRefresh_t eRe
   fn_vDrain();
   B.lWidth = lWidth;
   B.lHeight = lHeight;
-  ++B.ullMutations;
-  for (auto &v : B.a_v_uwColour) std::fill(v.begin(), v.end(), 0);
-  std::fill(B.v_uwDepth.begin(), B.v_uwDepth.end(), 0xFFFF);
+  // Buffers nothing has changed since they were made are as the opening leaves them.
+  if (B.ullMutations++ != 0) {
+    for (auto &v : B.a_v_uwColour) std::fill(v.begin(), v.end(), 0);
+    std::fill(B.v_uwDepth.begin(), B.v_uwDepth.end(), 0xFFFF);
+  }
   B.iFront = 0;
   B.fn_vTarget();
   B.bOpen = true;

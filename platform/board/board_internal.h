@@ -80,6 +80,8 @@ struct stCompiled {
   int32_t fr, fg, fb;
   // Fog slot i: its value in the low 16 bits, the step to slot i + 1 (signed) in the high.
   std::array<int32_t, 64> a_lFogStep;
+  // Palette textures: each colour with one 16-bit lane per channel, blue first.
+  std::array<uint64_t, 256> a_ullPal16;
 };
 
 constexpr int32_t C_lCombineGeneral = 0;

@@ -24,6 +24,9 @@ namespace {
 
 constexpr int C_iMaxThreads = 64;
 constexpr uint32_t C_ulPublishBatch = 64; // commands a worker gets before it is told
+// Commands a sleeping worker gets before it is woken (a flush wakes it at once): a wake
+// is a system call, and a worker woken for a few small triangles sleeps again at once.
+constexpr uint32_t C_ulWakeBatch = 1024;
 
 void fn_vFutexWait(std::atomic<uint32_t> *p_ul, uint32_t ulExpected) {
   syscall(SYS_futex, reinterpret_cast<uint32_t *>(p_ul), FUTEX_WAIT_PRIVATE, ulExpected, nullptr, nullptr, 0);
@@ -53,6 +56,7 @@ struct alignas(64) stSignal {
 struct alignas(64) stWorker {
   stBlockList<stCommand, 12> l_stCmds; // written by the drawing thread only
   uint32_t ulTold = 0;                 // drawing thread: the count last published
+  uint32_t ulWoken = 0;                // drawing thread: the count at the last wake
   // Published count in the low 32 bits, the queue's generation in the high 32 bits: a
   // worker that sees a new generation starts its list again from the top.
   alignas(64) std::atomic<uint64_t> ullPublished{0};
@@ -121,16 +125,21 @@ struct stPool {
     bStop.store(false);
   }
 
-  void fn_vPublish(stWorker &W) {
+  // A worker that is awake sees the new count by itself; one that went to sleep is
+  // woken once enough has gathered, or when bWake (the flush) says so.
+  void fn_vPublish(stWorker &W, bool bWake) {
     W.ulTold = W.l_stCmds.ulSize;
     W.ullPublished.store((uint64_t)ulGeneration << 32 | W.ulTold, std::memory_order_release);
-    W.sigWork.fn_vRaise();
+    if (bWake || W.ulTold - W.ulWoken >= C_ulWakeBatch) {
+      W.ulWoken = W.ulTold;
+      W.sigWork.fn_vRaise();
+    }
   }
 
   void fn_vSubmit(const stCommand &cmd, int32_t lBand0, int32_t lBand1) {
     auto fn_vTo = [&](stWorker &W) {
       W.l_stCmds.fn_ulPush(cmd);
-      if (W.l_stCmds.ulSize - W.ulTold >= C_ulPublishBatch) fn_vPublish(W);
+      if (W.l_stCmds.ulSize - W.ulTold >= C_ulPublishBatch) fn_vPublish(W, false);
     };
     if (lBand1 - lBand0 + 1 >= iThreads) {
       for (int i = 0; i < iThreads; ++i) fn_vTo(a_stWorkers[(size_t)i]);
@@ -150,7 +159,7 @@ struct stPool {
     bool bAny = false;
     for (int i = 0; i < iThreads; ++i) {
       stWorker &W = a_stWorkers[(size_t)i];
-      if (W.l_stCmds.ulSize != W.ulTold) fn_vPublish(W);
+      if (W.l_stCmds.ulSize != W.ulWoken) fn_vPublish(W, true);
       bAny |= W.l_stCmds.ulSize != 0;
     }
     if (!bAny) return;
@@ -168,6 +177,7 @@ struct stPool {
       stWorker &W = a_stWorkers[(size_t)i];
       W.l_stCmds.fn_vClear();
       W.ulTold = 0;
+      W.ulWoken = 0;
       W.ulDone.store(0, std::memory_order_relaxed);
       W.ullPublished.store((uint64_t)ulGeneration << 32, std::memory_order_release);
     }

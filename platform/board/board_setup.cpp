@@ -182,6 +182,17 @@ void fn_vRunTriangle(const stCompiled &c, const stTriangle &t, const stTarget &t
   const bool bBatch = c.p_fnBatch != nullptr && t.lMaxX - t.lMinX <= C_lSmallWidth;
   stBatch b;
   int32_t lBatch = 0;
+#if defined(__SSE2__)
+  // Colour steps per lane (0, 1, 2, 3 pixels) and per group of four, in 32 bits: the
+  // colours are in range, so their 16.16 values wrap nowhere a covered pixel reads.
+  __m128i a_xLaneStep[4], a_xStep4[4];
+  if (bBatch && t.bColourInRange)
+    for (int k = 0; k < 4; ++k) {
+      const uint32_t ud = (uint32_t)t.a_llCx[k];
+      a_xLaneStep[k] = _mm_set_epi32((int)(3 * ud), (int)(2 * ud), (int)ud, 0);
+      a_xStep4[k] = _mm_set1_epi32((int)(4 * ud));
+    }
+#endif
   int32_t lNext = INT32_MIN; // the row the stepped quotients belong to
   for (int32_t y = t.lMinY; y < t.lMaxY; ++y) {
     if (lParts > 1 && (y / C_lBandRows) % lParts != lPart) {
@@ -224,16 +235,11 @@ void fn_vRunTriangle(const stCompiled &c, const stTriangle &t, const stTarget &t
         const __m128 xTow = _mm_set1_ps(rs.a_f[2]), xToow = _mm_set1_ps(rs.a_f[3]);
         const __m128 xDo = _mm_set1_ps(t.a_fFx[0]), xDs = _mm_set1_ps(t.a_fFx[1]);
         const __m128 xDt = _mm_set1_ps(t.a_fFx[2]), xDq = _mm_set1_ps(t.a_fFx[3]);
-        auto fn_xStart = [](int64_t v, int64_t d) {
-          const uint32_t u = (uint32_t)v, ud = (uint32_t)d;
-          return _mm_set_epi32((int)(u + 3 * ud), (int)(u + 2 * ud), (int)(u + ud), (int)u);
+        auto fn_xStart = [&](int k) {
+          return _mm_add_epi32(_mm_set1_epi32((int)(uint32_t)rs.a_ll[k]), a_xLaneStep[k]);
         };
-        __m128i xR = fn_xStart(rs.a_ll[0], t.a_llCx[0]), xG = fn_xStart(rs.a_ll[1], t.a_llCx[1]);
-        __m128i xB = fn_xStart(rs.a_ll[2], t.a_llCx[2]), xA = fn_xStart(rs.a_ll[3], t.a_llCx[3]);
-        const __m128i xR4 = _mm_set1_epi32((int)(uint32_t)(4 * t.a_llCx[0]));
-        const __m128i xG4 = _mm_set1_epi32((int)(uint32_t)(4 * t.a_llCx[1]));
-        const __m128i xB4 = _mm_set1_epi32((int)(uint32_t)(4 * t.a_llCx[2]));
-        const __m128i xA4 = _mm_set1_epi32((int)(uint32_t)(4 * t.a_llCx[3]));
+        __m128i xR = fn_xStart(0), xG = fn_xStart(1), xB = fn_xStart(2), xA = fn_xStart(3);
+        const __m128i xR4 = a_xStep4[0], xG4 = a_xStep4[1], xB4 = a_xStep4[2], xA4 = a_xStep4[3];
         const __m128i xLane = _mm_set_epi32(3, 2, 1, 0);
         for (int32_t i = 0; i < lRow; i += 4) {
           if (lBatch > C_lBatch - 4) {

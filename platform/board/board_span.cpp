@@ -78,30 +78,6 @@ inline uint32_t fn_ulBilerp(uint32_t t00, uint32_t t10, uint32_t t01, uint32_t t
 #endif
 }
 
-#if defined(__SSE2__)
-// fn_ulBilerp on two pixels at once (pixel p in the 64-bit half p), the same steps.
-inline __m128i fn_xBilerp2(uint32_t a00, uint32_t a10, uint32_t a01, uint32_t a11, uint32_t b00, uint32_t b10,
-                           uint32_t b01, uint32_t b11, uint32_t fua, uint32_t fva, uint32_t fub, uint32_t fvb) {
-  const __m128i xZero = _mm_setzero_si128();
-  const __m128i x00 =
-      _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128((int)a00), _mm_cvtsi32_si128((int)b00)), xZero);
-  const __m128i x10 =
-      _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128((int)a10), _mm_cvtsi32_si128((int)b10)), xZero);
-  const __m128i x01 =
-      _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128((int)a01), _mm_cvtsi32_si128((int)b01)), xZero);
-  const __m128i x11 =
-      _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128((int)a11), _mm_cvtsi32_si128((int)b11)), xZero);
-  const __m128i xFu = _mm_unpacklo_epi64(_mm_set1_epi16((short)fua), _mm_set1_epi16((short)fub));
-  const __m128i xFv = _mm_unpacklo_epi64(_mm_set1_epi16((short)fva), _mm_set1_epi16((short)fvb));
-  const __m128i x256 = _mm_set1_epi16(256);
-  const __m128i xGu = _mm_sub_epi16(x256, xFu), xGv = _mm_sub_epi16(x256, xFv);
-  const __m128i xRow0 = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(x00, xGu), _mm_mullo_epi16(x10, xFu)), 8);
-  const __m128i xRow1 = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(x01, xGu), _mm_mullo_epi16(x11, xFu)), 8);
-  const __m128i xSum = _mm_add_epi16(_mm_mullo_epi16(xRow0, xGv), _mm_mullo_epi16(xRow1, xFv));
-  return _mm_packus_epi16(_mm_srli_epi16(xSum, 8), xZero); // two texels in the low 64 bits
-}
-#endif
-
 inline int32_t fn_lBlendFactor(int32_t eFactor, bool bSrcSide, int32_t s, int32_t d, int32_t a) {
   switch (eFactor) {
   case GR_BLEND_ZERO: return 0;
@@ -372,24 +348,42 @@ template <bool kTex> void fn_vFirstPass(const stCompiled &c, const stSpan &s, in
 }
 
 #if defined(__SSE2__)
+// A texel in the low 64 bits, one 16-bit lane per channel (blue first): the palette
+// already holds its colours that way.
+template <int kFmt> inline __m128i fn_xTexel16(const stCompiled &c, uint32_t ulIndex) {
+  if constexpr (kFmt == 1) return _mm_loadl_epi64((const __m128i *)(c.a_ullPal16.data() + c.p_ucTexels[ulIndex]));
+  else return _mm_unpacklo_epi8(_mm_cvtsi32_si128((int)fn_ulTexelAt<kFmt>(c, ulIndex)), _mm_setzero_si128());
+}
+// Weights of the pixels j and j + 1, each spread over its half's four 16-bit lanes.
+inline __m128i fn_xPairWeights(const int32_t *p_l) {
+  const __m128i x = _mm_loadl_epi64((const __m128i *)p_l);
+  const __m128i xAABB = _mm_unpacklo_epi32(x, x);
+  return _mm_shufflehi_epi16(_mm_shufflelo_epi16(xAABB, 0), 0);
+}
+
 // Texels of a chunk, palette applied; bilinear runs pixels in pairs.
 template <int kFmt, bool kBilinear> void fn_vTexelPass(const stCompiled &c, int32_t n, stChunk *p_k) {
   stChunk &k = *p_k;
   int32_t j = 0;
   if constexpr (kBilinear) {
     // Pairs of pixels; the arrays run in fours, so a pair past n only fills spare slots.
+    // The arithmetic of fn_ulBilerp on both pixels at once.
+    const __m128i x256 = _mm_set1_epi16(256);
     for (; j < n; j += 2) {
       const uint32_t ulA0 = (uint32_t)k.a_lV[j], ulA1 = (uint32_t)k.a_lV1[j];
       const uint32_t ulAu0 = (uint32_t)k.a_lU[j], ulAu1 = (uint32_t)k.a_lU1[j];
       const uint32_t ulB0 = (uint32_t)k.a_lV[j + 1], ulB1 = (uint32_t)k.a_lV1[j + 1];
       const uint32_t ulBu0 = (uint32_t)k.a_lU[j + 1], ulBu1 = (uint32_t)k.a_lU1[j + 1];
-      _mm_storel_epi64((__m128i *)(k.a_ulTex + j),
-                       fn_xBilerp2(fn_ulTexelAt<kFmt>(c, ulA0 + ulAu0), fn_ulTexelAt<kFmt>(c, ulA0 + ulAu1),
-                                   fn_ulTexelAt<kFmt>(c, ulA1 + ulAu0), fn_ulTexelAt<kFmt>(c, ulA1 + ulAu1),
-                                   fn_ulTexelAt<kFmt>(c, ulB0 + ulBu0), fn_ulTexelAt<kFmt>(c, ulB0 + ulBu1),
-                                   fn_ulTexelAt<kFmt>(c, ulB1 + ulBu0), fn_ulTexelAt<kFmt>(c, ulB1 + ulBu1),
-                                   (uint32_t)k.a_lFu[j], (uint32_t)k.a_lFv[j], (uint32_t)k.a_lFu[j + 1],
-                                   (uint32_t)k.a_lFv[j + 1]));
+      const __m128i x00 = _mm_unpacklo_epi64(fn_xTexel16<kFmt>(c, ulA0 + ulAu0), fn_xTexel16<kFmt>(c, ulB0 + ulBu0));
+      const __m128i x10 = _mm_unpacklo_epi64(fn_xTexel16<kFmt>(c, ulA0 + ulAu1), fn_xTexel16<kFmt>(c, ulB0 + ulBu1));
+      const __m128i x01 = _mm_unpacklo_epi64(fn_xTexel16<kFmt>(c, ulA1 + ulAu0), fn_xTexel16<kFmt>(c, ulB1 + ulBu0));
+      const __m128i x11 = _mm_unpacklo_epi64(fn_xTexel16<kFmt>(c, ulA1 + ulAu1), fn_xTexel16<kFmt>(c, ulB1 + ulBu1));
+      const __m128i xFu = fn_xPairWeights(k.a_lFu + j), xFv = fn_xPairWeights(k.a_lFv + j);
+      const __m128i xGu = _mm_sub_epi16(x256, xFu), xGv = _mm_sub_epi16(x256, xFv);
+      const __m128i xRow0 = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(x00, xGu), _mm_mullo_epi16(x10, xFu)), 8);
+      const __m128i xRow1 = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(x01, xGu), _mm_mullo_epi16(x11, xFu)), 8);
+      const __m128i xSum = _mm_add_epi16(_mm_mullo_epi16(xRow0, xGv), _mm_mullo_epi16(xRow1, xFv));
+      _mm_storel_epi64((__m128i *)(k.a_ulTex + j), _mm_packus_epi16(_mm_srli_epi16(xSum, 8), _mm_setzero_si128()));
     }
   }
   for (; j < n; ++j) {
@@ -622,15 +616,23 @@ void fn_vSpanFast(const stCompiled &c, const stSpan &s, uint16_t *p_uwColour, ui
         const __m128i xOut = _mm_or_si128(_mm_and_si128(xMask16, xNew), _mm_andnot_si128(xMask16, xOld));
         if (lCount == 4) {
           _mm_storel_epi64((__m128i *)(p_uwColour + x0 + j), xOut);
+          if (bDepthWrite) {
+            // The depth of the passing pixels, four at a time (values 0..65535).
+            const __m128i xDv = _mm_load_si128((const __m128i *)(k.a_lDv + j));
+            const __m128i xNewD = fn_xPack16(xDv, xDv);
+            const __m128i xOldD = _mm_loadl_epi64((const __m128i *)(p_uwDepth + x0 + j));
+            _mm_storel_epi64((__m128i *)(p_uwDepth + x0 + j),
+                             _mm_or_si128(_mm_and_si128(xMask16, xNewD), _mm_andnot_si128(xMask16, xOldD)));
+          }
         } else {
           alignas(16) uint16_t a_uw[8];
           _mm_store_si128((__m128i *)a_uw, xOut);
           for (int32_t q = 0; q < lCount; ++q) p_uwColour[x0 + j + q] = a_uw[q];
+          if (bDepthWrite)
+            for (int32_t q = 0; q < lCount; ++q)
+              if (k.a_lPass[j + q]) p_uwDepth[x0 + j + q] = (uint16_t)k.a_lDv[j + q];
         }
       }
-      if (bDepthWrite)
-        for (int32_t j = 0; j < n; ++j)
-          if (k.a_lPass[j]) p_uwDepth[x0 + j] = (uint16_t)k.a_lDv[j];
     }
     r += dr * n;
     g += dg * n;
@@ -1013,6 +1015,11 @@ void fn_vCompile(stCompiled *p_c, const uint8_t *p_ucArena, size_t ulArenaSize) 
       c.st.lTexH = 1;
     }
   }
+  if (kFmt == 1)
+    for (size_t i = 0; i < 256; ++i) {
+      const uint64_t ull = st.a_ulPalette[i];
+      c.a_ullPal16[i] = (ull & 0xFF) | (ull & 0xFF00) << 8 | (ull & 0xFF0000) << 16;
+    }
   c.lTexShiftW = 0;
   while ((1 << c.lTexShiftW) < c.st.lTexW) ++c.lTexShiftW;
   // Combines the game uses most, recognised so the span runs them without branches.

@@ -183,8 +183,11 @@ bool fn_bOpen(const char *szClass, const char *szTitle, int iWidth, int iHeight)
   g_ulWakeEvent = SDL_RegisterEvents(1);
   g_iLogicalW = iWidth;
   g_iLogicalH = iHeight;
-  g_p_xWindow = SDL_CreateWindow(szTitle, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, iWidth, iHeight,
-                                 SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
+  // The maximised form: a borderless window at the screen's corner, grown over it.
+  g_p_xWindow = PLT_g_bOpenMaximized ? SDL_CreateWindow(szTitle, 0, 0, iWidth, iHeight,
+                                                        SDL_WINDOW_SHOWN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_MAXIMIZED)
+                                     : SDL_CreateWindow(szTitle, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                                        iWidth, iHeight, SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
   if (!g_p_xWindow) {
     std::fprintf(stderr, "window: %s\n", SDL_GetError());
     SDL_QuitSubSystem(SDL_INIT_VIDEO);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/physics_util.h"
 #include "tools/drive/drive_world.h"
 
 namespace {
@@ -60,7 +61,8 @@ bool fn_bReadScript(const char *szPath, std::vector<stScriptLine> *p_aOut) {
 constexpr const char *C_szUsage =
     "usage: drive [--install DIR] [--script FILE] [--seconds N] [--cars N] [--quiet]\n"
     "Drives car 0 of the sample circuit headless and prints its position (m), speed (m/s), gear\n"
-    "and rpm every simulated second, then \"hash=\" and a hash of the final state of every car.\n"
+    "and rpm every simulated second, its peak speed (m/s) with the time and velocity of that step,\n"
+    "then \"hash=\" and a hash of the final state of every car.\n"
     "  --install DIR  the installation written by sampledata DIR (default: the circuit and\n"
     "                 set-ups written afresh into a temporary folder, removed at the end)\n"
     "  --script FILE  lines \"<seconds> <tokens>\": from that time on, the tokens held: A accelerate,\n"
@@ -69,6 +71,9 @@ constexpr const char *C_szUsage =
     "  --seconds N    simulated seconds (default 30)\n"
     "  --cars N       cars on the grid, 1 to 22 (default 1); the others stand still\n"
     "  --quiet        print only the hash\n"
+    "  --figures N    instead of a script: the figures of car N (the set-up of the installation's\n"
+    "                 driver N) on a flat test strip: 0-100 and 0-200 km/h, top speed, braking\n"
+    "                 200-0 km/h, lateral acceleration at 100 and 250 km/h\n"
     "  -h, --help     this text\n"
     "The hash is the same on every build and run for the same data and script. It depends on the\n"
     "data: a run on an installation (its roster and car bank) gives another hash than a run on\n"
@@ -80,19 +85,124 @@ bool fn_bNumber(const char *sz, double dMin, double dMax, double *p_d) {
   return p_cEnd != sz && *p_cEnd == '\0' && *p_d >= dMin && *p_d <= dMax;
 }
 
+// The figures of a car on an endless flat test strip: the straight past the hump, the car
+// moved back along it (speed, heading and spin kept) whenever it leaves a 100 m pad.
+constexpr double C_dPadX = 330.0, C_dPadReach = 50.0, C_dStep = 1.0 / 60.0;
+
+double fn_dSpeedOf(const stMeca &m) { return fn_rVectorLength(&m.stVelocity) / 65536.0; }
+
+void fn_vPlaceOnPad(int32_t i) {
+  stStartPosition stAt{};
+  stAt.stPosition = {fn_rFromFloat(C_dPadX), 0, 0};
+  stAt.stDirection = {C_rOne, 0, 0};
+  stCar *p_stCar = &g_ax_stCars[i];
+  for (stWheel &w : p_stCar->stMeca_.ax_stWheel) w.p_stSector = nullptr, w.p_stFaceObject = nullptr;
+  fn_lPlaceCarOnGrid(p_stCar, &stAt, 1);
+  fn_vUpdateCarDisplayMatrix(p_stCar);
+}
+
+// One step of the world with car i's control word; the car is kept on the pad.
+void fn_vPadStep(stDriveWorld *p_stW, int32_t i, uint32_t ulControl) {
+  g_a_stCompetitor[i].ulControl = ulControl;
+  DRV_fn_vStep(p_stW);
+  stMeca &m = g_ax_stCars[i].stMeca_;
+  const tdrReal dx = m.stPosition.x - fn_rFromFloat(C_dPadX), dy = m.stPosition.y;
+  if (std::fabs(dx / 65536.0) < C_dPadReach && std::fabs(dy / 65536.0) < 2.0) return;
+  const stVector d = {dx, dy, 0};
+  m.stPosition = fn_stSub(m.stPosition, d);
+  for (stWheel &w : m.ax_stWheel) {
+    w.stContactPoint = fn_stSub(w.stContactPoint, d);
+    w.p_stSector = nullptr;
+    w.p_stFaceObject = nullptr;
+  }
+  fn_vUpdateCarDisplayMatrix(&g_ax_stCars[i]);
+}
+
+// Full throttle to vTarget (m/s) or for the time given; false when it was not reached.
+bool fn_bAccelerateTo(stDriveWorld *p_stW, int32_t i, double dTarget, double dMaxSeconds) {
+  for (int32_t s = 0; s < static_cast<int32_t>(dMaxSeconds * 60); ++s) {
+    if (fn_dSpeedOf(g_ax_stCars[i].stMeca_) >= dTarget) return true;
+    fn_vPadStep(p_stW, i, C_ulCtrlAccelerate | (0xFFFu << 20));
+  }
+  return false;
+}
+
+void fn_vFigures(stDriveWorld *p_stW, int32_t i) {
+  const stMeca &m = g_ax_stCars[i].stMeca_;
+  const double d100 = 100 / 3.6, d200 = 200 / 3.6, d250 = 250 / 3.6;
+  // Launch: 0-100, 0-200 and the top speed (no gain of 0.1 m/s over 3 s).
+  fn_vPlaceOnPad(i);
+  for (int32_t s = 0; s < 60; ++s) fn_vPadStep(p_stW, i, C_ulCtrlBrake | (0xFFFu << 8));
+  double t = 0, t100 = -1, t200 = -1, dTop = 0, dTopAt = 0;
+  while (t < 90) {
+    fn_vPadStep(p_stW, i, C_ulCtrlAccelerate | (0xFFFu << 20));
+    t += C_dStep;
+    const double v = fn_dSpeedOf(m);
+    if (t100 < 0 && v >= d100) t100 = t;
+    if (t200 < 0 && v >= d200) t200 = t;
+    if (v > dTop + 0.1) dTop = v, dTopAt = t;
+    if (t - dTopAt > 3) break;
+  }
+  // Braking 200-0: from just above 200 km/h, throttle off, full brake.
+  fn_vPlaceOnPad(i);
+  double dBrake = -1;
+  if (fn_bAccelerateTo(p_stW, i, d200 + 0.5, 60)) {
+    double dDist = 0;
+    bool bStarted = false;
+    for (int32_t s = 0; s < 60 * 30; ++s) {
+      fn_vPadStep(p_stW, i, C_ulCtrlBrake | (0xFFFu << 8));
+      const double v = fn_dSpeedOf(m);
+      if (!bStarted && v <= d200) bStarted = true;
+      if (bStarted) dDist += v * C_dStep;
+      if (bStarted && v < 0.3) break;
+    }
+    dBrake = dDist;
+  }
+  std::printf("0-100 km/h %.2f s\n0-200 km/h %.2f s\ntop speed %.1f km/h\nbraking 200-0 km/h %.1f m\n", t100, t200,
+              dTop * 3.6, dBrake);
+  // Lateral: at the speed held (full throttle below it), steering right; the largest
+  // sideways acceleration of the path held over half a second within 5 % of the speed.
+  for (double dTarget : {d100, d250}) {
+    fn_vPlaceOnPad(i);
+    double dBest = 0;
+    if (fn_bAccelerateTo(p_stW, i, dTarget, 60)) {
+      std::vector<double> a_dLat;
+      stVector stLast = m.stVelocity;
+      for (int32_t s = 0; s < 60 * 6; ++s) {
+        const bool bSlow = fn_dSpeedOf(m) < dTarget;
+        fn_vPadStep(p_stW, i, C_ulCtrlRight | (bSlow ? C_ulCtrlAccelerate | (0xFFFu << 20) : 0));
+        const double vx = m.stVelocity.x / 65536.0, vy = m.stVelocity.y / 65536.0;
+        const double ax = (m.stVelocity.x - stLast.x) / 65536.0 / C_dStep,
+                     ay = (m.stVelocity.y - stLast.y) / 65536.0 / C_dStep;
+        stLast = m.stVelocity;
+        const double v = std::hypot(vx, vy);
+        const bool bHeld = std::fabs(v - dTarget) < 0.05 * dTarget;
+        a_dLat.push_back(bHeld && v > 1 ? std::fabs(vx * ay - vy * ax) / v : -1e9);
+        if (a_dLat.size() >= 30) {
+          double dSum = 0;
+          for (size_t k = a_dLat.size() - 30; k < a_dLat.size(); ++k) dSum += a_dLat[k];
+          dBest = std::max(dBest, dSum / 30);
+        }
+      }
+    }
+    std::printf("lateral at %.0f km/h %.2f g\n", dTarget * 3.6, dBest / 9.81);
+  }
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
   std::string szInstall, szScript;
   double dSeconds = 30.0, dCars = 1.0;
   bool bQuiet = false;
+  double dFigures = -1.0;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--help" || a == "-h") {
       std::fputs(C_szUsage, stdout);
       return 0;
     }
-    const bool bValue = a == "--install" || a == "--script" || a == "--seconds" || a == "--cars";
+    const bool bValue = a == "--install" || a == "--script" || a == "--seconds" || a == "--cars" || a == "--figures";
     if (bValue && i + 1 >= argc) {
       std::fprintf(stderr, "drive: %s needs a value; see drive --help\n", a.c_str());
       return 2;
@@ -109,13 +219,18 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "drive: --cars takes a whole number from 1 to 22, not \"%s\"\n", argv[i]);
         return 2;
       }
+    } else if (a == "--figures") {
+      if (!fn_bNumber(argv[++i], 0.0, 21.0, &dFigures) || dFigures != static_cast<int32_t>(dFigures)) {
+        std::fprintf(stderr, "drive: --figures takes a whole number from 0 to 21, not \"%s\"\n", argv[i]);
+        return 2;
+      }
     } else if (a == "--quiet") bQuiet = true;
     else {
       std::fprintf(stderr, "drive: unknown switch \"%s\"; see drive --help\n", a.c_str());
       return 2;
     }
   }
-  const int32_t lNbCars = static_cast<int32_t>(dCars);
+  const int32_t lNbCars = dFigures >= 0 ? static_cast<int32_t>(dFigures) + 1 : static_cast<int32_t>(dCars);
   std::vector<stScriptLine> a_stScript;
   if (!szScript.empty() && !fn_bReadScript(szScript.c_str(), &a_stScript)) {
     std::fprintf(stderr, "drive: cannot read the script %s\n", szScript.c_str());
@@ -144,16 +259,29 @@ int main(int argc, char **argv) {
     }
   }
   static stDriveWorld s_stWorld;
+  if (dFigures >= 0) {
+    DRV_fn_vLoadWorld(&s_stWorld, szInstall, lNbCars, lNbCars);
+    fn_vFigures(&s_stWorld, lNbCars - 1);
+    if (bTemporary) {
+      std::error_code xError;
+      std::filesystem::remove_all(szInstall, xError);
+    }
+    return 0;
+  }
   DRV_fn_vLoadWorld(&s_stWorld, szInstall, lNbCars, 1);
   const int32_t lSteps = static_cast<int32_t>(dSeconds * 60.0);
   size_t ulNext = 0;
   uint32_t ulControl = 0;
+  double dPeak = 0.0, dPeakTime = 0.0;
+  stVector stPeak = {0, 0, 0};
   for (int32_t s = 1; s <= lSteps; ++s) {
     const double t = (s - 1) / 60.0;
     while (ulNext < a_stScript.size() && a_stScript[ulNext].dTime <= t + 1e-9)
       ulControl = a_stScript[ulNext++].ulControl;
     g_a_stCompetitor[0].ulControl = ulControl;
     DRV_fn_vStep(&s_stWorld);
+    const double dNow = fn_rVectorLength(&g_ax_stCars[0].stMeca_.stVelocity) / 65536.0;
+    if (dNow > dPeak) dPeak = dNow, dPeakTime = s / 60.0, stPeak = g_ax_stCars[0].stMeca_.stVelocity;
     if (!bQuiet && s % 60 == 0) {
       const stMeca &m = g_ax_stCars[0].stMeca_;
       const double v = fn_rVectorLength(&m.stVelocity) / 65536.0;
@@ -162,6 +290,9 @@ int main(int argc, char **argv) {
                   m.rEngineSpeed / 65536.0 * 9.5492966);
     }
   }
+  if (!bQuiet)
+    std::printf("peak speed=%.3f at t=%.3f velocity=(%.3f, %.3f, %.3f)\n", dPeak, dPeakTime, stPeak.x / 65536.0,
+                stPeak.y / 65536.0, stPeak.z / 65536.0);
   uint64_t h = 1469598103934665603ull;
   for (int32_t i = 0; i < lNbCars; ++i) h = DRV_fn_ullHashCar(g_ax_stCars[i], h);
   std::printf("hash=%016llx\n", static_cast<unsigned long long>(h));

@@ -48,7 +48,7 @@ constexpr int32_t C_lDriveStep = 1092; // 1/60 s
 // 49.85 m/s.
 inline stWrtSetup DRV_fn_stDriveSetup(const std::string &szName) {
   stWrtSetup s = WRT_fn_stSampleSetup(szName);
-  s.a_fGear = {1.05f, 1.2f, 1.4f, 1.7f, 2.1f, 2.8f, 3.0f, 0.0f, 30.0f, 0.0f};
+  s.a_fGear = {1.05f, 1.2f, 1.4f, 1.7f, 2.1f, 2.8f, -3.0f, 0.0f, 30.0f, 0.0f};
   return s;
 }
 
@@ -84,7 +84,7 @@ inline bool DRV_fn_bWriteData(const std::string &szInstall, int32_t lNbCars) {
   fn_vInitEventTypes();
   if (!WRT_fn_bWriteCircuit(C_szSampleCircuitFile, WRT_fn_stMakeSampleCircuit())) return false;
   std::vector<stWrtSetup> a_stSetups;
-  for (int32_t i = 0; i < lNbCars; ++i) a_stSetups.push_back(DRV_fn_stDriveSetup("CAR" + std::to_string(i)));
+  for (int32_t i = 0; i < lNbCars; ++i) a_stSetups.push_back(DRV_fn_stDriveSetup("Setup " + std::to_string(i)));
   std::string szSetup = C_szSampleCircuitFile;
   szSetup = szSetup.substr(0, szSetup.rfind('.')) + ".CRS";
   return WRT_fn_bWriteSetupFile(WRT_fn_szDataPath(szInstall, szSetup, eDataKindVoitures), a_stSetups);
@@ -126,7 +126,10 @@ inline void DRV_fn_vLoadWorld(stDriveWorld *p_stW, const std::string &szInstall,
   }
   for (int32_t i = 0; i < lNbCars; ++i) {
     if (bRoster && i < g_lNbRosterDrivers) p_stW->a_stDrivers[i] = g_a_stRosterDrivers[i];
-    else std::snprintf(p_stW->a_stDrivers[i].szCarModel, sizeof p_stW->a_stDrivers[i].szCarModel, "CAR%d", i);
+    else {
+      std::snprintf(p_stW->a_stDrivers[i].szCarModel, sizeof p_stW->a_stDrivers[i].szCarModel, "CAR%d", i);
+      std::snprintf(p_stW->a_stDrivers[i].szText3, sizeof p_stW->a_stDrivers[i].szText3, "Setup %d", i);
+    }
     g_ax_stCars[i] = stCar{};
     g_ax_stCars[i].lCarIndex = i;
     g_ax_stCars[i].p_st3DCar = &p_stW->st3DModel;

@@ -78,8 +78,9 @@ inline uint64_t RAC_fn_ullRaceHash() {
 inline const char *RAC_fn_szStatus(int32_t lComp) {
   if (fn_bCompetitorFinished(lComp)) return "finished";
   const stCompetitor &c = g_a_stCompetitor[lComp];
-  if (c.aucFlags[1] & 1) return "retired: withdrawn by its driver";
+  // A breakdown also retires the car: the failure level says why before the retired flag does.
   if (c.lFailureLevel >= 3) return "retired: breakdown or damage put it out of the race";
+  if (c.aucFlags[1] & 1) return "retired: withdrawn by its driver";
   return "not classified: still running at the time limit";
 }
 

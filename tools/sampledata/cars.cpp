@@ -37,10 +37,10 @@ bool fn_bWriteSampleCars(const std::string &szInstall) {
     stBank.a_stSets.push_back(WRT_fn_stDrawnCarTextureSet(stBank.a_stModels[0], j));
   if (!WRT_fn_bWriteCarBank(C_szCarBankFile, stBank)) return false;
 
-  // One set-up per driver's car model; the teams differ a little in power and grip.
+  // One set-up per driver, named by the driver's third text; the teams differ a little in power and grip.
   std::vector<stWrtSetup> a_stSetups;
   for (int32_t d = 0; d < C_lSampleDrivers; ++d) {
-    stWrtSetup s = WRT_fn_stSampleSetup(stRoster.a_stDrivers[d].a_szText[3]);
+    stWrtSetup s = WRT_fn_stSampleSetup(stRoster.a_stDrivers[d].a_szText[2]);
     const int32_t lTeam = d / 2;
     for (float &f : s.stEngine.a_fSample) f *= 1.0f - 0.01f * static_cast<float>(lTeam);
     s.a_lP[6] = 3000 + 50 * lTeam;

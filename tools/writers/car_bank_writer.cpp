@@ -109,23 +109,56 @@ stWrtOODEntry fn_stPart(uint32_t ulIntact, std::vector<int16_t> a_wLevels) {
 stWrtCarModel WRT_fn_stSampleCarModel(const std::string &szName) {
   stWrtCarModel m;
   m.szName = szName;
-  // 0 body, 1 front wing, 2 rear wing, 3..6 wheels 0..3, 7 damaged body, 8 debris.
-  m.a_stStructures.push_back(fn_stBox(2.0, 0.8, 0.3, 0.0, 0.0, 0.35, 0xC02020));
-  m.a_stStructures.push_back(fn_stBox(0.3, 0.9, 0.05, 2.2, 0.0, 0.15, 0xC02020));
-  m.a_stStructures.push_back(fn_stBox(0.3, 0.6, 0.05, -2.1, 0.0, 0.9, 0xC02020));
-  for (int i = 0; i < 4; ++i)
-    m.a_stStructures.push_back(fn_stBox(0.33, 0.15, 0.33, i & 1 ? -1.5 : 1.5, i < 2 ? -0.8 : 0.8, 0.33, 0x202020));
-  m.a_stStructures.push_back(fn_stBox(2.0, 0.8, 0.25, 0.0, 0.0, 0.3, 0x602020));
-  m.a_stStructures.push_back(fn_stBox(0.3, 0.3, 0.1, 0.0, 0.0, 0.0, 0x404040));
+  // Every structure the damage model names has its place: 2 the rear wing, 19 a loose wheel, 26 the nose,
+  // 30 and 31 the body damaged on one side, 34 the engine cover and 46 the front wing; the places between
+  // hold the damaged shapes of the parts and small fillers.
+  m.a_stStructures.resize(47, fn_stBox(0.1, 0.1, 0.1, 0.0, 0.0, 0.3, 0x404040));
+  m.a_stStructures[0] = fn_stBox(2.0, 0.8, 0.3, 0.0, 0.0, 0.35, 0xC02020);
+  m.a_stStructures[1] = fn_stBox(0.3, 0.9, 0.05, 2.2, 0.0, 0.15, 0xC02020);
+  m.a_stStructures[2] = fn_stBox(0.3, 0.6, 0.05, -2.1, 0.0, 0.9, 0xC02020);
+  for (int i = 0; i < 4; ++i) {
+    const double dX = i & 1 ? -1.5 : 1.5, dY = i < 2 ? -0.8 : 0.8;
+    m.a_stStructures[3 + i] = fn_stBox(0.33, 0.15, 0.33, dX, dY, 0.33, 0x202020);
+    m.a_stStructures[9 + i] = fn_stBox(0.33, 0.15, 0.28, dX, dY, 0.28, 0x202020);  // punctured
+    m.a_stStructures[13 + i] = fn_stBox(0.33, 0.15, 0.33, dX, dY, 0.33, 0x303030); // bent
+  }
+  m.a_stStructures[7] = fn_stBox(2.0, 0.8, 0.25, 0.0, 0.0, 0.3, 0x602020);
+  m.a_stStructures[8] = fn_stBox(0.3, 0.3, 0.1, 0.0, 0.0, 0.0, 0x404040);
+  m.a_stStructures[17] = fn_stBox(0.3, 0.6, 0.05, -2.1, 0.0, 0.85, 0x802020); // rear wing bent
+  m.a_stStructures[19] = fn_stBox(0.33, 0.15, 0.33, 0.0, 0.0, 0.0, 0x202020);
+  m.a_stStructures[26] = fn_stBox(0.5, 0.3, 0.15, 1.9, 0.0, 0.3, 0xC02020);
+  m.a_stStructures[27] = fn_stBox(0.3, 0.8, 0.05, 2.1, 0.0, 0.15, 0x802020); // front wing bent
+  m.a_stStructures[28] = fn_stBox(0.5, 0.3, 0.15, 1.9, 0.0, 0.3, 0x802020);  // nose without its wing
+  m.a_stStructures[29] = fn_stBox(0.2, 0.3, 0.15, 1.6, 0.0, 0.3, 0x602020);  // stub without the nose
+  m.a_stStructures[30] = fn_stBox(2.0, 0.7, 0.25, 0.0, 0.1, 0.3, 0x602020);
+  m.a_stStructures[31] = fn_stBox(2.0, 0.7, 0.25, 0.0, -0.1, 0.3, 0x602020);
+  m.a_stStructures[32] = fn_stBox(1.8, 0.7, 0.2, 0.0, 0.0, 0.25, 0x401010); // wreck
+  m.a_stStructures[34] = fn_stBox(0.8, 0.4, 0.2, -0.8, 0.0, 0.75, 0xC02020);
+  m.a_stStructures[35] = fn_stBox(0.6, 0.15, 0.15, -0.6, 0.7, 0.3, 0xC02020);  // side pod +y
+  m.a_stStructures[36] = fn_stBox(0.6, 0.15, 0.15, -0.6, -0.7, 0.3, 0xC02020); // side pod -y
+  m.a_stStructures[37] = fn_stBox(0.5, 0.12, 0.12, -0.6, 0.7, 0.25, 0x802020);
+  m.a_stStructures[38] = fn_stBox(0.5, 0.12, 0.12, -0.6, -0.7, 0.25, 0x802020);
+  m.a_stStructures[39] = fn_stBox(0.1, 0.3, 0.1, -2.0, 0.0, 0.6, 0x602020); // rear stub without the wing
+  m.a_stStructures[46] = fn_stBox(0.3, 0.9, 0.05, 2.2, 0.0, 0.15, 0xC02020);
   stWrtOODDesc d;
   d.ulValue = 0;
-  // Body entries: 0 main body (intact, damaged), 1 front, 2 rear (intact, gone), 3 and 4 spare,
-  // 5 the debris piece, 6 the damaged body.
-  d.a_stMain = {fn_stPart(0, {0, 7}), fn_stPart(1, {1, -1}), fn_stPart(2, {2, -1}), fn_stPart(0, {0}),
-                fn_stPart(0, {0}),    fn_stPart(8, {8}),     fn_stPart(7, {7})};
-  // Wheels: intact, punctured (the same structure lower), off.
-  for (uint32_t i = 0; i < 4; ++i)
-    d.a_stWheel.push_back(fn_stPart(3 + i, {static_cast<int16_t>(3 + i), static_cast<int16_t>(3 + i), -1}));
+  // Body entries: 0 main body (damaged per side, wrecked), 1 front (wing bent, wing off, nose off), 2 rear
+  // (wing bent, wing off), 3 and 4 spare, 5 and 6 the side pods.
+  stWrtOODEntry stMain = fn_stPart(0, {7, 32});
+  stMain.a_aLevels[0] = {stWrtOODItem{30, 1, 0xFFFFFFFFu}, stWrtOODItem{31, 2, 0xFFFFFFFFu},
+                         stWrtOODItem{7, 4, 0xFFFFFFFFu}};
+  d.a_stMain = {stMain,
+                fn_stPart(1, {27, 28, 29}),
+                fn_stPart(2, {17, 39}),
+                fn_stPart(0, {0}),
+                fn_stPart(0, {0}),
+                fn_stPart(35, {37}),
+                fn_stPart(36, {38})};
+  // Wheels: punctured, bent, off (the loose wheel keeps its own shape).
+  for (int16_t i = 0; i < 4; ++i)
+    d.a_stWheel.push_back(
+        fn_stPart(static_cast<uint32_t>(3 + i),
+                  {static_cast<int16_t>(9 + i), static_cast<int16_t>(13 + i), static_cast<int16_t>(3 + i)}));
   m.a_stDescs = {d, d};
   return m;
 }

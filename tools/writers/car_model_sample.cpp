@@ -104,12 +104,22 @@ stWrtCarModel WRT_fn_stDrawnCarModel(const std::string &szName) {
   m.a_stStructures.push_back(stOutline);
   // The hub left when a wheel has come off (the flying wheel takes its faces on shape 19).
   m.a_stStructures.push_back(fn_stClosedBox(0.08, 0.1, 0.08, 0.0, 0.0, 0.23));
+  // The pieces the damage model throws off or shows by name: 26 the nose, 30 and 31 the body
+  // damaged on either side, 34 the engine cover, 46 the front wing; small plates between them.
+  while (m.a_stStructures.size() <= static_cast<size_t>(C_lSampleLooseFrontWing))
+    m.a_stStructures.push_back(fn_stClosedBox(0.2, 0.2, 0.05, 0.0, 0.0, 0.0));
+  m.a_stStructures[C_lSampleNose] = fn_stClosedBox(0.45, 0.2, 0.12, 0.0, 0.0, 0.0);
+  m.a_stStructures[C_lSampleDamagedLeft] = fn_stClosedBox(1.9, 0.4, 0.16, 0.0, 0.05, 0.26);
+  m.a_stStructures[C_lSampleDamagedRight] = fn_stClosedBox(1.9, 0.4, 0.16, 0.0, -0.05, 0.26);
+  m.a_stStructures[C_lSampleEngineCover] = fn_stClosedBox(0.7, 0.35, 0.12, 0.0, 0.0, 0.0);
+  m.a_stStructures[C_lSampleLooseFrontWing] = fn_stClosedBox(0.25, 0.85, 0.04, 0.0, 0.0, 0.0);
   stWrtOODDesc d;
   d.ulValue = 0xFFFFFFFFu;
-  // Body entries: main body (intact, damaged), front and rear wings (intact, gone), two
-  // spare entries, then the debris piece and the damaged body, shown only by damage.
+  // Body entries: main body (intact, damaged), front wing (intact, gone, gone with the nose), rear
+  // wing (intact, gone), two spare entries, then the debris piece and the damaged body, shown
+  // only by damage.
   d.a_stMain = {fn_stEntry(C_lSampleBody, C_lSampleBodyShadow, {C_lSampleBody, C_lSampleDamagedBody}),
-                fn_stEntry(C_lSampleFrontWing, -1, {C_lSampleFrontWing, -1}),
+                fn_stEntry(C_lSampleFrontWing, -1, {C_lSampleFrontWing, -1, -1}),
                 fn_stEntry(C_lSampleRearWing, -1, {C_lSampleRearWing, -1}),
                 fn_stEntry(-1, -1, {-1}),
                 fn_stEntry(-1, -1, {-1}),
@@ -144,9 +154,13 @@ stWrtTextureSet WRT_fn_stDrawnCarTextureSet(const stWrtCarModel &stModel, int32_
         uint32_t ulBase = ulBody;
         if ((l >= C_lSampleWheel0 && l < C_lSampleWheel0 + 4) || l == C_lSampleDetachedWheel || l == C_lSampleHub)
           ulBase = 0x303030;
-        if (l == C_lSampleDamagedBody) ulBase = fn_ulShade(ulBody, 50) + 0x202020;
-        if (l == C_lSampleDebris || (l > C_lSampleWheelShadow && l < C_lSampleDetachedWheel)) ulBase = 0x808080;
-        if (l == C_lSampleFrontWing || l == C_lSampleRearWing) ulBase = 0xE8E8E8;
+        if (l == C_lSampleDamagedBody || l == C_lSampleDamagedLeft || l == C_lSampleDamagedRight)
+          ulBase = fn_ulShade(ulBody, 50) + 0x202020;
+        const bool bPlate = (l > C_lSampleWheelShadow && l < C_lSampleDetachedWheel) ||
+                            (l > C_lSampleHub && l != C_lSampleNose && l != C_lSampleDamagedLeft &&
+                             l != C_lSampleDamagedRight && l != C_lSampleEngineCover && l != C_lSampleLooseFrontWing);
+        if (l == C_lSampleDebris || bPlate) ulBase = 0x808080;
+        if (l == C_lSampleFrontWing || l == C_lSampleRearWing || l == C_lSampleLooseFrontWing) ulBase = 0xE8E8E8;
         stFace.ucFlags = 0x10;
         stFace.ulValue = fn_ulShade(ulBase, a_iShade[f % 6]);
       }

@@ -12,6 +12,8 @@
 constexpr int32_t C_lSampleBody = 0, C_lSampleFrontWing = 1, C_lSampleRearWing = 2, C_lSampleWheel0 = 3;
 constexpr int32_t C_lSampleDamagedBody = 7, C_lSampleDebris = 8, C_lSampleBodyShadow = 9, C_lSampleWheelShadow = 10;
 constexpr int32_t C_lSampleDetachedWheel = 19, C_lSampleOutline = 20, C_lSampleHub = 21;
+constexpr int32_t C_lSampleNose = 26, C_lSampleDamagedLeft = 30, C_lSampleDamagedRight = 31;
+constexpr int32_t C_lSampleEngineCover = 34, C_lSampleLooseFrontWing = 46;
 
 stWrtCarModel WRT_fn_stDrawnCarModel(const std::string &szName);
 stWrtTextureSet WRT_fn_stDrawnCarTextureSet(const stWrtCarModel &stModel, int32_t lLivery);

@@ -528,24 +528,27 @@ stWrtCircuit WRT_fn_stMakeSampleCircuit() {
   // Grid for 22 cars, two by two behind the lap line at x = 120.
   for (int i = 0; i < C_lNbCars; ++i)
     stC.a_stGrid.push_back({fn_stV(110 - 8.0 * (i / 2) - 2.0 * (i % 2), (i % 2) ? -3 : 3, 0), fn_stV(1, 0, 0), {}});
-  // Computer drivers: one profile per car model of the sample roster's field, named as
-  // the roster names them, so that each car finds its own. Styles go round cautious,
+  // Computer drivers: one profile per driver of the sample roster's field, named by the
+  // driver's second text, so that each car finds its own. Styles go round cautious,
   // middle and bold; braking skills spread from the latest braker's down by three every
   // two cars, so the field spreads out.
   const stWrtRoster stRoster = WRT_fn_stSampleRoster(C_lNbCars / 2);
   stC.bProfiles = true;
   for (int i = 0; i < C_lNbCars; ++i) {
     stWrtProfile stP;
-    stP.szName = stRoster.a_stDrivers[i].a_szText[3];
+    stP.szName = stRoster.a_stDrivers[i].a_szText[1];
     stP.lProfile0 = 100 + i;
     stP.a_ucBytes = {static_cast<uint8_t>(1 + i % 3), 2, static_cast<uint8_t>(C_iSampleLatestBraker - 3 * (i / 2)),
                      static_cast<uint8_t>(80 + i % 20)};
     stP.lProfile1 = i;
     stC.a_stProfiles.push_back(stP);
   }
-  // Pit boxes beside the pit lane, one per team, facing along it.
-  for (int i = 0; i < C_lNbCars / 2; ++i)
-    stC.a_stPitBoxes.push_back({fn_stV(270 + 12.0 * i, 11.5, 0), fn_stV(1, 0, 0), stRoster.a_stTeams[i].szName});
+  // Pit boxes beside the pit lane, one per team, facing along it, labelled with the first
+  // word of the team's name.
+  for (int i = 0; i < C_lNbCars / 2; ++i) {
+    const std::string &szTeam = stRoster.a_stTeams[i].szName;
+    stC.a_stPitBoxes.push_back({fn_stV(270 + 12.0 * i, 11.5, 0), fn_stV(1, 0, 0), szTeam.substr(0, szTeam.find(' '))});
+  }
   for (int i = 0; i < 16; ++i) stC.a_aBackground[i] = {i, 256 * i, fn_rFromFloat(4800)};
   return stC;
 }

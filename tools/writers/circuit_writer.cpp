@@ -76,7 +76,11 @@ void fn_vPutVisible(stKSBFFile *p_stFile, const std::vector<std::vector<int32_t>
 
 void fn_vPutPlaced(stKSBFFile *p_stFile, const stWrtPlaced &stP) {
   WRT_fn_vPutI32(p_stFile, stP.lModel);
-  fn_vPutIndexList(p_stFile, stP.a_lLinks);
+  WRT_fn_vPutU32(p_stFile, static_cast<uint32_t>(stP.a_stLinks.size()));
+  for (const stWrtLink &stL : stP.a_stLinks) {
+    WRT_fn_vPutI32(p_stFile, stL.lAction);
+    WRT_fn_vPutI32(p_stFile, stL.lValue);
+  }
   WRT_fn_vPutVector(p_stFile, stP.stPosition);
   WRT_fn_vPutMatrix(p_stFile, stP.stOrientation);
 }
@@ -287,6 +291,10 @@ void fn_vPutGridAndPits(stKSBFFile *p_stFile, const stWrtCircuit &stC) {
 }
 
 } // namespace
+
+void WRT_fn_vWriteAnimPositions(stKSBFFile *p_stFile, const stWrtCircuit &stC) { fn_vPutAnimPositions(p_stFile, stC); }
+
+void WRT_fn_vWriteCameras(stKSBFFile *p_stFile, const stWrtCircuit &stC) { fn_vPutCameras(p_stFile, stC); }
 
 void WRT_fn_vWriteCircuitStream(stKSBFFile *p_stFile, const stWrtCircuit &stC) {
   WRT_fn_vPutU32(p_stFile, stC.ulFormatWord);

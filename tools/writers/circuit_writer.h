@@ -59,9 +59,15 @@ struct stWrtHalo {
 stWrtHalo WRT_fn_stHalo(stVector stPosition, float fHalfWidth, float fHalfHeight, float fAlpha, float fRed,
                         float fGreen, float fBlue, int32_t lKind);
 
+// An event link of a placed object: object-event action index (-1 none) and its value.
+struct stWrtLink {
+  int32_t lAction = -1;
+  int32_t lValue = 0;
+};
+
 struct stWrtPlaced {
   int32_t lModel = 0;
-  std::vector<int32_t> a_lLinks; // object-event action indices, -1 none
+  std::vector<stWrtLink> a_stLinks;
   stVector stPosition{};
   stMatrix stOrientation{{{C_rOne, 0, 0}, {0, C_rOne, 0}, {0, 0, C_rOne}}};
 };
@@ -208,6 +214,9 @@ struct stWrtCircuit {
 bool WRT_fn_bWriteCircuit(const char *szFileName, const stWrtCircuit &stCircuit);
 // Writes the stream of a circuit on an open block file.
 void WRT_fn_vWriteCircuitStream(stKSBFFile *p_stFile, const stWrtCircuit &stCircuit);
+// Writes one section of a circuit alone: its anim positions, its track cameras.
+void WRT_fn_vWriteAnimPositions(stKSBFFile *p_stFile, const stWrtCircuit &stCircuit);
+void WRT_fn_vWriteCameras(stKSBFFile *p_stFile, const stWrtCircuit &stCircuit);
 
 // ---- builders of the usual shapes ----
 

@@ -51,6 +51,7 @@ void WRT_fn_vKsbfBlob(stWrtKsbf &stFile, const std::vector<uint8_t> &a_ucBytes) 
 }
 
 void WRT_fn_vKsbfMark(stWrtKsbf &stFile) {
+  // The same rule as the game's writer, which records the marks.
   if (stFile.a_ullMarks.size() + 1 >= stFile.ulEntryCount || stFile.a_ucData.empty()) return;
   stFile.a_ullMarks.push_back(stFile.a_ucData.size());
 }
@@ -62,41 +63,24 @@ uint64_t WRT_fn_ullKsbfFileOffset(const stWrtKsbf &stFile, uint64_t ullDataOffse
 }
 
 std::vector<uint8_t> WRT_fn_aBuildKsbf(const stWrtKsbf &stFile) {
-  const uint32_t ulBlockSize = stFile.ulBlockSize;
-  const size_t ulPayload = ulBlockSize - 4;
-  const uint32_t ulHeaderWords = 2 + stFile.ulEntryCount;
-
-  // The plain stream: header word (set below), count, table, data.
-  std::vector<uint8_t> a_ucStream(4 * static_cast<size_t>(ulHeaderWords), 0);
-  KSBF_fn_vStoreLE(a_ucStream.data() + 4, stFile.ulEntryCount);
-  KSBF_fn_vStoreLE(a_ucStream.data() + 8, 4 * ulHeaderWords);
-  for (size_t i = 0; i < stFile.a_ullMarks.size(); ++i)
-    KSBF_fn_vStoreLE(a_ucStream.data() + 12 + 4 * i,
-                     static_cast<uint32_t>(WRT_fn_ullKsbfFileOffset(stFile, stFile.a_ullMarks[i])));
-  a_ucStream.insert(a_ucStream.end(), stFile.a_ucData.begin(), stFile.a_ucData.end());
-
-  const size_t ulBlocks = (a_ucStream.size() + ulPayload - 1) / ulPayload;
-  std::vector<uint8_t> a_ucFile(ulBlocks * ulBlockSize, 0);
-  // The header word holds the file size combined with the key.
-  KSBF_fn_vStoreLE(a_ucStream.data(), static_cast<uint32_t>(a_ucFile.size()) + stFile.ulKey);
-  for (size_t b = 0; b < ulBlocks; ++b) {
-    uint8_t *p_ucBlock = a_ucFile.data() + b * ulBlockSize;
-    const size_t ulFrom = b * ulPayload;
-    const size_t ulCount = a_ucStream.size() - ulFrom < ulPayload ? a_ucStream.size() - ulFrom : ulPayload;
-    std::memcpy(p_ucBlock, a_ucStream.data() + ulFrom, ulCount);
-    uint8_t *p_ucWords = p_ucBlock;
-    size_t ulWords = ulPayload / 4;
-    if (b == 0) {
-      for (uint32_t i = 0; i < ulHeaderWords; ++i)
-        KSBF_fn_vStoreLE(p_ucBlock + 4 * i,
-                         KSBF_fn_ulMaskHeaderWord(KSBF_fn_ulLoadLE(p_ucBlock + 4 * i), stFile.ulKey));
-      p_ucWords += 4 * ulHeaderWords;
-      ulWords -= ulHeaderWords;
-    }
-    const uint32_t ulSum = KSBF_fn_ulScrambleWords(p_ucWords, ulWords, stFile.ulKey, stFile.eVariant);
-    KSBF_fn_vStoreLE(p_ucBlock + ulPayload, ulSum);
+  // Written by the game's own writer, so the tools and the game make the same files.
+  std::vector<uint8_t> a_ucImage;
+  stKSBFFile stOut;
+  const eKsbfVariant eWas = KSBF_fn_eSelectedVariant();
+  if (!KSBF_fn_bCreateImage(stFile.ulEntryCount, stFile.ulKey, stFile.ulBlockSize, stFile.eVariant, &a_ucImage, &stOut))
+    return {};
+  size_t ulDone = 0;
+  for (uint64_t ullMark : stFile.a_ullMarks) {
+    const size_t ulUpTo = ullMark < stFile.a_ucData.size() ? static_cast<size_t>(ullMark) : stFile.a_ucData.size();
+    if (ulUpTo > ulDone) KSBF_fn_vWrite(stFile.a_ucData.data() + ulDone, ulUpTo - ulDone, &stOut);
+    ulDone = ulUpTo > ulDone ? ulUpTo : ulDone;
+    KSBF_fn_vMarkEntry(&stOut);
   }
-  return a_ucFile;
+  if (stFile.a_ucData.size() > ulDone)
+    KSBF_fn_vWrite(stFile.a_ucData.data() + ulDone, stFile.a_ucData.size() - ulDone, &stOut);
+  KSBF_fn_vClose(&stOut);
+  KSBF_fn_vSelectVariant(eWas);
+  return a_ucImage;
 }
 
 bool WRT_fn_bWriteFileBytes(const std::string &szPath, const std::vector<uint8_t> &a_ucBytes) {

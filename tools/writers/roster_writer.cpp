@@ -18,6 +18,7 @@ stWrtRoster WRT_fn_stSampleRoster(int32_t lNbTeams) {
   for (int32_t t = 0; t < lNbTeams; ++t) {
     stWrtRosterTeam stTeam;
     stTeam.ulId = 100 + static_cast<uint32_t>(t);
+    // The first word labels the team's pit box.
     stTeam.szName = WRT_fn_szSampleTeamName(t);
     // A third of the teams at the front, a third in the middle, the rest at the back.
     stTeam.ucClass = static_cast<uint8_t>(t < lNbTeams / 3 ? 2 : (t < 2 * lNbTeams / 3 ? 1 : 0));
@@ -26,8 +27,10 @@ stWrtRoster WRT_fn_stSampleRoster(int32_t lNbTeams) {
       stTeam.a_ulDrivers.push_back(k);
       stWrtRosterDriver stDriver;
       stDriver.ulId = 1000 + k;
-      stDriver.a_szText = {"Driver", "Number " + std::to_string(k), "Nation", "CAR" + std::to_string(k),
-                           "Helmet", "D" + std::to_string(k % 100)};
+      // The second text names the computer-driver profile, the third the set-up, the fourth the car model.
+      stDriver.a_szText = {
+          "Driver", "Number " + std::to_string(k), "Setup " + std::to_string(k), "CAR" + std::to_string(k),
+          "Helmet", "D" + std::to_string(k % 100)};
       stDriver.ulTeam = static_cast<uint32_t>(t);
       stRoster.a_stDrivers.push_back(stDriver);
     }

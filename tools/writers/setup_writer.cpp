@@ -82,8 +82,8 @@ stWrtSetup WRT_fn_stSampleSetup(const std::string &szName) {
   // Fuel 60 kg, consumption, 0.3 s brake ramp, 3000 (x front radius: the brake torque), 55 % front, knee 50 %.
   s.a_lP = {
       fn_lFix(60), fn_lFix(1.0), fn_lFix(0.3), 3000, fn_lFix(0.55), fn_lFix(50), 3000, fn_lFix(60), 0, fn_lFix(20), 4};
-  // Wheel-to-engine ratios 16 / q: 20 in first gear down to 6.96 in sixth, 21.3 in reverse.
-  s.a_fGear = {0.8f, 1.1f, 1.4f, 1.7f, 2.0f, 2.3f, 0.75f, 0.0f, 16.0f, 0.0f};
+  // Wheel-to-engine ratios 16 / q: 20 in first gear down to 6.96 in sixth, -21.3 in reverse (backwards).
+  s.a_fGear = {0.8f, 1.1f, 1.4f, 1.7f, 2.0f, 2.3f, -0.75f, 0.0f, 16.0f, 0.0f};
   s.a_lEngine = {fn_lFix(15000), 0, 0, fn_lFix(800), fn_lFix(3000)};
   // Torque from 1500 rpm (below the 158 rad/s idle) to the 15000 rpm limit, peaking near 11000 rpm.
   s.stEngine = WRT_fn_stMakeCurve(1500.0f, 15000.0f, [](float x) {

@@ -76,12 +76,16 @@ void WRT_fn_vWritePackedTextureProject(stKSBFFile *p_stFile, const stWrtTextureP
 }
 
 bool WRT_fn_bWriteTextureBank(const char *szFileName, const std::vector<stWrtTextureProject> &a_stProjects,
-                              const std::vector<stWrtBankFont> &a_stFonts) {
+                              const std::vector<stWrtBankFont> &a_stFonts, bool bMenuForm) {
   stKSBFFile stFile;
   if (!KSBF_fn_bCreateFormat(szFileName, KSBF_eFormatTextureBank, 1, &stFile)) return false;
   fn_vPutU32(&stFile, (uint32_t)a_stProjects.size());
   for (const stWrtTextureProject &stProject : a_stProjects) {
     KSBF_fn_vWriteString(stProject.szName.c_str(), &stFile);
+    if (bMenuForm) {
+      const tdaWrtPalette aPalette = stProject.a_aPalettes.empty() ? tdaWrtPalette{} : stProject.a_aPalettes[0];
+      KSBF_fn_vWrite(aPalette.data(), aPalette.size(), &stFile);
+    }
     WRT_fn_vWritePackedTextureProject(&stFile, stProject);
   }
   fn_vPutU32(&stFile, (uint32_t)a_stFonts.size());

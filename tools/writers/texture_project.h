@@ -58,8 +58,9 @@ struct stWrtBankFont {
 };
 // A texture bank in the fonts folder: project count, each name and packed project, then
 // the font count and the fonts. szFileName includes its extension ("Habilage.BP3").
+// bMenuForm: the menus' form, each project's name followed by its first palette.
 bool WRT_fn_bWriteTextureBank(const char *szFileName, const std::vector<stWrtTextureProject> &a_stProjects,
-                              const std::vector<stWrtBankFont> &a_stFonts);
+                              const std::vector<stWrtBankFont> &a_stFonts, bool bMenuForm = false);
 
 // Helpers to build pages.
 stWrtTexturePage WRT_fn_stMakePage8(uint8_t ucFill);

@@ -248,6 +248,46 @@ TEST_F(DataTest, PayloadEndingOnABlockBoundaryReadsToItsLastByte) {
   KSBF_fn_vClose(&stFile);
 }
 
+// A header that fills the first block's payload (8 + 4N = B - 4) puts the data start at
+// the second block: a mark there is the data start all the same, on either writer.
+TEST_F(DataTest, AHeaderFillingTheFirstBlockKeepsTheSectionsInStep) {
+  constexpr uint32_t C_ulBlock = 64;
+  constexpr long C_lCount = 13;
+  ASSERT_EQ(KSBF_fn_ulMaxEntryCount(C_ulBlock), static_cast<uint32_t>(C_lCount));
+  const stKsbfFormat &stFormat = KSBF_C_a_stFormats[KSBF_eFormatRecords];
+  stWrtKsbf stWrt = WRT_fn_stNewKsbfRaw(C_ulBlock, stFormat.ulKey, stFormat.eVariant, C_lCount);
+  WRT_fn_vKsbfMark(stWrt); // at the data start: not a section
+  WRT_fn_vKsbfU32(stWrt, 0x11111111u);
+  WRT_fn_vKsbfMark(stWrt);
+  WRT_fn_vKsbfU32(stWrt, 0x22222222u);
+  const std::vector<uint8_t> a_ucImage = WRT_fn_aBuildKsbf(stWrt);
+  ASSERT_EQ(a_ucImage.size(), 2u * C_ulBlock);
+
+  // The game's writer on the same content gives the same bytes.
+  KSBF_fn_vSelectVariant(stFormat.eVariant);
+  stKSBFFile stFile;
+  ASSERT_EQ(KSBF_fn_bCreate("full.REC", C_lCount, stFormat.ulKey, C_ulBlock, stFormat.lDataKind, &stFile), 1);
+  uint8_t a_uc[4];
+  KSBF_fn_vMarkEntry(&stFile);
+  KSBF_fn_vStoreLE(a_uc, 0x11111111u);
+  KSBF_fn_vWrite(a_uc, 4, &stFile);
+  KSBF_fn_vMarkEntry(&stFile);
+  KSBF_fn_vStoreLE(a_uc, 0x22222222u);
+  KSBF_fn_vWrite(a_uc, 4, &stFile);
+  KSBF_fn_vClose(&stFile);
+  EXPECT_EQ(fn_aReadFile(fn_szPath("full.REC", stFormat.lDataKind)), a_ucImage);
+
+  // Section 1 is the second word.
+  KSBF_fn_vSelectVariant(stFormat.eVariant);
+  ASSERT_EQ(KSBF_fn_lOpen("full.REC", stFormat.ulKey, C_ulBlock, stFormat.lDataKind, &stFile), 0);
+  EXPECT_EQ(stFile.p_ulOffsetTable[1], C_ulBlock + 4);
+  EXPECT_EQ(stFile.p_ulOffsetTable[2], 0u);
+  EXPECT_EQ(KSBF_fn_ulReadU32(&stFile), 0x11111111u);
+  KSBF_fn_vSeekEntry(1, &stFile);
+  EXPECT_EQ(KSBF_fn_ulReadU32(&stFile), 0x22222222u);
+  KSBF_fn_vClose(&stFile);
+}
+
 TEST_F(DataTest, EntryCountBelowOneGivesATableOfOne) {
   for (long lCount : {0L, -3L}) {
     stKSBFFile stFile;

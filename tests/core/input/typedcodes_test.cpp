@@ -9,6 +9,7 @@
 #include "core/input.h"
 #include "core/shell.h"
 #include "core/typedcodes.h"
+#include "overlay/hud_actions.h"
 #include "platform/plat_input.h"
 
 namespace {
@@ -173,6 +174,44 @@ TEST_F(TypedCodes, CodeFromTheHeadlessInputScript) {
 
   fn_vCheckTypedCodesInRace();
   EXPECT_EQ(g_bScreenshotKeyEnabled, 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TypedCodes, TheSecondViewCodeAsksForTheViewOnlyWhenItSwitchesItOn) {
+  g_bSecondViewRequest = 0;
+  fn_vType("VIEWS");
+  fn_vCheckTypedCodesInRace();
+  EXPECT_EQ(g_ucSecondViewState, 1);
+  EXPECT_EQ(g_bSecondViewRequest, 1);
+  g_bSecondViewRequest = 0;
+  fn_vType("QVIEWS");
+  fn_vCheckTypedCodesInRace();
+  EXPECT_EQ(g_ucSecondViewState, 0);
+  EXPECT_EQ(g_bSecondViewRequest, 0) << "switching it off sets nothing up";
+}
+
+TEST_F(TypedCodes, TheOverlayActionForAllIsShownAndHiddenForEveryCompetitor) {
+  const int32_t lAction = g_lCircuitAction;
+  g_lCircuitAction = 3;
+  g_lNbCompetitors = 5;
+  g_bOverlayActionForAll = 0;
+  for (int32_t i = 0; i < C_lNbActionRows; ++i) HAB_fn_vSetActionState(i, 3, 7);
+  struct stCase {
+    uint8_t ucRaceMode;
+    int32_t lExpected; // the state of competitors 0..4 afterwards
+  } a_stCases[] = {{0, -1}, {0, 0}, {1, 0} /* split screen: nothing */, {0, -1}};
+  for (const stCase &c : a_stCases) {
+    g_ucRaceMode = c.ucRaceMode;
+    fn_vToggleOverlayActionForAll();
+    for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(HAB_fn_lGetActionState(i, 3), c.lExpected) << i;
+    EXPECT_EQ(HAB_fn_lGetActionState(5, 3), 7) << "competitors of the race only";
+  }
+  g_ucRaceMode = 0;
+  g_bOverlayActionForAll = 0;
+  g_lCircuitAction = lAction;
 }
 
 } // namespace

@@ -177,6 +177,29 @@ TEST_F(NeighbourTest, StuckWatchStartsReversing) {
   EXPECT_EQ(c.rManoeuvreTimer, 0);
 }
 
+// Waiting with the way blocked both ahead (the road edge across the car's nose) and behind (a
+// stopped car): after 30 s out of a human view the car is withdrawn, never left waiting for ever.
+TEST_F(NeighbourTest, AWaitBlockedBothWaysEndsInRetirement) {
+  stCompetitor &c = g_a_stCompetitor[0];
+  c.pfn_vDriver = fn_vComputerDriverCallback;
+  fn_vSetDriverState(&c, C_ulDrvWait | C_ulDrvReverse);
+  c.ulNeighbourFlags = C_ulNbBehind | C_ulNbClose;
+  g_a_stNeighbours[0] = {&g_a_stCompetitor[1], C_ulNbBehind | C_ulNbClose, R(5), {-C_rOne, 0, 0}, R(-5), 0};
+  g_a_stNeighbours[1] = {&g_a_stCompetitor[2], C_ulNbAhead | C_ulNbClose, R(3), {C_rOne, 0, 0}, R(3), 0};
+  g_a_stNeighbours[2] = {};
+  const stVector stBody = {R(10), R(0), 0};
+  c.stStuckReference = stBody;
+  const int32_t lRetiredBefore = g_lStuckRetirements;
+  int32_t lSteps = 0;
+  while (!(fn_ulDriverState(&c) & C_ulDrvRetired) && lSteps < 5000) {
+    fn_vWatchStuckCar(&c, &stBody, &stBody);
+    ++lSteps;
+  }
+  EXPECT_EQ(lSteps, 30 * 60 + 1); // first step beyond 30 s
+  EXPECT_EQ(g_lStuckRetirements, lRetiredBefore + 1);
+  EXPECT_EQ(c.pfn_vDriver, fn_vEmptyDriverCallback);
+}
+
 TEST_F(NeighbourTest, RetiredCarKeepsNoCallbacks) {
   stCompetitor &c = g_a_stCompetitor[2];
   c.pfn_vDriver = fn_vComputerDriverCallback;

@@ -35,9 +35,11 @@ protected:
     g_a_stCompetitor[0] = stCompetitor{};
     g_a_stCompetitor[0].p_stCar = &m_stCar;
     g_a_stCompetitor[0].p_stRosterDriver = &m_a_stDrivers[0];
+    // The car model names another profile: only the driver's second text selects one.
+    std::strcpy(m_a_stDrivers[0].szCarModel, "GAMMA");
   }
   stCompetitor &c() { return g_a_stCompetitor[0]; }
-  void fn_vModel(const char *sz) { std::strcpy(m_a_stDrivers[0].szCarModel, sz); }
+  void fn_vModel(const char *sz) { std::strcpy(m_a_stDrivers[0].szName, sz); }
 };
 
 TEST_F(DriverProfileTest, LookupIgnoresCaseAndTheFirstEqualWins) {

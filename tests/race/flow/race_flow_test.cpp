@@ -8,6 +8,8 @@
 #include <string>
 
 #include "core/shell.h"
+#include "core/settings.h"
+#include "core/typedcodes.h"
 #include "platform/board.h"
 #include "platform/plat_clock.h"
 #include "platform/plat_input.h"
@@ -19,7 +21,11 @@
 #include "race/race_end.h"
 #include "race/race_frame.h"
 #include "race/race_setup.h"
+#include "race/race_state.h"
+#include "race/views.h"
 #include "render/picture.h"
+#include "replay/replay_pending.h"
+#include "race/timing.h"
 #include "tests/support/test_folder.h"
 #include "tools/race/race_report.h"
 
@@ -280,6 +286,82 @@ TEST(GameThread, TheIntroPictureIsOnScreenAndItsMinuteStarts) {
   EXPECT_EQ(p_uwFront[300 * lW + 5], fn_uw24To565(20, 20, 20));
   EXPECT_EQ(p_uwFront[300 * lW + 25], fn_uw24To565(235, 235, 235));
   EXPECT_EQ(p_uwFront[400 * lW + 5], fn_uw24To565(90, 90, 90));
+}
+
+// Keys typed as the message loop records them: the scan codes of the letter and digit keys.
+void fn_vTypeKeys(const char *szKeys) {
+  static const char *const a_szRows[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
+  static const uint8_t a_ucStart[] = {0x10, 0x1E, 0x2C};
+  for (const char *p_c = szKeys; *p_c; ++p_c) {
+    uint8_t ucKey = 0;
+    if (*p_c >= '1' && *p_c <= '9') ucKey = static_cast<uint8_t>(2 + *p_c - '1');
+    for (int r = 0; r < 3 && !ucKey; ++r)
+      for (int i = 0; a_szRows[r][i] && !ucKey; ++i)
+        if (a_szRows[r][i] == *p_c) ucKey = static_cast<uint8_t>(a_ucStart[r] + i);
+    fn_vRecordTypedKey(ucKey);
+  }
+}
+
+// Codes typed into a running race: the second view follows the first car from the cockpit,
+// and the car chosen by the win code wins at once, which ends the race without records.
+TEST(HeadlessRace, TypedCodesChangeTheRunningRaceAndAWonRaceKeepsNoRecords) {
+  ASSERT_FALSE(fn_szSample().empty());
+  const std::filesystem::path xHere = std::filesystem::current_path();
+  setenv("ZARN_CONFIG_DIR", (fn_szSample() + "/config").c_str(), 1);
+  std::filesystem::current_path(fn_szSample());
+  RAC_fn_vStartGame(false);
+  fn_vPrepareTypedCodes();
+  PLT_fn_bWriteProfileString("Z9", "Z9TMP_NBCONC", "3", g_szIniFile);
+  PLT_fn_bWriteProfileString("Z9", "Z9TMP_NBTOURS", "3", g_szIniFile);
+  g_ulRaceSeed = 11;
+  g_lPendingMenuHumans = 0;
+  g_lPendingRacesChosen = 0;
+  const int32_t lSaves = g_lPendingRecordSaves;
+  fn_vStartGameLoop();
+  uint64_t ullFrames = 0;
+  int lStep = 0;
+  uint64_t ullFramesAfterWin = 0;
+  while (g_ucGameState != C_ucStateQuit && ullFrames < 100000) {
+    if (g_ucGameState == C_ucStateRaceFrame) {
+      if (g_lRaceStartState == 0 && g_rRaceTime > 3 * C_rOne && lStep == 0) {
+        ASSERT_EQ(g_lRecordsDisabled, 0);
+        g_bIniConfiguration = 1; // the race end then writes the circuit's records
+        fn_vTypeKeys("VIEWS");
+        lStep = 1;
+      } else if (lStep == 1) {
+        // The frame after the code: view 1 follows car 0 from the cockpit.
+        const stPlayerView &v = Table_Joueurs[1];
+        EXPECT_EQ(g_ucSecondViewState, 1);
+        EXPECT_EQ(v.lFollowed & 0xFF, 0);
+        EXPECT_EQ(v.lViewType, 3);
+        EXPECT_EQ(v.rChaseDistance, -5 * C_rOne);
+        EXPECT_EQ(v.rChaseHeight, 3 * C_rOne);
+        EXPECT_EQ(v.lCameraParam, 3 * C_rOne);
+        EXPECT_EQ(v.alLoadOnly[0], 105);
+        EXPECT_EQ(v.alLoadOnly[1], 105);
+        EXPECT_EQ(v.alCameraState[0], 0);
+        EXPECT_EQ(v.alCameraState[2], 3);
+        fn_vTypeKeys("FAST3"); // the digit 3 names car 2
+        lStep = 2;
+      } else if (lStep == 2) {
+        ++ullFramesAfterWin;
+      }
+      PLT_fn_vAdvanceVirtualClock(ullFrames % 3 == 0 ? 16 : 17);
+      ++ullFrames;
+    }
+    fn_vGameStatePass();
+  }
+  std::filesystem::current_path(xHere);
+  g_bIniConfiguration = 0;
+  ASSERT_EQ(g_ucGameState, C_ucStateQuit);
+  ASSERT_EQ(lStep, 2);
+  // Three laps take minutes; the won race ends within seconds of the code.
+  EXPECT_LT(ullFramesAfterWin, 600u);
+  ASSERT_EQ(g_lNbRaceResults, 3);
+  for (int32_t r = 0; r < g_lNbRaceResults; ++r) EXPECT_TRUE(fn_bCompetitorFinished(g_a_lRaceResult[r])) << r;
+  EXPECT_EQ(g_a_p_stRanking[1], &g_a_stTimingRecord[2]) << "the chosen car leads the ranking";
+  EXPECT_EQ(g_lRecordsDisabled, 1);
+  EXPECT_EQ(g_lPendingRecordSaves, lSaves) << "a race won by a code writes no records";
 }
 
 } // namespace

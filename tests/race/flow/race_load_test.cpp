@@ -15,6 +15,7 @@
 #include "race/views.h"
 #include "render/fog.h"
 #include "render/rain.h"
+#include "render/skidmarks.h"
 #include "render/sky.h"
 #include "render/viewport.h"
 #include "render/weather.h"
@@ -23,23 +24,29 @@
 
 namespace {
 
-TEST(RaceLoad, TheFirstViewsSkyCoversTheTopOfTheScreenAndTheRainyChoiceRainsAroundIt) {
-  const std::string szSample = TST_fn_szTestFolder("race_load_") + "sample";
+// Writes the sample installation into a test folder, starts the game in it and runs the
+// game states until the race's first frame is due.
+void fn_vLoadSampleRace(const char *szPrefix, int32_t lHumans, int32_t lWeather) {
+  const std::string szSample = TST_fn_szTestFolder(szPrefix) + "sample";
   std::filesystem::create_directories(szSample);
   const std::string szTool = std::string(ZARN_BIN_DIR) + "/sampledata";
   ASSERT_EQ(std::system(("\"" + szTool + "\" \"" + szSample + "\" > /dev/null").c_str()), 0);
-  const std::filesystem::path xHere = std::filesystem::current_path();
   setenv("ZARN_CONFIG_DIR", (szSample + "/config").c_str(), 1);
   std::filesystem::current_path(szSample);
   RAC_fn_vStartGame(false);
   PLT_fn_bWriteProfileString("Z9", "Z9TMP_NBCONC", "22", g_szIniFile);
   PLT_fn_bWriteProfileString("Z9", "Z9TMP_NBTOURS", "3", g_szIniFile);
-  g_lPendingMenuHumans = 0;
+  g_lPendingMenuHumans = lHumans;
   g_lPendingMenuRaces = 1;
   g_ulRaceSeed = 5;
-  g_lWeatherSetting = 2;
+  g_lWeatherSetting = lWeather;
   fn_vStartGameLoop();
   for (int i = 0; i < 100000 && g_ucGameState != C_ucStateRaceFrame; ++i) fn_vGameStatePass();
+}
+
+TEST(RaceLoad, TheFirstViewsSkyCoversTheTopOfTheScreenAndTheRainyChoiceRainsAroundIt) {
+  const std::filesystem::path xHere = std::filesystem::current_path();
+  fn_vLoadSampleRace("race_load_", 0, 2);
   // The first race frame steps the weather before the cameras move.
   const stTransform stCamera = Table_Joueurs[0].stCamera;
   PLT_fn_vAdvanceVirtualClock(16);
@@ -81,6 +88,20 @@ TEST(RaceLoad, TheFirstViewsSkyCoversTheTopOfTheScreenAndTheRainyChoiceRainsArou
   EXPECT_GE(fn_iSkyPixels(1), 637);
   EXPECT_GE(fn_iSkyPixels(20), 637);
   EXPECT_EQ(fn_iSkyPixels(479), 0);
+}
+
+TEST(RaceLoad, TheLoadGivesThePlayersWheelsTheirStripsAndTheCircuitsClearColour) {
+  const std::filesystem::path xHere = std::filesystem::current_path();
+  fn_vLoadSampleRace("race_strips_", 1, 0);
+  std::filesystem::current_path(xHere);
+  ASSERT_EQ(g_ucGameState, C_ucStateRaceFrame);
+  // Before the first weather step: the sample circuit's colour bits 0 and 1, red and green.
+  EXPECT_EQ(g_ulClearColour, 0xFFFF00u);
+  const int32_t lPlayer = g_lPlayerGridSlot[0];
+  ASSERT_GE(lPlayer, 0);
+  ASSERT_LT(lPlayer, C_lNbSkidCars);
+  for (int32_t i = 0; i < g_lNbCompetitors && i < C_lNbSkidCars; ++i)
+    for (int32_t w = 0; w < 4; ++w) EXPECT_EQ(fn_p_stSkidMark(i, w) != nullptr, i == lPlayer) << i << " " << w;
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include "core/typedcodes.h"
 #include "race/failures.h"
 #include "race/race_codes.h"
+#include "race/race_pending.h"
+#include "race/race_state.h"
 #include "replay/replay_pending.h"
 
 namespace {
@@ -95,6 +97,38 @@ TEST_F(RaceCodesTest, RepairAllPutsEveryCarBackInTheRaceAndTheFrameRunsTheEffect
   fn_vApplyTypedCodeEffects();
   EXPECT_EQ(g_lWinAtOnceCar, -1);
   EXPECT_EQ(fn_a_lRanking(4), (std::vector<int32_t>{1, 3, 2, 0}));
+}
+
+TEST_F(RaceCodesTest, TheChampionshipFormMovesTheChampionshipToItsLastRace) {
+  struct stCase {
+    uint8_t bChampionship;
+    int32_t lExpected;
+  } a_stCases[] = {{1, 7}, {0, 2}};
+  for (const stCase &c : a_stCases) {
+    fn_vMakeField(1, 3);
+    fn_vRank({3, 1, 2, 0});
+    g_lChampionshipRaces = 8;
+    g_lChampionshipRace = 2;
+    g_bWinAtOnceChampionship = c.bChampionship;
+    g_lWinAtOnceCar = 1;
+    fn_vApplyTypedCodeEffects();
+    EXPECT_EQ(g_lChampionshipRace, c.lExpected);
+    EXPECT_EQ(fn_a_lRanking(4)[0], 1);
+  }
+  g_bWinAtOnceChampionship = 0;
+  g_lChampionshipRace = g_lChampionshipRaces = 0;
+}
+
+TEST_F(RaceCodesTest, TheRecordsOfARaceWonByACodeAreNotWritten) {
+  const int32_t lSaves = g_lPendingRecordSaves;
+  g_lRecordsDisabled = 0;
+  RECORDS_fn_vSaveRecordsFile("circuit");
+  EXPECT_EQ(g_lPendingRecordSaves, lSaves + 1);
+  fn_vMakeField(1, 3);
+  fn_vRank({3, 1, 2, 0});
+  fn_vWinRaceAtOnce(2);
+  RECORDS_fn_vSaveRecordsFile("circuit");
+  EXPECT_EQ(g_lPendingRecordSaves, lSaves + 1);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "race/competitor.h"
 #include "race/driver.h"
 #include "race/pit.h"
+#include "race/race_frame.h"
 #include "race/race_state.h"
 #include "race/roster.h"
 #include "sim/car.h"
@@ -25,7 +26,7 @@ protected:
   void SetUp() override {
     AnimTest::SetUp();
     g_lNbPitBoxes = 3;
-    const char *a_szBoxes[3] = {"Team 1", "Team 2", "Falcon Racing"};
+    const char *a_szBoxes[3] = {"Team 1", "Team 2", "Falcon"};
     for (int32_t b = 0; b < 3; ++b) {
       g_a_stPitBoxes[b] = stPitBox{};
       std::snprintf(g_a_stPitBoxes[b].szTeam, sizeof g_a_stPitBoxes[b].szTeam, "%s", a_szBoxes[b]);
@@ -135,6 +136,84 @@ TEST_F(PitRuleTest, ThePlayersCarIsDrivenFromTheEntryAndHandedBackAtTheExit) {
   EXPECT_EQ(w.lState, 1);
   EXPECT_TRUE(fn_bIsHumanCar(&w));
   EXPECT_EQ(w.lInPitLane, 1);
+}
+
+TEST_F(PitRuleTest, TheHoldStopsACarStandingOnItsWheelsAndDropsThePushesOnIt) {
+  struct stCase {
+    const char *szName;
+    int32_t lWheelDown; // record touching the ground, -1 none
+    uint32_t ulFlags;
+    bool bHeld;
+  };
+  const uint32_t ulInBox = C_ulDrvPitLimit | C_ulPitBoxReached;
+  const stCase a_stCases[] = {
+      {"upright on one wheel", 1, ulInBox | C_ulPitAligning, true},
+      {"upright on its four wheels", 0, ulInBox | C_ulPitAligning, true},
+      {"in the air", -1, ulInBox | C_ulPitAligning, false},
+      {"not held", 1, ulInBox, false},
+  };
+  for (const stCase &k : a_stCases) {
+    stCompetitor &c = g_a_stCompetitor[0];
+    c.lInPitLane = 1;
+    c.lPitStopWord0 = 1;
+    fn_vSetDriverState(&c, k.ulFlags);
+    stMeca &m = m_a_stCars[0].stMeca_;
+    m = stMeca{};
+    for (int32_t w = 0; w < 5; ++w) m.ax_stWheel[w].ucInContact = k.lWheelDown == 0 ? w < 4 : w == k.lWheelDown;
+    m.stVelocity = {5 * C_rOne, C_rOne, 0};
+    m.stAngularVelocity = {0, 0, C_rOne};
+    for (int32_t r : {C_lFreeYawRate, C_lFreeRollRate, C_lFreePitchRate, C_lFreeHeaveRate, C_lFreeSpeed})
+      m.ax_rFreeMotion[r] = C_rOne / 2;
+    m.ax_rFreeMotion[C_lFreeCourse] = C_rOne / 8;
+    // Another car leaning on it: its pushes wait for the next physics step.
+    m.stImpulse1 = {1179436, -92985, 3};
+    m.stImpulse2 = {0, 0, 40000};
+    for (stWheel &w : m.ax_stWheel) w.rSpinSpeed = 3 * C_rOne;
+    fn_vPitGuidance(c);
+    SCOPED_TRACE(k.szName);
+    const bool bStill =
+        m.stVelocity.x == 0 && m.stVelocity.y == 0 && m.stAngularVelocity.z == 0 && m.ax_stWheel[2].rSpinSpeed == 0;
+    EXPECT_EQ(bStill, k.bHeld);
+    // The reduced body model carries its own rates and speed: they stop with the car.
+    for (int32_t r : {C_lFreeYawRate, C_lFreeRollRate, C_lFreePitchRate, C_lFreeHeaveRate, C_lFreeSpeed, C_lFreeCourse})
+      EXPECT_EQ(m.ax_rFreeMotion[r] == 0, k.bHeld) << "free-motion value " << r;
+    EXPECT_EQ(m.stImpulse1.x == 0 && m.stImpulse1.y == 0 && m.stImpulse2.z == 0, k.bHeld);
+  }
+}
+
+TEST_F(PitRuleTest, ACrawlingCarKeepsToTheLaneUntilItsBoxIsNearThenAimsPastTheBox) {
+  stCompetitor &c = g_a_stCompetitor[0];
+  const int32_t lBox = fn_lGetPitBox(&c);
+  stPitBox &stB = g_a_stPitBoxes[lBox];
+  // The lane runs 3 m right of the boxes; stamps count metres down to the end of the lap.
+  stArcPoint a_stPoints[2]{};
+  a_stPoints[1].stPosition = {stB.stPosition.x, stB.stPosition.y - 3 * C_rOne, 0};
+  a_stPoints[1].uwStamp = 500;
+  stArcPoint *p_stSaved = p_stAllPoints;
+  p_stAllPoints = a_stPoints;
+  stB.lPitPoint = 1;
+  stB.lGuide = 20 * C_rOne;
+  c.lInPitLane = 1;
+  c.lPitRequest = 1;
+  c.lState = C_lPitLane;
+  c.stCursor.p_stPoint = &a_stPoints[0];
+  struct stCase {
+    int32_t lBefore; // metres before the box
+    tdrReal rAimY;   // the target's side: the lane's or the box's
+  };
+  const tdrReal rLaneY = a_stPoints[1].stPosition.y, rBoxY = stB.stPosition.y;
+  for (const stCase &k :
+       {stCase{20, rLaneY}, stCase{12, rLaneY}, stCase{9, rLaneY}, stCase{7, rBoxY}, stCase{1, rBoxY}}) {
+    fn_vSetDriverState(&c, C_ulDrvPitLimit);
+    m_a_stCars[0].stMeca_.stPosition = {stB.stPosition.x - k.lBefore * C_rOne, rLaneY, 0};
+    a_stPoints[0].uwStamp = static_cast<uint16_t>(500 + k.lBefore);
+    stVector stAim{};
+    ASSERT_TRUE(fn_bGetPitLaneTarget(&c, &stAim)) << k.lBefore;
+    EXPECT_EQ(stAim.x, stB.stPosition.x + 4 * C_rOne) << k.lBefore;
+    EXPECT_EQ(stAim.y, k.rAimY) << k.lBefore << " m before the box";
+    EXPECT_TRUE(fn_ulDriverState(&c) & C_ulDrvPitCrawl);
+  }
+  p_stAllPoints = p_stSaved;
 }
 
 TEST_F(PitRuleTest, DifficultyFileNames) {

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "race/pit.h"
 #include "race/race_pending.h"
 #include "race/roster.h"
 #include "race/timing.h"
@@ -45,7 +46,8 @@ TEST_F(RosterTest, RoundTrip) {
   const stRosterDriver &d = g_a_stRosterDrivers[9];
   EXPECT_EQ(d.ulId, 1009u);
   EXPECT_STREQ(d.szCarModel, "CAR9"); // the fourth text
-  EXPECT_STREQ(d.szName, "Number 9");
+  EXPECT_STREQ(d.szName, "Number 9"); // the second text: its computer-driver profile
+  EXPECT_STREQ(d.szText3, "Setup 9"); // the third: its set-up
   EXPECT_STREQ(d.szCode, "D9");
   EXPECT_EQ(d.p_stTeam, &g_a_stRosterTeams[4]);
 }
@@ -160,7 +162,8 @@ TEST_F(RosterTest, WeatherAndLaps) {
     EXPECT_GE(g_lRaceWeather, 0);
     EXPECT_LE(g_lRaceWeather, 2);
   }
-  // 50 % of a 7-lap entry: 3 laps; the set-up pages of the player are read on the way.
+  // 50 % of a 7-lap entry: 3 laps; the set-up pages of the player are read on the way (the entry named by
+  // the driver's third text, in any case).
   fn_vReadSample(2);
   fn_vClearGrid();
   g_ucGameMode = 0;
@@ -172,7 +175,7 @@ TEST_F(RosterTest, WeatherAndLaps) {
   std::strcpy(g_a_stCircuitEntries[0].szName, "Ring");
   g_a_stCircuitEntries[0].lLaps = 7;
   g_lRaceLengthPercent = 50;
-  ASSERT_TRUE(WRT_fn_bWriteSetupFile(fn_szPath("Ring.CRS", eDataKindVoitures), {WRT_fn_stSampleSetup("car1")}));
+  ASSERT_TRUE(WRT_fn_bWriteSetupFile(fn_szPath("Ring.CRS", eDataKindVoitures), {WRT_fn_stSampleSetup("setup 1")}));
   g_lNbCompetitors = 1;
   fn_vFinishRaceSetup();
   EXPECT_EQ(g_lRaceLaps, 3);
@@ -189,6 +192,28 @@ TEST_F(RosterTest, TeamOfACarModel) {
   EXPECT_EQ(fn_lFindTeamOfCarModel(&stComp, "car4"), 2); // first driver of team 2 drives CAR4
   EXPECT_EQ(stComp.lTeamIndex, 2);
   EXPECT_EQ(fn_lFindTeamOfCarModel(&stComp, "CAR5"), 0); // a second driver does not count
+}
+
+// A pit box is found by the competitor's whole racing-team name, else by its first word, in any case; box 0
+// otherwise.
+TEST_F(RosterTest, PitBoxOfTheTeamsFirstWord) {
+  stWrtRoster stRoster = WRT_fn_stSampleRoster(3);
+  for (int32_t t = 0; t < 3; ++t) stRoster.a_stTeams[t].szName = "Team" + std::to_string(t + 1) + " Racing";
+  fn_vWrite(stRoster);
+  fn_vReadMenuInitBSS();
+  g_lNbPitBoxes = 4;
+  const char *a_szLabel[4] = {"Team2 Racing", "TEAM3", "team2", "Team1"};
+  for (int32_t b = 0; b < 4; ++b)
+    std::snprintf(g_a_stPitBoxes[b].szTeam, sizeof g_a_stPitBoxes[b].szTeam, "%s", a_szLabel[b]);
+  struct {
+    int32_t lTeam, lBox;
+  } a_stCases[] = {{0, 3}, {1, 0}, {2, 1}, {-1, 0}, {3, 0}};
+  for (const auto &k : a_stCases) {
+    stCompetitor stComp{};
+    stComp.lTeamIndex = k.lTeam;
+    EXPECT_EQ(fn_lGetPitBox(&stComp), k.lBox) << k.lTeam;
+  }
+  g_lNbPitBoxes = 0;
 }
 
 class PlacementTest : public RosterTest {

@@ -7,6 +7,7 @@
 #include "platform/board.h"
 #include "race/competitor.h"
 #include "race/driver.h"
+#include "race/roster.h"
 #include "sim/car.h"
 #include "tests/render/projection/projection_fixture.h"
 #include "tests/support/texture_board.h"
@@ -32,6 +33,8 @@ protected:
       c.ulFlags = i < lHumans ? C_ulCompHuman : C_ulCompComputer;
       c.lPlayerIndex = i < lHumans ? i : 2;
     }
+    for (int32_t s = 0; s < NB_GRID_SLOTS; ++s)
+      g_a_stGridSlots[s].ucState = s < lHumans ? C_ucGridHuman : s < lNb ? C_ucGridComputer : C_ucGridEmpty;
     g_lNbCompetitors = lNb;
   }
   // Car i at a position with identity orientation (forward +x, sideways +y, up +z).

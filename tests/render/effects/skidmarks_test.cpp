@@ -2,6 +2,7 @@
 // states, the fade-in edge, stretching, ending, the switch and the table bounds.
 #include "effects_fixture.h"
 #include "render/polygon.h"
+#include "race/race_setup.h"
 #include "render/skidmarks.h"
 #include "render/tex_display.h"
 #include "render/tex_memory.h"
@@ -20,7 +21,7 @@ protected:
   }
   void TearDown() override {
     g_bSkidMarksOn = 1;
-    fn_vForgetSkidMarks();
+    for (stSkidMark *&p_st : g_a_p_stSkidMarks) p_st = nullptr;
     EffectsTest::TearDown();
   }
   // A pair across a strip running along y, at y = dY, on the plane z = 10 facing the
@@ -163,8 +164,7 @@ TEST_F(SkidMarkTest, StripStatesFadeInStretchAndEnd) {
 
 TEST_F(SkidMarkTest, MarksOfThePlayersCarsAreDrawnWhileSwitchedOn) {
   fn_vSetCompetitors(2, 1);
-  fn_vForgetSkidMarks();
-  fn_vInitPlayerSkidMarks();
+  fn_vReserveTyreMarkStrips();
   EXPECT_NE(fn_p_stSkidMark(0, 0), nullptr);
   EXPECT_EQ(fn_p_stSkidMark(1, 0), nullptr);
   // Mend: only the cars and wheels the table holds.
@@ -200,8 +200,7 @@ TEST_F(SkidMarkTest, TheMarkDarkensTheRoadUnderIt) {
   // The weather's one-time set-up builds the intensity tables the light values index.
   fn_vBuildIntensityTables();
   fn_vSetCompetitors(1, 1);
-  fn_vForgetSkidMarks();
-  fn_vInitPlayerSkidMarks();
+  fn_vReserveTyreMarkStrips();
   m_p_st = fn_p_stSkidMark(0, 0);
   for (int32_t k = 0; k < 4; ++k) fn_vPair(-1.0 + 0.8 * k);
   grBufferClear(0x00808080, 0, 0xFFFF);

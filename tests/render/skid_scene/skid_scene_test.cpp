@@ -6,6 +6,8 @@
 
 #include "core/input.h"
 #include "core/shell_util.h"
+#include "race/race_setup.h"
+#include "race/roster.h"
 #include "render/polygon.h"
 #include "render/skidmarks.h"
 #include "render/smoke.h"
@@ -44,7 +46,8 @@ stSlide fn_stSlide(const stCar &stStart, const stCompetitor &stStartComp) {
   c.ulFlags = C_ulCompHuman;
   c.lPlayerIndex = 0;
   fn_vInitWheelSmoke();
-  fn_vInitPlayerSkidMarks();
+  g_a_stGridSlots[0].ucState = C_ucGridHuman;
+  fn_vReserveTyreMarkStrips();
   stMeca &m = p_stCar->stMeca_;
   const stVector f = m.stOrientation.a_stRow[0];
   const stVector stFrom = p_stCar->stDisplayPosition;

@@ -15,6 +15,7 @@
 #include "render/tex_project.h"
 #include "sim/car.h"
 #include "sim/carbank.h"
+#include "sim/debris.h"
 #include "sim/setup.h"
 #include "tests/sim/cars/cars_fixture.h"
 
@@ -33,14 +34,35 @@ TEST_F(CarFilesTest, SampleCarsReadBack) {
   for (int32_t t = 0; t < 11; ++t) EXPECT_EQ(g_a_stRosterTeams[t].lNbDrivers, 2);
 
   fn_vOpenCarTextureBoard();
-  g_lNbGameCars = 11;
+  g_lNbGameCars = 0;
   fn_vReadCarBank();
+  // One palette name per racing team of the roster.
+  EXPECT_EQ(g_lNbGameCars, 11);
+  EXPECT_EQ(g_lNbPLSNames, 11);
   EXPECT_EQ(g_lNb3DCars, 1);
   EXPECT_EQ(g_lNbDescTextCars, 11);
   EXPECT_EQ(g_lNbCarModels, 22);
   const st3DCar &stModel = *g_ax_st3DCars[0].p_st3DCar;
   EXPECT_EQ(stModel.p_stOODDesc[0].wNbWheel, 4);
   EXPECT_GE(stModel.p_stOODDesc[0].wNbMainObj, 7);
+  // Every structure the damage model names exists: the pieces that come off (46 front wing, 26 nose,
+  // 2 rear wing, 34 engine cover), the loose wheel 19 and the damaged bodies 30 and 31.
+  ASSERT_GE(stModel.lNbStructures, 47);
+  for (int32_t s : {2, 19, 26, 30, 31, 34, 46}) EXPECT_GT(stModel.pp_stStructure[s]->Nb_Sommets, 0) << s;
+  // The front loses its wing at level 2 and its nose at level 3, the rear its wing at its last level;
+  // a wheel that comes off keeps a structure, so it becomes an object the cars can hit.
+  const stOODDesc &stDesc = stModel.p_stOODDesc[0];
+  EXPECT_EQ(stDesc.OODMainObj[1].lNbLevels, 3);
+  EXPECT_EQ(stDesc.OODMainObj[2].lNbLevels, 2);
+  EXPECT_EQ(stDesc.OODMainObj[0].lNbLevels, 2);
+  for (int32_t w = 0; w < 4; ++w) {
+    const stOODEntry &e = stDesc.OODWheel[w];
+    EXPECT_GE(e.a_stLevel[e.lNbLevels - 1].a_stItem[0].wStructure, 0) << w;
+  }
+  // The five debris shapes are cut from those structures.
+  fn_vInitDamage();
+  fn_vCreateDebrisShapes();
+  for (const stDebrisShape &stShape : g_a_stDebrisShapes) EXPECT_GT(stShape.lNbVertices, 0);
 
   g_lNbCompetitors = 22;
   g_lNbRaceHumans = 1;

@@ -21,7 +21,7 @@ protected:
   void SetUp() override {
     CarFilesTest::SetUp();
     fn_vOpenCarTextureBoard();
-    g_lNbGameCars = 11;
+    g_lNbRosterTeams = 11;
     g_lNbRosterDrivers = 22;
     std::strcpy(g_szRosterCarProject, "CARS");
   }
@@ -44,7 +44,7 @@ TEST_F(CarBankTest, RoundTrip) {
   ASSERT_EQ(g_lNb3DCars, 1);
   EXPECT_STREQ(g_ax_st3DCars[0].szName, "F1");
   const st3DCar &m = *g_ax_st3DCars[0].p_st3DCar;
-  ASSERT_EQ(m.lNbStructures, 9);
+  ASSERT_EQ(m.lNbStructures, 47);
   const stObjet &stBody = *m.pp_stStructure[0];
   EXPECT_EQ(stBody.Nb_Sommets, 5);
   EXPECT_EQ(stBody.Nb_Quadrilateres, 1);
@@ -58,10 +58,12 @@ TEST_F(CarBankTest, RoundTrip) {
   EXPECT_EQ(d.wNbMainObj, 7);
   EXPECT_EQ(d.wNbWheel, 4);
   EXPECT_EQ(d.OODMainObj[0].lNbLevels, 2);
-  EXPECT_EQ(d.OODMainObj[0].a_stLevel[1].a_stItem[0].wStructure, 7);
-  EXPECT_EQ(d.OODMainObj[5].lIntact, 8);
+  EXPECT_EQ(d.OODMainObj[0].a_stLevel[1].a_stItem[0].wStructure, 32);
+  EXPECT_EQ(d.OODMainObj[0].a_stLevel[0].a_stItem[1].wStructure, 31);
+  EXPECT_EQ(d.OODMainObj[0].a_stLevel[0].a_stItem[1].wHitKey, 2);
+  EXPECT_EQ(d.OODMainObj[5].lIntact, 35);
   EXPECT_EQ(d.OODWheel[2].lIntact, 5);
-  EXPECT_EQ(d.OODWheel[2].a_stLevel[2].a_stItem[0].wStructure, -1);
+  EXPECT_EQ(d.OODWheel[2].a_stLevel[1].a_stItem[0].wStructure, 15);
   ASSERT_EQ(g_lNbDescTextCars, 11);
   EXPECT_STREQ(g_ax_stDescTextCars[10].szName, "Livery 11");
   ASSERT_EQ(g_lNbCarModels, 22);
@@ -89,6 +91,20 @@ TEST_F(CarBankTest, EmptyDescriptorCountsGetNoArray) {
   EXPECT_EQ(g_ax_st3DCars[0].p_st3DCar->p_stOODDesc[1].OODMainObj, nullptr);
 }
 
+// The project names one palette per racing team of the roster, however many teams it has.
+TEST_F(CarBankTest, PaletteNamesOnePerTeamOfTheRoster) {
+  g_lNbRosterTeams = 3;
+  g_lNbRosterDrivers = 6;
+  g_lNbGameCars = 11;
+  fn_vWrite(WRT_fn_stSampleCarBank(6, 3, "CARS"));
+  fn_vReadCarBank();
+  EXPECT_EQ(g_lNbGameCars, 3);
+  ASSERT_EQ(g_lNbPLSNames, 3);
+  EXPECT_STREQ(pp_cPLSNames[2], "L2");
+  EXPECT_EQ(g_lNbDescTextCars, 3);
+  EXPECT_EQ(g_lNbCarModels, 6);
+}
+
 struct BadBank {
   const char *szName;
   void (*p_fnBreak)(stWrtCarBank &);
@@ -109,11 +125,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadBank{"FiveLevels", [](stWrtCarBank &b) { b.a_stModels[0].a_stDescs[0].a_stMain[1].a_aLevels.resize(5); }},
         BadBank{"FiveItems", [](stWrtCarBank &b) { b.a_stModels[0].a_stDescs[0].a_stWheel[3].a_aLevels[0].resize(5); }},
         BadBank{"StructureIndex",
-                [](stWrtCarBank &b) { b.a_stModels[0].a_stDescs[0].a_stWheel[0].a_aLevels[1][0].wStructure = 9; }},
+                [](stWrtCarBank &b) { b.a_stModels[0].a_stDescs[0].a_stWheel[0].a_aLevels[1][0].wStructure = 47; }},
         BadBank{"ModelIndex", [](stWrtCarBank &b) { b.a_stRecords[4].ulModel = 1; }},
         BadBank{"TextureSetIndex", [](stWrtCarBank &b) { b.a_stRecords[4].ulTextureSet = 11; }},
         BadBank{"TooManySetStructures",
-                [](stWrtCarBank &b) { b.a_stSets[0].a_stStructures.resize(10, b.a_stSets[0].a_stStructures[0]); }},
+                [](stWrtCarBank &b) { b.a_stSets[0].a_stStructures.resize(48, b.a_stSets[0].a_stStructures[0]); }},
         BadBank{"LongName", [](stWrtCarBank &b) { b.a_stRecords[0].szName = std::string(32, 'C'); }}),
     [](const ::testing::TestParamInfo<BadBank> &x) { return std::string(x.param.szName); });
 

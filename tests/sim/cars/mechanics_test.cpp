@@ -708,6 +708,17 @@ TEST_F(MechanicsTest, WornTyrePuncturesOnce) {
   EXPECT_EQ(a_stWheelDom[1].lSubObject, 42);
   fn_vComputeTyreForces(m_p_stCar, a_stF, a_stL);
   EXPECT_EQ(w.rRadius, R(0.3) - 3277);
+  // A bent wheel (level 2) that punctures stays bent.
+  c->aucPuncture[1] = 0;
+  w.lTyreWear = (100 << 16) - 1;
+  w.rRadius = R(0.3);
+  a_stWheelDom[1].lLevel = 2;
+  a_stWheelDom[1].lSubObject = 7;
+  fn_vComputeTyreForces(m_p_stCar, a_stF, a_stL);
+  EXPECT_EQ(c->aucPuncture[1], 1);
+  EXPECT_EQ(w.rRadius, R(0.3) - 3277);
+  EXPECT_EQ(a_stWheelDom[1].lLevel, 2);
+  EXPECT_EQ(a_stWheelDom[1].lSubObject, 7);
   m_p_stCar->p_st3DCar = nullptr;
   g_ax_stAllCarDamage[3] = stCarDamage{};
 }

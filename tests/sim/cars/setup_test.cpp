@@ -19,8 +19,11 @@ protected:
 
   void SetUp() override {
     CarFilesTest::SetUp();
-    std::strcpy(m_a_stDrivers[0].szCarModel, "car0"); // entry names match without case
-    std::strcpy(m_a_stDrivers[1].szCarModel, "CAR1");
+    // The driver's third text names the set-up (without case); the car model does not.
+    std::strcpy(m_a_stDrivers[0].szText3, "car0");
+    std::strcpy(m_a_stDrivers[1].szText3, "CAR1");
+    std::strcpy(m_a_stDrivers[0].szCarModel, "CAR1");
+    std::strcpy(m_a_stDrivers[1].szCarModel, "CAR0");
     g_lNbCompetitors = 2;
     for (int i = 0; i < 2; ++i) {
       g_ax_stCars[i] = stCar{};
@@ -65,13 +68,13 @@ TEST_F(SetupTest, RoundTripIntoTheCars) {
   EXPECT_EQ(m.rDryMass, 600 << 16); // 490 + 2 x 25 + 2 x 30
   EXPECT_EQ(m.ax_stWheel[0].rRadius, 21626);
   EXPECT_EQ(m.rFuel, 60 << 16);
-  EXPECT_EQ(m.lMaxBrakeTorque, 989);     // 3000 x 21626 >> 16
-  EXPECT_EQ(m.rBrakeKnee, 49152);        // knee 50 %: 1 - 0.25
-  EXPECT_EQ(m.rBrakeLowSlope, 329);      // 989 x 16384 / 49152
-  EXPECT_EQ(m.rBrakeHighSlope, 2967);    // 989 x 49152 / 16384
-  EXPECT_EQ(m.rSteerAngleMax, 22880);    // 20 x 1144
-  EXPECT_EQ(m.a_rGearRatio[1], 1310720); // 16 / 0.8 in floats: 20.0
-  EXPECT_EQ(m.a_rGearRatio[8], 1398101); // 16 / 0.75 = 21.333 x 65536
+  EXPECT_EQ(m.lMaxBrakeTorque, 989);      // 3000 x 21626 >> 16
+  EXPECT_EQ(m.rBrakeKnee, 49152);         // knee 50 %: 1 - 0.25
+  EXPECT_EQ(m.rBrakeLowSlope, 329);       // 989 x 16384 / 49152
+  EXPECT_EQ(m.rBrakeHighSlope, 2967);     // 989 x 49152 / 16384
+  EXPECT_EQ(m.rSteerAngleMax, 22880);     // 20 x 1144
+  EXPECT_EQ(m.a_rGearRatio[1], 1310720);  // 16 / 0.8 in floats: 20.0
+  EXPECT_EQ(m.a_rGearRatio[8], -1398101); // 16 / -0.75 = -21.333 x 65536: reverse turns the wheels backwards
   EXPECT_EQ(m.a_rGearRatio[0], 0);
   EXPECT_EQ(m.rFinalDrive, 16 << 16);
   EXPECT_EQ(m.rMaxEngineSpeed, 102945000); // 15000 x 6863
@@ -146,7 +149,7 @@ TEST_F(SetupTest, WrongFormatWordAndMissingEntry) {
   stFile.a_ucData[0] = 13; // format word 212 -> 13
   ASSERT_TRUE(WRT_fn_bWriteKsbf(fn_szPath("BADWORD.CRS", eDataKindVoitures), stFile));
   EXPECT_EXIT(fn_vReadCarSetups("BADWORD.lev"), ::testing::ExitedWithCode(255), "BINARY CHEKSUM: BADWORD.CRS");
-  std::strcpy(m_a_stDrivers[1].szCarModel, "NOSUCH");
+  std::strcpy(m_a_stDrivers[1].szText3, "NOSUCH");
   fn_vWrite(fn_aSample());
   EXPECT_EXIT(fn_vReadCarSetups("TRACK.lev"), ::testing::ExitedWithCode(255), "BINARY READBUF: TRACK.CRS");
 }

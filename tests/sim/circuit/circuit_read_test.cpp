@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "circuit_fixture.h"
+#include "race/game_state.h"
 #include "race/race_pending.h"
 #include "sim/car.h"
 #include "render/object_faces.h"
@@ -67,8 +68,15 @@ TEST_F(CircuitFileTest, DecorModelsInTheOlderLayoutAndPlacedObjects) {
   stModel.stObject.a_stFaces.push_back(stDropped);
   stModel.stObject.a_stFaces[0].ulAttributes = 0x332211;
   stC.stEnv.a_stModels.push_back(stModel);
+  // One object-event action of a type without parameters.
+  int32_t lType = 0;
+  while (lType < g_wNbEventTypes && Evenements[lType].uwParamSize != 0) ++lType;
+  ASSERT_LT(lType, g_wNbEventTypes);
+  stC.stEnv.a_stObjectActions = {{lType, 0, -1}};
   stWrtPlaced stP;
   stP.stPosition = {15 * C_rOne, 5 * C_rOne, 0};
+  // Two event links, each a pair (action, value).
+  stP.a_stLinks = {{0, 77}, {-1, 5}};
   stC.stEnv.a_stMovables.push_back(stP);
   stC.stEnv.a_a_stSectorDecor = {{stP}, {}};
   ASSERT_TRUE(WRT_fn_bWriteCircuit("Decor.TR6", stC));
@@ -87,11 +95,21 @@ TEST_F(CircuitFileTest, DecorModelsInTheOlderLayoutAndPlacedObjects) {
   // Computed half normals are unit vectors.
   const stVector &stN = p_stModel->P_Quadrilatere[4].stNormal012;
   EXPECT_EQ(stN.z, C_rOne);
-  // The origin moved to the mass centre of the contacts (x = 0.5).
-  EXPECT_EQ(p_stModel->Contacts[0].stLocal.x, -C_rOne / 2);
-  EXPECT_EQ(p_stModel->P_Sommet[0].x, -C_rOne - C_rOne / 2);
+  // The origin moved to the mass centre of the contacts: moment 5.0 x 1.0 = 327680 times the reciprocal of the
+  // object's mass 10.0, 2^32 / 655360 = 6553: 327680 x 6553 >> 16 = 32765.
+  EXPECT_EQ(p_stModel->Contacts[0].stLocal.x, -32765);
+  EXPECT_EQ(p_stModel->P_Sommet[0].x, -C_rOne - 32765);
   ASSERT_EQ(g_lNbObjetsCollisionnables, 1);
   EXPECT_EQ(Objets_Collisionnables[0].Position.x, 15 * C_rOne);
+  const stEventLink *p_stLink = Objets_Collisionnables[0].Liste_Evenements;
+  ASSERT_NE(p_stLink, nullptr);
+  EXPECT_EQ(p_stLink->lValue, 77);
+  EXPECT_EQ(p_stLink->p_stAction, &g_a_stEventPools[C_lPoolDecor].p_stNodes[0]);
+  ASSERT_NE(p_stLink->p_stNext, nullptr);
+  EXPECT_EQ(p_stLink->p_stNext->lValue, 5);
+  EXPECT_EQ(p_stLink->p_stNext->p_stAction, nullptr);
+  EXPECT_EQ(p_stLink->p_stNext->p_stPrev, p_stLink);
+  EXPECT_EQ(p_stLink->p_stNext->p_stNext, nullptr);
   EXPECT_NE(Objets_Collisionnables[0].Contacts, p_stModel->Contacts);
   EXPECT_EQ(Objets_Collisionnables[0].Contacts[0].p_stSector, &Liste_Secteurs[1]);
   EXPECT_EQ(Tab_Reinit_Objets[0].stPosition.x, 15 * C_rOne);
@@ -413,4 +431,57 @@ TEST_F(CircuitFileTest, ObjectListInTheOlderLayout) {
   EXPECT_EQ(a_p_stObjects[1]->P_Quadrilatere, nullptr);
   EXPECT_EQ(a_p_stObjects[1]->P_Triangle[0].ucRenderFlags, C_ucFaceFlat);
   EXPECT_EQ(a_p_stObjects[1]->P_Triangle[0].a_wVertex[2], 2);
+}
+
+// Reading the profiles leaves room for a race: more than 26 competitors in the menus makes the computer count
+// 22 minus the humans; exactly 26 is kept. No profile section changes nothing.
+TEST_F(CircuitFileTest, ProfilesKeepTheMenusCompetitorCountsWithinARace) {
+  struct {
+    bool bProfiles;
+    int32_t lHumans, lComputers, lAfter;
+  } a_stCases[] = {{true, 2, 24, 24}, {true, 2, 25, 20}, {true, 1, 30, 21}, {false, 2, 25, 25}};
+  for (const auto &c : a_stCases) {
+    stWrtCircuit stC = fn_stTwoSectors();
+    stC.bProfiles = c.bProfiles;
+    stC.a_stProfiles.resize(1);
+    stC.a_stProfiles[0].szName = "ZR-7";
+    ASSERT_TRUE(WRT_fn_bWriteCircuit("Prof.TR6", stC));
+    g_lNbHumans = c.lHumans;
+    g_lNbComputerDrivers = c.lComputers;
+    fn_vRead("Prof.TR6");
+    EXPECT_EQ(g_lNbComputerDrivers, c.lAfter) << c.lHumans << " " << c.lComputers;
+    EXPECT_EQ(g_lNbCircuitProfiles, c.bProfiles ? 1 : 0);
+    fn_vResetCircuit();
+    MEM_fn_vResetBlock(&m_stRaceBlock);
+  }
+  g_lNbHumans = g_lNbComputerDrivers = 0;
+}
+
+// The background texture is looked up by the background name, here the circuit's own project read before the
+// embedded background project.
+TEST_F(CircuitFileTest, BackgroundTextureIsFoundByItsName) {
+  stWrtCircuit stC = fn_stTwoSectors();
+  stC.stSettings.szBackgroundProject = "MiniTex";
+  ASSERT_TRUE(WRT_fn_bWriteCircuit("Back.TR6", stC));
+  fn_vRead("Back.TR6");
+  const stCircuitSettings &stS = g_stCircuitSettings;
+  EXPECT_EQ(stS.lBackgroundTexture, g_ax_stTextureProjects[g_lCircuitTextureProject].lFirstTexture);
+  EXPECT_NE(stS.lBackgroundTexture, g_ax_stTextureProjects[stS.lBackgroundProject].lFirstTexture);
+}
+
+// The default-record reader takes exactly its 56 bytes of the stream.
+TEST_F(CircuitFileTest, DefaultRecordReaderTakesItsFiftySixBytes) {
+  {
+    stKSBFFile stFile;
+    ASSERT_TRUE(KSBF_fn_bCreateFormat("Rec.TR6", KSBF_eFormatCircuit, 1, &stFile));
+    for (uint32_t i = 0; i < 14; ++i) WRT_fn_vPutU32(&stFile, 0x01010101u * (i + 1));
+    WRT_fn_vPutU32(&stFile, 0xCAFEu);
+    KSBF_fn_vClose(&stFile);
+  }
+  stKSBFFile stFile;
+  ASSERT_EQ(KSBF_fn_lOpenFormat("Rec.TR6", KSBF_eFormatCircuit, &stFile), 0);
+  fn_vReadBinaryDefaultRecord(&stFile);
+  EXPECT_EQ(KSBF_fn_ulReadU32(&stFile), 0xCAFEu);
+  KSBF_fn_vClose(&stFile);
+  for (int32_t i = 0; i < C_lDefaultRecordSize; ++i) EXPECT_EQ(g_a_ucDefaultRecord[i], i / 4 + 1) << i;
 }

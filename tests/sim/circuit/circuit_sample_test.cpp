@@ -104,12 +104,14 @@ TEST_F(SampleCircuitTest, EveryCarOfTheSampleRosterHasItsProfileAndEveryTeamItsP
   for (const stWrtRosterDriver &stD : stRoster.a_stDrivers) {
     int32_t lFound = 0;
     for (int32_t i = 0; i < g_lNbCircuitProfiles; ++i)
-      lFound += stD.a_szText[3] == g_a_stComputerDriverProfile[i].szCarModel;
-    EXPECT_EQ(lFound, 1) << stD.a_szText[3];
+      lFound += stD.a_szText[1] == g_a_stComputerDriverProfile[i].szCarModel;
+    EXPECT_EQ(lFound, 1) << stD.a_szText[1];
   }
   for (const stWrtRosterTeam &stT : stRoster.a_stTeams) {
     int32_t lFound = 0;
-    for (int32_t i = 0; i < g_lNbPitBoxes; ++i) lFound += stT.szName == g_a_stPitBoxes[i].szTeam;
+    // A box is labelled with the first word of its team's name.
+    for (int32_t i = 0; i < g_lNbPitBoxes; ++i)
+      lFound += stT.szName.substr(0, stT.szName.find(' ')) == g_a_stPitBoxes[i].szTeam;
     EXPECT_EQ(lFound, 1) << stT.szName;
   }
 }

@@ -84,19 +84,37 @@ TEST_F(CollisionTest, DamagePartSides) {
   EXPECT_EQ(fn_ucWheelIndexOfPart(16), 0);
 }
 
-// Accumulated damage -> levels with T = 10.0 (REALISTIC): front part (3 levels) and
-// main body (2 levels, threshold 2T).
+// Accumulated damage -> levels with T = 10.0 (REALISTIC) or 20.0 (SEMIDESTRUCTIBLE): front part (3 levels),
+// rear part (2 levels) and main body (2 levels, threshold 2T).
 TEST_F(CollisionTest, LevelUpdateFromAccumulatedDamage) {
   struct {
+    uint8_t ucMode;
     int32_t lPart;
     double dAccumulated;
     int32_t lLevel;
   } a_stCases[] = {
-      {1, 9.9, 0},  {1, 10, 1}, {1, 29.9, 2}, {1, 39, 3}, // front: floor(acc / 10), at most 3
-      {0, 19.9, 0}, {0, 20, 1}, {0, 45, 2},               // main body: floor(acc / 20), at most 2
+      // front: floor(acc / 10), at most 3
+      {C_ucDamageRealistic, 1, 9.9, 0},
+      {C_ucDamageRealistic, 1, 10, 1},
+      {C_ucDamageRealistic, 1, 29.9, 2},
+      {C_ucDamageRealistic, 1, 39, 3},
+      // main body: floor(acc / 20), at most 2
+      {C_ucDamageRealistic, 0, 19.9, 0},
+      {C_ucDamageRealistic, 0, 20, 1},
+      {C_ucDamageRealistic, 0, 45, 2},
+      // SEMIDESTRUCTIBLE doubles T: front floor(acc / 20), main body floor(acc / 40)
+      {C_ucDamageSemi, 1, 19.9, 0},
+      {C_ucDamageSemi, 1, 40, 2},
+      {C_ucDamageSemi, 0, 39.9, 0},
+      {C_ucDamageSemi, 0, 40, 1},
+      // rear: floor(acc / 10), at most 2
+      {C_ucDamageRealistic, 2, 19.9, 1},
+      {C_ucDamageRealistic, 2, 35, 2},
   };
   for (const auto &k : a_stCases) {
     SCOPED_TRACE(k.dAccumulated);
+    SCOPED_TRACE(k.lPart);
+    g_ucDamageMode = k.ucMode;
     g_lNbCompetitors = 0;
     std::memset(g_a_stCompetitor, 0, sizeof g_a_stCompetitor);
     stCompetitor *C = fn_p_stAddCar({0, 0, 0}, 0, {0, 0, 0});

@@ -72,6 +72,14 @@ TEST_F(CollisionTest, BodyPieceOfTheFollowedCarWritesTheReplayWordAndStartsABurs
   EXPECT_EQ(g_ulReplayDetachWord, 1u | (1u << 13) | (1u << 15));
   EXPECT_EQ(g_bDebrisActive, 1);
   EXPECT_EQ(g_stDebrisPosition.x, Objets_Collisionnables[0].Position.x);
+  // A piece the model has no structure for makes no object: no burst, no replay word.
+  g_bDebrisActive = 0;
+  g_ulReplayDetachWord = 0;
+  const int32_t lCount = g_lNbObjetsCollisionnables;
+  fn_vDetachBodyPiece(A, m_stModel.lNbStructures, 0);
+  EXPECT_EQ(g_lNbObjetsCollisionnables, lCount);
+  EXPECT_EQ(g_ulReplayDetachWord, 0u);
+  EXPECT_EQ(g_bDebrisActive, 0);
 }
 
 TEST_F(CollisionTest, RemoteWheelEventDetachesOnceAndTheDamagedByteOnlyHides) {
@@ -106,4 +114,27 @@ TEST_F(CollisionTest, HeadlessStepRunsTheDamageUpdate) {
   fn_p_stBodyPart(0, 1)->rAccumulated = R(12);
   fn_vUpdateDamageAndDebris(A);
   EXPECT_EQ(fn_p_stBodyPart(0, 1)->lLevel, 1);
+}
+
+// A particle whose flap mask reaches 7 in a step keeps only bit 1: with mask 5 and vertex 1 more than the
+// amplitude below the centroid, vertex 1's bit is set (7), which becomes 2.
+TEST_F(CollisionTest, DebrisFlapMaskOfSevenBecomesTwo) {
+  fn_vInitDamage();
+  stMatrix stI;
+  fn_vSetIdentityMatrix(&stI);
+  g_rRaceTime = R(1);
+  fn_vStartDebrisBurst(&stI, 0, 0, 0, 0);
+  stDebrisParticle &p = g_a_stDebris[0];
+  p.ulFlapMask = 5;
+  p.ulSpin = 0;
+  const stTriangle &t = g_stDebrisObject.P_Triangle[0];
+  // Centroid at z = -0.1: vertices 0 and 2 at +0.1 (within the amplitude 0.125), vertex 1 at -0.2.
+  g_stDebrisObject.P_Sommet[t.a_wVertex[0]].z = 0;
+  g_stDebrisObject.P_Sommet[t.a_wVertex[1]].z = R(-0.3);
+  g_stDebrisObject.P_Sommet[t.a_wVertex[2]].z = 0;
+  g_rRaceTime = R(1) + 1092;
+  ASSERT_EQ(fn_bUpdateDebris(), 1);
+  EXPECT_EQ(p.ulFlapMask, 2u);
+  // A mask of 5 that stays 5 is kept.
+  EXPECT_EQ(g_a_stDebris[1].ulFlapMask, 5u);
 }

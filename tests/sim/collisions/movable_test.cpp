@@ -260,3 +260,64 @@ TEST_F(MovableTest, EleventhDetachedPartPushesTheOldestOut) {
   EXPECT_EQ(g_lNbDetachedParts, 0);
   EXPECT_EQ(g_lNbObjetsCollisionnables, 0);
 }
+
+// The origin moves to the contacts' mass centre, the moments times the reciprocal of the object's own mass:
+// contacts of 2.0 at x = 3.0 and 6.0 at x = -1.0 under a mass of 16.0: moment 6.0 - 6.0 = 0 in x; in y 2.0 x 4.0 = 8.0,
+// times 2^32 / 16.0 = 4096: 524288 x 4096 >> 16 = 32768 (0.5). Extreme contacts saturate instead of
+// overflowing, and a mass of 0 leaves the origin.
+TEST_F(MovableTest, OriginMovesToTheContactCentreOverTheObjectsMass) {
+  stObjet o{};
+  stPrisme p{};
+  stContact a_stC[3] = {};
+  stVector a_stV[2] = {{R(1), R(1), R(1)}, {0, 0, 0}};
+  o.Masse = R(16);
+  o.Nb_Sommets = 2;
+  o.P_Sommet = a_stV;
+  o.Englobant = &p;
+  o.Nb_Contacts = 2;
+  o.Contacts = a_stC;
+  a_stC[0].rMass = R(2);
+  a_stC[0].stLocal = {R(3), R(4), 0};
+  a_stC[1].rMass = R(6);
+  a_stC[1].stLocal = {R(-1), 0, 0};
+  fn_vMoveOriginToContactCentre(&o);
+  EXPECT_EQ(a_stV[0].x, R(1));
+  EXPECT_EQ(a_stV[0].y, R(0.5));
+  EXPECT_EQ(a_stC[0].stLocal.y, R(3.5));
+  EXPECT_EQ(a_stC[1].stLocal.y, R(-0.5));
+  EXPECT_EQ(p.stCentre.y, R(-0.5));
+  // Three contacts at the ends of the range: the centre saturates.
+  o.Nb_Contacts = 3;
+  o.Masse = 2;
+  for (stContact &c : a_stC) c = {}, c.rMass = INT32_MAX, c.stLocal = {INT32_MAX, INT32_MIN, 0};
+  a_stV[1] = {0, 0, 0};
+  fn_vMoveOriginToContactCentre(&o);
+  EXPECT_EQ(a_stV[1].x, fn_lWrapNeg(INT32_MAX));
+  EXPECT_EQ(a_stV[1].y, fn_lWrapNeg(INT32_MIN));
+  o.Masse = 0;
+  a_stV[1] = {R(2), R(2), R(2)};
+  fn_vMoveOriginToContactCentre(&o);
+  EXPECT_EQ(a_stV[1].x, R(2));
+}
+
+// Copying a shape keeps the target's placement, motion and run-time words.
+TEST_F(MovableTest, CopyingAShapeKeepsThePlacementAndMotion) {
+  stObjet stSource{}, stTarget{};
+  stSource.Masse = R(7);
+  stSource.Nb_Contacts = 3;
+  stSource.Position = {R(1), 0, 0};
+  stSource.a_lRunTimeWords[0] = 11;
+  stTarget.Position = {R(9), 0, 0};
+  stTarget.Vitesse = {R(2), 0, 0};
+  stTarget.Vitesse_Angulaire = {0, 0, R(3)};
+  stTarget.Matrice.a_stRow[0].x = R(0.5);
+  stTarget.a_lRunTimeWords[0] = 22;
+  fn_vCopyObjectShape(&stSource, &stTarget);
+  EXPECT_EQ(stTarget.Masse, R(7));
+  EXPECT_EQ(stTarget.Nb_Contacts, 3);
+  EXPECT_EQ(stTarget.Position.x, R(9));
+  EXPECT_EQ(stTarget.Vitesse.x, R(2));
+  EXPECT_EQ(stTarget.Vitesse_Angulaire.z, R(3));
+  EXPECT_EQ(stTarget.Matrice.a_stRow[0].x, R(0.5));
+  EXPECT_EQ(stTarget.a_lRunTimeWords[0], 22);
+}

@@ -133,6 +133,39 @@ TEST_F(CollisionTest, Boxes2DPlusSignTouchesWithoutCorners) {
   EXPECT_NEAR(sy, R(-3.4), 2);
 }
 
+TEST_F(CollisionTest, Boxes2DDiagonalRuleWithoutCorners) {
+  // A: half 2 x 1. B: a thin rod (half width 0.1) of direction (0.6, 0.8); no corner of either lies in the other,
+  // so B's diagonal K0-K2 decides. K0 = centre + 5 or 6 along the rod.
+  struct {
+    const char *szName;
+    double cx, cy, c, s, hx;
+    int32_t lHit;
+  } a_stCases[] = {
+      // Codes 4 and 1|8: the one corner between them (-2, 1) lies below the rod, on A's side: apart.
+      {"above the corner, one code two-sided", -2.5, 2, 0.6, 0.8, 5, 0},
+      // Codes 2|4 and 1|8: corners (-2, 1) and (2, -1) on the same side of the rod: apart.
+      {"above both corners, two codes two-sided", -1, 3.5, 0.6, 0.8, 6, 0},
+      // Codes 2|4 and 1|8 with the rod through A's centre: the corners lie on both sides.
+      {"across both corners", 0, 0, 0.6, 0.8, 5, 1},
+      // Codes 4 and 1|8, the rod through (-2, 0): corner (-2, 1) beyond it.
+      {"across one corner", -2, 0, 0.6, 0.8, 5, 1},
+      // Codes 2 and 1: straight across.
+      {"opposite one-sided codes", 0, 0.5, 1, 0, 5, 1},
+  };
+  for (const auto &c : a_stCases) {
+    tdrReal sx, sy, kx, ky;
+    EXPECT_EQ(fn_lCollideBoxes2D(R(c.cx), R(c.cy), R(c.hx), R(0.1), R(c.c), R(c.s), R(2), R(1), &sx, &sy, &kx, &ky),
+              c.lHit)
+        << c.szName;
+    if (!c.lHit) EXPECT_EQ(sx | sy, 0) << c.szName;
+    else {
+      // The overlap fallback: contact halfway to B's centre.
+      EXPECT_EQ(kx, R(c.cx) >> 1) << c.szName;
+      EXPECT_EQ(ky, R(c.cy) >> 1) << c.szName;
+    }
+  }
+}
+
 TEST_F(CollisionTest, AveragedContactPointFarFromTheOrigin) {
   // Four points near x = 9000 m: their sum (36000 m) passes 32 bits in 16.16, the mean does not.
   stPrismContact stC{};

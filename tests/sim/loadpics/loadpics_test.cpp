@@ -1,10 +1,12 @@
 // Loading pictures, display pictures and texture banks read from files the writers made.
 #include "tests/render/textures/tex_fixture.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "core/ksbf.h"
+#include "core/shell.h"
 #include "render/tex_display.h"
 #include "sim/loadpics.h"
 #include "tools/writers/picture_files.h"
@@ -196,4 +198,137 @@ TEST_F(LoadPictures, SampleTexturesAreReadable) {
   std::vector<int32_t> a_lRoad = {0, 0, 64, 0, 64, 64, 0, 64};
   EXPECT_GE(fn_lFindTextureInProject("CIRCUIT", 0, a_lRoad.data(), 4), 0);
   EXPECT_EQ(a_lRoad[4], 255);
+}
+
+namespace {
+
+// The 65536 texels of a loaded bank page as the board holds them.
+std::vector<uint8_t> fn_a_ucBoardPage(int32_t lProject) {
+  size_t ulSize = 0;
+  const uint8_t *p_uc = BRD_fn_p_ucTextureMemory(&ulSize);
+  const stGlideTexture &st = g_ax_stGlideTextures[g_ax_stTextureProjects[lProject].lFirstTexture];
+  return std::vector<uint8_t>(p_uc + st.ulStartAddress, p_uc + st.ulStartAddress + 65536);
+}
+
+// The ramp palette with its entries in reverse order (entry i holds the ramp's 256 - i).
+tdaWrtPalette fn_aReversedRamp() {
+  const tdaWrtPalette aRamp = WRT_fn_aMakeRampPalette();
+  tdaWrtPalette a = aRamp;
+  for (int i = 1; i < 256; i++)
+    for (int c = 0; c < 3; c++) a[3 * i + c] = aRamp[3 * (256 - i) + c];
+  return a;
+}
+
+// Two bank projects: HABIZ9 (texels 3) on the ramp palette, Decor (texels 4) on the
+// reversed ramp.
+void fn_vLoadTwoProjects() {
+  stWrtTextureProject stDecor = fn_stBankProject("Decor", 4);
+  stDecor.a_aPalettes = {fn_aReversedRamp()};
+  ASSERT_TRUE(WRT_fn_bWriteTextureBank("Habilage.BP3", {fn_stBankProject("HABIZ9", 3), stDecor}, {}));
+  fn_vReadTexturePagesAndFonts("Habilage.Bft", 2);
+  ASSERT_EQ(g_lNbTextureProjects, 2);
+}
+
+struct stRemapState {
+  uint8_t ucGraphicsMode;
+  uint8_t bPaletteRemap;
+  ~stRemapState() {
+    g_ucGraphicsMode = ucGraphicsMode;
+    g_bPaletteRemap = bPaletteRemap;
+  }
+};
+
+} // namespace
+
+TEST_F(LoadPictures, RemappingRewritesAProjectsTexelsIntoTheTargetPalette) {
+  stRemapState stKept{g_ucGraphicsMode, g_bPaletteRemap};
+  // The ramp's colour i is entry 256 - i of the reversed ramp: texel 3 becomes 253.
+  const tdaWrtPalette aReversed = fn_aReversedRamp();
+  struct stCase {
+    const char *szWhat;
+    uint8_t bRemapFlag, ucGraphicsMode;
+    bool bSlotReversed; // slot 5 holds the reversed ramp, else the ramp
+    int32_t lProject, lMode;
+    uint8_t ucProject0, ucProject1; // texels of both projects afterwards
+  } a_stCases[] = {
+      {"the flag remaps to the slot", 1, 4, true, 0, 0, 253, 4},
+      {"the flag remaps the other project to the slot", 1, 4, false, 1, 0, 3, 252},
+      {"palette modes remap to project 0's palette", 0, 2, true, 1, 0, 3, 252},
+      {"project 0 keeps its palette", 0, 2, true, 0, 0, 3, 4},
+      {"true-colour modes have no table", 0, 4, true, 1, 0, 3, 4},
+      {"5-6-5 texels hold no palette index", 1, 4, true, 0, 2, 3, 4},
+      {"a project that is not loaded", 1, 4, true, 2, 0, 3, 4},
+  };
+  for (const stCase &c : a_stCases) {
+    WRT_fn_vForgetLoadedTextures();
+    fn_vLoadTwoProjects();
+    std::memcpy(g_a_ucTextureSetPalettes[5], c.bSlotReversed ? aReversed.data() : WRT_fn_aMakeRampPalette().data(),
+                768);
+    g_bPaletteRemap = c.bRemapFlag;
+    g_ucGraphicsMode = c.ucGraphicsMode;
+    fn_vRemapTexturePages(c.lProject, c.lMode, 5);
+    const std::vector<uint8_t> a0 = fn_a_ucBoardPage(0), a1 = fn_a_ucBoardPage(1);
+    EXPECT_EQ(std::count(a0.begin(), a0.end(), c.ucProject0), 65536) << c.szWhat;
+    EXPECT_EQ(std::count(a1.begin(), a1.end(), c.ucProject1), 65536) << c.szWhat;
+  }
+}
+
+TEST_F(LoadPictures, ALoadedDecorProjectIsSkippedAndMayRemapTheCircuitToTheDecorSlot) {
+  stRemapState stKept{g_ucGraphicsMode, g_bPaletteRemap};
+  // A decor model's texture block: the packed Decor project, then a word that follows it.
+  stKSBFFile stFile;
+  ASSERT_TRUE(KSBF_fn_bCreateFormat("Decor.BP3", KSBF_eFormatTextureBank, 1, &stFile));
+  WRT_fn_vWritePackedTextureProject(&stFile, fn_stBankProject("Decor", 4));
+  const uint8_t a_ucAfter[4] = {0x78, 0x56, 0x34, 0x12};
+  KSBF_fn_vWrite(a_ucAfter, 4, &stFile);
+  KSBF_fn_vClose(&stFile);
+  const tdaWrtPalette aReversed = fn_aReversedRamp();
+  struct stCase {
+    uint8_t ucSlot0Flag;
+    bool bCopied;
+  } a_stCases[] = {{1, true}, {0, false}, {7, false}};
+  for (const stCase &c : a_stCases) {
+    WRT_fn_vForgetLoadedTextures();
+    fn_vLoadTwoProjects();
+    g_lFirstCircuitProject = 0;
+    g_bPaletteRemap = 1;
+    std::memcpy(g_a_ucTextureSetPalettes[0], aReversed.data(), 768);
+    g_a_ucTextureSetPalettes[0][768] = c.ucSlot0Flag; // Decor is project 1
+    std::memset(g_a_ucTextureSetPalettes[5], 0, 769);
+    const int32_t lTextures = g_lNbGlideTextures;
+    ASSERT_NE(KSBF_fn_lOpenFormat("Decor.BP3", KSBF_eFormatTextureBank, &stFile), -1);
+    fn_vReadDecorTextureBlock(&stFile, "models\\DECOR", 0);
+    EXPECT_EQ(KSBF_fn_ulReadU32(&stFile), 0x12345678u) << "the block is passed over";
+    KSBF_fn_vClose(&stFile);
+    EXPECT_EQ(g_lNbGlideTextures, lTextures) << "nothing loaded twice";
+    EXPECT_EQ(g_a_ucTextureSetPalettes[5][768], c.bCopied ? 1 : 0) << (int)c.ucSlot0Flag;
+    EXPECT_EQ(std::memcmp(g_a_ucTextureSetPalettes[5], aReversed.data(), 768) == 0, c.bCopied);
+    // Every project of the circuit moves into the decor slot's palette (or stays).
+    const std::vector<uint8_t> a0 = fn_a_ucBoardPage(0), a1 = fn_a_ucBoardPage(1);
+    EXPECT_EQ(a0[1000], c.bCopied ? 253 : 3);
+    EXPECT_EQ(a1[1000], 4);
+  }
+}
+
+TEST_F(LoadPictures, TheMenuFormReadsEachProjectsPaletteAndItsFonts) {
+  fn_vLoadTwoProjects();
+  stWrtTextureProject stDecor = fn_stBankProject("decor", 4);
+  stDecor.a_aPalettes = {fn_aReversedRamp()};
+  std::vector<stWrtBankFont> a_stFonts(3);
+  a_stFonts[0].szName = "menu1";
+  struct stCase {
+    const char *szFile;
+    int32_t lMode;
+  } a_stCases[] = {{"Menus.BP3", 0}, {"Menus.BP3", 4}, {"Menus.BP5", 1}, {"Menus.BP5", 2}};
+  for (const stCase &c : a_stCases) {
+    ASSERT_TRUE(WRT_fn_bWriteTextureBank(c.szFile, {fn_stBankProject("habiz9", 3), stDecor}, a_stFonts, true));
+    const int32_t lTextures = g_lNbGlideTextures;
+    uint8_t a_ucPalette[768] = {};
+    g_lNbMenuBankFonts = 0;
+    fn_vReadMenuTexturePagesAndFonts("Menus.Bft", c.lMode, a_ucPalette);
+    // Both projects are loaded already: the last palette read stays in the buffer.
+    EXPECT_EQ(std::memcmp(a_ucPalette, fn_aReversedRamp().data(), 768), 0) << c.lMode;
+    EXPECT_EQ(g_lNbGlideTextures, lTextures);
+    EXPECT_EQ(g_lNbMenuBankFonts, 3);
+  }
 }

@@ -1,6 +1,8 @@
 // Display matrices of the body and wheels; tyre marks and smoke of the player cars.
 #include <cmath>
 
+#include "race/race_setup.h"
+#include "race/roster.h"
 #include "render/skidmarks.h"
 #include "render/smoke.h"
 #include "tests/sim/physics/physics_fixture.h"
@@ -59,11 +61,12 @@ TEST_F(DisplayTest, OnlyPlayerCarsLeaveMarksAndSmoke) {
     m.ucGear = 0;
     g_a_stCompetitor[i].pfn_vDriver = nullptr;
   }
-  // The race start gives the player's wheels their smoke emitters and skid marks.
+  // The race start gives the player's wheels their smoke emitters, the race load their skid marks.
   fn_vForgetSmokeEmitters();
-  fn_vForgetSkidMarks();
   fn_vInitWheelSmoke();
-  fn_vInitPlayerSkidMarks();
+  g_a_stGridSlots[0].ucState = C_ucGridHuman;
+  g_a_stGridSlots[1].ucState = C_ucGridComputer;
+  fn_vReserveTyreMarkStrips();
   for (int32_t w = 0; w < 4; ++w) {
     EXPECT_EQ(fn_p_stWheelSmoke(1, w)->uwSlots, 0) << w;
     EXPECT_EQ(fn_p_stSkidMark(1, w), nullptr) << w;

@@ -2,7 +2,12 @@
 // values worked out by hand from the car's data.
 #include <cmath>
 
+#include "core/input.h"
+#include "platform/plat_input.h"
+#include "race/race_state.h"
 #include "sim/aero.h"
+#include "sim/collide.h"
+#include "sim/control.h"
 #include "tests/sim/physics/physics_fixture.h"
 
 namespace {
@@ -43,6 +48,25 @@ TEST_F(DrivingTest, FullThrottleClimbsTheGearsToTheRevLimitedTopSpeed) {
   ASSERT_LT(dDragCoef * dTop * dTop, dRatio * fn_dSetupTorque(15000.0) / dRadius);
   EXPECT_NEAR(fn_dSpeed(0), dTop, 0.02 * dTop);
   EXPECT_LT(D(m.stPosition.x), 600.0);
+}
+
+TEST_F(DrivingTest, ReverseGearDrivesTheCarBackwards) {
+  fn_vLoad(1);
+  fn_vPlace(0, 230.0, 0.0, 1.0, 0.0);
+  stMeca &m = g_ax_stCars[0].stMeca_;
+  ASSERT_LT(m.a_rGearRatio[8], 0);
+  // A down-shift from neutral engages reverse; the gearbox never leaves it by itself.
+  m.ucGear = 0;
+  g_a_stCompetitor[0].ulControl = C_ulCtrlShiftDown;
+  fn_vRun(0.5);
+  ASSERT_EQ(m.ucGear, 8);
+  const double dStartX = D(m.stPosition.x);
+  g_a_stCompetitor[0].ulControl = C_ulFullThrottle;
+  fn_vRun(2.0);
+  EXPECT_EQ(m.ucGear, 8);
+  // Reverse ratio -10 on the 0.34 m rear wheels: it pulls backwards, several metres in 2 s.
+  EXPECT_LT(D(m.stPosition.x), dStartX - 2.0);
+  EXPECT_LT(D(m.stVelocity.x), -1.0);
 }
 
 TEST_F(DrivingTest, BrakingFromTopSpeedStopsInTheDistanceOfItsBrakes) {
@@ -134,6 +158,73 @@ TEST_F(DrivingTest, SteeringAtConstantSpeedTurnsOnTheRadiusOfTheGeometryOrTheGri
       EXPECT_GT(dRadius, 1.5 * dWheelbase / std::tan(c.dSteerDeg * M_PI / 180.0));
     }
   }
+}
+
+} // namespace
+
+namespace {
+
+class EasyTypeTest : public PhysicsWorldTest {};
+
+// In the EASY type the computer's pass only helps: the player's car stands while no pedal is pressed and
+// moves off when the accelerator is held.
+TEST_F(EasyTypeTest, TheCarMovesOnlyUnderThePlayersPedals) {
+  fn_vLoad(1);
+  fn_vPlace(0, 230.0, 0.0, 1.0, 0.0);
+  stCompetitor &c = g_a_stCompetitor[0];
+  c.pfn_vDriver = fn_vHumanDriverCallback;
+  g_a_stPlayerControl[0].ucDeviceKind = 0;
+  const uint8_t a_ucKeys[NB_CONTROL_KEYS] = {72, 80, 75, 77, 0, 0, 0, 30, 44};
+  std::copy(std::begin(a_ucKeys), std::end(a_ucKeys), g_a_ucControlKeys);
+  PLT_fn_vAcquireKeyboard(true);
+  g_bEasyDriving = 1;
+  const double dStartX = D(g_ax_stCars[0].stMeca_.stPosition.x);
+  fn_vRun(2.0);
+  const double dStill = D(g_ax_stCars[0].stMeca_.stPosition.x) - dStartX;
+  PLT_fn_vQueueKeyEvent(g_a_ucControlKeys[0], true);
+  fn_vRun(3.0);
+  PLT_fn_vQueueKeyEvent(g_a_ucControlKeys[0], false);
+  const double dMoved = D(g_ax_stCars[0].stMeca_.stPosition.x) - dStartX;
+  g_bEasyDriving = 0;
+  PLT_fn_vAcquireKeyboard(false);
+  EXPECT_LT(std::fabs(dStill), 0.5);
+  EXPECT_GT(dMoved, 10.0);
+}
+
+} // namespace
+
+namespace {
+
+class SlipstreamTest : public PhysicsWorldTest {};
+
+// The gap ahead is what the race's neighbour scan measures: the car behind gets the distance to the car ahead,
+// the leader none. The sample set-up's slipstream (minimum 0.5 within 20 m) then scales the speed the drag is
+// worked from by 0.5 + 0.5 gap / 20, so the drag by its square. A record never measured (gap 0) gets none.
+TEST_F(SlipstreamTest, DragFollowsTheMeasuredGapAhead) {
+  fn_vLoad(2, 0);
+  fn_vPlace(1, 240, 0, 1, 0, 0.1);
+  fn_vPlace(0, 230, 0, 1, 0, 0.1);
+  fn_vUpdateNeighbourMasks();
+  DRV_fn_vStep(&fn_stWorld());
+  const stMeca &m0 = g_ax_stCars[0].stMeca_, &m1 = g_ax_stCars[1].stMeca_;
+  const double dGap = D(m1.stPosition.x - m0.stPosition.x);
+  ASSERT_LT(dGap, 15.0);
+  EXPECT_NEAR(D(g_a_stCompetitor[0].rGapAhead), dGap, 0.2);
+  EXPECT_EQ(g_a_stCompetitor[1].rGapAhead, 0x7fffffff);
+  // Drag of car 0 at 30 m/s with the measured gap, with none, and never measured.
+  g_ax_stCars[0].stMeca_.stVelocity = {fn_rFromFloat(30.0), 0, 0};
+  const auto fn_dDrag = [](tdrReal rGap) {
+    g_a_stCompetitor[0].rGapAhead = rGap;
+    stVector stF{}, stT{};
+    fn_vComputeAeroForces(&g_ax_stCars[0], &stF, &stT);
+    return static_cast<double>(stF.x);
+  };
+  const tdrReal rGap = g_a_stCompetitor[0].rGapAhead;
+  const double dFactor = 0.5 + 0.5 * D(rGap) / 20.0;
+  const double dFree = fn_dDrag(0x7fffffff);
+  ASSERT_LT(dFree, -100.0);
+  EXPECT_NEAR(fn_dDrag(rGap) / dFree, dFactor * dFactor, 0.01);
+  EXPECT_EQ(fn_dDrag(0), dFree);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "sim/physics_util.h"
 #include "tests/sim/physics/physics_fixture.h"
 
 namespace {
@@ -156,6 +157,47 @@ TEST_F(GroundTest, RecoveryTimerCountsTimeOnTheRoofWithItsGrace) {
   g_lDeltaTime = C_lDriveStep;
 }
 
+TEST_F(GroundTest, GroundImpactSoundsStartAndStopWithTheirFlagsAndReplayMasks) {
+  fn_vLoad(1);
+  fn_vPlace(0, 230, 0, 1, 0);
+  stMeca &m = g_ax_stCars[0].stMeca_;
+  m.ucMecaFlags &= static_cast<uint8_t>(~0x60);
+  // Closing speed of wheel 0 against the floor (0: no penetration at all), for a computer car.
+  struct {
+    double dClosing;
+    uint8_t ucFlags; // bits 5 and 6 after the call
+    int32_t lEvent;  // last replay event (-1 none)
+    uint32_t ulCrash, ulScrape;
+  } a_stSteps[] = {
+      {5, 0x40, 10, 0, 1},  // hit and scrape loop
+      {0, 0x00, 19, 0, 0},  // nothing penetrates: the scrape stops
+      {15, 0x20, 25, 1, 0}, // crash
+      {15, 0x20, -1, 0, 0}, // crash sound already played
+      {0, 0x00, -1, 0, 0},  // nothing penetrates: the crash bit clears silently
+      {15, 0x20, 25, 1, 0}, // so the next crash sounds again
+      {1, 0x60, 10, 0, 0},  // a slow scrape while moving
+  };
+  m.ax_rFreeMotion[C_lFreeSpeed] = 2 * C_rOne;
+  for (size_t k = 0; k < std::size(a_stSteps); ++k) {
+    const auto &c = a_stSteps[k];
+    for (stWheel &w : m.ax_stWheel) w.rPenetration = 0;
+    stWheel &w = m.ax_stWheel[0];
+    if (c.dClosing > 0) {
+      w.rPenetration = 655;
+      w.lPenetrationKind = C_rOne;
+      w.stPushDirection = {0, 0, C_rOne};
+      w.stContactSpeed = {0, 0, fn_rFromFloat(-c.dClosing)};
+    }
+    g_lPendingLastReplayEvent = -1;
+    g_ulReplayCrashMask = g_ulReplayScrapeMask = 0;
+    fn_vApplyGroundImpacts(&g_a_stCompetitor[0], 0);
+    EXPECT_EQ(m.ucMecaFlags & 0x60, c.ucFlags) << k;
+    EXPECT_EQ(g_lPendingLastReplayEvent, c.lEvent) << k;
+    EXPECT_EQ(g_ulReplayCrashMask, c.ulCrash) << k;
+    EXPECT_EQ(g_ulReplayScrapeMask, c.ulScrape) << k;
+  }
+}
+
 TEST_F(GroundTest, ValuesThatAreNotFiniteNeverReachAnInteger) {
   fn_vLoad(1);
   fn_vPlace(0, 230, 0, 1, 0);
@@ -176,6 +218,104 @@ TEST_F(GroundTest, ValuesThatAreNotFiniteNeverReachAnInteger) {
   m.stOrientation.a_stRow[2] = {0, -C_rOne, 0};
   fn_vReadAnglesFromBody(&m);
   for (tdrReal r : m.ax_rFreeMotion) EXPECT_LT(std::abs(static_cast<int64_t>(r)), 100 * int64_t{C_rOne});
+}
+
+// A scrape along the wall of the first bend (full throttle, right for 0.3 s at 4 s) once
+// threw the car at 32767 m/s in one step: no step may add more speed than the engine
+// and a slope can give.
+TEST_F(GroundTest, AWallScrapeAddsNoSpeedBeyondTheCarsForces) {
+  fn_vLoad(1);
+  g_a_stCompetitor[0].ulControl = C_ulFullThrottle;
+  double dLast = fn_dSpeed(0), dWorstRise = 0, dTop = 0;
+  bool bHitWall = false;
+  fn_vRun(12.0, [&](int32_t s) {
+    const double t = (s + 1) / 60.0;
+    g_a_stCompetitor[0].ulControl = C_ulFullThrottle | (t >= 4.0 && t < 4.3 - 1e-9 ? C_ulCtrlRight : 0);
+    const double v = fn_dSpeed(0);
+    dWorstRise = std::max(dWorstRise, v - dLast);
+    dTop = std::max(dTop, v);
+    dLast = v;
+    for (const stWheel &w : g_ax_stCars[0].stMeca_.ax_stWheel) bHitWall = bHitWall || w.rPenetration != 0;
+  });
+  EXPECT_TRUE(bHitWall);
+  // Full throttle in first gear gives less than 2 g: 0.33 m/s a step.
+  EXPECT_LT(dWorstRise, 0.5);
+  EXPECT_LT(dTop, 52.0);
+}
+
+// The force that cancels a record's closing speed in one step, m |w| / (dt (1 + A' m)),
+// against the arm and push direction: exact for an arm along the push, reduced by the
+// turn the push gives otherwise, never above m |w| / dt.
+TEST_F(GroundTest, GroundImpactForceIsTheMassTimesTheClosingSpeedOverTheStep) {
+  fn_vLoad(1);
+  stMeca &m = g_ax_stCars[0].stMeca_;
+  m.stOrientation = {{{C_rOne, 0, 0}, {0, C_rOne, 0}, {0, 0, C_rOne}}};
+  m.stPosition = {0, 0, 0};
+  const double dMass = D(m.rMass), dDt = D(g_lDeltaTime);
+  ASSERT_GT(dMass, 500.0);
+  struct stCase {
+    const char *szName;
+    double a_dArm[3], a_dPush[3];
+    double dExpectRate; // A' in 1/kg, -1 when only its sign is known
+  };
+  const double dS = std::sqrt(0.5);
+  const stCase a_stCases[] = {
+      {"under the centre", {0, 0, -0.3}, {0, 0, 1}, 0.0},
+      {"arm along a slanted push", {0.6 * dS, 0, -0.6 * dS}, {-dS, 0, dS}, -1},
+      {"arm along a skewed push", {0.37, -0.21, 0.11}, {-0.37 / 0.4442, 0.21 / 0.4442, -0.11 / 0.4442}, -1},
+      {"side wheel, upward push", {0, 0.8, 0}, {0, 0, 1}, 0.64 / D(m.rInertiaX)},
+      {"front corner, sideways push", {1.5, 0.8, 0}, {0, -1, 0}, 2.25 / D(m.rInertiaZ)},
+  };
+  for (const stCase &c : a_stCases) {
+    SCOPED_TRACE(c.szName);
+    stWheel w{};
+    w.stContactPoint = {fn_rFromFloat(c.a_dArm[0]), fn_rFromFloat(c.a_dArm[1]), fn_rFromFloat(c.a_dArm[2])};
+    w.stPushDirection = {fn_rFromFloat(c.a_dPush[0]), fn_rFromFloat(c.a_dPush[1]), fn_rFromFloat(c.a_dPush[2])};
+    const tdrReal rRate = fn_rImpactAngularRate(&m, &w);
+    EXPECT_GE(rRate, 0);
+    EXPECT_GE(fn_rImpactAngularTerm(&m, &w), 0);
+    const double dRate = c.dExpectRate >= 0 ? c.dExpectRate : 0.0;
+    if (c.dExpectRate >= 0) { EXPECT_NEAR(D(rRate), dRate, 0.02 * dRate + 3.0 / 65536); }
+    for (double dClosing : {-0.05, -1.0, -30.0}) {
+      // The record alone penetrates, closing along its push.
+      for (stWheel &x : m.ax_stWheel) x.rPenetration = 0, x.stCorrection = {0, 0, 0};
+      stWheel &r = m.ax_stWheel[0];
+      r.stContactPoint = w.stContactPoint;
+      r.stPushDirection = w.stPushDirection;
+      r.stContactSpeed = fn_stScale(w.stPushDirection, fn_rFromFloat(dClosing));
+      r.rPenetration = 655;
+      r.lPenetrationKind = C_rOne;
+      fn_vApplyGroundImpacts(&g_a_stCompetitor[0], 1);
+      const double dForce = fn_rDot(r.stCorrection, w.stPushDirection); // newtons
+      const double dFree = dMass * -dClosing / dDt;
+      EXPECT_GT(dForce, 0.0);
+      EXPECT_LE(dForce, dFree * 1.001 + 1.0);
+      if (c.dExpectRate >= 0) { EXPECT_NEAR(dForce, dFree / (1.0 + dRate * dMass), 0.01 * dFree); }
+    }
+  }
+}
+
+// In the full body step a force changes the velocity by F dt / sprung mass.
+TEST_F(GroundTest, TheFullBodyStepChangesTheVelocityByForceTimesStepOverTheSprungMass) {
+  fn_vLoad(1);
+  stMeca &m = g_ax_stCars[0].stMeca_;
+  // On its side in the air: the full step, with nothing touching.
+  m.stOrientation = {{{C_rOne, 0, 0}, {0, 0, C_rOne}, {0, -C_rOne, 0}}};
+  m.stPosition.z += 5 * C_rOne;
+  m.stVelocity = {0, 0, 0};
+  m.stAngularVelocity = {0, 0, 0};
+  for (stWheel &w : m.ax_stWheel) w.ucInContact = 0, w.rPenetration = 0;
+  m.stImpulse1 = m.stImpulse2 = {0, 0, 0};
+  double dSprung = D(m.rMass);
+  for (int32_t i = 0; i < 4; ++i) dSprung -= D(m.ax_stWheel[i].rMass);
+  const stVector F = {6000, -2500, 300}, T = {0, 0, 0};
+  const stVector a_stNone[5] = {};
+  stVector stChange;
+  fn_vIntegrateCarBody(&g_a_stCompetitor[0], &F, &T, a_stNone, 0, 1, &stChange);
+  const double dDt = D(g_lDeltaTime);
+  EXPECT_NEAR(D(stChange.x), 6000 * dDt / dSprung, 2.0 / 65536);
+  EXPECT_NEAR(D(stChange.y), -2500 * dDt / dSprung, 2.0 / 65536);
+  EXPECT_NEAR(D(stChange.z), 300 * dDt / dSprung, 2.0 / 65536);
 }
 
 } // namespace

@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/debugtools.h"
+#include "race/race_state.h"
+#include "sim/physics.h"
+#include "sim/simplified.h"
 #include "tests/sim/physics/physics_fixture.h"
 
 namespace {
@@ -170,6 +174,158 @@ TEST_F(ModelsTest, TheSameScriptGivesBitIdenticalStates) {
   EXPECT_EQ(szOut, a_cHash);
   // And so does the release build's, when its folder is given.
   if (const char *szRelease = std::getenv("ZARN_RELEASE_BIN")) { EXPECT_EQ(fn_szRunDrive(szRelease), a_cHash); }
+}
+
+// Slots the physics step opened and closed.
+int32_t g_a_lStarted[NB_PROFILE_RECORDS], g_a_lStopped[NB_PROFILE_RECORDS];
+void fn_vCountStart(long lSlot) { ++g_a_lStarted[lSlot + 1]; }
+long fn_lCountStop(long lSlot) {
+  ++g_a_lStopped[lSlot + 1];
+  return 0;
+}
+
+// The full step of every car runs inside profiler slot 18, opened and closed once per call.
+TEST_F(ModelsTest, PhysicsStepRunsInItsProfilerSlot) {
+  fn_vLoad(2);
+  std::fill(std::begin(g_a_lStarted), std::end(g_a_lStarted), 0);
+  std::fill(std::begin(g_a_lStopped), std::end(g_a_lStopped), 0);
+  void (*p_fnStart)(long) = g_p_fnProfilerStart;
+  long (*p_fnStop)(long) = g_p_fnProfilerStop;
+  g_p_fnProfilerStart = fn_vCountStart;
+  g_p_fnProfilerStop = fn_lCountStop;
+  for (int32_t i = 0; i < 2; ++i) fn_vStepCarMechanics(&g_a_stCompetitor[i]);
+  g_p_fnProfilerStart = p_fnStart;
+  g_p_fnProfilerStop = p_fnStop;
+  EXPECT_EQ(g_a_lStarted[C_lPhysicsProfileSlot + 1], 2);
+  EXPECT_EQ(g_a_lStopped[C_lPhysicsProfileSlot + 1], 2);
+}
+
+// A heading turned about the vertical axis: a positive angle turns it to the right (a quarter turn takes x to -y),
+// the sense in which the step prediction measures its turn.
+TEST_F(ModelsTest, HeadingRotationTurnsAboutTheVertical) {
+  struct {
+    double hx, hy, dAngle, ox, oy;
+  } a_stCases[] = {{1, 0, M_PI / 2, 0, -1},
+                   {0, 1, M_PI / 2, 1, 0},
+                   {0.6, 0.8, -M_PI / 2, -0.8, 0.6},
+                   {0.6, 0.8, M_PI, -0.6, -0.8},
+                   {1, 0, 0, 1, 0}};
+  for (const auto &c : a_stCases) {
+    const stVector stH = {fn_rFromFloat(c.hx), fn_rFromFloat(c.hy), 0};
+    stVector stOut;
+    fn_vRotateHeading(&stOut, &stH, fn_rFromFloat(c.dAngle));
+    EXPECT_NEAR(D(stOut.x), c.ox, 1e-3) << c.hx << " " << c.hy << " " << c.dAngle;
+    EXPECT_NEAR(D(stOut.y), c.oy, 1e-3) << c.hx << " " << c.hy << " " << c.dAngle;
+    EXPECT_EQ(stOut.z, 0);
+  }
+}
+
+} // namespace
+
+namespace {
+
+// The simplified model's speed formulas against values worked from them. Aero a0 + a2 + a5 = 0.4 (S0 = 26214),
+// a1 + a3 + a6 = 1.0 (S1 = 65536); grip G = 5886.0 + v^2 S1; mass 600.0; g = 642908.
+TEST(SimplifiedModelTest, SpeedFormulas) {
+  stMeca m{};
+  m.ax_fAero[0] = 0.2f;
+  m.ax_fAero[2] = 0.1f;
+  m.ax_fAero[5] = 0.1f;
+  m.ax_fAero[1] = 0.5f;
+  m.ax_fAero[3] = 0.25f;
+  m.ax_fAero[6] = 0.25f;
+  struct {
+    const char *szName;
+    double dSpeed, dTorque;
+    tdrReal rSlope, rAmount;
+    int32_t lWake;
+    tdrReal rDrive;
+  } a_stDrive[] = {
+      // v = 10: D = 100.0 x 26214 = 2621400; F = 1000.0 x 3.0303 = 198594000; (F - D) / 600.0 = 326621.
+      {"level", 10, 1000, 0, C_rOne, 0, 326621},
+      // In a wake D x 0.8 = 2097088: (198594000 - 2097088) / 600.0 = 327494.
+      {"wake", 10, 1000, 0, C_rOne, 1, 327494},
+      // Uphill 0.1 at half throttle: (326621 - 642908 x 6554 >> 16) x 0.5 = 131163.
+      {"slope", 10, 1000, 6554, C_rOne / 2, 0, 131163},
+      // F = 15151.5 is cut to 2G = 11972.0: (784596992 - 2621400) / 600.0 = 1303292.
+      {"grip", 10, 5000, 0, C_rOne, 0, 1303292},
+  };
+  for (const auto &c : a_stDrive) {
+    m.ax_rFreeMotion[C_lFreeSpeed] = fn_rFromFloat(c.dSpeed);
+    m.ax_rFreeMotion[C_lFreeCourse] = fn_rFromFloat(c.dTorque);
+    EXPECT_EQ(fn_rSimplifiedDriveAccel(&m, c.rSlope, c.rAmount, c.lWake), c.rDrive) << c.szName;
+  }
+  // Brake: B = G x 218 / 65536, at most 40.0, plus g x slope. v = 10: G = 5986.0, B = 1304948, half: 652474;
+  // downhill 0.1: 1304948 - 64295 = 1240653. v = 100: G = 15886.0, B = 52.8, cut to 40.0.
+  m.ax_rFreeMotion[C_lFreeSpeed] = 10 * C_rOne;
+  EXPECT_EQ(fn_rSimplifiedBrakeDecel(&m, 0, C_rOne / 2), 652474);
+  EXPECT_EQ(fn_rSimplifiedBrakeDecel(&m, -6554, C_rOne), 1240653);
+  // Coast: v^2 S0 / 600.0 = 4369, uphill 0.1 adds 64294.
+  EXPECT_EQ(fn_rSimplifiedCoastDecel(&m, 0), 4369);
+  EXPECT_EQ(fn_rSimplifiedCoastDecel(&m, 6554), 68663);
+  m.ax_rFreeMotion[C_lFreeSpeed] = 100 * C_rOne;
+  EXPECT_EQ(fn_rSimplifiedBrakeDecel(&m, 0, C_rOne), 40 * C_rOne);
+}
+
+// The turn of a simplified car towards its target: rate (0xFFFA - c) x 60 + 0x1770 up to pi/3 (0x10C15), none
+// from c = 0xFFFA, scaled by |v| / 6 below 6 m/s; angle = rate x dt, negative towards the left (lateral) side.
+TEST(SimplifiedModelTest, TurnRate) {
+  fn_vInitMathTables();
+  g_lDeltaTime = 1092;
+  struct {
+    tdrReal rCosine;
+    double dSpeed;
+    int32_t lSide; // +1 target on the left (lateral) side
+    tdrReal rAngle;
+  } a_stCases[] = {
+      {65500, 10, 1, -129},  // rate 30 x 60 + 6000 = 7800; 7800 x 1092 >> 16 = 129
+      {65500, 3, 1, -64},    // 7800 x 3 / 6 = 3900 -> 64
+      {65500, 10, -1, 129},  // to the right: positive
+      {52428, 10, 1, -1143}, // rate capped at 0x10C15: 68629 x 1092 >> 16 = 1143
+      {20000, 10, 1, -1143}, // below 0x7530: pi/3
+      {65533, 10, 1, 0},     // straight on
+  };
+  for (const auto &c : a_stCases) {
+    stMeca m{};
+    fn_vSetIdentityMatrix(&m.stOrientation);
+    m.ax_rFreeMotion[C_lFreeSpeed] = fn_rFromFloat(c.dSpeed);
+    const double dSin = std::sqrt(1.0 - (c.rCosine / 65536.0) * (c.rCosine / 65536.0));
+    stVector stTarget = {c.rCosine, c.lSide * fn_rFromFloat(dSin), 0};
+    tdrReal rCosine = 0;
+    EXPECT_EQ(fn_rTurnSimplifiedCar(&m, &stTarget, &rCosine, 0), c.rAngle) << c.rCosine << " " << c.dSpeed;
+    EXPECT_EQ(rCosine, c.rCosine);
+  }
+}
+
+} // namespace
+
+namespace {
+
+class StartProcedureTest : public PhysicsWorldTest {};
+
+// While the start runs under the start procedure, a computer car's control word becomes the full brake (brake bit,
+// amount 255, nothing else) except in start state 5; a human car's word is left as the player set it.
+TEST_F(StartProcedureTest, ComputerCarsHoldTheFullBrake) {
+  fn_vLoad(2);
+  struct {
+    int32_t lState, lProcedure;
+    uint32_t ulComputer;
+  } a_stCases[] = {{2, 1, C_ulCtrlBrake | (255u << 8)},
+                   {5, 1, C_ulFullThrottle},
+                   {2, 0, C_ulFullThrottle},
+                   {0, 1, C_ulFullThrottle}};
+  for (const auto &c : a_stCases) {
+    g_lRaceStartState = c.lState;
+    g_lStartProcedure = c.lProcedure;
+    for (int32_t i = 0; i < 2; ++i) {
+      g_a_stCompetitor[i].ulControl = C_ulFullThrottle;
+      fn_vStepCarMechanics(&g_a_stCompetitor[i]);
+    }
+    EXPECT_EQ(g_a_stCompetitor[1].ulControl, c.ulComputer) << c.lState << " " << c.lProcedure;
+    EXPECT_EQ(g_a_stCompetitor[0].ulControl, C_ulFullThrottle) << c.lState << " " << c.lProcedure;
+  }
+  g_lRaceStartState = 0;
+  g_lStartProcedure = 0;
 }
 
 } // namespace
