@@ -366,7 +366,8 @@ int32_t fn_lLoadRace(const char *szCircuitFile, int32_t, int32_t, int32_t, stCar
   fn_vReadTeamMapPosition();
   MEM_fn_vSelectBlock(C_ucGameBlockRace, &g_a_stMemoryBlocks[C_ucGameBlockRace]);
   fn_vDrawLoadingProgress(20);
-  // The display pictures: the ideal-line picture of the trajectory display among them.
+  // The display pictures, read once: the ideal-line picture and the effects' skid-mark,
+  // explosion and smoke pictures.
   fn_vReadTextGameImages();
   char szTrack[300];
   fn_vSetFileExtension(szTrack, sizeof szTrack, szCircuitFile, "TR6");
@@ -380,8 +381,6 @@ int32_t fn_lLoadRace(const char *szCircuitFile, int32_t, int32_t, int32_t, stCar
   fn_vLoadFlareTextures();
   if (g_lSkyFadeSlope < 0) g_lSkyFadeSlope = -g_lSkyFadeSlope;
   if (g_bSplitScreen) g_ucBackgroundOn = 0, g_bLensFlareOn = 0;
-  // The text-image bank: skid-mark, explosion and smoke pictures of the effects.
-  fn_vReadTextGameImages();
   fn_vInitRaceEffects();
   fn_vDrawLoadingProgress(55);
   fn_vLoadRainFogTable();

@@ -17,6 +17,8 @@
 #include "render/rain.h"
 #include "render/skidmarks.h"
 #include "render/sky.h"
+#include "render/tex_display.h"
+#include "render/tex_memory.h"
 #include "render/viewport.h"
 #include "render/weather.h"
 #include "tests/support/test_folder.h"
@@ -102,6 +104,18 @@ TEST(RaceLoad, TheLoadGivesThePlayersWheelsTheirStripsAndTheCircuitsClearColour)
   ASSERT_LT(lPlayer, C_lNbSkidCars);
   for (int32_t i = 0; i < g_lNbCompetitors && i < C_lNbSkidCars; ++i)
     for (int32_t w = 0; w < 4; ++w) EXPECT_EQ(fn_p_stSkidMark(i, w) != nullptr, i == lPlayer) << i << " " << w;
+  // The display pictures are downloaded once: no second copy of an intensity picture
+  // takes texture memory.
+  for (int32_t k : {0, 1, 5}) {
+    const stGlideTexture &stPicture = g_ax_stGlideTextures[g_a_lTextGameTextures[k]];
+    int32_t lCopies = 0;
+    for (int32_t t = 0; t < g_lNbGlideTextures; ++t) {
+      const stGlideTexture &st = g_ax_stGlideTextures[t];
+      lCopies += st.stInfo.format == stPicture.stInfo.format && st.wWidth == stPicture.wWidth &&
+                 st.wHeight == stPicture.wHeight && st.stInfo.format == GR_TEXFMT_INTENSITY_8;
+    }
+    EXPECT_EQ(lCopies, 1) << "picture " << k;
+  }
 }
 
 } // namespace
