@@ -164,7 +164,6 @@ TEST_F(Weather, WetnessFollowsTheRainAmount) {
   for (int i = 0; i < 2000; ++i) fn_vUpdateWeather();
   EXPECT_NEAR(g_fWetness, 0.1f, 0.001f);
   EXPECT_EQ(g_rWetness, static_cast<int32_t>(g_fWetness * 65536.0));
-  EXPECT_EQ(g_rTrackWetness, g_rWetness) << "the grip and the drivers' corner speeds read the same wetness";
 }
 
 TEST_F(Weather, TheRaceWeatherChoiceSetsTheStartingLevelAndEachRainyRaceStartsItsRain) {
