@@ -154,7 +154,7 @@ TEST_F(Fonts, AlignmentsAndScales) {
     EXPECT_EQ(lRight, c.lRight) << c.szText << " " << c.lAlignment;
   }
   // A font index outside the table, or a font without glyph table, draws nothing and returns 0.
-  EXPECT_EQ(FNT_fn_lDrawTextAligned(100, 50, 1, 2, "A", ulOpaque, 0), 0);
+  EXPECT_EQ(FNT_fn_lDrawTextAligned(100, 50, 1, 3, "A", ulOpaque, 0), 0);
   EXPECT_EQ(FNT_fn_lDrawTextAligned(100, 50, 1, -1, "A", ulOpaque, 0), 0);
 }
 
@@ -220,7 +220,7 @@ TEST_F(Fonts, DamagedFontRecordsAreFileErrors) {
       {"texture past the page's project",
        [&] {
          auto st = stGood;
-         st.ulTexture = 1;
+         st.ulTexture = 2; // the overlay project has two pages
          return st;
        }()},
       {"texture number far out",

@@ -12,6 +12,7 @@
 #include "overlay/hud_actions.h"
 #include "platform/plat_input.h"
 #include "platform/plat_profile.h"
+#include "race/views.h"
 #include "tests/support/test_folder.h"
 #include "tools/race/race_report.h"
 #include "tools/writers/hud_font.h"
@@ -79,6 +80,9 @@ TEST(HudRace, TheVersionCaptionToggledByItsKeysFadesIntoTheNextFrames) {
       ++ullFrames;
     }
     const bool bRacing = g_ucGameState == C_ucStateRaceFrame;
+    // An outside view: the cockpit picture is never cleared, so whatever is drawn over it
+    // stays until the picture is drawn again.
+    if (bRacing && fn_lViewType(0) == 3) fn_vSetViewType(0, 1);
     fn_vGameStatePass();
     if (bRacing && bReleased && g_rRaceTime >= rPress) a_lShown.push_back(fn_lCaptionDotsShown(nullptr));
     if (bReleased && g_rRaceTime >= rPressAgain + 2 * C_rOne) {

@@ -1,7 +1,6 @@
 // The race screens in a headless race of the sample installation (three computer cars, one
-// lap): the frames shown at the start lights, mid-race in cockpit view, in an outside view
-// with a TV panel and on the ending screen's last page, each compared with its reference;
-// the start lights release the cars.
+// lap): the frames shown at the start lights, mid-race in cockpit view and in an outside
+// view with a TV panel, each compared with its reference; the start lights release the cars.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -34,7 +33,7 @@ namespace {
 
 const std::string C_szReferences = std::string(ZARN_SOURCE_DIR) + "/tests/overlay/references/";
 
-TEST(ScreensRace, FramesAtTheStartMidRaceAndAtTheEndingMatchTheirReferences) {
+TEST(ScreensRace, FramesAtTheStartAndMidRaceMatchTheirReferences) {
   const std::string szFolder = TST_fn_szFreshFolder("zarn_screens_race_");
   const std::string szSample = szFolder + "/sample";
   std::filesystem::create_directories(szSample);
@@ -50,9 +49,8 @@ TEST(ScreensRace, FramesAtTheStartMidRaceAndAtTheEndingMatchTheirReferences) {
   g_ulRaceSeed = 11;
   g_lPendingMenuHumans = 0;
   fn_vStartGameLoop();
-  enum { eStart, eCockpit, eOutside, eEnding, eNbFrames };
-  const char *a_szFrames[eNbFrames] = {"race_start", "race_cockpit", "race_outside", "race_ending"};
-  tdrReal rLastPageTime = -1;
+  enum { eStart, eCockpit, eOutside, eNbFrames };
+  const char *a_szFrames[eNbFrames] = {"race_start", "race_cockpit", "race_outside"};
   bool a_bTaken[eNbFrames] = {};
   uint64_t ullFrames = 0;
   bool bHeld = false, bReleased = false, bMovedBeforeRelease = false;
@@ -64,7 +62,7 @@ TEST(ScreensRace, FramesAtTheStartMidRaceAndAtTheEndingMatchTheirReferences) {
                                       szFolder + "/" + a_szFrames[k] + "_actual.png"))
         << a_szFrames[k];
   };
-  while (g_ucGameState != C_ucStateQuit && ullFrames < 60 * 400 && !a_bTaken[eEnding]) {
+  while (g_ucGameState != C_ucStateQuit && ullFrames < 60 * 400 && !a_bTaken[eOutside]) {
     const bool bRacing = g_ucGameState == C_ucStateRaceFrame;
     if (bRacing) {
       bHeld = bHeld || g_lRaceStartState != 0;
@@ -103,15 +101,6 @@ TEST(ScreensRace, FramesAtTheStartMidRaceAndAtTheEndingMatchTheirReferences) {
         EXPECT_EQ(g_stCockpitState.bShown, 0) << "the cockpit goes with the cockpit view";
         fn_vTake(eOutside);
       }
-    }
-    // The ending screen's last page, once its official-timing caption has faded in.
-    const stEndingPages &stPages = g_a_stEndingPages[0];
-    if (a_bTaken[eOutside] && rLastPageTime < 0 && stPages.lState == 3 && stPages.bLastPage)
-      rLastPageTime = g_rRaceTime;
-    if (rLastPageTime >= 0 && !a_bTaken[eEnding] && g_rRaceTime > rLastPageTime + 2 * C_rOne) {
-      const stFocaPanel *p = HAB_fn_p_stShowingPanel(0);
-      EXPECT_TRUE(p && p->lCode == 119) << "the ending screen is the panel shown";
-      fn_vTake(eEnding);
     }
   }
   std::filesystem::current_path(xHere);

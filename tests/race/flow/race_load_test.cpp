@@ -106,15 +106,16 @@ TEST(RaceLoad, TheLoadGivesThePlayersWheelsTheirStripsAndTheCircuitsClearColour)
     for (int32_t w = 0; w < 4; ++w) EXPECT_EQ(fn_p_stSkidMark(i, w) != nullptr, i == lPlayer) << i << " " << w;
   // The display pictures are downloaded once: no second copy of an intensity picture
   // takes texture memory.
+  auto fn_bSameShape = [](const stGlideTexture &a, const stGlideTexture &b) {
+    return a.stInfo.format == b.stInfo.format && a.wWidth == b.wWidth && a.wHeight == b.wHeight;
+  };
   for (int32_t k : {0, 1, 5}) {
     const stGlideTexture &stPicture = g_ax_stGlideTextures[g_a_lTextGameTextures[k]];
-    int32_t lCopies = 0;
-    for (int32_t t = 0; t < g_lNbGlideTextures; ++t) {
-      const stGlideTexture &st = g_ax_stGlideTextures[t];
-      lCopies += st.stInfo.format == stPicture.stInfo.format && st.wWidth == stPicture.wWidth &&
-                 st.wHeight == stPicture.wHeight && st.stInfo.format == GR_TEXFMT_INTENSITY_8;
-    }
-    EXPECT_EQ(lCopies, 1) << "picture " << k;
+    ASSERT_EQ(stPicture.stInfo.format, GR_TEXFMT_INTENSITY_8) << "picture " << k;
+    int32_t lPictures = 0, lCopies = 0;
+    for (int32_t j : {0, 1, 5}) lPictures += fn_bSameShape(g_ax_stGlideTextures[g_a_lTextGameTextures[j]], stPicture);
+    for (int32_t t = 0; t < g_lNbGlideTextures; ++t) lCopies += fn_bSameShape(g_ax_stGlideTextures[t], stPicture);
+    EXPECT_EQ(lCopies, lPictures) << "picture " << k;
   }
 }
 

@@ -11,6 +11,7 @@
 #include "sim/loadpics.h"
 #include "tools/writers/picture_files.h"
 #include "tools/writers/texture_project.h"
+#include "tools/writers/hud_font.h"
 #include "tools/writers/texture_samples.h"
 
 namespace {
@@ -169,13 +170,14 @@ TEST_F(LoadPictures, SampleTexturesAreReadable) {
   ASSERT_TRUE(WRT_fn_bWriteSampleTextureFiles());
   fn_vReadTexturePagesAndFonts("Habilage", 2);
   EXPECT_EQ(g_lNbTextureProjects, 1);
-  ASSERT_EQ(g_lNbBankFonts, 2);
+  ASSERT_EQ(g_lNbBankFonts, 3);
   EXPECT_STREQ(g_a_szBankFontNames[0], "typo018");
   EXPECT_STREQ(g_a_szBankFontNames[1], "typo012");
+  EXPECT_STREQ(g_a_szBankFontNames[2], C_szSampleInstrumentFont);
   fn_vReadLoadingImage();
   EXPECT_EQ(g_Jauge.lWidth, 256);
   fn_vReadTextGameImages();
-  EXPECT_EQ(g_lNbGlideTextures, 1 + 7);
+  EXPECT_EQ(g_lNbGlideTextures, 2 + 7) << "the overlay's two pages and the display pictures";
 
   stKSBFFile stFile;
   ASSERT_TRUE(KSBF_fn_bCreateFormat("sample.TR6", KSBF_eFormatCircuit, 1, &stFile));
