@@ -44,9 +44,7 @@ constexpr int32_t C_lWindowHeight = 480;
 constexpr uint32_t C_ulMsgVideoSound = 0; // wParam of message 1076: the sound-busy warning
 constexpr uint32_t C_ulMsgVideoCd = 1;    // the insert-CD prompt
 
-std::vector<uint32_t> g_v_ulWindow(size_t(C_lWindowWidth) * C_lWindowHeight);
 std::vector<uint32_t> g_v_ulOffscreen;
-std::vector<uint16_t> g_v_uwPresent(size_t(C_lWindowWidth) * C_lWindowHeight);
 char g_szVideoDefaultFile[C_ulVideoNameSize];
 // Play operations running on the game thread; an abort from the main thread leaves the
 // semaphore to the last of them.
@@ -166,11 +164,18 @@ void VID_fn_vSetDefaultVideo(const char *szFileName) {
   std::snprintf(g_szVideoDefaultFile, sizeof g_szVideoDefaultFile, "%s", szFileName ? szFileName : "");
 }
 
-stVideoDc VID_fn_stWindowDc() { return {C_lWindowWidth, C_lWindowHeight, g_v_ulWindow.data()}; }
+// The window surface and its 16-bit copy are made by their first use (by either thread):
+// most runs never draw a video, and zeroing 1.8 MB at start-up costs page faults.
+stVideoDc VID_fn_stWindowDc() {
+  static std::vector<uint32_t> s_v_ulWindow(size_t(C_lWindowWidth) * C_lWindowHeight);
+  return {C_lWindowWidth, C_lWindowHeight, s_v_ulWindow.data()};
+}
 
 void VID_fn_vPresentWindow() {
-  for (size_t i = 0; i < g_v_ulWindow.size(); ++i) g_v_uwPresent[i] = fn_uw565(g_v_ulWindow[i]);
-  BRD_fn_vPresentPicture(g_v_uwPresent.data(), C_lWindowWidth, C_lWindowHeight, C_lWindowWidth);
+  static std::vector<uint16_t> s_v_uwPresent(size_t(C_lWindowWidth) * C_lWindowHeight);
+  const uint32_t *p_ulWindow = VID_fn_stWindowDc().p_ulPixels;
+  for (size_t i = 0; i < s_v_uwPresent.size(); ++i) s_v_uwPresent[i] = fn_uw565(p_ulWindow[i]);
+  BRD_fn_vPresentPicture(s_v_uwPresent.data(), C_lWindowWidth, C_lWindowHeight, C_lWindowWidth);
 }
 
 int32_t VID_fn_bHasIndeoCodec() { return PLT_fn_bAviCodecInstalled("IV41") ? 1 : 0; }
