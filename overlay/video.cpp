@@ -43,6 +43,8 @@ constexpr int32_t C_lWindowWidth = 640;
 constexpr int32_t C_lWindowHeight = 480;
 constexpr uint32_t C_ulMsgVideoSound = 0; // wParam of message 1076: the sound-busy warning
 constexpr uint32_t C_ulMsgVideoCd = 1;    // the insert-CD prompt
+// A sound device still at the position of the frame loop's entry after this long has stalled.
+constexpr uint32_t C_ulSoundStallMs = 1000;
 
 std::vector<uint32_t> g_v_ulOffscreen;
 char g_szVideoDefaultFile[C_ulVideoNameSize];
@@ -452,6 +454,7 @@ void VID_fn_vResetSound() {
 
 long VID_fn_lPlayFramesWithSound() {
   const int32_t lEntry = V.lPosition == 0 ? -1 : V.lPosition;
+  const uint32_t ulEntryMs = PLT_fn_ulGetMilliseconds();
   if (!VID_fn_bStartSound(V.hAudioStream, V.lReadSample, V.lEndSample)) {
     VID_fn_vCloseVideoSound();
     V.bSoundOpen = 0;
@@ -473,7 +476,9 @@ long VID_fn_lPlayFramesWithSound() {
         V.uwNextHeader = uint16_t((V.uwNextHeader + 1) % V.uwHeaderCount);
       }
       const int32_t lTime = VID_fn_lGetSoundTime();
-      if (lTime == -1 || lTime == lEntry) {
+      // Mend: after a resume the device has not moved yet; it has stalled only when it stays
+      // at the position of the entry for a while.
+      if (lTime == -1 || (lTime == lEntry && PLT_fn_ulGetMilliseconds() - ulEntryMs >= C_ulSoundStallMs)) {
         VID_fn_vCloseVideoSound();
         V.bSoundOpen = 0;
         return 0;
@@ -729,16 +734,25 @@ void VID_fn_vNextVideoPicture() {
   V.stPictureDest.lRight = V.lPicture >= 1 ? lWindowW * 250 / 640 : lWindowW;
 }
 
+// Called from the main thread (the game thread's suspension) while the frame loop runs.
 void VID_fn_vPauseVideo() {
+  // The frame loop returns at its next pass once it sees the flag.
+  g_bVideoPaused = 1;
   if (V.hWave) PLT_fn_lWaveOutPause(V.hWave);
   V.bWindowDc = false;
-  g_v_ulOffscreen.clear();
-  g_bVideoPaused = 1;
+  // Mend: the off-screen surface the loop draws into is deleted once the loop has let it go.
+  if (!g_v_ulOffscreen.empty()) {
+    fn_vTake();
+    g_v_ulOffscreen.clear();
+    fn_vGive();
+  }
 }
 
 void VID_fn_vResumeVideo() {
   V.bSavedSoundBoost = g_bVideoSoundBoost;
   VID_fn_vGetVideoWindow();
+  // The loop is not running: the surface the pause deleted is made again for the overlays.
+  if (V.bOverlays) g_v_ulOffscreen.assign(size_t(C_lWindowWidth) * C_lWindowHeight, 0);
   if (V.hWave) PLT_fn_lWaveOutRestart(V.hWave);
   g_bVideoPaused = 0;
 }
