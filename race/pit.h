@@ -19,6 +19,8 @@ constexpr uint32_t C_ulPitAligned = 1u << 21;
 constexpr uint32_t C_ulPitPastBox = 1u << 22;
 constexpr uint32_t C_ulPitOffset = 1u << 23; // the guidance offset moves the car
 constexpr uint32_t C_ulPitSteer = 1u << 24;  // the guidance steers the car
+// Held in the lane while the box is taken (the lane speed control's hold).
+constexpr uint32_t C_ulPitQueueHold = C_ulPitAligning;
 constexpr uint32_t C_ulPitStopUnderWay = C_ulPitBoxReached | C_ulPitAligned | C_ulPitPastBox;
 constexpr uint32_t C_ulPitApproachBits = 0x03FFF800u;  // bits 11 to 25
 constexpr uint32_t C_ulPitExitClearBits = 0x03F1F800u; // bits 11 to 16 and 20 to 25
@@ -81,6 +83,8 @@ void fn_vMakeDifficultyFileName(char *szName, uint32_t ulFlags);
 // ---- approach ----
 int32_t fn_bGetPitLaneTarget(stCompetitor *p_stComp, stVector *p_stTarget);
 bool fn_bGuideIntoPitBox(stCompetitor *p_stComp);
+// Another car stands in this car's box and has not been released yet.
+bool fn_bPitBoxTaken(const stCompetitor *p_stComp);
 bool fn_bPitSpeedLimitApplies(const stCompetitor *p_stComp);
 
 // ---- the stop ----

@@ -238,6 +238,8 @@ void fn_vPitStopStep(stCompetitor *p_stComp) {
       fn_vEnter(p_stComp, C_lPitLeaving);
       break;
     }
+    // The crew of a car waiting for its team-mate to leave the box comes out after it.
+    if (!bReplay && fn_bPitBoxTaken(p_stComp)) break;
     fn_vLogState(lComp, 1);
     fn_vCreateCrew(p_stComp);
     fn_vEnter(p_stComp, bReplay ? 3 : 2);

@@ -1,6 +1,7 @@
 // A headless race on the sample installation with failures off and fuel for fewer laps
 // than the race: every computer car stops once in its own box, its crew changes the
-// wheels and refuels it, and it rejoins; team-mates never stop at once.
+// wheels and refuels it, and it rejoins; team-mates never stop at once, one that comes in behind
+// its team-mate waits in the lane.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -45,6 +46,7 @@ struct stPitWatch {
   bool bWheelsChanged = false;
   int32_t lLapsAtRelease = -1; // laps done when the crew let it go
   double dFuelAfter = 0;
+  bool bQueued = false; // waited in the lane for its team-mate
 };
 
 int32_t fn_lNearestBox(const stVector &p) {
@@ -66,9 +68,9 @@ TEST(PitRace, EveryComputerCarStopsOnceInItsOwnBoxAndTeamMatesNeverTogether) {
   setenv("ZARN_CONFIG_DIR", (fn_szSample() + "/config").c_str(), 1);
   std::filesystem::current_path(fn_szSample());
   RAC_fn_vStartGame(false);
-  PLT_fn_bWriteProfileString("Z9", "Z9TMP_NBCONC", "12", g_szIniFile);
+  PLT_fn_bWriteProfileString("Z9", "Z9TMP_NBCONC", "21", g_szIniFile);
   PLT_fn_bWriteProfileString("Z9", "Z9TMP_NBTOURS", "5", g_szIniFile);
-  g_ulRaceSeed = 11;
+  g_ulRaceSeed = 3;
   g_lPendingMenuHumans = 0;
   g_lPendingRacesChosen = 0;
   // The cars start at once, without the start sequence.
@@ -106,6 +108,8 @@ TEST(PitRace, EveryComputerCarStopsOnceInItsOwnBoxAndTeamMatesNeverTogether) {
           }
           a_lLastState[i] = c.lState;
         }
+        // Come in behind a team-mate still in the box.
+        if (c.lInPitLane && c.lState == 1 && fn_bPitBoxTaken(&c)) w.bQueued = true;
         // A team is known by its box.
         if (c.lState >= 3 && c.lState <= 16)
           lMostOfOneTeam = std::max(lMostOfOneTeam, ++a_lInStop[fn_lGetPitBox(&c) & 63]);
@@ -121,17 +125,17 @@ TEST(PitRace, EveryComputerCarStopsOnceInItsOwnBoxAndTeamMatesNeverTogether) {
   EXPECT_EQ(g_ucGameState, C_ucStateQuit)
       << "the race ended " << g_lRaceStartState << " " << g_rRaceTime << " " << ullFrames;
   const int32_t n = g_lNbRaceHumans + g_lNbRaceComputers;
-  ASSERT_EQ(n, 12);
+  ASSERT_EQ(n, 21);
   // The order of the states of one stop (no optional members: 5 goes to 7).
   int32_t lChecked = 0, lOutEarly = 0, lFinished = 0;
   const std::vector<int32_t> a_lExpected = {1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 0};
-  std::printf("car team box  states of its stop                                 fuel after  wheels\n");
+  std::printf("car team box  states of its stop                                 fuel after  wheels   queued\n");
   for (int32_t i = 0; i < n; ++i) {
     const stPitWatch &w = a_stWatch[i];
     std::string szStates;
     for (int32_t k = 0; k < g_a_lPitStateLogCount[i]; ++k) szStates += std::to_string(g_a_a_lPitStateLog[i][k]) + " ";
-    std::printf("%3d %4d %3d  %-52s %6.1f  %s\n", i, g_a_stCompetitor[i].lTeamIndex, w.lBoxReachedAt, szStates.c_str(),
-                w.dFuelAfter, w.bWheelsChanged ? "changed" : "-");
+    std::printf("%3d %4d %3d  %-52s %6.1f  %-8s %s\n", i, g_a_stCompetitor[i].lTeamIndex, w.lBoxReachedAt,
+                szStates.c_str(), w.dFuelAfter, w.bWheelsChanged ? "changed" : "-", w.bQueued ? "yes" : "-");
     // A car parked by a broken suspension before its first lap ends has no chance to stop.
     if (g_a_lPitStateLogCount[i] == 0 && (fn_ulDriverState(&g_a_stCompetitor[i]) & C_ulDrvRetired) &&
         fn_lLapsCompleted(i) < 1) {
@@ -150,7 +154,10 @@ TEST(PitRace, EveryComputerCarStopsOnceInItsOwnBoxAndTeamMatesNeverTogether) {
     EXPECT_GT(fn_lLapsCompleted(i), w.lLapsAtRelease) << "car " << i << " rejoined the race";
     lFinished += fn_bCompetitorFinished(i) ? 1 : 0;
   }
-  std::printf("%d cars checked, %d parked before their first lap ended, %d finished\n", lChecked, lOutEarly, lFinished);
+  int32_t lQueued = 0;
+  for (int32_t i = 0; i < n; ++i) lQueued += a_stWatch[i].bQueued ? 1 : 0;
+  std::printf("%d cars checked, %d parked before their first lap ended, %d finished, %d waited for a team-mate\n",
+              lChecked, lOutEarly, lFinished, lQueued);
   EXPECT_GE(lChecked, 4);
   // Team-mates share a box: at most one car of a box in a stop at any time, and some
   // team-mates were both in the race.
@@ -160,4 +167,6 @@ TEST(PitRace, EveryComputerCarStopsOnceInItsOwnBoxAndTeamMatesNeverTogether) {
   std::printf("%d pairs of team-mates\n", lPairs);
   EXPECT_GE(lPairs, 2);
   EXPECT_EQ(lMostOfOneTeam, 1) << "team-mates never stop at once";
+  // A car may come in once its team-mate's stop is under way: it waits in the lane.
+  EXPECT_GE(lQueued, 1);
 }
