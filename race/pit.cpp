@@ -2,7 +2,6 @@
 // the final approach into the box.
 #include "race/pit.h"
 
-#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -397,52 +396,15 @@ int32_t fn_bGetPitLaneTarget(stCompetitor *p_stComp, stVector *p_stTarget) {
   return 1;
 }
 
-namespace {
-
-// The guidance steering that turns the car's heading onto a direction: the turn angle's
-// ratio (as the computer drivers steer to a point) over the car's lock.
-tdrReal fn_rSteerOnto(const stCompetitor *p_stComp, const stVector &stTo) {
-  const stMeca &m = p_stComp->p_stCar->stMeca_;
-  stVector h = {m.stOrientation.a_stRow[0].x, m.stOrientation.a_stRow[0].y, 0};
-  if (!fn_bNormalizeSafe(&h) || m.rSteerAngleMax <= 0) return 0;
-  const stVector stLeft = {-h.y, h.x, 0};
-  const tdrReal a = fn_rDotProduct(&stTo, &h), b = fn_rDotProduct(&stTo, &stLeft);
-  tdrReal rTurn;
-  if (a > 1024) rTurn = static_cast<tdrReal>(std::clamp<int64_t>((-int64_t{b} << 16) / a, -C_rOne, C_rOne));
-  else rTurn = b > 0 ? -C_rOne : C_rOne;
-  return static_cast<tdrReal>(std::clamp<int64_t>((int64_t{rTurn} << 16) / m.rSteerAngleMax, -C_rOne, C_rOne));
-}
-
-// The steering target in the last two metres: the box direction blended with the car's
-// heading, more of the heading the farther the car still has to go.
-stVector fn_stBlendedTarget(const stCompetitor *p_stComp, const stVector &f, tdrReal d) {
-  const stMeca &m = p_stComp->p_stCar->stMeca_;
-  stVector h = {m.stOrientation.a_stRow[0].x, m.stOrientation.a_stRow[0].y, 0};
-  if (d >= 0 || !fn_bNormalizeSafe(&h)) return f;
-  const tdrReal w = fn_rSin(fn_rMul(-d, C_rPitSteerBlend));
-  stVector t = fn_stAdd(fn_stScale(f, C_rOne - w), fn_stScale(h, w));
-  return fn_bNormalizeSafe(&t) ? t : f;
-}
-
-} // namespace
-
 bool fn_bGuideIntoPitBox(stCompetitor *p_stComp) {
   if (!p_stComp->lInPitLane || !p_stComp->p_stCar || !fn_bCircuitHasPitLane()) return false;
   uint32_t S = fn_ulFlags(p_stComp);
   if (S & C_ulPitBoxReached) {
-    // The car was put on its box point once; from now on it is only held, turned onto the
-    // box's direction.
+    // The car was put on its box point once; from now on it is only held.
     if (S & C_ulPitOffset) {
-      S &= ~C_ulPitOffset;
+      fn_vSetFlags(p_stComp, S & ~C_ulPitOffset);
       p_stComp->stGuidanceOffset = {0, 0, 0};
     }
-    if (S & C_ulPitAligning) {
-      stTransform stF;
-      fn_vPitBoxFrame(fn_lGetPitBox(p_stComp), &stF);
-      p_stComp->rGuidanceSteer = fn_rSteerOnto(p_stComp, stF.stOrientation.a_stRow[0]);
-      S |= C_ulPitSteer;
-    }
-    fn_vSetFlags(p_stComp, S);
     return (S & C_ulPitAligning) != 0;
   }
   if (p_stComp->lState < C_lPitLane || p_stComp->lState == C_lPitLeaving) return false;
@@ -455,12 +417,6 @@ bool fn_bGuideIntoPitBox(stCompetitor *p_stComp) {
   const stVector &f = stF.stOrientation.a_stRow[0];
   const stVector r = {f.y, -f.x, 0};
   const stVector &p = p_stComp->p_stCar->stMeca_.stPosition;
-  p_stComp->rGuidanceSteer = 0;
-  S &= ~C_ulPitSteer;
-  if (d >= C_rPitAlignDistance) {
-    p_stComp->rGuidanceSteer = fn_rSteerOnto(p_stComp, fn_stBlendedTarget(p_stComp, f, d));
-    S |= C_ulPitSteer;
-  }
   if (d < 0) {
     S |= C_ulPitArriving | C_ulPitOffset;
     // Sideways onto the box line, a step at a time.
@@ -484,6 +440,7 @@ bool fn_bGuideIntoPitBox(stCompetitor *p_stComp) {
     p_stComp->stGuidanceOffset = {stB.stPosition.x - p.x, stB.stPosition.y - p.y, 0};
     S |= C_ulPitAligning | C_ulPitOffset | C_ulPitBoxReached | C_ulDrvPitHold;
   }
+  p_stComp->rGuidanceSteer = 0;
   p_stComp->lGuidanceSign = 1;
   fn_vSetFlags(p_stComp, S);
   return true;

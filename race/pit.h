@@ -38,11 +38,6 @@ constexpr tdrReal C_rPitLimitSpeed = 728177; // 40 km/h
 // How far the guidance moves a car sideways, and forward in its last two metres, per step.
 constexpr tdrReal C_rPitLateralStep = 3277; // 0.05
 constexpr tdrReal C_rPitCreepStep = 1966;   // 0.03
-// The blend of the steering target over the last two metres (per metre still to go, an
-// angle of the sine table), and how fast a held car turns onto its target (per second and
-// radian of turn).
-constexpr tdrReal C_rPitSteerBlend = 15000;
-constexpr tdrReal C_rPitTurnRate = 2 * C_rOne;
 // A car stands in its box below this speed with its brake on.
 constexpr tdrReal C_rPitStoppedSpeed = 32768; // 0.5 m/s
 

@@ -422,8 +422,8 @@ void fn_vPitStopStep(stCompetitor *p_stComp) {
     const bool bGo = bReplay || !fn_bPlayersCar(p_stComp) || fn_bPlayerMovesCar(p_stComp);
     if (!bGo) break;
     p_stComp->lFlags2 &= ~C_lReadyFlag;
-    fn_vSetDriverState(p_stComp, fn_ulDriverState(p_stComp) & ~(C_ulPitInStop | C_ulPitAligning | C_ulPitOffset |
-                                                                C_ulPitSteer | C_ulDrvPitCrawl));
+    fn_vSetDriverState(p_stComp, fn_ulDriverState(p_stComp) &
+                                     ~(C_ulPitInStop | C_ulPitAligning | C_ulPitOffset | C_ulDrvPitCrawl));
     ++r.lStops;
     fn_vEnter(p_stComp, C_lPitLeaving);
     break;

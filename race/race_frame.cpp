@@ -12,7 +12,6 @@
 #include "race/game_state.h"
 #include "race/race_codes.h"
 #include "race/race_end.h"
-#include "race/pit.h"
 #include "race/race_pending.h"
 #include "race/failures.h"
 #include "race/trackcursor.h"
@@ -68,8 +67,7 @@ void fn_vPitGuidance(stCompetitor &c) {
   // Mend: a car stands on its wheels; the body record alone never touches on an upright car.
   bool bOnGround = false;
   for (const stWheel &w : m.ax_stWheel) bOnGround = bOnGround || w.ucInContact;
-  const bool bHeld = (c.aucFlags[2] & 0x01) && bOnGround;
-  if (bHeld) {
+  if ((c.aucFlags[2] & 0x01) && bOnGround) {
     m.stVelocity = {0, 0, 0};
     m.stAngularVelocity = {0, 0, 0};
     for (int32_t w = 0; w < 4; ++w) m.ax_stWheel[w].rSpinSpeed = 0;
@@ -93,18 +91,9 @@ void fn_vPitGuidance(stCompetitor &c) {
     const tdrReal rTurn = c.lGuidanceSign < 0 ? -fn_rMul(rSteer, m.rSteerAngleMax) : fn_rMul(rSteer, m.rSteerAngleMax);
     const tdrReal rHeight = m.stPosition.z;
     m.ax_stWheel[0].rSteerAngle = m.ax_stWheel[2].rSteerAngle = rTurn;
-    // Mend: a car on full mechanics keeps no free-body angles; the step starts from its own
-    // attitude, and only a held car is stepped: it turns onto its target and moves no further.
-    if (bHeld) {
-      fn_vReadAnglesFromBody(&m);
-      m.ax_rFreeMotion[C_lFreeYawRate] = -fn_rMul(rTurn, C_rPitTurnRate);
-      const stVector stF = m.stOrientation.a_stRow[0], stL = m.stOrientation.a_stRow[1],
-                     stU = m.stOrientation.a_stRow[2];
-      fn_vIntegrateCarFreeMotion(&m, &stF, &stL, &stU);
-      m.ax_rFreeMotion[C_lFreeYawRate] = 0;
-      m.stAngularVelocity = {0, 0, 0};
-      m.stPosition.z = rHeight;
-    }
+    const stVector stF = m.stOrientation.a_stRow[0], stL = m.stOrientation.a_stRow[1], stU = m.stOrientation.a_stRow[2];
+    fn_vIntegrateCarFreeMotion(&m, &stF, &stL, &stU);
+    if (c.aucFlags[2] & 0x01) m.stPosition.z = rHeight;
   }
 }
 

@@ -1,13 +1,11 @@
 // Pit rules on competitor records: the box of a team, the decision (last lap, a team-mate
 // in the lane, time attack), the player's car handed to the computer at the entry and
 // back at the exit with its player index, the pit order file and the file names.
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 
 #include "pits_fixture.h"
-#include "core/shell_util.h"
 #include "race/classification.h"
 #include "race/competitor.h"
 #include "race/driver.h"
@@ -327,62 +325,6 @@ TEST_F(PitRuleTest, ACrawlingCarKeepsToTheLaneUntilItsBoxIsNearThenAimsPastTheBo
     EXPECT_TRUE(fn_ulDriverState(&c) & C_ulDrvPitCrawl);
   }
   p_stAllPoints = p_stSaved;
-}
-
-// The last metres into the box: no steering three metres out, in the last two the target
-// blends the car's heading into the box's direction (15000 of the sine table per metre still
-// to go), in the box the target is the box's direction; a held car turns onto it and stays.
-TEST_F(PitRuleTest, TheFinalApproachSteersTheCarOntoTheBoxDirection) {
-  stCompetitor &c = g_a_stCompetitor[0];
-  const stPitBox &stB = g_a_stPitBoxes[fn_lGetPitBox(&c)];
-  stMeca &m = m_a_stCars[0].stMeca_;
-  auto fn_vPlace = [&](double dAlong, double dYaw) {
-    m = stMeca{};
-    m.rSteerAngleMax = C_rOne / 2;
-    m.stPosition = {stB.stPosition.x + fn_rFromFloat(dAlong), stB.stPosition.y, 0};
-    const tdrReal co = fn_rFromFloat(std::cos(dYaw)), si = fn_rFromFloat(std::sin(dYaw));
-    m.stOrientation.a_stRow[0] = {co, si, 0};
-    m.stOrientation.a_stRow[1] = {-si, co, 0};
-    m.stOrientation.a_stRow[2] = {0, 0, C_rOne};
-    for (int32_t w = 0; w < 4; ++w) m.ax_stWheel[w].ucInContact = 1;
-  };
-  c.lInPitLane = 1;
-  c.lState = 2;
-  c.lPitStopWord0 = 1;
-  struct stCase {
-    double dAlong; // metres past the box (negative: before it)
-    bool bSteers;  // the steering bit
-    double dSteer; // fraction of the lock (negative: left)
-  };
-  // The car points 0.2 rad right of the box. At 1 m out the target keeps sin(0.2289) = 0.2269
-  // of the heading: it lies 0.1548 rad left of the car, tan 0.1560, over a lock of 0.5.
-  const stCase a_stCases[] = {{-2.5, false, 0}, {-1.0, true, -0.3120}, {0.5, true, -0.4054}};
-  for (const stCase &k : a_stCases) {
-    SCOPED_TRACE(k.dAlong);
-    fn_vSetDriverState(&c, C_ulDrvPitLimit);
-    fn_vPlace(k.dAlong, -0.2);
-    ASSERT_TRUE(fn_bGuideIntoPitBox(&c));
-    EXPECT_EQ((fn_ulDriverState(&c) & C_ulPitSteer) != 0, k.bSteers);
-    EXPECT_NEAR(fn_dFromReal(c.rGuidanceSteer), k.dSteer, 0.003);
-  }
-  // Half a metre past the box: the guidance puts it onto the box's point, holds it, and two
-  // seconds of steps turn it onto the box's direction without overshoot.
-  g_lDeltaTime = 1092;
-  fn_vSetDriverState(&c, C_ulDrvPitLimit);
-  fn_vPlace(0.5, -0.2);
-  double dLast = -0.2;
-  for (int32_t i = 0; i < 120; ++i) {
-    fn_vPitGuidance(c);
-    const double dYaw =
-        std::atan2(fn_dFromReal(m.stOrientation.a_stRow[0].y), fn_dFromReal(m.stOrientation.a_stRow[0].x));
-    ASSERT_GE(dYaw, dLast - 1e-4) << "step " << i;
-    dLast = dYaw;
-  }
-  EXPECT_NEAR(dLast, 0.0, 0.01);
-  EXPECT_LE(dLast, 0.001);
-  EXPECT_EQ(m.stPosition.x, stB.stPosition.x);
-  EXPECT_EQ(m.stPosition.y, stB.stPosition.y);
-  EXPECT_EQ(m.stVelocity.x, 0);
 }
 
 TEST_F(PitRuleTest, DifficultyFileNames) {
