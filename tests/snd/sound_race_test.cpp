@@ -160,6 +160,7 @@ struct stDriverCase {
   const char *szDriver;
   double dDelay;
 };
+void PrintTo(const stDriverCase &stCase, std::ostream *p_xOut) { *p_xOut << stCase.szDriver; }
 class SoundRace : public ::testing::TestWithParam<stDriverCase> {};
 
 TEST_P(SoundRace, TheRecordingFollowsTheRace) {
