@@ -170,11 +170,14 @@ int32_t fn_lChooseChannel(uint32_t ulRate, uint16_t uwBits, uint16_t uwChannels)
     bool bTake = !(lFlags & C_lCardBusy);
     if (!bTake && fn_bOneShot(lFlags)) bTake = fn_ulDevicePos(stCh) - stCh.ulStartPos >= stCh.ulStealLimit;
     if (!bTake) continue;
-    // A stolen channel keeps its device format.
     stCh.p_stVoice->lFlags |= C_lCardStopping;
     PLT_fn_lWaveOutReset(stCh.hDevice);
     fn_vEndOnCaller(stCh);
-    return i;
+    // A stolen channel of another format is opened again for the new sound, so a stereo
+    // sample is never played on a mono device.
+    if (stCh.ulRate == ulRate && stCh.uwBits == uwBits && stCh.uwChannels == uwChannels) return i;
+    fn_vCloseChannel(stCh);
+    return fn_bOpenChannel(stCh, uwBits, uwChannels, ulRate) ? i : -1;
   }
   return -1;
 }

@@ -73,22 +73,22 @@ protected:
   stSoundResource *fn_p_stSample(uint32_t ulFrames, int16_t sw, bool bLoop, uint32_t ulLoopStart) {
     return fn_p_stData(std::vector<int16_t>(ulFrames, sw), bLoop, ulLoopStart);
   }
-  stSoundResource *fn_p_stData(const std::vector<int16_t> &a_sw, bool bLoop, uint32_t ulLoopStart) {
+  stSoundResource *fn_p_stData(const std::vector<int16_t> &a_sw, bool bLoop, uint32_t ulLoopStart,
+                               uint16_t uwChannels = 1) {
     auto p_st = std::make_unique<stTstSample>();
     p_st->a_swData = a_sw;
-    const uint32_t ulFrames = (uint32_t)a_sw.size();
     stSoundResourceDisk stDisk = {};
     stDisk.eType = TYPE_SAMPLE;
     stSndSampleDisk &st = stDisk.uRes.stSample;
     st.lStorage = 1;
-    st.ulDataSize = ulFrames * 2;
+    st.ulDataSize = (uint32_t)a_sw.size() * 2;
     st.ucVolume = 127;
     st.bLoop = bLoop;
-    st.ulLoopStart = ulLoopStart * 2;
+    st.ulLoopStart = ulLoopStart * 2 * uwChannels;
     st.ulLoopLength = bLoop ? st.ulDataSize - st.ulLoopStart : 0;
     st.ulRate = 22050;
     st.uwBits = 16;
-    st.uwChannels = 1;
+    st.uwChannels = uwChannels;
     st.eZip = SAMPLE_PCM;
     EXPECT_EQ(SND_fn_bLoadResBinarySxd(&stDisk, &p_st->stRes, p_st->a_swData.data()), 1);
     m_a_p_stSamples.push_back(std::move(p_st));
@@ -275,6 +275,28 @@ TEST_F(Cardsnd, StealingAndTheEndQueue) {
   SND_fn_vWaitCallbacksSxd();
   ASSERT_EQ(g_a_lEnded.size(), (size_t)C_lCardQueueSize);
   for (int i = 0; i < C_lCardQueueSize; i++) EXPECT_EQ(g_a_lEnded[i], i);
+}
+
+// A stereo sound that takes a mono channel by stealing is heard as stereo at its own rate.
+TEST_F(Cardsnd, AStolenChannelTakesTheNewSoundsFormat) {
+  stSoundResource *p_stLoop = fn_p_stSample(1000, 1, true, 0);
+  stSoundResource *p_stShot = fn_p_stSample(1000, 1, false, 0);
+  stSoundParam stParam = TST_stDirect(C_rOne, 127, 64, false);
+  for (int i = 0; i < 7; i++) SND_fn_lPlaySxd(p_stLoop, &stParam, 0, nullptr, 0);
+  SND_fn_lPlaySxd(p_stShot, &stParam, 0, nullptr, 0);
+  fn_a_swPull(950);
+  std::vector<int16_t> a_swStereo(2000);
+  for (size_t i = 0; i < a_swStereo.size(); i++) a_swStereo[i] = (int16_t)(i % 2 ? -(int16_t)(5 * i) : 5 * i);
+  tdlSndVoice hStereo = SND_fn_lPlaySxd(fn_p_stData(a_swStereo, false, 0, 2), &stParam, 0, nullptr, 0);
+  ASSERT_NE(hStereo, -1);
+  EXPECT_EQ(g_a_stCardChannels[((stSxdVoiceHandle *)hStereo)->lVoice].uwChannels, 2);
+  std::vector<int16_t> a_sw = fn_a_swPull(100);
+  const int16_t swLoops = (int16_t)(7 * TST_swHeard(1)); // the seven loops under it
+  for (uint32_t k = 0; k < 100; k++) {
+    ASSERT_EQ(a_sw[2 * k], TST_swHeard(a_swStereo[2 * k]) + swLoops) << k;
+    ASSERT_EQ(a_sw[2 * k + 1], TST_swHeard(a_swStereo[2 * k + 1]) + swLoops) << k;
+  }
+  EXPECT_EQ(SND_fn_rGetPosSxd(hStereo), (tdrReal)((100ull << 16) / 22050));
 }
 
 // The engine's pause and its end: loops and two-part loops go on where they were (a
