@@ -171,8 +171,8 @@ TEST_F(Cardsnd, ScriptedSequenceAsCardCalls) {
   fn_vStart(TST_a_szCardNames(8)); // TearDown shuts down again
 }
 
-// Positions grow while a voice plays and start again after a reset; a two-part loop keeps
-// playing through and after its intro.
+// Positions grow while a voice plays, stay while it is paused and start again after a
+// reset; a two-part loop keeps playing through and after its intro.
 TEST_F(Cardsnd, PositionsAndLoops) {
   stSoundResource *p_stShot = fn_p_stSample(22050, 1000, false, 0);
   stSoundParam stParam = TST_stDirect(C_rOne, 127, 64, false);
@@ -187,6 +187,12 @@ TEST_F(Cardsnd, PositionsAndLoops) {
     rLast = rPos;
   }
   EXPECT_EQ(rLast, (tdrReal)((4400ull << 16) / 22050));
+  SND_fn_vPauseSxd(hShot);
+  EXPECT_EQ(fn_a_swPull(220), std::vector<int16_t>(440, 0)) << "a paused voice is silent";
+  EXPECT_EQ(SND_fn_rGetPosSxd(hShot), rLast) << "and keeps its place";
+  SND_fn_vResumeSxd(hShot);
+  fn_a_swPull(220);
+  EXPECT_EQ(SND_fn_rGetPosSxd(hShot), (tdrReal)((4620ull << 16) / 22050));
   SND_fn_vStopSxd(hShot);
   tdlSndVoice hAgain = SND_fn_lPlaySxd(p_stShot, &stParam, 0, nullptr, 0);
   EXPECT_EQ(SND_fn_rGetPosSxd(hAgain), 0);
