@@ -441,6 +441,8 @@ void fn_vStartGameThread() {
 void fn_vSuspendGameThread() {
   if (g_bGameThreadSuspended) return;
   g_bGameThreadSuspended = 1;
+  // A playing video's frame loop has no pause point: the video, sound and all, pauses instead.
+  if (g_bVideoPlaying && !g_bVideoPaused) VID_fn_vPauseVideo();
   const bool bTaken = fn_bTakeDisplaySemaphore();
   // Mend: paused at its next pause point, never suspended from outside.
   if (g_hGameThread) PLT_fn_vRequestPause(g_hGameThread, true);
@@ -455,6 +457,7 @@ void fn_vResumeGameThread() {
   PLT_fn_vExpectFrames(true);
   if (g_hGameThread) PLT_fn_vRequestPause(g_hGameThread, false);
   fn_vGiveDisplaySemaphore(bTaken);
+  if (g_bVideoPaused) VID_fn_vResumeVideo();
 }
 
 void fn_vShutdownShell() {

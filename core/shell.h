@@ -126,6 +126,8 @@ void VID_fn_vAbortVideo();
 void VID_fn_vVideoDone();
 void VID_fn_vGetVideoWindow();
 void VID_fn_vRedrawLastFrame();
+void VID_fn_vPauseVideo();
+void VID_fn_vResumeVideo();
 long VID_fn_lShowVideoMessage(uint8_t ucMessage);
 // The player's default file name and the copy of its default mode.
 void VID_fn_vSetDefaultVideo(const char *szFileName);

@@ -43,10 +43,10 @@ constexpr int32_t C_lWindowWidth = 640;
 constexpr int32_t C_lWindowHeight = 480;
 constexpr uint32_t C_ulMsgVideoSound = 0; // wParam of message 1076: the sound-busy warning
 constexpr uint32_t C_ulMsgVideoCd = 1;    // the insert-CD prompt
+// A sound device still at the position of the frame loop's entry after this long has stalled.
+constexpr uint32_t C_ulSoundStallMs = 1000;
 
-std::vector<uint32_t> g_v_ulWindow(size_t(C_lWindowWidth) * C_lWindowHeight);
 std::vector<uint32_t> g_v_ulOffscreen;
-std::vector<uint16_t> g_v_uwPresent(size_t(C_lWindowWidth) * C_lWindowHeight);
 char g_szVideoDefaultFile[C_ulVideoNameSize];
 // Play operations running on the game thread; an abort from the main thread leaves the
 // semaphore to the last of them.
@@ -166,11 +166,18 @@ void VID_fn_vSetDefaultVideo(const char *szFileName) {
   std::snprintf(g_szVideoDefaultFile, sizeof g_szVideoDefaultFile, "%s", szFileName ? szFileName : "");
 }
 
-stVideoDc VID_fn_stWindowDc() { return {C_lWindowWidth, C_lWindowHeight, g_v_ulWindow.data()}; }
+// The window surface and its 16-bit copy are made by their first use (by either thread):
+// most runs never draw a video, and zeroing 1.8 MB at start-up costs page faults.
+stVideoDc VID_fn_stWindowDc() {
+  static std::vector<uint32_t> s_v_ulWindow(size_t(C_lWindowWidth) * C_lWindowHeight);
+  return {C_lWindowWidth, C_lWindowHeight, s_v_ulWindow.data()};
+}
 
 void VID_fn_vPresentWindow() {
-  for (size_t i = 0; i < g_v_ulWindow.size(); ++i) g_v_uwPresent[i] = fn_uw565(g_v_ulWindow[i]);
-  BRD_fn_vPresentPicture(g_v_uwPresent.data(), C_lWindowWidth, C_lWindowHeight, C_lWindowWidth);
+  static std::vector<uint16_t> s_v_uwPresent(size_t(C_lWindowWidth) * C_lWindowHeight);
+  const uint32_t *p_ulWindow = VID_fn_stWindowDc().p_ulPixels;
+  for (size_t i = 0; i < s_v_uwPresent.size(); ++i) s_v_uwPresent[i] = fn_uw565(p_ulWindow[i]);
+  BRD_fn_vPresentPicture(s_v_uwPresent.data(), C_lWindowWidth, C_lWindowHeight, C_lWindowWidth);
 }
 
 int32_t VID_fn_bHasIndeoCodec() { return PLT_fn_bAviCodecInstalled("IV41") ? 1 : 0; }
@@ -447,6 +454,7 @@ void VID_fn_vResetSound() {
 
 long VID_fn_lPlayFramesWithSound() {
   const int32_t lEntry = V.lPosition == 0 ? -1 : V.lPosition;
+  const uint32_t ulEntryMs = PLT_fn_ulGetMilliseconds();
   if (!VID_fn_bStartSound(V.hAudioStream, V.lReadSample, V.lEndSample)) {
     VID_fn_vCloseVideoSound();
     V.bSoundOpen = 0;
@@ -468,7 +476,9 @@ long VID_fn_lPlayFramesWithSound() {
         V.uwNextHeader = uint16_t((V.uwNextHeader + 1) % V.uwHeaderCount);
       }
       const int32_t lTime = VID_fn_lGetSoundTime();
-      if (lTime == -1 || lTime == lEntry) {
+      // Mend: after a resume the device has not moved yet; it has stalled only when it stays
+      // at the position of the entry for a while.
+      if (lTime == -1 || (lTime == lEntry && PLT_fn_ulGetMilliseconds() - ulEntryMs >= C_ulSoundStallMs)) {
         VID_fn_vCloseVideoSound();
         V.bSoundOpen = 0;
         return 0;
@@ -724,16 +734,25 @@ void VID_fn_vNextVideoPicture() {
   V.stPictureDest.lRight = V.lPicture >= 1 ? lWindowW * 250 / 640 : lWindowW;
 }
 
+// Called from the main thread (the game thread's suspension) while the frame loop runs.
 void VID_fn_vPauseVideo() {
+  // The frame loop returns at its next pass once it sees the flag.
+  g_bVideoPaused = 1;
   if (V.hWave) PLT_fn_lWaveOutPause(V.hWave);
   V.bWindowDc = false;
-  g_v_ulOffscreen.clear();
-  g_bVideoPaused = 1;
+  // Mend: the off-screen surface the loop draws into is deleted once the loop has let it go.
+  if (!g_v_ulOffscreen.empty()) {
+    fn_vTake();
+    g_v_ulOffscreen.clear();
+    fn_vGive();
+  }
 }
 
 void VID_fn_vResumeVideo() {
   V.bSavedSoundBoost = g_bVideoSoundBoost;
   VID_fn_vGetVideoWindow();
+  // The loop is not running: the surface the pause deleted is made again for the overlays.
+  if (V.bOverlays) g_v_ulOffscreen.assign(size_t(C_lWindowWidth) * C_lWindowHeight, 0);
   if (V.hWave) PLT_fn_lWaveOutRestart(V.hWave);
   g_bVideoPaused = 0;
 }

@@ -11,15 +11,7 @@
 #include <string>
 #include <vector>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/imgutils.h>
-#include <libavutil/opt.h>
-#include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
-}
+#include "platform/plat_avi_lib.h"
 
 namespace {
 
@@ -90,31 +82,34 @@ stHeaders fn_stReadHeaders(const char *szPath) {
   return st;
 }
 
+// Only made by an open, so the libraries are loaded.
 struct stFormatCloser {
-  void operator()(AVFormatContext *p) const { avformat_close_input(&p); }
+  void operator()(AVFormatContext *p) const { PLT_fn_p_stAviLibrary()->avformat_close_input(&p); }
 };
 struct stCodecCloser {
-  void operator()(AVCodecContext *p) const { avcodec_free_context(&p); }
+  void operator()(AVCodecContext *p) const { PLT_fn_p_stAviLibrary()->avcodec_free_context(&p); }
 };
 typedef std::unique_ptr<AVFormatContext, stFormatCloser> tdpFormat;
 typedef std::unique_ptr<AVCodecContext, stCodecCloser> tdpCodec;
 
 tdpFormat fn_pOpenInput(const std::string &szPath) {
+  const PLT_stAviLibrary *const p_stAv = PLT_fn_p_stAviLibrary();
   AVFormatContext *p_st = nullptr;
-  const AVInputFormat *p_stAvi = av_find_input_format("avi");
-  if (avformat_open_input(&p_st, szPath.c_str(), p_stAvi, nullptr) < 0) return nullptr;
+  const AVInputFormat *p_stAvi = p_stAv->av_find_input_format("avi");
+  if (p_stAv->avformat_open_input(&p_st, szPath.c_str(), p_stAvi, nullptr) < 0) return nullptr;
   tdpFormat p(p_st);
-  if (avformat_find_stream_info(p_st, nullptr) < 0) return nullptr;
+  if (p_stAv->avformat_find_stream_info(p_st, nullptr) < 0) return nullptr;
   return p;
 }
 
 tdpCodec fn_pOpenDecoder(const AVStream *p_stStream) {
-  const AVCodec *p_stCodec = avcodec_find_decoder(p_stStream->codecpar->codec_id);
+  const PLT_stAviLibrary *const p_stAv = PLT_fn_p_stAviLibrary();
+  const AVCodec *p_stCodec = p_stAv->avcodec_find_decoder(p_stStream->codecpar->codec_id);
   if (!p_stCodec) return nullptr;
-  tdpCodec p(avcodec_alloc_context3(p_stCodec));
-  if (!p || avcodec_parameters_to_context(p.get(), p_stStream->codecpar) < 0) return nullptr;
+  tdpCodec p(p_stAv->avcodec_alloc_context3(p_stCodec));
+  if (!p || p_stAv->avcodec_parameters_to_context(p.get(), p_stStream->codecpar) < 0) return nullptr;
   p->thread_count = 1;
-  if (avcodec_open2(p.get(), p_stCodec, nullptr) < 0) return nullptr;
+  if (p_stAv->avcodec_open2(p.get(), p_stCodec, nullptr) < 0) return nullptr;
   return p;
 }
 
@@ -155,6 +150,7 @@ namespace {
 
 // The decoded audio of a stream as 16-bit interleaved PCM (at most two channels).
 void fn_vDecodeAudio(PLT_stAviStream &st) {
+  const PLT_stAviLibrary *const p_stAv = PLT_fn_p_stAviLibrary();
   st.bAudioDecoded = true;
   tdpFormat p_stFormat = fn_pOpenInput(st.p_stFile->szPath);
   if (!p_stFormat || st.lIndex >= int32_t(p_stFormat->nb_streams)) return;
@@ -164,62 +160,65 @@ void fn_vDecodeAudio(PLT_stAviStream &st) {
   st.uwChannels = uint16_t(std::min(p_stCodec->ch_layout.nb_channels, 2));
   st.ulSampleRate = uint32_t(p_stCodec->sample_rate);
   AVChannelLayout stOut{};
-  av_channel_layout_default(&stOut, st.uwChannels);
+  p_stAv->av_channel_layout_default(&stOut, st.uwChannels);
   SwrContext *p_stSwr = nullptr;
-  if (swr_alloc_set_opts2(&p_stSwr, &stOut, AV_SAMPLE_FMT_S16, p_stCodec->sample_rate, &p_stCodec->ch_layout,
-                          p_stCodec->sample_fmt, p_stCodec->sample_rate, 0, nullptr) < 0 ||
-      swr_init(p_stSwr) < 0) {
-    swr_free(&p_stSwr);
+  if (p_stAv->swr_alloc_set_opts2(&p_stSwr, &stOut, AV_SAMPLE_FMT_S16, p_stCodec->sample_rate, &p_stCodec->ch_layout,
+                                  p_stCodec->sample_fmt, p_stCodec->sample_rate, 0, nullptr) < 0 ||
+      p_stAv->swr_init(p_stSwr) < 0) {
+    p_stAv->swr_free(&p_stSwr);
     return;
   }
-  AVPacket *p_stPacket = av_packet_alloc();
-  AVFrame *p_stFrame = av_frame_alloc();
+  AVPacket *p_stPacket = p_stAv->av_packet_alloc();
+  AVFrame *p_stFrame = p_stAv->av_frame_alloc();
   auto fn_vDrain = [&]() {
-    while (avcodec_receive_frame(p_stCodec.get(), p_stFrame) == 0) {
-      const int iOut = swr_get_out_samples(p_stSwr, p_stFrame->nb_samples);
+    while (p_stAv->avcodec_receive_frame(p_stCodec.get(), p_stFrame) == 0) {
+      const int iOut = p_stAv->swr_get_out_samples(p_stSwr, p_stFrame->nb_samples);
       if (iOut > 0 && st.v_swAudio.size() / st.uwChannels < C_ulMaxAudioFrames) {
         const size_t ulOld = st.v_swAudio.size();
         st.v_swAudio.resize(ulOld + size_t(iOut) * st.uwChannels);
         uint8_t *p_ucOut = reinterpret_cast<uint8_t *>(st.v_swAudio.data() + ulOld);
-        const int iGot = swr_convert(p_stSwr, &p_ucOut, iOut, const_cast<const uint8_t **>(p_stFrame->extended_data),
-                                     p_stFrame->nb_samples);
+        const int iGot = p_stAv->swr_convert(
+            p_stSwr, &p_ucOut, iOut, const_cast<const uint8_t **>(p_stFrame->extended_data), p_stFrame->nb_samples);
         st.v_swAudio.resize(ulOld + size_t(std::max(iGot, 0)) * st.uwChannels);
       }
-      av_frame_unref(p_stFrame);
+      p_stAv->av_frame_unref(p_stFrame);
     }
   };
-  while (av_read_frame(p_stFormat.get(), p_stPacket) >= 0) {
-    if (p_stPacket->stream_index == st.lIndex && avcodec_send_packet(p_stCodec.get(), p_stPacket) >= 0) fn_vDrain();
-    av_packet_unref(p_stPacket);
+  while (p_stAv->av_read_frame(p_stFormat.get(), p_stPacket) >= 0) {
+    if (p_stPacket->stream_index == st.lIndex && p_stAv->avcodec_send_packet(p_stCodec.get(), p_stPacket) >= 0)
+      fn_vDrain();
+    p_stAv->av_packet_unref(p_stPacket);
   }
-  avcodec_send_packet(p_stCodec.get(), nullptr);
+  p_stAv->avcodec_send_packet(p_stCodec.get(), nullptr);
   fn_vDrain();
-  av_frame_free(&p_stFrame);
-  av_packet_free(&p_stPacket);
-  swr_free(&p_stSwr);
-  av_channel_layout_uninit(&stOut);
+  p_stAv->av_frame_free(&p_stFrame);
+  p_stAv->av_packet_free(&p_stPacket);
+  p_stAv->swr_free(&p_stSwr);
+  p_stAv->av_channel_layout_uninit(&stOut);
 }
 
 // Frame number of a decoded frame in the stream's own rate.
 int64_t fn_llFrameNumber(const PLT_stAviFrameReader &st, const AVFrame *p_stFrame) {
+  const PLT_stAviLibrary *const p_stAv = PLT_fn_p_stAviLibrary();
   const AVStream *p_stStream = st.p_stFormat->streams[st.hStream->lIndex];
   int64_t llTs = p_stFrame->best_effort_timestamp;
   if (llTs == AV_NOPTS_VALUE) llTs = p_stFrame->pts;
   if (llTs == AV_NOPTS_VALUE) return -1;
   const PLT_stAviStreamInfo &stI = st.hStream->stInfo;
   if (stI.ulScale == 0 || stI.ulRate == 0) return llTs;
-  return av_rescale_q_rnd(llTs, p_stStream->time_base, AVRational{int(stI.ulScale), int(stI.ulRate)},
-                          AVRounding(AV_ROUND_NEAR_INF | AV_ROUND_PASS_MINMAX));
+  return p_stAv->av_rescale_q_rnd(llTs, p_stStream->time_base, AVRational{int(stI.ulScale), int(stI.ulRate)},
+                                  AVRounding(AV_ROUND_NEAR_INF | AV_ROUND_PASS_MINMAX));
 }
 
 bool fn_bConvert(PLT_stAviFrameReader &st, const AVFrame *p_stFrame) {
+  const PLT_stAviLibrary *const p_stAv = PLT_fn_p_stAviLibrary();
   if (p_stFrame->width != st.lWidth || p_stFrame->height != st.lHeight || !st.p_stSws) {
-    sws_freeContext(st.p_stSws);
+    p_stAv->sws_freeContext(st.p_stSws);
     st.lWidth = p_stFrame->width;
     st.lHeight = p_stFrame->height;
     if (st.lWidth <= 0 || st.lHeight <= 0 || st.lWidth > 8192 || st.lHeight > 8192) return false;
-    st.p_stSws = sws_getContext(st.lWidth, st.lHeight, AVPixelFormat(p_stFrame->format), st.lWidth, st.lHeight,
-                                AV_PIX_FMT_BGR24, SWS_POINT, nullptr, nullptr, nullptr);
+    st.p_stSws = p_stAv->sws_getContext(st.lWidth, st.lHeight, AVPixelFormat(p_stFrame->format), st.lWidth, st.lHeight,
+                                        AV_PIX_FMT_BGR24, SWS_POINT, nullptr, nullptr, nullptr);
     if (!st.p_stSws) return false;
   }
   const int32_t lStride = (st.lWidth * 3 + 3) & ~3;
@@ -237,7 +236,7 @@ bool fn_bConvert(PLT_stAviFrameReader &st, const AVFrame *p_stFrame) {
   // Bottom-up: the first source row goes to the last DIB row.
   uint8_t *a_p_ucDst[4] = {p + C_ulDibHeader + size_t(lStride) * (st.lHeight - 1), nullptr, nullptr, nullptr};
   int a_iDstStride[4] = {-lStride, 0, 0, 0};
-  sws_scale(st.p_stSws, p_stFrame->data, p_stFrame->linesize, 0, st.lHeight, a_p_ucDst, a_iDstStride);
+  p_stAv->sws_scale(st.p_stSws, p_stFrame->data, p_stFrame->linesize, 0, st.lHeight, a_p_ucDst, a_iDstStride);
   return true;
 }
 
@@ -245,7 +244,9 @@ bool fn_bConvert(PLT_stAviFrameReader &st, const AVFrame *p_stFrame) {
 
 PLT_tdhAviFile PLT_fn_hAviFileOpen(const char *szPath) {
   if (!szPath) return nullptr;
-  av_log_set_level(AV_LOG_QUIET);
+  const PLT_stAviLibrary *const p_stAv = PLT_fn_p_stAviLibrary();
+  if (!p_stAv) return nullptr;
+  p_stAv->av_log_set_level(AV_LOG_QUIET);
   stHeaders stHead = fn_stReadHeaders(szPath);
   if (!stHead.bValid) return nullptr;
   tdpFormat p_stFormat = fn_pOpenInput(szPath);
@@ -380,6 +381,7 @@ int32_t PLT_fn_lAviStreamTimeToSample(PLT_tdhAviStream hStream, int32_t lTime) {
 
 PLT_tdhAviFrameReader PLT_fn_hAviStreamGetFrameOpen(PLT_tdhAviStream hStream) {
   if (!hStream || hStream->stInfo.ulType != PLT_C_ulStreamTypeVideo) return nullptr;
+  const PLT_stAviLibrary *const p_stAv = PLT_fn_p_stAviLibrary();
   tdpFormat p_stFormat = fn_pOpenInput(hStream->p_stFile->szPath);
   if (!p_stFormat || hStream->lIndex >= int32_t(p_stFormat->nb_streams)) return nullptr;
   tdpCodec p_stCodec = fn_pOpenDecoder(p_stFormat->streams[hStream->lIndex]);
@@ -388,8 +390,8 @@ PLT_tdhAviFrameReader PLT_fn_hAviStreamGetFrameOpen(PLT_tdhAviStream hStream) {
   p_st->hStream = hStream;
   p_st->p_stFormat = std::move(p_stFormat);
   p_st->p_stCodec = std::move(p_stCodec);
-  p_st->p_stFrame = av_frame_alloc();
-  p_st->p_stPacket = av_packet_alloc();
+  p_st->p_stFrame = p_stAv->av_frame_alloc();
+  p_st->p_stPacket = p_stAv->av_packet_alloc();
   return p_st;
 }
 
@@ -406,6 +408,7 @@ const uint8_t *PLT_fn_p_ucAviStreamGetFrame(PLT_tdhAviFrameReader hReader, int32
 namespace {
 const uint8_t *fn_p_ucGetFrame(PLT_tdhAviFrameReader hReader, int32_t lFrame) {
   if (!hReader || lFrame < 0) return nullptr;
+  const PLT_stAviLibrary *const p_stAv = PLT_fn_p_stAviLibrary();
   PLT_stAviFrameReader &st = *hReader;
   if (lFrame == st.lDecoded) return st.v_ucDib.data();
   // Backwards, or far ahead: from the key frame before it.
@@ -414,26 +417,26 @@ const uint8_t *fn_p_ucGetFrame(PLT_tdhAviFrameReader hReader, int32_t lFrame) {
     const PLT_stAviStreamInfo &stI = st.hStream->stInfo;
     int64_t llTs = lFrame;
     if (stI.ulScale && stI.ulRate)
-      llTs = av_rescale_q(lFrame, AVRational{int(stI.ulScale), int(stI.ulRate)}, p_stStream->time_base);
-    if (av_seek_frame(st.p_stFormat.get(), st.hStream->lIndex, llTs, AVSEEK_FLAG_BACKWARD) < 0 &&
-        av_seek_frame(st.p_stFormat.get(), st.hStream->lIndex, 0, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY) < 0)
+      llTs = p_stAv->av_rescale_q(lFrame, AVRational{int(stI.ulScale), int(stI.ulRate)}, p_stStream->time_base);
+    if (p_stAv->av_seek_frame(st.p_stFormat.get(), st.hStream->lIndex, llTs, AVSEEK_FLAG_BACKWARD) < 0 &&
+        p_stAv->av_seek_frame(st.p_stFormat.get(), st.hStream->lIndex, 0, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY) < 0)
       return nullptr;
-    avcodec_flush_buffers(st.p_stCodec.get());
+    p_stAv->avcodec_flush_buffers(st.p_stCodec.get());
     st.lDecoded = -1;
     st.bEof = false;
   }
   // Decodes on until the frame comes; the frame before a gap stands for the missing ones.
   bool bHave = false;
   for (int iGuard = 0; iGuard < 100000; ++iGuard) {
-    int iRet = avcodec_receive_frame(st.p_stCodec.get(), st.p_stFrame);
+    int iRet = p_stAv->avcodec_receive_frame(st.p_stCodec.get(), st.p_stFrame);
     if (iRet == 0) {
       const int64_t llNumber = fn_llFrameNumber(st, st.p_stFrame);
       if (llNumber > lFrame && bHave) {
-        av_frame_unref(st.p_stFrame);
+        p_stAv->av_frame_unref(st.p_stFrame);
         return st.v_ucDib.data();
       }
       const bool bOk = fn_bConvert(st, st.p_stFrame);
-      av_frame_unref(st.p_stFrame);
+      p_stAv->av_frame_unref(st.p_stFrame);
       if (!bOk) return nullptr;
       st.lDecoded = int32_t(std::clamp<int64_t>(llNumber, -1, INT32_MAX));
       bHave = true;
@@ -447,17 +450,17 @@ const uint8_t *fn_p_ucGetFrame(PLT_tdhAviFrameReader hReader, int32_t lFrame) {
     if (iRet != AVERROR(EAGAIN)) return nullptr;
     // Needs a packet.
     for (;;) {
-      iRet = av_read_frame(st.p_stFormat.get(), st.p_stPacket);
+      iRet = p_stAv->av_read_frame(st.p_stFormat.get(), st.p_stPacket);
       if (iRet < 0) {
-        avcodec_send_packet(st.p_stCodec.get(), nullptr);
+        p_stAv->avcodec_send_packet(st.p_stCodec.get(), nullptr);
         break;
       }
       if (st.p_stPacket->stream_index == st.hStream->lIndex) {
-        avcodec_send_packet(st.p_stCodec.get(), st.p_stPacket);
-        av_packet_unref(st.p_stPacket);
+        p_stAv->avcodec_send_packet(st.p_stCodec.get(), st.p_stPacket);
+        p_stAv->av_packet_unref(st.p_stPacket);
         break;
       }
-      av_packet_unref(st.p_stPacket);
+      p_stAv->av_packet_unref(st.p_stPacket);
     }
   }
   return nullptr;
@@ -466,18 +469,21 @@ const uint8_t *fn_p_ucGetFrame(PLT_tdhAviFrameReader hReader, int32_t lFrame) {
 
 void PLT_fn_vAviStreamGetFrameClose(PLT_tdhAviFrameReader hReader) {
   if (!hReader) return;
-  sws_freeContext(hReader->p_stSws);
-  av_frame_free(&hReader->p_stFrame);
-  av_packet_free(&hReader->p_stPacket);
+  const PLT_stAviLibrary *const p_stAv = PLT_fn_p_stAviLibrary();
+  p_stAv->sws_freeContext(hReader->p_stSws);
+  p_stAv->av_frame_free(&hReader->p_stFrame);
+  p_stAv->av_packet_free(&hReader->p_stPacket);
   delete hReader;
 }
 
 bool PLT_fn_bAviCodecInstalled(const char *szFourCc) {
   if (g_bHideCodecs || !szFourCc || std::strlen(szFourCc) != 4) return false;
+  const PLT_stAviLibrary *const p_stAv = PLT_fn_p_stAviLibrary();
+  if (!p_stAv) return false;
   const uint32_t ulTag = PLT_fn_ulFourCc(szFourCc[0], szFourCc[1], szFourCc[2], szFourCc[3]);
-  const AVCodecTag *const a_p_stTables[] = {avformat_get_riff_video_tags(), nullptr};
-  const AVCodecID eId = av_codec_get_id(a_p_stTables, ulTag);
-  return eId != AV_CODEC_ID_NONE && avcodec_find_decoder(eId) != nullptr;
+  const AVCodecTag *const a_p_stTables[] = {p_stAv->avformat_get_riff_video_tags(), nullptr};
+  const AVCodecID eId = p_stAv->av_codec_get_id(a_p_stTables, ulTag);
+  return eId != AV_CODEC_ID_NONE && p_stAv->avcodec_find_decoder(eId) != nullptr;
 }
 
 void PLT_fn_vAviHideCodecs(bool bHide) { g_bHideCodecs = bHide; }

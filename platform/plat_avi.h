@@ -3,6 +3,8 @@
 // 24-bit DIBs, and audio read as PCM samples by sample number. Decoding is FFmpeg's, so the
 // codecs of the era play; audio of any codec comes out as 16-bit PCM at its own rate.
 // A writer makes AVI files with FFmpeg's encoders (the sample data's videos).
+// FFmpeg's libraries are loaded by the first open, codec look-up or write, not with the
+// program; when one cannot be loaded those calls fail, after one message naming it.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -76,6 +78,15 @@ void PLT_fn_vAviStreamGetFrameClose(PLT_tdhAviFrameReader hReader);
 bool PLT_fn_bAviCodecInstalled(const char *szFourCc);
 // Tests: makes every codec look missing to PLT_fn_bAviCodecInstalled.
 void PLT_fn_vAviHideCodecs(bool bHide);
+
+// Whether the decoding libraries are in the process now (asked of the dynamic loader).
+bool PLT_fn_bAviLibrariesLoaded();
+// Why the decoding libraries could not be loaded (loading them if not yet tried); "" when
+// they are loaded.
+const char *PLT_fn_szAviLibraryError();
+// Tests: the file one of the libraries ("avutil", "swresample", "swscale", "avcodec",
+// "avformat") is loaded from, set before their first load.
+void PLT_fn_vAviSetLibraryFile(const char *szLibrary, const char *szFile);
 
 // ---- Writing (the sample data) ----
 

@@ -1,9 +1,12 @@
 // The video player: frames shown against the frames encoded, the language's sound track and
 // its way to the audio output, the stop keys, the held frame, the silent clock, the
-// credits over their picture bank, and the paths of damaged and unplayable files.
+// credits over their picture bank, pause and resume, and the paths of damaged and
+// unplayable files.
 #include "tests/overlay/video_fixture.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -358,4 +361,103 @@ TEST_F(VideoTest, AnAbortWhilePlayingClosesEverythingOnce) {
   EXPECT_EQ(g_stVideoPlayer.hHeldStream, nullptr);
   VID_fn_vStopVideo();
   EXPECT_EQ(g_hVideoSemaphore.load(), nullptr);
+}
+
+// The game thread's suspension (focus lost) pauses a playing video and its resumption resumes
+// it; the player's own pause and resume do the same. Paused, the frames stop and the output is
+// silent; resumed, the sound goes on from where it stopped and the frames follow it. A device
+// that does not move again after a resume is a stall only after a second.
+TEST_F(VideoTest, APauseHoldsTheFramesAndTheSoundAndAResumeGoesOnInStep) {
+  using namespace std::chrono_literals;
+  stWrtVideoSpec stSpec;
+  stSpec.lFrames = 40;
+  ASSERT_TRUE(WRT_fn_bWriteSampleVideo(m_szVideos + "logo.AVI", stSpec));
+  // The test plays the output, so the sound clock moves only when it pulls; the game's clock
+  // stands still unless the test moves it.
+  PLT_fn_vSelectAudioOutput(PLT_eAudioManual, nullptr);
+  PLT_fn_vEnableVirtualClock(true);
+  static std::atomic<int32_t> s_lLast, s_lShown;
+  s_lLast = -1;
+  s_lShown = 0;
+  g_p_fnVideoFrameShown = [](int32_t lFrame) {
+    s_lLast = lFrame;
+    ++s_lShown;
+  };
+  std::atomic<bool> bDone{false};
+  std::thread stGame([&] {
+    char szFile[] = "logo.AVI";
+    VID_fn_lPlayVideo(szFile, 1, 0, 0);
+    bDone = true;
+  });
+  const stVideoPlayer &V = g_stVideoPlayer;
+  // Pulls lSteps x 20 ms of output; the samples go to *p_a_sw.
+  auto fn_vPull = [](int32_t lSteps, std::vector<int16_t> *p_a_sw) {
+    std::vector<int16_t> a_sw(2 * 441);
+    for (int32_t i = 0; i < lSteps; ++i) {
+      PLT_fn_bAudioPullManual(a_sw.data(), 441, 1000);
+      if (p_a_sw) p_a_sw->insert(p_a_sw->end(), a_sw.begin(), a_sw.end());
+    }
+  };
+  auto fn_lSoundMs = [&] {
+    uint32_t ulBytes = 0;
+    PLT_fn_lWaveOutGetPosition(V.hWave, &ulBytes);
+    return int32_t(uint64_t(ulBytes) * 1000 / V.ulAvgBytesPerSec);
+  };
+  auto fn_bEventually = [](auto fn_bDone) {
+    for (int i = 0; i < 30000 && !fn_bDone(); ++i) std::this_thread::sleep_for(1ms);
+    return fn_bDone();
+  };
+  // The frame loop holds the video semaphore while it runs.
+  auto fn_bLoopStopped = [] {
+    PLT_stSemaphore *p_st = g_hVideoSemaphore;
+    if (!p_st || PLT_fn_ulWaitSemaphore(p_st, 0) != PLT_C_ulWaitObject0) return false;
+    PLT_fn_bReleaseSemaphore(p_st, 1);
+    return true;
+  };
+  struct stCase {
+    const char *szHow;
+    void (*p_fnPause)();
+    void (*p_fnResume)();
+  };
+  const stCase a_stCases[] = {{"the player's own", VID_fn_vPauseVideo, VID_fn_vResumeVideo},
+                              {"the game thread's suspension", fn_vSuspendGameThread, fn_vResumeGameThread}};
+  for (const stCase &c : a_stCases) {
+    fn_vPull(10, nullptr);
+    ASSERT_TRUE(fn_bEventually([&] { return s_lLast == fn_lSoundMs() / 100; })) << c.szHow;
+    c.p_fnPause();
+    EXPECT_EQ(g_bVideoPaused.load(), 1) << c.szHow;
+    ASSERT_TRUE(fn_bEventually(fn_bLoopStopped)) << c.szHow;
+    const int32_t lPausedMs = fn_lSoundMs(), lShown = s_lShown, lFrame = s_lLast;
+    std::vector<int16_t> a_swPaused;
+    fn_vPull(25, &a_swPaused);
+    std::this_thread::sleep_for(20ms);
+    EXPECT_TRUE(std::all_of(a_swPaused.begin(), a_swPaused.end(), [](int16_t sw) { return sw == 0; })) << c.szHow;
+    EXPECT_EQ(fn_lSoundMs(), lPausedMs) << c.szHow;
+    EXPECT_EQ(s_lShown.load(), lShown) << c.szHow;
+    EXPECT_EQ(s_lLast.load(), lFrame) << c.szHow;
+    c.p_fnResume();
+    EXPECT_EQ(g_bVideoPaused.load(), 0) << c.szHow;
+    std::vector<int16_t> a_swResumed;
+    fn_vPull(25, &a_swResumed);
+    // 500 ms more sound, from where it stopped, and the frame of its time.
+    EXPECT_NEAR(fn_lSoundMs(), lPausedMs + 500, 1) << c.szHow;
+    EXPECT_NEAR(fn_dToneHz(a_swResumed, PLT_C_ulAudioOutputRate), WRT_fn_ulSampleTrackTone(0), 30.0) << c.szHow;
+    EXPECT_TRUE(fn_bEventually([&] { return s_lLast == fn_lSoundMs() / 100; })) << c.szHow << ": " << s_lLast;
+    EXPECT_EQ(V.bSoundOpen, 1) << c.szHow;
+  }
+  // Resumed, the device does not move: after a second of the game's clock the sound is given
+  // up and the video ends on the game's clock.
+  VID_fn_vPauseVideo();
+  ASSERT_TRUE(fn_bEventually(fn_bLoopStopped));
+  const int32_t lShown = s_lShown;
+  VID_fn_vResumeVideo();
+  ASSERT_TRUE(fn_bEventually([&] { return s_lShown > lShown; })); // the loop runs again
+  PLT_fn_vAdvanceVirtualClock(999);
+  std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(V.bSoundOpen, 1);
+  PLT_fn_vAdvanceVirtualClock(1);
+  EXPECT_TRUE(fn_bEventually([&] { return bDone.load(); }));
+  stGame.join();
+  EXPECT_EQ(s_lLast.load(), stSpec.lFrames - 1);
+  VID_fn_vStopVideo();
 }

@@ -1,7 +1,10 @@
 // AVI files through the platform: streams in file order with their rates and lengths, frames
-// decoded by number into DIBs, audio read as PCM by sample number, codecs looked up.
+// decoded by number into DIBs, audio read as PCM by sample number, codecs looked up, the
+// decoding libraries loaded by the first use.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -138,4 +141,46 @@ TEST(PlatAvi, CodecsAreLookedUpAndCanBeHiddenForTests) {
   PLT_fn_vAviHideCodecs(true);
   EXPECT_FALSE(PLT_fn_bAviCodecInstalled("IV41"));
   PLT_fn_vAviHideCodecs(false);
+}
+
+// The decoding libraries come with the first use of a video, not with the program. Each case
+// runs in a fresh process, where nothing has used a video yet.
+class PlatAviLibraries : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+TEST_F(PlatAviLibraries, AreLoadedByTheFirstUseOfAVideo) {
+  auto fn_vChild = [] {
+    const bool bBefore = PLT_fn_bAviLibrariesLoaded();
+    const bool bCodec = PLT_fn_bAviCodecInstalled("cvid");
+    std::fprintf(stderr, "before %d codec %d after %d error '%s'\n", bBefore, bCodec, PLT_fn_bAviLibrariesLoaded(),
+                 PLT_fn_szAviLibraryError());
+    std::exit(0);
+  };
+  EXPECT_EXIT(fn_vChild(), ::testing::ExitedWithCode(0), "before 0 codec 1 after 1 error ''");
+}
+
+TEST_F(PlatAviLibraries, AMissingLibraryOrEntryIsNamedAndEveryVideoCallFails) {
+  // (The child runs the whole case again: nothing here may use a video before the renaming.)
+  const std::string szPath = TST_fn_szFreshFolder("zarn_avi_lib_") + "/a.avi";
+  struct stCase {
+    const char *szLibrary, *szFile, *szMessage;
+  };
+  const stCase a_stCases[] = {
+      {"swscale", "libzarn-none-swscale.so.6", "video: cannot load libzarn-none-swscale.so.6 \\("},
+      // A library that loads but lacks the entry points.
+      {"avformat", "libz.so.1", "video: libz.so.1 has no entry point av_find_input_format; videos are not played"}};
+  for (const stCase &st : a_stCases) {
+    auto fn_vChild = [&] {
+      PLT_fn_vAviSetLibraryFile(st.szLibrary, st.szFile);
+      PLT_stAviWriteSpec stSpec{"cinepak", 16, 16, 10, 1, nullptr, nullptr, nullptr, 0};
+      const bool bCodec = PLT_fn_bAviCodecInstalled("cvid");
+      const bool bWrite = PLT_fn_bAviWrite(szPath.c_str(), &stSpec);
+      const bool bOpen = PLT_fn_hAviFileOpen(szPath.c_str()) != nullptr;
+      const bool bNamed = std::strstr(PLT_fn_szAviLibraryError(), st.szFile) != nullptr;
+      std::exit(!bOpen && !bCodec && !bWrite && bNamed ? 0 : 1);
+    };
+    EXPECT_EXIT(fn_vChild(), ::testing::ExitedWithCode(0), st.szMessage) << st.szLibrary;
+  }
 }
