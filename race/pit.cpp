@@ -234,11 +234,11 @@ void fn_vPitDecision(stCompetitor *p_stComp) {
   if (!fn_bIsComputerCar(p_stComp) || p_stComp->lState != C_lPitTrack) return;
   const int32_t lComp = fn_lCompetitorIndex(p_stComp);
   if (!fn_bWantsPitStop(p_stComp) || fn_lLapsCompleted(lComp) + 1 >= g_lRaceLaps) return;
-  // Mend: a team-mate anywhere in the pit lane keeps the car out, so two cars of a team
-  // never share the box.
+  // A team-mate on its way to the box keeps the car out; once its stop is under way the car
+  // may come in and waits short of the box until the team-mate has left it.
   for (int32_t i = 0; i < g_lNbCompetitors; ++i) {
     const stCompetitor &o = g_a_stCompetitor[i];
-    if (i != lComp && fn_bTeamMates(&o, p_stComp) && (o.lInPitLane || o.lState != C_lPitTrack)) return;
+    if (i != lComp && fn_bTeamMates(&o, p_stComp) && o.lInPitLane && !(fn_ulFlags(&o) & C_ulPitStopUnderWay)) return;
   }
   fn_vCursorToPitLane(p_stComp);
   if (!p_stComp->stCursor.p_stPoint) return;
@@ -338,6 +338,18 @@ void fn_vBoxOffsets(const stCompetitor *p_stComp, const stPitBox &stB, tdrReal *
 
 } // namespace
 
+bool fn_bPitBoxTaken(const stCompetitor *p_stComp) {
+  const int32_t lBox = fn_lGetPitBox(p_stComp);
+  for (int32_t i = 0; i < g_lNbCompetitors; ++i) {
+    const stCompetitor &o = g_a_stCompetitor[i];
+    // In the box from its arrival until the crew releases it.
+    if (&o != p_stComp && o.lInPitLane && o.lState >= C_lPitLane && o.lState < C_lPitLeaving &&
+        (fn_ulFlags(&o) & C_ulPitBoxReached) && fn_lGetPitBox(&o) == lBox)
+      return true;
+  }
+  return false;
+}
+
 int32_t fn_bGetPitLaneTarget(stCompetitor *p_stComp, stVector *p_stTarget) {
   if (!p_stComp->lInPitLane || !p_stComp->lPitRequest || p_stComp->lState < C_lPitLane || !fn_bCircuitHasPitLane())
     return 0;
@@ -374,7 +386,11 @@ int32_t fn_bGetPitLaneTarget(stCompetitor *p_stComp, stVector *p_stTarget) {
   if (llRemaining > int64_t{stB.lGuide} + llAllowance + C_rPitApproachMargin) return 0;
   // Within the approach: crawl in along the lane past the boxes before this one, then aim
   // past the box along its direction.
-  fn_vSetFlags(p_stComp, S | C_ulDrvPitCrawl);
+  S |= C_ulDrvPitCrawl;
+  // Mend: two cars of a team share a box: a car held short of the turn-in while the other
+  // is still in it, so the two never stand in it at once.
+  if (d < C_rPitTurnInDistance) S = fn_bPitBoxTaken(p_stComp) ? S | C_ulPitQueueHold : S & ~C_ulPitQueueHold;
+  fn_vSetFlags(p_stComp, S);
   const stVector &stFrom = d < C_rPitTurnInDistance ? p_stBoxPoint->stPosition : stB.stPosition;
   *p_stTarget = fn_stAdd(stFrom, fn_stScale(stF.stOrientation.a_stRow[0], C_rPitAheadDistance));
   return 1;

@@ -19,6 +19,8 @@ constexpr uint32_t C_ulPitAligned = 1u << 21;
 constexpr uint32_t C_ulPitPastBox = 1u << 22;
 constexpr uint32_t C_ulPitOffset = 1u << 23; // the guidance offset moves the car
 constexpr uint32_t C_ulPitSteer = 1u << 24;  // the guidance steers the car
+// Held in the lane while the box is taken (the lane speed control's hold).
+constexpr uint32_t C_ulPitQueueHold = C_ulPitAligning;
 constexpr uint32_t C_ulPitStopUnderWay = C_ulPitBoxReached | C_ulPitAligned | C_ulPitPastBox;
 constexpr uint32_t C_ulPitApproachBits = 0x03FFF800u;  // bits 11 to 25
 constexpr uint32_t C_ulPitExitClearBits = 0x03F1F800u; // bits 11 to 16 and 20 to 25
@@ -81,6 +83,8 @@ void fn_vMakeDifficultyFileName(char *szName, uint32_t ulFlags);
 // ---- approach ----
 int32_t fn_bGetPitLaneTarget(stCompetitor *p_stComp, stVector *p_stTarget);
 bool fn_bGuideIntoPitBox(stCompetitor *p_stComp);
+// Another car stands in this car's box and has not been released yet.
+bool fn_bPitBoxTaken(const stCompetitor *p_stComp);
 bool fn_bPitSpeedLimitApplies(const stCompetitor *p_stComp);
 
 // ---- the stop ----
@@ -98,12 +102,16 @@ constexpr int32_t C_lNbCrew = 10;
 
 // The pit menu's choice for a stop.
 struct stPitChoice {
-  int32_t lFuel;   // fuel load (units of the car's fuel), 0 no refuelling
+  tdrReal lFuel;   // fuel load (16.16, as the car's fuel), 0 no refuelling
   int32_t lChoice; // 0 nothing, 1 fuel only, 2 wheels and fuel
   int32_t lTyres;  // tyre set
 };
-// The choice of a competitor (players: the pit menu; computer cars: the defaults).
+// The choice of a competitor (players: their pit menu; computer cars: its defaults).
 void fn_vGetPitChoice(const stCompetitor *p_stComp, stPitChoice *p_stChoice);
+// The car's sound slot of the crew's work on the car.
+constexpr int32_t C_lPitWorkSoundSlot = 52;
+// Whether the player of a car in its box moves it: the accelerate of the player's controls.
+bool fn_bPlayerMovesCar(const stCompetitor *p_stComp);
 
 struct stPitStopRecord {
   stAnim *a_p_stCrew[C_lNbCrew]; // null: no member
@@ -115,6 +123,7 @@ struct stPitStopRecord {
   int32_t lMaxSimultaneous;
   uint8_t ucOptional;   // members 5 and 6 exist
   uint8_t ucWheelsDone; // bit per wheel
+  uint8_t bMenuOpened;  // the player's pit menu was opened for this stop
 };
 extern stPitStopRecord g_a_stPitStops[26];
 // States passed in order, per competitor (tests and the state log): at most 64.

@@ -4,7 +4,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/input.h"
 #include "core/shell_util.h"
+#include "overlay/foca_screens.h"
+#include "overlay/hud_elements.h"
+#include "overlay/pit_menu.h"
 #include "race/anim.h"
 #include "race/competitor.h"
 #include "race/driver.h"
@@ -12,6 +16,7 @@
 #include "race/race_frame.h"
 #include "race/race_pending.h"
 #include "race/race_state.h"
+#include "snd/src/game_sound.h"
 #include "sim/car.h"
 #include "sim/circuit.h"
 #include "sim/damage.h"
@@ -127,6 +132,7 @@ void fn_vCreateCrew(stCompetitor *p_stComp) {
   fn_vGetPitChoice(p_stComp, &r.stChoice);
   r.ucWheelsDone = 0;
   r.rBodyLift = 0;
+  r.bMenuOpened = 0;
   // The optional members come with a damaged car.
   r.ucOptional = p_stComp->lFailureLevel > 0;
   stTransform stBox;
@@ -200,6 +206,18 @@ void fn_vEnter(stCompetitor *p_stComp, int32_t lState) {
   fn_vLogState(fn_lCompetitorIndex(p_stComp), lState);
 }
 
+// A player's car, also while the computer drives it through the pit lane.
+bool fn_bPlayersCar(const stCompetitor *p_stComp) {
+  return fn_bIsHumanCar(p_stComp) || p_stComp->lComputerDrivesPlayer != 0;
+}
+
+void fn_vPlayWorkSound(stCompetitor *p_stComp) {
+  stMeca *p_stMeca = p_stComp->p_stCar ? &p_stComp->p_stCar->stMeca_ : nullptr;
+  if (!p_stMeca || !p_stMeca->Bruit) return;
+  fn_bPlaySoundOnObject(p_stMeca, fn_ulCarSoundHandle(p_stMeca), p_stMeca->Bruit->a_p_vEvent[C_lPitWorkSoundSlot],
+                        g_lImpactSoundVolume, 0, 0);
+}
+
 bool fn_bCarStopped(const stCompetitor *p_stComp) {
   const uint32_t S = fn_ulDriverState(p_stComp);
   if (!(S & C_ulPitBoxReached) || !p_stComp->p_stCar) return false;
@@ -210,11 +228,23 @@ bool fn_bCarStopped(const stCompetitor *p_stComp) {
 
 } // namespace
 
-void fn_vGetPitChoice(const stCompetitor *, stPitChoice *p_stChoice) {
-  // The pit menu's defaults: a full load of fuel and new wheels.
-  p_stChoice->lFuel = 100;
-  p_stChoice->lChoice = 2;
-  p_stChoice->lTyres = 0;
+void fn_vGetPitChoice(const stCompetitor *p_stComp, stPitChoice *p_stChoice) {
+  stPitMenu stMenu{};
+  HAB_fn_vGetPitMenuChoice(fn_lCompetitorIndex(p_stComp), &stMenu);
+  const bool bFuel = stMenu.lRefuel && stMenu.lFuel > 0;
+  const bool bWheels = stMenu.lChangeTyres != 0;
+  p_stChoice->lFuel = bFuel ? stMenu.lFuel : 0;
+  p_stChoice->lChoice = bWheels ? 2 : (bFuel ? 1 : 0);
+  p_stChoice->lTyres = stMenu.lTyre;
+}
+
+bool fn_bPlayerMovesCar(const stCompetitor *p_stComp) {
+  const int32_t lPlayer = p_stComp->lComputerDrivesPlayer ? p_stComp->lSavedPlayerIndex : p_stComp->lPlayerIndex;
+  if (lPlayer < 0 || lPlayer >= NB_PLAYER_CONTROLS) return false;
+  const stPlayerControl *p_stP = &g_a_stPlayerControl[lPlayer];
+  const uint32_t ulWord = p_stP->ucNbButtons < 4 ? fn_ucReadPlayerControls(p_stP, g_a_ucControlKeys)
+                                                 : fn_ucReadPlayerControlsMapped(p_stP, g_a_ucControlKeys);
+  return (ulWord & C_ulCtrlThrottleBit) != 0;
 }
 
 void fn_vInitPitStops() {
@@ -238,6 +268,8 @@ void fn_vPitStopStep(stCompetitor *p_stComp) {
       fn_vEnter(p_stComp, C_lPitLeaving);
       break;
     }
+    // The crew of a car waiting for its team-mate to leave the box comes out after it.
+    if (!bReplay && fn_bPitBoxTaken(p_stComp)) break;
     fn_vLogState(lComp, 1);
     fn_vCreateCrew(p_stComp);
     fn_vEnter(p_stComp, bReplay ? 3 : 2);
@@ -247,13 +279,20 @@ void fn_vPitStopStep(stCompetitor *p_stComp) {
       fn_vEnter(p_stComp, C_lPitLeaving);
       break;
     }
+    if (!bReplay && !r.bMenuOpened && fn_bPlayersCar(p_stComp) && HAB_fn_bCanOpenPitMenu(lComp))
+      r.bMenuOpened = HAB_fn_lOpenPitMenu(lComp) == 0;
     if (bReplay || fn_bCarStopped(p_stComp)) fn_vEnter(p_stComp, 3);
     break;
   case 3: {
     fn_vResetPitObjects(r.lBox);
     fn_vSetDriverState(p_stComp, fn_ulDriverState(p_stComp) | C_ulPitInStop);
+    bool bFollowed = false;
     for (int32_t v = 0; v < (g_bSplitScreen ? 2 : 1); ++v)
-      if (fn_lViewFollowedCar(v) == lComp) fn_vSetViewType(v, C_lViewPit);
+      if (fn_lViewFollowedCar(v) == lComp) {
+        fn_vSetViewType(v, C_lViewPit);
+        bFollowed = true;
+      }
+    if (bFollowed) HAB_fn_vStartPitStopDisplay(lComp);
     fn_vEnter(p_stComp, 4);
     break;
   }
@@ -269,6 +308,7 @@ void fn_vPitStopStep(stCompetitor *p_stComp) {
   case 5:
     if (p_stComp->p_stCar)
       for (stWheel &w : p_stComp->p_stCar->stMeca_.ax_stWheel) w.rSpinSpeed = 0;
+    HAB_fn_vStartPitStopChrono(lComp);
     if (r.ucOptional) {
       for (int32_t k : {C_lSlotOpt1, C_lSlotOpt2}) {
         int32_t a_lA[2], a_lW[2], a_lB[2];
@@ -303,6 +343,8 @@ void fn_vPitStopStep(stCompetitor *p_stComp) {
   case 8:
     fn_vSetLift(p_stComp, C_rLift);
     fn_vEnter(p_stComp, 9);
+    // The player's menu is read now; a computer car takes the defaults.
+    fn_vGetPitChoice(p_stComp, &r.stChoice);
     if (r.stChoice.lChoice == 0) {
       fn_vEnter(p_stComp, 13);
       break;
@@ -334,13 +376,22 @@ void fn_vPitStopStep(stCompetitor *p_stComp) {
     }
     break;
   }
-  case 10: fn_vEnter(p_stComp, 11); break;
+  case 10:
+    fn_vPlayWorkSound(p_stComp);
+    fn_vEnter(p_stComp, 11);
+    break;
   case 11: fn_vEnter(p_stComp, 12); break;
   case 12:
+    // A player may still change the fuel while the crew works.
+    if (fn_bPlayersCar(p_stComp)) {
+      stPitChoice stNow;
+      fn_vGetPitChoice(p_stComp, &stNow);
+      r.stChoice.lFuel = stNow.lFuel;
+    }
     if (bReplay || fn_bMemberDone(lComp, C_lSlotWork)) fn_vEnter(p_stComp, 13);
     break;
   case 13: {
-    fn_vRepairCar(lComp, r.stChoice.lChoice >= 2 ? 1 : 0, r.stChoice.lFuel > 0 ? r.stChoice.lFuel * C_rOne : 0);
+    fn_vRepairCar(lComp, r.stChoice.lChoice >= 2 ? 1 : 0, r.stChoice.lFuel);
     for (int32_t k : {C_lSlotJackFront, C_lSlotJackRear}) {
       int32_t a_lA[2], a_lW[2], a_lB[2];
       fn_vRoleRanges(r.a_p_stCrew[k], a_lA, a_lW, a_lB);
@@ -358,6 +409,7 @@ void fn_vPitStopStep(stCompetitor *p_stComp) {
     break;
   case 15:
     p_stComp->lFlags2 |= C_lReadyFlag;
+    HAB_fn_vStopPitStopChrono(lComp);
     {
       int32_t a_lA[2], a_lW[2], a_lB[2];
       fn_vRoleRanges(r.a_p_stCrew[C_lSlotRelease], a_lA, a_lW, a_lB);
@@ -366,8 +418,8 @@ void fn_vPitStopStep(stCompetitor *p_stComp) {
     fn_vEnter(p_stComp, 16);
     break;
   case 16: {
-    // The computer driver leaves at once; a player's car when its throttle moves it.
-    const bool bGo = bReplay || !fn_bIsHumanCar(p_stComp) || (p_stComp->ulControl & C_ulCtrlThrottleBit);
+    // A computer car leaves at once; a player's car when the player's accelerate moves it.
+    const bool bGo = bReplay || !fn_bPlayersCar(p_stComp) || fn_bPlayerMovesCar(p_stComp);
     if (!bGo) break;
     p_stComp->lFlags2 &= ~C_lReadyFlag;
     fn_vSetDriverState(p_stComp, fn_ulDriverState(p_stComp) &

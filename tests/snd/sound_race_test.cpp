@@ -1,4 +1,4 @@
-// A headless race heard through the mixing driver and the capture output: the recording
+// A headless race heard through each sound driver and the capture output: the recording
 // is checked for the player's engine following its revs through the gears, a skid while
 // the car slides, the crowd and the opening comment at the start.
 #include <gtest/gtest.h>
@@ -28,6 +28,7 @@
 #include "race/race_state.h"
 #include "sim/car.h"
 #include "snd/src/game_sound.h"
+#include "snd/src/snd_drivers.h"
 #include "tests/support/test_folder.h"
 #include "tools/race/race_report.h"
 
@@ -152,15 +153,31 @@ struct stFrame {
   bool bSkidLoop;
 };
 
-TEST(SoundRace, TheRecordingFollowsTheRace) {
-  const std::string szFolder = TST_fn_szTestFolder("sound_race_");
+// The race heard through each sound driver: the installation's own choice (mmsnd) and the
+// sound card's. dDelay is how long a change of pitch takes to be heard: the wave driver
+// mixes 25 blocks of 10 ms ahead of its device, the card's voices take a new rate at once.
+struct stDriverCase {
+  const char *szDriver;
+  double dDelay;
+};
+void PrintTo(const stDriverCase &stCase, std::ostream *p_xOut) { *p_xOut << stCase.szDriver; }
+class SoundRace : public ::testing::TestWithParam<stDriverCase> {};
+
+TEST_P(SoundRace, TheRecordingFollowsTheRace) {
+  const std::string szFolder = TST_fn_szFreshFolder("sound_race_") + "/";
   const std::string szSample = szFolder + "sample";
   std::filesystem::create_directories(szSample);
   const std::string szTool = std::string(ZARN_BIN_DIR) + "/sampledata";
   ASSERT_EQ(std::system(("\"" + szTool + "\" \"" + szSample + "\" > /dev/null").c_str()), 0);
+  std::ofstream(szSample + "/Qvx/dll/SND_Qvx.INI")
+      << "[Options]\nSound_ON_OFF=ON\nSXD_DIST_SATUR=10.0\nSXD_DIST_FADE=90.0\n[DLL_Sxd]\nUnconditionnal="
+      << GetParam().szDriver << "\n";
   const std::string szWav = szFolder + "race.wav";
   setenv("ZARN_AUDIO", "capture", 1);
   setenv("ZARN_AUDIO_CAPTURE", szWav.c_str(), 1);
+  // The sound card's calls, made only when its driver plays.
+  const std::string szCardCalls = szFolder + "card.txt";
+  setenv("ZARN_CARD_RECORD", szCardCalls.c_str(), 1);
   const std::filesystem::path xHere = std::filesystem::current_path();
   setenv("ZARN_CONFIG_DIR", (szSample + "/config").c_str(), 1);
   std::filesystem::current_path(szSample);
@@ -168,6 +185,7 @@ TEST(SoundRace, TheRecordingFollowsTheRace) {
   // The driver opened its output during the game's start: the recording begins about here.
   const auto xStart = std::chrono::steady_clock::now();
   ASSERT_TRUE(g_bSndEngineUp) << "the game started its sound";
+  ASSERT_NE(g_hModuleWav, nullptr) << "the driver was loaded";
   PLT_fn_bWriteProfileString("Z9", "Z9TMP_NBCONC", "0", g_szIniFile);
   PLT_fn_bWriteProfileString("Z9", "Z9TMP_NBTOURS", "1", g_szIniFile);
   g_ulRaceSeed = 3;
@@ -211,6 +229,10 @@ TEST(SoundRace, TheRecordingFollowsTheRace) {
   std::filesystem::current_path(xHere);
   unsetenv("ZARN_AUDIO");
   unsetenv("ZARN_AUDIO_CAPTURE");
+  unsetenv("ZARN_CARD_RECORD");
+  EXPECT_EQ(std::filesystem::exists(szCardCalls) && std::filesystem::file_size(szCardCalls) > 0,
+            std::string(GetParam().szDriver) == "cardsnd")
+      << "the sound card plays only through its own driver";
   ASSERT_GT(a_stFrames.size(), 600u);
   ASSERT_FALSE(a_dComment.empty());
   ASSERT_FALSE(a_dCrowd.empty());
@@ -218,8 +240,8 @@ TEST(SoundRace, TheRecordingFollowsTheRace) {
   ASSERT_GT(a_dRec.size(), static_cast<size_t>(C_dRate * (a_stFrames.back().dWall - 1)));
 
   // Engine: the strongest low frequency of each 0.2 s follows 110.25 Hz x the pitch
-  // coefficient of the revs a quarter of a second earlier (the driver mixes ahead).
-  const double dLatency = 0.25;
+  // coefficient of the revs the driver's delay earlier.
+  const double dLatency = GetParam().dDelay;
   int32_t lWindows = 0, lClose = 0;
   // {expected, heard} of each stretch in one gear.
   std::vector<std::vector<std::pair<double, double>>> a_a_dHeardByGear;
@@ -278,5 +300,9 @@ TEST(SoundRace, TheRecordingFollowsTheRace) {
   EXPECT_GT(dComment, 0.2) << "the opening comment";
   EXPECT_LT(dCommentLater, 0.1) << "the comment is not heard again later";
 }
+
+INSTANTIATE_TEST_SUITE_P(Drivers, SoundRace,
+                         ::testing::Values(stDriverCase{"mmsnd", 0.25}, stDriverCase{"cardsnd", 0.0}),
+                         [](const auto &xInfo) { return std::string(xInfo.param.szDriver); });
 
 } // namespace

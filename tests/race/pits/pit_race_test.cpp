@@ -1,6 +1,7 @@
 // A headless race on the sample installation with failures off and fuel for fewer laps
 // than the race: every computer car stops once in its own box, its crew changes the
-// wheels and refuels it, and it rejoins; team-mates never stop at once.
+// wheels and refuels it, and it rejoins; team-mates never stop at once, one that comes in behind
+// its team-mate waits in the lane.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -12,6 +13,8 @@
 #include "core/shell.h"
 #include "core/typedcodes.h"
 #include "menus/menus_pending.h"
+#include "overlay/foca_screens.h"
+#include "overlay/pit_menu.h"
 #include "platform/plat_input.h"
 #include "platform/plat_profile.h"
 #include "race/anim.h"
@@ -22,6 +25,7 @@
 #include "race/race_frame.h"
 #include "race/race_setup.h"
 #include "sim/circuit.h"
+#include "snd/src/game_sound.h"
 #include "tests/support/test_folder.h"
 #include "tools/race/race_report.h"
 
@@ -45,6 +49,7 @@ struct stPitWatch {
   bool bWheelsChanged = false;
   int32_t lLapsAtRelease = -1; // laps done when the crew let it go
   double dFuelAfter = 0;
+  bool bQueued = false; // waited in the lane for its team-mate
 };
 
 int32_t fn_lNearestBox(const stVector &p) {
@@ -66,9 +71,9 @@ TEST(PitRace, EveryComputerCarStopsOnceInItsOwnBoxAndTeamMatesNeverTogether) {
   setenv("ZARN_CONFIG_DIR", (fn_szSample() + "/config").c_str(), 1);
   std::filesystem::current_path(fn_szSample());
   RAC_fn_vStartGame(false);
-  PLT_fn_bWriteProfileString("Z9", "Z9TMP_NBCONC", "12", g_szIniFile);
+  PLT_fn_bWriteProfileString("Z9", "Z9TMP_NBCONC", "21", g_szIniFile);
   PLT_fn_bWriteProfileString("Z9", "Z9TMP_NBTOURS", "5", g_szIniFile);
-  g_ulRaceSeed = 11;
+  g_ulRaceSeed = 3;
   g_lPendingMenuHumans = 0;
   g_lPendingRacesChosen = 0;
   // The cars start at once, without the start sequence.
@@ -106,6 +111,8 @@ TEST(PitRace, EveryComputerCarStopsOnceInItsOwnBoxAndTeamMatesNeverTogether) {
           }
           a_lLastState[i] = c.lState;
         }
+        // Come in behind a team-mate still in the box.
+        if (c.lInPitLane && c.lState == 1 && fn_bPitBoxTaken(&c)) w.bQueued = true;
         // A team is known by its box.
         if (c.lState >= 3 && c.lState <= 16)
           lMostOfOneTeam = std::max(lMostOfOneTeam, ++a_lInStop[fn_lGetPitBox(&c) & 63]);
@@ -121,17 +128,17 @@ TEST(PitRace, EveryComputerCarStopsOnceInItsOwnBoxAndTeamMatesNeverTogether) {
   EXPECT_EQ(g_ucGameState, C_ucStateQuit)
       << "the race ended " << g_lRaceStartState << " " << g_rRaceTime << " " << ullFrames;
   const int32_t n = g_lNbRaceHumans + g_lNbRaceComputers;
-  ASSERT_EQ(n, 12);
+  ASSERT_EQ(n, 21);
   // The order of the states of one stop (no optional members: 5 goes to 7).
   int32_t lChecked = 0, lOutEarly = 0, lFinished = 0;
   const std::vector<int32_t> a_lExpected = {1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 0};
-  std::printf("car team box  states of its stop                                 fuel after  wheels\n");
+  std::printf("car team box  states of its stop                                 fuel after  wheels   queued\n");
   for (int32_t i = 0; i < n; ++i) {
     const stPitWatch &w = a_stWatch[i];
     std::string szStates;
     for (int32_t k = 0; k < g_a_lPitStateLogCount[i]; ++k) szStates += std::to_string(g_a_a_lPitStateLog[i][k]) + " ";
-    std::printf("%3d %4d %3d  %-52s %6.1f  %s\n", i, g_a_stCompetitor[i].lTeamIndex, w.lBoxReachedAt, szStates.c_str(),
-                w.dFuelAfter, w.bWheelsChanged ? "changed" : "-");
+    std::printf("%3d %4d %3d  %-52s %6.1f  %-8s %s\n", i, g_a_stCompetitor[i].lTeamIndex, w.lBoxReachedAt,
+                szStates.c_str(), w.dFuelAfter, w.bWheelsChanged ? "changed" : "-", w.bQueued ? "yes" : "-");
     // A car parked by a broken suspension before its first lap ends has no chance to stop.
     if (g_a_lPitStateLogCount[i] == 0 && (fn_ulDriverState(&g_a_stCompetitor[i]) & C_ulDrvRetired) &&
         fn_lLapsCompleted(i) < 1) {
@@ -150,7 +157,10 @@ TEST(PitRace, EveryComputerCarStopsOnceInItsOwnBoxAndTeamMatesNeverTogether) {
     EXPECT_GT(fn_lLapsCompleted(i), w.lLapsAtRelease) << "car " << i << " rejoined the race";
     lFinished += fn_bCompetitorFinished(i) ? 1 : 0;
   }
-  std::printf("%d cars checked, %d parked before their first lap ended, %d finished\n", lChecked, lOutEarly, lFinished);
+  int32_t lQueued = 0;
+  for (int32_t i = 0; i < n; ++i) lQueued += a_stWatch[i].bQueued ? 1 : 0;
+  std::printf("%d cars checked, %d parked before their first lap ended, %d finished, %d waited for a team-mate\n",
+              lChecked, lOutEarly, lFinished, lQueued);
   EXPECT_GE(lChecked, 4);
   // Team-mates share a box: at most one car of a box in a stop at any time, and some
   // team-mates were both in the race.
@@ -160,4 +170,98 @@ TEST(PitRace, EveryComputerCarStopsOnceInItsOwnBoxAndTeamMatesNeverTogether) {
   std::printf("%d pairs of team-mates\n", lPairs);
   EXPECT_GE(lPairs, 2);
   EXPECT_EQ(lMostOfOneTeam, 1) << "team-mates never stop at once";
+  // A car may come in once its team-mate's stop is under way: it waits in the lane.
+  EXPECT_GE(lQueued, 1);
+}
+
+// The player asks for a stop before the entry line: the computer drives the car from the entry
+// into its box, the pit menu opens in the player's viewport, the stop timer runs on the HUD,
+// the crew works with the sound of its work, and once the player accelerates the car leaves
+// and is handed back at the exit with the player index it had.
+TEST(PitRace, ThePlayersCarIsGuidedIntoItsBoxServicedAndHandedBack) {
+  ASSERT_FALSE(fn_szSample().empty());
+  const std::filesystem::path xHere = std::filesystem::current_path();
+  setenv("ZARN_CONFIG_DIR", (fn_szSample() + "/config").c_str(), 1);
+  std::filesystem::current_path(fn_szSample());
+  RAC_fn_vStartGame(false);
+  PLT_fn_bWriteProfileString("Z9", "Z9TMP_NBCONC", "3", g_szIniFile);
+  PLT_fn_bWriteProfileString("Z9", "Z9TMP_NBTOURS", "2", g_szIniFile);
+  g_ulRaceSeed = 5;
+  g_lPendingMenuHumans = 1;
+  g_lPendingRacesChosen = 0;
+  g_ulRaceOptions |= 4;
+  fn_vStartGameLoop();
+  const uint8_t ucAccelerate = g_a_ucControlKeys[0];
+  int32_t lPlayer = -1, lLastState = 0, lBoxReachedAt = -1, lHandedBackAs = -1, lDrivenBy = 0;
+  int32_t lChronoAtWork = -1, lSoundsBefore = 0;
+  bool bAsked = false, bMenuOpened = false, bWorkSound = false, bWheels = false;
+  tdrReal rMenuFuel = -1, rFuelAfter = -1;
+  std::vector<int32_t> a_lStates;
+  uint64_t ullFrames = 0, ullHandedBack = 0;
+  while (g_ucGameState != C_ucStateQuit && ullFrames < 20000) {
+    if (g_ucGameState == C_ucStateRaceFrame) {
+      stCompetitor &c = g_a_stCompetitor[0];
+      if (!bAsked) {
+        bAsked = true;
+        lPlayer = c.lPlayerIndex;
+        c.lPitRequest = 1;
+      }
+      // The player holds the accelerate key throughout.
+      if (!g_a_ucKeyState[ucAccelerate]) PLT_fn_vQueueKeyEvent(ucAccelerate, true);
+      g_a_ucKeyState[ucAccelerate] = 0x80;
+      if (c.lComputerDrivesPlayer && c.lState >= 1) lDrivenBy = c.lSavedPlayerIndex == lPlayer ? 1 : -1;
+      bMenuOpened = bMenuOpened || g_a_stPitMenu[0].lState != 0;
+      if (c.lState != lLastState) {
+        a_lStates.push_back(c.lState);
+        if (c.lState == 4) lBoxReachedAt = fn_lNearestBox(c.p_stCar->stMeca_.stPosition);
+        if (c.lState == 9) rMenuFuel = g_a_stPitMenu[0].lFuel;
+        if (c.lState == 10) {
+          lChronoAtWork = g_a_stPitStopChrono[0].lState;
+          lSoundsBefore = g_lCarSoundsSent;
+        }
+        if (c.lState == 11)
+          bWorkSound = g_lCarSoundsSent > lSoundsBefore &&
+                       g_p_vLastCarSoundEvent == c.p_stCar->stMeca_.Bruit->a_p_vEvent[C_lPitWorkSoundSlot];
+        if (c.lState == 14) {
+          rFuelAfter = c.p_stCar->stMeca_.rFuel;
+          bWheels = g_a_stPitStops[0].ucWheelsDone == 0x0F;
+        }
+        lLastState = c.lState;
+      }
+      if (lHandedBackAs < 0 && lLastState == 0 && !a_lStates.empty() && fn_bIsHumanCar(&c)) {
+        lHandedBackAs = c.lPlayerIndex;
+        ullHandedBack = ullFrames;
+      }
+      // Two seconds on the circuit again, then the player leaves the race.
+      if (lHandedBackAs >= 0 && ullFrames == ullHandedBack + 120) g_bQuitRequest = 1;
+      PLT_fn_vAdvanceVirtualClock(ullFrames % 3 == 0 ? 16 : 17);
+      ++ullFrames;
+    }
+    fn_vGameStatePass();
+  }
+  g_a_ucKeyState[ucAccelerate] = 0;
+  PLT_fn_vQueueKeyEvent(ucAccelerate, false);
+  std::filesystem::current_path(xHere);
+  EXPECT_EQ(g_ucGameState, C_ucStateQuit);
+  // The states the sequence passed, as it logged them (state 1 comes and goes within a frame).
+  const std::vector<int32_t> a_lStop(g_a_a_lPitStateLog[0], g_a_a_lPitStateLog[0] + g_a_lPitStateLogCount[0]);
+  std::string szStates;
+  for (int32_t l : a_lStop) szStates += std::to_string(l) + " ";
+  std::printf("player %d: states %s; box %d (its own %d); menu fuel %.1f, fuel after %.1f; handed back as %d after "
+              "%llu frames\n",
+              lPlayer, szStates.c_str(), lBoxReachedAt, fn_lGetPitBox(&g_a_stCompetitor[0]), fn_dFromReal(rMenuFuel),
+              fn_dFromReal(rFuelAfter), lHandedBackAs, static_cast<unsigned long long>(ullHandedBack));
+  const std::vector<int32_t> a_lExpected = {1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 0};
+  EXPECT_EQ(a_lStop, a_lExpected) << "one whole stop";
+  EXPECT_EQ(lDrivenBy, 1) << "the computer drove it, keeping the player index aside";
+  EXPECT_EQ(lBoxReachedAt, fn_lGetPitBox(&g_a_stCompetitor[0])) << "it stood in its own box";
+  EXPECT_TRUE(bMenuOpened) << "the pit menu opened in the player's viewport";
+  EXPECT_EQ(lChronoAtWork, 1) << "the stop timer counts while the crew works";
+  EXPECT_EQ(g_a_stPitStopChrono[0].stChrono.lRunning, 0) << "and stopped with the stop";
+  EXPECT_GT(g_a_stPitStopChrono[0].stChrono.lElapsed, 0);
+  EXPECT_TRUE(bWorkSound) << "the work on the car is heard";
+  EXPECT_TRUE(bWheels);
+  EXPECT_GT(rMenuFuel, 0);
+  EXPECT_EQ(rFuelAfter, rMenuFuel) << "refuelled with the menu's load";
+  EXPECT_EQ(lHandedBackAs, lPlayer) << "handed back with the same player index";
 }

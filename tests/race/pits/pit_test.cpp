@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "pits_fixture.h"
+#include "race/classification.h"
 #include "race/competitor.h"
 #include "race/driver.h"
 #include "race/pit.h"
@@ -50,6 +51,8 @@ protected:
       c.lPlayerIndex = 2;
     }
     g_bPitBoxesReady = 1;
+    // No laps done yet, whatever race ran before.
+    fn_vInitClassification();
   }
   void TearDown() override {
     g_bPitBoxesReady = 0;
@@ -97,6 +100,114 @@ TEST_F(PitRuleTest, DecisionsOfComputerCars) {
   fn_vPitEntry(&a);
   EXPECT_EQ(a.lState, 0);
   EXPECT_EQ(a.lInPitLane, 0);
+}
+
+// A lane of one point beside the boxes after a circuit of one point: the decision line
+// finds the lane.
+TEST_F(PitRuleTest, ATeamMateOnItsWayToItsBoxKeepsTheCarOutUntilItsStopIsUnderWay) {
+  stArcPoint a_stPoints[2]{};
+  a_stPoints[1].stPosition = {100 * C_rOne, 7 * C_rOne, 0};
+  stArc a_stArcs[2]{};
+  for (int32_t k = 0; k < 2; ++k) a_stArcs[k].p_stFirst = a_stArcs[k].p_stLast = &a_stPoints[k];
+  stArcPoint *p_stSavedPoints = p_stAllPoints;
+  stArc *p_stSavedArcs = g_p_stArcs;
+  p_stAllPoints = a_stPoints;
+  g_p_stArcs = a_stArcs;
+  g_lNbArcs = 2;
+  g_lNbMainArcs = 1;
+  g_bArcsLoaded = 1;
+  struct stCase {
+    const char *szName;
+    int32_t lOther; // 1 the team-mate, 2 a car of another team
+    int32_t lInPitLane, lState;
+    uint32_t ulFlags;
+    bool bEnters;
+  };
+  const stCase a_stCases[] = {
+      {"team-mate on the circuit", 1, 0, 0, 0, true},
+      {"team-mate on its way to the box", 1, 1, 1, C_ulDrvPitLimit | C_ulDrvPitCrawl, false},
+      {"team-mate in its stop", 1, 1, 9, C_ulDrvPitLimit | C_ulPitBoxReached | C_ulPitInStop, true},
+      {"team-mate leaving its box", 1, 1, 0, C_ulDrvPitLimit | C_ulPitBoxReached | C_ulPitAligned, true},
+      {"another team's car on its way", 2, 1, 1, C_ulDrvPitLimit | C_ulDrvPitCrawl, true},
+  };
+  for (const stCase &k : a_stCases) {
+    SCOPED_TRACE(k.szName);
+    stCompetitor &a = g_a_stCompetitor[0], &o = g_a_stCompetitor[k.lOther];
+    a = stCompetitor{};
+    a.p_stCar = &m_a_stCars[0];
+    a.p_stRosterDriver = &m_a_stDrivers[0];
+    a.ulFlags = C_ulCompComputer;
+    a.lFailureLevel = 1; // damage: it wants a stop
+    o.lInPitLane = k.lInPitLane;
+    o.lState = k.lState;
+    fn_vSetDriverState(&o, k.ulFlags);
+    fn_vPitDecision(&a);
+    EXPECT_EQ(a.lState, k.bEnters ? C_lPitLane : C_lPitTrack);
+    EXPECT_EQ(a.lInPitLane, k.bEnters ? 1 : 0);
+    EXPECT_EQ(a.lPitRequest, k.bEnters ? 1 : 0);
+    EXPECT_EQ(a.stCursor.p_stPoint, k.bEnters ? &a_stPoints[1] : nullptr) << "onto the lane";
+    o = stCompetitor{};
+    o.p_stCar = &m_a_stCars[k.lOther];
+    o.p_stRosterDriver = &m_a_stDrivers[k.lOther];
+    o.ulFlags = C_ulCompComputer;
+  }
+  g_bArcsLoaded = 0;
+  g_lNbArcs = g_lNbMainArcs = 0;
+  g_p_stArcs = p_stSavedArcs;
+  p_stAllPoints = p_stSavedPoints;
+}
+
+// The car that came in behind its team-mate stops in the lane short of the box, its crew
+// stays inside, and both go on once the crew has released the team-mate.
+TEST_F(PitRuleTest, ACarWaitsShortOfItsBoxWhileItsTeamMateStandsInIt) {
+  stCompetitor &c = g_a_stCompetitor[0], &o = g_a_stCompetitor[1];
+  const int32_t lBox = fn_lGetPitBox(&c);
+  ASSERT_EQ(fn_lGetPitBox(&o), lBox);
+  stPitBox &stB = g_a_stPitBoxes[lBox];
+  stArcPoint a_stPoints[2]{};
+  a_stPoints[1].stPosition = {stB.stPosition.x, stB.stPosition.y - 3 * C_rOne, 0};
+  a_stPoints[1].uwStamp = 500;
+  a_stPoints[0].uwStamp = 512;
+  stArcPoint *p_stSaved = p_stAllPoints;
+  p_stAllPoints = a_stPoints;
+  stB.lPitPoint = 1;
+  stB.lGuide = 8 * C_rOne;
+  fn_vInitPitStops();
+  c.lInPitLane = o.lInPitLane = 1;
+  c.lPitRequest = o.lPitRequest = 1;
+  c.lState = C_lPitLane;
+  c.stCursor.p_stPoint = &a_stPoints[0];
+  fn_vSetDriverState(&c, C_ulDrvPitLimit);
+  m_a_stCars[0].stMeca_.stPosition = {stB.stPosition.x - 12 * C_rOne, a_stPoints[1].stPosition.y, 0};
+  struct stStep {
+    const char *szName;
+    int32_t lMateState;
+    uint32_t ulMateFlags;
+    bool bHeld;
+    int32_t lState; // the waiting car's pit state after its step
+  };
+  const uint32_t ulInBox = C_ulDrvPitLimit | C_ulPitBoxReached | C_ulPitInStop;
+  const stStep a_stSteps[] = {
+      {"team-mate arriving at the box", 2, ulInBox & ~C_ulPitInStop, true, C_lPitLane},
+      {"team-mate in its stop", 9, ulInBox, true, C_lPitLane},
+      {"team-mate waiting for its release", 16, ulInBox, true, C_lPitLane},
+      {"team-mate released", C_lPitLeaving, C_ulDrvPitLimit | C_ulPitBoxReached, false, 2},
+  };
+  for (const stStep &k : a_stSteps) {
+    SCOPED_TRACE(k.szName);
+    o.lState = k.lMateState;
+    fn_vSetDriverState(&o, k.ulMateFlags);
+    stVector stAim{};
+    ASSERT_TRUE(fn_bGetPitLaneTarget(&c, &stAim));
+    EXPECT_EQ((fn_ulDriverState(&c) & C_ulDrvPitHold) != 0, k.bHeld);
+    EXPECT_TRUE(fn_ulDriverState(&c) & C_ulDrvPitCrawl);
+    fn_vPitStopStep(&c);
+    EXPECT_EQ(c.lState, k.lState);
+  }
+  // The hold came from the queue alone: the final approach never started.
+  EXPECT_EQ(fn_ulDriverState(&c) & (C_ulPitArriving | C_ulPitBoxReached), 0u);
+  EXPECT_EQ(g_a_lPitStateLogCount[0], 2) << "the crew came out once, after the team-mate's release";
+  p_stAllPoints = p_stSaved;
 }
 
 TEST_F(PitRuleTest, ThePlayersCarIsDrivenFromTheEntryAndHandedBackAtTheExit) {

@@ -6,6 +6,7 @@
 
 #include "core/maths.h"
 #include "core/shell_util.h"
+#include "race/classification.h"
 #include "race/race_pending.h"
 #include "sim/aero.h"
 #include "sim/car.h"
@@ -322,6 +323,50 @@ TEST_F(MechanicsTest, FuelOfAPlayerCar) {
   const tdrReal rBefore = m->rFuel;
   fn_vBurnFuel(m, 3);
   EXPECT_EQ(m->rFuel, rBefore);
+}
+
+// The tank runs dry: the engine dies for every car; a computer car out on the circuit can
+// never move again and is out of the race, one in the pit lane or its box waits for the crew's
+// fuel, a player's car waits for its player.
+TEST_F(MechanicsTest, AComputerCarWhoseTankRunsDryOnTheCircuitIsOutOfTheRace) {
+  struct stCase {
+    const char *szName;
+    uint32_t ulFlags;
+    int32_t lInPitLane, lState, lDrivesPlayer;
+    bool bOut;
+  };
+  const stCase a_stCases[] = {
+      {"computer car on the circuit", C_ulCompComputer, 0, 0, 0, true},
+      {"computer car in the pit lane", C_ulCompComputer, 1, 1, 0, false},
+      {"computer car in its box", C_ulCompComputer, 1, 5, 0, false},
+      {"player's car driven by the computer", C_ulCompComputer, 0, 0, 1, false},
+      {"player's car", C_ulCompHuman, 0, 0, 0, false},
+  };
+  g_lNbCompetitors = 4;
+  for (const stCase &k : a_stCases) {
+    SCOPED_TRACE(k.szName);
+    for (int32_t i = 0; i < 4; ++i) g_a_stCompetitor[i].p_stCar = &g_ax_stCars[i];
+    c->ulFlags = k.ulFlags;
+    c->lInPitLane = k.lInPitLane;
+    c->lState = k.lState;
+    c->lComputerDrivesPlayer = k.lDrivesPlayer;
+    c->lFailureLevel = 0;
+    c->aucFlags[0] = 1;
+    fn_vInitClassification();
+    m->rEngineSpeed = 1000 << 16;
+    m->rThrottle = 750 << 16;
+    m->rFuelConsumption = C_rOne;
+    m->rFuel = 10; // less than one step takes (33)
+    fn_vBurnFuel(m, 3);
+    EXPECT_EQ(m->rFuel, 10 - 33);
+    EXPECT_EQ(fn_bTimingOut(3), k.bOut);
+    EXPECT_EQ(c->lFailureLevel, k.bOut ? 3 : 0);
+    EXPECT_EQ((c->aucFlags[0] & 0x20) != 0, k.bOut) << "parks";
+    // The dead engine stays dead: nothing more is burnt and nothing more happens.
+    fn_vBurnFuel(m, 3);
+    EXPECT_EQ(m->rFuel, 10 - 33);
+  }
+  g_lNbCompetitors = 0;
 }
 
 struct SpringCase {

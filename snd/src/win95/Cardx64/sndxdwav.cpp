@@ -170,11 +170,14 @@ int32_t fn_lChooseChannel(uint32_t ulRate, uint16_t uwBits, uint16_t uwChannels)
     bool bTake = !(lFlags & C_lCardBusy);
     if (!bTake && fn_bOneShot(lFlags)) bTake = fn_ulDevicePos(stCh) - stCh.ulStartPos >= stCh.ulStealLimit;
     if (!bTake) continue;
-    // A stolen channel keeps its device format.
     stCh.p_stVoice->lFlags |= C_lCardStopping;
     PLT_fn_lWaveOutReset(stCh.hDevice);
     fn_vEndOnCaller(stCh);
-    return i;
+    // A stolen channel of another format is opened again for the new sound, so a stereo
+    // sample is never played on a mono device.
+    if (stCh.ulRate == ulRate && stCh.uwBits == uwBits && stCh.uwChannels == uwChannels) return i;
+    fn_vCloseChannel(stCh);
+    return fn_bOpenChannel(stCh, uwBits, uwChannels, ulRate) ? i : -1;
   }
   return -1;
 }
@@ -189,6 +192,7 @@ void fn_vSendLevels(stCardChannel &stCh, uint16_t uwFl, uint16_t uwFr, uint16_t 
   stCh.a_uwCache[3] = uwRr;
 }
 void fn_vSendRate(stCardChannel &stCh, int64_t llRate) {
+  // Mend: a rate beyond the card's 16 bits is held at its top instead of wrapping to a low one.
   uint16_t uwRate = (uint16_t)(llRate < 0 ? 0 : (llRate > 0xFFFF ? 0xFFFF : llRate));
   g_p_fnRate((uint16_t)stCh.lCardVoice, uwRate);
   stCh.a_uwCache[4] = uwRate;
@@ -333,6 +337,8 @@ int32_t fn_lPlay(stSoundResource *p_stRes, stSoundParam *p_stParam, int32_t, SND
   bool bOk;
   int32_t lFlags;
   stCh.ulStartPos = fn_ulDevicePos(stCh);
+  // Mend: the offset a paused voice left on its channel is not counted into this one's position.
+  stCh.ulOffset = stCh.ulSavedPos = 0;
   // The voice is in place before its headers go out: the device may return them at once.
   p_stVoice->p_stResource = p_stRes;
   p_stVoice->p_fnEnd = p_fnEnd;
@@ -448,6 +454,7 @@ tdlSndBuffer fn_hCreateBuffer(uint32_t ulFrames, uint32_t ulBits, uint32_t ulCha
   stCh.lPrepared = 0;
   stCh.lLastRefilled = -1;
   stCh.ulStartPos = fn_ulDevicePos(stCh);
+  stCh.ulOffset = stCh.ulSavedPos = 0; // Mend: as for a play
   uint32_t ulEighth = (ulFrames / C_lCardNbHeaders) * ulBpf;
   bool bOk = true;
   stCh.lQueued = 0;
@@ -661,6 +668,9 @@ void SND_fn_vCardApplyParam(int32_t lChannel, const stSoundResource *p_stRes, co
     fn_vSendLevels(stCh, uwLeft, uwRight, uwLeft, uwRight);
     tdrReal rPitch = p_stParam ? p_stParam->rPitch : C_rOne;
     fn_vSendRate(stCh, p_stRes ? ((int64_t)rPitch * ulResRate) >> 16 : stCh.ulRate);
+    // Mend: the card hears the distance value cleared too, so a far sound's value does not
+    // dull the direct sound that follows it on the voice.
+    g_p_fnVoiceValue((uint16_t)stCh.lCardVoice, C_uwCardValueDistance, 0xFFFF);
     stCh.a_uwCache[5] = 0xFFFF;
     return;
   }

@@ -102,9 +102,11 @@ uint8_t TST_ucDistanceToVolume(tdrReal d) {
   int32_t v = (((rSat + rFade - d) >> 8) * 127) / (rFade >> 8);
   return (uint8_t)(v < 0 ? 0 : (v > 127 ? 127 : v));
 }
-tdrReal TST_rDoppler(const stVector *, const stVector *, const stVector *, const stVector *) { return 65536; }
-uint8_t TST_ucPan(const stVector *, const stVector *, const stVector *, const stVector *) { return 64; }
-uint8_t TST_ucDolby(const stVector *, const stVector *, const stVector *) { return 0; }
+tdrReal TST_rDoppler(const stVector *, const stVector *, const stVector *, const stVector *) {
+  return g_stTstHost.rDoppler;
+}
+uint8_t TST_ucPan(const stVector *, const stVector *, const stVector *, const stVector *) { return g_stTstHost.ucPan; }
+uint8_t TST_ucDolby(const stVector *, const stVector *, const stVector *) { return g_stTstHost.ucFrontBack; }
 tdrReal TST_rMul(tdrReal a, tdrReal b) { return (tdrReal)(((int64_t)a * b) >> 16); }
 tdrReal TST_rDiv(tdrReal a, tdrReal b) { return b ? (tdrReal)(((int64_t)a << 16) / b) : 0; }
 tdrReal TST_rAbs(tdrReal a) { return a < 0 ? -a : a; }
@@ -201,6 +203,9 @@ void TST_fn_vResetTestHost(const std::string &szDataFolder) {
   g_stTstHost.szDataFolder = szDataFolder;
   g_stTstHost.lErreurInitAnswer = 3;
   g_stTstHost.lErreurInitCalls = 0;
+  g_stTstHost.ucPan = 64;
+  g_stTstHost.ucFrontBack = 0;
+  g_stTstHost.rDoppler = 65536;
 }
 
 bool TST_fn_bRaised(int32_t lCode) {

@@ -18,6 +18,9 @@ struct stTstHost {
   int32_t lErreurInitAnswer = 3;
   int32_t lErreurInitCalls = 0;
   std::atomic<int32_t> lLiveAllocs{0};
+  // What the spatialisation services answer for every position.
+  uint8_t ucPan = 64, ucFrontBack = 0;
+  int32_t rDoppler = 65536;
 };
 extern stTstHost g_stTstHost;
 
