@@ -378,6 +378,11 @@ uint32_t fn_ucReadPlayerControls(const stPlayerControl *p_stControl, const uint8
   return fn_ulReadControls(p_stControl, a_ucKeys, 2);
 }
 
+uint32_t fn_ulReadPlayerControlWord(const stPlayerControl *p_stControl) {
+  return p_stControl->ucNbButtons < 4 ? fn_ucReadPlayerControls(p_stControl, g_a_ucControlKeys)
+                                      : fn_ucReadPlayerControlsMapped(p_stControl, g_a_ucControlKeys);
+}
+
 uint32_t fn_ucReadPlayerControlsMapped(const stPlayerControl *p_stControl, const uint8_t *a_ucKeys) {
   return fn_ulReadControls(p_stControl, a_ucKeys, p_stControl->ucNbButtons);
 }

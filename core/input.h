@@ -106,4 +106,6 @@ bool fn_bJoystickDown(const stPlayerControl *p_stControl);
 // the mapped one for 4 or more.
 uint32_t fn_ucReadPlayerControls(const stPlayerControl *p_stControl, const uint8_t *a_ucKeys);
 uint32_t fn_ucReadPlayerControlsMapped(const stPlayerControl *p_stControl, const uint8_t *a_ucKeys);
+// The control word a player's record gives now, read the way its button count asks.
+uint32_t fn_ulReadPlayerControlWord(const stPlayerControl *p_stControl);
 void fn_vUpdatePedalModes(stPlayerControl *a_stControls);

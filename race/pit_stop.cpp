@@ -241,10 +241,7 @@ void fn_vGetPitChoice(const stCompetitor *p_stComp, stPitChoice *p_stChoice) {
 bool fn_bPlayerMovesCar(const stCompetitor *p_stComp) {
   const int32_t lPlayer = p_stComp->lComputerDrivesPlayer ? p_stComp->lSavedPlayerIndex : p_stComp->lPlayerIndex;
   if (lPlayer < 0 || lPlayer >= NB_PLAYER_CONTROLS) return false;
-  const stPlayerControl *p_stP = &g_a_stPlayerControl[lPlayer];
-  const uint32_t ulWord = p_stP->ucNbButtons < 4 ? fn_ucReadPlayerControls(p_stP, g_a_ucControlKeys)
-                                                 : fn_ucReadPlayerControlsMapped(p_stP, g_a_ucControlKeys);
-  return (ulWord & C_ulCtrlThrottleBit) != 0;
+  return (fn_ulReadPlayerControlWord(&g_a_stPlayerControl[lPlayer]) & C_ulCtrlThrottleBit) != 0;
 }
 
 void fn_vInitPitStops() {

@@ -38,8 +38,7 @@ void fn_vHumanDriverCallback(stCompetitor *p_stComp) {
   const int32_t lPlayer =
       p_stComp->lPlayerIndex >= 0 && p_stComp->lPlayerIndex < NB_PLAYER_CONTROLS ? p_stComp->lPlayerIndex : 0;
   const stPlayerControl *p_stP = &g_a_stPlayerControl[lPlayer];
-  const uint32_t ulWord = p_stP->ucNbButtons < 4 ? fn_ucReadPlayerControls(p_stP, g_a_ucControlKeys)
-                                                 : fn_ucReadPlayerControlsMapped(p_stP, g_a_ucControlKeys);
+  const uint32_t ulWord = fn_ulReadPlayerControlWord(p_stP);
   p_stComp->ulControl = ulWord;
   fn_vSetSteeringModel(p_stComp, ulWord, lPlayer);
   stMeca &m = p_stComp->p_stCar->stMeca_;

@@ -274,6 +274,8 @@ void fn_vSeat(stCompetitor *p_stComp, int32_t lSeat) {
   if (lSeat && p_stSector) fn_vSeatCarOnFaces(p_stCar, p_stSector);
 }
 
+} // namespace
+
 void fn_vCarOut(stCompetitor *p_stComp, bool bComments) {
   if (fn_bHuman(p_stComp)) {
     p_stComp->lFailureLevel = 3;
@@ -287,6 +289,8 @@ void fn_vCarOut(stCompetitor *p_stComp, bool bComments) {
   }
   fn_vRetireFromClassification(p_stComp);
 }
+
+namespace {
 
 void fn_vUpdateMainBody(stCompetitor *p_stComp, stOODEntry *p_stEntry, stPartDamage *p_stMain) {
   const int32_t lCar = fn_lCarOf(p_stComp);

@@ -92,6 +92,9 @@ void fn_vDetachWheel(stCompetitor *p_stComp, int32_t lWheel);
 void fn_vDetachBodyPiece(stCompetitor *p_stComp, int32_t lStructure, int32_t lKind);
 void fn_vRefreshLowDetailPart(stOODEntry *p_stEntry, const stPartDamage *p_stPart);
 void fn_vRepairCar(int32_t lCar, int32_t lWheels, tdrReal rFuel);
+// Puts a car out of the race: failure level 3, a computer car parks; it leaves the
+// classification.
+void fn_vCarOut(stCompetitor *p_stComp, bool bComments);
 void fn_vGetDamageLevels(int32_t lCar, uint8_t a_ucOut[8]);
 // Removes detached-part entry k (later entries move down one place).
 void fn_vRemoveDetachedEntry(int32_t lEntry);

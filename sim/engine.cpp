@@ -6,15 +6,12 @@
 
 #include "core/input.h"
 #include "core/shell_util.h"
-#include "race/classification.h"
 #include "race/race_pending.h"
 #include "render/backfire.h"
 #include "sim/car.h"
 #include "sim/damage.h"
 
 namespace {
-
-constexpr uint8_t C_ucEngineDeadParking = 0x20; // the driver's parking bit
 
 uint32_t g_ulThrottleCutSeed = 1;
 int32_t fn_lDraw() {
@@ -389,9 +386,7 @@ void fn_vBurnFuel(stMeca *p_stMeca, int32_t lComp) {
     // it is out of the race as after a terminal failure and parks; the race can then end.
     if (p_stComp && fn_bIsComputerCar(p_stComp) && !p_stComp->lComputerDrivesPlayer && !p_stComp->lInPitLane &&
         p_stComp->lState == 0) {
-      if (p_stComp->lFailureLevel < 3) p_stComp->lFailureLevel = 3;
-      p_stComp->aucFlags[0] |= C_ucEngineDeadParking;
-      fn_vRetireFromClassification(p_stComp);
+      fn_vCarOut(p_stComp, false);
     }
   }
 }
