@@ -138,7 +138,13 @@ int32_t COCK_fn_lUpdateCockpit(const stCockpit *p_stPicture, int32_t lCut) {
     s.lState = 1;
     return -1;
   }
-  stViewport &stV = g_a_stViewports[fn_lCurrentViewportId()];
+  const int32_t lId = fn_lCurrentViewportId();
+  const stViewport &stV = g_a_stViewports[lId];
+  // The bottom goes through the viewport's own setter, which marks it stale, so the next
+  // selection takes the new clip window (a view change alone does not).
+  auto fn_vSetBottom = [&](int32_t lBottom) {
+    fn_vSetViewportClipping(lId, stV.lClipLeft, stV.lClipTop, stV.lClipRight, lBottom);
+  };
   const int32_t V = fn_lViewType(0);
   switch (s.lState) {
   case 1:
@@ -148,7 +154,7 @@ int32_t COCK_fn_lUpdateCockpit(const stCockpit *p_stPicture, int32_t lCut) {
       COCK_fn_vDrawCockpit(p_stPicture, s.lSavedBottom);
       s.bShown = 1;
       s.lState = 3;
-      stV.lClipBottom = s.lSavedBottom - lCut;
+      fn_vSetBottom(s.lSavedBottom - lCut);
       s.p_stLast = p_stPicture;
     }
     s.lLastViewType = V;
@@ -160,15 +166,15 @@ int32_t COCK_fn_lUpdateCockpit(const stCockpit *p_stPicture, int32_t lCut) {
     break;
   case 2:
     if (s.lLastViewType == C_lViewTypeCockpit && (V != s.lLastViewType || g_ucReplayViewMode != 0)) {
-      stV.lClipBottom = s.lSavedBottom;
+      fn_vSetBottom(s.lSavedBottom);
       s.bShown = 0;
       s.lState = 1;
     } else if (p_stPicture != s.p_stLast) {
-      stV.lClipBottom = s.lSavedBottom;
+      fn_vSetBottom(s.lSavedBottom);
       COCK_fn_vDrawCockpit(p_stPicture, s.lSavedBottom);
       s.bShown = 1;
       s.lState = 3;
-      stV.lClipBottom = s.lSavedBottom - lCut;
+      fn_vSetBottom(s.lSavedBottom - lCut);
     }
     s.p_stLast = p_stPicture;
     s.lLastViewType = V;

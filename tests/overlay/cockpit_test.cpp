@@ -100,7 +100,7 @@ TEST_F(Cockpit, StateMachineDrawsTwiceOnEnteringAndRestoresTheViewportOnLeaving)
   ASSERT_TRUE(WRT_fn_bWriteCockpitBank(fn_szBankPath(), {fn_stSmall(2), fn_stSmall(0)}));
   COCK_fn_vReadCockpitBank();
   fn_vOpenViewport();
-  const int32_t lFull = g_a_stViewports[g_lCurrentViewport].lClipBottom;
+  const int32_t lFull = g_a_stViewports[fn_lCurrentViewportId()].lClipBottom;
   const stCockpit *p_stA = &g_a_stCockpits[0].stPicture, *p_stB = &g_a_stCockpits[1].stPicture;
   struct stStep {
     int32_t lViewType;
@@ -118,7 +118,10 @@ TEST_F(Cockpit, StateMachineDrawsTwiceOnEnteringAndRestoresTheViewportOnLeaving)
     BRD_fn_vTraceClear();
     const int32_t lSaved = COCK_fn_lUpdateCockpit(s.p_stPicture, static_cast<int32_t>(s.p_stPicture == p_stA ? 2 : 0));
     EXPECT_EQ(BRD_fn_ulTraceCount("grLfbLock") > 0, s.bDraws) << "step " << k;
-    EXPECT_EQ(g_a_stViewports[g_lCurrentViewport].lClipBottom, s.lBottom) << "step " << k;
+    EXPECT_EQ(g_a_stViewports[fn_lCurrentViewportId()].lClipBottom, s.lBottom) << "step " << k;
+    // The next selection of the viewport draws into the new window.
+    fn_vSelectViewport(fn_lCurrentViewportId());
+    EXPECT_EQ(g_lWindowBottom, s.lBottom) << "step " << k;
     if (k >= 1) { EXPECT_EQ(lSaved, lFull) << "step " << k; }
     ++k;
   }

@@ -4,15 +4,20 @@
 // halves of split screen; the viewport each view takes.
 #include "tests/render/scene/race_scene_fixture.h"
 
+#include <algorithm>
+
 #include "race/anim.h"
 #include "race/anim_position.h"
 #include "race/camera.h"
 #include "race/pit.h"
 #include "race/race_pending.h"
 #include "race/trackcamera.h"
+#include "overlay/cockpit.h"
 #include "race/views.h"
+#include "render/sky.h"
 #include "render/weather.h"
 #include "sim/display.h"
+#include "sim/simplified.h"
 
 namespace {
 
@@ -50,6 +55,77 @@ void TST_fn_vMoveCarTo(stCar *p_stCar, const stTransform &stTo) {
   fn_lBuildWheelMatrices(&m, p_stCar);
 }
 
+// What the views and the sky carry from one frame to the next.
+struct stViewState {
+  tdrReal rSkyScroll;
+  int32_t lSkyMin, lSkyMax;
+  stPlayerView a_stViews[C_lNbPlayerViews];
+  stTransform stCamera, stPrevCamera;
+  stVector stCameraVector, stPrevCameraVector;
+  int32_t lCameraMode, lViewType, lCameraParam, lPrevCameraMode, lPrevViewType, lCameraState, lFollowed;
+  tdrReal rChaseDistance, rChaseHeight;
+  uint8_t ucCockpitLook;
+  int32_t a_lCarLod[C_lNbMaxCompetitors];
+  stSecteur *a_p_stCarSector[C_lNbMaxCompetitors];
+  stCarGroundPose a_stGroundPose[std::size(g_a_stCarGroundPose)];
+};
+
+stViewState fn_stSaveViewState() {
+  stViewState st{};
+  st.rSkyScroll = g_lSkyScroll;
+  st.lSkyMin = g_lSkyMinDistance;
+  st.lSkyMax = g_lSkyMaxDistance;
+  std::copy(std::begin(Table_Joueurs), std::end(Table_Joueurs), st.a_stViews);
+  st.stCamera = g_stCamera;
+  st.stPrevCamera = g_stPrevCamera;
+  st.stCameraVector = g_stCameraVector;
+  st.stPrevCameraVector = g_stPrevCameraVector;
+  st.lCameraMode = g_lCameraMode;
+  st.lViewType = g_lViewType;
+  st.lCameraParam = g_lCameraParam;
+  st.lPrevCameraMode = g_lPrevCameraMode;
+  st.lPrevViewType = g_lPrevViewType;
+  st.lCameraState = g_lCameraState;
+  st.lFollowed = g_lFollowedCompetitor;
+  st.rChaseDistance = g_rChaseDistance;
+  st.rChaseHeight = g_rChaseHeight;
+  st.ucCockpitLook = g_ucCockpitLook;
+  for (int32_t c = 0; c < C_lNbMaxCompetitors; ++c)
+    if (const stCar *p_stCar = g_a_stCompetitor[c].p_stCar) {
+      st.a_lCarLod[c] = p_stCar->lDisplayLod;
+      st.a_p_stCarSector[c] = p_stCar->p_stCurrentSector;
+    }
+  std::copy(std::begin(g_a_stCarGroundPose), std::end(g_a_stCarGroundPose), st.a_stGroundPose);
+  return st;
+}
+
+void fn_vRestoreViewState(const stViewState &st) {
+  g_lSkyScroll = st.rSkyScroll;
+  g_lSkyMinDistance = st.lSkyMin;
+  g_lSkyMaxDistance = st.lSkyMax;
+  std::copy(std::begin(st.a_stViews), std::end(st.a_stViews), Table_Joueurs);
+  g_stCamera = st.stCamera;
+  g_stPrevCamera = st.stPrevCamera;
+  g_stCameraVector = st.stCameraVector;
+  g_stPrevCameraVector = st.stPrevCameraVector;
+  g_lCameraMode = st.lCameraMode;
+  g_lViewType = st.lViewType;
+  g_lCameraParam = st.lCameraParam;
+  g_lPrevCameraMode = st.lPrevCameraMode;
+  g_lPrevViewType = st.lPrevViewType;
+  g_lCameraState = st.lCameraState;
+  g_lFollowedCompetitor = st.lFollowed;
+  g_rChaseDistance = st.rChaseDistance;
+  g_rChaseHeight = st.rChaseHeight;
+  g_ucCockpitLook = st.ucCockpitLook;
+  for (int32_t c = 0; c < C_lNbMaxCompetitors; ++c)
+    if (stCar *p_stCar = g_a_stCompetitor[c].p_stCar) {
+      p_stCar->lDisplayLod = st.a_lCarLod[c];
+      p_stCar->p_stCurrentSector = st.a_p_stCarSector[c];
+    }
+  std::copy(std::begin(st.a_stGroundPose), std::end(st.a_stGroundPose), g_a_stCarGroundPose);
+}
+
 class ViewFrames : public ::testing::Test {
 protected:
   std::string m_szFolder;
@@ -57,6 +133,24 @@ protected:
     ASSERT_TRUE(TST_fn_bRaceOnGrid());
     m_szFolder = TST_fn_szFreshFolder("view_frames_");
     g_bDrawRaceFrames = 1;
+    // Every test starts from the same screen whatever ran before it in this process: the
+    // graphics mode's first clear done once, no cockpit shown, the viewports as the race
+    // display set them up.
+    // The sky scrolls with every frame drawn and keeps the distance extremes it has seen,
+    // and a camera starts from the one before it: their state after the load is put back.
+    static bool s_bSaved = false;
+    static stViewState s_stLoaded;
+    if (!s_bSaved) {
+      fn_vClearFrame();
+      s_stLoaded = fn_stSaveViewState();
+      s_bSaved = true;
+    }
+    fn_vRestoreViewState(s_stLoaded);
+    COCK_fn_lUpdateCockpit(nullptr, 0);
+    fn_vSetNearDistance(C_rOne, 0);
+    fn_vSetFieldOfView(C_lDefaultFieldOfView, 0);
+    fn_vResetViewports(640, 480);
+    fn_vSelectViewport(0);
     g_bSplitScreen = 0;
     g_bLetterboxView = 0;
     g_ucReplayPlaying = 0;
@@ -207,7 +301,7 @@ TEST_F(ViewFrames, TracksideKindsDrawTheirReferenceFrames) {
 // own car and camera.
 TEST_F(ViewFrames, SplitScreenDrawsEachViewInItsHalf) {
   g_bSplitScreen = 1;
-  fn_vSetView(0, 0, C_lCameraCarBound, C_lViewCockpit, 1);
+  fn_vSetView(0, 0, C_lCameraCarBound, C_lViewChaseNear, 180);
   fn_vSetView(1, 5, C_lCameraCarBound, C_lViewChaseNear, 180);
   fn_vDrawFrame();
   EXPECT_EQ(g_ucCurrentView, 1);
