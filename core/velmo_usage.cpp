@@ -23,7 +23,8 @@ constexpr const char *C_szUsage =
     "Settings (environment):\n";
 
 constexpr const char *C_szMoreHelp =
-    "  ZARN_GAME_LOG         while the game flow is a placeholder: a file where it notes each key change\n"
+    "  ZARN_GAME_LOG         a file where the game notes each key change, the player's car (speed, steering)\n"
+    "                        at each change of its pedals or steering and once a second, and its end\n"
     "\n"
     "It ends on Escape, the window's close box, Ctrl-C or SIGTERM. Exit status: 0 after a normal end,\n"
     "1 when it cannot run (a message says why), 2 for a wrong switch or setting.\n";

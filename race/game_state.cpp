@@ -337,6 +337,7 @@ void fn_vMainGameLoop() {
     if (!PLT_fn_bPausePoint()) return;
     fn_vTraceGameKeys();
     fn_vGameStatePass();
+    fn_vTracePlayerCar();
   }
   fn_vTraceGameQuit();
   PLT_fn_bPostMessage(g_hMainWindow, WM_DESTROY, 0, 0);

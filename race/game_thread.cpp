@@ -2,6 +2,7 @@
 // machine until the player quits.
 #include "race/game_thread.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +22,7 @@
 #include "platform/plat_path.h"
 #include "platform/plat_profile.h"
 #include "platform/plat_window.h"
+#include "race/competitor.h"
 #include "race/events.h"
 #include "race/game_state.h"
 #include "race/race_pending.h"
@@ -32,6 +34,7 @@
 #include "render/rain.h"
 #include "render/skidmarks.h"
 #include "render/tex_memory.h"
+#include "sim/car.h"
 #include "render/viewport.h"
 #include "render/tread.h"
 #include "render/weather.h"
@@ -81,6 +84,29 @@ void fn_vTraceGameKeys() {
 }
 
 void fn_vTraceGameQuit() { fn_vGameLog("quit"); }
+
+void fn_vTracePlayerCar() {
+  static uint32_t s_ulLogged = 0, s_ulLoggedMs = 0;
+  if (!g_p_xGameTrace || g_ucGameState != C_ucStateRaceFrame) return;
+  const uint32_t ulNow = PLT_fn_ulGetMilliseconds();
+  for (int32_t c = 0; c < g_lNbCompetitors && c < C_lNbMaxCompetitors; ++c) {
+    const stCompetitor &stComp = g_a_stCompetitor[c];
+    if (!fn_bIsHumanCar(&stComp) || stComp.lPlayerIndex != 0 || !stComp.p_stCar) continue;
+    const uint32_t ulPedals = stComp.ulControl & (C_ulCtrlAccelerate | C_ulCtrlLeft | C_ulCtrlRight | C_ulCtrlBrake);
+    if (ulPedals == s_ulLogged && ulNow - s_ulLoggedMs < 1000) return;
+    s_ulLogged = ulPedals;
+    s_ulLoggedMs = ulNow;
+    const stMeca &m = stComp.p_stCar->stMeca_;
+    const double dSpeed = std::sqrt(double(m.stVelocity.x) * m.stVelocity.x + double(m.stVelocity.y) * m.stVelocity.y +
+                                    double(m.stVelocity.z) * m.stVelocity.z) /
+                          65536.0 * 3.6;
+    char szLine[96];
+    std::snprintf(szLine, sizeof szLine, "player car controls 0x%02X speed %.1f km/h steer %.3f rad", ulPedals, dSpeed,
+                  m.ax_stWheel[0].rSteerAngle / 65536.0);
+    fn_vGameLog(szLine);
+    return;
+  }
+}
 
 void fn_vRaiseGameError(int32_t lCode) {
   Erm_fn_vRaiseError(g_ucGameModuleId, static_cast<uint16_t>(lCode), GAME_C_uwFatalBelow);

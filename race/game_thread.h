@@ -18,8 +18,11 @@ void fn_vResetRaceSettings();
 void fn_vInitPlayerSetupTable();
 void fn_vClearLowKeyStates();
 void fn_vReadCameraTuning();
-// The game log (ZARN_GAME_LOG): key changes seen once a pass, and the player's quit.
+// The game log (ZARN_GAME_LOG): key changes seen once a pass, the first player's car
+// (speed and steering) whenever its pedals or steering keys change and once a second in a
+// race, and the player's quit.
 void fn_vTraceGameKeys();
+void fn_vTracePlayerCar();
 void fn_vTraceGameQuit();
 // Warnings of the game module (codes 8, 9, 10).
 void fn_vRaiseGameError(int32_t lCode);

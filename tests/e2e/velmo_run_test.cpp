@@ -2,7 +2,11 @@
 // window under Xvfb driven through the X server.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -107,6 +111,34 @@ bool fn_bWaitForText(const fs::path &xFile, const std::string &sText) {
 
 std::string fn_sVelmo() { return std::string(ZARN_BIN_DIR) + "/velmo"; }
 
+// The game log without the lines about the player's car.
+std::string fn_sKeyLog(const fs::path &xLog) {
+  std::istringstream xIn(fn_sRead(xLog));
+  std::string sLine, sOut;
+  while (std::getline(xIn, sLine))
+    if (sLine.rfind("player car ", 0) != 0) sOut += sLine + "\n";
+  return sOut;
+}
+
+// The player's car as the game log gave it at each change of its pedals or steering.
+struct stCarLine {
+  unsigned uControls;
+  double dSpeed, dSteer;
+};
+
+std::vector<stCarLine> fn_a_stPlayerCar(const fs::path &xLog) {
+  std::istringstream xIn(fn_sRead(xLog));
+  std::string sLine;
+  std::vector<stCarLine> a_st;
+  while (std::getline(xIn, sLine)) {
+    stCarLine st{};
+    if (std::sscanf(sLine.c_str(), "player car controls 0x%x speed %lf km/h steer %lf rad", &st.uControls, &st.dSpeed,
+                    &st.dSteer) == 3)
+      a_st.push_back(st);
+  }
+  return a_st;
+}
+
 std::vector<std::string> fn_a_sBaseEnv(const fs::path &xDir, const fs::path &xLog) {
   return {"ZARN_CONFIG_DIR=" + (xDir / "config").string(), "XDG_RUNTIME_DIR=" + xDir.string(),
           "ZARN_GAME_LOG=" + xLog.string(), "ZARN_INSTALL_DIR=" + (xDir / "install").string()};
@@ -160,7 +192,7 @@ TEST_P(VelmoHeadlessScript, GameThreadSeesTheScriptAndTheProgramEndsCleanly) {
   const stChild stC = fn_stSpawn({fn_sVelmo()}, a_sEnv, xDir, "velmo");
   ASSERT_GT(stC.iPid, 0);
   EXPECT_EQ(fn_iWait(stC), 0) << fn_sRead(stC.xErr);
-  EXPECT_EQ(fn_sRead(xLog), stCase.szLog);
+  EXPECT_EQ(fn_sKeyLog(xLog), stCase.szLog);
   fs::remove_all(xDir);
 }
 
@@ -177,7 +209,7 @@ TEST(VelmoHeadless, InputScriptSwitchWorksLikeTheVariable) {
   const stChild stC = fn_stSpawn({fn_sVelmo(), "-input:" + xScript.string()}, a_sEnv, xDir, "velmo");
   ASSERT_GT(stC.iPid, 0);
   EXPECT_EQ(fn_iWait(stC), 0) << fn_sRead(stC.xErr);
-  EXPECT_EQ(fn_sRead(xLog), "started\nkey down 0x2C\nkey down 0x01\nquit\nended\nsound shut down\n");
+  EXPECT_EQ(fn_sKeyLog(xLog), "started\nkey down 0x2C\nkey down 0x01\nquit\nended\nsound shut down\n");
   fs::remove_all(xDir);
 }
 
@@ -223,6 +255,23 @@ TEST(VelmoHeadless, SecondCopyLeavesAtOnceWithALineWhileTheFirstRuns) {
   EXPECT_EQ(fn_iWait(stFirst), 0) << fn_sRead(stFirst.xErr);
   EXPECT_EQ(fn_sRead(xLog1), "started\nended\nsound shut down\n");
   fs::remove_all(xDir);
+}
+
+// The number of different pixels in an X window dump (big-endian header whose first word
+// is its own size; 32-bit pixels after the colour map).
+long fn_lXwdColours(const fs::path &xFile) {
+  const std::string s = fn_sRead(xFile);
+  auto fn_ulWord = [&](size_t o) {
+    return o + 4 <= s.size() ? (uint32_t(uint8_t(s[o])) << 24) | (uint32_t(uint8_t(s[o + 1])) << 16) |
+                                   (uint32_t(uint8_t(s[o + 2])) << 8) | uint32_t(uint8_t(s[o + 3]))
+                             : 0u;
+  };
+  const size_t ulHeader = fn_ulWord(0), ulMapEntries = fn_ulWord(19 * 4), ulBits = fn_ulWord(11 * 4);
+  if (ulHeader == 0 || ulBits != 32) return 0;
+  std::vector<uint32_t> a_ulPixels;
+  for (size_t o = ulHeader + ulMapEntries * 12; o + 4 <= s.size(); o += 4) a_ulPixels.push_back(fn_ulWord(o));
+  std::sort(a_ulPixels.begin(), a_ulPixels.end());
+  return std::unique(a_ulPixels.begin(), a_ulPixels.end()) - a_ulPixels.begin();
 }
 
 // A real window under a private X server.
@@ -278,7 +327,8 @@ TEST_F(VelmoUnderXvfb, WindowAppearsTakesKeysFromTheServerAndEndsOnEscape) {
   ASSERT_GT(stC.iPid, 0);
   ASSERT_TRUE(fn_bWaitForText(xLog, "started")) << fn_sRead(stC.xErr);
 
-  const std::string sId = fn_sX("xdotool search --sync --name '^Corvanta$' | head -n 1");
+  std::string sId = fn_sX("xdotool search --sync --name '^Corvanta$' | head -n 1");
+  while (!sId.empty() && std::isspace(static_cast<unsigned char>(sId.back()))) sId.pop_back();
   ASSERT_FALSE(sId.empty());
   const std::string sInfo = fn_sX("xwininfo -name Corvanta");
   EXPECT_NE(sInfo.find("Width: 640"), std::string::npos) << sInfo;
@@ -308,11 +358,54 @@ TEST_F(VelmoUnderXvfb, WindowAppearsTakesKeysFromTheServerAndEndsOnEscape) {
   // A slow frame could see Up's release and Escape's press at once; the log would then
   // list them in scan-code order.
   EXPECT_TRUE(fn_bWaitForText(xLog, "key up 0xC8")) << fn_sRead(xLog);
+
+  // The keys drive the player's car. With A held the car waits for the start lights, then
+  // runs until the log shows it above 60 km/h.
+  fn_sX("xdotool keydown a");
+  bool bRunning = false;
+  for (int i = 0; i < 600 && !bRunning; ++i) {
+    std::this_thread::sleep_for(200ms);
+    const std::vector<stCarLine> a_st = fn_a_stPlayerCar(xLog);
+    bRunning = !a_st.empty() && a_st.back().dSpeed > 60;
+  }
+  ASSERT_TRUE(bRunning) << fn_sRead(xLog);
+  // The window shows the race: the X server's copy of it holds many colours.
+  if (fn_bHaveProgram("xwd")) {
+    const fs::path xShot = m_xDir / "window.xwd";
+    fn_sX("xwd -silent -id " + sId + " -out " + xShot.string());
+    EXPECT_GT(fn_lXwdColours(xShot), 200) << "the window shows no race frame";
+  }
+  // Comma and full stop each hold one steering bit and turn the front wheels their way.
+  auto fn_dSteerOfTap = [&](const char *szKey, unsigned *p_uBit) {
+    const size_t ulBefore = fn_a_stPlayerCar(xLog).size();
+    fn_sX(std::string("xdotool keydown ") + szKey + " sleep 0.2 keyup " + szKey + " sleep 0.2");
+    const std::vector<stCarLine> a_st = fn_a_stPlayerCar(xLog);
+    EXPECT_GE(a_st.size(), ulBefore + 2) << szKey;
+    if (a_st.size() < ulBefore + 2) return 0.0;
+    *p_uBit = a_st[ulBefore].uControls & 12u;
+    return a_st[ulBefore + 1].dSteer - a_st[ulBefore].dSteer;
+  };
+  unsigned uLeft = 0, uRight = 0;
+  const double dLeft = fn_dSteerOfTap("comma", &uLeft), dRight = fn_dSteerOfTap("period", &uRight);
+  EXPECT_TRUE((uLeft == 4 && uRight == 8) || (uLeft == 8 && uRight == 4)) << uLeft << " " << uRight;
+  EXPECT_GT(std::abs(dLeft), 0.01);
+  EXPECT_GT(std::abs(dRight), 0.01);
+  EXPECT_LT(dLeft * dRight, 0) << dLeft << " " << dRight;
+  // Z brakes: after a second on the brake the car is much slower than when it was pressed.
+  fn_sX("xdotool keyup a keydown z sleep 1 keyup z sleep 0.3");
+  const std::vector<stCarLine> a_stCar = fn_a_stPlayerCar(xLog);
+  ASSERT_GE(a_stCar.size(), 2u);
+  const stCarLine &stBrakeDown = a_stCar[a_stCar.size() - 2], &stBrakeUp = a_stCar.back();
+  EXPECT_EQ(stBrakeDown.uControls, 16u);
+  EXPECT_EQ(stBrakeUp.uControls, 0u);
+  EXPECT_GT(stBrakeDown.dSpeed, 40) << fn_sRead(xLog);
+  EXPECT_LT(stBrakeUp.dSpeed, stBrakeDown.dSpeed - 15) << fn_sRead(xLog);
+
   fn_sX("xdotool keydown Escape");
   EXPECT_TRUE(fn_bWaitForText(xLog, "key down 0x01")) << fn_sRead(xLog);
   fn_sX("xdotool keyup Escape");
   EXPECT_EQ(fn_iWait(stC), 0) << fn_sRead(stC.xErr);
-  const std::string sLog = fn_sRead(xLog);
+  const std::string sLog = fn_sKeyLog(xLog);
   EXPECT_NE(sLog.find("key down 0x01\nquit\nended\nsound shut down\n"), std::string::npos) << sLog;
 }
 
