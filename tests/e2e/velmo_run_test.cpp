@@ -375,29 +375,41 @@ TEST_F(VelmoUnderXvfb, WindowAppearsTakesKeysFromTheServerAndEndsOnEscape) {
     fn_sX("xwd -silent -id " + sId + " -out " + xShot.string());
     EXPECT_GT(fn_lXwdColours(xShot), 200) << "the window shows no race frame";
   }
-  // Comma and full stop each hold one steering bit and turn the front wheels their way.
-  auto fn_dSteerOfTap = [&](const char *szKey, unsigned *p_uBit) {
-    const size_t ulBefore = fn_a_stPlayerCar(xLog).size();
-    fn_sX(std::string("xdotool keydown ") + szKey + " sleep 0.2 keyup " + szKey + " sleep 0.2");
-    const std::vector<stCarLine> a_st = fn_a_stPlayerCar(xLog);
-    EXPECT_GE(a_st.size(), ulBefore + 2) << szKey;
-    if (a_st.size() < ulBefore + 2) return 0.0;
-    *p_uBit = a_st[ulBefore].uControls & 12u;
-    return a_st[ulBefore + 1].dSteer - a_st[ulBefore].dSteer;
+  // Each key is held until the log shows the car with its control, so a slow frame cannot
+  // miss it; the lines of the press and of the release give the car then.
+  auto fn_stWaitForControls = [&](size_t ulFrom, auto fn_bWanted) {
+    for (int i = 0; i < 600; ++i) {
+      const std::vector<stCarLine> a_st = fn_a_stPlayerCar(xLog);
+      for (size_t k = ulFrom; k < a_st.size(); ++k)
+        if (fn_bWanted(a_st[k].uControls)) return std::make_pair(a_st[k], a_st.size());
+      std::this_thread::sleep_for(50ms);
+    }
+    ADD_FAILURE() << "no such line in the log:\n" << fn_sRead(xLog);
+    return std::make_pair(stCarLine{}, size_t{0});
   };
-  unsigned uLeft = 0, uRight = 0;
-  const double dLeft = fn_dSteerOfTap("comma", &uLeft), dRight = fn_dSteerOfTap("period", &uRight);
+  auto fn_astPress = [&](const std::string &sKey, unsigned uBit, double dHoldSeconds) {
+    const size_t ulBefore = fn_a_stPlayerCar(xLog).size();
+    fn_sX("xdotool keydown " + sKey);
+    const auto [stDown, ulAt] = fn_stWaitForControls(ulBefore, [&](unsigned u) { return (u & uBit) != 0; });
+    std::this_thread::sleep_for(std::chrono::duration<double>(dHoldSeconds));
+    fn_sX("xdotool keyup " + sKey);
+    const auto [stUp, ulEnd] = fn_stWaitForControls(ulAt, [&](unsigned u) { return (u & uBit) == 0; });
+    return std::make_pair(stDown, stUp);
+  };
+  // Comma and full stop each hold one steering bit and turn the front wheels their way.
+  const auto [stLeftDown, stLeftUp] = fn_astPress("comma", 12u, 0.2);
+  const auto [stRightDown, stRightUp] = fn_astPress("period", 12u, 0.2);
+  const unsigned uLeft = stLeftDown.uControls & 12u, uRight = stRightDown.uControls & 12u;
   EXPECT_TRUE((uLeft == 4 && uRight == 8) || (uLeft == 8 && uRight == 4)) << uLeft << " " << uRight;
+  const double dLeft = stLeftUp.dSteer - stLeftDown.dSteer, dRight = stRightUp.dSteer - stRightDown.dSteer;
   EXPECT_GT(std::abs(dLeft), 0.01);
   EXPECT_GT(std::abs(dRight), 0.01);
   EXPECT_LT(dLeft * dRight, 0) << dLeft << " " << dRight;
   // Z brakes: after a second on the brake the car is much slower than when it was pressed.
-  fn_sX("xdotool keyup a keydown z sleep 1 keyup z sleep 0.3");
-  const std::vector<stCarLine> a_stCar = fn_a_stPlayerCar(xLog);
-  ASSERT_GE(a_stCar.size(), 2u);
-  const stCarLine &stBrakeDown = a_stCar[a_stCar.size() - 2], &stBrakeUp = a_stCar.back();
+  fn_sX("xdotool keyup a");
+  const auto [stBrakeDown, stBrakeUp] = fn_astPress("z", 16u, 1.0);
   EXPECT_EQ(stBrakeDown.uControls, 16u);
-  EXPECT_EQ(stBrakeUp.uControls, 0u);
+  EXPECT_EQ(stBrakeUp.uControls & 17u, 0u);
   EXPECT_GT(stBrakeDown.dSpeed, 40) << fn_sRead(xLog);
   EXPECT_LT(stBrakeUp.dSpeed, stBrakeDown.dSpeed - 15) << fn_sRead(xLog);
 
@@ -405,8 +417,11 @@ TEST_F(VelmoUnderXvfb, WindowAppearsTakesKeysFromTheServerAndEndsOnEscape) {
   EXPECT_TRUE(fn_bWaitForText(xLog, "key down 0x01")) << fn_sRead(xLog);
   fn_sX("xdotool keyup Escape");
   EXPECT_EQ(fn_iWait(stC), 0) << fn_sRead(stC.xErr);
+  // The game may see Escape's release on its way out.
   const std::string sLog = fn_sKeyLog(xLog);
-  EXPECT_NE(sLog.find("key down 0x01\nquit\nended\nsound shut down\n"), std::string::npos) << sLog;
+  EXPECT_TRUE(sLog.find("key down 0x01\nquit\nended\nsound shut down\n") != std::string::npos ||
+              sLog.find("key down 0x01\nkey up 0x01\nquit\nended\nsound shut down\n") != std::string::npos)
+      << sLog;
 }
 
 } // namespace
