@@ -27,6 +27,20 @@ struct stStation {
   double dVergeLeft, dVergeRight;
 };
 
+// Moves a point heading h along ds of a piece: straight on, or along the chord of the arc.
+void fn_vAdvance(const stSegment &stS, double ds, double &x, double &y, double &h) {
+  if (stS.dRadius == 0) {
+    x += ds * std::cos(h);
+    y += ds * std::sin(h);
+    return;
+  }
+  const double dTurn = stS.iTurn * ds / stS.dRadius;
+  const double c = 2 * stS.dRadius * std::sin(std::fabs(dTurn) / 2);
+  x += c * std::cos(h + dTurn / 2);
+  y += c * std::sin(h + dTurn / 2);
+  h += dTurn;
+}
+
 std::vector<stStation> fn_a_stStations(const tdSegments &a_stSegments) {
   std::vector<stStation> a_st;
   double x = 0, y = 0, h = 0, s = 0;
@@ -40,17 +54,7 @@ std::vector<stStation> fn_a_stStations(const tdSegments &a_stSegments) {
       a_st.push_back({x, y, stS.dZ0 + (stS.dZ1 - stS.dZ0) * f, h, stS.dBank * stS.iTurn, s, iSeg, stS.dVergeLeft,
                       stS.dVergeRight});
       const double ds = stS.dLength / n;
-      if (stS.dRadius == 0) {
-        x += ds * std::cos(h);
-        y += ds * std::sin(h);
-      } else {
-        const double dTurn = stS.iTurn * ds / stS.dRadius;
-        // Chord of the arc.
-        const double c = 2 * stS.dRadius * std::sin(std::fabs(dTurn) / 2);
-        x += c * std::cos(h + dTurn / 2);
-        y += c * std::sin(h + dTurn / 2);
-        h += dTurn;
-      }
+      fn_vAdvance(stS, ds, x, y, h);
       s += ds;
     }
     ++iSeg;
@@ -598,20 +602,10 @@ stWrtTrackPiece fn_stStraight(double dLength, double dZ0, double dZ1) {
 }
 
 // Where the loop ends, from the origin heading along x.
-std::array<double, 3> fn_a_dLoopEnd(const std::vector<stWrtTrackPiece> &a_stP) {
+std::array<double, 2> fn_a_dLoopEnd(const std::vector<stWrtTrackPiece> &a_stP) {
   double x = 0, y = 0, h = 0;
-  for (const stWrtTrackPiece &stS : a_stP) {
-    if (stS.dRadius == 0) {
-      x += stS.dLength * std::cos(h);
-      y += stS.dLength * std::sin(h);
-      continue;
-    }
-    const double dTurn = stS.iTurn * stS.dLength / stS.dRadius, c = 2 * stS.dRadius * std::sin(std::fabs(dTurn) / 2);
-    x += c * std::cos(h + dTurn / 2);
-    y += c * std::sin(h + dTurn / 2);
-    h += dTurn;
-  }
-  return {x, y, h};
+  for (const stWrtTrackPiece &stS : a_stP) fn_vAdvance(stS, stS.dLength, x, y, h);
+  return {x, y};
 }
 
 } // namespace
@@ -625,18 +619,29 @@ stWrtTrackLayout WRT_fn_stGrandPrixLayout() {
   // hairpin, a short run back, a right bend, the long descent and a medium left bend onto
   // the pit straight. Wide run-off outside the fast bends and the heavy braking points.
   stL.a_stPieces = {
-      fn_stStraight(1100, 0, 0),      fn_stBend(40, 90, 0, 10, 25),   fn_stStraight(250, 0, 6),
-      fn_stBend(250, -45, 6, 20, 10), fn_stStraight(120, 6, 8),       fn_stBend(170, 90, 8, 10, 25),
-      fn_stStraight(200, 8, 12),      fn_stBend(110, 45, 12, 10, 20), fn_stStraight(900, 12, 9), // closes the loop
-      fn_stBend(25, -50, 9, 14, 10),  fn_stStraight(30, 9, 9),        fn_stBend(25, 50, 9, 10, 14),
-      fn_stStraight(300, 9, 9),       fn_stBend(22, 180, 9, 8, 20),   fn_stStraight(100, 9, 9),
-      fn_stBend(60, -90, 9, 20, 10),  fn_stStraight(850, 9, 0), // closes the loop
-      fn_stBend(50, 90, 0, 10, 20),
+      fn_stStraight(1100, 0, 0),      // the pit straight
+      fn_stBend(40, 90, 0, 10, 25),   // the first bend, after the heaviest braking
+      fn_stStraight(250, 0, 6),       // climbing
+      fn_stBend(250, -45, 6, 20, 10), // fast right sweeper
+      fn_stStraight(120, 6, 8),       // between the sweepers
+      fn_stBend(170, 90, 8, 10, 25),  // fast left sweeper
+      fn_stStraight(200, 8, 12),      // climbing to the top
+      fn_stBend(110, 45, 12, 10, 20), // onto the back straight
+      fn_stStraight(900, 12, 9),      // the back straight; its length closes the loop
+      fn_stBend(25, -50, 9, 14, 10),  // the chicane, right
+      fn_stStraight(30, 9, 9),        // between its bends
+      fn_stBend(25, 50, 9, 10, 14),   // and left
+      fn_stStraight(300, 9, 9),       // to the hairpin
+      fn_stBend(22, 180, 9, 8, 20),   // the hairpin
+      fn_stStraight(100, 9, 9),       // back from the hairpin
+      fn_stBend(60, -90, 9, 20, 10),  // right bend onto the descent
+      fn_stStraight(850, 9, 0),       // the descent; its length closes the loop
+      fn_stBend(50, 90, 0, 10, 20),   // the last bend onto the pit straight
   };
   // The two closing straights take the lengths that bring the loop back to the origin.
   constexpr int iA = 8, iB = 16;
   for (int iRound = 0; iRound < 2; ++iRound) {
-    const std::array<double, 3> a_dEnd = fn_a_dLoopEnd(stL.a_stPieces);
+    const std::array<double, 2> a_dEnd = fn_a_dLoopEnd(stL.a_stPieces);
     double ha = 0, hb = 0, h = 0;
     for (int i = 0; i < static_cast<int>(stL.a_stPieces.size()); ++i) {
       const stWrtTrackPiece &stS = stL.a_stPieces[i];

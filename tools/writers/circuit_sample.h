@@ -1,8 +1,9 @@
-// The sample circuits: a closed loop of about 2.2 km with straights, a slow and a fast
-// bend, a banked bend, a slope, kerbs, verges and walls, its ideal line, the lap and two
-// intermediate timing lines, a grid for 22 cars, computer-driver profiles, sky and
-// background, decor, movable objects, lights, cameras and pit boxes, textured with the
-// sample circuit textures.
+// The sample circuits, built by one builder from a centre-line description: the oval, a
+// closed loop of about 2.2 km with straights, a slow and a fast bend, a banked bend and a
+// slope, and a Grand Prix circuit of about 4.8 km. Each has kerbs, verges and walls, its
+// ideal line, the lap and two intermediate timing lines, a grid for 22 cars, computer-
+// driver profiles, sky and background, decor, movable objects, lights, cameras and pit
+// boxes, textured with the sample circuit textures.
 #pragma once
 #include <array>
 #include <string>

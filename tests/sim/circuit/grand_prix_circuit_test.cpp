@@ -57,8 +57,8 @@ TEST(GrandPrixLayout, HasTheStraightBendsHeightsAndRunOffOfAGrandPrixCircuit) {
   const size_t n = a_aC.size();
   ASSERT_GT(n, 600u);
   // (Each piece's slices share its length: about 5 m.)
-  EXPECT_NEAR(std::hypot(D(a_aC[n - 1][0].x - a_aC[0][0].x), D(a_aC[n - 1][0].y - a_aC[0][0].y)),
-              C_dSampleSliceLength, 0.25);
+  EXPECT_NEAR(std::hypot(D(a_aC[n - 1][0].x - a_aC[0][0].x), D(a_aC[n - 1][0].y - a_aC[0][0].y)), C_dSampleSliceLength,
+              0.25);
   EXPECT_EQ(a_aC[0][0].x, 0);
   EXPECT_EQ(a_aC[0][0].y, 0);
   double dLow = 1e9, dHigh = -1e9;
@@ -92,7 +92,8 @@ TEST_F(GrandPrixCircuitTest, ReadsAsALapOfItsLengthWithItsGridAndLines) {
   for (const stWrtTrackPiece &p : stL.a_stPieces) dLap += p.dLength;
   // The lap stamp is the loop's length in metres.
   EXPECT_NEAR(g_uwLapStamp, dLap, 0.5);
-  EXPECT_EQ(g_lNbSecteurs, static_cast<int32_t>((a_aC.size() + C_iSampleSlicesPerSector - 1) / C_iSampleSlicesPerSector));
+  EXPECT_EQ(g_lNbSecteurs,
+            static_cast<int32_t>((a_aC.size() + C_iSampleSlicesPerSector - 1) / C_iSampleSlicesPerSector));
   EXPECT_EQ(g_lNbStartPositions, 22);
   // The lap line, two intermediates, the pit lane's decision, entry and exit lines, and
   // the TV set's three other lines.
@@ -107,9 +108,9 @@ TEST(GrandPrixInstallation, TheSampleDataHoldEveryFileOfARaceOnIt) {
   const std::string szRoot = TST_fn_szTestFolder("zarn_gp_install_") + "sample";
   const std::string szTool = std::string(ZARN_BIN_DIR) + "/sampledata";
   ASSERT_EQ(std::system(("\"" + szTool + "\" \"" + szRoot + "\" > /dev/null").c_str()), 0);
-  for (const char *szFile : {"Z9DataB/Circuits/Korvanta.TR6", "Z9DataB/Circuits/Korvanta.GUI",
-                             "Z9DataB/Circuits/Korvanta.RSO", "Z9DataB/Circuits/Korvanta.SPE",
-                             "Z9DataB/Voitures/Korvanta.CRS"})
+  for (const char *szFile :
+       {"Z9DataB/Circuits/Korvanta.TR6", "Z9DataB/Circuits/Korvanta.GUI", "Z9DataB/Circuits/Korvanta.RSO",
+        "Z9DataB/Circuits/Korvanta.SPE", "Z9DataB/Voitures/Korvanta.CRS"})
     EXPECT_TRUE(std::filesystem::exists(szRoot + "/" + szFile)) << szFile;
   // The same set-ups on both circuits.
   EXPECT_EQ(std::filesystem::file_size(szRoot + "/Z9DataB/Voitures/Korvanta.CRS"),
