@@ -48,6 +48,13 @@ if [ ! -e "$STAMP" ] || [ "$BUILD/bin/sampledata" -nt "$STAMP" ]; then
   fi
 fi
 
+# The race runs on the Grand Prix circuit unless the ini names a circuit (without the key
+# the game takes the oval, as the tests do).
+INI=$ZARN_CONFIG_DIR/Orvane/Orvan.ini
+if [ -f "$INI" ] && ! grep -qi '^Z9TMP_CIRCUIT=' "$INI"; then
+  sed -i '/^\[Z9\]/a Z9TMP_CIRCUIT=Korvanta.lev' "$INI"
+fi
+
 if [ -z "${ZARN_BACKEND:-}" ]; then
   if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then export ZARN_BACKEND=sdl; else export ZARN_BACKEND=headless; fi
 fi

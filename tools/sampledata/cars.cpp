@@ -22,7 +22,7 @@ constexpr int32_t C_lSampleDrivers = 2 * C_lSampleTeams;
 } // namespace
 
 // Roster of 11 teams and 22 drivers, the car bank (the drawn car, 11 liveries, one
-// model-table record per driver) and the set-up file of the sample circuit.
+// model-table record per driver) and the set-up files of the sample circuits.
 bool fn_bWriteSampleCars(const std::string &szInstall) {
   stWrtRoster stRoster = WRT_fn_stSampleRoster(C_lSampleTeams);
   stRoster.szCarProject = "CARS";
@@ -54,7 +54,10 @@ bool fn_bWriteSampleCars(const std::string &szInstall) {
   if (!WRT_fn_bWriteCockpitBank(WRT_fn_szDataPath(szInstall, C_szCockpitBank, eDataKindVoitures), a_stCockpits))
     return false;
 
-  std::string szSetup = C_szSampleCircuitFile;
-  szSetup = szSetup.substr(0, szSetup.rfind('.')) + ".CRS";
-  return WRT_fn_bWriteSetupFile(WRT_fn_szDataPath(szInstall, szSetup, eDataKindVoitures), a_stSetups);
+  // The same set-ups on each circuit.
+  for (const char *szCircuit : {C_szSampleCircuitName, C_szGrandPrixCircuitName})
+    if (!WRT_fn_bWriteSetupFile(WRT_fn_szDataPath(szInstall, std::string(szCircuit) + ".CRS", eDataKindVoitures),
+                                a_stSetups))
+      return false;
+  return true;
 }

@@ -1,4 +1,4 @@
-// The sample circuit of the installation.
+// The sample circuits of the installation: the oval and the Grand Prix circuit.
 #include <string>
 
 #include "core/erm.h"
@@ -8,12 +8,15 @@
 
 void fn_vAddSampleDecor(stWrtCircuit &stC);
 
-// Writes the sample circuit into the installation the block-file layer writes into.
+// Writes the sample circuits into the installation the block-file layer writes into.
 bool fn_bWriteSampleCircuit(const std::string &) {
   // The circuit names its event types by their places in the registry.
   if (g_ucMemModuleId == ERM_C_ucNotRegistered) MEM_fn_vInitModule();
   fn_vInitEventTypes();
-  stWrtCircuit stC = WRT_fn_stMakeSampleCircuit();
-  fn_vAddSampleDecor(stC);
-  return WRT_fn_bWriteCircuit(C_szSampleCircuitFile, stC);
+  for (const stWrtTrackLayout &stL : {WRT_fn_stSampleLayout(), WRT_fn_stGrandPrixLayout()}) {
+    stWrtCircuit stC = WRT_fn_stMakeCircuit(stL);
+    fn_vAddSampleDecor(stC);
+    if (!WRT_fn_bWriteCircuit((std::string(stL.szName) + ".TR6").c_str(), stC)) return false;
+  }
+  return true;
 }

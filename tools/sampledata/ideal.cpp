@@ -1,5 +1,5 @@
-// The sample circuit's ideal track: its guide and ideal-track files, a car-parameter log
-// recorded over one lap of a computer car, and the ribbon the game builds from them,
+// The sample circuits' ideal tracks: their guide and ideal-track files, a car-parameter
+// log recorded over one lap of a computer car, and the ribbon the game builds from them,
 // written into the circuit file so that a race can show it.
 #include <cstring>
 #include <filesystem>
@@ -27,10 +27,11 @@ bool fn_bCrossesLapLine(const stVector &a, const stVector &b) {
 }
 
 // One lap of a computer car from the grid, logged from the first crossing of the lap line
-// to the next. False when the car never completes the lap.
-bool fn_bRecordLap(const std::string &szInstall) {
+// to the next, a sample every lSteps simulation steps. False when the car never
+// completes the lap.
+bool fn_bRecordLap(const std::string &szInstall, const char *szCircuit, int32_t lSteps) {
   static stDriveWorld s_stWorld;
-  DRV_fn_vLoadWorld(&s_stWorld, szInstall, 1, 0);
+  DRV_fn_vLoadWorld(&s_stWorld, szInstall, 1, 0, szCircuit);
   stPlayerControl &stComputer = g_a_stPlayerControl[C_lComputerControl];
   stComputer.ucDeviceKind = 2;
   stComputer.ucNbButtons = 2;
@@ -43,13 +44,13 @@ bool fn_bRecordLap(const std::string &szInstall) {
   fn_vSeedThrottleCut(12345);
   g_lDeltaTime = C_lDriveStep;
   Table_Joueurs[0].lFollowed = 0;
-  std::snprintf(g_szCircuitName, sizeof g_szCircuitName, "%s", C_szSampleCircuitName);
+  std::snprintf(g_szCircuitName, sizeof g_szCircuitName, "%s", szCircuit);
   g_lSpeedLogState = C_lSpeedLogOff;
   fn_lToggleSpeedLog();
-  // Frames of two simulation steps (30 a second), three minutes of race time at most: a
-  // lap of the sample circuit fits the reader's 2500 samples.
-  for (int32_t lFrame = 0; lFrame < 3 * 60 * 30 && g_lSpeedLogState != C_lSpeedLogFinished; ++lFrame) {
-    for (int32_t k = 0; k < 2; ++k) {
+  // Frames of lSteps simulation steps, three minutes of race time at most: a lap fits
+  // the reader's 2500 samples.
+  for (int32_t lFrame = 0; lFrame < 3 * 60 * 60 / lSteps && g_lSpeedLogState != C_lSpeedLogFinished; ++lFrame) {
+    for (int32_t k = 0; k < lSteps; ++k) {
       const stVector stBefore = p_stComp->p_stCar->stMeca_.stPosition;
       DRV_fn_vStep(&s_stWorld);
       if (fn_bCrossesLapLine(stBefore, p_stComp->p_stCar->stMeca_.stPosition)) fn_vSpeedLogLapEvent(0);
@@ -91,33 +92,39 @@ stWrtObject fn_stWriterObject(const stObjet &stO) {
 
 } // namespace
 
-bool fn_bWriteSampleIdealTrack(const std::string &szInstall) {
-  const std::string szGuides =
-      WRT_fn_szDataPath(szInstall, std::string(C_szSampleCircuitName) + ".GUI", eDataKindCircuits);
-  const std::string szPoints =
-      WRT_fn_szDataPath(szInstall, std::string(C_szSampleCircuitName) + ".RSO", eDataKindCircuits);
-  if (!WRT_fn_bWriteGuideFile(szGuides, WRT_fn_a_stSampleGuidePairs()) ||
-      !WRT_fn_bWriteIdealTrackFile(szPoints, WRT_fn_a_stSampleIdealPoints()))
+// The ideal track of one circuit; lSteps as fn_bRecordLap.
+bool fn_bWriteIdealTrack(const std::string &szInstall, const stWrtTrackLayout &stL, int32_t lSteps) {
+  const std::string szName = stL.szName, szFile = szName + ".TR6";
+  const std::string szGuides = WRT_fn_szDataPath(szInstall, szName + ".GUI", eDataKindCircuits);
+  const std::string szPoints = WRT_fn_szDataPath(szInstall, szName + ".RSO", eDataKindCircuits);
+  if (!WRT_fn_bWriteGuideFile(szGuides, WRT_fn_a_stGuidePairs(stL)) ||
+      !WRT_fn_bWriteIdealTrackFile(szPoints, WRT_fn_a_stIdealPoints(stL)))
     return false;
   // The logger and the build find their files beside the circuit, from the installation.
   std::error_code xError;
   const std::filesystem::path xBefore = std::filesystem::current_path(xError);
   std::filesystem::current_path(szInstall, xError);
   if (xError) return false;
-  bool bOk = fn_bRecordLap(szInstall);
+  bool bOk = fn_bRecordLap(szInstall, stL.szName, lSteps);
   if (bOk) {
-    fn_vDefineIdealTrackObjectBySector(C_szSampleCircuitName);
+    fn_vDefineIdealTrackObjectBySector(stL.szName);
     bOk = fn_lCountIdealTrackObjects() == g_lNbSecteurs;
   }
   if (bOk) {
-    stWrtCircuit stC = WRT_fn_stMakeSampleCircuit();
+    stWrtCircuit stC = WRT_fn_stMakeCircuit(stL);
     fn_vAddSampleDecor(stC);
     for (int32_t i = 0; i < g_lNbSecteurs && i < static_cast<int32_t>(stC.a_stSectors.size()); ++i) {
       stC.a_stSectors[i].bIdeal = true;
       stC.a_stSectors[i].stIdeal = fn_stWriterObject(*Liste_Secteurs[i].p_stIdealTrack);
     }
-    bOk = WRT_fn_bWriteCircuit(C_szSampleCircuitFile, stC);
+    bOk = WRT_fn_bWriteCircuit(szFile.c_str(), stC);
   }
   std::filesystem::current_path(xBefore, xError);
   return bOk;
+}
+
+// The oval's lap is logged at 30 samples a second, the longer Grand Prix lap at 15.
+bool fn_bWriteSampleIdealTrack(const std::string &szInstall) {
+  return fn_bWriteIdealTrack(szInstall, WRT_fn_stSampleLayout(), 2) &&
+         fn_bWriteIdealTrack(szInstall, WRT_fn_stGrandPrixLayout(), 4);
 }

@@ -18,57 +18,49 @@ namespace {
 constexpr double C_dPi = 3.14159265358979323846;
 constexpr int32_t C_lNbCars = 22;
 
-struct stSegment {
-  double dLength;
-  double dRadius; // 0: straight; left bends otherwise
-  double dZ0, dZ1;
-  double dBank;
-};
-// Start straight, slow bend, short straight, fast banked bend, back straight rising,
-// medium bend, straight falling, long bend back onto the start straight.
-const stSegment C_a_stSegments[] = {
-    {600, 0, 0, 0, 0},
-    {40 * C_dPi / 2, 40, 0, 0, 0},
-    {250, 0, 0, 0, 0},
-    {120 * C_dPi / 2, 120, 0, 0, C_dSampleBank},
-    {560, 0, 0, C_dSampleBackRise, 0},
-    {60 * C_dPi / 2, 60, C_dSampleBackRise, C_dSampleBackRise, 0},
-    {250, 0, C_dSampleBackRise, 0, 0},
-    {100 * C_dPi / 2, 100, 0, 0, 0},
-};
+using stSegment = stWrtTrackPiece;
+using tdSegments = std::vector<stSegment>;
 
 struct stStation {
   double x, y, z, dHeading, dBank, s;
   int iSegment;
+  double dVergeLeft, dVergeRight;
 };
 
-std::vector<stStation> fn_a_stStations() {
+// Moves a point heading h along ds of a piece: straight on, or along the chord of the arc.
+void fn_vAdvance(const stSegment &stS, double ds, double &x, double &y, double &h) {
+  if (stS.dRadius == 0) {
+    x += ds * std::cos(h);
+    y += ds * std::sin(h);
+    return;
+  }
+  const double dTurn = stS.iTurn * ds / stS.dRadius;
+  const double c = 2 * stS.dRadius * std::sin(std::fabs(dTurn) / 2);
+  x += c * std::cos(h + dTurn / 2);
+  y += c * std::sin(h + dTurn / 2);
+  h += dTurn;
+}
+
+std::vector<stStation> fn_a_stStations(const tdSegments &a_stSegments) {
   std::vector<stStation> a_st;
   double x = 0, y = 0, h = 0, s = 0;
   int iSeg = 0;
-  for (const stSegment &stS : C_a_stSegments) {
+  for (const stSegment &stS : a_stSegments) {
     const int n = static_cast<int>(std::lround(stS.dLength / C_dSampleSliceLength));
     for (int i = 0; i < n; ++i) {
-      const double f = static_cast<double>(i) / n;
-      a_st.push_back({x, y, stS.dZ0 + (stS.dZ1 - stS.dZ0) * f, h, stS.dBank, s, iSeg});
+      double f = static_cast<double>(i) / n;
+      if (stS.bEase) f = f * f * (3 - 2 * f);
+      // The outer side rises: the right of a left bend, the left of a right one.
+      a_st.push_back({x, y, stS.dZ0 + (stS.dZ1 - stS.dZ0) * f, h, stS.dBank * stS.iTurn, s, iSeg, stS.dVergeLeft,
+                      stS.dVergeRight});
       const double ds = stS.dLength / n;
-      if (stS.dRadius == 0) {
-        x += ds * std::cos(h);
-        y += ds * std::sin(h);
-      } else {
-        const double dTurn = ds / stS.dRadius;
-        // Chord of the arc.
-        const double c = 2 * stS.dRadius * std::sin(dTurn / 2);
-        x += c * std::cos(h + dTurn / 2);
-        y += c * std::sin(h + dTurn / 2);
-        h += dTurn;
-      }
+      fn_vAdvance(stS, ds, x, y, h);
       s += ds;
     }
     ++iSeg;
   }
   // Closing station: the start again.
-  a_st.push_back({0, 0, 0, 2 * C_dPi, 0, s, iSeg - 1});
+  a_st.push_back({0, 0, 0, 2 * C_dPi, 0, s, iSeg - 1, a_stSegments[0].dVergeLeft, a_stSegments[0].dVergeRight});
   return a_st;
 }
 
@@ -77,8 +69,8 @@ constexpr int C_iPartBend = 0, C_iPartEntry = 1, C_iPartStraight = 2, C_iPartZon
 
 // Speed through a bend of the loop (m/s): a share of what the sample car's grip holds on
 // its radius, a little more on the banked bend.
-double fn_dCornerSpeed(int iSeg) {
-  const stSegment &stS = C_a_stSegments[iSeg];
+double fn_dCornerSpeed(const tdSegments &a_stSegments, int iSeg) {
+  const stSegment &stS = a_stSegments[iSeg];
   return C_dSampleCornerShare * std::sqrt(C_dSampleLateralGrip * stS.dRadius) * (stS.dBank > 0 ? 1.05 : 1.0);
 }
 
@@ -96,13 +88,13 @@ double fn_dFormulaDistance(double v, double c, int iSkill) {
 
 // Speed at the end of each straight of the loop when it is taken flat out from the
 // bend before it.
-std::vector<double> fn_a_dStraightEndSpeeds() {
-  const int iNb = static_cast<int>(std::size(C_a_stSegments));
+std::vector<double> fn_a_dStraightEndSpeeds(const tdSegments &a_stSegments) {
+  const int iNb = static_cast<int>(std::size(a_stSegments));
   std::vector<double> a_d(iNb, 0);
   for (int i = 0; i < iNb; ++i) {
-    if (C_a_stSegments[i].dRadius != 0) continue;
-    double v = fn_dCornerSpeed((i + iNb - 1) % iNb);
-    for (double s = 0; s < C_a_stSegments[i].dLength; s += 1.0) v = std::sqrt(v * v + 2 * fn_dAcceleration(v));
+    if (a_stSegments[i].dRadius != 0) continue;
+    double v = fn_dCornerSpeed(a_stSegments, (i + iNb - 1) % iNb);
+    for (double s = 0; s < a_stSegments[i].dLength; s += 1.0) v = std::sqrt(v * v + 2 * fn_dAcceleration(v));
     a_d[i] = std::min(v, C_dSampleTopSpeed);
   }
   return a_d;
@@ -110,11 +102,11 @@ std::vector<double> fn_a_dStraightEndSpeeds() {
 
 // Ideal speed at every station: the bends' speeds, accelerating out of them and
 // braking into them at the sample car's rates.
-std::vector<double> fn_a_dIdealSpeeds(const std::vector<stStation> &a_stSt) {
+std::vector<double> fn_a_dIdealSpeeds(const tdSegments &a_stSegments, const std::vector<stStation> &a_stSt) {
   const size_t n = a_stSt.size();
   std::vector<double> a_d(n, C_dSampleTopSpeed);
   for (size_t k = 0; k < n; ++k)
-    if (C_a_stSegments[a_stSt[k].iSegment].dRadius != 0) a_d[k] = fn_dCornerSpeed(a_stSt[k].iSegment);
+    if (a_stSegments[a_stSt[k].iSegment].dRadius != 0) a_d[k] = fn_dCornerSpeed(a_stSegments, a_stSt[k].iSegment);
   // Two rounds so the lap's end joins its start.
   for (int r = 0; r < 2; ++r)
     for (size_t k = 1; k <= n; ++k) {
@@ -134,16 +126,16 @@ std::vector<double> fn_a_dIdealSpeeds(const std::vector<stStation> &a_stSt) {
 // an entry arc, where the braking the drivers' distance formula leaves out (for the
 // latest braker) is done, and before it a braking zone long enough for the
 // earliest braker (skill 0) to start braking in it.
-int fn_iArcPart(const std::vector<stStation> &a_stSt, int k) {
+int fn_iArcPart(const tdSegments &a_stSegments, const std::vector<stStation> &a_stSt, int k) {
   const stStation &stS = a_stSt[k];
   const int iSeg = stS.iSegment;
-  if (C_a_stSegments[iSeg].dRadius != 0) return iSeg * 4 + C_iPartBend;
+  if (a_stSegments[iSeg].dRadius != 0) return iSeg * 4 + C_iPartBend;
   double dEndS = 0;
   for (const stStation &stO : a_stSt)
     if (stO.iSegment == iSeg) dEndS = stO.s + C_dSampleSliceLength;
   const double dLeft = dEndS - stS.s;
-  const int iBend = (iSeg + 1) % static_cast<int>(std::size(C_a_stSegments));
-  const double v = fn_a_dStraightEndSpeeds()[iSeg], c = fn_dCornerSpeed(iBend);
+  const int iBend = (iSeg + 1) % static_cast<int>(std::size(a_stSegments));
+  const double v = fn_a_dStraightEndSpeeds(a_stSegments)[iSeg], c = fn_dCornerSpeed(a_stSegments, iBend);
   const double dEntry =
       std::max(0.0, (v * v - c * c) / (2 * C_dSampleBraking) - fn_dFormulaDistance(v, c, C_iSampleLatestBraker));
   const double dZone = std::max(C_dSampleZoneLength, fn_dFormulaDistance(v, c, 0) + 20.0);
@@ -265,23 +257,28 @@ void fn_vAddSamplePitLane(stWrtCircuit &stC, double dLap, const std::vector<int>
 }
 } // namespace
 
-stWrtCircuit WRT_fn_stMakeSampleCircuit() {
-  const std::vector<stStation> a_stSt = fn_a_stStations();
+stWrtCircuit WRT_fn_stMakeCircuit(const stWrtTrackLayout &stLayout) {
+  const tdSegments &a_stSegments = stLayout.a_stPieces;
+  const std::vector<stStation> a_stSt = fn_a_stStations(a_stSegments);
   const int iNbSlices = static_cast<int>(a_stSt.size()) - 1;
   const int iNbSectors = (iNbSlices + C_iSampleSlicesPerSector - 1) / C_iSampleSlicesPerSector;
 
   std::vector<stWrtSector> a_stSectors;
   const double dR = C_dSampleRoadHalfWidth, dK = dR + C_dSampleKerbWidth, dW = dK + C_dSampleVergeWidth;
+  // The walls of a slice: at the edge of the verges of the piece it starts on.
+  const auto fn_dWallLeft = [&](const stStation &st) { return dK + st.dVergeLeft; };
+  const auto fn_dWallRight = [&](const stStation &st) { return dK + st.dVergeRight; };
   for (int iSec = 0; iSec < iNbSectors; ++iSec) {
     stWrtSector stSec;
     stWrtObject &stRoute = stSec.stRoute;
     for (int k = iSec * C_iSampleSlicesPerSector; k < std::min(iNbSlices, (iSec + 1) * C_iSampleSlicesPerSector); ++k) {
       const stStation &a = a_stSt[k], &b = a_stSt[k + 1];
-      fn_vAddWall(stRoute, a, b, -dW, false);
+      const double dWL = fn_dWallLeft(a), dWR = fn_dWallRight(a);
+      fn_vAddWall(stRoute, a, b, -dWR, false);
       // Verges touch the walls: a car on them runs its body probes.
-      fn_vAddGround(stRoute, a, b, -dW, -dK, 2, C_a_ucGrassUV, C_ucContactProbe);
+      fn_vAddGround(stRoute, a, b, -dWR, -dK, 2, C_a_ucGrassUV, C_ucContactProbe);
       fn_vAddGround(stRoute, a, b, -dK, -dR, 3, C_a_ucKerbUV);
-      if (std::fabs(a.x - C_dSamplePatchX0) < 1e-9 && a.iSegment == 0) {
+      if (stLayout.bBumpPatch && std::fabs(a.x - C_dSamplePatchX0) < 1e-9 && a.iSegment == 0) {
         // The hump: t along the quad (x), height 4h t (1 - t), origin V0.
         stSec.a_lPatchQuads.push_back(static_cast<int32_t>(stRoute.a_stQuads.size()));
         std::array<float, 21> a_fPatch{};
@@ -294,8 +291,8 @@ stWrtCircuit WRT_fn_stMakeSampleCircuit() {
       }
       fn_vAddGround(stRoute, a, b, -dR, dR, 0, C_a_ucRoadUV);
       fn_vAddGround(stRoute, a, b, dR, dK, 3, C_a_ucKerbUV);
-      fn_vAddGround(stRoute, a, b, dK, dW, 2, C_a_ucGrassUV, C_ucContactProbe);
-      fn_vAddWall(stRoute, a, b, dW, true);
+      fn_vAddGround(stRoute, a, b, dK, dWL, 2, C_a_ucGrassUV, C_ucContactProbe);
+      fn_vAddWall(stRoute, a, b, dWL, true);
     }
     WRT_fn_vComputeVertexNormals(stRoute);
     stRoute.lRadius = WRT_fn_lObjectRadius(stRoute.a_stVertices);
@@ -310,14 +307,14 @@ stWrtCircuit WRT_fn_stMakeSampleCircuit() {
     a_stSectors.push_back(std::move(stSec));
   }
 
-  stWrtCircuit stC = WRT_fn_stMinimalCircuit(C_szSampleCircuitName, std::move(a_stSectors));
+  stWrtCircuit stC = WRT_fn_stMinimalCircuit(stLayout.szName, std::move(a_stSectors));
   stC.szTextureProject = "CIRCUIT";
   stC.stTextureProject = WRT_fn_stSampleCircuitTextures();
-  // Visible lists: three sectors either way; the alternate set one either way.
+  // Visible lists: a few sectors either way; the alternate set one either way.
   for (int i = 0; i < iNbSectors; ++i) {
     stC.a_a_lVisible[i].clear();
     stC.a_a_lVisibleAlt[i].clear();
-    for (int d = -3; d <= 3; ++d)
+    for (int d = -stLayout.iVisible; d <= stLayout.iVisible; ++d)
       if (d != 0) stC.a_a_lVisible[i].push_back((i + d + iNbSectors) % iNbSectors);
     for (int d : {-1, 1}) stC.a_a_lVisibleAlt[i].push_back((i + d + iNbSectors) % iNbSectors);
   }
@@ -328,7 +325,7 @@ stWrtCircuit WRT_fn_stMakeSampleCircuit() {
   stC.stArcs.bPresent = true;
   const double dLap = a_stSt.back().s;
   stC.stArcs.ulLapStamp = static_cast<uint32_t>(std::lround(dLap));
-  const std::vector<double> a_dSpeed = fn_a_dIdealSpeeds(a_stSt);
+  const std::vector<double> a_dSpeed = fn_a_dIdealSpeeds(a_stSegments, a_stSt);
   std::vector<int> a_iArcOfPoint;
   for (int k = 0; k < iNbSlices; k += 2) {
     const stStation &stS = a_stSt[k];
@@ -341,8 +338,9 @@ stWrtCircuit WRT_fn_stMakeSampleCircuit() {
     // Usable widths keep a metre off the kerbs (at speed they break a computer car's
     // suspension), the wide ones reach the walls (quarter metres).
     a_lW[8] = a_lW[9] = static_cast<int32_t>(4 * (dR - 1));
-    a_lW[18] = a_lW[19] = static_cast<int32_t>(4 * dW);
-    a_iArcOfPoint.push_back(fn_iArcPart(a_stSt, k));
+    a_lW[18] = static_cast<int32_t>(4 * fn_dWallLeft(stS));
+    a_lW[19] = static_cast<int32_t>(4 * fn_dWallRight(stS));
+    a_iArcOfPoint.push_back(fn_iArcPart(a_stSegments, a_stSt, k));
     stC.stArcs.a_aPoints.push_back(a_lW);
   }
   // Arcs: runs of points of the same part.
@@ -357,14 +355,14 @@ stWrtCircuit WRT_fn_stMakeSampleCircuit() {
     const int iPart = a_iPart[i], iSeg = iPart / 4, iKind = iPart % 4;
     const int iCount = (i + 1 < iNbArcs ? a_iFirst[i + 1] : static_cast<int>(a_iArcOfPoint.size())) - a_iFirst[i];
     // The bend a part leads to: its own segment for a bend, the next for a straight.
-    const int iBend =
-        C_a_stSegments[iSeg].dRadius != 0 ? iSeg : (iSeg + 1) % static_cast<int>(std::size(C_a_stSegments));
+    const int iBend = a_stSegments[iSeg].dRadius != 0 ? iSeg : (iSeg + 1) % static_cast<int>(std::size(a_stSegments));
     std::array<int32_t, 15> a_lA{};
     a_lA[0] = iKind == C_iPartStraight ? 0 : 1;                              // field A: shorter look-ahead
     a_lA[1] = iKind == C_iPartBend ? 2 : (iKind == C_iPartStraight ? 0 : 1); // field B: harder to pass
     a_lA[2] = iKind;                                                         // kind
-    a_lA[3] = iKind == C_iPartStraight ? iSeg + 1 : -(iBend + 1);            // group: left bends negative
-    a_lA[7] = fn_rFromFloat(iKind == C_iPartStraight ? C_dSampleTopSpeed : fn_dCornerSpeed(iBend));
+    a_lA[3] =
+        iKind == C_iPartStraight ? iSeg + 1 : -a_stSegments[iBend].iTurn * (iBend + 1); // group: left bends negative
+    a_lA[7] = fn_rFromFloat(iKind == C_iPartStraight ? C_dSampleTopSpeed : fn_dCornerSpeed(a_stSegments, iBend));
     a_lA[9] = iCount;
     a_lA[10] = a_iFirst[i];
     a_lA[11] = (i + iNbArcs - 1) % iNbArcs;
@@ -395,18 +393,18 @@ stWrtCircuit WRT_fn_stMakeSampleCircuit() {
 
   // Trigger lines across the road and verges: the lap line and two intermediates.
   stWrtTriggers &stT = stC.stTriggers;
-  stT.szSetName = "OVALIA";
+  stT.szSetName = stLayout.szTriggerSet;
   const int32_t lLapList = WRT_fn_lAddActionList(stT.a_stActions, {{lLap, 0}, {lMacro, 0}, {lCamera, 0}});
   const int32_t lBackList = WRT_fn_lAddActionList(stT.a_stActions, {{lWrongWay, 0}});
   const int32_t lInterList = WRT_fn_lAddActionList(stT.a_stActions, {{lInter, 0}, {lInitMacro, 0}, {lCamera, 0}});
-  const double a_dLineS[3] = {120.0, 0, 0};
-  (void)a_dLineS;
+  // From the left wall to the right one: the left normal of that direction is the racing direction.
+  const auto fn_stGateAcross = [&](const stStation &stS) {
+    return WRT_fn_stMakeGate(fn_stAt(stS, fn_dWallLeft(stS)), fn_stAt(stS, -fn_dWallRight(stS)),
+                             fn_rFromFloat(stS.z - 1), fn_rFromFloat(stS.z + 6));
+  };
   const int a_iLineSlice[3] = {24, iNbSlices / 3, 2 * iNbSlices / 3};
   for (int i = 0; i < 3; ++i) {
-    const stStation &stS = a_stSt[a_iLineSlice[i]];
-    // From the left edge to the right edge: the left normal of that direction is the racing direction.
-    stWrtTriggerLine stL =
-        WRT_fn_stMakeGate(fn_stAt(stS, dW), fn_stAt(stS, -dW), fn_rFromFloat(stS.z - 1), fn_rFromFloat(stS.z + 6));
+    stWrtTriggerLine stL = fn_stGateAcross(a_stSt[a_iLineSlice[i]]);
     stL.lPositive = i == 0 ? lLapList : lInterList;
     stL.lNegative = lBackList;
     stT.a_stLines.push_back(stL);
@@ -434,6 +432,21 @@ stWrtCircuit WRT_fn_stMakeSampleCircuit() {
     stL.lPositive = lList;
     stT.a_stLines.push_back(stL);
   }
+  // The TV set's other lines, after the pit lines; with the timing lines, in lap order,
+  // they cut the lap into the stretches of its zoom cameras.
+  std::vector<std::pair<int, int>> a_xCameraLines; // slice, line
+  for (int i = 0; i < 3; ++i) a_xCameraLines.push_back({a_iLineSlice[i], i});
+  if (!stLayout.a_iCameraLines.empty()) {
+    const int32_t lCameraList = WRT_fn_lAddActionList(stT.a_stActions, {{lCamera, 0}});
+    for (int iSlice : stLayout.a_iCameraLines) {
+      a_xCameraLines.push_back({iSlice, static_cast<int>(stT.a_stLines.size())});
+      stWrtTriggerLine stL = fn_stGateAcross(a_stSt[iSlice]);
+      stL.lPositive = lCameraList;
+      stL.lNegative = lBackList;
+      stT.a_stLines.push_back(stL);
+    }
+  }
+  std::sort(a_xCameraLines.begin(), a_xCameraLines.end());
   const int32_t lStart = WRT_fn_lAddActionList(stT.a_stPhaseActions, {{lDamage, 0}});
   stT.a_xPhases = {{"Depart", lStart}};
 
@@ -481,31 +494,34 @@ stWrtCircuit WRT_fn_stMakeSampleCircuit() {
   for (int i = 0; i < 2; ++i)
     stC.a_stAnimPositions.push_back({static_cast<int16_t>(i), 0, 10, fn_stV(60 + 10 * i, 16, 0), {}});
 
-  // Trackside cameras round the loop, camera k at the start of the k-th sixth of the lap,
-  // beside the road on the right, looking across it and a little down;
-  // the three lines stand by cameras 0, 2 and 4. Set 0 hands a car on by distance to
-  // fixed cameras, set 1 the same with zooming ones; the TV set 2 switches at the lines
-  // only: after line i the zoom camera 2i + 1 in the middle of the stretch that follows.
+  // Trackside cameras round the loop, two per stretch between the TV set's L lines:
+  // camera k at the start of the k-th 2L-th of the lap, beside the road on the right,
+  // looking across it and a little down; the lines stand by the even cameras. Set 0
+  // hands a car on by distance to fixed cameras, set 1 the same with zooming ones; the
+  // TV set 2 switches at the lines only: after line e (in lap order) the zoom camera
+  // 2e + 1 in the middle of the stretch that follows.
   stWrtCameras &stCams = stC.stCameras;
   stCams.bPresent = true;
   stCams.ulFormat = 1 | C_ulCameraNumbersFlag;
-  for (int i = 0; i < 6; ++i) {
-    const stStation &stS = a_stSt[i * iNbSlices / 6];
-    stCams.a_stCameras.push_back(
-        {fn_stAt(stS, -dW - 5, 4), fn_stV(stS.dHeading + C_dPi, -0.15, 0), {0, 110000, fn_rFromFloat(40)}});
+  const int iNbLines = static_cast<int>(a_xCameraLines.size()), iNbCameras = 2 * iNbLines;
+  for (int i = 0; i < iNbCameras; ++i) {
+    const stStation &stS = a_stSt[i * iNbSlices / iNbCameras];
+    stCams.a_stCameras.push_back({fn_stAt(stS, -fn_dWallRight(stS) - 5, 4),
+                                  fn_stV(stS.dHeading + C_dPi, -0.15, 0),
+                                  {0, 110000, fn_rFromFloat(40)}});
   }
   stWrtCameraSet stSet;
-  for (int i = 0; i < 6; ++i) stSet.a_aEntries.push_back({1, 0, 1, 1});
-  for (int i = 0; i < 3; ++i) stSet.a_aLines.push_back({i, 2 * i, 2 * i + 1, 1});
+  for (int i = 0; i < iNbCameras; ++i) stSet.a_aEntries.push_back({1, 0, 1, 1});
+  for (int i = 0; i < iNbLines; ++i) stSet.a_aLines.push_back({a_xCameraLines[i].second, 2 * i, 2 * i + 1, 1});
   stCams.a_stSets.push_back(stSet);
   stWrtCameraSet stZoomSet;
-  for (int i = 0; i < 6; ++i) stZoomSet.a_aEntries.push_back({1, 1, 1, 1});
+  for (int i = 0; i < iNbCameras; ++i) stZoomSet.a_aEntries.push_back({1, 1, 1, 1});
   stCams.a_stSets.push_back(stZoomSet);
   stWrtCameraSet stTVSet;
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < iNbLines; ++i) {
     stTVSet.a_aEntries.push_back({1, 1, 0, 0});
     stTVSet.a_lCameras.push_back(2 * i + 1);
-    stTVSet.a_aLines.push_back({i, i, (i + 2) % 3, 1});
+    stTVSet.a_aLines.push_back({a_xCameraLines[i].second, i, (i + iNbLines - 1) % iNbLines, 1});
   }
   stCams.a_stSets.push_back(stTVSet);
 
@@ -553,8 +569,117 @@ stWrtCircuit WRT_fn_stMakeSampleCircuit() {
   return stC;
 }
 
+stWrtTrackLayout WRT_fn_stSampleLayout() {
+  stWrtTrackLayout stL;
+  stL.szName = C_szSampleCircuitName;
+  stL.szTriggerSet = "OVALIA";
+  // Start straight, slow bend, short straight, fast banked bend, back straight rising,
+  // medium bend, straight falling, long bend back onto the start straight.
+  stL.a_stPieces = {
+      {600, 0, 0, 0, 0},
+      {40 * C_dPi / 2, 40, 0, 0, 0},
+      {250, 0, 0, 0, 0},
+      {120 * C_dPi / 2, 120, 0, 0, C_dSampleBank},
+      {560, 0, 0, C_dSampleBackRise, 0},
+      {60 * C_dPi / 2, 60, C_dSampleBackRise, C_dSampleBackRise, 0},
+      {250, 0, C_dSampleBackRise, 0, 0},
+      {100 * C_dPi / 2, 100, 0, 0, 0},
+  };
+  stL.bBumpPatch = true;
+  return stL;
+}
+
+namespace {
+
+// A bend of the Grand Prix circuit: radius, angle in degrees (left positive), height,
+// run-off either side.
+stWrtTrackPiece fn_stBend(double dRadius, double dDegrees, double dZ, double dLeft, double dRight) {
+  const double dAngle = std::fabs(dDegrees) * C_dPi / 180;
+  return {dRadius * dAngle, dRadius, dZ, dZ, 0, dDegrees < 0 ? -1 : 1, dLeft, dRight, false};
+}
+stWrtTrackPiece fn_stStraight(double dLength, double dZ0, double dZ1) {
+  return {dLength, 0, dZ0, dZ1, 0, 1, C_dSampleVergeWidth, C_dSampleVergeWidth, true};
+}
+
+// Where the loop ends, from the origin heading along x.
+std::array<double, 2> fn_a_dLoopEnd(const std::vector<stWrtTrackPiece> &a_stP) {
+  double x = 0, y = 0, h = 0;
+  for (const stWrtTrackPiece &stS : a_stP) fn_vAdvance(stS, stS.dLength, x, y, h);
+  return {x, y};
+}
+
+} // namespace
+
+stWrtTrackLayout WRT_fn_stGrandPrixLayout() {
+  stWrtTrackLayout stL;
+  stL.szName = C_szGrandPrixCircuitName;
+  stL.szTriggerSet = "KORVANTA";
+  // Counter-clockwise: the pit straight of 1.1 km into a slow left bend; a climb to a
+  // fast right and a fast left sweeper, a long back straight at the top, a chicane, the
+  // hairpin, a short run back, a right bend, the long descent and a medium left bend onto
+  // the pit straight. Wide run-off outside the fast bends and the heavy braking points.
+  stL.a_stPieces = {
+      fn_stStraight(1100, 0, 0),      // the pit straight
+      fn_stBend(40, 90, 0, 10, 25),   // the first bend, after the heaviest braking
+      fn_stStraight(250, 0, 6),       // climbing
+      fn_stBend(250, -45, 6, 20, 10), // fast right sweeper
+      fn_stStraight(120, 6, 8),       // between the sweepers
+      fn_stBend(170, 90, 8, 10, 25),  // fast left sweeper
+      fn_stStraight(200, 8, 12),      // climbing to the top
+      fn_stBend(110, 45, 12, 10, 20), // onto the back straight
+      fn_stStraight(900, 12, 9),      // the back straight; its length closes the loop
+      fn_stBend(25, -50, 9, 14, 10),  // the chicane, right
+      fn_stStraight(30, 9, 9),        // between its bends
+      fn_stBend(25, 50, 9, 10, 14),   // and left
+      fn_stStraight(300, 9, 9),       // to the hairpin
+      fn_stBend(22, 180, 9, 8, 20),   // the hairpin
+      fn_stStraight(100, 9, 9),       // back from the hairpin
+      fn_stBend(60, -90, 9, 20, 10),  // right bend onto the descent
+      fn_stStraight(850, 9, 0),       // the descent; its length closes the loop
+      fn_stBend(50, 90, 0, 10, 20),   // the last bend onto the pit straight
+  };
+  // The two closing straights take the lengths that bring the loop back to the origin.
+  constexpr int iA = 8, iB = 16;
+  for (int iRound = 0; iRound < 2; ++iRound) {
+    const std::array<double, 2> a_dEnd = fn_a_dLoopEnd(stL.a_stPieces);
+    double ha = 0, hb = 0, h = 0;
+    for (int i = 0; i < static_cast<int>(stL.a_stPieces.size()); ++i) {
+      const stWrtTrackPiece &stS = stL.a_stPieces[i];
+      if (i == iA) ha = h;
+      if (i == iB) hb = h;
+      if (stS.dRadius != 0) h += stS.iTurn * stS.dLength / stS.dRadius;
+    }
+    const double dDet = std::cos(ha) * std::sin(hb) - std::sin(ha) * std::cos(hb);
+    stL.a_stPieces[iA].dLength += (-a_dEnd[0] * std::sin(hb) + a_dEnd[1] * std::cos(hb)) / dDet;
+    stL.a_stPieces[iB].dLength += (a_dEnd[0] * std::sin(ha) - a_dEnd[1] * std::cos(ha)) / dDet;
+  }
+  stL.iVisible = 6;
+  // The TV set's stretches: six of about 800 m with the timing lines.
+  const int iNbSlices = static_cast<int>(WRT_fn_a_stCrossSections(stL, 0).size());
+  stL.a_iCameraLines = {iNbSlices / 6, iNbSlices / 2, 5 * iNbSlices / 6};
+  return stL;
+}
+
+stWrtCircuit WRT_fn_stMakeSampleCircuit() { return WRT_fn_stMakeCircuit(WRT_fn_stSampleLayout()); }
+
 std::vector<std::array<stVector, 2>> WRT_fn_a_stSampleCrossSections(double dOffset) {
-  const std::vector<stStation> a_stSt = fn_a_stStations();
+  return WRT_fn_a_stCrossSections(WRT_fn_stSampleLayout(), dOffset);
+}
+
+std::vector<double> WRT_fn_a_dIdealSpeeds(const stWrtTrackLayout &stL) {
+  return fn_a_dIdealSpeeds(stL.a_stPieces, fn_a_stStations(stL.a_stPieces));
+}
+
+double WRT_fn_dIdealLapTime(const stWrtTrackLayout &stL) {
+  const std::vector<stStation> a_stSt = fn_a_stStations(stL.a_stPieces);
+  const std::vector<double> a_dV = fn_a_dIdealSpeeds(stL.a_stPieces, a_stSt);
+  double t = 0;
+  for (size_t k = 0; k + 1 < a_stSt.size(); ++k) t += 2 * (a_stSt[k + 1].s - a_stSt[k].s) / (a_dV[k] + a_dV[k + 1]);
+  return t;
+}
+
+std::vector<std::array<stVector, 2>> WRT_fn_a_stCrossSections(const stWrtTrackLayout &stL, double dOffset) {
+  const std::vector<stStation> a_stSt = fn_a_stStations(stL.a_stPieces);
   std::vector<std::array<stVector, 2>> a_aOut;
   // The closing station repeats the first.
   for (size_t k = 0; k + 1 < a_stSt.size(); ++k)

@@ -1,8 +1,9 @@
-// The sample circuit: a closed loop of about 2.2 km with straights, a slow and a fast
-// bend, a banked bend, a slope, kerbs, verges and walls, its ideal line, the lap and two
-// intermediate timing lines, a grid for 22 cars, computer-driver profiles, sky and
-// background, decor, movable objects, lights, cameras and pit boxes, textured with the
-// sample circuit textures.
+// The sample circuits, built by one builder from a centre-line description: the oval, a
+// closed loop of about 2.2 km with straights, a slow and a fast bend, a banked bend and a
+// slope, and a Grand Prix circuit of about 4.8 km. Each has kerbs, verges and walls, its
+// ideal line, the lap and two intermediate timing lines, a grid for 22 cars, computer-
+// driver profiles, sky and background, decor, movable objects, lights, cameras and pit
+// boxes, textured with the sample circuit textures.
 #pragma once
 #include <array>
 #include <string>
@@ -30,8 +31,44 @@ constexpr int C_iSampleLatestBraker = 30;
 // 205 (higher, it breaks a computer car's suspension at full speed).
 constexpr double C_dSamplePatchX0 = 200.0, C_dSamplePatchHeight = 0.08;
 
-// The circuit's description (the registry must be built: the event types are looked up).
+// A piece of a circuit's centreline: a straight or an arc of a radius, its heights at
+// its ends, the banking of its outer side, and per side the width of the verge (the
+// run-off) between the kerb and the wall.
+struct stWrtTrackPiece {
+  double dLength;
+  double dRadius; // 0: straight
+  double dZ0, dZ1;
+  double dBank;
+  int iTurn = 1; // 1 a left bend, -1 a right one
+  double dVergeLeft = C_dSampleVergeWidth, dVergeRight = C_dSampleVergeWidth;
+  bool bEase = false; // the height eased in and out along the piece (no crest at its ends)
+};
+// A circuit built on the sample's plan: the loop starts at the origin heading along x on
+// a flat straight that holds the grid, the lap line at x = 120, the pit lane and the
+// start gantry. Straights lie between bends (the drivers' braking is worked from the bend
+// after each straight).
+struct stWrtTrackLayout {
+  const char *szName;       // the circuit's name; its file is the name with ".TR6"
+  const char *szTriggerSet; // name of its trigger-line set
+  std::vector<stWrtTrackPiece> a_stPieces;
+  bool bBumpPatch = false;         // the hump on the first straight
+  int iVisible = 3;                // sectors seen either way
+  std::vector<int> a_iCameraLines; // besides the timing lines, lines where the TV set switches (slices)
+};
+
+// The sample oval and the Grand Prix circuit of the installation.
+stWrtTrackLayout WRT_fn_stSampleLayout();
+constexpr const char *C_szGrandPrixCircuitName = "Korvanta";
+constexpr const char *C_szGrandPrixCircuitFile = "Korvanta.TR6";
+stWrtTrackLayout WRT_fn_stGrandPrixLayout();
+
+// A circuit's description (the registry must be built: the event types are looked up).
+stWrtCircuit WRT_fn_stMakeCircuit(const stWrtTrackLayout &stL);
 stWrtCircuit WRT_fn_stMakeSampleCircuit();
 // The road's cross-section at every slice of the loop, in racing order: the point at
 // offset +dOffset (left) and at -dOffset (right) of the centreline.
+std::vector<std::array<stVector, 2>> WRT_fn_a_stCrossSections(const stWrtTrackLayout &stL, double dOffset);
 std::vector<std::array<stVector, 2>> WRT_fn_a_stSampleCrossSections(double dOffset);
+// The ideal line's speed at every slice, its length, and the lap time it gives (s).
+std::vector<double> WRT_fn_a_dIdealSpeeds(const stWrtTrackLayout &stL);
+double WRT_fn_dIdealLapTime(const stWrtTrackLayout &stL);

@@ -52,18 +52,22 @@ bool WRT_fn_bWriteSpeedLogFile(const std::string &szPath, const std::string &szC
   return fn_bWriteText(szPath, sz);
 }
 
-std::vector<stWrtGuidePair> WRT_fn_a_stSampleGuidePairs() {
+std::vector<stWrtGuidePair> WRT_fn_a_stSampleGuidePairs() { return WRT_fn_a_stGuidePairs(WRT_fn_stSampleLayout()); }
+
+std::vector<stWrtIdealPoint> WRT_fn_a_stSampleIdealPoints() { return WRT_fn_a_stIdealPoints(WRT_fn_stSampleLayout()); }
+
+std::vector<stWrtGuidePair> WRT_fn_a_stGuidePairs(const stWrtTrackLayout &stL) {
   std::vector<stWrtGuidePair> a_st;
-  for (const auto &a : WRT_fn_a_stSampleCrossSections(C_dSampleRoadHalfWidth)) a_st.push_back({a[0], a[1]});
+  for (const auto &a : WRT_fn_a_stCrossSections(stL, C_dSampleRoadHalfWidth)) a_st.push_back({a[0], a[1]});
   // The pit lane beside the start straight, left of it, from x = 190 to 340.
   for (int x = 190; x <= 340; x += 5) a_st.push_back({{x * C_rOne, 16 * C_rOne, 0}, {x * C_rOne, 8 * C_rOne, 0}});
   return a_st;
 }
 
-std::vector<stWrtIdealPoint> WRT_fn_a_stSampleIdealPoints() {
+std::vector<stWrtIdealPoint> WRT_fn_a_stIdealPoints(const stWrtTrackLayout &stL) {
   std::vector<stWrtIdealPoint> a_st;
   // The circuit's ideal line: the centreline at every second slice.
-  const std::vector<std::array<stVector, 2>> a_aCentre = WRT_fn_a_stSampleCrossSections(0.0);
+  const std::vector<std::array<stVector, 2>> a_aCentre = WRT_fn_a_stCrossSections(stL, 0.0);
   for (size_t k = 0; k < a_aCentre.size(); k += 2) {
     const stVector stP = a_aCentre[k][0];
     const bool bStraight = stP.y == 0 && stP.z == 0;

@@ -31,5 +31,9 @@ bool WRT_fn_bWriteSpeedLogFile(const std::string &szPath, const std::string &szC
 
 // The sample circuit's files: its road edges at every slice as guide pairs, then a short
 // pit lane beside the start straight; its ideal line with the pit branch marked.
+// The sample oval's and those of another circuit built on its plan.
 std::vector<stWrtGuidePair> WRT_fn_a_stSampleGuidePairs();
 std::vector<stWrtIdealPoint> WRT_fn_a_stSampleIdealPoints();
+struct stWrtTrackLayout;
+std::vector<stWrtGuidePair> WRT_fn_a_stGuidePairs(const stWrtTrackLayout &stL);
+std::vector<stWrtIdealPoint> WRT_fn_a_stIdealPoints(const stWrtTrackLayout &stL);

@@ -65,10 +65,9 @@ protected:
   int32_t m_lSteps = 0;
   int32_t m_lLaps = 5;
 
-  // lNbCars computer cars on the grid of the sample circuit, settled; the cars the
-  // list names go to the given grid places first.
-  void fn_vLoad(int32_t lNbCars) {
-    DRV_fn_vLoadWorld(&fn_stWorld(), fn_szInstall(), lNbCars, 0);
+  // lNbCars computer cars on the grid of a sample circuit (the oval unless named), settled.
+  void fn_vLoad(int32_t lNbCars, const char *szCircuit = C_szSampleCircuitName) {
+    DRV_fn_vLoadWorld(&fn_stWorld(), fn_szInstall(), lNbCars, 0, szCircuit);
     // These races count their own laps: the race's timing must not finish a car first.
     g_lRaceLaps = 1000;
     fn_vInitRaceTiming();
@@ -97,6 +96,27 @@ protected:
     m_a_a_cAhead.assign(static_cast<size_t>(lNbCars), std::vector<int8_t>(static_cast<size_t>(lNbCars), 0));
     m_lOvertakes = 0;
     m_lSteps = 0;
+  }
+
+  // The lap time the ideal line's point speeds give: each 10 m between two points at
+  // the mean of their speeds.
+  static double fn_dIdealLapTime() {
+    double t = 0;
+    // The racing loop's points come first; the pit lane's follow them.
+    const int32_t lLoop = g_lNbMainArcs > 0
+                              ? static_cast<int32_t>(g_p_stArcs[g_lNbMainArcs - 1].p_stLast - p_stAllPoints) + 1
+                              : g_lNbArcPoints;
+    for (int32_t i = 0; i < lLoop; ++i) {
+      const stArcPoint &a = p_stAllPoints[i], &b = p_stAllPoints[(i + 1) % lLoop];
+      const double dx = (b.stPosition.x - a.stPosition.x) / 65536.0, dy = (b.stPosition.y - a.stPosition.y) / 65536.0;
+      t += std::sqrt(dx * dx + dy * dy) / ((a.lValue7 + b.lValue7) / 2 / 65536.0);
+    }
+    return t;
+  }
+  // Runs until every car has finished or the time is out.
+  void fn_vRunRace(double dMaxSeconds) {
+    const tdrReal rMax = fn_rFromFloat(dMaxSeconds);
+    while (!fn_bAllFinished() && g_rRaceTime < rMax) fn_vStepAndWatch();
   }
 
   // One simulation step of the race.

@@ -15,26 +15,6 @@ namespace {
 
 class DriversRaceTest : public DriversTest {
 protected:
-  // The lap time the ideal line's point speeds give: each 10 m between two points at
-  // the mean of their speeds.
-  static double fn_dIdealLapTime() {
-    double t = 0;
-    // The racing loop's points come first; the pit lane's follow them.
-    const int32_t lLoop = g_lNbMainArcs > 0
-                              ? static_cast<int32_t>(g_p_stArcs[g_lNbMainArcs - 1].p_stLast - p_stAllPoints) + 1
-                              : g_lNbArcPoints;
-    for (int32_t i = 0; i < lLoop; ++i) {
-      const stArcPoint &a = p_stAllPoints[i], &b = p_stAllPoints[(i + 1) % lLoop];
-      const double dx = (b.stPosition.x - a.stPosition.x) / 65536.0, dy = (b.stPosition.y - a.stPosition.y) / 65536.0;
-      t += std::sqrt(dx * dx + dy * dy) / ((a.lValue7 + b.lValue7) / 2 / 65536.0);
-    }
-    return t;
-  }
-  // Runs until every car has finished or the time is out.
-  void fn_vRunRace(double dMaxSeconds) {
-    const tdrReal rMax = fn_rFromFloat(dMaxSeconds);
-    while (!fn_bAllFinished() && g_rRaceTime < rMax) fn_vStepAndWatch();
-  }
   static uint64_t fn_ullHashAll() {
     uint64_t h = 1469598103934665603ull;
     for (int32_t i = 0; i < g_lNbCompetitors; ++i) h = DRV_fn_ullHashCar(g_ax_stCars[i], h);

@@ -3,6 +3,8 @@
 // and a car driven round the sample circuit under each trackside set.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <set>
 #include <string>
 #include <vector>
@@ -243,13 +245,21 @@ TEST_F(TrackCameraTest, CameraViewSwitchesAtTheLinesBySide) {
 
 // ---- the sample circuit ----
 
-class SampleLapTest : public CircuitFileTest {
+// Each sample circuit: its layout and the farthest its TV camera may be from the car.
+struct stLapCase {
+  stWrtTrackLayout (*p_fnLayout)();
+  double dFarthest;
+};
+
+class SampleLapTest : public CircuitFileTest, public ::testing::WithParamInterface<stLapCase> {
 protected:
   void SetUp() override {
     CircuitFileTest::SetUp();
     TST_fn_vSetUpProjection();
-    ASSERT_TRUE(WRT_fn_bWriteCircuit(C_szSampleCircuitFile, WRT_fn_stMakeSampleCircuit()));
-    fn_vRead(C_szSampleCircuitFile);
+    const stWrtTrackLayout stL = GetParam().p_fnLayout();
+    const std::string szFile = std::string(stL.szName) + ".TR6";
+    ASSERT_TRUE(WRT_fn_bWriteCircuit(szFile.c_str(), WRT_fn_stMakeCircuit(stL)));
+    fn_vRead(szFile.c_str());
     g_lNbCompetitors = 1;
     g_lNbRaceHumans = 1;
     g_lNbRaceComputers = 0;
@@ -291,14 +301,19 @@ protected:
 
 // Round one lap of the ideal line, point by point, under each trackside set: the TV set
 // switches exactly at the lines to the entry of that line and keeps its zoom camera on
-// the car; the distance sets hand the car on camera after camera in order.
-TEST_F(SampleLapTest, TheTrackSetsFollowACarForAWholeLap) {
+// the car, never farther from it than the case allows; the distance sets hand the car
+// on camera after camera in order.
+TEST_P(SampleLapTest, TheTrackSetsFollowACarForAWholeLap) {
   ASSERT_EQ(g_lNbCameraSets, 3);
-  // The first three lines carry "Camera Vue"; the pit lane's lines follow them.
+  // The timing lines carry "Camera Vue"; the pit lane's lines follow them, then any
+  // other lines of the TV set.
   ASSERT_GE(g_lNbTriggerLines, 3);
+  const int32_t lStretches = g_a_stCameraSets[2].wNbEntries, lCameras = 2 * lStretches;
+  ASSERT_GE(lStretches, 3);
+  ASSERT_EQ(g_a_stCameraSets[0].wNbEntries, lCameras);
   // The TV set's entries name the cameras in the middle of the stretches.
-  for (int32_t e = 0; e < 3; ++e) EXPECT_EQ(g_a_stCameraSets[2].a_wCamera[e], 2 * e + 1);
-  for (int32_t e = 0; e < 6; ++e) EXPECT_EQ(g_a_stCameraSets[0].a_wCamera[e], e);
+  for (int32_t e = 0; e < lStretches; ++e) EXPECT_EQ(g_a_stCameraSets[2].a_wCamera[e], 2 * e + 1);
+  for (int32_t e = 0; e < lCameras; ++e) EXPECT_EQ(g_a_stCameraSets[0].a_wCamera[e], e);
   std::vector<stVector> a_stPoints;
   for (int32_t a = 0; a < g_lNbMainArcs; ++a)
     for (stArcPoint *p = g_p_stArcs[a].p_stFirst; p <= g_p_stArcs[a].p_stLast; ++p) a_stPoints.push_back(p->stPosition);
@@ -322,18 +337,21 @@ TEST_F(SampleLapTest, TheTrackSetsFollowACarForAWholeLap) {
     ASSERT_EQ(fn_lRequestCameraSet(lSet), lSet);
     fn_vUpdateRaceViewCameras();
     ASSERT_EQ(fn_lCurrentCameraSet(), lSet);
-    // Before the lap line the TV set shows the stretch after line 2.
-    if (lSet == 2) fn_vSwitchTrackCamera(2, 2, 0);
+    // Before the lap line the TV set shows the last stretch.
+    if (lSet == 2) fn_vSwitchTrackCamera(2, lStretches - 1, 0);
     std::set<int32_t> a_lSeen;
     int32_t lSwitches = 0;
+    double dFarthest = 0;
     for (size_t k = 1; k < a_stPath.size(); ++k) {
       const stVector stFrom = a_stPath[k - 1], stTo = a_stPath[k];
       const int32_t lBefore = g_a_lCarCameraEntry[0][lSet];
       m.stPosition = stTo;
       fn_vDispatchTriggerLines(&g_ax_stCars[0], &stFrom, &stTo);
+      // The TV entry of a line crossed forwards.
       int32_t lCrossed = -1;
-      for (int32_t l = 0; l < 3; ++l)
-        if (fn_bCrosses(g_p_stTriggerLines[l], stFrom, stTo)) lCrossed = l;
+      for (int32_t l = 0; l < g_lNbTriggerLines && l < C_lCameraColumns; ++l)
+        if (g_a_stCameraSets[2].a_wFirstSide[l] >= 0 && fn_bCrosses(g_p_stTriggerLines[l], stFrom, stTo))
+          lCrossed = g_a_stCameraSets[2].a_wFirstSide[l];
       fn_vUpdateRaceViewCameras();
       const int32_t lEntry = g_a_lCarCameraEntry[0][lSet];
       a_lSeen.insert(lEntry);
@@ -343,11 +361,12 @@ TEST_F(SampleLapTest, TheTrackSetsFollowACarForAWholeLap) {
       if (lEntry != lBefore) {
         ++lSwitches;
         if (lSet == 2) EXPECT_EQ(lCrossed, lEntry) << "point " << k << ": switched away from a line";
-        else EXPECT_EQ(lEntry, (lBefore + 1) % 6) << "point " << k;
+        else EXPECT_EQ(lEntry, (lBefore + 1) % lCameras) << "point " << k;
       } else if (lSet == 2) {
         EXPECT_TRUE(lCrossed < 0 || lCrossed == lEntry) << "point " << k << ": a line left the camera";
       }
       const stTrackCamera &stCam = g_a_stTrackCameras[g_a_stCameraSets[lSet].a_wCamera[lEntry]];
+      dFarthest = std::max(dFarthest, std::hypot(D(stCam.stPosition.x) - D(stTo.x), D(stCam.stPosition.y) - D(stTo.y)));
       if (stV.lViewType == C_lTrackZoom) {
         // The zoom camera looks straight at the car from its mount or along that line.
         stVector stToCar = fn_stSub(stTo, stV.stCamera.stPosition);
@@ -360,10 +379,18 @@ TEST_F(SampleLapTest, TheTrackSetsFollowACarForAWholeLap) {
         EXPECT_EQ(stV.stCamera.stOrientation.a_stRow[2].y, stCam.stOrientation.a_stRow[2].y) << k;
       }
     }
-    EXPECT_EQ(a_lSeen.size(), lSet == 2 ? 3u : 6u);
-    EXPECT_EQ(lSwitches, lSet == 2 ? 3 : 6);
+    EXPECT_EQ(a_lSeen.size(), static_cast<size_t>(lSet == 2 ? lStretches : lCameras));
+    EXPECT_EQ(lSwitches, lSet == 2 ? lStretches : lCameras);
+    if (lSet == 2) { EXPECT_LT(dFarthest, GetParam().dFarthest); }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(SampleCircuits, SampleLapTest,
+                         ::testing::Values(stLapCase{WRT_fn_stSampleLayout, 500},
+                                           stLapCase{WRT_fn_stGrandPrixLayout, 500}),
+                         [](const ::testing::TestParamInfo<stLapCase> &stI) {
+                           return std::string(stI.param.p_fnLayout().szName);
+                         });
 
 } // namespace
 

@@ -35,8 +35,9 @@ inline const std::string &TST_fn_szSceneSample() {
   return s_szSample;
 }
 
-// Loads the race once and leaves it on its first race frame.
-inline bool TST_fn_bRaceOnGrid() {
+// Loads the race once, on the circuit the game takes by default unless one is named
+// ("Name.lev"), and leaves it on its first race frame.
+inline bool TST_fn_bRaceOnGrid(const char *szCircuit = nullptr) {
   static bool s_bReady = false;
   if (s_bReady) return true;
   if (TST_fn_szSceneSample().empty()) return false;
@@ -46,6 +47,7 @@ inline bool TST_fn_bRaceOnGrid() {
   RAC_fn_vStartGame(false);
   PLT_fn_bWriteProfileString("Z9", "Z9TMP_NBCONC", "22", g_szIniFile);
   PLT_fn_bWriteProfileString("Z9", "Z9TMP_NBTOURS", "3", g_szIniFile);
+  if (szCircuit) PLT_fn_bWriteProfileString("Z9", "Z9TMP_CIRCUIT", szCircuit, g_szIniFile);
   g_lPendingMenuHumans = 0;
   g_lPendingMenuRaces = 1;
   g_ulRaceSeed = 5;

@@ -1,5 +1,5 @@
-// The sample circuit: round trip through writer and reader, every section compared;
-// sectors, contact sectors and surface heights on it.
+// The sample circuits: round trip through writer and reader, every section compared,
+// profiles, pit boxes and verges on each; sectors, contact sectors and surface heights on the oval.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -74,13 +74,27 @@ void fn_vCompareActions(int32_t lPool, const std::vector<stWrtAction> &a_stW) {
 class SampleCircuitTest : public CircuitFileTest {
 protected:
   stWrtCircuit m_stSample;
+  virtual stWrtTrackLayout fn_stLayout() const { return WRT_fn_stSampleLayout(); }
   void SetUp() override {
     CircuitFileTest::SetUp();
-    m_stSample = WRT_fn_stMakeSampleCircuit();
-    ASSERT_TRUE(WRT_fn_bWriteCircuit(C_szSampleCircuitFile, m_stSample));
-    fn_vRead(C_szSampleCircuitFile);
+    const stWrtTrackLayout stL = fn_stLayout();
+    const std::string szFile = std::string(stL.szName) + ".TR6";
+    m_stSample = WRT_fn_stMakeCircuit(stL);
+    ASSERT_TRUE(WRT_fn_bWriteCircuit(szFile.c_str(), m_stSample));
+    fn_vRead(szFile.c_str());
   }
 };
+
+// The same checks on each sample circuit.
+class SampleCircuitsTest : public SampleCircuitTest, public ::testing::WithParamInterface<stWrtTrackLayout (*)()> {
+protected:
+  stWrtTrackLayout fn_stLayout() const override { return GetParam()(); }
+};
+INSTANTIATE_TEST_SUITE_P(SampleCircuits, SampleCircuitsTest,
+                         ::testing::Values(WRT_fn_stSampleLayout, WRT_fn_stGrandPrixLayout),
+                         [](const ::testing::TestParamInfo<stWrtTrackLayout (*)()> &stI) {
+                           return std::string(stI.param().szName);
+                         });
 
 stVector V(double x, double y, double z) { return {fn_rFromFloat(x), fn_rFromFloat(y), fn_rFromFloat(z)}; }
 
@@ -96,7 +110,7 @@ TEST_F(SampleCircuitTest, IsALoopOfTheExpectedSize) {
   EXPECT_EQ(g_lNbTimingPoints, 3);
 }
 
-TEST_F(SampleCircuitTest, EveryCarOfTheSampleRosterHasItsProfileAndEveryTeamItsPitBox) {
+TEST_P(SampleCircuitsTest, EveryCarOfTheSampleRosterHasItsProfileAndEveryTeamItsPitBox) {
   // A car model without a profile silently takes profile 0, and a team without a box
   // uses box 0: the sample data must name them the same way in both files.
   const stWrtRoster stRoster = WRT_fn_stSampleRoster(11);
@@ -116,7 +130,7 @@ TEST_F(SampleCircuitTest, EveryCarOfTheSampleRosterHasItsProfileAndEveryTeamItsP
   }
 }
 
-TEST_F(SampleCircuitTest, RoundTripEverySection) {
+TEST_P(SampleCircuitsTest, RoundTripEverySection) {
   const stWrtCircuit &stW = m_stSample;
   // EVENTS
   for (const stWrtEventType &stT : stW.stEvents.a_stTypes) {
@@ -213,7 +227,7 @@ TEST_F(SampleCircuitTest, RoundTripEverySection) {
       EXPECT_EQ(stS.Lumieres[k].lFalloff, stL.lFalloff);
     }
   }
-  EXPECT_EQ(iPatches, 1);
+  EXPECT_EQ(iPatches, fn_stLayout().bBumpPatch ? 1 : 0);
   // ENV: models and movable objects.
   ASSERT_EQ(g_lNbObjetsDecor, static_cast<int>(stW.stEnv.a_stModels.size()));
   for (int m = 0; m < g_lNbObjetsDecor; ++m) {
@@ -436,7 +450,7 @@ TEST_F(SampleCircuitTest, LapLineRunsItsListsEachWay) {
   g_lNbCompetitors = 0;
 }
 
-TEST_F(SampleCircuitTest, VergesBesideTheWallsCarryTheProbeFlag) {
+TEST_P(SampleCircuitsTest, VergesBesideTheWallsCarryTheProbeFlag) {
   // Each slice has two verges, each sharing its outer edge with a wall; no other face
   // runs the body probes.
   int32_t lNbProbeFaces = 0, lNbWalls = 0;

@@ -1,0 +1,63 @@
+// Computer cars on the Grand Prix circuit of the sample installation: a lone car's laps
+// against the ideal line's own lap time, and a field of 22 completing its laps.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "tests/race/drivers/drivers_fixture.h"
+
+namespace {
+
+class GrandPrixRaceTest : public DriversTest {};
+
+TEST_F(GrandPrixRaceTest, ALoneCarLapsNearTheIdealLine) {
+  fn_vLoad(1, C_szGrandPrixCircuitName);
+  ASSERT_STREQ(g_szCircuitName, C_szGrandPrixCircuitName);
+  m_lLaps = 3;
+  fn_vRunRace(600);
+  const stWatch &w = m_a_stWatch[0];
+  const double dIdeal = fn_dIdealLapTime(), dBuilt = WRT_fn_dIdealLapTime(WRT_fn_stGrandPrixLayout());
+  std::printf("lone car: best lap %.2f s, ideal line %.2f s (builder %.2f s), finished %.1f s, off road %.1f of "
+              "%.0f m, reversals %d\n",
+              w.dBestLap, dIdeal, dBuilt, w.dFinish, w.dOffRoad, w.dDistance, g_lStuckReversals);
+  ASSERT_GE(w.dFinish, 0) << "the lone car did not finish 3 laps";
+  // The line's points sample the builder's speeds every 10 m.
+  EXPECT_LT(std::abs(dIdeal - dBuilt) / dBuilt, 0.01);
+  EXPECT_LT(std::abs(w.dBestLap - dIdeal) / dIdeal, 0.10);
+  EXPECT_LT(w.dOffRoad / w.dDistance, 0.02);
+}
+
+TEST_F(GrandPrixRaceTest, TwentyTwoCarsCompleteTheirLaps) {
+  fn_vLoad(22, C_szGrandPrixCircuitName);
+  const double dIdeal = fn_dIdealLapTime();
+  m_lLaps = 3;
+  fn_vRunRace(900);
+  double dFastest = 1e9, dSlowest = 0, dFieldOff = 0, dDist = 0;
+  int32_t lFinished = 0;
+  for (int32_t i = 0; i < 22; ++i) {
+    const stWatch &w = m_a_stWatch[i];
+    dFieldOff += w.dOffRoad;
+    dDist += w.dDistance;
+    std::printf("car %2d: finish %7.2f s best lap %6.2f s off road %5.1f m laps %d\n", i, w.dFinish, w.dBestLap,
+                w.dOffRoad, w.lCrossings - 1);
+    if (w.dFinish < 0) continue;
+    ++lFinished;
+    dFastest = std::min(dFastest, w.dBestLap);
+    dSlowest = std::max(dSlowest, w.dBestLap);
+  }
+  std::printf("22 cars: %d finished, their best laps %.2f to %.2f s (%.1f %%), ideal line %.2f s, overtakes %d, "
+              "reversals %d, retired %d, field off road %.3f\n",
+              lFinished, dFastest, dSlowest, 100 * (dSlowest / dFastest - 1), dIdeal, m_lOvertakes, g_lStuckReversals,
+              g_lStuckRetirements, dFieldOff / dDist);
+  // Cars the stuck watch gives up on (parked on a verge of a long straight after traffic
+  // pushed them there) are retired: not every car finishes yet. The finishers lap near
+  // the ideal line's time, within the spread of the field's teams and skills.
+  EXPECT_GE(lFinished, 16);
+  EXPECT_LT(std::abs(dFastest - dIdeal) / dIdeal, 0.10);
+  EXPECT_LT(dSlowest / dFastest, 1.15);
+  EXPECT_LT(dFieldOff / dDist, 0.05);
+}
+
+} // namespace
