@@ -90,9 +90,10 @@ inline bool DRV_fn_bWriteData(const std::string &szInstall, int32_t lNbCars) {
   return WRT_fn_bWriteSetupFile(WRT_fn_szDataPath(szInstall, szSetup, eDataKindVoitures), a_stSetups);
 }
 
-// Reads the circuit and the set-ups, places lNbCars cars on the grid (the first
-// lNbHumans human, driven by the script) and lets them settle for 2 s.
-inline void DRV_fn_vLoadWorld(stDriveWorld *p_stW, const std::string &szInstall, int32_t lNbCars, int32_t lNbHumans) {
+// Reads the circuit (the sample oval unless named) and the set-ups, places lNbCars cars
+// on the grid (the first lNbHumans human, driven by the script) and lets them settle for 2 s.
+inline void DRV_fn_vLoadWorld(stDriveWorld *p_stW, const std::string &szInstall, int32_t lNbCars, int32_t lNbHumans,
+                              const char *szCircuit = C_szSampleCircuitName) {
   DRV_fn_vOpenBoard();
   std::strcpy(g_szLanguage, "English");
   std::strcpy(g_szCdRoot, "NULL");
@@ -105,8 +106,8 @@ inline void DRV_fn_vLoadWorld(stDriveWorld *p_stW, const std::string &szInstall,
   if (!p_stW->stRaceBlock.p_ucBegin) MEM_fn_vCreateBlock(&p_stW->stRaceBlock, C_a_ulGameBlockSize[C_ucGameBlockRace]);
   else MEM_fn_vResetBlock(&p_stW->stRaceBlock);
   MEM_fn_vSelectBlock(C_ucGameBlockRace, &p_stW->stRaceBlock);
-  fn_vReadBinaryCircuit(C_szSampleCircuitFile, 0);
-  std::snprintf(g_szCircuitFile, sizeof g_szCircuitFile, "%s.lev", C_szSampleCircuitName);
+  fn_vReadBinaryCircuit((std::string(szCircuit) + ".TR6").c_str(), 0);
+  std::snprintf(g_szCircuitFile, sizeof g_szCircuitFile, "%s.lev", szCircuit);
   g_lNbCompetitors = lNbCars;
   g_lNbRaceHumans = lNbHumans;
   g_lNbRaceComputers = lNbCars - lNbHumans;
