@@ -173,15 +173,16 @@ stWrtSetup WRT_fn_stRacingSetup(const std::string &szName, eWrtWingLevel eWings)
   s.fRearHalfTrack = 0.8f;
   s.fBodyHeight = 0.28f;
   s.a_lInertia = {250, 750, 850, 0, 2};
-  // Fuel 50 kg; carbon brakes: full pressure in 0.2 s, 8000 x front radius (2640 N m a
-  // unit of share), 58 % on the front; steering 60 degrees a second up to 20.
+  // Fuel 50 kg, burnt at 0.75 of the sample rate; carbon brakes: full pressure in 0.2 s,
+  // 8000 x front radius (2640 N m a unit of share), 58 % on the front; steering 60 degrees a
+  // second up to 20.
   s.a_lP = {
-      fn_lFix(50), fn_lFix(1.0), fn_lFix(0.2), 8000, fn_lFix(0.58), fn_lFix(50), 3000, fn_lFix(60), 0, fn_lFix(20), 4};
+      fn_lFix(50), fn_lFix(0.75), fn_lFix(0.2), 8000, fn_lFix(0.58), fn_lFix(50), 3000, fn_lFix(60), 0, fn_lFix(20), 4};
   // Wheel-to-engine ratios 16 / q: 17.6 in first down to 6.0 in sixth (95 m/s at 16000 rpm).
   s.a_fGear = {0.909f, 1.159f, 1.455f, 1.778f, 2.162f, 2.667f, -0.75f, 0.0f, 16.0f, 0.0f};
   s.a_lEngine = {fn_lFix(16000), 0, 0, fn_lFix(800), fn_lFix(6000)};
   // 350 N m at 12500 rpm, 320 N m at the limit: about 540 kW.
-  s.stEngine = WRT_fn_stMakeCurve(2000.0f, 16000.0f, [](float x) {
+  s.stEngine = WRT_fn_stMakeCurve(1500.0f, 16000.0f, [](float x) {
     const double d = (x - 12500.0) / 8000.0;
     return 350.0 * (1.0 - 0.45 * d * d);
   });

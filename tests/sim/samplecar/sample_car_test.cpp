@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "sim/physics_util.h"
 #include "tests/sim/physics/physics_fixture.h"
 
 namespace {
@@ -33,19 +32,10 @@ protected:
     fn_vLoad(1, 1);
   }
 
-  // Car 0 settled at (x, y) heading (dx, dy), then rolling at v m/s in the gear that holds it.
+  // Car 0 settled at (x, y) heading (dx, dy), then rolling at v m/s.
   void fn_vLaunch(double x, double y, double dx, double dy, double v) {
     fn_vPlace(0, x, y, dx, dy, 1.5);
-    stMeca &m = g_ax_stCars[0].stMeca_;
-    const tdrReal rV = fn_rFromFloat(v);
-    m.stVelocity = fn_stScale(m.stOrientation.a_stRow[0], rV);
-    m.ax_rFreeMotion[C_lFreeSpeed] = rV;
-    m.ax_rFreeMotion[C_lFreeCourse] = 0;
-    for (int32_t i = 0; i < 4; ++i) m.ax_stWheel[i].rSpinSpeed = fn_rDiv(rV, m.ax_stWheel[i].rRadius);
-    m.ucGear = 1;
-    while (m.ucGear < m.ucNbGears && fn_rMul(m.ax_stWheel[1].rSpinSpeed, m.a_rGearRatio[m.ucGear]) > m.rUpShiftSpeed)
-      ++m.ucGear;
-    m.rEngineSpeed = m.rThrottle = fn_rMul(m.ax_stWheel[1].rSpinSpeed, m.a_rGearRatio[m.ucGear]);
+    fn_vRoll(0, v);
   }
 };
 
