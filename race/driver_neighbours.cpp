@@ -273,12 +273,15 @@ bool fn_bUpright(const stCompetitor *p_stComp) { return p_stComp->p_stCar->stMec
 // The car is in a sector a human view can see: its own car's sector or one of its visible list.
 bool fn_bSeenByHumanView(const stCompetitor *p_stComp) {
   const stSecteur *p_stSector = p_stComp->p_stCar->p_stCurrentSector;
-  if (!p_stSector) return false;
   for (int32_t lView = 0; lView < 2; ++lView) {
     const int32_t lCar = fn_lViewFollowedCar(lView);
-    if (lCar < 0 || lCar >= g_lNbCompetitors || !fn_bIsHumanCar(&g_a_stCompetitor[lCar])) continue;
-    const stSecteur *p_stView = g_a_stCompetitor[lCar].p_stCar->p_stCurrentSector;
-    if (!p_stView) continue;
+    // A player's view stays the player's while the computer drives the car it follows.
+    if (lCar < 0 || lCar >= g_lNbCompetitors) continue;
+    const stCompetitor &stFollowed = g_a_stCompetitor[lCar];
+    if (!fn_bIsHumanCar(&stFollowed) && !stFollowed.lComputerDrivesPlayer) continue;
+    if (&stFollowed == p_stComp) return true;
+    const stSecteur *p_stView = stFollowed.p_stCar->p_stCurrentSector;
+    if (!p_stView || !p_stSector) continue;
     if (p_stView == p_stSector) return true;
     for (int32_t k = 0; k < p_stView->Nb_Visibles && p_stView->Visibles; ++k)
       if (p_stView->Visibles[k] == p_stSector) return true;

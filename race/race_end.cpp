@@ -86,7 +86,8 @@ bool fn_bEndRuleHolds(int32_t lNbCars, const stCarEndState *a_stCars) {
     const stCarEndState &s = a_stCars[i];
     if (s.bHuman) {
       ++lHumans;
-      if (s.bFinished) ++lHumansDone;
+      // Mend: a player's car that is out can never finish; the race would wait for it for ever.
+      if (s.bFinished || s.bOut) ++lHumansDone;
     }
     if (s.bFinished || s.bOut) ++lDone;
   }

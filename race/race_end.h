@@ -11,8 +11,8 @@ void fn_vQuitRace();
 void fn_vRaceOneFrameAndEnd();
 void fn_vRunGamePhase(const char *szName);
 
-// The race ends when every human has finished, or, without humans, when every car
-// has finished or is out of the race.
+// The race ends when every human has finished or is out of the race, or, without
+// humans, when every car has finished or is out of the race.
 bool fn_bRaceEndReached();
 struct stCarEndState {
   bool bHuman; // a player's car, also while the computer drives it

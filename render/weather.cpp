@@ -287,6 +287,7 @@ void fn_vUpdateWeather() {
   std::memset(g_a_ucRainSprayOn, fW > 0.05f ? 1 : 0, sizeof g_a_ucRainSprayOn);
   c.lPalette = L;
   g_rWetness = fn_lSaturateToLong(static_cast<double>(fW) * 65536.0);
+  g_rTrackWetness = g_rWetness; // the tyres and the computer drivers read the road's wetness there
   if (g_ucCurrentWeather == C_ucWeatherEvolving) fn_vStepEvolution();
   if (g_bWeatherRefresh == 1) g_bWeatherRefresh = 0;
 }

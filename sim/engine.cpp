@@ -13,6 +13,8 @@
 
 namespace {
 
+constexpr tdrReal C_rDryCarAtRest = 0x8000; // 0.5 m/s
+
 uint32_t g_ulThrottleCutSeed = 1;
 int32_t fn_lDraw() {
   g_ulThrottleCutSeed = g_ulThrottleCutSeed * 214013u + 2531011u;
@@ -355,7 +357,19 @@ void fn_vBurnFuel(stMeca *p_stMeca, int32_t lComp) {
   stMeca &m = *p_stMeca;
   stCompetitor *p_stComp = fn_p_stComp(lComp);
   const bool bHuman = p_stComp && fn_bIsHumanCar(p_stComp);
-  if (g_bStartSettling || m.rFuel < 0) return;
+  if (g_bStartSettling) return;
+  if (m.rFuel < 0) {
+    // Mend: a player's car with a dead engine may still roll into the pit lane, where the crew
+    // refuels it; once it stands still outside the lane it can never move again, and the race
+    // waits for its player, so it is out of the race.
+    const bool bPlayers = p_stComp && (bHuman || p_stComp->lComputerDrivesPlayer);
+    const stVector &v = m.stVelocity;
+    const int64_t llSpeed2 = int64_t{v.x} * v.x + int64_t{v.y} * v.y + int64_t{v.z} * v.z;
+    if (bPlayers && p_stComp->lFailureLevel < 3 && !p_stComp->lInPitLane && p_stComp->lState == 0 &&
+        llSpeed2 < int64_t{C_rDryCarAtRest} * C_rDryCarAtRest)
+      fn_vCarOut(p_stComp, false);
+    return;
+  }
   if (bHuman && (g_ucGameType == 0 || g_ucGameMode == 6)) return;
   tdrReal r = fn_rDiv(m.rThrottle, m.rMaxEngineSpeed);
   if (r < 4588) r = 4588;

@@ -2,6 +2,8 @@
 #include "sim/suspension.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
 #include "core/shell_util.h"
 #include "race/classification.h"
@@ -86,10 +88,30 @@ void fn_vComputeSuspensionForces(stCompetitor *p_stComp, stVector a_stOut[4]) {
     a_stOut[i] = {fn_rMul(a_lQ[i], stUp.x), fn_rMul(a_lQ[i], stUp.y), fn_rMul(a_lQ[i], stUp.z)};
 }
 
+int32_t fn_lSuspensionSubSteps(const stMeca *p_stMeca, int32_t lDeltaTime) {
+  const int32_t n = std::max(1, (lDeltaTime + C_lSuspensionSubStep - 1) / C_lSuspensionSubStep);
+  double dRate = 0.0;
+  for (int32_t i = 0; i < 4; ++i) {
+    const stWheel &w = p_stMeca->ax_stWheel[i];
+    const double dMass = w.rMass / 65536.0;
+    if (!(dMass > 0.0)) continue;
+    const int32_t *d = w.a_lDamper;
+    const double dDamper = std::max(
+        {std::abs(static_cast<double>(d[C_lDamperBump1])), std::abs(static_cast<double>(d[C_lDamperBump2])),
+         std::abs(static_cast<double>(d[C_lDamperRebound1])), std::abs(static_cast<double>(d[C_lDamperRebound2]))});
+    const double dSpring =
+        std::max(std::abs(static_cast<double>(w.lSpringSteepness)), std::abs(static_cast<double>(w.lStopSteepness)));
+    dRate = std::max(dRate, dDamper / dMass + std::sqrt(dSpring / dMass));
+  }
+  const double dSteps = std::ceil(dRate * lDeltaTime / 65536.0);
+  return std::clamp(static_cast<int32_t>(std::min(dSteps, 1e6)), n, std::max(n, C_lMaxSuspensionSubSteps));
+}
+
 void fn_vSubstepSuspension(stCompetitor *p_stComp, stVector a_stForces[4]) {
   stMeca &m = p_stComp->p_stCar->stMeca_;
   const int32_t lSaved = g_lDeltaTime;
-  const int32_t n = std::max(1, (g_lDeltaTime + C_lSuspensionSubStep - 1) / C_lSuspensionSubStep);
+  // Mend: a stiff wheel of little mass integrated over 1/60 s swings ever wider: shorter sub-steps keep it stable.
+  const int32_t n = fn_lSuspensionSubSteps(&m, g_lDeltaTime);
   g_lDeltaTime = lSaved / n;
   stWheel *w = m.ax_stWheel;
   const bool bSameMass = w[0].rMass == w[1].rMass && w[0].rMass == w[2].rMass && w[0].rMass == w[3].rMass;

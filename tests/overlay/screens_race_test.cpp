@@ -1,6 +1,7 @@
 // The race screens in a headless race of the sample installation (three computer cars, one
 // lap): the frames shown at the start lights, mid-race in cockpit view and in an outside
 // view with a TV panel, each compared with its reference; the start lights release the cars.
+// In a race of eight, the ending screen's frame once the leader has finished.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -21,6 +22,8 @@
 #include "platform/plat_profile.h"
 #include "race/classification.h"
 #include "race/game_state.h"
+#include "race/race_frame.h"
+#include "race/race_pending.h"
 #include "race/race_state.h"
 #include "race/roster.h"
 #include "race/views.h"
@@ -32,23 +35,50 @@
 namespace {
 
 const std::string C_szReferences = std::string(ZARN_SOURCE_DIR) + "/tests/overlay/references/";
+// The ending screen's race: enough cars that the last ones still race after the winner's panel.
+constexpr const char *C_szEndingCars = "8";
+constexpr uint32_t C_ulEndingSeed = 11;
 
-TEST(ScreensRace, FramesAtTheStartAndMidRaceMatchTheirReferences) {
+// Writes the sample installation into a fresh folder, goes into it and starts a headless
+// race of computer cars with its frames drawn; returns the folder.
+std::string fn_szStartRace(const char *szComputers, const char *szLaps, uint32_t ulSeed) {
   const std::string szFolder = TST_fn_szFreshFolder("zarn_screens_race_");
   const std::string szSample = szFolder + "/sample";
   std::filesystem::create_directories(szSample);
   const std::string szTool = std::string(ZARN_BIN_DIR) + "/sampledata";
-  ASSERT_EQ(std::system(("\"" + szTool + "\" \"" + szSample + "\" > /dev/null").c_str()), 0);
-  const std::filesystem::path xHere = std::filesystem::current_path();
+  EXPECT_EQ(std::system(("\"" + szTool + "\" \"" + szSample + "\" > /dev/null").c_str()), 0);
   setenv("ZARN_CONFIG_DIR", (szSample + "/config").c_str(), 1);
   std::filesystem::current_path(szSample);
   BRD_fn_vSetThreadCount(1);
   RAC_fn_vStartGame(true);
-  PLT_fn_bWriteProfileString("Z9", "Z9TMP_NBCONC", "3", g_szIniFile);
-  PLT_fn_bWriteProfileString("Z9", "Z9TMP_NBTOURS", "1", g_szIniFile);
-  g_ulRaceSeed = 11;
+  PLT_fn_bWriteProfileString("Z9", "Z9TMP_NBCONC", szComputers, g_szIniFile);
+  PLT_fn_bWriteProfileString("Z9", "Z9TMP_NBTOURS", szLaps, g_szIniFile);
+  g_ulRaceSeed = ulSeed;
   g_lPendingMenuHumans = 0;
+  g_lPendingRacesChosen = 0;
   fn_vStartGameLoop();
+  return szFolder;
+}
+
+// One race frame at the virtual 60 frames a second; the grid presentation is skipped with its key.
+void fn_vRaceFramePass(uint64_t *p_ullFrames) {
+  if (g_ucGameState == C_ucStateRaceFrame) {
+    g_a_ucKeyState[g_a_ucLayoutKeys[eLayoutSlotM]] = g_stStartSequence.lPhase == 7 ? 0x80 : 0;
+    PLT_fn_vAdvanceVirtualClock(*p_ullFrames % 3 == 0 ? 16 : 17);
+    ++*p_ullFrames;
+  }
+  fn_vGameStatePass();
+}
+
+// Leaves a running race as Escape does and lets the game quit from the menus.
+void fn_vLeaveRace(uint64_t *p_ullFrames) {
+  if (g_ucGameState == C_ucStateRaceFrame) g_bQuitRequest = 1;
+  for (int32_t k = 0; k < 600 && g_ucGameState != C_ucStateQuit; ++k) fn_vRaceFramePass(p_ullFrames);
+}
+
+TEST(ScreensRace, FramesAtTheStartAndMidRaceMatchTheirReferences) {
+  const std::filesystem::path xHere = std::filesystem::current_path();
+  const std::string szFolder = fn_szStartRace("3", "1", 11);
   enum { eStart, eCockpit, eOutside, eNbFrames };
   const char *a_szFrames[eNbFrames] = {"race_start", "race_cockpit", "race_outside"};
   bool a_bTaken[eNbFrames] = {};
@@ -64,14 +94,8 @@ TEST(ScreensRace, FramesAtTheStartAndMidRaceMatchTheirReferences) {
   };
   while (g_ucGameState != C_ucStateQuit && ullFrames < 60 * 400 && !a_bTaken[eOutside]) {
     const bool bRacing = g_ucGameState == C_ucStateRaceFrame;
-    if (bRacing) {
-      bHeld = bHeld || g_lRaceStartState != 0;
-      // The grid presentation is skipped with its key.
-      g_a_ucKeyState[g_a_ucLayoutKeys[eLayoutSlotM]] = g_stStartSequence.lPhase == 7 ? 0x80 : 0;
-      PLT_fn_vAdvanceVirtualClock(ullFrames % 3 == 0 ? 16 : 17);
-      ++ullFrames;
-    }
-    fn_vGameStatePass();
+    if (bRacing) bHeld = bHeld || g_lRaceStartState != 0;
+    fn_vRaceFramePass(&ullFrames);
     if (!bRacing || !bHeld) continue;
     const stMeca &m = g_a_stCompetitor[1].p_stCar->stMeca_;
     const double dSpeed = m.ax_rFreeMotion[C_lFreeSpeed] / 65536.0;
@@ -103,11 +127,50 @@ TEST(ScreensRace, FramesAtTheStartAndMidRaceMatchTheirReferences) {
       }
     }
   }
+  fn_vLeaveRace(&ullFrames);
   std::filesystem::current_path(xHere);
   for (int32_t k = 0; k < eNbFrames; ++k) EXPECT_TRUE(a_bTaken[k]) << a_szFrames[k] << " not reached";
   EXPECT_EQ(rReleaseTime, 0) << "the race clock starts when the lights go out";
   EXPECT_FALSE(bMovedBeforeRelease) << "computer cars wait for the lights";
   EXPECT_GT(dSpeedAfter, 20.0) << "and leave the grid when they go out";
+}
+
+// When the race is over for the local players (here the leader has finished and no human
+// races), the ending screen opens in view 0 behind the winner's panel and lists the finishers
+// as they cross the line while the others still race.
+TEST(ScreensRace, TheEndingScreenListsTheFinishersWhileTheOthersStillRace) {
+  const std::filesystem::path xHere = std::filesystem::current_path();
+  const std::string szFolder = fn_szStartRace(C_szEndingCars, "1", C_ulEndingSeed);
+  uint64_t ullFrames = 0;
+  tdrReal rOpened = -1;
+  bool bTaken = false;
+  int32_t lRowsShown = 0, lFinishedAtFrame = 0;
+  while (g_ucGameState != C_ucStateQuit && ullFrames < 60 * 400 && !bTaken) {
+    fn_vRaceFramePass(&ullFrames);
+    if (g_ucGameState != C_ucStateRaceFrame) continue;
+    // The race is run without frames (the screens' states move on all the same) until the
+    // ending screen opens.
+    const stFocaPanel *p = HAB_fn_p_stShowingPanel(0);
+    if (rOpened < 0 && p && p->lCode == 119) rOpened = g_rRaceTime;
+    g_bDrawRaceFrames = rOpened >= 0 ? 1 : 0;
+    if (rOpened >= 0 && g_rRaceTime > rOpened + 3 * C_rOne) {
+      const stEndingPages &e = g_a_stEndingPages[0];
+      for (int32_t r = 0; r < C_lNbEndingRows; ++r) lRowsShown += e.a_bRowUsed[r] ? 1 : 0;
+      for (int32_t i = 0; i < g_stClassification.lNbEntries; ++i) lFinishedAtFrame += fn_bTimingFinished(i) ? 1 : 0;
+      EXPECT_GE(e.lState, 2) << "the first page is being filled";
+      EXPECT_EQ(g_a_stEndingCamera[0].lMode, 1) << "the finish camera follows the running cars";
+      EXPECT_TRUE(TST_fn_xBufferMatches(BRD_eBufferFront, C_szReferences + "race_ending.png",
+                                        szFolder + "/race_ending_actual.png"));
+      bTaken = true;
+    }
+  }
+  g_bDrawRaceFrames = 1;
+  fn_vLeaveRace(&ullFrames);
+  std::filesystem::current_path(xHere);
+  ASSERT_TRUE(bTaken) << "the ending screen showed for 3 s before the race ended (opened at " << rOpened / 65536.0
+                      << " s)";
+  EXPECT_GT(lRowsShown, 0);
+  EXPECT_EQ(lRowsShown, lFinishedAtFrame) << "one row for each car that has finished";
 }
 
 } // namespace

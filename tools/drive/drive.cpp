@@ -4,6 +4,7 @@
 // speed for every second of simulated time and a hash of the final state.
 //
 // The switches and the script format: C_szUsage.
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -74,6 +75,8 @@ constexpr const char *C_szUsage =
     "  --figures N    instead of a script: the figures of car N (the set-up of the installation's\n"
     "                 driver N) on a flat test strip: 0-100 and 0-200 km/h, top speed, braking\n"
     "                 200-0 km/h, lateral acceleration at 100 and 250 km/h\n"
+    "  --wings LEVEL  with --figures: the car's wings set to the sample's low-drag (low) or\n"
+    "                 high-downforce (high) angles, read on its set-up's wing curves\n"
     "  -h, --help     this text\n"
     "The hash is the same on every build and run for the same data and script. It depends on the\n"
     "data: a run on an installation (its roster and car bank) gives another hash than a run on\n"
@@ -125,6 +128,20 @@ bool fn_bAccelerateTo(stDriveWorld *p_stW, int32_t i, double dTarget, double dMa
     fn_vPadStep(p_stW, i, C_ulCtrlAccelerate | (0xFFFu << 20));
   }
   return false;
+}
+
+// Car i's wing terms at the given front and rear wing angles, from its own wing curves
+// (front drag and downforce, rear drag and downforce), as a set-up page sets them.
+void fn_vSetWings(int32_t i, const std::array<float, 2> &a_fAngle) {
+  stMeca &m = g_ax_stCars[i].stMeca_;
+  const stAeroTable *p_stAero = m.p_stAeroTable;
+  if (!p_stAero) return;
+  static constexpr int32_t C_a_lCurve[4] = {0, 1, 3, 4}, C_a_lTerm[4] = {2, 3, 5, 6};
+  for (int32_t k = 0; k < 4; ++k) {
+    const stCurve &c = p_stAero->a_stCurve[C_a_lCurve[k]];
+    const float fScale = static_cast<float>(k < 2 ? p_stAero->lScale1 : p_stAero->lScale2);
+    m.ax_fAero[C_a_lTerm[k]] = fn_fCurveAt(&c, (a_fAngle[k / 2] - c.fMin) * c.fScale) * fScale * 0.5f / 65536.0f;
+  }
 }
 
 void fn_vFigures(stDriveWorld *p_stW, int32_t i) {
@@ -196,13 +213,15 @@ int main(int argc, char **argv) {
   double dSeconds = 30.0, dCars = 1.0;
   bool bQuiet = false;
   double dFigures = -1.0;
+  std::string szWings;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--help" || a == "-h") {
       std::fputs(C_szUsage, stdout);
       return 0;
     }
-    const bool bValue = a == "--install" || a == "--script" || a == "--seconds" || a == "--cars" || a == "--figures";
+    const bool bValue =
+        a == "--install" || a == "--script" || a == "--seconds" || a == "--cars" || a == "--figures" || a == "--wings";
     if (bValue && i + 1 >= argc) {
       std::fprintf(stderr, "drive: %s needs a value; see drive --help\n", a.c_str());
       return 2;
@@ -222,6 +241,12 @@ int main(int argc, char **argv) {
     } else if (a == "--figures") {
       if (!fn_bNumber(argv[++i], 0.0, 21.0, &dFigures) || dFigures != static_cast<int32_t>(dFigures)) {
         std::fprintf(stderr, "drive: --figures takes a whole number from 0 to 21, not \"%s\"\n", argv[i]);
+        return 2;
+      }
+    } else if (a == "--wings") {
+      szWings = argv[++i];
+      if (szWings != "low" && szWings != "high") {
+        std::fprintf(stderr, "drive: --wings takes low or high, not \"%s\"\n", szWings.c_str());
         return 2;
       }
     } else if (a == "--quiet") bQuiet = true;
@@ -261,6 +286,8 @@ int main(int argc, char **argv) {
   static stDriveWorld s_stWorld;
   if (dFigures >= 0) {
     DRV_fn_vLoadWorld(&s_stWorld, szInstall, lNbCars, lNbCars);
+    if (!szWings.empty())
+      fn_vSetWings(lNbCars - 1, WRT_fn_a_fWingAngles(szWings == "low" ? eWrtWingsLowDrag : eWrtWingsHighDownforce));
     fn_vFigures(&s_stWorld, lNbCars - 1);
     if (bTemporary) {
       std::error_code xError;

@@ -21,6 +21,23 @@ constexpr int32_t C_lSampleDrivers = 2 * C_lSampleTeams;
 
 } // namespace
 
+// The set-up file of a circuit ("<circuit>.CRS"): one racing set-up per driver, named by
+// the driver's third text, all with the circuit's wing level; the teams differ a little
+// in power and engine friction.
+bool fn_bWriteSampleSetups(const std::string &szInstall, const std::string &szCircuitFile, eWrtWingLevel eWings) {
+  const stWrtRoster stRoster = WRT_fn_stSampleRoster(C_lSampleTeams);
+  std::vector<stWrtSetup> a_stSetups;
+  for (int32_t d = 0; d < C_lSampleDrivers; ++d) {
+    stWrtSetup s = WRT_fn_stRacingSetup(stRoster.a_stDrivers[d].a_szText[2], eWings);
+    const int32_t lTeam = d / 2;
+    for (float &f : s.stEngine.a_fSample) f *= 1.0f - 0.01f * static_cast<float>(lTeam);
+    s.a_lP[6] = 3000 + 50 * lTeam;
+    a_stSetups.push_back(s);
+  }
+  const std::string szSetup = szCircuitFile.substr(0, szCircuitFile.rfind('.')) + ".CRS";
+  return WRT_fn_bWriteSetupFile(WRT_fn_szDataPath(szInstall, szSetup, eDataKindVoitures), a_stSetups);
+}
+
 // Roster of 11 teams and 22 drivers, the car bank (the drawn car, 11 liveries, one
 // model-table record per driver) and the set-up files of the sample circuits.
 bool fn_bWriteSampleCars(const std::string &szInstall) {
@@ -37,15 +54,6 @@ bool fn_bWriteSampleCars(const std::string &szInstall) {
     stBank.a_stSets.push_back(WRT_fn_stDrawnCarTextureSet(stBank.a_stModels[0], j));
   if (!WRT_fn_bWriteCarBank(C_szCarBankFile, stBank)) return false;
 
-  // One set-up per driver, named by the driver's third text; the teams differ a little in power and grip.
-  std::vector<stWrtSetup> a_stSetups;
-  for (int32_t d = 0; d < C_lSampleDrivers; ++d) {
-    stWrtSetup s = WRT_fn_stSampleSetup(stRoster.a_stDrivers[d].a_szText[2]);
-    const int32_t lTeam = d / 2;
-    for (float &f : s.stEngine.a_fSample) f *= 1.0f - 0.01f * static_cast<float>(lTeam);
-    s.a_lP[6] = 3000 + 50 * lTeam;
-    a_stSetups.push_back(s);
-  }
   // A cockpit picture per team, named after it, each in the team's colour.
   std::vector<stWrtCockpit> a_stCockpits;
   for (int32_t t = 0; t < C_lSampleTeams; ++t)
@@ -54,10 +62,7 @@ bool fn_bWriteSampleCars(const std::string &szInstall) {
   if (!WRT_fn_bWriteCockpitBank(WRT_fn_szDataPath(szInstall, C_szCockpitBank, eDataKindVoitures), a_stCockpits))
     return false;
 
-  // The same set-ups on each circuit.
-  for (const char *szCircuit : {C_szSampleCircuitName, C_szGrandPrixCircuitName})
-    if (!WRT_fn_bWriteSetupFile(WRT_fn_szDataPath(szInstall, std::string(szCircuit) + ".CRS", eDataKindVoitures),
-                                a_stSetups))
-      return false;
-  return true;
+  // The oval is taken with the low-drag wings, the Grand Prix circuit with the high-downforce ones.
+  return fn_bWriteSampleSetups(szInstall, std::string(C_szSampleCircuitName) + ".CRS", eWrtWingsLowDrag) &&
+         fn_bWriteSampleSetups(szInstall, std::string(C_szGrandPrixCircuitName) + ".CRS", eWrtWingsHighDownforce);
 }

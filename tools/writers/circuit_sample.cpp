@@ -68,10 +68,16 @@ std::vector<stStation> fn_a_stStations(const tdSegments &a_stSegments) {
 constexpr int C_iPartBend = 0, C_iPartEntry = 1, C_iPartStraight = 2, C_iPartZone = 3;
 
 // Speed through a bend of the loop (m/s): a share of what the sample car's grip holds on
-// its radius, a little more on the banked bend.
+// its radius, the grip growing with the downforce (v^2 / r = share (a0 + k v^2)), a little
+// more on the banked bend; at most the top speed.
 double fn_dCornerSpeed(const tdSegments &a_stSegments, int iSeg) {
+  // Lateral grip the downforce adds per (m/s)^2 (the sample car holds 1.7 g at 100 km/h, 3.3 g at 250).
+  constexpr double C_dDownforceGrip = 0.004;
   const stSegment &stS = a_stSegments[iSeg];
-  return C_dSampleCornerShare * std::sqrt(C_dSampleLateralGrip * stS.dRadius) * (stS.dBank > 0 ? 1.05 : 1.0);
+  const double dShare = C_dSampleCornerShare * C_dSampleCornerShare;
+  const double dDen = 1.0 - dShare * C_dDownforceGrip * stS.dRadius;
+  const double v = dDen > 0 ? std::sqrt(dShare * C_dSampleLateralGrip * stS.dRadius / dDen) : C_dSampleTopSpeed;
+  return std::min(C_dSampleTopSpeed, v * (stS.dBank > 0 ? 1.05 : 1.0));
 }
 
 // The sample car's acceleration at speed v (m/s2): falling to nothing at its top speed.

@@ -21,10 +21,10 @@ constexpr double C_dSampleWallHeight = 1.5;
 constexpr double C_dSampleBank = 0.06;    // rise of the outer side per unit of offset, fast bend
 constexpr double C_dSampleBackRise = 4.0; // height gained along the back straight
 // What the ideal line's speeds are worked from: the sample car's top speed (m/s), its
-// acceleration from rest and its braking (m/s2), its lateral grip (m/s2) and the share
-// of it the bends are taken at, and the shortest braking zone (m).
-constexpr double C_dSampleTopSpeed = 75.0, C_dSampleAcceleration = 10.0, C_dSampleBraking = 12.0;
-constexpr double C_dSampleLateralGrip = 11.0, C_dSampleCornerShare = 0.8, C_dSampleZoneLength = 60.0;
+// acceleration from rest and its braking (m/s2), its lateral grip without downforce
+// (m/s2) and the share of it the bends are taken at, and the shortest braking zone (m).
+constexpr double C_dSampleTopSpeed = 93.0, C_dSampleAcceleration = 13.0, C_dSampleBraking = 22.0;
+constexpr double C_dSampleLateralGrip = 13.0, C_dSampleCornerShare = 0.8, C_dSampleZoneLength = 60.0;
 // The braking skill of the profile that brakes latest (the entry arcs are made for it).
 constexpr int C_iSampleLatestBraker = 30;
 // The bump patch: a hump of 0.08 over the road quad of the first straight from x = 200 to

@@ -64,6 +64,13 @@ struct stWrtSetup {
 
 // A set-up whose values make physical sense: about 600 kg, six gears, a 15000 rpm engine.
 stWrtSetup WRT_fn_stSampleSetup(const std::string &szName);
+
+// The sample cars' racing set-up: an open-wheel racing car of about 600 kg with a 540 kW
+// engine revving to 16000 rpm, carbon brakes, stiff springs and wings at one of two levels.
+enum eWrtWingLevel { eWrtWingsLowDrag, eWrtWingsHighDownforce };
+stWrtSetup WRT_fn_stRacingSetup(const std::string &szName, eWrtWingLevel eWings);
+// Front and rear wing angles (degrees) of a level.
+std::array<float, 2> WRT_fn_a_fWingAngles(eWrtWingLevel eWings);
 // The file's stream; lDeclaredCount < 0 writes the number of set-ups as the entry count.
 stWrtKsbf WRT_fn_stBuildSetupFile(const std::vector<stWrtSetup> &a_stSetups, long lDeclaredCount = -1);
 bool WRT_fn_bWriteSetupFile(const std::string &szPath, const std::vector<stWrtSetup> &a_stSetups,

@@ -59,16 +59,21 @@ TEST_F(BrakingTableTest, TableOfTheRun) {
     const double v = 4.0 * (i - 1);
     const double d = D(a_lTable[i]);
     EXPECT_GT(d, D(a_lTable[i - 1]));
-    // Braking between 5 and 15 m/s2 on this car.
-    EXPECT_GT(d, v * v / (2 * 15.0));
-    EXPECT_LT(d, v * v / (2 * 5.0) + 2.0);
+    // Braking between 15 and 35 m/s2 on this car (its tyres hold 1.25 times their peak grip
+    // along the wheel).
+    EXPECT_GT(d, v * v / (2 * 35.0));
+    EXPECT_LT(d, v * v / (2 * 15.0) + 2.0);
   }
-  // The table against the drivers' formula D(v): within 2 m and a fifth of D up to
-  // 32 m/s; above that the run's car (its brakes lock) needs more.
+  // The table against the drivers' formula D(v) up to 32 m/s: the racing car stops within
+  // D (the formula's 0.46 s of reaction, 0.46 v, is more than its brakes take to bite), at
+  // most 2 m and two fifths of D short of it.
   for (int32_t i = 2; i <= lLast; ++i) {
     const double v = 4.0 * (i - 1), dFormula = D(fn_rBrakingDistance(&g_a_stCompetitor[0], R(v)));
     std::printf("braking table %5.1f m/s: run %7.2f m, formula %7.2f m\n", v, D(a_lTable[i]), dFormula);
-    if (v <= 32.0) { EXPECT_NEAR(D(a_lTable[i]), dFormula, 2.0 + 0.2 * dFormula) << v; }
+    if (v <= 32.0) {
+      EXPECT_LE(D(a_lTable[i]), dFormula) << v;
+      EXPECT_GE(D(a_lTable[i]), dFormula - 2.0 - 0.4 * dFormula) << v;
+    }
   }
 }
 

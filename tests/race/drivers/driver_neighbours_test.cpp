@@ -6,6 +6,7 @@
 
 #include "core/shell_util.h"
 #include "race/driver.h"
+#include "race/views.h"
 #include "sim/car.h"
 #include "sim/car.h"
 #include "sim/physics.h"
@@ -179,25 +180,39 @@ TEST_F(NeighbourTest, StuckWatchStartsReversing) {
 
 // Waiting with the way blocked both ahead (the road edge across the car's nose) and behind (a
 // stopped car): after 30 s out of a human view the car is withdrawn, never left waiting for ever.
-TEST_F(NeighbourTest, AWaitBlockedBothWaysEndsInRetirement) {
-  stCompetitor &c = g_a_stCompetitor[0];
-  c.pfn_vDriver = fn_vComputerDriverCallback;
-  fn_vSetDriverState(&c, C_ulDrvWait | C_ulDrvReverse);
-  c.ulNeighbourFlags = C_ulNbBehind | C_ulNbClose;
-  g_a_stNeighbours[0] = {&g_a_stCompetitor[1], C_ulNbBehind | C_ulNbClose, R(5), {-C_rOne, 0, 0}, R(-5), 0};
-  g_a_stNeighbours[1] = {&g_a_stCompetitor[2], C_ulNbAhead | C_ulNbClose, R(3), {C_rOne, 0, 0}, R(3), 0};
-  g_a_stNeighbours[2] = {};
-  const stVector stBody = {R(10), R(0), 0};
-  c.stStuckReference = stBody;
-  const int32_t lRetiredBefore = g_lStuckRetirements;
-  int32_t lSteps = 0;
-  while (!(fn_ulDriverState(&c) & C_ulDrvRetired) && lSteps < 5000) {
-    fn_vWatchStuckCar(&c, &stBody, &stBody);
-    ++lSteps;
+// A player's car that the computer drives is watched by its player's view and keeps waiting.
+TEST_F(NeighbourTest, AWaitBlockedBothWaysEndsInRetirementOutOfAPlayersSight) {
+  struct stCase {
+    const char *szName;
+    int32_t lDrivesPlayer;
+    bool bWithdrawn;
+  } a_stCases[] = {{"computer car", 0, true}, {"player's car driven by the computer", 1, false}};
+  const int32_t lFollowedBefore = Table_Joueurs[0].lFollowed;
+  Table_Joueurs[0].lFollowed = 0;
+  for (const stCase &k : a_stCases) {
+    SCOPED_TRACE(k.szName);
+    stCompetitor &c = g_a_stCompetitor[0];
+    c.pfn_vDriver = fn_vComputerDriverCallback;
+    c.lComputerDrivesPlayer = k.lDrivesPlayer;
+    c.rManoeuvreTimer = 0;
+    fn_vSetDriverState(&c, C_ulDrvWait | C_ulDrvReverse);
+    c.ulNeighbourFlags = C_ulNbBehind | C_ulNbClose;
+    g_a_stNeighbours[0] = {&g_a_stCompetitor[1], C_ulNbBehind | C_ulNbClose, R(5), {-C_rOne, 0, 0}, R(-5), 0};
+    g_a_stNeighbours[1] = {&g_a_stCompetitor[2], C_ulNbAhead | C_ulNbClose, R(3), {C_rOne, 0, 0}, R(3), 0};
+    g_a_stNeighbours[2] = {};
+    const stVector stBody = {R(10), R(0), 0};
+    c.stStuckReference = stBody;
+    const int32_t lRetiredBefore = g_lStuckRetirements;
+    int32_t lSteps = 0;
+    while (!(fn_ulDriverState(&c) & C_ulDrvRetired) && lSteps < 5000) {
+      fn_vWatchStuckCar(&c, &stBody, &stBody);
+      ++lSteps;
+    }
+    EXPECT_EQ(lSteps, k.bWithdrawn ? 30 * 60 + 1 : 5000); // first step beyond 30 s
+    EXPECT_EQ(g_lStuckRetirements, lRetiredBefore + (k.bWithdrawn ? 1 : 0));
+    EXPECT_EQ(c.pfn_vDriver == fn_vEmptyDriverCallback, k.bWithdrawn);
   }
-  EXPECT_EQ(lSteps, 30 * 60 + 1); // first step beyond 30 s
-  EXPECT_EQ(g_lStuckRetirements, lRetiredBefore + 1);
-  EXPECT_EQ(c.pfn_vDriver, fn_vEmptyDriverCallback);
+  Table_Joueurs[0].lFollowed = lFollowedBefore;
 }
 
 TEST_F(NeighbourTest, RetiredCarKeepsNoCallbacks) {

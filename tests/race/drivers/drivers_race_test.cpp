@@ -61,9 +61,10 @@ TEST_F(DriversRaceTest, TwentyTwoCarsRaceFiveLaps) {
               "worst off-road share %.3f, field %.3f\n",
               lFinished, dWinner, dWinnerBest, m_lOvertakes, g_lStuckReversals, g_lStuckRetirements, dOff,
               dFieldOff / dDist);
-  // Cars whose suspension breaks on a kerb park and are retired: not every car finishes
-  // yet. Over the field, cars keep to the road.
-  EXPECT_GE(lFinished, 11);
+  // Every car finishes (this race rolls no failures) and none is retired by the stuck
+  // watch; over the field, cars keep to the road.
+  EXPECT_EQ(lFinished, 22);
+  EXPECT_EQ(g_lStuckRetirements, 0);
   EXPECT_LT(dFieldOff / dDist, 0.05);
   EXPECT_GE(m_lOvertakes, 10);
   std::printf("lone car's best lap %.2f s\n", dLoneBest);

@@ -164,6 +164,7 @@ TEST_F(Weather, WetnessFollowsTheRainAmount) {
   for (int i = 0; i < 2000; ++i) fn_vUpdateWeather();
   EXPECT_NEAR(g_fWetness, 0.1f, 0.001f);
   EXPECT_EQ(g_rWetness, static_cast<int32_t>(g_fWetness * 65536.0));
+  EXPECT_EQ(g_rTrackWetness, g_rWetness) << "the tyres and drivers see the same road";
 }
 
 TEST_F(Weather, TheRaceWeatherChoiceSetsTheStartingLevelAndEachRainyRaceStartsItsRain) {

@@ -1,6 +1,7 @@
 // Car mechanics against values worked out by hand from the formulas.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -438,6 +439,68 @@ TEST_F(MechanicsTest, SubStepCount) {
   fn_vSubstepSuspension(c, a_st);
   EXPECT_EQ(m->ax_stWheel[0].rSuspensionSpeed, -10746);
   EXPECT_EQ(g_lDeltaTime, 1092);
+}
+
+// Sub-steps of at most 1/60 s, and shorter for a stiff wheel of little mass: rate = damper
+// slope / mass + sqrt(spring or stop / mass), n = ceil(rate x step).
+struct SubStepCase {
+  int32_t lDelta, lSpring, lStop, lDamper;
+  double dMass;
+  int32_t lSteps;
+};
+class SubStepCountTest : public MechanicsTest, public ::testing::WithParamInterface<SubStepCase> {};
+TEST_P(SubStepCountTest, Count) {
+  const SubStepCase &k = GetParam();
+  for (int i = 0; i < 4; ++i) {
+    stWheel &w = m->ax_stWheel[i];
+    w.rMass = R(k.dMass);
+    w.lSpringSteepness = k.lSpring;
+    w.lStopSteepness = k.lStop;
+    for (int32_t &l : w.a_lDamper) l = 0;
+    w.a_lDamper[C_lDamperRebound1] = k.lDamper;
+  }
+  EXPECT_EQ(fn_lSuspensionSubSteps(m, k.lDelta), k.lSteps);
+}
+// Soft wheel (sqrt(60000/25) = 49/s): the 1/60 s rule alone, 1092 one, 1093 two. The sample
+// racing wheel (4000/25 + sqrt(200000/25) = 249.4/s): ceil(4.16) = 5 at 1/60 s, 9 at 1/30 s.
+// A wheel far too stiff for any step stops at 32.
+INSTANTIATE_TEST_SUITE_P(Cases, SubStepCountTest,
+                         ::testing::Values(SubStepCase{1092, 60000, 0, 0, 25, 1}, SubStepCase{1093, 60000, 0, 0, 25, 2},
+                                           SubStepCase{1092, 70000, 200000, 4000, 25, 5},
+                                           SubStepCase{2184, 70000, 200000, 4000, 25, 9},
+                                           SubStepCase{1092, 70000, 200000000, 400000, 1, 32}));
+
+TEST_F(MechanicsTest, AStiffWheelInTheAirSettlesInsteadOfSwingingWider) {
+  // A stiffly damped wheel as a set-up page may make it: 70 kN/m, a 200 kN/m stop, dampers
+  // of 4000 N s/m above their knees on 25 kg. Let go 4 cm up in the air, it swings back to its
+  // rest less its own weight's sag (245 / 70000 m) at less than the undamped 53 rad/s x 0.04
+  // = 2.1 m/s, and never reaches the 12 m/s that breaks it. In one sub-step of 1/60 s
+  // (4000 / 25 x 1/60 = 2.7 per step) it swung wider every step and broke.
+  for (int i = 0; i < 4; ++i) {
+    stWheel &w = m->ax_stWheel[i];
+    w.rMass = R(25);
+    w.rWeight = -16072700;
+    w.rRestPosition = 0;
+    w.rTravelHigh = R(0.07);
+    w.rStopLength = R(0.02);
+    w.lSpringSteepness = 70000;
+    w.lStopSteepness = 200000;
+    const int32_t d[8] = {6000, 4000, 8000, 4000, R(-12), R(12), R(0.15), R(-0.15)};
+    std::memcpy(w.a_lDamper, d, sizeof d);
+    w.stLocalOffset.z = R(0.04);
+    w.rSuspensionSpeed = 0;
+  }
+  m->lRollSteepnessFront = m->lRollSteepnessRear = 0;
+  double dPeak = 0;
+  stVector a_st[4];
+  for (int s = 0; s < 60; ++s) {
+    fn_vSubstepSuspension(c, a_st);
+    dPeak = std::max(dPeak, std::fabs(m->ax_stWheel[0].rSuspensionSpeed / 65536.0));
+  }
+  EXPECT_LT(dPeak, 2.2);
+  EXPECT_NEAR(m->ax_stWheel[0].stLocalOffset.z / 65536.0, -245.0 / 70000, 0.002);
+  EXPECT_EQ(c->aucWheelBroken[0], 0);
+  EXPECT_NE(c->lFailureLevel, 3);
 }
 
 TEST_F(MechanicsTest, TravelLimitOfAWheelInTheAir) {

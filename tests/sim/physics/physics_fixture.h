@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 
+#include "sim/physics_util.h"
 #include "sim/raytest.h"
 #include "tests/support/test_folder.h"
 #include "tools/drive/drive_world.h"
@@ -53,6 +54,20 @@ protected:
     g_a_stCompetitor[i].ulControl = C_ulCtrlBrake;
     fn_vRun(dSettle);
     g_a_stCompetitor[i].ulControl = 0;
+  }
+
+  // Car i rolling at v m/s along its heading in the gear that holds it.
+  static void fn_vRoll(int32_t i, double v) {
+    stMeca &m = g_ax_stCars[i].stMeca_;
+    const tdrReal rV = fn_rFromFloat(v);
+    m.stVelocity = fn_stScale(m.stOrientation.a_stRow[0], rV);
+    m.ax_rFreeMotion[C_lFreeSpeed] = rV;
+    m.ax_rFreeMotion[C_lFreeCourse] = 0;
+    for (int32_t k = 0; k < 4; ++k) m.ax_stWheel[k].rSpinSpeed = fn_rDiv(rV, m.ax_stWheel[k].rRadius);
+    m.ucGear = 1;
+    while (m.ucGear < m.ucNbGears && fn_rMul(m.ax_stWheel[1].rSpinSpeed, m.a_rGearRatio[m.ucGear]) > m.rUpShiftSpeed)
+      ++m.ucGear;
+    m.rEngineSpeed = m.rThrottle = fn_rMul(m.ax_stWheel[1].rSpinSpeed, m.a_rGearRatio[m.ucGear]);
   }
 
   // Height of the ground under a point (0 when no ground face is found).
