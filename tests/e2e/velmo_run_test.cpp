@@ -21,6 +21,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "tests/support/game_log.h"
+
 extern char **environ;
 
 namespace {
@@ -111,14 +113,7 @@ bool fn_bWaitForText(const fs::path &xFile, const std::string &sText) {
 
 std::string fn_sVelmo() { return std::string(ZARN_BIN_DIR) + "/velmo"; }
 
-// The game log without the lines about the player's car.
-std::string fn_sKeyLog(const fs::path &xLog) {
-  std::istringstream xIn(fn_sRead(xLog));
-  std::string sLine, sOut;
-  while (std::getline(xIn, sLine))
-    if (sLine.rfind("player car ", 0) != 0) sOut += sLine + "\n";
-  return sOut;
-}
+std::string fn_sKeyLog(const fs::path &xLog) { return TST_fn_sKeyLog(fn_sRead(xLog)); }
 
 // The player's car as the game log gave it at each change of its pedals or steering.
 struct stCarLine {
@@ -253,7 +248,7 @@ TEST(VelmoHeadless, SecondCopyLeavesAtOnceWithALineWhileTheFirstRuns) {
   EXPECT_EQ(waitpid(stFirst.iPid, nullptr, WNOHANG), 0);
   kill(stFirst.iPid, SIGTERM);
   EXPECT_EQ(fn_iWait(stFirst), 0) << fn_sRead(stFirst.xErr);
-  EXPECT_EQ(fn_sRead(xLog1), "started\nended\nsound shut down\n");
+  EXPECT_EQ(fn_sKeyLog(xLog1), "started\nended\nsound shut down\n");
   fs::remove_all(xDir);
 }
 
@@ -359,26 +354,10 @@ TEST_F(VelmoUnderXvfb, WindowAppearsTakesKeysFromTheServerAndEndsOnEscape) {
   // list them in scan-code order.
   EXPECT_TRUE(fn_bWaitForText(xLog, "key up 0xC8")) << fn_sRead(xLog);
 
-  // The keys drive the player's car. With A held the car waits for the start lights, then
-  // runs until the log shows it above 60 km/h.
-  fn_sX("xdotool keydown a");
-  bool bRunning = false;
-  for (int i = 0; i < 600 && !bRunning; ++i) {
-    std::this_thread::sleep_for(200ms);
-    const std::vector<stCarLine> a_st = fn_a_stPlayerCar(xLog);
-    bRunning = !a_st.empty() && a_st.back().dSpeed > 60;
-  }
-  ASSERT_TRUE(bRunning) << fn_sRead(xLog);
-  // The window shows the race: the X server's copy of it holds many colours.
-  if (fn_bHaveProgram("xwd")) {
-    const fs::path xShot = m_xDir / "window.xwd";
-    fn_sX("xwd -silent -id " + sId + " -out " + xShot.string());
-    EXPECT_GT(fn_lXwdColours(xShot), 200) << "the window shows no race frame";
-  }
-  // Each key is held until the log shows the car with its control, so a slow frame cannot
-  // miss it; the lines of the press and of the release give the car then.
+  // Each key is held until the game log shows the car with its control, so a slow frame
+  // cannot miss it; the lines of the press and of the release give the car then.
   auto fn_stWaitForControls = [&](size_t ulFrom, auto fn_bWanted) {
-    for (int i = 0; i < 600; ++i) {
+    for (int i = 0; i < 1200; ++i) {
       const std::vector<stCarLine> a_st = fn_a_stPlayerCar(xLog);
       for (size_t k = ulFrom; k < a_st.size(); ++k)
         if (fn_bWanted(a_st[k].uControls)) return std::make_pair(a_st[k], a_st.size());
@@ -396,15 +375,33 @@ TEST_F(VelmoUnderXvfb, WindowAppearsTakesKeysFromTheServerAndEndsOnEscape) {
     const auto [stUp, ulEnd] = fn_stWaitForControls(ulAt, [&](unsigned u) { return (u & uBit) == 0; });
     return std::make_pair(stDown, stUp);
   };
-  // Comma and full stop each hold one steering bit and turn the front wheels their way.
-  const auto [stLeftDown, stLeftUp] = fn_astPress("comma", 12u, 0.2);
-  const auto [stRightDown, stRightUp] = fn_astPress("period", 12u, 0.2);
+  // The race runs once the log speaks of the player's car (once a second). On the grid,
+  // comma and full stop each hold one steering bit and turn the front wheels their way.
+  fn_stWaitForControls(0, [](unsigned) { return true; });
+  const auto [stLeftDown, stLeftUp] = fn_astPress("comma", 12u, 0.3);
+  const auto [stRightDown, stRightUp] = fn_astPress("period", 12u, 0.3);
   const unsigned uLeft = stLeftDown.uControls & 12u, uRight = stRightDown.uControls & 12u;
   EXPECT_TRUE((uLeft == 4 && uRight == 8) || (uLeft == 8 && uRight == 4)) << uLeft << " " << uRight;
   const double dLeft = stLeftUp.dSteer - stLeftDown.dSteer, dRight = stRightUp.dSteer - stRightDown.dSteer;
-  EXPECT_GT(std::abs(dLeft), 0.01);
-  EXPECT_GT(std::abs(dRight), 0.01);
+  EXPECT_GT(std::abs(dLeft), 0.01) << fn_sRead(xLog);
+  EXPECT_GT(std::abs(dRight), 0.01) << fn_sRead(xLog);
   EXPECT_LT(dLeft * dRight, 0) << dLeft << " " << dRight;
+  // With A held the car waits for the start lights, then runs until the log shows it
+  // above 60 km/h.
+  fn_sX("xdotool keydown a");
+  bool bRunning = false;
+  for (int i = 0; i < 600 && !bRunning; ++i) {
+    std::this_thread::sleep_for(200ms);
+    const std::vector<stCarLine> a_st = fn_a_stPlayerCar(xLog);
+    bRunning = !a_st.empty() && a_st.back().dSpeed > 60;
+  }
+  ASSERT_TRUE(bRunning) << fn_sRead(xLog);
+  // The window shows the race: the X server's copy of it holds many colours.
+  if (fn_bHaveProgram("xwd")) {
+    const fs::path xShot = m_xDir / "window.xwd";
+    fn_sX("xwd -silent -id " + sId + " -out " + xShot.string());
+    EXPECT_GT(fn_lXwdColours(xShot), 200) << "the window shows no race frame";
+  }
   // Z brakes: after a second on the brake the car is much slower than when it was pressed.
   fn_sX("xdotool keyup a");
   const auto [stBrakeDown, stBrakeUp] = fn_astPress("z", 16u, 1.0);

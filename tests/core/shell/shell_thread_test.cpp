@@ -1,6 +1,7 @@
 // The game thread against the main thread: pause on focus loss, cooperative stop, and
 // boxes asked from the game thread.
 #include "tests/core/shell/shell_fixture.h"
+#include "tests/support/game_log.h"
 #include "tests/support/test_folder.h"
 
 #include <atomic>
@@ -70,7 +71,7 @@ TEST_F(ShellWindow, FocusLossPausesTheGameThreadAtItsFrameAndFocusResumesIt) {
   EXPECT_EQ(g_hGameThread, nullptr);
   std::ifstream xIn(xLog);
   std::string sLog((std::istreambuf_iterator<char>(xIn)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(sLog, "started\nended\nsound shut down\n");
+  EXPECT_EQ(TST_fn_sKeyLog(sLog), "started\nended\nsound shut down\n");
   unsetenv("ZARN_GAME_LOG");
   unsetenv("ZARN_CONFIG_DIR");
   std::filesystem::current_path(xHere);

@@ -1,0 +1,13 @@
+// The game log (ZARN_GAME_LOG) as the shell's tests compare it: the lines about the
+// player's car (controls, speed, steering), which follow the running race, left out.
+#pragma once
+#include <sstream>
+#include <string>
+
+inline std::string TST_fn_sKeyLog(const std::string &sLog) {
+  std::istringstream xIn(sLog);
+  std::string sLine, sOut;
+  while (std::getline(xIn, sLine))
+    if (sLine.rfind("player car ", 0) != 0) sOut += sLine + "\n";
+  return sOut;
+}
