@@ -18,6 +18,7 @@
 #include "core/settings.h"
 #include "core/shell.h"
 #include "menus/menus_pending.h"
+#include "overlay/start_sequence.h"
 #include "platform/plat_clock.h"
 #include "platform/plat_input.h"
 #include "platform/plat_profile.h"
@@ -27,6 +28,7 @@
 #include "race/race_pending.h"
 #include "race/race_state.h"
 #include "sim/car.h"
+#include "sim/control.h"
 #include "snd/src/game_sound.h"
 #include "snd/src/snd_drivers.h"
 #include "tests/support/test_folder.h"
@@ -193,25 +195,32 @@ TEST_P(SoundRace, TheRecordingFollowsTheRace) {
   g_lPendingRacesChosen = 0;
   fn_vStartGameLoop();
   std::vector<stFrame> a_stFrames;
-  double dRaceStart = -1;
-  uint64_t ullFrames = 0;
+  double dRaceStart = -1, dRelease = -1;
+  uint64_t ullFrames = 0, ullReleaseFrame = 0;
   const uint8_t ucAccelerate = g_a_ucControlKeys[0], ucLeft = g_a_ucControlKeys[2];
   auto fn_vKey = [](uint8_t ucKey, bool bDown) {
     if ((g_a_ucKeyState[ucKey] != 0) == bDown) return;
     g_a_ucKeyState[ucKey] = bDown ? 0x80 : 0;
     PLT_fn_vQueueKeyEvent(ucKey, bDown);
   };
-  while (g_ucGameState != C_ucStateQuit && ullFrames < 60 * 40) {
+  while (g_ucGameState != C_ucStateQuit && ullFrames < 60 * 60) {
     if (g_ucGameState == C_ucStateRaceFrame) {
       const double dWall = std::chrono::duration<double>(std::chrono::steady_clock::now() - xStart).count();
       if (dRaceStart < 0) dRaceStart = dWall;
-      const double dRace = static_cast<double>(ullFrames) / 60.0;
-      // Full throttle; from 14 s the wheel turned left for 3 s.
-      fn_vKey(ucAccelerate, dRace < 22);
-      fn_vKey(ucLeft, dRace >= 14 && dRace < 17);
+      // The grid presentation is skipped with its key; the start lights then hold the car
+      // until they go out.
+      g_a_ucKeyState[g_a_ucLayoutKeys[eLayoutSlotM]] = g_stStartSequence.lPhase == 7 ? 0x80 : 0;
+      if (dRelease < 0 && g_lRaceStartState == 0) dRelease = dWall, ullReleaseFrame = ullFrames;
+      const double dDriven = dRelease < 0 ? -1 : static_cast<double>(ullFrames - ullReleaseFrame) / 60.0;
+      // Full throttle from the release; from 10 s the wheel turned left for 3 s (the car
+      // slides at the end of the straight); from 13 s the computer drives the car on.
+      fn_vKey(ucAccelerate, dDriven >= 0 && dDriven < 26);
+      fn_vKey(ucLeft, dDriven >= 10 && dDriven < 13);
+      if (dDriven >= 13 && !g_a_stCompetitor[0].lComputerDrivesPlayer)
+        fn_vHandPlayerCarToComputer(&g_a_stCompetitor[0]);
       const stMeca &m = g_a_stCompetitor[0].p_stCar->stMeca_;
       a_stFrames.push_back({dWall, (m.rEngineSpeed >> 9) / 65536.0, m.ucGear, (m.ucMecaFlags & C_ucMecaSkidLoop) != 0});
-      if (dRace >= 22) break;
+      if (dDriven >= 26) break;
       // The race's clock moves with the recording's: one frame every 1/60 s.
       PLT_fn_vAdvanceVirtualClock(ullFrames % 3 == 0 ? 16 : 17);
       ++ullFrames;
@@ -233,6 +242,7 @@ TEST_P(SoundRace, TheRecordingFollowsTheRace) {
   EXPECT_EQ(std::filesystem::exists(szCardCalls) && std::filesystem::file_size(szCardCalls) > 0,
             std::string(GetParam().szDriver) == "cardsnd")
       << "the sound card plays only through its own driver";
+  ASSERT_GE(dRelease, 0) << "the start lights released the race";
   ASSERT_GT(a_stFrames.size(), 600u);
   ASSERT_FALSE(a_dComment.empty());
   ASSERT_FALSE(a_dCrowd.empty());
@@ -249,7 +259,7 @@ TEST_P(SoundRace, TheRecordingFollowsTheRace) {
   for (size_t i = 0; i + 12 < a_stFrames.size(); i += 12) {
     const stFrame &st = a_stFrames[i];
     // Not while skidding, nor within 0.3 s of a gear change, nor below the notes' range.
-    bool bSteady = !st.bSkidLoop && st.dWall - dRaceStart >= 3 && st.dRatio > 0.45;
+    bool bSteady = !st.bSkidLoop && st.dWall >= dRelease && st.dRatio > 0.45;
     for (size_t k = i; k < i + 12 && k < a_stFrames.size(); ++k) bSteady &= a_stFrames[k].lGear == st.lGear;
     for (size_t k = i >= 18 ? i - 18 : 0; k < i; ++k) bSteady &= a_stFrames[k].lGear == st.lGear;
     if (!bSteady) continue;
@@ -279,7 +289,7 @@ TEST_P(SoundRace, TheRecordingFollowsTheRace) {
   for (size_t i = 0; i < a_stFrames.size(); i += 6) {
     const stFrame &st = a_stFrames[i];
     const size_t ulAt = static_cast<size_t>((st.dWall + dLatency) * C_dRate);
-    if (ulAt + 2205 > a_dRec.size() || st.dWall - dRaceStart < 3) continue;
+    if (ulAt + 2205 > a_dRec.size() || st.dWall < dRelease) continue;
     const double d = fn_dBandShare(a_dRec, ulAt, 2205, 2800, 3200);
     (st.bSkidLoop ? dSkid : dQuiet) += d;
     ++(st.bSkidLoop ? lSkid : lQuiet);

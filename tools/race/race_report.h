@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "core/input.h"
 #include "core/maths.h"
 #include "core/mmg.h"
 #include "core/settings.h"
@@ -43,6 +44,9 @@ inline void RAC_fn_vStartGame(bool bDraw) {
   grGlideInit();
   g_bGlideFirstOpen = 1;
   fn_vOpenDefaultGlideWindow();
+  // The shell finds the keyboard layout before the game thread starts; the player's
+  // controls take their keys from it.
+  fn_vDetectKeyboardLayout();
   fn_vSetDefaultPlayerControls();
   fn_vInitMemoryBlocks();
   fn_vInitGameOnce();

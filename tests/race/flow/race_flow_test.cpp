@@ -171,6 +171,23 @@ std::string fn_szHashLine(const std::string &szOut) {
   return ulAt == std::string::npos ? "" : szOut.substr(ulAt);
 }
 
+// The headless start reads the keyboard layout before it gives the player's controls
+// their keys, as the shell does before the game thread starts: every pedal and steering
+// key is a real key of its own, so pressing the accelerator does not also brake.
+TEST(HeadlessRace, TheHeadlessStartGivesEachControlItsOwnKey) {
+  ASSERT_FALSE(fn_szSample().empty());
+  const std::filesystem::path xHere = std::filesystem::current_path();
+  setenv("ZARN_CONFIG_DIR", (fn_szSample() + "/config").c_str(), 1);
+  std::filesystem::current_path(fn_szSample());
+  RAC_fn_vStartGame(false);
+  std::filesystem::current_path(xHere);
+  const uint8_t a_ucKeys[] = {g_a_ucControlKeys[0], g_a_ucControlKeys[1], g_a_ucControlKeys[2], g_a_ucControlKeys[3]};
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_NE(a_ucKeys[i], 0) << "control " << i;
+    for (size_t k = 0; k < i; ++k) EXPECT_NE(a_ucKeys[i], a_ucKeys[k]) << "controls " << k << " and " << i;
+  }
+}
+
 // 21 computer drivers and one human on a key script, through the state machine from
 // the menus' launch to the results and the menus' quit.
 TEST(HeadlessRace, TwentyOneComputersAndAScriptedHumanRunFromLaunchToResults) {

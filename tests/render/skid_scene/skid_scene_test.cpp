@@ -36,8 +36,9 @@ struct stSlide {
 };
 
 // The pole car becomes the player's car, is launched along the grid at 30 units a
-// second, brakes fully and steers for 0.75 s, one frame a step; then a camera behind
-// its start looks down at the road.
+// second, brakes fully and steers 26 degrees for 0.75 s, one frame a step (the racing
+// car's grip holds a gentler turn without a slide); then a camera behind its start looks
+// down at the road.
 stSlide fn_stSlide(const stCar &stStart, const stCompetitor &stStartComp) {
   stCompetitor &c = g_a_stCompetitor[0];
   stCar *p_stCar = c.p_stCar;
@@ -56,7 +57,7 @@ stSlide fn_stSlide(const stCar &stStart, const stCompetitor &stStartComp) {
   g_lDeltaTime = 1092;
   for (int32_t s = 0; s < 45; ++s) {
     c.ulControl = C_ulCtrlBrake | (0xFFFu << 8);
-    fn_vStoreSteerAngle(&m, 20000);
+    fn_vStoreSteerAngle(&m, 30000);
     c.pfn_vPhysics(&c);
     fn_vUpdateCarDisplayMatrix(p_stCar);
     fn_lBuildWheelMatrices(&m, p_stCar);
