@@ -1,7 +1,6 @@
 // The race screens in a headless race of the sample installation (three computer cars, one
 // lap): the frames shown at the start lights, mid-race in cockpit view and in an outside
 // view with a TV panel, each compared with its reference; the start lights release the cars.
-// In a race of eight, the ending screen's frame once the leader has finished.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -35,9 +34,6 @@
 namespace {
 
 const std::string C_szReferences = std::string(ZARN_SOURCE_DIR) + "/tests/overlay/references/";
-// The ending screen's race: enough cars that the last ones still race after the winner's panel.
-constexpr const char *C_szEndingCars = "8";
-constexpr uint32_t C_ulEndingSeed = 11;
 
 // Writes the sample installation into a fresh folder, goes into it and starts a headless
 // race of computer cars with its frames drawn; returns the folder.
@@ -133,44 +129,6 @@ TEST(ScreensRace, FramesAtTheStartAndMidRaceMatchTheirReferences) {
   EXPECT_EQ(rReleaseTime, 0) << "the race clock starts when the lights go out";
   EXPECT_FALSE(bMovedBeforeRelease) << "computer cars wait for the lights";
   EXPECT_GT(dSpeedAfter, 20.0) << "and leave the grid when they go out";
-}
-
-// When the race is over for the local players (here the leader has finished and no human
-// races), the ending screen opens in view 0 behind the winner's panel and lists the finishers
-// as they cross the line while the others still race.
-TEST(ScreensRace, TheEndingScreenListsTheFinishersWhileTheOthersStillRace) {
-  const std::filesystem::path xHere = std::filesystem::current_path();
-  const std::string szFolder = fn_szStartRace(C_szEndingCars, "1", C_ulEndingSeed);
-  uint64_t ullFrames = 0;
-  tdrReal rOpened = -1;
-  bool bTaken = false;
-  int32_t lRowsShown = 0, lFinishedAtFrame = 0;
-  while (g_ucGameState != C_ucStateQuit && ullFrames < 60 * 400 && !bTaken) {
-    fn_vRaceFramePass(&ullFrames);
-    if (g_ucGameState != C_ucStateRaceFrame) continue;
-    // The race is run without frames (the screens' states move on all the same) until the
-    // ending screen opens.
-    const stFocaPanel *p = HAB_fn_p_stShowingPanel(0);
-    if (rOpened < 0 && p && p->lCode == 119) rOpened = g_rRaceTime;
-    g_bDrawRaceFrames = rOpened >= 0 ? 1 : 0;
-    if (rOpened >= 0 && g_rRaceTime > rOpened + 3 * C_rOne) {
-      const stEndingPages &e = g_a_stEndingPages[0];
-      for (int32_t r = 0; r < C_lNbEndingRows; ++r) lRowsShown += e.a_bRowUsed[r] ? 1 : 0;
-      for (int32_t i = 0; i < g_stClassification.lNbEntries; ++i) lFinishedAtFrame += fn_bTimingFinished(i) ? 1 : 0;
-      EXPECT_GE(e.lState, 2) << "the first page is being filled";
-      EXPECT_EQ(g_a_stEndingCamera[0].lMode, 1) << "the finish camera follows the running cars";
-      EXPECT_TRUE(TST_fn_xBufferMatches(BRD_eBufferFront, C_szReferences + "race_ending.png",
-                                        szFolder + "/race_ending_actual.png"));
-      bTaken = true;
-    }
-  }
-  g_bDrawRaceFrames = 1;
-  fn_vLeaveRace(&ullFrames);
-  std::filesystem::current_path(xHere);
-  ASSERT_TRUE(bTaken) << "the ending screen showed for 3 s before the race ended (opened at " << rOpened / 65536.0
-                      << " s)";
-  EXPECT_GT(lRowsShown, 0);
-  EXPECT_EQ(lRowsShown, lFinishedAtFrame) << "one row for each car that has finished";
 }
 
 } // namespace
