@@ -375,17 +375,8 @@ TEST_F(VelmoUnderXvfb, WindowAppearsTakesKeysFromTheServerAndEndsOnEscape) {
     const auto [stUp, ulEnd] = fn_stWaitForControls(ulAt, [&](unsigned u) { return (u & uBit) == 0; });
     return std::make_pair(stDown, stUp);
   };
-  // The race runs once the log speaks of the player's car (once a second). On the grid,
-  // comma and full stop each hold one steering bit and turn the front wheels their way.
+  // The race runs once the log speaks of the player's car (once a second).
   fn_stWaitForControls(0, [](unsigned) { return true; });
-  const auto [stLeftDown, stLeftUp] = fn_astPress("comma", 12u, 0.3);
-  const auto [stRightDown, stRightUp] = fn_astPress("period", 12u, 0.3);
-  const unsigned uLeft = stLeftDown.uControls & 12u, uRight = stRightDown.uControls & 12u;
-  EXPECT_TRUE((uLeft == 4 && uRight == 8) || (uLeft == 8 && uRight == 4)) << uLeft << " " << uRight;
-  const double dLeft = stLeftUp.dSteer - stLeftDown.dSteer, dRight = stRightUp.dSteer - stRightDown.dSteer;
-  EXPECT_GT(std::abs(dLeft), 0.01) << fn_sRead(xLog);
-  EXPECT_GT(std::abs(dRight), 0.01) << fn_sRead(xLog);
-  EXPECT_LT(dLeft * dRight, 0) << dLeft << " " << dRight;
   // With A held the car waits for the start lights, then runs until the log shows it
   // above 60 km/h.
   fn_sX("xdotool keydown a");
@@ -409,6 +400,18 @@ TEST_F(VelmoUnderXvfb, WindowAppearsTakesKeysFromTheServerAndEndsOnEscape) {
   EXPECT_EQ(stBrakeUp.uControls & 17u, 0u);
   EXPECT_GT(stBrakeDown.dSpeed, 40) << fn_sRead(xLog);
   EXPECT_LT(stBrakeUp.dSpeed, stBrakeDown.dSpeed - 15) << fn_sRead(xLog);
+
+  // Comma and full stop each hold one steering bit and turn the front wheels their way (the
+  // wheels stay where the keys leave them, so this comes last, the car stopped first).
+  fn_astPress("z", 16u, 2.0);
+  const auto [stLeftDown, stLeftUp] = fn_astPress("comma", 12u, 0.3);
+  const auto [stRightDown, stRightUp] = fn_astPress("period", 12u, 0.3);
+  const unsigned uLeft = stLeftDown.uControls & 12u, uRight = stRightDown.uControls & 12u;
+  EXPECT_TRUE((uLeft == 4 && uRight == 8) || (uLeft == 8 && uRight == 4)) << uLeft << " " << uRight;
+  const double dLeft = stLeftUp.dSteer - stLeftDown.dSteer, dRight = stRightUp.dSteer - stRightDown.dSteer;
+  EXPECT_GT(std::abs(dLeft), 0.01) << fn_sRead(xLog);
+  EXPECT_GT(std::abs(dRight), 0.01) << fn_sRead(xLog);
+  EXPECT_LT(dLeft * dRight, 0) << dLeft << " " << dRight;
 
   fn_sX("xdotool keydown Escape");
   EXPECT_TRUE(fn_bWaitForText(xLog, "key down 0x01")) << fn_sRead(xLog);
