@@ -2,7 +2,6 @@
 // machine until the player quits.
 #include "race/game_thread.h"
 
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,11 +33,10 @@
 #include "render/rain.h"
 #include "render/skidmarks.h"
 #include "render/tex_memory.h"
-#include "sim/car.h"
 #include "render/viewport.h"
 #include "render/tread.h"
 #include "render/weather.h"
-#include "render/viewport.h"
+#include "sim/car.h"
 #include "sim/physics_race.h"
 
 stMemoryBlock g_a_stMemoryBlocks[C_ucGameNbBlocks];
@@ -97,9 +95,7 @@ void fn_vTracePlayerCar() {
     s_ulLogged = ulPedals;
     s_ulLoggedMs = ulNow;
     const stMeca &m = stComp.p_stCar->stMeca_;
-    const double dSpeed = std::sqrt(double(m.stVelocity.x) * m.stVelocity.x + double(m.stVelocity.y) * m.stVelocity.y +
-                                    double(m.stVelocity.z) * m.stVelocity.z) /
-                          65536.0 * 3.6;
+    const double dSpeed = fn_rVectorLength(&m.stVelocity) / 65536.0 * 3.6;
     char szLine[96];
     std::snprintf(szLine, sizeof szLine, "player car controls 0x%02X speed %.1f km/h steer %.3f rad", ulPedals, dSpeed,
                   m.ax_stWheel[0].rSteerAngle / 65536.0);

@@ -15,6 +15,12 @@ namespace {
 
 constexpr tdrReal C_rDryCarAtRest = 0x8000; // 0.5 m/s
 
+// A car whose engine has died where no crew can refuel it: still in the race, on the
+// circuit (not in the pit lane nor in a stop).
+bool fn_bDryOutsideThePitLane(const stCompetitor *p_stComp) {
+  return p_stComp && p_stComp->lFailureLevel < 3 && !p_stComp->lInPitLane && p_stComp->lState == 0;
+}
+
 uint32_t g_ulThrottleCutSeed = 1;
 int32_t fn_lDraw() {
   g_ulThrottleCutSeed = g_ulThrottleCutSeed * 214013u + 2531011u;
@@ -365,8 +371,7 @@ void fn_vBurnFuel(stMeca *p_stMeca, int32_t lComp) {
     const bool bPlayers = p_stComp && (bHuman || p_stComp->lComputerDrivesPlayer);
     const stVector &v = m.stVelocity;
     const int64_t llSpeed2 = int64_t{v.x} * v.x + int64_t{v.y} * v.y + int64_t{v.z} * v.z;
-    if (bPlayers && p_stComp->lFailureLevel < 3 && !p_stComp->lInPitLane && p_stComp->lState == 0 &&
-        llSpeed2 < int64_t{C_rDryCarAtRest} * C_rDryCarAtRest)
+    if (bPlayers && fn_bDryOutsideThePitLane(p_stComp) && llSpeed2 < int64_t{C_rDryCarAtRest} * C_rDryCarAtRest)
       fn_vCarOut(p_stComp, false);
     return;
   }
@@ -398,9 +403,7 @@ void fn_vBurnFuel(stMeca *p_stMeca, int32_t lComp) {
     if (bHuman) fn_bQueueComment(19, fn_ucFollowUp(lComp));
     // Mend: a computer car whose engine dies outside the pit lane can never move again, so
     // it is out of the race as after a terminal failure and parks; the race can then end.
-    if (p_stComp && fn_bIsComputerCar(p_stComp) && !p_stComp->lComputerDrivesPlayer && !p_stComp->lInPitLane &&
-        p_stComp->lState == 0) {
+    if (fn_bDryOutsideThePitLane(p_stComp) && fn_bIsComputerCar(p_stComp) && !p_stComp->lComputerDrivesPlayer)
       fn_vCarOut(p_stComp, false);
-    }
   }
 }
