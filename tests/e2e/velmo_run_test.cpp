@@ -394,12 +394,16 @@ TEST_F(VelmoUnderXvfb, WindowAppearsTakesKeysFromTheServerAndEndsOnEscape) {
     EXPECT_GT(fn_lXwdColours(xShot), 200) << "the window shows no race frame";
   }
   // Z brakes: after a second on the brake the car is much slower than when it was pressed.
+  // The speed is taken from the line of A's release: the racing car sheds 20 km/h in the
+  // first (slow) frame on the brake, before the press's own line is written.
+  const size_t ulBeforeRelease = fn_a_stPlayerCar(xLog).size();
   fn_sX("xdotool keyup a");
+  const auto [stCoast, ulCoast] = fn_stWaitForControls(ulBeforeRelease, [](unsigned u) { return (u & 17u) == 0; });
   const auto [stBrakeDown, stBrakeUp] = fn_astPress("z", 16u, 1.0);
   EXPECT_EQ(stBrakeDown.uControls, 16u);
   EXPECT_EQ(stBrakeUp.uControls & 17u, 0u);
-  EXPECT_GT(stBrakeDown.dSpeed, 40) << fn_sRead(xLog);
-  EXPECT_LT(stBrakeUp.dSpeed, stBrakeDown.dSpeed - 15) << fn_sRead(xLog);
+  EXPECT_GT(stCoast.dSpeed, 40) << fn_sRead(xLog);
+  EXPECT_LT(stBrakeUp.dSpeed, stCoast.dSpeed - 15) << fn_sRead(xLog);
 
   // Comma and full stop each hold one steering bit and turn the front wheels their way (the
   // wheels stay where the keys leave them, so this comes last, the car stopped first).
