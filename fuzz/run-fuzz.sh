@@ -4,8 +4,8 @@
 # (edges and features) and findings.
 #   fuzz/run-fuzz.sh MINUTES [target...]
 # Builds the fuzzing configuration (clang, libFuzzer, AddressSanitizer and
-# UndefinedBehaviorSanitizer) in build/fuzz. Targets run at the lowest priority,
-# ZARN_FUZZ_PARALLEL (2) at once. Corpora grow in build/fuzz-runs/corpus/<target>; an
+# UndefinedBehaviorSanitizer) in build/fuzz. Targets run at niceness ZARN_FUZZ_NICE (19, the
+# lowest priority), ZARN_FUZZ_PARALLEL (2) at once. Corpora grow in build/fuzz-runs/corpus/<target>; an
 # input that fails (sanitizer report, crash, over 2 s, over 2 GB) goes to
 # build/fuzz-runs/findings/<target>/ (a timeout that reads in time when run again alone goes
 # to build/fuzz-runs/starved/<target>/): copy a finding into fuzz/regressions/<target>/ once mended,
@@ -19,6 +19,7 @@ export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD} CCACHE_NOHASHDIR=${CCACHE_NOHASHDI
 BUILD=${ZARN_FUZZ_BUILD:-build/fuzz}
 OUT=${ZARN_FUZZ_OUT:-build/fuzz-runs}
 PARALLEL=${ZARN_FUZZ_PARALLEL:-2}
+NICE=${ZARN_FUZZ_NICE:-19}
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DZARN_FUZZ=ON -DZARN_TESTS=OFF -DZARN_BENCH=OFF >/dev/null
 cmake --build "$BUILD" --target fuzz_all -j "${ZARN_JOBS:-2}" | tail -1
@@ -44,14 +45,14 @@ fuzz_one() {
   : >"$OUT/logs/$t.log"
   while [ "$(date +%s)" -lt "$end" ] && [ $runs -lt 50 ]; do
     runs=$((runs + 1))
-    TMPDIR=$TMP_ROOT/$t nice -n 19 "$BUILD/fuzz/fuzz_$t" -max_total_time=$((end - $(date +%s))) -timeout=2 \
+    TMPDIR=$TMP_ROOT/$t nice -n "$NICE" "$BUILD/fuzz/fuzz_$t" -max_total_time=$((end - $(date +%s))) -timeout=2 \
       -rss_limit_mb=2048 -malloc_limit_mb=2048 -detect_leaks=0 -print_final_stats=1 \
       -artifact_prefix="$OUT/findings/$t/" "$OUT/corpus/$t" "$OUT/seeds/$t" "fuzz/regressions/$t" \
       >>"$OUT/logs/$t.log" 2>&1 || true
   done
 }
 export -f fuzz_one
-export MINUTES BUILD OUT TMP_ROOT
+export MINUTES BUILD OUT TMP_ROOT NICE
 START=$(date +%s)
 printf '%s\n' "${TARGETS[@]}" | xargs -P "$PARALLEL" -I{} bash -c 'fuzz_one {}'
 
