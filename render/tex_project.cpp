@@ -289,7 +289,10 @@ static void fn_vDiscardAttributes(stKSBFFile *p_stFile, uint32_t ulNbPages) {
 }
 
 int32_t Lis_Projet_Texture_Binaire(stKSBFFile *p_stFile, const char *szProjectName, int32_t lMode) {
-  if (lMode != 7) fn_vFatalErrorBox("A faire");
+  // Mend: the decor models and the menu bank pass their own palette argument (5 and 8) for a
+  // project they meet first; it selects nothing here (the palette takes the next slot), so
+  // those projects load like the overlay bank's instead of ending the game.
+  if (lMode != 7 && lMode != 5 && lMode != 8) fn_vFatalErrorBox("A faire");
   if (g_lNbTextureProjects >= C_lNbMaxTextureProjects) fn_vBadProjectFile(p_stFile);
   int32_t lFirst = g_lNbGlideTextures;
   uint32_t ulNbPages = KSBF_fn_ulReadU32(p_stFile);

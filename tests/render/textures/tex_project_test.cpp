@@ -430,13 +430,13 @@ TEST_F(TextureProject, PackedProjectReadSkipAndDiscardBuffer) {
   EXPECT_EQ(BRD_fn_p_ucTextureMemory(&ulSize)[st1.ulStartAddress + 300], 9);
 }
 
-TEST_F(TextureProject, PackedModeOtherThanSevenIsFatal) {
+TEST_F(TextureProject, PackedModeOtherThanTheBankArgumentsIsFatal) {
   stKSBFFile stFile;
   ASSERT_TRUE(KSBF_fn_bCreateFormat("mode.BP3", KSBF_eFormatTextureBank, 1, &stFile));
   WRT_fn_vWritePackedTextureProject(&stFile, stWrtTextureProject{});
   KSBF_fn_vClose(&stFile);
   ASSERT_NE(KSBF_fn_lOpenFormat("mode.BP3", KSBF_eFormatTextureBank, &stFile), -1);
-  EXPECT_EXIT(Lis_Projet_Texture_Binaire(&stFile, "X", 5), ::testing::ExitedWithCode(255), "A faire");
+  EXPECT_EXIT(Lis_Projet_Texture_Binaire(&stFile, "X", 0), ::testing::ExitedWithCode(255), "A faire");
   KSBF_fn_vClose(&stFile);
 }
 

@@ -334,3 +334,28 @@ TEST_F(LoadPictures, TheMenuFormReadsEachProjectsPaletteAndItsFonts) {
     EXPECT_EQ(g_lNbMenuBankFonts, 3);
   }
 }
+
+TEST_F(LoadPictures, ADecorModelOrMenuBankMeetingANewProjectLoadsIt) {
+  stKSBFFile stFile;
+  ASSERT_TRUE(KSBF_fn_bCreateFormat("Decor.BP3", KSBF_eFormatTextureBank, 1, &stFile));
+  WRT_fn_vWritePackedTextureProject(&stFile, fn_stBankProject("Decor", 4));
+  const uint8_t a_ucAfter[4] = {0x78, 0x56, 0x34, 0x12};
+  KSBF_fn_vWrite(a_ucAfter, 4, &stFile);
+  KSBF_fn_vClose(&stFile);
+  WRT_fn_vForgetLoadedTextures();
+  ASSERT_NE(KSBF_fn_lOpenFormat("Decor.BP3", KSBF_eFormatTextureBank, &stFile), -1);
+  fn_vReadDecorTextureBlock(&stFile, "models\\DECOR", 0);
+  EXPECT_EQ(KSBF_fn_ulReadU32(&stFile), 0x12345678u) << "the block is read to its end";
+  KSBF_fn_vClose(&stFile);
+  EXPECT_GE(fn_lFindTextureProject("DECOR"), 0);
+  EXPECT_EQ(g_lNbGlideTextures, 1);
+
+  WRT_fn_vForgetLoadedTextures();
+  ASSERT_TRUE(
+      WRT_fn_bWriteTextureBank("Menus.BP3", {fn_stBankProject("habiz9", 3), fn_stBankProject("menu", 5)}, {}, true));
+  uint8_t a_ucPalette[768] = {};
+  fn_vReadMenuTexturePagesAndFonts("Menus.Bft", 0, a_ucPalette);
+  EXPECT_GE(fn_lFindTextureProject("habiz9"), 0);
+  EXPECT_GE(fn_lFindTextureProject("menu"), 0);
+  EXPECT_EQ(g_lNbGlideTextures, 2);
+}
