@@ -43,6 +43,10 @@ void fn_vDrawRaceScene(const stSceneView *p_stView) {
   g_p_fn_lDrawPolygon = fn_lDrawPolygon;
   g_ulConstantColour = 0xFFFFFFFFu;
   grAlphaBlendFunction(GR_BLEND_ONE, GR_BLEND_ZERO, GR_BLEND_ZERO, GR_BLEND_ZERO);
+  // Mend: the loading screen leaves the depth test at "always" and the first frame of a
+  // race draws no overlays that would set it back, so that frame drew its cars over each
+  // other in list order; every view starts with the depth test.
+  grDepthBufferFunction(GR_CMP_LESS);
   grDepthMask(FXTRUE);
   fn_vTransformLightsToCamera(p_stCamera, p_stCurrent);
   fn_vFogOn();
