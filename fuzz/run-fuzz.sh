@@ -18,6 +18,11 @@ scripts/install-deps.sh fuzz
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 BUILD=${ZARN_FUZZ_BUILD:-build/fuzz}
 OUT=${ZARN_FUZZ_OUT:-build/fuzz-runs}
+# Absolute: a target reads its files from an installation folder it changes into, and the
+# fuzzer writes its corpus and findings relative to the folder it is in.
+mkdir -p "$OUT"
+OUT=$(cd "$OUT" && pwd)
+REGRESSIONS=$PWD/fuzz/regressions
 PARALLEL=${ZARN_FUZZ_PARALLEL:-2}
 NICE=${ZARN_FUZZ_NICE:-19}
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -41,18 +46,18 @@ TMPDIR=$TMP_ROOT "$BUILD/fuzz/fuzz_seeds" "$OUT/seeds" >/dev/null
 # One target: runs until its minutes are used up, starting again after each finding.
 fuzz_one() {
   local t=$1 end=$(($(date +%s) + MINUTES * 60)) runs=0
-  mkdir -p "$OUT/corpus/$t" "$OUT/findings/$t" "fuzz/regressions/$t" "$TMP_ROOT/$t"
+  mkdir -p "$OUT/corpus/$t" "$OUT/findings/$t" "$REGRESSIONS/$t" "$TMP_ROOT/$t"
   : >"$OUT/logs/$t.log"
   while [ "$(date +%s)" -lt "$end" ] && [ $runs -lt 50 ]; do
     runs=$((runs + 1))
     TMPDIR=$TMP_ROOT/$t nice -n "$NICE" "$BUILD/fuzz/fuzz_$t" -max_total_time=$((end - $(date +%s))) -timeout=2 \
       -rss_limit_mb=2048 -malloc_limit_mb=2048 -detect_leaks=0 -print_final_stats=1 \
-      -artifact_prefix="$OUT/findings/$t/" "$OUT/corpus/$t" "$OUT/seeds/$t" "fuzz/regressions/$t" \
+      -artifact_prefix="$OUT/findings/$t/" "$OUT/corpus/$t" "$OUT/seeds/$t" "$REGRESSIONS/$t" \
       >>"$OUT/logs/$t.log" 2>&1 || true
   done
 }
 export -f fuzz_one
-export MINUTES BUILD OUT TMP_ROOT NICE
+export MINUTES BUILD OUT TMP_ROOT NICE REGRESSIONS
 START=$(date +%s)
 printf '%s\n' "${TARGETS[@]}" | xargs -P "$PARALLEL" -I{} bash -c 'fuzz_one {}'
 
@@ -68,7 +73,9 @@ for a in "$OUT"/findings/*/timeout-*; do
   fi
 done
 
-printf '%-14s %8s %12s %9s %7s %8s %9s %8s\n' target minutes executions exec/s edges features findings starved
+# reports: the crashes, sanitizer reports and memory findings the target's log records (a
+# finding whose input was lost still shows there).
+printf '%-14s %8s %12s %9s %7s %8s %9s %8s %8s\n' target minutes executions exec/s edges features findings starved reports
 for t in "${TARGETS[@]}"; do
   log=$OUT/logs/$t.log
   execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | awk '{s+=$1} END {print s+0}')
@@ -78,6 +85,7 @@ for t in "${TARGETS[@]}"; do
   rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
   findings=$(find "$OUT/findings/$t" -type f | wc -l)
   starved=$( (find "$OUT/starved/$t" -type f 2>/dev/null || true) | wc -l)
-  printf '%-14s %8s %12s %9s %7s %8s %9s %8s\n' "$t" "$MINUTES" "${execs:-0}" "${rate:-0}" "${cov:-0}" "${ft:-0}" "$findings" "$starved"
+  reports=$( (grep -oE 'Test unit written to .*/(crash|oom|leak)-[0-9a-f]+' "$log" || true) | sort -u | wc -l)
+  printf '%-14s %8s %12s %9s %7s %8s %9s %8s %8s\n' "$t" "$MINUTES" "${execs:-0}" "${rate:-0}" "${cov:-0}" "${ft:-0}" "$findings" "$starved" "$reports"
 done
 echo "fuzzed for $(( ($(date +%s) - START) / 60 )) minutes in all; findings in $OUT/findings"
