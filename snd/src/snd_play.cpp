@@ -2,6 +2,8 @@
 // operations, switches resolved by the object's value, splits cross-faded by pitch ranges.
 #include "snd/src/snd_play.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -478,6 +480,13 @@ int32_t fn_bConvertSwitch(const stSoundResourceDisk *p_stDisk, stSoundResource *
   return 1;
 }
 
+// The span between two of a range's pitches, held to what a 16.16 value can carry: the
+// bank's words may lie anywhere in their range.
+tdrReal fn_rPitchSpan(tdrReal rTo, tdrReal rFrom) {
+  const int64_t llSpan = static_cast<int64_t>(rTo) - rFrom;
+  return static_cast<tdrReal>(std::clamp<int64_t>(llSpan, INT32_MIN, INT32_MAX));
+}
+
 tdrReal fn_rSlope(int32_t lVolume, tdrReal rSpan) {
   return rSpan == 0 ? C_rOne : SND_fn_rDivRealRealSnd(lVolume, rSpan);
 }
@@ -508,8 +517,9 @@ int32_t fn_bConvertSplit(const stSoundResourceDisk *p_stDisk, stSoundResource *p
     stR.rHigh = SND_fn_lBankWord(p + 16);
     stR.rPitchScale = SND_fn_lBankWord(p + 20);
     stR.lVolume = SND_fn_lBankWord(p + 24);
-    stR.rSlopeIn = fn_rSlope(stR.lVolume, stR.rFadeInEnd - stR.rLow);
-    stR.rSlopeOut = fn_rSlope(stR.lVolume, stR.rFadeOutStart - stR.rHigh);
+    // Mend: pitches at the ends of their range made the spans overflow.
+    stR.rSlopeIn = fn_rSlope(stR.lVolume, fn_rPitchSpan(stR.rFadeInEnd, stR.rLow));
+    stR.rSlopeOut = fn_rSlope(stR.lVolume, fn_rPitchSpan(stR.rFadeOutStart, stR.rHigh));
   }
   return 1;
 }
