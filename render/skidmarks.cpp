@@ -161,10 +161,8 @@ void fn_vEndSkidMark(stSkidMark *p_stState) {
 
 void fn_vDrawSkidMarks(const stTransform *p_stCamera) {
   if (!g_bSkidMarksOn) return;
-  const int32_t lNb = g_lNbCompetitors < C_lNbSkidCars ? g_lNbCompetitors : C_lNbSkidCars;
-  for (int32_t i = 0; i < lNb; ++i) {
-    const stCompetitor &c = g_a_stCompetitor[i];
-    if (!fn_bIsHumanCar(&c) || (c.lPlayerIndex != 0 && c.lPlayerIndex != 1)) continue;
+  for (int32_t i = 0; i < C_lNbSkidCars; ++i) {
+    if (!fn_bSkidMarkCar(i)) continue;
     for (int32_t w = 0; w < 4; ++w) {
       stSkidMark *p_st = g_a_p_stSkidMarks[i * 4 + w];
       if (!p_st) continue;
@@ -173,6 +171,12 @@ void fn_vDrawSkidMarks(const stTransform *p_stCamera) {
       fn_vDrawMesh(&p_st->stMesh, p_stCamera, p_st->a_lLight);
     }
   }
+}
+
+bool fn_bSkidMarkCar(int32_t lCar) {
+  if (lCar < 0 || lCar >= C_lNbSkidCars || lCar >= g_lNbCompetitors) return false;
+  const stCompetitor &c = g_a_stCompetitor[lCar];
+  return fn_bIsHumanCar(&c) && (c.lPlayerIndex == 0 || c.lPlayerIndex == 1);
 }
 
 stSkidMark *fn_p_stSkidMark(int32_t lCar, int32_t lWheel) {

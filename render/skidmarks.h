@@ -47,6 +47,8 @@ stQuadrilatere *fn_p_stNextSkidQuad(stSkidMark *p_stState);
 void fn_vExtendSkidStrip(stSkidMark *p_stState, const stVector *p_stLeft, const stVector *p_stRight,
                          const stVector *p_stNormal);
 
+// Whether car lCar is a human player's car, whose wheels have marks.
+bool fn_bSkidMarkCar(int32_t lCar);
 // The skid-mark state of a car's wheel; NULL outside the table or without marks.
 stSkidMark *fn_p_stSkidMark(int32_t lCar, int32_t lWheel);
 // The skid-mark pass of a view (after the sectors): the board state around the drawing.

@@ -41,12 +41,17 @@ bool fn_bWriteSampleSetups(const std::string &szInstall, const std::string &szCi
 // Roster of 11 teams and 22 drivers, the car bank (the drawn car, 11 liveries, one
 // model-table record per driver) and the set-up files of the sample circuits.
 bool fn_bWriteSampleCars(const std::string &szInstall) {
+  const stWrtTextureProject stCarTextures = WRT_fn_stSampleCarTextures();
   stWrtRoster stRoster = WRT_fn_stSampleRoster(C_lSampleTeams);
   stRoster.szCarProject = "CARS";
+  // A car model's first word is its team's palette name: the far-car sprites are found by it.
+  for (stWrtRosterDriver &stDriver : stRoster.a_stDrivers)
+    stDriver.a_szText[3] = stCarTextures.a_szCarPaletteNames[stDriver.ulTeam] + " " + stDriver.a_szText[3];
   if (!WRT_fn_bWriteRoster(WRT_fn_szDataPath(szInstall, C_szRosterFile, eDataKindScripts), stRoster)) return false;
 
   stWrtCarBank stBank = WRT_fn_stSampleCarBank(C_lSampleDrivers, C_lSampleTeams, stRoster.szCarProject);
-  stBank.stProject = WRT_fn_stSampleCarTextures();
+  stBank.stProject = stCarTextures;
+  for (int32_t d = 0; d < C_lSampleDrivers; ++d) stBank.a_stRecords[d].szName = stRoster.a_stDrivers[d].a_szText[3];
   // The drawn car: closed boxes, shadows, three levels, a livery per team.
   stBank.a_stModels = {WRT_fn_stDrawnCarModel("F1")};
   stBank.a_stSets.clear();

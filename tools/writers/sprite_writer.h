@@ -24,3 +24,6 @@ bool WRT_fn_bWriteSectorSprites(const std::string &szPath, const std::vector<stW
                                 int32_t lDeclared = -1);
 // Every quad of the sector's road a sprite about its first axis, triangles left as faces.
 stWrtSectorSprites WRT_fn_stSpritesOfSector(const stWrtSector &stSector);
+// The upright quads of the sector's road (its walls) as sprites about the axis that runs
+// up the face; everything else stays a face.
+stWrtSectorSprites WRT_fn_stSpritesOfUprightQuads(const stWrtSector &stSector);

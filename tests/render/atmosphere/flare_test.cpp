@@ -140,6 +140,18 @@ TEST_F(Flare, TheWeatherFileCarriesThePictureAndTheDescription) {
   EXPECT_EQ(g_stLensFlare.a_stDisks[1].bProportional, 1);
   EXPECT_FLOAT_EQ(g_stLensFlare.a_stRays[5].fY, stW.a_stRays[5].fY);
   EXPECT_FLOAT_EQ(g_a_stFlareRects[3].s0, 129.0f);
+  // The start lights draw the picture's top-left quarter (s and t 0..129): a round lamp,
+  // lit at its centre and dark in its corners.
+  size_t ulMemory = 0;
+  const uint8_t *p_ucMemory = BRD_fn_p_ucTextureMemory(&ulMemory);
+  const stGlideTexture &stT = g_ax_stGlideTextures[g_lFlareTexture];
+  ASSERT_LE(stT.ulStartAddress + 256u * 256u, ulMemory);
+  auto fn_ucTexel = [&](int x, int y) { return p_ucMemory[stT.ulStartAddress + static_cast<size_t>(y) * 256 + x]; };
+  EXPECT_GT(fn_ucTexel(64, 64), 200);
+  for (int k : {2, 125}) {
+    EXPECT_EQ(fn_ucTexel(k, 2), 0) << k;
+    EXPECT_EQ(fn_ucTexel(k, 125), 0) << k;
+  }
   // Counts beyond the tables are file errors naming the file.
   struct stBadCase {
     bool bDisks;

@@ -6,6 +6,7 @@
 #include "render/skidmarks.h"
 #include "render/tex_display.h"
 #include "render/tex_memory.h"
+#include "replay/replay_skid.h"
 
 #include <vector>
 
@@ -22,6 +23,7 @@ protected:
   void TearDown() override {
     g_bSkidMarksOn = 1;
     for (stSkidMark *&p_st : g_a_p_stSkidMarks) p_st = nullptr;
+    REPLAY_fn_vForgetSkidMarks();
     EffectsTest::TearDown();
   }
   // A pair across a strip running along y, at y = dY, on the plane z = 10 facing the
@@ -185,6 +187,48 @@ TEST_F(SkidMarkTest, MarksOfThePlayersCarsAreDrawnWhileSwitchedOn) {
     EXPECT_EQ(BRD_fn_ulTraceCount("grDrawTriangle") > 0, c.bDrawn) << (int)c.bOn;
     EXPECT_EQ(m_p_st->stMesh.Nb_Quadrilateres, C_lNbSkidQuads);
   }
+}
+
+TEST_F(SkidMarkTest, TheReplayKeepsItsOwnStatesForThePlayersCars) {
+  // Three cars, the first two driven by the players; the live strips hold a mark.
+  fn_vSetCompetitors(3, 2);
+  fn_vReserveTyreMarkStrips();
+  m_p_st = fn_p_stSkidMark(1, 3);
+  for (int32_t k = 0; k < 3; ++k) fn_vPair(0.6 * k);
+  const int32_t lLivePoints = m_p_st->lPointIndex;
+  ASSERT_EQ(lLivePoints, 4);
+
+  REPLAY_fn_vResetSkidMarks();
+  for (int32_t lCar = 0; lCar < C_lNbSkidCars; ++lCar)
+    for (int32_t w = 0; w < 4; ++w) {
+      stSkidMark *p_st = g_a_p_stReplaySkidMarks[lCar * 4 + w];
+      EXPECT_EQ(p_st != nullptr, lCar < 2) << lCar << " " << w;
+      if (p_st) { EXPECT_NE(p_st, g_a_p_stSkidMarks[lCar * 4 + w]); }
+    }
+  // The replay's set up never touches the live strips.
+  EXPECT_EQ(m_p_st->lPointIndex, lLivePoints);
+
+  // A reset keeps the states and empties them.
+  stSkidMark *p_stReplay = g_a_p_stReplaySkidMarks[1 * 4 + 3];
+  m_p_st = p_stReplay;
+  for (int32_t k = 0; k < 4; ++k) fn_vPair(0.6 * k);
+  ASSERT_NE(p_stReplay->ucState, C_ucSkidNone);
+  ASSERT_GT(p_stReplay->lQuadIndex, 0);
+  REPLAY_fn_vResetSkidMarks();
+  EXPECT_EQ(g_a_p_stReplaySkidMarks[1 * 4 + 3], p_stReplay);
+  EXPECT_EQ(p_stReplay->lPointIndex, 0);
+  EXPECT_EQ(p_stReplay->lQuadIndex, 0);
+  EXPECT_EQ(p_stReplay->ucState, C_ucSkidNone);
+
+  // With the marks off nothing is set up; the race launch forgets the states.
+  for (uint8_t bOn : {0, 1}) {
+    REPLAY_fn_vForgetSkidMarks();
+    g_bSkidMarksOn = bOn;
+    REPLAY_fn_vResetSkidMarks();
+    EXPECT_EQ(g_a_p_stReplaySkidMarks[0] != nullptr, bOn == 1) << (int)bOn;
+  }
+  REPLAY_fn_vForgetSkidMarks();
+  for (stSkidMark *p_st : g_a_p_stReplaySkidMarks) EXPECT_EQ(p_st, nullptr);
 }
 
 } // namespace

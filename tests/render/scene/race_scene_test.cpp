@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "render/car_sprite.h"
 #include "render/fog.h"
 #include "render/halo.h"
 #include "render/tex_project.h"
@@ -64,6 +65,15 @@ TEST_F(RaceScene, OneAndSeveralDrawingThreadsGiveTheSameFrame) {
 
 TEST_F(RaceScene, FarCarsSeenEndOnBecomeOneSpriteAndNearCarsModels) {
   ASSERT_EQ(g_lNbCarSpriteTextures, 11);
+  // Each car shows its team's sprite: the model's first word is the team's palette name.
+  for (int32_t i = 0; i < g_lNbRaceHumans + g_lNbRaceComputers; ++i) {
+    const stRosterDriver *p_stDriver = g_a_stCompetitor[i].p_stRosterDriver;
+    ASSERT_NE(p_stDriver, nullptr);
+    ASSERT_NE(p_stDriver->p_stTeam, nullptr);
+    const int32_t lTeam = static_cast<int32_t>(p_stDriver->p_stTeam - g_a_stRosterTeams);
+    EXPECT_EQ(fn_lFindCarSprite(i), lTeam) << p_stDriver->szCarModel;
+    EXPECT_EQ(g_a_lCarSpriteTexture[i], g_a_lCarSpriteTextures[lTeam]) << i;
+  }
   g_lViewType = 0;
   fn_vSelectViewport(0);
   fn_vSetFieldOfView(C_lDefaultFieldOfView, 0);
