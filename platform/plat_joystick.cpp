@@ -1,7 +1,7 @@
 // Joysticks over SDL's joystick interface, or from a script in headless runs.
 #include "platform/plat_joystick.h"
 
-#include <SDL.h>
+#include "platform/plat_sdl_lib.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -24,15 +24,18 @@ PLT_eBackend fn_eBackend() { return g_bBackendForced ? g_eForcedBackend : PLT_fn
 // ---- sdl ----
 
 bool g_bSdlReady = false;
+const PLT_stSdlLibrary *g_p_stSdl; // set once the library is loaded
 SDL_Joystick *g_a_p_xSdlJoystick[PLT_C_uiNbJoysticks] = {};
 
 bool fn_bSdlInit() {
   if (g_bSdlReady) return true;
+  g_p_stSdl = PLT_fn_p_stSdlLibrary();
+  if (!g_p_stSdl) return false;
   // The game reads the sticks itself; they must answer whatever window has the focus.
-  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-  if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) return false;
+  g_p_stSdl->SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  if (g_p_stSdl->SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) return false;
   // Polled, not evented: no queue fills up when nobody pumps events.
-  SDL_JoystickEventState(SDL_IGNORE);
+  g_p_stSdl->SDL_JoystickEventState(SDL_IGNORE);
   g_bSdlReady = true;
   return true;
 }
@@ -40,27 +43,28 @@ bool fn_bSdlInit() {
 // The open handle of device uiDevice, reopened when another device took its index.
 SDL_Joystick *fn_p_xSdlDevice(unsigned uiDevice) {
   if (!fn_bSdlInit()) return nullptr;
-  SDL_JoystickUpdate();
+  g_p_stSdl->SDL_JoystickUpdate();
   SDL_Joystick *&p_xJoy = g_a_p_xSdlJoystick[uiDevice];
-  int iCount = SDL_NumJoysticks();
+  int iCount = g_p_stSdl->SDL_NumJoysticks();
   if (static_cast<int>(uiDevice) >= iCount) {
-    if (p_xJoy != nullptr) SDL_JoystickClose(p_xJoy);
+    if (p_xJoy != nullptr) g_p_stSdl->SDL_JoystickClose(p_xJoy);
     p_xJoy = nullptr;
     return nullptr;
   }
-  SDL_JoystickID lId = SDL_JoystickGetDeviceInstanceID(static_cast<int>(uiDevice));
-  if (p_xJoy != nullptr && (!SDL_JoystickGetAttached(p_xJoy) || SDL_JoystickInstanceID(p_xJoy) != lId)) {
-    SDL_JoystickClose(p_xJoy);
+  SDL_JoystickID lId = g_p_stSdl->SDL_JoystickGetDeviceInstanceID(static_cast<int>(uiDevice));
+  if (p_xJoy != nullptr &&
+      (!g_p_stSdl->SDL_JoystickGetAttached(p_xJoy) || g_p_stSdl->SDL_JoystickInstanceID(p_xJoy) != lId)) {
+    g_p_stSdl->SDL_JoystickClose(p_xJoy);
     p_xJoy = nullptr;
   }
-  if (p_xJoy == nullptr) p_xJoy = SDL_JoystickOpen(static_cast<int>(uiDevice));
+  if (p_xJoy == nullptr) p_xJoy = g_p_stSdl->SDL_JoystickOpen(static_cast<int>(uiDevice));
   return p_xJoy;
 }
 
 // SDL axes are -32768..32767; the game expects 0..65535.
 uint32_t fn_ulSdlAxis(SDL_Joystick *p_xJoy, int iAxis) {
-  if (iAxis >= SDL_JoystickNumAxes(p_xJoy)) return 32767;
-  return static_cast<uint32_t>(static_cast<int32_t>(SDL_JoystickGetAxis(p_xJoy, iAxis)) + 32768);
+  if (iAxis >= g_p_stSdl->SDL_JoystickNumAxes(p_xJoy)) return 32767;
+  return static_cast<uint32_t>(static_cast<int32_t>(g_p_stSdl->SDL_JoystickGetAxis(p_xJoy, iAxis)) + 32768);
 }
 
 bool fn_bSdlPos(unsigned uiDevice, PLT_stJoystickPos *p_stPos) {
@@ -69,24 +73,24 @@ bool fn_bSdlPos(unsigned uiDevice, PLT_stJoystickPos *p_stPos) {
   p_stPos->ulX = fn_ulSdlAxis(p_xJoy, 0);
   p_stPos->ulY = fn_ulSdlAxis(p_xJoy, 1);
   p_stPos->ulButtons = 0;
-  int iButtons = SDL_JoystickNumButtons(p_xJoy);
+  int iButtons = g_p_stSdl->SDL_JoystickNumButtons(p_xJoy);
   for (int i = 0; i < iButtons && i < static_cast<int>(PLT_C_uiNbJoystickButtonBits); ++i)
-    if (SDL_JoystickGetButton(p_xJoy, i) != 0) p_stPos->ulButtons |= 1u << i;
+    if (g_p_stSdl->SDL_JoystickGetButton(p_xJoy, i) != 0) p_stPos->ulButtons |= 1u << i;
   return true;
 }
 
 bool fn_bSdlCaps(unsigned uiDevice, PLT_stJoystickCaps *p_stCaps) {
   SDL_Joystick *p_xJoy = fn_p_xSdlDevice(uiDevice);
   if (p_xJoy == nullptr) return false;
-  p_stCaps->uwManufacturerId = SDL_JoystickGetVendor(p_xJoy);
-  p_stCaps->uwProductId = SDL_JoystickGetProduct(p_xJoy);
-  const char *szName = SDL_JoystickName(p_xJoy);
+  p_stCaps->uwManufacturerId = g_p_stSdl->SDL_JoystickGetVendor(p_xJoy);
+  p_stCaps->uwProductId = g_p_stSdl->SDL_JoystickGetProduct(p_xJoy);
+  const char *szName = g_p_stSdl->SDL_JoystickName(p_xJoy);
   std::snprintf(p_stCaps->szName, sizeof(p_stCaps->szName), "%s", szName != nullptr ? szName : "");
   p_stCaps->ulXMin = 0;
   p_stCaps->ulXMax = 65535;
   p_stCaps->ulYMin = 0;
   p_stCaps->ulYMax = 65535;
-  int iButtons = SDL_JoystickNumButtons(p_xJoy);
+  int iButtons = g_p_stSdl->SDL_JoystickNumButtons(p_xJoy);
   p_stCaps->ulNbButtons = iButtons > 0 ? static_cast<uint32_t>(iButtons) : 0;
   return true;
 }
@@ -280,10 +284,10 @@ void PLT_fn_vSetJoystickBackend(PLT_eBackend eBackend) {
 void PLT_fn_vCloseJoysticks() {
   std::lock_guard<std::mutex> xLock(g_xJoyMutex);
   for (SDL_Joystick *&p_xJoy : g_a_p_xSdlJoystick) {
-    if (p_xJoy != nullptr) SDL_JoystickClose(p_xJoy);
+    if (p_xJoy != nullptr) g_p_stSdl->SDL_JoystickClose(p_xJoy);
     p_xJoy = nullptr;
   }
-  if (g_bSdlReady) SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+  if (g_bSdlReady) g_p_stSdl->SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
   g_bSdlReady = false;
   g_a_stScript.clear();
   g_ulNextEvent = 0;

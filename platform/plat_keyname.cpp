@@ -1,7 +1,7 @@
 // Key names: SDL's keyboard map on the sdl back end, a named layout otherwise.
 #include "platform/plat_keyname.h"
 
-#include <SDL.h>
+#include "platform/plat_sdl_lib.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -95,12 +95,13 @@ bool PLT_fn_bGetKeyNameText(uint8_t ucScanCode, char *szOut, size_t ulSize) {
   szOut[0] = 0;
   const char *szName = nullptr;
   char szOne[2];
-  // The keyboard map exists only once the video system is up (the window).
-  if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
+  // SDL knows the keyboard once a window loaded it.
+  const PLT_stSdlLibrary *p_stSdl = PLT_fn_p_stSdlLibraryIfLoaded();
+  if (p_stSdl && p_stSdl->SDL_WasInit(SDL_INIT_VIDEO) != 0) {
     SDL_Scancode eCode = fn_eSdlScancode(ucScanCode);
     if (eCode != SDL_SCANCODE_UNKNOWN) {
-      SDL_Keycode lKey = SDL_GetKeyFromScancode(eCode);
-      if (lKey != SDLK_UNKNOWN) szName = SDL_GetKeyName(lKey);
+      SDL_Keycode lKey = p_stSdl->SDL_GetKeyFromScancode(eCode);
+      if (lKey != SDLK_UNKNOWN) szName = p_stSdl->SDL_GetKeyName(lKey);
     }
     if (szName != nullptr && szName[0] == 0) szName = nullptr;
   } else {

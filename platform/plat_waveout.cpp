@@ -3,7 +3,7 @@
 #include "platform/plat_msgqueue.h"
 #include "platform/plat_window.h"
 
-#include <SDL.h>
+#include "platform/plat_sdl_lib.h"
 
 #include <algorithm>
 #include <atomic>
@@ -67,6 +67,7 @@ bool g_bOutputRunning = false;
 std::thread g_stPaceThread;
 std::atomic<bool> g_bPaceStop{false};
 SDL_AudioDeviceID g_ulSdlDevice = 0;
+const PLT_stSdlLibrary *g_p_stSdl; // set once the library is loaded
 FILE *g_p_stCapture = nullptr;
 uint64_t g_ullCaptureFrames = 0;
 std::atomic<uint64_t> g_ullFramesOut{0};
@@ -266,21 +267,23 @@ void fn_vStartOutput() {
   g_bOutputRunning = true;
   g_ullCaptureFrames = 0;
   if (g_eOutput == PLT_eAudioSdl) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+    g_p_stSdl = PLT_fn_p_stSdlLibrary();
+    if (g_p_stSdl && g_p_stSdl->SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
       SDL_AudioSpec stWant{}, stHave{};
       stWant.freq = (int)PLT_C_ulAudioOutputRate;
       stWant.format = AUDIO_S16SYS;
       stWant.channels = 2;
       stWant.samples = 512;
       stWant.callback = fn_vSdlCallback;
-      g_ulSdlDevice = SDL_OpenAudioDevice(nullptr, 0, &stWant, &stHave, 0);
+      g_ulSdlDevice = g_p_stSdl->SDL_OpenAudioDevice(nullptr, 0, &stWant, &stHave, 0);
       if (g_ulSdlDevice) {
-        SDL_PauseAudioDevice(g_ulSdlDevice, 0);
+        g_p_stSdl->SDL_PauseAudioDevice(g_ulSdlDevice, 0);
         return;
       }
-      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      g_p_stSdl->SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
-    fprintf(stderr, "audio: no system output (%s), sound is paced and dropped\n", SDL_GetError());
+    fprintf(stderr, "audio: no system output (%s), sound is paced and dropped\n",
+            g_p_stSdl ? g_p_stSdl->SDL_GetError() : "no SDL");
     g_eOutput = PLT_eAudioNull;
   }
   if (g_eOutput == PLT_eAudioCapture) {
@@ -500,8 +503,8 @@ void PLT_fn_vShutAudioOutput() {
   }
   // Closing waits for a callback under way, which takes the lock: never close holding it.
   if (ulSdlDevice) {
-    SDL_CloseAudioDevice(ulSdlDevice);
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    g_p_stSdl->SDL_CloseAudioDevice(ulSdlDevice);
+    g_p_stSdl->SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
   std::lock_guard<std::recursive_mutex> stGuard(g_stLock);
   if (g_p_stCapture) {

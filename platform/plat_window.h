@@ -82,6 +82,9 @@ constexpr int32_t IDNO = 7;
 // Back end: from ZARN_BACKEND, else sdl when a display exists, else headless.
 PLT_eBackend PLT_fn_eSelectBackend();
 PLT_eBackend PLT_fn_eGetBackend();
+// Whether SDL2 is in the process now (asked of the dynamic loader): the sdl back end,
+// the sticks and the system's sound output load it at their first use.
+bool PLT_fn_bSdlLibraryLoaded();
 
 // Default handling of a message (DefWindowProc): WM_CLOSE destroys the window, Alt+F4
 // closes it, SC_MINIMIZE/SC_RESTORE minimise and restore, power queries are granted;

@@ -51,10 +51,11 @@ bool fn_bSetupTriangle(const stCompiled &c, const GrVertex *p0, const GrVertex *
   const stState &st = c.st;
   const int64_t llMinX = std::min({X[0], X[1], X[2]}), llMaxX = std::max({X[0], X[1], X[2]});
   const int64_t llMinY = std::min({Y[0], Y[1], Y[2]}), llMaxY = std::max({Y[0], Y[1], Y[2]});
-  p_t->lMinX = (int32_t)std::max<int64_t>(st.lClipMinX, fn_llFloorDiv(llMinX, 16) - 1);
-  p_t->lMaxX = (int32_t)std::min<int64_t>(st.lClipMaxX, fn_llFloorDiv(llMaxX, 16) + 1);
-  p_t->lMinY = (int32_t)std::max<int64_t>(st.lClipMinY, fn_llFloorDiv(llMinY, 16) - 1);
-  p_t->lMaxY = (int32_t)std::min<int64_t>(st.lClipMaxY, fn_llFloorDiv(llMaxY, 16) + 1);
+  // Only pixels whose centre (16 p + 8) lies within the corners' range can be inside.
+  p_t->lMinX = (int32_t)std::max<int64_t>(st.lClipMinX, -fn_llFloorDiv(8 - llMinX, 16));
+  p_t->lMaxX = (int32_t)std::min<int64_t>(st.lClipMaxX, fn_llFloorDiv(llMaxX - 8, 16) + 1);
+  p_t->lMinY = (int32_t)std::max<int64_t>(st.lClipMinY, -fn_llFloorDiv(8 - llMinY, 16));
+  p_t->lMaxY = (int32_t)std::min<int64_t>(st.lClipMaxY, fn_llFloorDiv(llMaxY - 8, 16) + 1);
   if (p_t->lMinX >= p_t->lMaxX || p_t->lMinY >= p_t->lMaxY) return false;
   for (int k = 0; k < 3; ++k) {
     const int i = k, j = (k + 1) % 3;

@@ -1,17 +1,17 @@
 // SDL2 back end: a real window showing the 640x480 RGB565 frames (scaled, aspect kept,
 // when the window is larger), keyboard as set-1 scan codes, mouse, focus, message boxes.
-#include <SDL.h>
-
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
 #include "platform/plat_input.h"
+#include "platform/plat_sdl_lib.h"
 #include "platform/plat_window.h"
 #include "platform/plat_window_internal.h"
 
 namespace {
 
+const PLT_stSdlLibrary *g_p_stSdl; // set once the library is loaded
 SDL_Window *g_p_xWindow;
 SDL_Surface *g_p_xConverted; // the frame in the window's pixel format
 uint32_t g_ulWakeEvent = static_cast<uint32_t>(-1);
@@ -98,7 +98,7 @@ uint8_t fn_ucScanCodeOf(SDL_Scancode eCode) {
 // Where the frame goes in the window: the largest rectangle of the frame's shape, centred.
 SDL_Rect fn_stFrameRect() {
   int iW = 0, iH = 0;
-  SDL_GetWindowSize(g_p_xWindow, &iW, &iH);
+  g_p_stSdl->SDL_GetWindowSize(g_p_xWindow, &iW, &iH);
   SDL_Rect stR{0, 0, iW, iH};
   if (iW <= 0 || iH <= 0) return stR;
   if (static_cast<long>(iW) * g_iLogicalH > static_cast<long>(iH) * g_iLogicalW) {
@@ -171,30 +171,33 @@ void fn_vHandle(const SDL_Event &stEv) {
 }
 
 bool fn_bOpen(const char *szClass, const char *szTitle, int iWidth, int iHeight) {
+  g_p_stSdl = PLT_fn_p_stSdlLibrary();
+  if (!g_p_stSdl) return false;
   // The window class becomes the X11 class name.
-  SDL_SetHint(SDL_HINT_APP_NAME, szClass);
+  g_p_stSdl->SDL_SetHint(SDL_HINT_APP_NAME, szClass);
   setenv("SDL_VIDEO_X11_WMCLASS", szClass, 0);
   // Plain window surface: a renderer behind it would recreate the window after it shows.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    std::fprintf(stderr, "window: %s\n", SDL_GetError());
+  g_p_stSdl->SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (g_p_stSdl->SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    std::fprintf(stderr, "window: %s\n", g_p_stSdl->SDL_GetError());
     return false;
   }
-  g_ulWakeEvent = SDL_RegisterEvents(1);
+  g_ulWakeEvent = g_p_stSdl->SDL_RegisterEvents(1);
   g_iLogicalW = iWidth;
   g_iLogicalH = iHeight;
   // The maximised form: a borderless window at the screen's corner, grown over it.
-  g_p_xWindow = PLT_g_bOpenMaximized ? SDL_CreateWindow(szTitle, 0, 0, iWidth, iHeight,
-                                                        SDL_WINDOW_SHOWN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_MAXIMIZED)
-                                     : SDL_CreateWindow(szTitle, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                                        iWidth, iHeight, SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
+  g_p_xWindow = PLT_g_bOpenMaximized
+                    ? g_p_stSdl->SDL_CreateWindow(szTitle, 0, 0, iWidth, iHeight,
+                                                  SDL_WINDOW_SHOWN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_MAXIMIZED)
+                    : g_p_stSdl->SDL_CreateWindow(szTitle, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, iWidth,
+                                                  iHeight, SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
   if (!g_p_xWindow) {
-    std::fprintf(stderr, "window: %s\n", SDL_GetError());
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    std::fprintf(stderr, "window: %s\n", g_p_stSdl->SDL_GetError());
+    g_p_stSdl->SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
   }
-  SDL_StopTextInput();
-  SDL_RaiseWindow(g_p_xWindow);
+  g_p_stSdl->SDL_StopTextInput();
+  g_p_stSdl->SDL_RaiseWindow(g_p_xWindow);
   g_ullShownSerial = 0;
   g_bRedraw = true;
   g_bGrab = false;
@@ -204,27 +207,29 @@ bool fn_bOpen(const char *szClass, const char *szTitle, int iWidth, int iHeight)
 }
 
 void fn_vClose() {
-  if (g_p_xConverted) SDL_FreeSurface(g_p_xConverted);
+  if (!g_p_stSdl) return; // never opened
+  if (g_p_xConverted) g_p_stSdl->SDL_FreeSurface(g_p_xConverted);
   g_p_xConverted = nullptr;
-  if (g_p_xWindow) SDL_DestroyWindow(g_p_xWindow);
+  if (g_p_xWindow) g_p_stSdl->SDL_DestroyWindow(g_p_xWindow);
   g_p_xWindow = nullptr;
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  g_p_stSdl->SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 void fn_vPump(uint32_t ulTimeoutMs) {
+  if (!g_p_stSdl) return; // never opened
   SDL_Event stEv;
-  if (!SDL_WaitEventTimeout(&stEv, static_cast<int>(ulTimeoutMs))) return;
+  if (!g_p_stSdl->SDL_WaitEventTimeout(&stEv, static_cast<int>(ulTimeoutMs))) return;
   fn_vHandle(stEv);
   // Stop at the first message so it is dispatched before later events are turned into
   // key records: a focus change decides whether the next keys are read.
-  while (!PLT_fn_bMessagesWaiting() && SDL_PollEvent(&stEv)) fn_vHandle(stEv);
+  while (!PLT_fn_bMessagesWaiting() && g_p_stSdl->SDL_PollEvent(&stEv)) fn_vHandle(stEv);
 }
 
 void fn_vWake() {
   if (g_ulWakeEvent == static_cast<uint32_t>(-1) || g_bWakePending.exchange(true)) return;
   SDL_Event stEv{};
   stEv.type = g_ulWakeEvent;
-  if (SDL_PushEvent(&stEv) <= 0) g_bWakePending = false;
+  if (g_p_stSdl->SDL_PushEvent(&stEv) <= 0) g_bWakePending = false;
 }
 
 void fn_vShowFrame() {
@@ -236,32 +241,34 @@ void fn_vShowFrame() {
     PLT_fn_vReleaseFrameForShow();
     return;
   }
-  SDL_Surface *p_xWin = SDL_GetWindowSurface(g_p_xWindow);
-  SDL_Surface *p_xFrame = p_xWin ? SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint16_t *>(p_uwPixels), iW, iH, 16,
-                                                                      iW * 2, SDL_PIXELFORMAT_RGB565)
+  SDL_Surface *p_xWin = g_p_stSdl->SDL_GetWindowSurface(g_p_xWindow);
+  SDL_Surface *p_xFrame = p_xWin ? g_p_stSdl->SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint16_t *>(p_uwPixels), iW,
+                                                                                 iH, 16, iW * 2, SDL_PIXELFORMAT_RGB565)
                                  : nullptr;
   if (p_xFrame) {
     if (g_p_xConverted && (g_p_xConverted->w != iW || g_p_xConverted->h != iH ||
                            g_p_xConverted->format->format != p_xWin->format->format)) {
-      SDL_FreeSurface(g_p_xConverted);
+      g_p_stSdl->SDL_FreeSurface(g_p_xConverted);
       g_p_xConverted = nullptr;
     }
     if (!g_p_xConverted)
-      g_p_xConverted = SDL_CreateRGBSurfaceWithFormat(0, iW, iH, p_xWin->format->BitsPerPixel, p_xWin->format->format);
-    if (g_p_xConverted) SDL_BlitSurface(p_xFrame, nullptr, g_p_xConverted, nullptr);
-    SDL_FreeSurface(p_xFrame);
+      g_p_xConverted =
+          g_p_stSdl->SDL_CreateRGBSurfaceWithFormat(0, iW, iH, p_xWin->format->BitsPerPixel, p_xWin->format->format);
+    if (g_p_xConverted) g_p_stSdl->SDL_UpperBlit(p_xFrame, nullptr, g_p_xConverted, nullptr);
+    g_p_stSdl->SDL_FreeSurface(p_xFrame);
   }
   PLT_fn_vReleaseFrameForShow();
   if (!p_xWin || !g_p_xConverted) return;
   SDL_Rect stDst = fn_stFrameRect();
-  SDL_FillRect(p_xWin, nullptr, SDL_MapRGB(p_xWin->format, 0, 0, 0));
-  SDL_BlitScaled(g_p_xConverted, nullptr, p_xWin, &stDst);
-  SDL_UpdateWindowSurface(g_p_xWindow);
+  g_p_stSdl->SDL_FillRect(p_xWin, nullptr, g_p_stSdl->SDL_MapRGB(p_xWin->format, 0, 0, 0));
+  g_p_stSdl->SDL_UpperBlitScaled(g_p_xConverted, nullptr, p_xWin, &stDst);
+  g_p_stSdl->SDL_UpdateWindowSurface(g_p_xWindow);
   g_ullShownSerial = ullSerial;
   g_bRedraw = false;
 }
 
 int32_t fn_lMessageBox(const char *szText, const char *szCaption, uint32_t ulStyle) {
+  g_p_stSdl = PLT_fn_p_stSdlLibrary(); // a box may come before any window
   SDL_MessageBoxButtonData a_stButtons[2];
   int iButtons = 0;
   const uint32_t ulRet = SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, ulEsc = SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
@@ -294,14 +301,18 @@ int32_t fn_lMessageBox(const char *szText, const char *szCaption, uint32_t ulSty
   stBox.message = szText;
   stBox.numbuttons = iButtons;
   stBox.buttons = a_stButtons;
+  if (!g_p_stSdl) {
+    std::fprintf(stderr, "[box] %s: %s\n", szCaption, szText);
+    return lDefault;
+  }
   // A confined pointer could not reach the box.
   const bool bGrab = g_bGrab;
-  if (bGrab && g_p_xWindow) SDL_SetWindowGrab(g_p_xWindow, SDL_FALSE);
+  if (bGrab && g_p_xWindow) g_p_stSdl->SDL_SetWindowGrab(g_p_xWindow, SDL_FALSE);
   int iHit = -1;
-  const int iRc = SDL_ShowMessageBox(&stBox, &iHit);
-  if (bGrab && g_p_xWindow) SDL_SetWindowGrab(g_p_xWindow, SDL_TRUE);
+  const int iRc = g_p_stSdl->SDL_ShowMessageBox(&stBox, &iHit);
+  if (bGrab && g_p_xWindow) g_p_stSdl->SDL_SetWindowGrab(g_p_xWindow, SDL_TRUE);
   if (iRc != 0) {
-    std::fprintf(stderr, "[box] %s: %s (%s)\n", szCaption, szText, SDL_GetError());
+    std::fprintf(stderr, "[box] %s: %s (%s)\n", szCaption, szText, g_p_stSdl->SDL_GetError());
     return lDefault;
   }
   return iHit >= 0 ? iHit : lDefault;
@@ -309,15 +320,15 @@ int32_t fn_lMessageBox(const char *szText, const char *szCaption, uint32_t ulSty
 
 void fn_vShowMinimized(bool bMinimized) {
   if (!g_p_xWindow) return;
-  if (bMinimized) SDL_MinimizeWindow(g_p_xWindow);
-  else SDL_RestoreWindow(g_p_xWindow);
+  if (bMinimized) g_p_stSdl->SDL_MinimizeWindow(g_p_xWindow);
+  else g_p_stSdl->SDL_RestoreWindow(g_p_xWindow);
 }
 
 void fn_vDropFocus() { PLT_fn_bQueueWindowMessage(WM_KILLFOCUS, 0, 0); }
 
 void fn_vClipCursor(bool bClip) {
   g_bGrab = bClip;
-  if (g_p_xWindow) SDL_SetWindowGrab(g_p_xWindow, bClip ? SDL_TRUE : SDL_FALSE);
+  if (g_p_xWindow) g_p_stSdl->SDL_SetWindowGrab(g_p_xWindow, bClip ? SDL_TRUE : SDL_FALSE);
 }
 
 bool fn_bGetCursorPos(int *p_iX, int *p_iY) { return PLT_fn_bGetMousePosition(p_iX, p_iY); }
