@@ -301,7 +301,10 @@ void HAB_fn_vFollowFirstRunningCar(int32_t v) {
   }
   if (c == cam.lFollowed) return;
   cam.lFollowed = c;
-  if (c >= 0) fn_vFollowCar(c, 0, 0);
+  if (c < 0) return;
+  fn_vFollowCar(c, 0, 0);
+  // Mend: the follow leaves a cockpit camera current, which hid the board for that frame.
+  fn_vLoadViewCamera(0);
 }
 
 void HAB_fn_vSetEndingCamera(int32_t) {

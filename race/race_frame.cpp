@@ -280,7 +280,9 @@ void fn_vRaceFrame() {
   if (g_bQuitRequest && !bDemo) {
     g_bQuitRequest = 0;
     SND_fn_vRaceSoundEvent(C_lSoundRaceMusicEnd);
-    fn_vReturnToMenu();
+    // Leaving once the race is over for the players ends it with its results.
+    if (fn_bRaceEndReached()) g_ucGameState = C_ucStateEndRace;
+    else fn_vReturnToMenu();
     return;
   }
   if (bDemo) {
@@ -292,6 +294,8 @@ void fn_vRaceFrame() {
     if (g_ucRaceEndRequest & 1) fn_vReturnToMenu();
     return;
   }
-  // The race ends when its end rule holds: the end phase and the results follow.
-  if (fn_bRaceEndReached()) g_ucGameState = C_ucStateEndRace;
+  // A race of computer cars ends when its end rule holds: the end phase and the results
+  // follow. With players it goes on, the ending screen listing the others as they finish,
+  // until a player leaves it.
+  if (g_lNbRaceHumans == 0 && fn_bRaceEndReached()) g_ucGameState = C_ucStateEndRace;
 }

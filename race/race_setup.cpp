@@ -408,6 +408,10 @@ int32_t fn_lLaunchRace(const char *szCircuitFile, int32_t lLaps, int32_t lComput
   }
   fn_vResetCarEventStates();
   if (fn_lLoadRace(szCircuitFile, lLaps, lComputers, lHumans, a_stCars, lFlag) == 0) {
+    // The race's circuit entry gets the lap length of the circuit read (a distance stamp is
+    // a metre): the speeds of the results come from it.
+    if (g_lSelectedCircuit >= 0 && g_lSelectedCircuit < C_lNbMaxCircuitEntries)
+      g_a_stCircuitEntries[g_lSelectedCircuit].rLapLength = static_cast<tdrReal>(int32_t{g_uwLapStamp} << 16);
     fn_vEndLoadingScreen();
     fn_vStartRace();
     if (g_bIniConfiguration && !(g_ucRaceMode & C_ucRaceModeDemo)) fn_vSetStartViewTypes();

@@ -65,6 +65,33 @@ TEST_F(EndingScreen, TwelveFinishersAndThreeCarsNotClassified) {
   EXPECT_EQ(Table_Joueurs[0].lFollowed & 0xFF, 11);
 }
 
+// When the finish camera moves on to the next running car, the board is drawn in that
+// frame too: the current camera keeps view 0's trackside type, not the follow's cockpit one.
+TEST_F(EndingScreen, TheBoardStaysDrawnWhenTheFinishCameraMovesToAnotherCar) {
+  HAB_fn_vInitRaceScreens();
+  for (int32_t c = 0; c < 6; ++c) fn_lDispatchTimingLine(c, 0, fn_rFromFloat(0.1 * c));
+  for (int32_t k = 1; k <= 5; ++k)
+    for (int32_t c = 0; c < 6; ++c)
+      if (c == 0 || k < 5) fn_vLap(c, 100.0 * k + c);
+  HAB_fn_vFillEndingScreen(0, 0);
+  HAB_fn_vStartEndingFades(0, 0);
+  ASSERT_EQ(g_a_stEndingCamera[0].lMode, 1);
+  const int32_t lFirst = g_a_stEndingCamera[0].lFollowed;
+  ASSERT_GE(lFirst, 1);
+  fn_vLap(lFirst, 505.0);
+  int32_t lMoves = 0, lHidden = 0;
+  for (int32_t i = 0; i < 60 * 5; ++i) {
+    fn_vFrame();
+    const int32_t lBefore = g_a_stEndingCamera[0].lFollowed;
+    HAB_fn_lDrawEndingPanel(0);
+    lMoves += g_a_stEndingCamera[0].lFollowed != lBefore ? 1 : 0;
+    lHidden += HAB_fn_lCurrentViewType() == C_lViewTypeCockpit ? 1 : 0;
+  }
+  EXPECT_EQ(lMoves, 1) << "the camera left the car that finished";
+  EXPECT_EQ(fn_lViewType(0), 6);
+  EXPECT_EQ(lHidden, 0) << "frames in which the board was not drawn";
+}
+
 TEST_F(EndingScreen, CameraFinishMarksTheCarThatTriggersIt) {
   HAB_fn_vInitRaceScreens();
   stTriggerContext stContext{};

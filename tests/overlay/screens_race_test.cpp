@@ -1,6 +1,7 @@
 // The race screens in a headless race of the sample installation (three computer cars, one
 // lap): the frames shown at the start lights, mid-race in cockpit view and in an outside
 // view with a TV panel, each compared with its reference; the start lights release the cars.
+// In a race with a player, the ending screen's frame and speeds, shown until he leaves it.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -27,6 +28,8 @@
 #include "race/roster.h"
 #include "race/views.h"
 #include "sim/car.h"
+#include "sim/circuit.h"
+#include "sim/control.h"
 #include "tests/support/png_frame.h"
 #include "tests/support/test_folder.h"
 #include "tools/race/race_report.h"
@@ -36,8 +39,8 @@ namespace {
 const std::string C_szReferences = std::string(ZARN_SOURCE_DIR) + "/tests/overlay/references/";
 
 // Writes the sample installation into a fresh folder, goes into it and starts a headless
-// race of computer cars with its frames drawn; returns the folder.
-std::string fn_szStartRace(const char *szComputers, const char *szLaps, uint32_t ulSeed) {
+// race of computer cars (and players) with its frames drawn; returns the folder.
+std::string fn_szStartRace(const char *szComputers, const char *szLaps, uint32_t ulSeed, int32_t lHumans = 0) {
   const std::string szFolder = TST_fn_szFreshFolder("zarn_screens_race_");
   const std::string szSample = szFolder + "/sample";
   std::filesystem::create_directories(szSample);
@@ -50,7 +53,7 @@ std::string fn_szStartRace(const char *szComputers, const char *szLaps, uint32_t
   PLT_fn_bWriteProfileString("Z9", "Z9TMP_NBCONC", szComputers, g_szIniFile);
   PLT_fn_bWriteProfileString("Z9", "Z9TMP_NBTOURS", szLaps, g_szIniFile);
   g_ulRaceSeed = ulSeed;
-  g_lPendingMenuHumans = 0;
+  g_lPendingMenuHumans = lHumans;
   g_lPendingRacesChosen = 0;
   fn_vStartGameLoop();
   return szFolder;
@@ -129,6 +132,63 @@ TEST(ScreensRace, FramesAtTheStartAndMidRaceMatchTheirReferences) {
   EXPECT_EQ(rReleaseTime, 0) << "the race clock starts when the lights go out";
   EXPECT_FALSE(bMovedBeforeRelease) << "computer cars wait for the lights";
   EXPECT_GT(dSpeedAfter, 20.0) << "and leave the grid when they go out";
+}
+
+// A race with a player whose car the computer drives from the start lights on. Once it and
+// the leader have finished, the ending screen opens in view 0 and lists the finishers with
+// their speeds; the race goes on (the others race to the line) until the player leaves it
+// with Escape, which ends the race with its results.
+TEST(ScreensRace, TheEndingScreenShowsUntilThePlayerLeavesItWithEscape) {
+  const std::filesystem::path xHere = std::filesystem::current_path();
+  const std::string szFolder = fn_szStartRace("3", "1", 11, 1);
+  g_bRaceResultsReady = 0;
+  uint64_t ullFrames = 0;
+  tdrReal rOpened = -1, rEnded = -1;
+  bool bTaken = false, bRacedOn = false;
+  int32_t lRowsShown = 0, lFinishedAtFrame = 0;
+  double dSpeedShown = -1, dSpeedExpected = 0;
+  while (g_ucGameState != C_ucStateQuit && ullFrames < 60 * 400) {
+    const bool bRacing = g_ucGameState == C_ucStateRaceFrame;
+    if (bRacing && g_lRaceStartState == 0 && !g_a_stCompetitor[0].lComputerDrivesPlayer && rEnded < 0)
+      fn_vHandPlayerCarToComputer(&g_a_stCompetitor[0]);
+    // The player presses Escape once the frame is taken.
+    g_a_ucKeyState[1] = bRacing && bTaken ? 0x80 : 0;
+    fn_vRaceFramePass(&ullFrames);
+    if (g_ucGameState != C_ucStateRaceFrame) continue;
+    if (rEnded < 0 && fn_bRaceEndReached()) rEnded = g_rRaceTime;
+    // The race is run without frames (the screens' states move on all the same) until just
+    // before the frame taken.
+    const stFocaPanel *p = HAB_fn_p_stShowingPanel(0);
+    if (rOpened < 0 && p && p->lCode == 119) rOpened = g_rRaceTime;
+    g_bDrawRaceFrames = rOpened >= 0 && g_rRaceTime > rOpened + 2 * C_rOne ? 1 : 0;
+    if (!bTaken && rOpened >= 0 && g_rRaceTime > rOpened + 3 * C_rOne) {
+      bRacedOn = rEnded >= 0 && g_rRaceTime > rEnded + 3 * C_rOne;
+      const stEndingPages &e = g_a_stEndingPages[0];
+      for (int32_t r = 0; r < C_lNbEndingRows; ++r) lRowsShown += e.a_bRowUsed[r] ? 1 : 0;
+      for (int32_t i = 0; i < g_stClassification.lNbEntries; ++i) lFinishedAtFrame += fn_bTimingFinished(i) ? 1 : 0;
+      EXPECT_GE(e.lState, 2) << "the first page is being filled";
+      EXPECT_TRUE(TST_fn_xBufferMatches(BRD_eBufferFront, C_szReferences + "race_ending.png",
+                                        szFolder + "/race_ending_actual.png"));
+      // The winner's speed: the race distance over its time, in km/h.
+      const stClassificationEntry *p_stWinner = g_stClassification.p_stHead;
+      dSpeedShown = std::atof(HAB_fn_szGetTextBuffer(HAB_fn_lFindText("Xst_Ending_Speed1"), 0));
+      dSpeedExpected =
+          p_stWinner->lLaps * static_cast<double>(g_uwLapStamp) * 3.6 / (p_stWinner->rLapLineTime / 65536.0);
+      bTaken = true;
+    }
+  }
+  g_bDrawRaceFrames = 1;
+  g_a_ucKeyState[1] = 0;
+  std::filesystem::current_path(xHere);
+  ASSERT_TRUE(bTaken) << "the ending screen showed for 3 s (opened at " << rOpened / 65536.0 << " s)";
+  EXPECT_GT(lRowsShown, 0);
+  EXPECT_EQ(lRowsShown, lFinishedAtFrame) << "one row for each car that has finished";
+  EXPECT_GT(dSpeedExpected, 50.0);
+  EXPECT_NEAR(dSpeedShown, dSpeedExpected, 1.0) << "the speed column";
+  EXPECT_TRUE(bRacedOn) << "the race went on for 3 s after the player's finish";
+  EXPECT_EQ(g_ucGameState, C_ucStateQuit) << "Escape left the race";
+  EXPECT_EQ(g_bRaceResultsReady, 1) << "with its results";
+  EXPECT_EQ(g_lNbRaceResults, 4);
 }
 
 } // namespace

@@ -10,7 +10,8 @@
 // "<race seconds> <scan code> down|up" (FILE), or by default the accelerate key held
 // from the start. The script runs from the release at the start lights, as a driver waits
 // for them. After --max-seconds of race time (default 150 per lap) a human who
-// has not finished is handed to the computer driver, so that every race ends.
+// has not finished is handed to the computer driver, and once he has finished he leaves the
+// ending screen with Escape, so that every race ends.
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -152,6 +153,8 @@ int main(int argc, char **argv) {
       PLT_fn_vAdvanceVirtualClock((ullFrames % 3) == 0 ? 16 : 17);
       ++ullFrames;
     }
+    // Once the race is over for the player, he leaves the ending screen.
+    RAC_fn_vEscapeOnceRaceIsOver();
     fn_vGameStatePass();
   }
   RAC_fn_vPrintReport(stdout, ullFrames);

@@ -55,6 +55,14 @@ inline void RAC_fn_vStartGame(bool bDraw) {
   MEM_fn_vSelectBlock(C_ucGameBlockRace, &g_a_stMemoryBlocks[C_ucGameBlockRace]);
 }
 
+// The player's Escape on the ending screen: held while the race is over for the players
+// (a race with players goes on until they leave it), released outside the race.
+inline void RAC_fn_vEscapeOnceRaceIsOver() {
+  constexpr uint8_t C_ucKeyEscape = 1;
+  const bool bOver = g_ucGameState == C_ucStateRaceFrame && g_lNbRaceHumans > 0 && fn_bRaceEndReached();
+  g_a_ucKeyState[C_ucKeyEscape] = bOver ? 0x80 : 0;
+}
+
 // FNV-1a over the simulated values of every race car (no pointers) and the clock.
 inline uint64_t RAC_fn_ullRaceHash() {
   uint64_t h = 1469598103934665603ull;

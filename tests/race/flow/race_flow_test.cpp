@@ -189,7 +189,7 @@ TEST(HeadlessRace, TheHeadlessStartGivesEachControlItsOwnKey) {
 }
 
 // 21 computer drivers and one human on a key script, through the state machine from
-// the menus' launch to the results and the menus' quit.
+// the menus' launch, the ending screen left with Escape, the results and the menus' quit.
 TEST(HeadlessRace, TwentyOneComputersAndAScriptedHumanRunFromLaunchToResults) {
   ASSERT_FALSE(fn_szSample().empty());
   const std::filesystem::path xHere = std::filesystem::current_path();
@@ -221,6 +221,7 @@ TEST(HeadlessRace, TwentyOneComputersAndAScriptedHumanRunFromLaunchToResults) {
       PLT_fn_vAdvanceVirtualClock(ullFrames % 3 == 0 ? 16 : 17);
       ++ullFrames;
     }
+    RAC_fn_vEscapeOnceRaceIsOver();
     fn_vGameStatePass();
   }
   g_a_ucKeyState[g_a_ucControlKeys[0]] = 0;
