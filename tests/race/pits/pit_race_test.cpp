@@ -4,6 +4,7 @@
 // its team-mate waits in the lane.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -50,7 +51,21 @@ struct stPitWatch {
   int32_t lLapsAtRelease = -1; // laps done when the crew let it go
   double dFuelAfter = 0;
   bool bQueued = false; // waited in the lane for its team-mate
+  // Where it stood when the crew came out and when the crew let it go: metres from its
+  // box's point and radians off its box's direction.
+  double dOffAtCrew = -1, dTurnAtCrew = 0, dOffAtRelease = -1, dTurnAtRelease = 0;
 };
+
+// Metres from the box's point (horizontal) and radians from the box's direction.
+void fn_vOffBox(const stCompetitor &c, double *p_dOff, double *p_dTurn) {
+  const stPitBox &b = g_a_stPitBoxes[fn_lGetPitBox(&c)];
+  const stMeca &m = c.p_stCar->stMeca_;
+  *p_dOff = std::hypot(fn_dFromReal(m.stPosition.x - b.stPosition.x), fn_dFromReal(m.stPosition.y - b.stPosition.y));
+  const double dCar =
+      std::atan2(fn_dFromReal(m.stOrientation.a_stRow[0].y), fn_dFromReal(m.stOrientation.a_stRow[0].x));
+  const double dBox = std::atan2(fn_dFromReal(b.stDirection.y), fn_dFromReal(b.stDirection.x));
+  *p_dTurn = std::remainder(dCar - dBox, 2 * M_PI);
+}
 
 int32_t fn_lNearestBox(const stVector &p) {
   int32_t lBest = -1;
@@ -104,6 +119,8 @@ TEST(PitRace, EveryComputerCarStopsOnceInItsOwnBoxAndTeamMatesNeverTogether) {
         if (c.lState != a_lLastState[i]) {
           w.a_lStates.push_back(c.lState);
           if (c.lState == 4) w.lBoxReachedAt = fn_lNearestBox(c.p_stCar->stMeca_.stPosition);
+          if (c.lState == 4) fn_vOffBox(c, &w.dOffAtCrew, &w.dTurnAtCrew);
+          if (c.lState == 16) fn_vOffBox(c, &w.dOffAtRelease, &w.dTurnAtRelease);
           if (c.lState == 17) w.lLapsAtRelease = fn_lLapsCompleted(i);
           if (c.lState == 14) {
             w.dFuelAfter = fn_dFromReal(c.p_stCar->stMeca_.rFuel);
@@ -132,13 +149,15 @@ TEST(PitRace, EveryComputerCarStopsOnceInItsOwnBoxAndTeamMatesNeverTogether) {
   // The order of the states of one stop (no optional members: 5 goes to 7).
   int32_t lChecked = 0, lOutEarly = 0, lFinished = 0;
   const std::vector<int32_t> a_lExpected = {1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 0};
-  std::printf("car team box  states of its stop                                 fuel after  wheels   queued\n");
+  std::printf("car team box  states of its stop                                 fuel after  wheels   queued  "
+              "off m/rad at crew, at release\n");
   for (int32_t i = 0; i < n; ++i) {
     const stPitWatch &w = a_stWatch[i];
     std::string szStates;
     for (int32_t k = 0; k < g_a_lPitStateLogCount[i]; ++k) szStates += std::to_string(g_a_a_lPitStateLog[i][k]) + " ";
-    std::printf("%3d %4d %3d  %-52s %6.1f  %-8s %s\n", i, g_a_stCompetitor[i].lTeamIndex, w.lBoxReachedAt,
-                szStates.c_str(), w.dFuelAfter, w.bWheelsChanged ? "changed" : "-", w.bQueued ? "yes" : "-");
+    std::printf("%3d %4d %3d  %-52s %6.1f  %-8s %-6s  %.3f %+.3f, %.3f %+.3f\n", i, g_a_stCompetitor[i].lTeamIndex,
+                w.lBoxReachedAt, szStates.c_str(), w.dFuelAfter, w.bWheelsChanged ? "changed" : "-",
+                w.bQueued ? "yes" : "-", w.dOffAtCrew, w.dTurnAtCrew, w.dOffAtRelease, w.dTurnAtRelease);
     // A car parked by a broken suspension before its first lap ends has no chance to stop.
     if (g_a_lPitStateLogCount[i] == 0 && (fn_ulDriverState(&g_a_stCompetitor[i]) & C_ulDrvRetired) &&
         fn_lLapsCompleted(i) < 1) {
