@@ -170,7 +170,10 @@ void fn_vAddGround(stWrtObject &stObj, const stStation &a, const stStation &b, d
 
 void fn_vAddWall(stWrtObject &stObj, const stStation &a, const stStation &b, double o, bool bLeft) {
   const stVector stA0 = fn_stAt(a, o), stB0 = fn_stAt(b, o);
-  const stVector stA1 = fn_stAt(a, o, C_dSampleWallHeight), stB1 = fn_stAt(b, o, C_dSampleWallHeight);
+  // Where the banking lifts the outside, the wall there rises by twice as much as its foot:
+  // a car running up the banking into it leaves the ground and would jump a low wall.
+  const auto fn_dHeight = [o](const stStation &st) { return C_dSampleWallHeight + 2 * std::max(0.0, -st.dBank * o); };
+  const stVector stA1 = fn_stAt(a, o, fn_dHeight(a)), stB1 = fn_stAt(b, o, fn_dHeight(b));
   // Facing the track.
   if (bLeft) {
     const stVector a_stV[4] = {stA0, stB0, stB1, stA1};
