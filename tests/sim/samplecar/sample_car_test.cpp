@@ -1,4 +1,4 @@
-// The sample car's racing set-up on the sample circuit: driven head-on into the walls.
+// The sample car's racing set-up on the sample circuit: driven into the walls and onto the banking.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -107,6 +107,38 @@ TEST_F(SampleCarTest, ACarDrivenIntoAWallHeadOnOrGlancingNeverPassesOverOrThroug
                     dBody, dWheel);
         EXPECT_GT(dBody, 0.5) << w.szName << ", " << dAngle << " degrees, " << v << " m/s";
         EXPECT_GT(dWheel, -0.3) << w.szName << ", " << dAngle << " degrees, " << v << " m/s";
+      }
+}
+
+TEST_F(SampleCarTest, ACarDrivenOntoTheBankedBendKeepsAllFourWheelsOnTheGround) {
+  // The banked bend starts at (640, 290) heading along y and ends at (520, 410) heading
+  // back along x; its end is driven backwards from the back straight. The car runs
+  // straight on at full throttle from 40 m before, at three offsets across the road; from
+  // 10 m before the banking to 20 m into it (before it drifts onto the kerb) no wheel
+  // leaves the ground.
+  struct stApproach {
+    const char *szName;
+    double x, y, dx, dy, dEdge;
+  };
+  const stApproach a_stRuns[] = {{"entry", 640, 250, 0, 1, 290}, {"end, driven backwards", 480, 410, 1, 0, 520}};
+  for (const stApproach &r : a_stRuns)
+    for (double o : {-3.0, 0.0, 3.0})
+      for (double v : {20.0, 40.0, 60.0}) {
+        fn_vLoadCar(eWrtWingsLowDrag);
+        fn_vLaunch(r.x - o * r.dy, r.y + o * r.dx, r.dx, r.dy, v);
+        int iStepsOff = 0, iStepsIn = 0;
+        fn_vRun(1.5, [&](int32_t) {
+          g_a_stCompetitor[0].ulControl = C_ulFullThrottle;
+          const stMeca &m = g_ax_stCars[0].stMeca_;
+          const double p = D(m.stPosition.x) * r.dx + D(m.stPosition.y) * r.dy - r.dEdge;
+          if (p < -10 || p > 20) return;
+          ++iStepsIn;
+          bool bOff = false;
+          for (int32_t i = 0; i < 4; ++i) bOff = bOff || !m.ax_stWheel[i].ucInContact;
+          iStepsOff += bOff ? 1 : 0;
+        });
+        EXPECT_GT(iStepsIn, 0) << r.szName << ", offset " << o << ", " << v << " m/s";
+        EXPECT_EQ(iStepsOff, 0) << r.szName << ", offset " << o << ", " << v << " m/s: steps with a wheel off";
       }
 }
 
