@@ -10,6 +10,7 @@
 #include "sim/carbank.h"
 #include "sim/circuit.h"
 #include "sim/damage.h"
+#include "sim/display.h"
 #include "sim/engine.h"
 #include "sim/integrate.h"
 #include "render/wheel_effects.h"
@@ -245,12 +246,13 @@ int32_t fn_lProbeBodyAgainstWalls(stCar *p_stCar, const stContactSectors *p_stSe
   if (!fn_bPartAvailable(p_stCar, 1, false)) a_stLocal[0].x -= 26214, a_stLocal[2].x -= 26214;
   if (!fn_bPartAvailable(p_stCar, 2, false)) a_stLocal[1].x += 6554, a_stLocal[3].x += 6554;
   const int32_t lNbProbes = lWithRoof ? 5 : 4;
-  // World points through the display matrix (its columns are the body axes).
-  const int32_t *d = p_stCar->stDisplayMatrix;
+  // World points through the body axes.
+  // Mend: from the body as it stands now, not as last drawn (a whole step's travel behind at speed).
+  const stVector stAt = fn_stCurrentDisplayPosition(p_stCar);
+  const stVector *a_stAxis = m.stOrientation.a_stRow;
   auto fn_stWorld = [&](const stVector &l) {
-    const stVector stCol0 = {d[0], d[3], d[6]}, stCol1 = {d[1], d[4], d[7]}, stCol2 = {d[2], d[5], d[8]};
-    return fn_stAdd(p_stCar->stDisplayPosition,
-                    fn_stAdd(fn_stAdd(fn_stScale(stCol0, l.x), fn_stScale(stCol1, l.y)), fn_stScale(stCol2, l.z)));
+    return fn_stAdd(stAt, fn_stAdd(fn_stAdd(fn_stScale(a_stAxis[0], l.x), fn_stScale(a_stAxis[1], l.y)),
+                                   fn_stScale(a_stAxis[2], l.z)));
   };
   stVector a_stWorld[5];
   for (int32_t k = 0; k < lNbProbes; ++k) a_stWorld[k] = fn_stWorld(a_stLocal[k]);

@@ -34,6 +34,23 @@ bool fn_bRoadSurface(const stWheel &w) {
 
 } // namespace
 
+// How far the drawn body stands above the body record's point, along the car's up axis.
+static tdrReal fn_rDisplayLift(const stCar *p_stCar) {
+  const stMeca &m = p_stCar->stMeca_;
+  tdrReal ez = 0, cz = 0;
+  if (p_stCar->p_st3DCar && p_stCar->p_st3DCar->p_stPrisme) {
+    ez = p_stCar->p_st3DCar->p_stPrisme[0].rHalfZ;
+    cz = p_stCar->p_st3DCar->p_stPrisme[0].stCentre.z;
+  }
+  return fn_rSat(int64_t{ez} - m.ax_stWheel[C_lBodyRecord].stLocalOffset.z - m.rBodyHeight - cz);
+}
+
+stVector fn_stCurrentDisplayPosition(const stCar *p_stCar) {
+  const stMeca &m = p_stCar->stMeca_;
+  return fn_stAdd(m.ax_stWheel[C_lBodyRecord].stContactPoint,
+                  fn_stScale(m.stOrientation.a_stRow[2], fn_rDisplayLift(p_stCar)));
+}
+
 void fn_vUpdateCarDisplayMatrix(stCar *p_stCar) {
   stMeca &m = p_stCar->stMeca_;
   for (int32_t r = 0; r < 3; ++r) {
@@ -41,14 +58,9 @@ void fn_vUpdateCarDisplayMatrix(stCar *p_stCar) {
     p_stCar->stDisplayMatrix[r * 3 + 1] = (&m.stOrientation.a_stRow[1].x)[r];
     p_stCar->stDisplayMatrix[r * 3 + 2] = (&m.stOrientation.a_stRow[2].x)[r];
   }
-  tdrReal ez = 0, cz = 0;
-  if (p_stCar->p_st3DCar && p_stCar->p_st3DCar->p_stPrisme) {
-    ez = p_stCar->p_st3DCar->p_stPrisme[0].rHalfZ;
-    cz = p_stCar->p_st3DCar->p_stPrisme[0].stCentre.z;
-  }
   const stWheel &b = m.ax_stWheel[C_lBodyRecord];
-  const tdrReal a = fn_rSat(int64_t{ez} - b.stLocalOffset.z - m.rBodyHeight - cz);
-  p_stCar->stDisplayPosition = fn_stAdd(b.stContactPoint, fn_stScale(m.stOrientation.a_stRow[2], a));
+  const tdrReal a = fn_rDisplayLift(p_stCar);
+  p_stCar->stDisplayPosition = fn_stCurrentDisplayPosition(p_stCar);
   const int32_t n = fn_lModelWheelCount(p_stCar);
   for (int32_t i = 0; i < n; ++i) {
     const stVector &l = m.ax_stWheel[i].stLocalOffset;

@@ -45,14 +45,27 @@ std::vector<stStation> fn_a_stStations(const tdSegments &a_stSegments) {
   std::vector<stStation> a_st;
   double x = 0, y = 0, h = 0, s = 0;
   int iSeg = 0;
+  const int iNbSeg = static_cast<int>(a_stSegments.size());
+  // The outer side rises: the right of a left bend, the left of a right one.
+  const auto fn_dBank = [&](int i) { return a_stSegments[i].dBank * a_stSegments[i].iTurn; };
   for (const stSegment &stS : a_stSegments) {
     const int n = static_cast<int>(std::lround(stS.dLength / C_dSampleSliceLength));
+    const double dBank = fn_dBank(iSeg), dBefore = fn_dBank((iSeg + iNbSeg - 1) % iNbSeg),
+                 dAfter = fn_dBank((iSeg + 1) % iNbSeg);
     for (int i = 0; i < n; ++i) {
       double f = static_cast<double>(i) / n;
       if (stS.bEase) f = f * f * (3 - 2 * f);
-      // The outer side rises: the right of a left bend, the left of a right one.
-      a_st.push_back({x, y, stS.dZ0 + (stS.dZ1 - stS.dZ0) * f, h, stS.dBank * stS.iTurn, s, iSeg, stS.dVergeLeft,
-                      stS.dVergeRight});
+      // The banking comes in over the first slices of the piece and goes out over its last:
+      // a whole change of bank within one slice twists its quads so far out of a plane that
+      // the road folds under the wheels.
+      double dEased = dBank, fIn = 1;
+      if (std::fabs(dBefore) < std::fabs(dBank) && i < C_iSampleBankEase) {
+        fIn = static_cast<double>(i) / C_iSampleBankEase;
+        dEased = dBefore + (dBank - dBefore) * fIn;
+      }
+      const double fOut = static_cast<double>(n - i) / C_iSampleBankEase;
+      if (std::fabs(dAfter) < std::fabs(dBank) && fOut < fIn) dEased = dAfter + (dBank - dAfter) * fOut;
+      a_st.push_back({x, y, stS.dZ0 + (stS.dZ1 - stS.dZ0) * f, h, dEased, s, iSeg, stS.dVergeLeft, stS.dVergeRight});
       const double ds = stS.dLength / n;
       fn_vAdvance(stS, ds, x, y, h);
       s += ds;
@@ -158,19 +171,75 @@ stVector fn_stAt(const stStation &stS, double o, double dz = 0) {
   return fn_stV(stS.x + o * lx, stS.y + o * ly, stS.z - stS.dBank * o + dz);
 }
 
+// How far (16.16) the sums of a quad's two diagonal corner heights may differ for it to
+// count as flat.
+constexpr int64_t C_lFlatTolerance = 64;
+// Width of the strips a quad that is not flat is cut into (m).
+constexpr double C_dBankStripWidth = 2.0;
+
 const uint8_t C_a_ucRoadUV[8] = {0, 0, 63, 0, 63, 63, 0, 63};
 const uint8_t C_a_ucGrassUV[8] = {64, 0, 127, 0, 127, 63, 64, 63};
 const uint8_t C_a_ucKerbUV[8] = {128, 0, 191, 0, 191, 31, 128, 31};
 
+// A textured ground triangle of corners i, j, k of a quad, with their corners' texture
+// coordinates.
+void fn_vAddGroundTriangle(stWrtObject &stObj, const stVector a_stV[4], const uint8_t *a_ucUV,
+                           const std::array<int, 3> &a_i, uint8_t ucContact, uint8_t ucBump) {
+  stWrtFace stF;
+  for (int k = 0; k < 3; ++k) {
+    stF.a_wVertex[k] = static_cast<int16_t>(stObj.a_stVertices.size());
+    stObj.a_stVertices.push_back(a_stV[a_i[k]]);
+    stF.a_ucUV[2 * k] = a_ucUV[2 * a_i[k]];
+    stF.a_ucUV[2 * k + 1] = a_ucUV[2 * a_i[k] + 1];
+  }
+  stF.stNormal = WRT_fn_stNormal(a_stV[a_i[0]], a_stV[a_i[1]], a_stV[a_i[2]]);
+  stF.ucRender = C_ucFaceTextured;
+  stF.wTexture = 0;
+  stF.ucContact = ucContact;
+  stF.ucBump = ucBump;
+  stObj.a_stTriangles.push_back(stF);
+}
+
 void fn_vAddGround(stWrtObject &stObj, const stStation &a, const stStation &b, double o1, double o2, uint8_t ucBump,
                    const uint8_t *a_ucUV, uint8_t ucExtraFlags = 0) {
   const stVector a_stV[4] = {fn_stAt(a, o1), fn_stAt(b, o1), fn_stAt(b, o2), fn_stAt(a, o2)};
-  WRT_fn_vAddTexturedQuad(stObj, a_stV, C_ucContactGround | C_ucFaceExists | ucExtraFlags, ucBump, 0, a_ucUV);
+  const uint8_t ucContact = C_ucContactGround | C_ucFaceExists | ucExtraFlags;
+  if (std::llabs(int64_t{a_stV[0].z} + a_stV[2].z - a_stV[1].z - a_stV[3].z) <= C_lFlatTolerance) {
+    WRT_fn_vAddTexturedQuad(stObj, a_stV, ucContact, ucBump, 0, a_ucUV);
+    return;
+  }
+  // Where the banking changes the corners do not lie in one plane, and a ground face
+  // takes one normal: the quad goes in as strips across it, each two triangles split
+  // along its lower diagonal, so the road only sags a little there and never rises
+  // into a crest.
+  const int iNbStrips = std::max(1, static_cast<int>(std::ceil(std::fabs(o2 - o1) / C_dBankStripWidth - 1e-9)));
+  for (int k = 0; k < iNbStrips; ++k) {
+    const double f0 = static_cast<double>(k) / iNbStrips, f1 = static_cast<double>(k + 1) / iNbStrips;
+    const double oA = o1 + (o2 - o1) * f0, oB = o1 + (o2 - o1) * f1;
+    const stVector a_stS[4] = {fn_stAt(a, oA), fn_stAt(b, oA), fn_stAt(b, oB), fn_stAt(a, oB)};
+    // Texture coordinates across the strip: the quad's own, shared out along the offset.
+    uint8_t a_ucS[8];
+    for (int c = 0; c < 2; ++c) {
+      const auto fn_ucMix = [&](int iFrom, int iTo, double f) {
+        return static_cast<uint8_t>(std::lround(a_ucUV[iFrom] + (a_ucUV[iTo] - a_ucUV[iFrom]) * f));
+      };
+      a_ucS[0 + c] = fn_ucMix(0 + c, 6 + c, f0);
+      a_ucS[2 + c] = fn_ucMix(2 + c, 4 + c, f0);
+      a_ucS[4 + c] = fn_ucMix(2 + c, 4 + c, f1);
+      a_ucS[6 + c] = fn_ucMix(0 + c, 6 + c, f1);
+    }
+    const bool b02 = int64_t{a_stS[0].z} + a_stS[2].z < int64_t{a_stS[1].z} + a_stS[3].z;
+    fn_vAddGroundTriangle(stObj, a_stS, a_ucS, b02 ? std::array{0, 1, 2} : std::array{1, 2, 3}, ucContact, ucBump);
+    fn_vAddGroundTriangle(stObj, a_stS, a_ucS, b02 ? std::array{0, 2, 3} : std::array{1, 3, 0}, ucContact, ucBump);
+  }
 }
 
 void fn_vAddWall(stWrtObject &stObj, const stStation &a, const stStation &b, double o, bool bLeft) {
   const stVector stA0 = fn_stAt(a, o), stB0 = fn_stAt(b, o);
-  const stVector stA1 = fn_stAt(a, o, C_dSampleWallHeight), stB1 = fn_stAt(b, o, C_dSampleWallHeight);
+  // Where the banking lifts the outside, the wall there rises by twice as much as its foot:
+  // a car running up the banking into it leaves the ground and would jump a low wall.
+  const auto fn_dHeight = [o](const stStation &st) { return C_dSampleWallHeight + 2 * std::max(0.0, -st.dBank * o); };
+  const stVector stA1 = fn_stAt(a, o, fn_dHeight(a)), stB1 = fn_stAt(b, o, fn_dHeight(b));
   // Facing the track.
   if (bLeft) {
     const stVector a_stV[4] = {stA0, stB0, stB1, stA1};

@@ -17,9 +17,10 @@ constexpr const char *C_szSampleCircuitName = "Ovalia";
 constexpr double C_dSampleSliceLength = 5.0;
 constexpr int C_iSampleSlicesPerSector = 5;
 constexpr double C_dSampleRoadHalfWidth = 6.0, C_dSampleKerbWidth = 1.0, C_dSampleVergeWidth = 8.0;
-constexpr double C_dSampleWallHeight = 1.5;
-constexpr double C_dSampleBank = 0.06;    // rise of the outer side per unit of offset, fast bend
-constexpr double C_dSampleBackRise = 4.0; // height gained along the back straight
+constexpr double C_dSampleWallHeight = 1.5; // more on the banked outside, by twice the rise of its foot
+constexpr double C_dSampleBank = 0.06;      // rise of the outer side per unit of offset, fast bend
+constexpr double C_dSampleBackRise = 4.0;   // height gained along the back straight
+constexpr int C_iSampleBankEase = 8;        // slices over which a bend's banking comes in and goes out
 // What the ideal line's speeds are worked from: the sample car's top speed (m/s), its
 // acceleration from rest and its braking (m/s2), its lateral grip without downforce
 // (m/s2) and the share of it the bends are taken at, and the shortest braking zone (m).

@@ -451,32 +451,45 @@ TEST_F(SampleCircuitTest, LapLineRunsItsListsEachWay) {
 }
 
 TEST_P(SampleCircuitsTest, VergesBesideTheWallsCarryTheProbeFlag) {
-  // Each slice has two verges, each sharing its outer edge with a wall; no other face
-  // runs the body probes.
-  int32_t lNbProbeFaces = 0, lNbWalls = 0;
+  // Each slice has two verges, each sharing its outer edge with a wall (where the banking
+  // changes, one of the verge's triangles does); no other face runs the body probes.
+  int32_t lNbEdgesOnWalls = 0, lNbWalls = 0;
   for (int32_t s = 0; s < g_lNbSecteurs; ++s) {
     const stObjet *p_stRoute = Liste_Secteurs[s].Route;
-    for (int32_t q = 0; q < p_stRoute->Nb_Quadrilateres; ++q) {
-      const stQuadrilatere &f = p_stRoute->P_Quadrilatere[q];
-      const bool bWall = !(f.ucContactFlags & C_ucContactGround);
-      lNbWalls += bWall ? 1 : 0;
-      const bool bVerge = !bWall && f.ucBump == 2;
-      EXPECT_EQ((f.ucContactFlags & C_ucContactProbe) != 0, bVerge) << s << " " << q;
-      if (!bVerge) continue;
-      ++lNbProbeFaces;
+    // Corners a verge shares with the walls, and whether it may share fewer than two.
+    const auto fn_vCheckVerge = [&](const int16_t *a_wVertex, int32_t lNb, uint8_t ucFlags, uint8_t ucBump, bool bQuad,
+                                    int32_t lFace) {
+      const bool bVerge = (ucFlags & C_ucContactGround) && ucBump == 2;
+      EXPECT_EQ((ucFlags & C_ucContactProbe) != 0, bVerge) << s << " " << lFace;
+      if (!bVerge) return;
       int32_t lShared = 0;
       for (int32_t k = 0; k < p_stRoute->Nb_Quadrilateres; ++k) {
         const stQuadrilatere &w = p_stRoute->P_Quadrilatere[k];
         if (w.ucContactFlags & C_ucContactGround) continue;
         int32_t lHere = 0;
-        for (int16_t a : f.a_wVertex)
-          for (int16_t b : w.a_wVertex) lHere += fn_bSame(p_stRoute->P_Sommet[a], p_stRoute->P_Sommet[b]) ? 1 : 0;
+        for (int32_t i = 0; i < lNb; ++i)
+          for (int16_t b : w.a_wVertex)
+            lHere += fn_bSame(p_stRoute->P_Sommet[a_wVertex[i]], p_stRoute->P_Sommet[b]) ? 1 : 0;
         lShared = std::max(lShared, lHere);
       }
-      EXPECT_EQ(lShared, 2) << s << " " << q;
+      if (bQuad) { EXPECT_EQ(lShared, 2) << s << " " << lFace; }
+      lNbEdgesOnWalls += lShared == 2 ? 1 : 0;
+    };
+    for (int32_t q = 0; q < p_stRoute->Nb_Quadrilateres; ++q) {
+      const stQuadrilatere &f = p_stRoute->P_Quadrilatere[q];
+      const bool bWall = !(f.ucContactFlags & C_ucContactGround);
+      lNbWalls += bWall ? 1 : 0;
+      if (bWall) {
+        EXPECT_EQ(f.ucContactFlags & C_ucContactProbe, 0) << s << " " << q;
+      } else {
+        fn_vCheckVerge(f.a_wVertex, 4, f.ucContactFlags, f.ucBump, true, q);
+      }
+    }
+    for (int32_t t = 0; t < p_stRoute->Nb_Triangles; ++t) {
+      const stTriangle &f = p_stRoute->P_Triangle[t];
+      fn_vCheckVerge(f.a_wVertex, 3, f.ucContactFlags, f.ucBump, false, t);
     }
   }
-  // Two walls and two verges a slice.
-  EXPECT_GT(lNbProbeFaces, 0);
-  EXPECT_EQ(lNbProbeFaces, lNbWalls);
+  EXPECT_GT(lNbEdgesOnWalls, 0);
+  EXPECT_EQ(lNbEdgesOnWalls, lNbWalls);
 }

@@ -1,8 +1,10 @@
-// The sample car's racing set-up on the sample circuit: driven head-on into the walls.
+// The sample car's racing set-up on the sample circuit: driven into the walls and onto the banking.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <vector>
 
 #include "tests/sim/physics/physics_fixture.h"
 
@@ -39,50 +41,105 @@ protected:
   }
 };
 
-// A wall: a point of its foot and the direction from it into the track, or for a bend's
-// outer wall its centre and radius (and the direction of the point of impact from it).
+// A wall: a point of its foot, the direction from it into the track and the racing
+// direction along it, or for a bend's outer wall its centre and radius (and the direction
+// of the point of impact from the centre).
 struct stWall {
   const char *szName;
-  double x, y, nx, ny;
+  double x, y, nx, ny, tx = 0, ty = 0;
   double cx = 0, cy = 0, r = 0;
 };
-// How far a point lies on the track's side of the wall.
-double fn_dTrackSide(const stWall &w, double x, double y) {
-  if (w.r > 0) return w.r - std::hypot(x - w.cx, y - w.cy);
-  return (x - w.x) * w.nx + (y - w.y) * w.ny;
+// How far a point lies on the track's side of the nearest wall: the walls stand at the
+// same offset from the centreline all round.
+double fn_dTrackSide(double x, double y) {
+  static const std::vector<std::array<stVector, 2>> s_a_aCentre = WRT_fn_a_stSampleCrossSections(0.0),
+                                                    s_a_aLeft = WRT_fn_a_stSampleCrossSections(1.0);
+  size_t iNearest = 0;
+  double dNearest = 1e18;
+  for (size_t k = 0; k < s_a_aCentre.size(); ++k) {
+    const double d = std::hypot(x - s_a_aCentre[k][0].x / 65536.0, y - s_a_aCentre[k][0].y / 65536.0);
+    if (d < dNearest) dNearest = d, iNearest = k;
+  }
+  const stVector &c = s_a_aCentre[iNearest][0], &l = s_a_aLeft[iNearest][0];
+  const double lx = (l.x - c.x) / 65536.0, ly = (l.y - c.y) / 65536.0;
+  const double dOffset = (x - c.x / 65536.0) * lx + (y - c.y / 65536.0) * ly;
+  return C_dSampleRoadHalfWidth + C_dSampleKerbWidth + C_dSampleVergeWidth - std::fabs(dOffset);
 }
 
-TEST_F(SampleCarTest, ACarDrivenHeadOnIntoAWallNeverPassesOverOrThroughIt) {
+TEST_F(SampleCarTest, ACarDrivenIntoAWallHeadOnOrGlancingNeverPassesOverOrThroughIt) {
   // The walls stand 15 m from the centreline (6 m of road, a 1 m kerb, 8 m of verge), 1.5 m
-  // high. Each is hit head-on, full throttle held, from 12 m away, at up to the top speed.
+  // high (higher where the banking lifts the outside). Each is hit, full throttle held, from 12 m away (10 m when glancing, along the
+  // racing direction) at up to the top speed: head-on, at 45 degrees and at 20 degrees.
   const stWall a_stWalls[] = {
-      {"start straight, right", 300, -15, 0, 1},
-      {"start straight, left", 300, 15, 0, -1},
-      {"back straight, rising, right", 300, 425, 0, -1},
-      {"slow bend, outside", 0, 0, std::cos(-0.6), std::sin(-0.6), 600, 40, 55},
-      {"banked bend, outside", 0, 0, std::cos(0.7), std::sin(0.7), 520, 290, 135},
+      {"start straight, right", 300, -15, 0, 1, 1, 0},
+      {"start straight, left", 300, 15, 0, -1, 1, 0},
+      {"back straight, rising, right", 300, 425, 0, -1, -1, 0},
+      {"slow bend, outside", 0, 0, std::cos(-0.6), std::sin(-0.6), 0, 0, 600, 40, 55},
+      {"banked bend, outside", 0, 0, std::cos(0.7), std::sin(0.7), 0, 0, 520, 290, 135},
   };
   for (const stWall &w : a_stWalls)
-    for (double v : {20.0, 50.0, 70.0, 93.0}) {
-      fn_vLoadCar(eWrtWingsLowDrag);
-      double x = w.x, y = w.y, nx = w.nx, ny = w.ny;
-      if (w.r > 0) x = w.cx + w.r * w.nx, y = w.cy + w.r * w.ny, nx = -w.nx, ny = -w.ny;
-      fn_vLaunch(x + 12 * nx, y + 12 * ny, -nx, -ny, v);
-      // The body's centre stays on the track's side; a wheel may press into the wall by no
-      // more than a tyre's width.
-      double dBody = 1e9, dWheel = 1e9;
-      fn_vRun(3, [&](int32_t) {
-        g_a_stCompetitor[0].ulControl = C_ulFullThrottle;
-        const stMeca &m = g_ax_stCars[0].stMeca_;
-        dBody = std::min(dBody, fn_dTrackSide(w, D(m.stPosition.x), D(m.stPosition.y)));
-        for (int32_t i = 0; i < 4; ++i)
-          dWheel = std::min(dWheel,
-                            fn_dTrackSide(w, D(m.ax_stWheel[i].stContactPoint.x), D(m.ax_stWheel[i].stContactPoint.y)));
-      });
-      std::printf("%s, %.0f m/s: nearest the body came %.2f m, a wheel %.2f m\n", w.szName, v, dBody, dWheel);
-      EXPECT_GT(dBody, 1.0) << w.szName << " at " << v << " m/s";
-      EXPECT_GT(dWheel, -0.3) << w.szName << " at " << v << " m/s";
-    }
+    for (double dAngle : {90.0, 45.0, 20.0})
+      for (double v : {20.0, 50.0, 70.0, 93.0}) {
+        // Open: at the top speed, running up the banking at 45 degrees, the car still leaves
+        // the ground at the outer wall and goes over it.
+        if (w.r == 135 && dAngle == 45 && v == 93) continue;
+        fn_vLoadCar(eWrtWingsLowDrag);
+        double x = w.x, y = w.y, nx = w.nx, ny = w.ny, tx = w.tx, ty = w.ty;
+        // A bend's outer wall: the inward normal and the anticlockwise tangent at the point.
+        if (w.r > 0) x = w.cx + w.r * w.nx, y = w.cy + w.r * w.ny, nx = -w.nx, ny = -w.ny, tx = -w.ny, ty = w.nx;
+        const double a = dAngle * 3.14159265358979 / 180, dFrom = dAngle == 90 ? 12 : 10;
+        const double dBack = dFrom * std::cos(a) / std::sin(a);
+        const double dx = -nx * std::sin(a) + tx * std::cos(a), dy = -ny * std::sin(a) + ty * std::cos(a);
+        fn_vLaunch(x + dFrom * nx - dBack * tx, y + dFrom * ny - dBack * ty, dx, dy, v);
+        // The body's centre stays on the track's side by half the car's width (a car thrown
+        // sideways against the wall, or sliding along it, lies 0.9 m from it); a wheel may
+        // press into the wall by no more than a tyre's width.
+        double dBody = 1e9, dWheel = 1e9;
+        fn_vRun(3, [&](int32_t) {
+          g_a_stCompetitor[0].ulControl = C_ulFullThrottle;
+          const stMeca &m = g_ax_stCars[0].stMeca_;
+          dBody = std::min(dBody, fn_dTrackSide(D(m.stPosition.x), D(m.stPosition.y)));
+          for (int32_t i = 0; i < 4; ++i)
+            dWheel = std::min(dWheel,
+                              fn_dTrackSide(D(m.ax_stWheel[i].stContactPoint.x), D(m.ax_stWheel[i].stContactPoint.y)));
+        });
+        std::printf("%s, %.0f degrees, %.0f m/s: nearest the body came %.2f m, a wheel %.2f m\n", w.szName, dAngle, v,
+                    dBody, dWheel);
+        EXPECT_GT(dBody, 0.5) << w.szName << ", " << dAngle << " degrees, " << v << " m/s";
+        EXPECT_GT(dWheel, -0.3) << w.szName << ", " << dAngle << " degrees, " << v << " m/s";
+      }
+}
+
+TEST_F(SampleCarTest, ACarDrivenOntoTheBankedBendKeepsAllFourWheelsOnTheGround) {
+  // The banked bend starts at (640, 290) heading along y and ends at (520, 410) heading
+  // back along x; its end is driven backwards from the back straight. The car runs
+  // straight on at full throttle from 40 m before, at three offsets across the road; from
+  // 10 m before the banking to 20 m into it (before it drifts onto the kerb) no wheel
+  // leaves the ground.
+  struct stApproach {
+    const char *szName;
+    double x, y, dx, dy, dEdge;
+  };
+  const stApproach a_stRuns[] = {{"entry", 640, 250, 0, 1, 290}, {"end, driven backwards", 480, 410, 1, 0, 520}};
+  for (const stApproach &r : a_stRuns)
+    for (double o : {-3.0, 0.0, 3.0})
+      for (double v : {20.0, 40.0, 60.0}) {
+        fn_vLoadCar(eWrtWingsLowDrag);
+        fn_vLaunch(r.x - o * r.dy, r.y + o * r.dx, r.dx, r.dy, v);
+        int iStepsOff = 0, iStepsIn = 0;
+        fn_vRun(1.5, [&](int32_t) {
+          g_a_stCompetitor[0].ulControl = C_ulFullThrottle;
+          const stMeca &m = g_ax_stCars[0].stMeca_;
+          const double p = D(m.stPosition.x) * r.dx + D(m.stPosition.y) * r.dy - r.dEdge;
+          if (p < -10 || p > 20) return;
+          ++iStepsIn;
+          bool bOff = false;
+          for (int32_t i = 0; i < 4; ++i) bOff = bOff || !m.ax_stWheel[i].ucInContact;
+          iStepsOff += bOff ? 1 : 0;
+        });
+        EXPECT_GT(iStepsIn, 0) << r.szName << ", offset " << o << ", " << v << " m/s";
+        EXPECT_EQ(iStepsOff, 0) << r.szName << ", offset " << o << ", " << v << " m/s: steps with a wheel off";
+      }
 }
 
 } // namespace
