@@ -35,6 +35,17 @@ stWrtTextureProject fn_stBankProject(const std::string &szName, uint8_t ucFill) 
   return st;
 }
 
+// A decor model's texture block: the packed Decor project, then a word that follows it.
+bool fn_bWriteDecorBlock() {
+  stKSBFFile stFile;
+  if (!KSBF_fn_bCreateFormat("Decor.BP3", KSBF_eFormatTextureBank, 1, &stFile)) return false;
+  WRT_fn_vWritePackedTextureProject(&stFile, fn_stBankProject("Decor", 4));
+  const uint8_t a_ucAfter[4] = {0x78, 0x56, 0x34, 0x12};
+  KSBF_fn_vWrite(a_ucAfter, 4, &stFile);
+  KSBF_fn_vClose(&stFile);
+  return true;
+}
+
 } // namespace
 
 using LoadPictures = TextureBoardTest;
@@ -277,13 +288,8 @@ TEST_F(LoadPictures, RemappingRewritesAProjectsTexelsIntoTheTargetPalette) {
 
 TEST_F(LoadPictures, ALoadedDecorProjectIsSkippedAndMayRemapTheCircuitToTheDecorSlot) {
   stRemapState stKept{g_ucGraphicsMode, g_bPaletteRemap};
-  // A decor model's texture block: the packed Decor project, then a word that follows it.
+  ASSERT_TRUE(fn_bWriteDecorBlock());
   stKSBFFile stFile;
-  ASSERT_TRUE(KSBF_fn_bCreateFormat("Decor.BP3", KSBF_eFormatTextureBank, 1, &stFile));
-  WRT_fn_vWritePackedTextureProject(&stFile, fn_stBankProject("Decor", 4));
-  const uint8_t a_ucAfter[4] = {0x78, 0x56, 0x34, 0x12};
-  KSBF_fn_vWrite(a_ucAfter, 4, &stFile);
-  KSBF_fn_vClose(&stFile);
   const tdaWrtPalette aReversed = fn_aReversedRamp();
   struct stCase {
     uint8_t ucSlot0Flag;
@@ -336,12 +342,8 @@ TEST_F(LoadPictures, TheMenuFormReadsEachProjectsPaletteAndItsFonts) {
 }
 
 TEST_F(LoadPictures, ADecorModelOrMenuBankMeetingANewProjectLoadsIt) {
+  ASSERT_TRUE(fn_bWriteDecorBlock());
   stKSBFFile stFile;
-  ASSERT_TRUE(KSBF_fn_bCreateFormat("Decor.BP3", KSBF_eFormatTextureBank, 1, &stFile));
-  WRT_fn_vWritePackedTextureProject(&stFile, fn_stBankProject("Decor", 4));
-  const uint8_t a_ucAfter[4] = {0x78, 0x56, 0x34, 0x12};
-  KSBF_fn_vWrite(a_ucAfter, 4, &stFile);
-  KSBF_fn_vClose(&stFile);
   WRT_fn_vForgetLoadedTextures();
   ASSERT_NE(KSBF_fn_lOpenFormat("Decor.BP3", KSBF_eFormatTextureBank, &stFile), -1);
   fn_vReadDecorTextureBlock(&stFile, "models\\DECOR", 0);
