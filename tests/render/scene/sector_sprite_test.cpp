@@ -31,7 +31,10 @@ TEST(SectorSprites, TheSampleWallsAreReadAndDrawnAsSprites) {
   fn_vBuildDirectionTable();
   fn_vLoadSectorSprites(C_szSampleCircuitName);
   // Every sector has its two walls, one quad a slice each; each sprite stands on its wall's
-  // foot and reaches its top, as wide there as the far end's fixed half width.
+  // foot and reaches its top, as wide there as the far end's fixed half width. A wall is
+  // taller on the banked outside, by twice the rise of its foot.
+  const double C_dMostWallHeight =
+      C_dSampleWallHeight + 2 * C_dSampleBank * (C_dSampleRoadHalfWidth + C_dSampleKerbWidth + C_dSampleVergeWidth);
   for (int32_t i = 0; i < g_lNbSecteurs; ++i) {
     const stObjet *p_stRoute = Liste_Secteurs[i].Route;
     ASSERT_NE(p_stRoute, nullptr);
@@ -40,7 +43,8 @@ TEST(SectorSprites, TheSampleWallsAreReadAndDrawnAsSprites) {
     for (int32_t s = 0; s < p_stRoute->lNbSprites; ++s) {
       const stVector &a = p_stRoute->p_stSpritePoints[2 * s], &b = p_stRoute->p_stSpritePoints[2 * s + 1];
       const double dx = (b.x - a.x) / 65536.0, dy = (b.y - a.y) / 65536.0, dz = (b.z - a.z) / 65536.0;
-      EXPECT_NEAR(std::fabs(dz), C_dSampleWallHeight, 0.01) << i << " " << s;
+      EXPECT_GE(std::fabs(dz), C_dSampleWallHeight - 0.01) << i << " " << s;
+      EXPECT_LE(std::fabs(dz), C_dMostWallHeight + 0.01) << i << " " << s;
       EXPECT_LT(std::fabs(dx) + std::fabs(dy), 0.01) << i << " " << s;
       EXPECT_EQ(p_stRoute->p_stSprites[s].fHalfWidth2, C_fSpriteFarHalfWidth);
       EXPECT_GT(p_stRoute->p_stSprites[s].fHalfWidth1, 1.0f);
