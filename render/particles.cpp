@@ -241,7 +241,15 @@ int32_t fn_lSpawnWheelParticles(int32_t lCar, int32_t lWheel, const stVector *p_
   const int32_t lSlot = fn_lTakeSlot(&g_stDebrisSlots, C_lDebrisBusyLimit, lCar);
   if (lSlot < 0) return 0;
   stDebrisEmitter &e = g_a_stDebrisEmitters[lSlot];
-  const int32_t lCount = (lWheel & 1) ? 100 : 10;
+  fn_vSetupDebrisEmitter(&e, lCar, lWheel, (lWheel & 1) ? 100 : 10, p_stWheelOffset);
+  fn_vMakeDebrisVelocities(&e);
+  return 1;
+}
+
+void fn_vSetupDebrisEmitter(stDebrisEmitter *p_stEmitter, int32_t lCar, int32_t lWheel, int32_t lCount,
+                            const stVector *p_stWheelOffset) {
+  stDebrisEmitter &e = *p_stEmitter;
+  if (lCount > C_lNbMaxParticles) lCount = C_lNbMaxParticles;
   e.lKind = C_lDebrisKindSpin;
   e.bBusy = 1;
   e.lCar = lCar;
@@ -250,10 +258,12 @@ int32_t fn_lSpawnWheelParticles(int32_t lCar, int32_t lWheel, const stVector *p_
   e.lActive = 0;
   e.lDone = 0;
   e.bStopping = 0;
-  e.lRandomStart = fn_lRandom() % lCount;
+  e.lRandomStart = lCount > 0 ? fn_lRandom() % lCount : 0;
   e.stSpawnOffset = *p_stWheelOffset;
-  for (int32_t i = 0; i < lCount; ++i) fn_vThrowDebris(e, i);
-  return 1;
+}
+
+void fn_vMakeDebrisVelocities(stDebrisEmitter *p_stEmitter) {
+  for (int32_t i = 0; i < p_stEmitter->lMax; ++i) fn_vThrowDebris(*p_stEmitter, i);
 }
 
 void fn_vStopWheelParticles(int32_t lCar, int32_t lWheel) {
@@ -411,15 +421,29 @@ int32_t fn_lStartSparks(int32_t lCar, int32_t lIntensity, const stVector *p_stCa
   e.lNextEmit = 0;
   e.stSpawnPoint = *p_stCarPoint;
   e.stSpawnWorld = fn_stCarToWorld(p_stCar, e.stSpawnPoint);
-  const int32_t lSpeed = p_stCar->stMeca_.ax_rFreeMotion[C_lFreeSpeed] >> 8;
-  e.stDirection = fn_stTurn(p_stCar->stMeca_.stOrientation, g_a_stSparkDirections[fn_lSparkDirectionIndex(lSpeed)]);
-  for (int32_t j = 0; j < e.lCount; ++j) {
-    fn_vMakeSparkVelocity(e, j, j);
-    const int32_t lLife = lKind == C_lSparkBurst ? C_lSparkBurstSteps : -1;
-    e.a_lLifetime[0][j] = e.a_lLifetime[1][j] = lLife;
-  }
+  fn_vSparkDirection(&e, p_stCar);
+  fn_vMakeSparkVelocities(&e);
   return 1;
 }
+
+} // namespace
+
+void fn_vSparkDirection(stSparkEmitter *p_stEmitter, const stCar *p_stCar) {
+  const int32_t lSpeed = p_stCar->stMeca_.ax_rFreeMotion[C_lFreeSpeed] >> 8;
+  p_stEmitter->stDirection =
+      fn_stTurn(p_stCar->stMeca_.stOrientation, g_a_stSparkDirections[fn_lSparkDirectionIndex(lSpeed)]);
+}
+
+void fn_vMakeSparkVelocities(stSparkEmitter *p_stEmitter) {
+  stSparkEmitter &e = *p_stEmitter;
+  for (int32_t j = 0; j < e.lCount && j < C_lNbMaxParticles; ++j) {
+    fn_vMakeSparkVelocity(e, j, j);
+    const int32_t lLife = e.lKind == C_lSparkBurst ? C_lSparkBurstSteps : -1;
+    e.a_lLifetime[0][j] = e.a_lLifetime[1][j] = lLife;
+  }
+}
+
+namespace {
 
 void fn_vFreeSpark(stSparkEmitter &e) {
   e.bBusy = 0;

@@ -92,6 +92,17 @@ int32_t fn_lSpawnBodyParticles(int32_t lCar, int32_t lIntensity, const stVector 
 int32_t fn_lSpawnBodyParticlesUp(int32_t lCar, int32_t lIntensity, const stVector *p_stCarPoint);
 void fn_vStopBodyParticles(int32_t lCar);
 
+// A wheel's debris emitter taken for a car: its count (at most 100), a random start in the
+// tables and the wheel's offset; then every particle's velocity and start position.
+void fn_vSetupDebrisEmitter(stDebrisEmitter *p_stEmitter, int32_t lCar, int32_t lWheel, int32_t lCount,
+                            const stVector *p_stWheelOffset);
+void fn_vMakeDebrisVelocities(stDebrisEmitter *p_stEmitter);
+// A spark emitter's direction from the car's speed, turned by the car; then its particles'
+// velocities and start offsets around it, with their lifetimes.
+struct stCar;
+void fn_vSparkDirection(stSparkEmitter *p_stEmitter, const stCar *p_stCar);
+void fn_vMakeSparkVelocities(stSparkEmitter *p_stEmitter);
+
 void fn_vSetWheelParticleRate(stDebrisEmitter *p_stEmitter);
 void fn_vStepWheelParticles(stDebrisEmitter *p_stEmitter);
 void fn_vStepSparkEmitter(stSparkEmitter *p_stEmitter);

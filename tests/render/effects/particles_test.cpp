@@ -205,3 +205,42 @@ TEST_F(ParticlesTest, ACarOutOfViewStartsNoDebris) {
 }
 
 } // namespace
+
+TEST_F(ParticlesTest, EmittersAreSetUpForTheirCountAndTurnWithTheCar) {
+  const stVector stOffset = {C_rOne, C_rOne, 0};
+  struct stCase {
+    int32_t lCount, lMax;
+  } a_stCases[] = {{10, 10}, {100, 100}, {250, C_lNbMaxParticles}};
+  for (const stCase &c : a_stCases) {
+    stDebrisEmitter e{};
+    fn_vSetupDebrisEmitter(&e, 1, 2, c.lCount, &stOffset);
+    EXPECT_EQ(e.lMax, c.lMax) << c.lCount;
+    EXPECT_TRUE(e.lRandomStart >= 0 && e.lRandomStart < c.lMax) << c.lCount;
+    EXPECT_EQ(e.lActive, 0);
+    // A spinning wheel throws every particle from under the car.
+    g_ax_stCars[1].stMeca_.ax_stWheel[2].rSpinSpeed = 3 * C_rOne;
+    fn_vMakeDebrisVelocities(&e);
+    for (int32_t i = 0; i < e.lMax; ++i) {
+      const stVector &v = e.a_stVelocities[i];
+      EXPECT_NE(std::abs(v.x) + std::abs(v.y) + std::abs(v.z), 0) << c.lCount << " " << i;
+      EXPECT_LT(e.a_stPositions[i].z, g_ax_stCars[1].stMeca_.stPosition.z) << c.lCount << " " << i;
+    }
+  }
+  // A car turned a quarter about z (its forward axis along -y) turns the table's direction
+  // with it.
+  stCar &stCar2 = g_ax_stCars[2];
+  stCar2.stMeca_.stOrientation.a_stRow[0] = {0, -C_rOne, 0};
+  stCar2.stMeca_.stOrientation.a_stRow[1] = {C_rOne, 0, 0};
+  stCar2.stMeca_.stOrientation.a_stRow[2] = {0, 0, C_rOne};
+  stCar2.stMeca_.ax_rFreeMotion[C_lFreeSpeed] = 9000 << 8;
+  stSparkEmitter e{};
+  fn_vSparkDirection(&e, &stCar2);
+  const stVector &d = g_a_stSparkDirections[19];
+  EXPECT_EQ(e.stDirection.x, d.y);
+  EXPECT_EQ(e.stDirection.y, -d.x);
+  EXPECT_EQ(e.stDirection.z, d.z);
+  e.lKind = C_lSparkBurst;
+  e.lCount = 250;
+  fn_vMakeSparkVelocities(&e);
+  for (int32_t j = 0; j < C_lNbMaxParticles; ++j) EXPECT_EQ(e.a_lLifetime[0][j], C_lSparkBurstSteps) << j;
+}
