@@ -45,10 +45,13 @@ static tdrReal fn_rDisplayLift(const stCar *p_stCar) {
   return fn_rSat(int64_t{ez} - m.ax_stWheel[C_lBodyRecord].stLocalOffset.z - m.rBodyHeight - cz);
 }
 
+// The display position for a lift: the body record's point raised along the up axis.
+static stVector fn_stLiftedBody(const stMeca &m, tdrReal rLift) {
+  return fn_stAdd(m.ax_stWheel[C_lBodyRecord].stContactPoint, fn_stScale(m.stOrientation.a_stRow[2], rLift));
+}
+
 stVector fn_stCurrentDisplayPosition(const stCar *p_stCar) {
-  const stMeca &m = p_stCar->stMeca_;
-  return fn_stAdd(m.ax_stWheel[C_lBodyRecord].stContactPoint,
-                  fn_stScale(m.stOrientation.a_stRow[2], fn_rDisplayLift(p_stCar)));
+  return fn_stLiftedBody(p_stCar->stMeca_, fn_rDisplayLift(p_stCar));
 }
 
 void fn_vUpdateCarDisplayMatrix(stCar *p_stCar) {
@@ -60,7 +63,7 @@ void fn_vUpdateCarDisplayMatrix(stCar *p_stCar) {
   }
   const stWheel &b = m.ax_stWheel[C_lBodyRecord];
   const tdrReal a = fn_rDisplayLift(p_stCar);
-  p_stCar->stDisplayPosition = fn_stCurrentDisplayPosition(p_stCar);
+  p_stCar->stDisplayPosition = fn_stLiftedBody(m, a);
   const int32_t n = fn_lModelWheelCount(p_stCar);
   for (int32_t i = 0; i < n; ++i) {
     const stVector &l = m.ax_stWheel[i].stLocalOffset;

@@ -2,7 +2,6 @@
 // operations, switches resolved by the object's value, splits cross-faded by pitch ranges.
 #include "snd/src/snd_play.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -482,10 +481,7 @@ int32_t fn_bConvertSwitch(const stSoundResourceDisk *p_stDisk, stSoundResource *
 
 // The span between two of a range's pitches, held to what a 16.16 value can carry: the
 // bank's words may lie anywhere in their range.
-tdrReal fn_rPitchSpan(tdrReal rTo, tdrReal rFrom) {
-  const int64_t llSpan = static_cast<int64_t>(rTo) - rFrom;
-  return static_cast<tdrReal>(std::clamp<int64_t>(llSpan, INT32_MIN, INT32_MAX));
-}
+tdrReal fn_rPitchSpan(tdrReal rTo, tdrReal rFrom) { return fn_lSaturateTo32(int64_t{rTo} - rFrom); }
 
 tdrReal fn_rSlope(int32_t lVolume, tdrReal rSpan) {
   return rSpan == 0 ? C_rOne : SND_fn_rDivRealRealSnd(lVolume, rSpan);

@@ -24,7 +24,7 @@ constexpr int32_t C_lSampleDrivers = 2 * C_lSampleTeams;
 // The set-up file of a circuit ("<circuit>.CRS"): one racing set-up per driver, named by
 // the driver's third text, all with the circuit's wing level; the teams differ a little
 // in power and engine friction.
-bool fn_bWriteSampleSetups(const std::string &szInstall, const std::string &szCircuitFile, eWrtWingLevel eWings) {
+bool fn_bWriteSampleSetups(const std::string &szInstall, const std::string &szCircuit, eWrtWingLevel eWings) {
   const stWrtRoster stRoster = WRT_fn_stSampleRoster(C_lSampleTeams);
   std::vector<stWrtSetup> a_stSetups;
   for (int32_t d = 0; d < C_lSampleDrivers; ++d) {
@@ -34,8 +34,7 @@ bool fn_bWriteSampleSetups(const std::string &szInstall, const std::string &szCi
     s.a_lP[6] = 3000 + 50 * lTeam;
     a_stSetups.push_back(s);
   }
-  const std::string szSetup = szCircuitFile.substr(0, szCircuitFile.rfind('.')) + ".CRS";
-  return WRT_fn_bWriteSetupFile(WRT_fn_szDataPath(szInstall, szSetup, eDataKindVoitures), a_stSetups);
+  return WRT_fn_bWriteSetupFile(WRT_fn_szDataPath(szInstall, szCircuit + ".CRS", eDataKindVoitures), a_stSetups);
 }
 
 // Roster of 11 teams and 22 drivers, the car bank (the drawn car, 11 liveries, one
@@ -68,6 +67,6 @@ bool fn_bWriteSampleCars(const std::string &szInstall) {
     return false;
 
   // The oval is taken with the low-drag wings, the Grand Prix circuit with the high-downforce ones.
-  return fn_bWriteSampleSetups(szInstall, std::string(C_szSampleCircuitName) + ".CRS", eWrtWingsLowDrag) &&
-         fn_bWriteSampleSetups(szInstall, std::string(C_szGrandPrixCircuitName) + ".CRS", eWrtWingsHighDownforce);
+  return fn_bWriteSampleSetups(szInstall, C_szSampleCircuitName, eWrtWingsLowDrag) &&
+         fn_bWriteSampleSetups(szInstall, C_szGrandPrixCircuitName, eWrtWingsHighDownforce);
 }

@@ -185,19 +185,14 @@ const uint8_t C_a_ucKerbUV[8] = {128, 0, 191, 0, 191, 31, 128, 31};
 // coordinates.
 void fn_vAddGroundTriangle(stWrtObject &stObj, const stVector a_stV[4], const uint8_t *a_ucUV,
                            const std::array<int, 3> &a_i, uint8_t ucContact, uint8_t ucBump) {
-  stWrtFace stF;
+  stVector a_stT[3];
+  uint8_t a_ucT[6];
   for (int k = 0; k < 3; ++k) {
-    stF.a_wVertex[k] = static_cast<int16_t>(stObj.a_stVertices.size());
-    stObj.a_stVertices.push_back(a_stV[a_i[k]]);
-    stF.a_ucUV[2 * k] = a_ucUV[2 * a_i[k]];
-    stF.a_ucUV[2 * k + 1] = a_ucUV[2 * a_i[k] + 1];
+    a_stT[k] = a_stV[a_i[k]];
+    a_ucT[2 * k] = a_ucUV[2 * a_i[k]];
+    a_ucT[2 * k + 1] = a_ucUV[2 * a_i[k] + 1];
   }
-  stF.stNormal = WRT_fn_stNormal(a_stV[a_i[0]], a_stV[a_i[1]], a_stV[a_i[2]]);
-  stF.ucRender = C_ucFaceTextured;
-  stF.wTexture = 0;
-  stF.ucContact = ucContact;
-  stF.ucBump = ucBump;
-  stObj.a_stTriangles.push_back(stF);
+  WRT_fn_vAddTexturedTriangle(stObj, a_stT, ucContact, ucBump, 0, a_ucT);
 }
 
 void fn_vAddGround(stWrtObject &stObj, const stStation &a, const stStation &b, double o1, double o2, uint8_t ucBump,

@@ -173,15 +173,31 @@ void WRT_fn_vAddTexturedQuad(stWrtObject &stObj, const stVector a_stV[4], uint8_
   stObj.a_stQuads.push_back(stF);
 }
 
-void WRT_fn_vAddTriangle(stWrtObject &stObj, const stVector a_stV[3], uint8_t ucContact, uint8_t ucBump,
-                         uint32_t ulColour) {
+namespace {
+stWrtFace fn_stTriangleFace(stWrtObject &stObj, const stVector a_stV[3], uint8_t ucContact, uint8_t ucBump) {
   stWrtFace stF;
   fn_vAddFaceVertices(stObj, stF, a_stV, 3);
   stF.stNormal = WRT_fn_stNormal(a_stV[0], a_stV[1], a_stV[2]);
-  stF.ucRender = C_ucFaceGouraud;
   stF.ucContact = ucContact;
   stF.ucBump = ucBump;
+  return stF;
+}
+} // namespace
+
+void WRT_fn_vAddTriangle(stWrtObject &stObj, const stVector a_stV[3], uint8_t ucContact, uint8_t ucBump,
+                         uint32_t ulColour) {
+  stWrtFace stF = fn_stTriangleFace(stObj, a_stV, ucContact, ucBump);
+  stF.ucRender = C_ucFaceGouraud;
   stF.ulColour = ulColour;
+  stObj.a_stTriangles.push_back(stF);
+}
+
+void WRT_fn_vAddTexturedTriangle(stWrtObject &stObj, const stVector a_stV[3], uint8_t ucContact, uint8_t ucBump,
+                                 int16_t wTexture, const uint8_t a_ucUV[6]) {
+  stWrtFace stF = fn_stTriangleFace(stObj, a_stV, ucContact, ucBump);
+  stF.ucRender = C_ucFaceTextured;
+  stF.wTexture = wTexture;
+  std::memcpy(stF.a_ucUV, a_ucUV, 6);
   stObj.a_stTriangles.push_back(stF);
 }
 

@@ -75,6 +75,8 @@ void WRT_fn_vAddTexturedQuad(stWrtObject &stObj, const stVector a_stV[4], uint8_
                              int16_t wTexture, const uint8_t a_ucUV[8]);
 void WRT_fn_vAddTriangle(stWrtObject &stObj, const stVector a_stV[3], uint8_t ucContact, uint8_t ucBump,
                          uint32_t ulColour);
+void WRT_fn_vAddTexturedTriangle(stWrtObject &stObj, const stVector a_stV[3], uint8_t ucContact, uint8_t ucBump,
+                                 int16_t wTexture, const uint8_t a_ucUV[6]);
 // Vertex normals: the face normals averaged per vertex (up when a vertex has none).
 void WRT_fn_vComputeVertexNormals(stWrtObject &stObj);
 // Half the diagonal of the vertex box.

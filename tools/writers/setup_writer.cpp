@@ -186,8 +186,6 @@ stWrtSetup WRT_fn_stRacingSetup(const std::string &szName, eWrtWingLevel eWings)
     const double d = (x - 12500.0) / 8000.0;
     return 350.0 * (1.0 - 0.45 * d * d);
   });
-  s.fCaseFront = 0.05f;
-  s.fCaseRear = 0.06f;
   s.lRollFront = 60000;
   s.lRollRear = 50000;
   for (int i = 0; i < 4; ++i) {

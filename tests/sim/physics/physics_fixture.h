@@ -19,15 +19,19 @@ protected:
     static std::string s_sz;
     return s_sz;
   }
+  // A fresh installation folder for the suite, removed at exit, and the board opened.
+  static void fn_vNewInstallFolder(const std::string &szPrefix) {
+    std::random_device xRandom;
+    fn_szInstall() =
+        (std::filesystem::temp_directory_path() / (szPrefix + std::to_string(xRandom()) + std::to_string(xRandom())))
+            .string();
+    TST_fn_vRemoveAtExit(fn_szInstall());
+    DRV_fn_vOpenBoard();
+  }
   static void SetUpTestSuite() {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     if (!fn_szInstall().empty()) return;
-    std::random_device xRandom;
-    fn_szInstall() = (std::filesystem::temp_directory_path() /
-                      ("zarn_physics_" + std::to_string(xRandom()) + std::to_string(xRandom())))
-                         .string();
-    TST_fn_vRemoveAtExit(fn_szInstall());
-    DRV_fn_vOpenBoard();
+    fn_vNewInstallFolder("zarn_physics_");
     ASSERT_TRUE(DRV_fn_bWriteData(fn_szInstall(), 22));
   }
 

@@ -14,12 +14,7 @@ class SampleCarTest : public PhysicsWorldTest {
 protected:
   static void SetUpTestSuite() {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    std::random_device xRandom;
-    fn_szInstall() = (std::filesystem::temp_directory_path() /
-                      ("zarn_samplecar_" + std::to_string(xRandom()) + std::to_string(xRandom())))
-                         .string();
-    TST_fn_vRemoveAtExit(fn_szInstall());
-    DRV_fn_vOpenBoard();
+    fn_vNewInstallFolder("zarn_samplecar_");
     ASSERT_TRUE(WRT_fn_bPrepareInstallation(fn_szInstall()));
     fn_vInitEventTypes();
     ASSERT_TRUE(WRT_fn_bWriteCircuit(C_szSampleCircuitFile, WRT_fn_stMakeSampleCircuit()));
