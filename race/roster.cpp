@@ -7,7 +7,9 @@
 #include "core/error.h"
 #include "core/ksbf.h"
 #include "platform/plat_clock.h"
+#include "race/race_ops.h"
 #include "race/race_pending.h"
+#include "race/race_state.h"
 #include "race/timing.h"
 #include "race/trackcursor.h"
 #include "sim/car.h"
@@ -212,28 +214,96 @@ void fn_vBuildStartingGrid() {
   fn_vFinishRaceSetup();
 }
 
-namespace {
-// Mend: a car whose class found no place (or a mode that deals none) would keep no grid
-// position; every used slot without one takes the first free position.
-void fn_vDealRemainingPositions() {
+void fn_vResolveGridPositionClashes(stGridSlot *a_stSlots) {
   bool a_bTaken[NB_GRID_SLOTS + 1] = {};
-  for (const stGridSlot &s : g_a_stGridSlots)
-    if (fn_bSlotUsed(s) && s.lGridPosition >= 1 && s.lGridPosition <= NB_GRID_SLOTS) a_bTaken[s.lGridPosition] = true;
-  for (stGridSlot &s : g_a_stGridSlots) {
-    if (!fn_bSlotUsed(s) || (s.lGridPosition >= 1 && s.lGridPosition <= NB_GRID_SLOTS)) continue;
-    for (int32_t p = 1; p <= NB_GRID_SLOTS; ++p)
-      if (!a_bTaken[p]) {
-        s.lGridPosition = p;
-        a_bTaken[p] = true;
-        break;
-      }
+  bool a_bMoves[NB_GRID_SLOTS] = {};
+  for (int32_t i = 0; i < NB_GRID_SLOTS; ++i) {
+    if (!fn_bSlotUsed(a_stSlots[i])) continue;
+    const int32_t p = a_stSlots[i].lGridPosition;
+    if (p >= 1 && p <= NB_GRID_SLOTS && !a_bTaken[p]) a_bTaken[p] = true;
+    else a_bMoves[i] = true;
+  }
+  // At most 32 slots are used, so a free position is always left for each mover.
+  int32_t lFree = 1;
+  for (int32_t i = 0; i < NB_GRID_SLOTS; ++i) {
+    if (!a_bMoves[i]) continue;
+    while (a_bTaken[lFree]) ++lFree;
+    a_stSlots[i].lGridPosition = lFree;
+    a_bTaken[lFree] = true;
   }
 }
-} // namespace
 
 void fn_vDealGridPositions() {
   fn_vDealModeGridPositions();
-  fn_vDealRemainingPositions();
+  // Mend: a car whose class found no place (or a mode that deals none) would keep no grid
+  // position, and positions kept from an earlier set-up can clash: each such slot takes the
+  // first free position.
+  fn_vResolveGridPositionClashes(g_a_stGridSlots);
+}
+
+void fn_vAssignSetupGridPositions(stGridSlot *a_stSlots) {
+  // Positions here count from 1, as the slots hold them.
+  const bool bEveryone = g_bFollowNetworkHost || (g_ulRaceOptions & 4u);
+  if (bEveryone) {
+    // A network client's grid comes from its host; with every car ranked first the
+    // entries share one place.
+    const int32_t lPosition = g_bFollowNetworkHost ? 1 : 8;
+    for (int32_t i = 0; i < NB_GRID_SLOTS; ++i)
+      if (fn_bSlotUsed(a_stSlots[i])) a_stSlots[i].lGridPosition = lPosition;
+    return;
+  }
+  if ((g_ucGameMode == 3 || g_ucGameMode == 4) && g_lChampionshipRace > 0) {
+    // The championship's tables are kept by competitor, and competitor i races from slot i.
+    const stChampionship &c = g_stChampionship;
+    auto fn_bAhead = [&c](int32_t a, int32_t b) {
+      return c.a_lPoints[a] != c.a_lPoints[b] ? c.a_lPoints[a] > c.a_lPoints[b] : c.a_rTime[a] < c.a_rTime[b];
+    };
+    for (int32_t i = 0; i < C_lNbChampionshipCars; ++i) {
+      if (!fn_bSlotUsed(a_stSlots[i])) continue;
+      int32_t lPosition = 1;
+      for (int32_t j = 0; j < C_lNbChampionshipCars; ++j)
+        if (j != i && fn_bSlotUsed(a_stSlots[j]) && fn_bAhead(j, i)) ++lPosition;
+      a_stSlots[i].lGridPosition = lPosition;
+    }
+    fn_vResolveGridPositionClashes(a_stSlots);
+    return;
+  }
+  // The other entries from the front, the humans behind them in slot order.
+  int32_t lPosition = 1;
+  for (const bool bHumans : {false, true})
+    for (int32_t i = 0; i < NB_GRID_SLOTS; ++i)
+      if (fn_bSlotUsed(a_stSlots[i]) && ((a_stSlots[i].ucState & C_ucGridHuman) != 0) == bHumans)
+        a_stSlots[i].lGridPosition = lPosition++;
+}
+
+void fn_vComputeDefaultStartPosition() {
+  for (int32_t s = 0; s < g_lNbSecteurs; ++s) {
+    const stObjet *p_stRoad = Liste_Secteurs[s].Route;
+    if (!p_stRoad || !p_stRoad->P_Sommet) continue;
+    const auto fn_bTake = [p_stRoad](const int16_t *a_wVertex, int32_t lCorners) {
+      for (int32_t k = 0; k < lCorners; ++k)
+        if (a_wVertex[k] < 0 || a_wVertex[k] >= p_stRoad->Nb_Sommets) return false;
+      if (p_stRoad->P_Sommet[a_wVertex[0]].x <= 65000) return false;
+      int64_t a_llSum[3] = {};
+      for (int32_t k = 0; k < lCorners; ++k) {
+        const stVector &v = p_stRoad->P_Sommet[a_wVertex[k]];
+        a_llSum[0] += v.x;
+        a_llSum[1] += v.y;
+        a_llSum[2] += v.z;
+      }
+      stStartPosition &st = g_a_stStartPositions[0];
+      st.stPosition = {static_cast<tdrReal>(a_llSum[0] / lCorners), static_cast<tdrReal>(a_llSum[1] / lCorners),
+                       static_cast<tdrReal>(a_llSum[2] / lCorners)};
+      // The face says nothing of a direction: the start faces along the first axis.
+      st.stDirection = {C_rOne, 0, 0};
+      g_lNbStartPositions = 1;
+      return true;
+    };
+    for (int32_t t = 0; t < p_stRoad->Nb_Triangles; ++t)
+      if (fn_bTake(p_stRoad->P_Triangle[t].a_wVertex, 3)) return;
+    for (int32_t q = 0; q < p_stRoad->Nb_Quadrilateres; ++q)
+      if (fn_bTake(p_stRoad->P_Quadrilatere[q].a_wVertex, 4)) return;
+  }
 }
 
 void fn_vDealModeGridPositions() {

@@ -60,6 +60,16 @@ void fn_vBuildStartingGrid();
 void fn_vFillGridWithComputerDrivers();
 void fn_vFinishRaceSetup();
 void fn_vDealGridPositions();
+// Gives each used slot whose position is missing, outside the grid or held by an earlier
+// slot the first free position.
+void fn_vResolveGridPositionClashes(stGridSlot *a_stSlots);
+// Grid positions of the slots by game mode: a network client's all first (its host deals
+// the grid), all eighth with every car ranked first, from the standings in a championship
+// with results, else the computer cars from the front and the humans behind them.
+void fn_vAssignSetupGridPositions(stGridSlot *a_stSlots);
+// One start position, at the middle of the first road face whose first corner lies
+// beyond x = 65000 (16.16), for a circuit without any.
+void fn_vComputeDefaultStartPosition();
 // The positions the game mode deals (players, classes), before the rest are filled.
 void fn_vDealModeGridPositions();
 void fn_vChooseWeather();

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "race/pit.h"
+#include "race/race_ops.h"
 #include "race/race_pending.h"
 #include "race/roster.h"
 #include "race/timing.h"
@@ -147,6 +148,80 @@ TEST_F(RosterTest, SingleRaceDealsTheFrontToClassTwo) {
   for (int p = 1; p <= 12; ++p) EXPECT_TRUE(a_bSeen[p]) << p;
 }
 
+// Slots 0..5 used (slot 1 and slot 4 human), slot 6 empty; positions start as given.
+struct SetupPositions {
+  const char *szName;
+  uint8_t ucMode;
+  uint8_t bClient;
+  uint32_t ulOptions;
+  int32_t lChampionshipRace;
+  int32_t a_lBefore[6];
+  int32_t a_lAfter[6];
+};
+class SetupPositionsTest : public RosterTest, public ::testing::WithParamInterface<SetupPositions> {};
+TEST_P(SetupPositionsTest, FollowTheGameMode) {
+  const SetupPositions &c = GetParam();
+  fn_vReadSample(3);
+  fn_vClearGrid();
+  for (int i = 0; i < 6; ++i)
+    g_a_stGridSlots[i] = {&g_a_stRosterDrivers[i], c.a_lBefore[i],
+                          static_cast<uint8_t>(i == 1 || i == 4 ? C_ucGridHuman : C_ucGridComputer), ""};
+  g_a_stGridSlots[6].lGridPosition = 77; // empty: left alone
+  g_ucGameMode = c.ucMode;
+  g_bFollowNetworkHost = c.bClient;
+  g_ulRaceOptions = c.ulOptions;
+  g_lChampionshipRace = c.lChampionshipRace;
+  // Standings: 2 leads on points, 0 and 5 tie on points (0 has the lower time), 3 and 4 tie
+  // on both, 1 has none.
+  g_stChampionship = stChampionship{};
+  const int32_t a_lPoints[6] = {10, 0, 16, 4, 4, 10};
+  const tdrReal a_rTime[6] = {100, 100, 100, 50, 50, 200};
+  for (int i = 0; i < 6; ++i) {
+    g_stChampionship.a_lPoints[i] = a_lPoints[i];
+    g_stChampionship.a_rTime[i] = a_rTime[i];
+  }
+  g_stChampionship.a_lPoints[6] = 99; // an empty slot takes no place
+  fn_vAssignSetupGridPositions(g_a_stGridSlots);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(g_a_stGridSlots[i].lGridPosition, c.a_lAfter[i]) << i;
+  EXPECT_EQ(g_a_stGridSlots[6].lGridPosition, 77);
+  g_bFollowNetworkHost = 0;
+  g_ulRaceOptions = 0;
+  g_lChampionshipRace = 0;
+}
+INSTANTIATE_TEST_SUITE_P(
+    Roster, SetupPositionsTest,
+    ::testing::Values(
+        SetupPositions{"ComputersFirstHumansBehind", 1, 0, 0, 0, {-1, -1, -1, -1, -1, -1}, {1, 5, 2, 3, 6, 4}},
+        SetupPositions{"ChampionshipWithoutResults", 3, 0, 0, 0, {9, 9, 9, 9, 9, 9}, {1, 5, 2, 3, 6, 4}},
+        SetupPositions{"NetworkClient", 1, 1, 0, 0, {-1, -1, -1, -1, -1, -1}, {1, 1, 1, 1, 1, 1}},
+        SetupPositions{"EveryCarRankedFirst", 1, 0, 4, 0, {-1, -1, -1, -1, -1, -1}, {8, 8, 8, 8, 8, 8}},
+        // Standings 2, 0, 5, 3 = 4 (the later of the tied pair takes the first free place), 1.
+        SetupPositions{"ChampionshipFromTheStandings", 3, 0, 0, 2, {-1, -1, -1, -1, -1, -1}, {2, 6, 1, 4, 5, 3}},
+        SetupPositions{"CustomChampionshipFromTheStandings", 4, 0, 0, 1, {-1, -1, -1, -1, -1, -1}, {2, 6, 1, 4, 5, 3}}),
+    [](const ::testing::TestParamInfo<SetupPositions> &i) { return std::string(i.param.szName); });
+
+TEST_F(RosterTest, ClashingMissingOrOutsidePositionsTakeTheFirstFree) {
+  fn_vReadSample(3);
+  fn_vClearGrid();
+  const int32_t a_lBefore[6] = {3, 3, -1, 40, 1, 3};
+  for (int i = 0; i < 6; ++i) g_a_stGridSlots[i] = {&g_a_stRosterDrivers[i], a_lBefore[i], C_ucGridComputer, ""};
+  g_a_stGridSlots[7].lGridPosition = 2; // empty: neither holds nor takes a place
+  fn_vResolveGridPositionClashes(g_a_stGridSlots);
+  const int32_t a_lAfter[6] = {3, 2, 4, 5, 1, 6};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(g_a_stGridSlots[i].lGridPosition, a_lAfter[i]) << i;
+  EXPECT_EQ(g_a_stGridSlots[7].lGridPosition, 2);
+  // A full grid of 32 clashing slots still ends with 32 different places.
+  for (int i = 0; i < NB_GRID_SLOTS; ++i) g_a_stGridSlots[i] = {&g_a_stRosterDrivers[i % 6], 1, C_ucGridComputer, ""};
+  fn_vResolveGridPositionClashes(g_a_stGridSlots);
+  bool a_bSeen[NB_GRID_SLOTS + 1] = {};
+  for (const stGridSlot &s : g_a_stGridSlots) {
+    ASSERT_GE(s.lGridPosition, 1);
+    ASSERT_LE(s.lGridPosition, NB_GRID_SLOTS);
+    EXPECT_FALSE(a_bSeen[s.lGridPosition]) << s.lGridPosition;
+    a_bSeen[s.lGridPosition] = true;
+  }
+}
+
 TEST_F(RosterTest, WeatherAndLaps) {
   g_ucGameMode = 6;
   g_lWeatherSetting = 2;
@@ -286,6 +361,48 @@ TEST_F(PlacementTest, CarStandsAboveItsStartFacingItsDirection) {
     EXPECT_EQ(w.ucInContact, 0);
   }
   EXPECT_EQ(g_a_stTimingRecord[0].lWrongWayCount, 0);
+}
+
+TEST_F(PlacementTest, DefaultStartAtTheFirstRoadFaceBeyondTheLimit) {
+  // Triangle 0 starts at x = 65000 (not beyond), triangle 1 at 65001 (taken, though the
+  // quad beyond it lies farther); a bad index is passed by.
+  stVector a_stVertices[7] = {{65000, 0, 0},       {3 << 16, 0, 0},         {65000, 3 << 16, 0},
+                              {65001, 0, 1 << 16}, {65001 + 6, 6, 1 << 16}, {65001 + 3, 9, 4 << 16},
+                              {900 << 16, 0, 0}};
+  stTriangle a_stTriangles[3]{};
+  const int16_t aa_wFaces[3][3] = {{0, 1, 2}, {7, 0, 1}, {3, 4, 5}};
+  for (int t = 0; t < 3; ++t) std::memcpy(a_stTriangles[t].a_wVertex, aa_wFaces[t], sizeof aa_wFaces[t]);
+  std::swap(a_stTriangles[1], a_stTriangles[2]); // 0, the good one, then the bad index
+  stQuadrilatere stQuad{};
+  const int16_t a_wQuad[4] = {6, 6, 6, 6};
+  std::memcpy(stQuad.a_wVertex, a_wQuad, sizeof a_wQuad);
+  stObjet stRoad{};
+  stRoad.Nb_Sommets = 7;
+  stRoad.Nb_Triangles = 3;
+  stRoad.Nb_Quadrilateres = 1;
+  stRoad.P_Sommet = a_stVertices;
+  stRoad.P_Triangle = a_stTriangles;
+  stRoad.P_Quadrilatere = &stQuad;
+  stSecteur a_stSectors[2]{};
+  a_stSectors[1].Route = &stRoad; // sector 0 has no road
+  Liste_Secteurs = a_stSectors;
+  g_lNbSecteurs = 2;
+  g_lNbStartPositions = 9;
+  fn_vComputeDefaultStartPosition();
+  EXPECT_EQ(g_lNbStartPositions, 1);
+  EXPECT_EQ(g_a_stStartPositions[0].stPosition.x, 65001 + 3);
+  EXPECT_EQ(g_a_stStartPositions[0].stPosition.y, 5);
+  EXPECT_EQ(g_a_stStartPositions[0].stPosition.z, 2 << 16);
+  EXPECT_EQ(g_a_stStartPositions[0].stDirection.x, C_rOne);
+  // Only the quad lies beyond the limit once the triangle is moved back.
+  a_stVertices[3].x = 10;
+  fn_vComputeDefaultStartPosition();
+  EXPECT_EQ(g_a_stStartPositions[0].stPosition.x, 900 << 16);
+  // No face beyond it: nothing changes.
+  a_stVertices[6].x = 0;
+  g_lNbStartPositions = 9;
+  fn_vComputeDefaultStartPosition();
+  EXPECT_EQ(g_lNbStartPositions, 9);
 }
 
 TEST_F(PlacementTest, OffTheCircuitOrBeyondTheStarts) {
