@@ -110,7 +110,7 @@ void KSBF_fn_vReadBlock(stKSBFFile *p_stFile) {
     p_ucWords += 4 * ulMasked;
     ulWordCount -= ulMasked;
   }
-  const uint32_t ulSum = KSBF_fn_ulUnscrambleWords(p_ucWords, ulWordCount, p_stFile->ulKey, p_stFile->eVariant);
+  const uint32_t ulSum = KSBF_fn_ulUnscrambleBlock(p_ucWords, ulWordCount, p_stFile->ulKey, p_stFile->eVariant);
   if (ulSum != KSBF_fn_ulLoadLE(p_stFile->p_ucBuffer + ulBlockSize - 4))
     fn_vFatalError("BINARY", "CHEKSUM", p_stFile->szName);
   fn_vStartBlock(p_stFile);
@@ -339,7 +339,7 @@ void KSBF_fn_vWriteBlock(stKSBFFile *p_stFile) {
     p_ucWords += 4 * ulMasked;
     ulWordCount -= ulMasked;
   }
-  const uint32_t ulSum = KSBF_fn_ulScrambleWords(p_ucWords, ulWordCount, p_stFile->ulKey, p_stFile->eVariant);
+  const uint32_t ulSum = KSBF_fn_ulScrambleBlock(p_ucWords, ulWordCount, p_stFile->ulKey, p_stFile->eVariant);
   KSBF_fn_vStoreLE(p_stFile->p_ucBuffer + ulBlockSize - 4, ulSum);
   if (p_stFile->p_aImage != nullptr)
     p_stFile->p_aImage->insert(p_stFile->p_aImage->end(), p_stFile->p_ucBuffer, p_stFile->p_ucBuffer + ulBlockSize);

@@ -84,7 +84,7 @@ inline void KSBF_fn_vStoreLE(uint8_t *p_ucBytes, uint32_t ulValue) {
 
 // Scrambles ulWordCount little-endian words in place, chained on the previous stored
 // word; returns the sum of the plain words (the block checksum).
-inline uint32_t KSBF_fn_ulScrambleWords(uint8_t *p_ucWords, size_t ulWordCount, uint32_t ulKey, eKsbfVariant eVariant) {
+inline uint32_t KSBF_fn_ulScrambleBlock(uint8_t *p_ucWords, size_t ulWordCount, uint32_t ulKey, eKsbfVariant eVariant) {
   uint32_t ulSum = 0;
   if (eVariant == KSBF_eVariantFirst) {
     uint32_t ulChain = KSBF_C_ulChainSeedFirst ^ ulKey;
@@ -108,8 +108,8 @@ inline uint32_t KSBF_fn_ulScrambleWords(uint8_t *p_ucWords, size_t ulWordCount, 
   return ulSum;
 }
 
-// The inverse of KSBF_fn_ulScrambleWords; returns the sum of the plain words.
-inline uint32_t KSBF_fn_ulUnscrambleWords(uint8_t *p_ucWords, size_t ulWordCount, uint32_t ulKey,
+// The inverse of KSBF_fn_ulScrambleBlock; returns the sum of the plain words.
+inline uint32_t KSBF_fn_ulUnscrambleBlock(uint8_t *p_ucWords, size_t ulWordCount, uint32_t ulKey,
                                           eKsbfVariant eVariant) {
   uint32_t ulSum = 0;
   if (eVariant == KSBF_eVariantFirst) {

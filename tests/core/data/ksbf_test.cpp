@@ -221,14 +221,14 @@ TEST_F(DataTest, TheTwoVariantsScrambleDifferentlyAndEachUndoesItself) {
   std::vector<uint8_t> a_ucPlain = fn_aPattern(4 * 100, 9);
   for (eKsbfVariant eVariant : {KSBF_eVariantFirst, KSBF_eVariantSecond}) {
     std::vector<uint8_t> a_uc = a_ucPlain;
-    const uint32_t ulSum = KSBF_fn_ulScrambleWords(a_uc.data(), 100, 0x1234567u, eVariant);
+    const uint32_t ulSum = KSBF_fn_ulScrambleBlock(a_uc.data(), 100, 0x1234567u, eVariant);
     EXPECT_NE(a_uc, a_ucPlain);
-    EXPECT_EQ(KSBF_fn_ulUnscrambleWords(a_uc.data(), 100, 0x1234567u, eVariant), ulSum);
+    EXPECT_EQ(KSBF_fn_ulUnscrambleBlock(a_uc.data(), 100, 0x1234567u, eVariant), ulSum);
     EXPECT_EQ(a_uc, a_ucPlain);
   }
   std::vector<uint8_t> a_ucFirst = a_ucPlain, a_ucSecond = a_ucPlain;
-  KSBF_fn_ulScrambleWords(a_ucFirst.data(), 100, 7, KSBF_eVariantFirst);
-  KSBF_fn_ulScrambleWords(a_ucSecond.data(), 100, 7, KSBF_eVariantSecond);
+  KSBF_fn_ulScrambleBlock(a_ucFirst.data(), 100, 7, KSBF_eVariantFirst);
+  KSBF_fn_ulScrambleBlock(a_ucSecond.data(), 100, 7, KSBF_eVariantSecond);
   EXPECT_NE(a_ucFirst, a_ucSecond);
 }
 
