@@ -82,14 +82,7 @@ void fn_vReadTextureDescription(int32_t lPage, int32_t lTexture, int32_t lMode, 
   } else if (lId == 1) {
     if (!fn_bReadNumbers(p_xDescription, 3, a_l)) fn_vIntegrityFailed(p_xDescription);
     uint32_t ulColour = (uint32_t)(a_l[0] & 0xFF) << 16 | (uint32_t)(a_l[1] & 0xFF) << 8 | (uint32_t)(a_l[2] & 0xFF);
-    if (lMode == 0) {
-      int32_t k = fn_lFindChromaKeyIndex(lPaletteSlot);
-      *p_ulKey = 0;
-      if (k >= 0) {
-        *p_ulKey = (uint32_t)k << 24;
-        *p_lFlags |= C_ucTexChromaKey;
-      }
-    }
+    if (lMode == 0) fn_vFindChromaKeyIndex(lPaletteSlot, p_lFlags, p_ulKey);
     *p_ulKey |= ulColour;
   }
   if (g_lTextureExtrasLevel >= 1) {

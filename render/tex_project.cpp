@@ -80,11 +80,16 @@ void fn_vDropCarSpritesFrom(int32_t lFirstDropped) {
   g_lNbCarSpriteTextures = lKept;
 }
 
-int32_t fn_lFindChromaKeyIndex(int32_t lPaletteSlot) {
-  if (lPaletteSlot < 0 || lPaletteSlot >= GR_NB_MAX_PALETTES || palGlidePalettes[lPaletteSlot] == nullptr) return -1;
+void fn_vFindChromaKeyIndex(int32_t lPaletteSlot, int32_t *p_lFlags, uint32_t *p_ulKey) {
+  // Without a magenta entry nothing can be keyed: the key holds no index.
+  *p_ulKey = 0;
+  if (lPaletteSlot < 0 || lPaletteSlot >= GR_NB_MAX_PALETTES || palGlidePalettes[lPaletteSlot] == nullptr) return;
   for (int32_t i = 0; i < 256; i++)
-    if (palGlidePalettes[lPaletteSlot][i] == 0xFF00FF) return i;
-  return -1;
+    if (palGlidePalettes[lPaletteSlot][i] == 0xFF00FF) {
+      *p_ulKey = (uint32_t)i << 24;
+      *p_lFlags |= C_ucTexChromaKey;
+      return;
+    }
 }
 
 void fn_vCutTextureRectangle(const uint8_t *p_ucPage, uint8_t *p_ucTexture, const stTextureAttribute *p_stAttr,
@@ -150,15 +155,7 @@ void fn_vReadTextureExtras(stKSBFFile *p_stFile, int32_t lMode, int32_t lPalette
   if (lId == 1) {
     uint32_t ulColour = fn_ulReadColour(p_stFile);
     if (*p_lFlags != C_ucTexUniform) {
-      if (lMode == 0) {
-        int32_t k = fn_lFindChromaKeyIndex(lPaletteSlot);
-        // Without a magenta entry nothing can be keyed: the colour is kept alone.
-        *p_ulKey = 0;
-        if (k >= 0) {
-          *p_ulKey = (uint32_t)k << 24;
-          *p_lFlags |= C_ucTexChromaKey;
-        }
-      }
+      if (lMode == 0) fn_vFindChromaKeyIndex(lPaletteSlot, p_lFlags, p_ulKey);
       *p_ulKey |= ulColour;
     }
   }

@@ -54,8 +54,9 @@ void fn_vCutTextureRectangle(const uint8_t *p_ucPage, uint8_t *p_ucTexture, cons
 // Reads a rectangle's extras record (key colour, substitute colour, listed flag).
 void fn_vReadTextureExtras(stKSBFFile *p_stFile, int32_t lMode, int32_t lPaletteSlot, int32_t *p_lFlags,
                            uint32_t *p_ulKey);
-// First entry of a board palette equal to magenta; -1 when none.
-int32_t fn_lFindChromaKeyIndex(int32_t lPaletteSlot);
+// Chroma key of a texture in a board palette: the index of its first magenta entry in the
+// key's top byte and the chroma-key flag added; a key of 0 without any magenta entry.
+void fn_vFindChromaKeyIndex(int32_t lPaletteSlot, int32_t *p_lFlags, uint32_t *p_ulKey);
 // Reads the extras of rectangle lTexture of page lPage (block record or description file).
 typedef void (*tdpfnReadTextureExtras)(void *p_vContext, int32_t lPage, int32_t lTexture,
                                        const stTextureAttribute *p_stAttr, int32_t lMode, int32_t lPaletteSlot,
