@@ -223,7 +223,10 @@ int32_t HAB_fn_lDrawFocaPanel(int32_t lCode, int32_t v) {
   bool bClose = false;
   if (lCode == 104) bClose = HAB_fn_lUpdateRetiredPager(v) != 0 && g_a_stRetiredPager[v].lPhase == 2;
   if (lCode == 110) bClose = HAB_fn_lUpdateClassPager(v) != 0 && g_a_stClassPager[v].lPhase == 2;
-  if (lCode == 105) bClose = HAB_fn_lUpdatePitStopChrono(v) != 0;
+  if (lCode == 105) {
+    HAB_fn_vUpdatePitStopChrono(v);
+    bClose = g_a_stPitStopChrono[v].lState == 3;
+  }
   if (lCode == 109) HAB_fn_vUpdateFirstSix(v);
   if (bClose) {
     stFocaPanel *p = HAB_fn_p_stFindPanel(lCode, v);

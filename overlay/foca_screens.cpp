@@ -512,7 +512,7 @@ void HAB_fn_vStopPitStopChrono(int32_t c) {
   HAB_fn_vStopChrono(&g_a_stPitStopChrono[v].stChrono);
 }
 
-int32_t HAB_fn_lUpdatePitStopChrono(int32_t v) {
+void HAB_fn_vUpdatePitStopChrono(int32_t v) {
   stPitStopChrono &p = g_a_stPitStopChrono[v];
   if (p.lState == 1) {
     const bool bStopped = HAB_fn_lAdvanceChrono(&p.stChrono) != 0;
@@ -524,12 +524,8 @@ int32_t HAB_fn_lUpdatePitStopChrono(int32_t v) {
       HAB_fn_vStartChrono(&p.stChrono, 2 * C_lSecond);
     }
   } else if (p.lState == 2) {
-    if (HAB_fn_lAdvanceChrono(&p.stChrono) != 0) {
-      p.lState = 3;
-      return -1;
-    }
+    if (HAB_fn_lAdvanceChrono(&p.stChrono) != 0) p.lState = 3;
   }
-  return 0;
 }
 
 // ---- instrument panel ----

@@ -91,8 +91,8 @@ void HAB_fn_vStartPitStopDisplay(int32_t lCompetitor);
 void HAB_fn_vStartPitStopChrono(int32_t lCompetitor);
 void HAB_fn_vStopPitStopChrono(int32_t lCompetitor);
 void HAB_fn_vResetPitStopChronos();
-// Each frame while 105 shows; -1 once the panel is to close.
-int32_t HAB_fn_lUpdatePitStopChrono(int32_t lViewport);
+// Each frame while 105 shows; state 3 once the panel is to close.
+void HAB_fn_vUpdatePitStopChrono(int32_t lViewport);
 void HAB_fn_vClearRetiredList();
 void HAB_fn_vAddRetiredCar(int32_t lCompetitor, int32_t lLaps);
 int32_t HAB_fn_bIsRetiredListNew(int32_t lViewport);

@@ -67,18 +67,18 @@ TEST_F(FocaScreens, PitStopChronoStopsAtItsLimitAndHolds) {
   int32_t i = 0;
   for (; i < 60 * 90 && g_a_stPitStopChrono[0].lState == 1; ++i) {
     fn_vFrame();
-    HAB_fn_lUpdatePitStopChrono(0);
+    HAB_fn_vUpdatePitStopChrono(0);
   }
   EXPECT_EQ(g_a_stPitStopChrono[0].lState, 2);
   EXPECT_STREQ(fn_szText("Xst_Foca5_Chrono"), "1:20.0");
   EXPECT_LE(g_a_stPitStopChrono[0].stChrono.lElapsed, 2 * C_lTestFrame) << "the hold chrono runs";
-  int32_t lClose = 0;
-  for (int32_t k = 0; k < 60 * 3 && lClose == 0; ++k) {
+  int32_t lFrames = 0;
+  for (; lFrames < 60 * 3 && g_a_stPitStopChrono[0].lState == 2; ++lFrames) {
     fn_vFrame();
-    lClose = HAB_fn_lUpdatePitStopChrono(0);
+    HAB_fn_vUpdatePitStopChrono(0);
   }
-  EXPECT_EQ(lClose, -1);
   EXPECT_EQ(g_a_stPitStopChrono[0].lState, 3);
+  EXPECT_NEAR(lFrames * C_lTestFrame, 2 * 65536, 2 * C_lTestFrame) << "after the 2 s hold";
   // A car without viewport starts nothing.
   g_a_stPitStopChrono[0].lState = 3;
   HAB_fn_vStartPitStopChrono(4);
