@@ -408,31 +408,40 @@ inline __m128i fn_xPack16(__m128i lo, __m128i hi) {
   return _mm_xor_si128(_mm_packs_epi32(_mm_sub_epi32(lo, xBias), _mm_sub_epi32(hi, xBias)),
                        _mm_set1_epi16((short)0x8000));
 }
-// (x (256 - f) + y f) >> 8 on four 32-bit lanes of 0..255 values, f 0..256.
-inline __m128i fn_xMix(__m128i x, __m128i y, __m128i f) {
-  const __m128i xXY = _mm_or_si128(x, _mm_slli_epi32(y, 16));
-  const __m128i xW = _mm_or_si128(_mm_sub_epi32(_mm_set1_epi32(256), f), _mm_slli_epi32(f, 16));
-  return _mm_srli_epi32(_mm_madd_epi16(xXY, xW), 8);
+// (x (256 - f) + y f) >> 8 on 16-bit lanes of 0..255 values, f 0..256: each product and
+// their sum stay below 65536, so the unsigned 16-bit arithmetic is exact.
+inline __m128i fn_xMix16(__m128i x, __m128i y, __m128i f) {
+  const __m128i xG = _mm_sub_epi16(_mm_set1_epi16(256), f);
+  return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(x, xG), _mm_mullo_epi16(y, f)), 8);
 }
-// (x f) >> 8 with x 0..255 and f 0..256, on 32-bit lanes.
-inline __m128i fn_xScale(__m128i x, __m128i f) { return _mm_srli_epi32(_mm_madd_epi16(x, f), 8); }
+// (x f) >> 8 with x 0..255 and f 0..256, on 16-bit lanes.
+inline __m128i fn_xScale16(__m128i x, __m128i f) { return _mm_srli_epi16(_mm_mullo_epi16(x, f), 8); }
+// f + (f >> 7): a 0..255 value as a factor where 255 means one.
+inline __m128i fn_xFactor16(__m128i x) { return _mm_add_epi16(x, _mm_srli_epi16(x, 7)); }
+// 16.16 values of eight pixels (two groups of four 32-bit lanes) to their integer parts
+// in 16-bit lanes; lanes outside 0..255 only belong to pixels never written.
+inline __m128i fn_xInt16(__m128i lo, __m128i hi) {
+  return _mm_packs_epi32(_mm_srai_epi32(lo, 16), _mm_srai_epi32(hi, 16));
+}
 
-// The colour of four pixels from their iterated colour, alpha, texel and fog weight
-// (32-bit lanes) and the old colours (16-bit lanes): combine, fog, blend, RGB565.
+// The RGB565 colour of eight pixels (16-bit lanes) from their iterated colour and alpha
+// (16-bit lanes), texels (0x00RRGGBB, two groups of four), fog weight (16-bit lanes) and
+// old colours: combine, fog, blend.
 template <int kFmt, bool kFog, int kBlend>
-inline __m128i fn_x565(const stCompiled &c, __m128i xIr, __m128i xIg, __m128i xIb, __m128i xLa, __m128i xT,
-                       __m128i xFog, __m128i xOld) {
-  const __m128i x255 = _mm_set1_epi32(255);
-  const __m128i xCr = _mm_set1_epi32(c.cr), xCg = _mm_set1_epi32(c.cg), xCb = _mm_set1_epi32(c.cb);
-  [[maybe_unused]] const __m128i xFr = _mm_set1_epi32(c.fr), xFg = _mm_set1_epi32(c.fg), xFb = _mm_set1_epi32(c.fb);
-  (void)xT;
+inline __m128i fn_x565(const stCompiled &c, __m128i xIr, __m128i xIg, __m128i xIb, __m128i xLa, __m128i xT0,
+                       __m128i xT1, __m128i xFog, __m128i xOld) {
+  const __m128i x255 = _mm_set1_epi16(255);
+  (void)xT0;
+  (void)xT1;
   (void)xFog;
   (void)xOld;
   __m128i xTr = _mm_setzero_si128(), xTg = xTr, xTb = xTr;
   if constexpr (kFmt != 0) {
-    xTr = _mm_and_si128(_mm_srli_epi32(xT, 16), x255);
-    xTg = _mm_and_si128(_mm_srli_epi32(xT, 8), x255);
-    xTb = _mm_and_si128(xT, x255);
+    xTr = _mm_packs_epi32(_mm_srli_epi32(xT0, 16), _mm_srli_epi32(xT1, 16));
+    const __m128i xGB = _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(xT0, 16), 16),
+                                        _mm_srai_epi32(_mm_slli_epi32(xT1, 16), 16)); // 0xGGBB
+    xTg = _mm_srli_epi16(xGB, 8);
+    xTb = _mm_and_si128(xGB, x255);
   }
   __m128i xOr, xOg, xOb;
   switch (c.eCombineKind) {
@@ -442,28 +451,21 @@ inline __m128i fn_x565(const stCompiled &c, __m128i xIr, __m128i xIg, __m128i xI
     xOb = xTb;
     break;
   case C_lCombineTexGouraud: {
-    const __m128i xF = _mm_add_epi32(xLa, _mm_srli_epi32(xLa, 7));
-    xOr = _mm_add_epi32(fn_xScale(xTr, xF), xIr);
-    xOg = _mm_add_epi32(fn_xScale(xTg, xF), xIg);
-    xOb = _mm_add_epi32(fn_xScale(xTb, xF), xIb);
-    auto fn_xMin255 = [&](__m128i v) {
-      const __m128i xOver = _mm_cmpgt_epi32(v, x255);
-      return _mm_or_si128(_mm_and_si128(xOver, x255), _mm_andnot_si128(xOver, v));
-    };
-    xOr = fn_xMin255(xOr);
-    xOg = fn_xMin255(xOg);
-    xOb = fn_xMin255(xOb);
+    const __m128i xF = fn_xFactor16(xLa);
+    xOr = _mm_min_epi16(_mm_add_epi16(fn_xScale16(xTr, xF), xIr), x255);
+    xOg = _mm_min_epi16(_mm_add_epi16(fn_xScale16(xTg, xF), xIg), x255);
+    xOb = _mm_min_epi16(_mm_add_epi16(fn_xScale16(xTb, xF), xIb), x255);
     break;
   }
   case C_lCombineTexTimesIter:
-    xOr = fn_xScale(xTr, _mm_add_epi32(xIr, _mm_srli_epi32(xIr, 7)));
-    xOg = fn_xScale(xTg, _mm_add_epi32(xIg, _mm_srli_epi32(xIg, 7)));
-    xOb = fn_xScale(xTb, _mm_add_epi32(xIb, _mm_srli_epi32(xIb, 7)));
+    xOr = fn_xScale16(xTr, fn_xFactor16(xIr));
+    xOg = fn_xScale16(xTg, fn_xFactor16(xIg));
+    xOb = fn_xScale16(xTb, fn_xFactor16(xIb));
     break;
   case C_lCombineConstant:
-    xOr = xCr;
-    xOg = xCg;
-    xOb = xCb;
+    xOr = _mm_set1_epi16((short)c.cr);
+    xOg = _mm_set1_epi16((short)c.cg);
+    xOb = _mm_set1_epi16((short)c.cb);
     break;
   default:
     xOr = xIr;
@@ -472,28 +474,27 @@ inline __m128i fn_x565(const stCompiled &c, __m128i xIr, __m128i xIg, __m128i xI
     break;
   }
   if constexpr (kFog) {
-    xOr = fn_xMix(xOr, xFr, xFog);
-    xOg = fn_xMix(xOg, xFg, xFog);
-    xOb = fn_xMix(xOb, xFb, xFog);
+    xOr = fn_xMix16(xOr, _mm_set1_epi16((short)c.fr), xFog);
+    xOg = fn_xMix16(xOg, _mm_set1_epi16((short)c.fg), xFog);
+    xOb = fn_xMix16(xOb, _mm_set1_epi16((short)c.fb), xFog);
   }
   if constexpr (kBlend == 1) {
-    const __m128i xD = _mm_unpacklo_epi16(xOld, _mm_setzero_si128());
-    const __m128i xR5 = _mm_and_si128(_mm_srli_epi32(xD, 11), _mm_set1_epi32(31));
-    const __m128i xG6 = _mm_and_si128(_mm_srli_epi32(xD, 5), _mm_set1_epi32(63));
-    const __m128i xB5 = _mm_and_si128(xD, _mm_set1_epi32(31));
-    const __m128i xDr = _mm_or_si128(_mm_slli_epi32(xR5, 3), _mm_srli_epi32(xR5, 2));
-    const __m128i xDg = _mm_or_si128(_mm_slli_epi32(xG6, 2), _mm_srli_epi32(xG6, 4));
-    const __m128i xDb = _mm_or_si128(_mm_slli_epi32(xB5, 3), _mm_srli_epi32(xB5, 2));
-    const __m128i xFs = _mm_add_epi32(xLa, _mm_srli_epi32(xLa, 7));
+    const __m128i xR5 = _mm_srli_epi16(xOld, 11);
+    const __m128i xG6 = _mm_and_si128(_mm_srli_epi16(xOld, 5), _mm_set1_epi16(63));
+    const __m128i xB5 = _mm_and_si128(xOld, _mm_set1_epi16(31));
+    const __m128i xDr = _mm_or_si128(_mm_slli_epi16(xR5, 3), _mm_srli_epi16(xR5, 2));
+    const __m128i xDg = _mm_or_si128(_mm_slli_epi16(xG6, 2), _mm_srli_epi16(xG6, 4));
+    const __m128i xDb = _mm_or_si128(_mm_slli_epi16(xB5, 3), _mm_srli_epi16(xB5, 2));
     // (c fs + d (256 - fs)) >> 8 is the mix from d towards c by fs.
-    xOr = fn_xMix(xDr, xOr, xFs);
-    xOg = fn_xMix(xDg, xOg, xFs);
-    xOb = fn_xMix(xDb, xOb, xFs);
+    const __m128i xFs = fn_xFactor16(xLa);
+    xOr = fn_xMix16(xDr, xOr, xFs);
+    xOg = fn_xMix16(xDg, xOg, xFs);
+    xOb = fn_xMix16(xDb, xOb, xFs);
   }
-  const __m128i x565 =
-      _mm_or_si128(_mm_or_si128(_mm_slli_epi32(_mm_srli_epi32(xOr, 3), 11), _mm_slli_epi32(_mm_srli_epi32(xOg, 2), 5)),
-                   _mm_srli_epi32(xOb, 3));
-  return x565;
+  // (r >> 3) << 11 | (g >> 2) << 5 | b >> 3, with r and g below 256.
+  return _mm_or_si128(_mm_or_si128(_mm_slli_epi16(_mm_and_si128(xOr, _mm_set1_epi16(0xF8)), 8),
+                                   _mm_slli_epi16(_mm_and_si128(xOg, _mm_set1_epi16(0xFC)), 3)),
+                      _mm_srli_epi16(xOb, 3));
 }
 
 // The span for the common states, four pixels at a time: the same arithmetic as
@@ -509,7 +510,6 @@ void fn_vSpanFast(const stCompiled &c, const stSpan &s, uint16_t *p_uwColour, ui
   const uint32_t ulKey = st.ulChromaKey & 0xFFFFFFu;
   const bool bTexZero = kFmt != 0 && st.eTexCombine == GR_COMBINE_FUNCTION_ZERO;
   const bool bAlphaConst = st.eAlphaSource == GR_ALPHASOURCE_CC_ALPHA;
-  const __m128i xIdx = _mm_set_epi32(3, 2, 1, 0);
   const __m128i x255 = _mm_set1_epi32(255);
   stChunk k;
   int32_t r = (int32_t)s.r, g = (int32_t)s.g, b = (int32_t)s.b, a = (int32_t)s.a;
@@ -584,44 +584,53 @@ void fn_vSpanFast(const stCompiled &c, const stSpan &s, uint16_t *p_uwColour, ui
       }
     }
     if (lAny) {
-      __m128i xR = _mm_add_epi32(_mm_set1_epi32(r), _mm_madd_epi16(xIdx, _mm_set1_epi32(0)));
-      // Interpolants: start + step x lane, then four steps per group (exact integers).
+      // Interpolants: start + step x lane for lanes 0..3 and 4..7, then eight steps per
+      // group (exact integers).
       auto fn_xStart = [&](int32_t v, int32_t d) { return _mm_set_epi32(v + 3 * d, v + 2 * d, v + d, v); };
-      xR = fn_xStart(r, dr);
-      __m128i xG = fn_xStart(g, dg), xB = fn_xStart(b, db), xA = fn_xStart(a, da);
+      __m128i xR = fn_xStart(r, dr), xG = fn_xStart(g, dg), xB = fn_xStart(b, db), xA = fn_xStart(a, da);
       const __m128i xR4 = _mm_set1_epi32(4 * dr), xG4 = _mm_set1_epi32(4 * dg), xB4 = _mm_set1_epi32(4 * db),
                     xA4 = _mm_set1_epi32(4 * da);
-      const __m128i xCa = _mm_set1_epi32(c.ca);
-      for (int32_t j = 0; j < n; j += 4, xR = _mm_add_epi32(xR, xR4), xG = _mm_add_epi32(xG, xG4),
-                   xB = _mm_add_epi32(xB, xB4), xA = _mm_add_epi32(xA, xA4)) {
-        const __m128i xPass = _mm_load_si128((const __m128i *)(k.a_lPass + j));
-        if (_mm_movemask_epi8(xPass) == 0) continue;
-        const __m128i xIr = _mm_srai_epi32(xR, 16), xIg = _mm_srai_epi32(xG, 16), xIb = _mm_srai_epi32(xB, 16);
-        const __m128i xLa = bAlphaConst ? xCa : _mm_srai_epi32(xA, 16);
-        const __m128i xT = kFmt != 0 ? _mm_load_si128((const __m128i *)(k.a_ulTex + j)) : _mm_setzero_si128();
-        const __m128i xFog = kFog ? _mm_load_si128((const __m128i *)(k.a_lFog + j)) : _mm_setzero_si128();
+      const __m128i xCa = _mm_set1_epi16((short)c.ca);
+      for (int32_t j = 0; j < n; j += 8) {
+        const __m128i xRh = _mm_add_epi32(xR, xR4), xGh = _mm_add_epi32(xG, xG4), xBh = _mm_add_epi32(xB, xB4),
+                      xAh = _mm_add_epi32(xA, xA4);
+        const __m128i xIr = fn_xInt16(xR, xRh), xIg = fn_xInt16(xG, xGh), xIb = fn_xInt16(xB, xBh);
+        const __m128i xLa = bAlphaConst ? xCa : fn_xInt16(xA, xAh);
+        xR = _mm_add_epi32(xRh, xR4);
+        xG = _mm_add_epi32(xGh, xG4);
+        xB = _mm_add_epi32(xBh, xB4);
+        xA = _mm_add_epi32(xAh, xA4);
+        const __m128i xMask16 = _mm_packs_epi32(_mm_load_si128((const __m128i *)(k.a_lPass + j)),
+                                                _mm_load_si128((const __m128i *)(k.a_lPass + j + 4)));
+        if (_mm_movemask_epi8(xMask16) == 0) continue;
+        __m128i xT0 = _mm_setzero_si128(), xT1 = xT0, xFog = xT0;
+        if constexpr (kFmt != 0) {
+          xT0 = _mm_load_si128((const __m128i *)(k.a_ulTex + j));
+          xT1 = _mm_load_si128((const __m128i *)(k.a_ulTex + j + 4));
+        }
+        if constexpr (kFog)
+          xFog = _mm_packs_epi32(_mm_load_si128((const __m128i *)(k.a_lFog + j)),
+                                 _mm_load_si128((const __m128i *)(k.a_lFog + j + 4)));
         // The last group of a span may be partial: never touch pixels past its end.
-        const int32_t lCount = std::min(4, n - j);
+        const int32_t lCount = std::min(8, n - j);
         alignas(16) uint16_t a_uwOld[8] = {0, 0, 0, 0, 0, 0, 0, 0};
         __m128i xOld;
-        if (lCount == 4) {
-          xOld = _mm_loadl_epi64((const __m128i *)(p_uwColour + x0 + j));
+        if (lCount == 8) {
+          xOld = _mm_loadu_si128((const __m128i *)(p_uwColour + x0 + j));
         } else {
           for (int32_t q = 0; q < lCount; ++q) a_uwOld[q] = p_uwColour[x0 + j + q];
           xOld = _mm_load_si128((const __m128i *)a_uwOld);
         }
-        const __m128i x565 = fn_x565<kFmt, kFog, kBlend>(c, xIr, xIg, xIb, xLa, xT, xFog, xOld);
-        const __m128i xNew = fn_xPack16(x565, x565);
-        const __m128i xMask16 = _mm_packs_epi32(xPass, xPass);
+        const __m128i xNew = fn_x565<kFmt, kFog, kBlend>(c, xIr, xIg, xIb, xLa, xT0, xT1, xFog, xOld);
         const __m128i xOut = _mm_or_si128(_mm_and_si128(xMask16, xNew), _mm_andnot_si128(xMask16, xOld));
-        if (lCount == 4) {
-          _mm_storel_epi64((__m128i *)(p_uwColour + x0 + j), xOut);
+        if (lCount == 8) {
+          _mm_storeu_si128((__m128i *)(p_uwColour + x0 + j), xOut);
           if (bDepthWrite) {
-            // The depth of the passing pixels, four at a time (values 0..65535).
-            const __m128i xDv = _mm_load_si128((const __m128i *)(k.a_lDv + j));
-            const __m128i xNewD = fn_xPack16(xDv, xDv);
-            const __m128i xOldD = _mm_loadl_epi64((const __m128i *)(p_uwDepth + x0 + j));
-            _mm_storel_epi64((__m128i *)(p_uwDepth + x0 + j),
+            // The depth of the passing pixels, eight at a time (values 0..65535).
+            const __m128i xNewD = fn_xPack16(_mm_load_si128((const __m128i *)(k.a_lDv + j)),
+                                             _mm_load_si128((const __m128i *)(k.a_lDv + j + 4)));
+            const __m128i xOldD = _mm_loadu_si128((const __m128i *)(p_uwDepth + x0 + j));
+            _mm_storeu_si128((__m128i *)(p_uwDepth + x0 + j),
                              _mm_or_si128(_mm_and_si128(xMask16, xNewD), _mm_andnot_si128(xMask16, xOldD)));
           }
         } else {
@@ -756,27 +765,35 @@ void fn_vBatchT(const stCompiled &c, stBatch *p_b, int32_t n, const stTarget &tg
     }
   }
   if (!lAny) return;
-  const __m128i xCa = _mm_set1_epi32(c.ca);
-  for (int32_t j = 0; j < n4; j += 4) {
-    const __m128i xPass = _mm_load_si128((const __m128i *)(k.a_lPass + j));
-    const int iMask = _mm_movemask_ps(_mm_castsi128_ps(xPass));
+  const __m128i xCa = _mm_set1_epi16((short)c.ca);
+  auto fn_xLoad16 = [](const int32_t *p_l) {
+    return _mm_packs_epi32(_mm_load_si128((const __m128i *)p_l), _mm_load_si128((const __m128i *)(p_l + 4)));
+  };
+  for (int32_t j = 0; j < n4; j += 8) {
+    // Two bits a pixel; pixels past n (the second half of a last group of four) never pass.
+    const int32_t lCount = std::min(8, n - j);
+    const int iMask = _mm_movemask_epi8(fn_xLoad16(k.a_lPass + j)) & ((1 << (2 * lCount)) - 1);
     if (iMask == 0) continue;
-    const __m128i xIr = _mm_load_si128((const __m128i *)(bt.a_lR + j));
-    const __m128i xIg = _mm_load_si128((const __m128i *)(bt.a_lG + j));
-    const __m128i xIb = _mm_load_si128((const __m128i *)(bt.a_lB + j));
-    const __m128i xLa = bAlphaConst ? xCa : _mm_load_si128((const __m128i *)(bt.a_lA + j));
-    const __m128i xT = kFmt != 0 ? _mm_load_si128((const __m128i *)(k.a_ulTex + j)) : _mm_setzero_si128();
-    const __m128i xFog = kFog ? _mm_load_si128((const __m128i *)(k.a_lFog + j)) : _mm_setzero_si128();
+    const __m128i xIr = fn_xLoad16(bt.a_lR + j), xIg = fn_xLoad16(bt.a_lG + j), xIb = fn_xLoad16(bt.a_lB + j);
+    const __m128i xLa = bAlphaConst ? xCa : fn_xLoad16(bt.a_lA + j);
+    __m128i xT0 = _mm_setzero_si128(), xT1 = xT0, xFog = xT0;
+    if constexpr (kFmt != 0) {
+      xT0 = _mm_load_si128((const __m128i *)(k.a_ulTex + j));
+      xT1 = _mm_load_si128((const __m128i *)(k.a_ulTex + j + 4));
+    }
+    if constexpr (kFog) xFog = fn_xLoad16(k.a_lFog + j);
     const int32_t *p_lOff = bt.a_lOffset + j;
     __m128i xOld = _mm_setzero_si128();
-    if constexpr (kBlend == 1)
-      xOld = _mm_set_epi16(0, 0, 0, 0, (short)p_uwColour[p_lOff[3]], (short)p_uwColour[p_lOff[2]],
-                           (short)p_uwColour[p_lOff[1]], (short)p_uwColour[p_lOff[0]]);
-    alignas(16) uint32_t a_ul565[4];
-    _mm_store_si128((__m128i *)a_ul565, fn_x565<kFmt, kFog, kBlend>(c, xIr, xIg, xIb, xLa, xT, xFog, xOld));
-    for (int q = 0; q < 4; ++q)
-      if (iMask & (1 << q)) {
-        p_uwColour[p_lOff[q]] = (uint16_t)a_ul565[q];
+    if constexpr (kBlend == 1) {
+      alignas(16) uint16_t a_uwOld[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+      for (int32_t q = 0; q < lCount; ++q) a_uwOld[q] = p_uwColour[p_lOff[q]];
+      xOld = _mm_load_si128((const __m128i *)a_uwOld);
+    }
+    alignas(16) uint16_t a_uw565[8];
+    _mm_store_si128((__m128i *)a_uw565, fn_x565<kFmt, kFog, kBlend>(c, xIr, xIg, xIb, xLa, xT0, xT1, xFog, xOld));
+    for (int32_t q = 0; q < lCount; ++q)
+      if (iMask & (1 << (2 * q))) {
+        p_uwColour[p_lOff[q]] = a_uw565[q];
         if (bDepthWrite) p_uwDepth[p_lOff[q]] = (uint16_t)k.a_lDv[j + q];
       }
   }
