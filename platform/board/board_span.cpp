@@ -222,10 +222,13 @@ inline void fn_vCombine(const stCompiled &c, uint32_t ulTex, int32_t ta, int32_t
 constexpr int C_lChunk = 64;
 struct stChunk {
   alignas(16) int32_t a_lDepth[C_lChunk];
-  alignas(16) int32_t a_lU[C_lChunk];  // texel U in 1/256, then the first column
-  alignas(16) int32_t a_lV[C_lChunk];  // texel V in 1/256, then the first row's offset
-  alignas(16) int32_t a_lU1[C_lChunk]; // bilinear: second column, second row's offset,
-  alignas(16) int32_t a_lV1[C_lChunk]; // and the fractions
+  // Texel U and V in 1/256, then the texel indices: U the first row's first column, V
+  // the second row's first column, U1 and V1 their second columns (bilinear), and the
+  // fractions.
+  alignas(16) int32_t a_lU[C_lChunk];
+  alignas(16) int32_t a_lV[C_lChunk];
+  alignas(16) int32_t a_lU1[C_lChunk];
+  alignas(16) int32_t a_lV1[C_lChunk];
   alignas(16) int32_t a_lFu[C_lChunk];
   alignas(16) int32_t a_lFv[C_lChunk];
   alignas(16) uint32_t a_ulTex[C_lChunk]; // texel 0x00RRGGBB
@@ -262,12 +265,15 @@ template <bool kBilinear> void fn_vAddressPass(const stCompiled &c, int32_t n, s
       _mm_store_si128((__m128i *)(p_k->a_lFv + j), _mm_and_si128(xV, xFrac));
     }
     const __m128i xU0 = _mm_srai_epi32(xU, 8), xV0 = _mm_srai_epi32(xV, 8);
-    _mm_store_si128((__m128i *)(p_k->a_lU + j), fn_xWrap(xU0, xMaskW, bClampS));
-    _mm_store_si128((__m128i *)(p_k->a_lV + j), _mm_sll_epi32(fn_xWrap(xV0, xMaskH, bClampT), xShift));
+    const __m128i xCol0 = fn_xWrap(xU0, xMaskW, bClampS);
+    const __m128i xRow0 = _mm_sll_epi32(fn_xWrap(xV0, xMaskH, bClampT), xShift);
+    _mm_store_si128((__m128i *)(p_k->a_lU + j), _mm_add_epi32(xRow0, xCol0));
     if constexpr (kBilinear) {
-      _mm_store_si128((__m128i *)(p_k->a_lU1 + j), fn_xWrap(_mm_add_epi32(xU0, xOne), xMaskW, bClampS));
-      _mm_store_si128((__m128i *)(p_k->a_lV1 + j),
-                      _mm_sll_epi32(fn_xWrap(_mm_add_epi32(xV0, xOne), xMaskH, bClampT), xShift));
+      const __m128i xCol1 = fn_xWrap(_mm_add_epi32(xU0, xOne), xMaskW, bClampS);
+      const __m128i xRow1 = _mm_sll_epi32(fn_xWrap(_mm_add_epi32(xV0, xOne), xMaskH, bClampT), xShift);
+      _mm_store_si128((__m128i *)(p_k->a_lV + j), _mm_add_epi32(xRow1, xCol0));
+      _mm_store_si128((__m128i *)(p_k->a_lU1 + j), _mm_add_epi32(xRow0, xCol1));
+      _mm_store_si128((__m128i *)(p_k->a_lV1 + j), _mm_add_epi32(xRow1, xCol1));
     }
   }
 #else
@@ -278,11 +284,17 @@ template <bool kBilinear> void fn_vAddressPass(const stCompiled &c, int32_t n, s
       V -= 128;
       p_k->a_lFu[j] = U & 255;
       p_k->a_lFv[j] = V & 255;
-      p_k->a_lU1[j] = fn_lWrap((U >> 8) + 1, c.ulTexMaskW, bClampS);
-      p_k->a_lV1[j] = fn_lWrap((V >> 8) + 1, c.ulTexMaskH, bClampT) << c.lTexShiftW;
     }
-    p_k->a_lU[j] = fn_lWrap(U >> 8, c.ulTexMaskW, bClampS);
-    p_k->a_lV[j] = fn_lWrap(V >> 8, c.ulTexMaskH, bClampT) << c.lTexShiftW;
+    const int32_t lCol0 = fn_lWrap(U >> 8, c.ulTexMaskW, bClampS);
+    const int32_t lRow0 = fn_lWrap(V >> 8, c.ulTexMaskH, bClampT) << c.lTexShiftW;
+    p_k->a_lU[j] = lRow0 + lCol0;
+    if constexpr (kBilinear) {
+      const int32_t lCol1 = fn_lWrap((U >> 8) + 1, c.ulTexMaskW, bClampS);
+      const int32_t lRow1 = fn_lWrap((V >> 8) + 1, c.ulTexMaskH, bClampT) << c.lTexShiftW;
+      p_k->a_lV[j] = lRow1 + lCol0;
+      p_k->a_lU1[j] = lRow0 + lCol1;
+      p_k->a_lV1[j] = lRow1 + lCol1;
+    }
   }
 #endif
 }
@@ -297,6 +309,15 @@ template <int kFmt> inline uint32_t fn_ulTexelAt(const stCompiled &c, uint32_t u
     std::memcpy(&p, c.p_ucTexels + 2 * ulIndex, 2);
     return fn_ulExpand565(p);
   }
+}
+
+// The texel of pixel j of a chunk from its indices and fractions, palette applied.
+template <int kFmt, bool kBilinear> inline uint32_t fn_ulTexelOf(const stCompiled &c, const stChunk &k, int32_t j) {
+  if constexpr (kBilinear)
+    return fn_ulBilerp(fn_ulTexelAt<kFmt>(c, (uint32_t)k.a_lU[j]), fn_ulTexelAt<kFmt>(c, (uint32_t)k.a_lU1[j]),
+                       fn_ulTexelAt<kFmt>(c, (uint32_t)k.a_lV[j]), fn_ulTexelAt<kFmt>(c, (uint32_t)k.a_lV1[j]),
+                       (uint32_t)k.a_lFu[j], (uint32_t)k.a_lFv[j]);
+  else return fn_ulTexelAt<kFmt>(c, (uint32_t)k.a_lU[j]);
 }
 
 #if defined(__SSE2__)
@@ -370,14 +391,10 @@ template <int kFmt, bool kBilinear> void fn_vTexelPass(const stCompiled &c, int3
     // The arithmetic of fn_ulBilerp on both pixels at once.
     const __m128i x256 = _mm_set1_epi16(256);
     for (; j < n; j += 2) {
-      const uint32_t ulA0 = (uint32_t)k.a_lV[j], ulA1 = (uint32_t)k.a_lV1[j];
-      const uint32_t ulAu0 = (uint32_t)k.a_lU[j], ulAu1 = (uint32_t)k.a_lU1[j];
-      const uint32_t ulB0 = (uint32_t)k.a_lV[j + 1], ulB1 = (uint32_t)k.a_lV1[j + 1];
-      const uint32_t ulBu0 = (uint32_t)k.a_lU[j + 1], ulBu1 = (uint32_t)k.a_lU1[j + 1];
-      const __m128i x00 = _mm_unpacklo_epi64(fn_xTexel16<kFmt>(c, ulA0 + ulAu0), fn_xTexel16<kFmt>(c, ulB0 + ulBu0));
-      const __m128i x10 = _mm_unpacklo_epi64(fn_xTexel16<kFmt>(c, ulA0 + ulAu1), fn_xTexel16<kFmt>(c, ulB0 + ulBu1));
-      const __m128i x01 = _mm_unpacklo_epi64(fn_xTexel16<kFmt>(c, ulA1 + ulAu0), fn_xTexel16<kFmt>(c, ulB1 + ulBu0));
-      const __m128i x11 = _mm_unpacklo_epi64(fn_xTexel16<kFmt>(c, ulA1 + ulAu1), fn_xTexel16<kFmt>(c, ulB1 + ulBu1));
+      auto fn_xPair = [&](const int32_t *p_l) {
+        return _mm_unpacklo_epi64(fn_xTexel16<kFmt>(c, (uint32_t)p_l[j]), fn_xTexel16<kFmt>(c, (uint32_t)p_l[j + 1]));
+      };
+      const __m128i x00 = fn_xPair(k.a_lU), x10 = fn_xPair(k.a_lU1), x01 = fn_xPair(k.a_lV), x11 = fn_xPair(k.a_lV1);
       const __m128i xFu = fn_xPairWeights(k.a_lFu + j), xFv = fn_xPairWeights(k.a_lFv + j);
       const __m128i xGu = _mm_sub_epi16(x256, xFu), xGv = _mm_sub_epi16(x256, xFv);
       const __m128i xRow0 = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(x00, xGu), _mm_mullo_epi16(x10, xFu)), 8);
@@ -386,17 +403,7 @@ template <int kFmt, bool kBilinear> void fn_vTexelPass(const stCompiled &c, int3
       _mm_storel_epi64((__m128i *)(k.a_ulTex + j), _mm_packus_epi16(_mm_srli_epi16(xSum, 8), _mm_setzero_si128()));
     }
   }
-  for (; j < n; ++j) {
-    const uint32_t ulRow0 = (uint32_t)k.a_lV[j], ulU0 = (uint32_t)k.a_lU[j];
-    if constexpr (kBilinear) {
-      const uint32_t ulRow1 = (uint32_t)k.a_lV1[j], ulU1 = (uint32_t)k.a_lU1[j];
-      k.a_ulTex[j] = fn_ulBilerp(fn_ulTexelAt<kFmt>(c, ulRow0 + ulU0), fn_ulTexelAt<kFmt>(c, ulRow0 + ulU1),
-                                 fn_ulTexelAt<kFmt>(c, ulRow1 + ulU0), fn_ulTexelAt<kFmt>(c, ulRow1 + ulU1),
-                                 (uint32_t)k.a_lFu[j], (uint32_t)k.a_lFv[j]);
-    } else {
-      k.a_ulTex[j] = fn_ulTexelAt<kFmt>(c, ulRow0 + ulU0);
-    }
-  }
+  for (; j < n; ++j) k.a_ulTex[j] = fn_ulTexelOf<kFmt, kBilinear>(c, k, j);
 }
 
 #endif
@@ -864,15 +871,7 @@ void fn_vSpanT(const stCompiled &c, const stSpan &s, uint16_t *p_uwColour, uint1
       uint32_t ulTex = 0;
       int32_t ta = 255;
       if constexpr (kFmt != 0) {
-        const uint32_t ulRow0 = (uint32_t)k.a_lV[j], ulU0 = (uint32_t)k.a_lU[j];
-        if constexpr (kBilinear) {
-          const uint32_t ulRow1 = (uint32_t)k.a_lV1[j], ulU1 = (uint32_t)k.a_lU1[j];
-          ulTex = fn_ulBilerp(fn_ulTexelAt<kFmt>(c, ulRow0 + ulU0), fn_ulTexelAt<kFmt>(c, ulRow0 + ulU1),
-                              fn_ulTexelAt<kFmt>(c, ulRow1 + ulU0), fn_ulTexelAt<kFmt>(c, ulRow1 + ulU1),
-                              (uint32_t)k.a_lFu[j], (uint32_t)k.a_lFv[j]);
-        } else {
-          ulTex = fn_ulTexelAt<kFmt>(c, ulRow0 + ulU0);
-        }
+        ulTex = fn_ulTexelOf<kFmt, kBilinear>(c, k, j);
         if (bChroma && ulTex == ulKey) continue;
         if (bTexZero) {
           ulTex = 0;
