@@ -71,49 +71,74 @@ bool fn_bSetupTriangle(const stCompiled &c, const GrVertex *p0, const GrVertex *
   const double x1 = X[1] / 16.0 - x0, y1 = Y[1] / 16.0 - y0;
   const double x2 = X[2] / 16.0 - x0, y2 = Y[2] / 16.0 - y0;
   const double dInv = 1.0 / (x1 * y2 - x2 * y1);
-  auto fn_vPlane = [&](double a0, double a1, double a2, double *p_d00, double *p_dx, double *p_dy) {
-    const double da1 = a1 - a0, da2 = a2 - a0;
-    const double dx = (da1 * y2 - da2 * y1) * dInv;
-    const double dy = (da2 * x1 - da1 * x2) * dInv;
-    *p_dx = dx;
-    *p_dy = dy;
-    *p_d00 = a0 + dx * (0.5 - x0) + dy * (0.5 - y0);
-  };
   const stNeeds &n = c.needs;
-  std::memset(p_t->a_llC0, 0, sizeof p_t->a_llC0);
-  std::memset(p_t->a_llCx, 0, sizeof p_t->a_llCx);
-  std::memset(p_t->a_llCy, 0, sizeof p_t->a_llCy);
+  // Planes in pairs, as the vertex holds them: r g, b a, oow sow, tow tmu-oow; the values
+  // a state does not read are 0.
+  const bool a_bNeeded[8] = {n.bColour, n.bColour, n.bColour, n.bAlpha, n.bOow, n.bTex, n.bTex, n.bTmuOow};
+  double a_d00[8], a_dDx[8], a_dDy[8];
+#if defined(__SSE2__)
+  // Each lane with the operations of the scalar planes below. A pair is loaded whole and
+  // the value the state does not read is zeroed before any arithmetic.
+  const __m128d xX1 = _mm_set1_pd(x1), xY1 = _mm_set1_pd(y1), xX2 = _mm_set1_pd(x2), xY2 = _mm_set1_pd(y2);
+  const __m128d xInv = _mm_set1_pd(dInv), xOx = _mm_set1_pd(0.5 - x0), xOy = _mm_set1_pd(0.5 - y0);
+  auto fn_vPlanes = [&](int k, __m128d xKeep, __m128d xA0, __m128d xA1, __m128d xA2) {
+    xA0 = _mm_and_pd(xA0, xKeep);
+    xA1 = _mm_and_pd(xA1, xKeep);
+    xA2 = _mm_and_pd(xA2, xKeep);
+    const __m128d xD1 = _mm_sub_pd(xA1, xA0), xD2 = _mm_sub_pd(xA2, xA0);
+    const __m128d xDx = _mm_mul_pd(_mm_sub_pd(_mm_mul_pd(xD1, xY2), _mm_mul_pd(xD2, xY1)), xInv);
+    const __m128d xDy = _mm_mul_pd(_mm_sub_pd(_mm_mul_pd(xD2, xX1), _mm_mul_pd(xD1, xX2)), xInv);
+    _mm_storeu_pd(a_dDx + k, xDx);
+    _mm_storeu_pd(a_dDy + k, xDy);
+    _mm_storeu_pd(a_d00 + k, _mm_add_pd(_mm_add_pd(xA0, _mm_mul_pd(xDx, xOx)), _mm_mul_pd(xDy, xOy)));
+  };
+  auto fn_xKeep = [](bool b0, bool b1) { return _mm_castsi128_pd(_mm_set_epi64x(-(int64_t)b1, -(int64_t)b0)); };
+  auto fn_xLoad2 = [](const float *p_f) { // two adjacent floats
+    return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64((const __m128i *)p_f)));
+  };
+  fn_vPlanes(0, fn_xKeep(n.bColour, n.bColour), fn_xLoad2(&v[0]->r), fn_xLoad2(&v[1]->r), fn_xLoad2(&v[2]->r));
+  fn_vPlanes(2, fn_xKeep(n.bColour, n.bAlpha), _mm_set_pd(v[0]->a, v[0]->b), _mm_set_pd(v[1]->a, v[1]->b),
+             _mm_set_pd(v[2]->a, v[2]->b));
+  fn_vPlanes(4, fn_xKeep(n.bOow, n.bTex), fn_xLoad2(&v[0]->oow), fn_xLoad2(&v[1]->oow), fn_xLoad2(&v[2]->oow));
+  fn_vPlanes(6, fn_xKeep(n.bTex, n.bTmuOow), fn_xLoad2(&v[0]->tmuvtx[0].tow), fn_xLoad2(&v[1]->tmuvtx[0].tow),
+             fn_xLoad2(&v[2]->tmuvtx[0].tow));
+  // Colour planes to 16.16, saturated as fn_llSat does, two at a time.
+  for (int k = 0; k < 4; k += 2) {
+    auto fn_vSat = [&](const double *p_d, double dLimit, int64_t *p_ll) {
+      __m128d x = _mm_mul_pd(_mm_loadu_pd(p_d + k), _mm_set1_pd(65536.0));
+      x = _mm_and_pd(x, _mm_cmpord_pd(x, x));
+      x = _mm_max_pd(_mm_min_pd(x, _mm_set1_pd(dLimit)), _mm_set1_pd(-dLimit));
+      p_ll[k] = _mm_cvttsd_si64(x);
+      p_ll[k + 1] = _mm_cvttsd_si64(_mm_unpackhi_pd(x, x));
+    };
+    fn_vSat(a_d00, 4.0e15, p_t->a_llC0);
+    fn_vSat(a_dDx, 4.0e12, p_t->a_llCx);
+    fn_vSat(a_dDy, 4.0e12, p_t->a_llCy);
+  }
+#else
+  auto fn_dAttr = [&](const GrVertex &w, int k) -> double {
+    if (!a_bNeeded[k]) return 0.0;
+    const float a_f[8] = {w.r, w.g, w.b, w.a, w.oow, w.tmuvtx[0].sow, w.tmuvtx[0].tow, w.tmuvtx[0].oow};
+    return a_f[k];
+  };
+  for (int k = 0; k < 8; ++k) {
+    const double a0 = fn_dAttr(*v[0], k), da1 = fn_dAttr(*v[1], k) - a0, da2 = fn_dAttr(*v[2], k) - a0;
+    a_dDx[k] = (da1 * y2 - da2 * y1) * dInv;
+    a_dDy[k] = (da2 * x1 - da1 * x2) * dInv;
+    a_d00[k] = a0 + a_dDx[k] * (0.5 - x0) + a_dDy[k] * (0.5 - y0);
+  }
   for (int k = 0; k < 4; ++k) {
-    p_t->a_dF0[k] = 0;
-    p_t->a_fFx[k] = 0;
-    p_t->a_fFy[k] = 0;
+    p_t->a_llC0[k] = fn_llSat(a_d00[k] * 65536.0, 4.0e15);
+    p_t->a_llCx[k] = fn_llSat(a_dDx[k] * 65536.0, 4.0e12);
+    p_t->a_llCy[k] = fn_llSat(a_dDy[k] * 65536.0, 4.0e12);
   }
-  auto fn_vColour = [&](int k, float GrVertex::*m) {
-    double d00, dx, dy;
-    fn_vPlane(v[0]->*m, v[1]->*m, v[2]->*m, &d00, &dx, &dy);
-    p_t->a_llC0[k] = fn_llSat(d00 * 65536.0, 4.0e15);
-    p_t->a_llCx[k] = fn_llSat(dx * 65536.0, 4.0e12);
-    p_t->a_llCy[k] = fn_llSat(dy * 65536.0, 4.0e12);
-  };
-  if (n.bColour) {
-    fn_vColour(0, &GrVertex::r);
-    fn_vColour(1, &GrVertex::g);
-    fn_vColour(2, &GrVertex::b);
+#endif
+  for (int k = 0; k < 4; ++k) {
+    const bool b = a_bNeeded[4 + k];
+    p_t->a_dF0[k] = b ? a_d00[4 + k] : 0.0;
+    p_t->a_fFx[k] = b ? (float)a_dDx[4 + k] : 0.0f;
+    p_t->a_fFy[k] = b ? (float)a_dDy[4 + k] : 0.0f;
   }
-  if (n.bAlpha) fn_vColour(3, &GrVertex::a);
-  auto fn_vFloat = [&](int k, double a0, double a1, double a2) {
-    double d00, dx, dy;
-    fn_vPlane(a0, a1, a2, &d00, &dx, &dy);
-    p_t->a_dF0[k] = d00;
-    p_t->a_fFx[k] = (float)dx;
-    p_t->a_fFy[k] = (float)dy;
-  };
-  if (n.bOow) fn_vFloat(0, v[0]->oow, v[1]->oow, v[2]->oow);
-  if (n.bTex) {
-    fn_vFloat(1, v[0]->tmuvtx[0].sow, v[1]->tmuvtx[0].sow, v[2]->tmuvtx[0].sow);
-    fn_vFloat(2, v[0]->tmuvtx[0].tow, v[1]->tmuvtx[0].tow, v[2]->tmuvtx[0].tow);
-  }
-  if (n.bTmuOow) fn_vFloat(3, v[0]->tmuvtx[0].oow, v[1]->tmuvtx[0].oow, v[2]->tmuvtx[0].oow);
   // Colour range, once per triangle: a plane is linear, so over the covered pixel centres
   // (all inside the triangle) it lies between its values at the corners. Those are
   // exact integers here (in 1/16 of 16.16); planes too steep to check exactly count as
