@@ -248,56 +248,62 @@ inline __m128i fn_xWrap(__m128i x, __m128i xMask, bool bClamp) {
 }
 #endif
 
-template <bool kBilinear> void fn_vAddressPass(const stCompiled &c, int32_t n, stChunk *p_k) {
+#if defined(__SSE2__)
+// A state's texture addressing, set up once per chunk.
+struct stAddress {
+  __m128i xMaskW, xMaskH, xShift;
+  bool bClampS, bClampT;
+  explicit stAddress(const stCompiled &c)
+      : xMaskW(_mm_set1_epi32((int)c.ulTexMaskW)), xMaskH(_mm_set1_epi32((int)c.ulTexMaskH)),
+        xShift(_mm_cvtsi32_si128(c.lTexShiftW)), bClampS(c.st.eClampS == GR_TEXTURECLAMP_CLAMP),
+        bClampT(c.st.eClampT == GR_TEXTURECLAMP_CLAMP) {}
+};
+// Pixels j .. j + 3 of a chunk from their texel U and V in 1/256.
+template <bool kBilinear>
+inline void fn_vAddress4(const stAddress &ad, __m128i xU, __m128i xV, stChunk *p_k, int32_t j) {
+  const __m128i xOne = _mm_set1_epi32(1);
+  if constexpr (kBilinear) {
+    const __m128i xHalf = _mm_set1_epi32(128), xFrac = _mm_set1_epi32(255);
+    xU = _mm_sub_epi32(xU, xHalf);
+    xV = _mm_sub_epi32(xV, xHalf);
+    _mm_store_si128((__m128i *)(p_k->a_lFu + j), _mm_and_si128(xU, xFrac));
+    _mm_store_si128((__m128i *)(p_k->a_lFv + j), _mm_and_si128(xV, xFrac));
+  }
+  const __m128i xU0 = _mm_srai_epi32(xU, 8), xV0 = _mm_srai_epi32(xV, 8);
+  const __m128i xCol0 = fn_xWrap(xU0, ad.xMaskW, ad.bClampS);
+  const __m128i xRow0 = _mm_sll_epi32(fn_xWrap(xV0, ad.xMaskH, ad.bClampT), ad.xShift);
+  _mm_store_si128((__m128i *)(p_k->a_lU + j), _mm_add_epi32(xRow0, xCol0));
+  if constexpr (kBilinear) {
+    const __m128i xCol1 = fn_xWrap(_mm_add_epi32(xU0, xOne), ad.xMaskW, ad.bClampS);
+    const __m128i xRow1 = _mm_sll_epi32(fn_xWrap(_mm_add_epi32(xV0, xOne), ad.xMaskH, ad.bClampT), ad.xShift);
+    _mm_store_si128((__m128i *)(p_k->a_lV + j), _mm_add_epi32(xRow1, xCol0));
+    _mm_store_si128((__m128i *)(p_k->a_lU1 + j), _mm_add_epi32(xRow0, xCol1));
+    _mm_store_si128((__m128i *)(p_k->a_lV1 + j), _mm_add_epi32(xRow1, xCol1));
+  }
+}
+#else
+// Pixel j of a chunk from its texel U and V in 1/256.
+template <bool kBilinear> void fn_vAddress1(const stCompiled &c, int32_t U, int32_t V, stChunk *p_k, int32_t j) {
   const bool bClampS = c.st.eClampS == GR_TEXTURECLAMP_CLAMP;
   const bool bClampT = c.st.eClampT == GR_TEXTURECLAMP_CLAMP;
-#if defined(__SSE2__)
-  const __m128i xMaskW = _mm_set1_epi32((int)c.ulTexMaskW), xMaskH = _mm_set1_epi32((int)c.ulTexMaskH);
-  const __m128i xShift = _mm_cvtsi32_si128(c.lTexShiftW);
-  const __m128i xOne = _mm_set1_epi32(1), xHalf = _mm_set1_epi32(128), xFrac = _mm_set1_epi32(255);
-  for (int32_t j = 0; j < n; j += 4) {
-    __m128i xU = _mm_load_si128((const __m128i *)(p_k->a_lU + j));
-    __m128i xV = _mm_load_si128((const __m128i *)(p_k->a_lV + j));
-    if constexpr (kBilinear) {
-      xU = _mm_sub_epi32(xU, xHalf);
-      xV = _mm_sub_epi32(xV, xHalf);
-      _mm_store_si128((__m128i *)(p_k->a_lFu + j), _mm_and_si128(xU, xFrac));
-      _mm_store_si128((__m128i *)(p_k->a_lFv + j), _mm_and_si128(xV, xFrac));
-    }
-    const __m128i xU0 = _mm_srai_epi32(xU, 8), xV0 = _mm_srai_epi32(xV, 8);
-    const __m128i xCol0 = fn_xWrap(xU0, xMaskW, bClampS);
-    const __m128i xRow0 = _mm_sll_epi32(fn_xWrap(xV0, xMaskH, bClampT), xShift);
-    _mm_store_si128((__m128i *)(p_k->a_lU + j), _mm_add_epi32(xRow0, xCol0));
-    if constexpr (kBilinear) {
-      const __m128i xCol1 = fn_xWrap(_mm_add_epi32(xU0, xOne), xMaskW, bClampS);
-      const __m128i xRow1 = _mm_sll_epi32(fn_xWrap(_mm_add_epi32(xV0, xOne), xMaskH, bClampT), xShift);
-      _mm_store_si128((__m128i *)(p_k->a_lV + j), _mm_add_epi32(xRow1, xCol0));
-      _mm_store_si128((__m128i *)(p_k->a_lU1 + j), _mm_add_epi32(xRow0, xCol1));
-      _mm_store_si128((__m128i *)(p_k->a_lV1 + j), _mm_add_epi32(xRow1, xCol1));
-    }
+  if constexpr (kBilinear) {
+    U -= 128;
+    V -= 128;
+    p_k->a_lFu[j] = U & 255;
+    p_k->a_lFv[j] = V & 255;
   }
-#else
-  for (int32_t j = 0; j < n; ++j) {
-    int32_t U = p_k->a_lU[j], V = p_k->a_lV[j];
-    if constexpr (kBilinear) {
-      U -= 128;
-      V -= 128;
-      p_k->a_lFu[j] = U & 255;
-      p_k->a_lFv[j] = V & 255;
-    }
-    const int32_t lCol0 = fn_lWrap(U >> 8, c.ulTexMaskW, bClampS);
-    const int32_t lRow0 = fn_lWrap(V >> 8, c.ulTexMaskH, bClampT) << c.lTexShiftW;
-    p_k->a_lU[j] = lRow0 + lCol0;
-    if constexpr (kBilinear) {
-      const int32_t lCol1 = fn_lWrap((U >> 8) + 1, c.ulTexMaskW, bClampS);
-      const int32_t lRow1 = fn_lWrap((V >> 8) + 1, c.ulTexMaskH, bClampT) << c.lTexShiftW;
-      p_k->a_lV[j] = lRow1 + lCol0;
-      p_k->a_lU1[j] = lRow0 + lCol1;
-      p_k->a_lV1[j] = lRow1 + lCol1;
-    }
+  const int32_t lCol0 = fn_lWrap(U >> 8, c.ulTexMaskW, bClampS);
+  const int32_t lRow0 = fn_lWrap(V >> 8, c.ulTexMaskH, bClampT) << c.lTexShiftW;
+  p_k->a_lU[j] = lRow0 + lCol0;
+  if constexpr (kBilinear) {
+    const int32_t lCol1 = fn_lWrap((U >> 8) + 1, c.ulTexMaskW, bClampS);
+    const int32_t lRow1 = fn_lWrap((V >> 8) + 1, c.ulTexMaskH, bClampT) << c.lTexShiftW;
+    p_k->a_lV[j] = lRow1 + lCol0;
+    p_k->a_lU1[j] = lRow0 + lCol1;
+    p_k->a_lV1[j] = lRow1 + lCol1;
   }
-#endif
 }
+#endif
 
 template <int kFmt> inline uint32_t fn_ulTexelAt(const stCompiled &c, uint32_t ulIndex) {
   if constexpr (kFmt == 1) {
@@ -329,29 +335,45 @@ inline __m128i fn_xFloorSat(__m128 x) {
 }
 #endif
 
-template <bool kTex> void fn_vFirstPass(const stCompiled &c, const stSpan &s, int32_t i0, int32_t n, stChunk *p_k) {
+#if defined(__SSE2__)
+// The 16-bit depth value of four pixels from their w (0 up to w = 1, saturated at the top).
+inline __m128i fn_xDepthOfW(__m128 xW) {
+  const __m128i xBits = _mm_castps_si128(xW);
+  __m128i xD = _mm_sub_epi32(_mm_srli_epi32(xBits, 11), _mm_set1_epi32(127 << 12));
+  xD = _mm_or_si128(xD, _mm_cmpgt_epi32(xBits, _mm_set1_epi32((143 << 23) - 1)));
+  return _mm_and_si128(xD,
+                       _mm_and_si128(_mm_castps_si128(_mm_cmpgt_ps(xW, _mm_set1_ps(1.0f))), _mm_set1_epi32(0xFFFF)));
+}
+// Texel addresses of pixels j .. j + 3 from s/w, t/w, the texture's w and the larger side.
+template <bool kBilinear>
+inline void fn_vTexel4(const stAddress &ad, __m128 xS, __m128 xT, __m128 xTw, __m128 xL, stChunk *p_k, int32_t j) {
+  fn_vAddress4<kBilinear>(ad, fn_xFloorSat(_mm_mul_ps(_mm_mul_ps(xS, xTw), xL)),
+                          fn_xFloorSat(_mm_mul_ps(_mm_mul_ps(xT, xTw), xL)), p_k, j);
+}
+#endif
+
+// Per-chunk first pass: depth value from w and, with a texture, the texel addresses.
+template <bool kTex, bool kBilinear>
+void fn_vFirstPass(const stCompiled &c, const stSpan &s, int32_t i0, int32_t n, stChunk *p_k) {
   const float fL = (float)c.st.lTexLarge;
   const bool bTmuOow = c.needs.bTmuOow;
 #if defined(__SSE2__)
+  // The span's values held here: the chunk's stores could alias them otherwise.
   const __m128 xStep = _mm_set_ps(3.0f, 2.0f, 1.0f, 0.0f);
-  const __m128 xOne = _mm_set1_ps(1.0f);
+  const __m128 xOne = _mm_set1_ps(1.0f), xL = _mm_set1_ps(fL);
+  const __m128 xOow0 = _mm_set1_ps(s.oow), xDoow = _mm_set1_ps(s.doow);
+  const __m128 xSow0 = _mm_set1_ps(s.sow), xDsow = _mm_set1_ps(s.dsow);
+  const __m128 xTow0 = _mm_set1_ps(s.tow), xDtow = _mm_set1_ps(s.dtow);
+  const __m128 xToow0 = _mm_set1_ps(s.toow), xDtoow = _mm_set1_ps(s.dtoow);
+  const stAddress ad(c);
   for (int32_t j = 0; j < n; j += 4) {
     const __m128 xI = _mm_add_ps(_mm_set1_ps((float)(i0 + j)), xStep);
-    const __m128 xOow = _mm_add_ps(_mm_set1_ps(s.oow), _mm_mul_ps(_mm_set1_ps(s.doow), xI));
-    const __m128 xW = _mm_div_ps(xOne, xOow);
-    const __m128i xBits = _mm_castps_si128(xW);
-    __m128i xD = _mm_sub_epi32(_mm_srli_epi32(xBits, 11), _mm_set1_epi32(127 << 12));
-    xD = _mm_or_si128(xD, _mm_cmpgt_epi32(xBits, _mm_set1_epi32((143 << 23) - 1)));
-    xD = _mm_and_si128(xD, _mm_and_si128(_mm_castps_si128(_mm_cmpgt_ps(xW, xOne)), _mm_set1_epi32(0xFFFF)));
-    _mm_store_si128((__m128i *)(p_k->a_lDepth + j), xD);
+    const __m128 xW = _mm_div_ps(xOne, _mm_add_ps(xOow0, _mm_mul_ps(xDoow, xI)));
+    _mm_store_si128((__m128i *)(p_k->a_lDepth + j), fn_xDepthOfW(xW));
     if constexpr (kTex) {
-      const __m128 xTw =
-          bTmuOow ? _mm_div_ps(xOne, _mm_add_ps(_mm_set1_ps(s.toow), _mm_mul_ps(_mm_set1_ps(s.dtoow), xI))) : xW;
-      const __m128 xS = _mm_add_ps(_mm_set1_ps(s.sow), _mm_mul_ps(_mm_set1_ps(s.dsow), xI));
-      const __m128 xT = _mm_add_ps(_mm_set1_ps(s.tow), _mm_mul_ps(_mm_set1_ps(s.dtow), xI));
-      const __m128 xL = _mm_set1_ps(fL);
-      _mm_store_si128((__m128i *)(p_k->a_lU + j), fn_xFloorSat(_mm_mul_ps(_mm_mul_ps(xS, xTw), xL)));
-      _mm_store_si128((__m128i *)(p_k->a_lV + j), fn_xFloorSat(_mm_mul_ps(_mm_mul_ps(xT, xTw), xL)));
+      const __m128 xTw = bTmuOow ? _mm_div_ps(xOne, _mm_add_ps(xToow0, _mm_mul_ps(xDtoow, xI))) : xW;
+      fn_vTexel4<kBilinear>(ad, _mm_add_ps(xSow0, _mm_mul_ps(xDsow, xI)), _mm_add_ps(xTow0, _mm_mul_ps(xDtow, xI)), xTw,
+                            xL, p_k, j);
     }
   }
 #else
@@ -361,8 +383,8 @@ template <bool kTex> void fn_vFirstPass(const stCompiled &c, const stSpan &s, in
     p_k->a_lDepth[j] = fn_uwDepthFromW(w);
     if constexpr (kTex) {
       const float tw = bTmuOow ? 1.0f / (s.toow + s.dtoow * fI) : w;
-      p_k->a_lU[j] = fn_lFloorSat((s.sow + s.dsow * fI) * tw * fL);
-      p_k->a_lV[j] = fn_lFloorSat((s.tow + s.dtow * fI) * tw * fL);
+      fn_vAddress1<kBilinear>(c, fn_lFloorSat((s.sow + s.dsow * fI) * tw * fL),
+                              fn_lFloorSat((s.tow + s.dtow * fI) * tw * fL), p_k, j);
     }
   }
 #endif
@@ -523,11 +545,9 @@ void fn_vSpanFast(const stCompiled &c, const stSpan &s, uint16_t *p_uwColour, ui
   const int32_t dr = (int32_t)s.dr, dg = (int32_t)s.dg, db = (int32_t)s.db, da = (int32_t)s.da;
   for (int32_t x0 = s.x0; x0 < s.x1; x0 += C_lChunk) {
     const int32_t n = std::min(C_lChunk, s.x1 - x0);
-    if (bOow) fn_vFirstPass<kFmt != 0>(c, s, x0 - s.x0, n, &k);
-    if constexpr (kFmt != 0) {
-      fn_vAddressPass<kBilinear>(c, n, &k);
-      fn_vTexelPass<kFmt, kBilinear>(c, n, &k);
-    }
+    // A texture implies 1/w: the first pass addresses its texels.
+    if (bOow) fn_vFirstPass<kFmt != 0, kBilinear>(c, s, x0 - s.x0, n, &k);
+    if constexpr (kFmt != 0) fn_vTexelPass<kFmt, kBilinear>(c, n, &k);
     // Depth test, chroma key and fog weight per pixel; the plain less-than test four at a time.
     int32_t lAny = 0;
     int32_t jScalar = 0;
@@ -690,27 +710,19 @@ void fn_vBatchT(const stCompiled &c, stBatch *p_b, int32_t n, const stTarget &tg
   }
   stChunk k;
   if (bOow) {
-    // Depth value from w and texel coordinates, as fn_vFirstPass.
+    // Depth value and texel addresses, as fn_vFirstPass.
     const __m128 xOne = _mm_set1_ps(1.0f), xL = _mm_set1_ps((float)st.lTexLarge);
+    const stAddress ad(c);
     for (int32_t j = 0; j < n4; j += 4) {
       const __m128 xW = _mm_div_ps(xOne, _mm_load_ps(bt.a_fOow + j));
-      const __m128i xBits = _mm_castps_si128(xW);
-      __m128i xD = _mm_sub_epi32(_mm_srli_epi32(xBits, 11), _mm_set1_epi32(127 << 12));
-      xD = _mm_or_si128(xD, _mm_cmpgt_epi32(xBits, _mm_set1_epi32((143 << 23) - 1)));
-      xD = _mm_and_si128(xD, _mm_and_si128(_mm_castps_si128(_mm_cmpgt_ps(xW, xOne)), _mm_set1_epi32(0xFFFF)));
-      _mm_store_si128((__m128i *)(k.a_lDepth + j), xD);
+      _mm_store_si128((__m128i *)(k.a_lDepth + j), fn_xDepthOfW(xW));
       if constexpr (kFmt != 0) {
         const __m128 xTw = c.needs.bTmuOow ? _mm_div_ps(xOne, _mm_load_ps(bt.a_fToow + j)) : xW;
-        const __m128 xS = _mm_load_ps(bt.a_fSow + j), xT = _mm_load_ps(bt.a_fTow + j);
-        _mm_store_si128((__m128i *)(k.a_lU + j), fn_xFloorSat(_mm_mul_ps(_mm_mul_ps(xS, xTw), xL)));
-        _mm_store_si128((__m128i *)(k.a_lV + j), fn_xFloorSat(_mm_mul_ps(_mm_mul_ps(xT, xTw), xL)));
+        fn_vTexel4<kBilinear>(ad, _mm_load_ps(bt.a_fSow + j), _mm_load_ps(bt.a_fTow + j), xTw, xL, &k, j);
       }
     }
   }
-  if constexpr (kFmt != 0) {
-    fn_vAddressPass<kBilinear>(c, n4, &k);
-    fn_vTexelPass<kFmt, kBilinear>(c, n4, &k);
-  }
+  if constexpr (kFmt != 0) fn_vTexelPass<kFmt, kBilinear>(c, n4, &k);
   // Depth test, chroma key and fog weight: the plain less-than test four at a time, as
   // the fast span; any other per pixel, as the span's scalar part.
   int32_t lAny = 0;
@@ -850,8 +862,7 @@ void fn_vSpanT(const stCompiled &c, const stSpan &s, uint16_t *p_uwColour, uint1
 #endif
   for (int32_t x0 = s.x0; x0 < s.x1; x0 += C_lChunk) {
     const int32_t n = std::min(C_lChunk, s.x1 - x0);
-    if (bOow) fn_vFirstPass<kFmt != 0>(c, s, x0 - s.x0, n, &k);
-    if constexpr (kFmt != 0) fn_vAddressPass<kBilinear>(c, n, &k);
+    if (bOow) fn_vFirstPass<kFmt != 0, kBilinear>(c, s, x0 - s.x0, n, &k);
     for (int32_t j = 0; j < n; ++j, r += s.dr, g += s.dg, b += s.db, a += s.da) {
       const int32_t x = x0 + j;
       int32_t lDepth = 0, lDv = 0;
