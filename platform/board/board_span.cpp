@@ -413,10 +413,8 @@ template <int kFmt, bool kBilinear> void fn_vTexelPass(const stCompiled &c, int3
     // The arithmetic of fn_ulBilerp on both pixels at once.
     const __m128i x256 = _mm_set1_epi16(256);
     for (; j < n; j += 2) {
-      auto fn_xPair = [&](const int32_t *p_l) { // both pixels' indices in one read
-        uint64_t ull;
-        std::memcpy(&ull, p_l + j, 8);
-        return _mm_unpacklo_epi64(fn_xTexel16<kFmt>(c, (uint32_t)ull), fn_xTexel16<kFmt>(c, (uint32_t)(ull >> 32)));
+      auto fn_xPair = [&](const int32_t *p_l) {
+        return _mm_unpacklo_epi64(fn_xTexel16<kFmt>(c, (uint32_t)p_l[j]), fn_xTexel16<kFmt>(c, (uint32_t)p_l[j + 1]));
       };
       const __m128i x00 = fn_xPair(k.a_lU), x10 = fn_xPair(k.a_lU1), x01 = fn_xPair(k.a_lV), x11 = fn_xPair(k.a_lV1);
       const __m128i xFu = fn_xPairWeights(k.a_lFu + j), xFv = fn_xPairWeights(k.a_lFv + j);
