@@ -193,6 +193,15 @@ inline int32_t fn_lClampColour(int64_t v) {
 // Triangles at most this wide go pixel by pixel through one batch instead of row spans.
 constexpr int32_t C_lSmallWidth = 16;
 
+// False for a row of another worker's band, with y moved to that band's last row.
+inline bool fn_bOwnRow(int32_t *p_y, int lPart, int lParts) {
+  if (lParts > 1 && (*p_y / C_lBandRows) % lParts != lPart) {
+    *p_y = (*p_y / C_lBandRows + 1) * C_lBandRows - 1;
+    return false;
+  }
+  return true;
+}
+
 #if defined(__SSE2__)
 namespace {
 // A small triangle whose colours stay in range, pixel by pixel into batches. Each row's
@@ -267,10 +276,7 @@ bool fn_bRunSmall(const stCompiled &c, const stTriangle &t, const stTarget &tg, 
   int32_t lBatch = 0;
   int32_t lNext = INT32_MIN; // the row the edge values belong to
   for (int32_t y = t.lMinY; y < t.lMaxY; ++y) {
-    if (lParts > 1 && (y / C_lBandRows) % lParts != lPart) {
-      y = (y / C_lBandRows + 1) * C_lBandRows - 1; // skip the rest of this band
-      continue;
-    }
+    if (!fn_bOwnRow(&y, lPart, lParts)) continue;
     if (y != lNext) fn_vEdgesAt(y);
     lNext = y + 1;
     uint32_t ulMask = 0;
@@ -353,10 +359,7 @@ void fn_vRunTriangle(const stCompiled &c, const stTriangle &t, const stTarget &t
   int32_t lBatch = 0;
   int32_t lNext = INT32_MIN; // the row the stepped quotients belong to
   for (int32_t y = t.lMinY; y < t.lMaxY; ++y) {
-    if (lParts > 1 && (y / C_lBandRows) % lParts != lPart) {
-      y = (y / C_lBandRows + 1) * C_lBandRows - 1; // skip the rest of this band
-      continue;
-    }
+    if (!fn_bOwnRow(&y, lPart, lParts)) continue;
     int64_t xl = t.lMinX, xr = t.lMaxX;
     for (int k = 0; k < 3; ++k) {
       const int64_t D = a_llD[k];
