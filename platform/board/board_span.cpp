@@ -218,7 +218,7 @@ inline void fn_vCombine(const stCompiled &c, uint32_t ulTex, int32_t ta, int32_t
   *p_b = cb;
 }
 
-// Per-chunk first pass: depth value from w and texel coordinates, four pixels at a time.
+// A chunk's per-pixel values between its passes (depth, texel addresses, texels, tests).
 constexpr int C_lChunk = 64;
 struct stChunk {
   alignas(16) int32_t a_lDepth[C_lChunk];
@@ -526,7 +526,7 @@ inline __m128i fn_x565(const stCompiled &c, __m128i xIr, __m128i xIg, __m128i xI
                       _mm_srli_epi16(xOb, 3));
 }
 
-// The span for the common states, four pixels at a time: the same arithmetic as
+// The span for the common states, four or eight pixels at a time: the same arithmetic as
 // fn_vSpanT (which handles every other case), so either gives the same pixels.
 template <int kFmt, bool kBilinear, bool kFog, int kBlend>
 void fn_vSpanFast(const stCompiled &c, const stSpan &s, uint16_t *p_uwColour, uint16_t *p_uwDepth) {
