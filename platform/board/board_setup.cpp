@@ -71,49 +71,74 @@ bool fn_bSetupTriangle(const stCompiled &c, const GrVertex *p0, const GrVertex *
   const double x1 = X[1] / 16.0 - x0, y1 = Y[1] / 16.0 - y0;
   const double x2 = X[2] / 16.0 - x0, y2 = Y[2] / 16.0 - y0;
   const double dInv = 1.0 / (x1 * y2 - x2 * y1);
-  auto fn_vPlane = [&](double a0, double a1, double a2, double *p_d00, double *p_dx, double *p_dy) {
-    const double da1 = a1 - a0, da2 = a2 - a0;
-    const double dx = (da1 * y2 - da2 * y1) * dInv;
-    const double dy = (da2 * x1 - da1 * x2) * dInv;
-    *p_dx = dx;
-    *p_dy = dy;
-    *p_d00 = a0 + dx * (0.5 - x0) + dy * (0.5 - y0);
-  };
   const stNeeds &n = c.needs;
-  std::memset(p_t->a_llC0, 0, sizeof p_t->a_llC0);
-  std::memset(p_t->a_llCx, 0, sizeof p_t->a_llCx);
-  std::memset(p_t->a_llCy, 0, sizeof p_t->a_llCy);
+  // Planes in pairs, as the vertex holds them: r g, b a, oow sow, tow tmu-oow; the values
+  // a state does not read are 0.
+  const bool a_bNeeded[8] = {n.bColour, n.bColour, n.bColour, n.bAlpha, n.bOow, n.bTex, n.bTex, n.bTmuOow};
+  double a_d00[8], a_dDx[8], a_dDy[8];
+#if defined(__SSE2__)
+  // Each lane with the operations of the scalar planes below. A pair is loaded whole and
+  // the value the state does not read is zeroed before any arithmetic.
+  const __m128d xX1 = _mm_set1_pd(x1), xY1 = _mm_set1_pd(y1), xX2 = _mm_set1_pd(x2), xY2 = _mm_set1_pd(y2);
+  const __m128d xInv = _mm_set1_pd(dInv), xOx = _mm_set1_pd(0.5 - x0), xOy = _mm_set1_pd(0.5 - y0);
+  auto fn_vPlanes = [&](int k, __m128d xKeep, __m128d xA0, __m128d xA1, __m128d xA2) {
+    xA0 = _mm_and_pd(xA0, xKeep);
+    xA1 = _mm_and_pd(xA1, xKeep);
+    xA2 = _mm_and_pd(xA2, xKeep);
+    const __m128d xD1 = _mm_sub_pd(xA1, xA0), xD2 = _mm_sub_pd(xA2, xA0);
+    const __m128d xDx = _mm_mul_pd(_mm_sub_pd(_mm_mul_pd(xD1, xY2), _mm_mul_pd(xD2, xY1)), xInv);
+    const __m128d xDy = _mm_mul_pd(_mm_sub_pd(_mm_mul_pd(xD2, xX1), _mm_mul_pd(xD1, xX2)), xInv);
+    _mm_storeu_pd(a_dDx + k, xDx);
+    _mm_storeu_pd(a_dDy + k, xDy);
+    _mm_storeu_pd(a_d00 + k, _mm_add_pd(_mm_add_pd(xA0, _mm_mul_pd(xDx, xOx)), _mm_mul_pd(xDy, xOy)));
+  };
+  auto fn_xKeep = [](bool b0, bool b1) { return _mm_castsi128_pd(_mm_set_epi64x(-(int64_t)b1, -(int64_t)b0)); };
+  auto fn_xLoad2 = [](const float *p_f) { // two adjacent floats
+    return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64((const __m128i *)p_f)));
+  };
+  fn_vPlanes(0, fn_xKeep(n.bColour, n.bColour), fn_xLoad2(&v[0]->r), fn_xLoad2(&v[1]->r), fn_xLoad2(&v[2]->r));
+  fn_vPlanes(2, fn_xKeep(n.bColour, n.bAlpha), _mm_set_pd(v[0]->a, v[0]->b), _mm_set_pd(v[1]->a, v[1]->b),
+             _mm_set_pd(v[2]->a, v[2]->b));
+  fn_vPlanes(4, fn_xKeep(n.bOow, n.bTex), fn_xLoad2(&v[0]->oow), fn_xLoad2(&v[1]->oow), fn_xLoad2(&v[2]->oow));
+  fn_vPlanes(6, fn_xKeep(n.bTex, n.bTmuOow), fn_xLoad2(&v[0]->tmuvtx[0].tow), fn_xLoad2(&v[1]->tmuvtx[0].tow),
+             fn_xLoad2(&v[2]->tmuvtx[0].tow));
+  // Colour planes to 16.16, saturated as fn_llSat does, two at a time.
+  for (int k = 0; k < 4; k += 2) {
+    auto fn_vSat = [&](const double *p_d, double dLimit, int64_t *p_ll) {
+      __m128d x = _mm_mul_pd(_mm_loadu_pd(p_d + k), _mm_set1_pd(65536.0));
+      x = _mm_and_pd(x, _mm_cmpord_pd(x, x));
+      x = _mm_max_pd(_mm_min_pd(x, _mm_set1_pd(dLimit)), _mm_set1_pd(-dLimit));
+      p_ll[k] = _mm_cvttsd_si64(x);
+      p_ll[k + 1] = _mm_cvttsd_si64(_mm_unpackhi_pd(x, x));
+    };
+    fn_vSat(a_d00, 4.0e15, p_t->a_llC0);
+    fn_vSat(a_dDx, 4.0e12, p_t->a_llCx);
+    fn_vSat(a_dDy, 4.0e12, p_t->a_llCy);
+  }
+#else
+  auto fn_dAttr = [&](const GrVertex &w, int k) -> double {
+    if (!a_bNeeded[k]) return 0.0;
+    const float a_f[8] = {w.r, w.g, w.b, w.a, w.oow, w.tmuvtx[0].sow, w.tmuvtx[0].tow, w.tmuvtx[0].oow};
+    return a_f[k];
+  };
+  for (int k = 0; k < 8; ++k) {
+    const double a0 = fn_dAttr(*v[0], k), da1 = fn_dAttr(*v[1], k) - a0, da2 = fn_dAttr(*v[2], k) - a0;
+    a_dDx[k] = (da1 * y2 - da2 * y1) * dInv;
+    a_dDy[k] = (da2 * x1 - da1 * x2) * dInv;
+    a_d00[k] = a0 + a_dDx[k] * (0.5 - x0) + a_dDy[k] * (0.5 - y0);
+  }
   for (int k = 0; k < 4; ++k) {
-    p_t->a_dF0[k] = 0;
-    p_t->a_fFx[k] = 0;
-    p_t->a_fFy[k] = 0;
+    p_t->a_llC0[k] = fn_llSat(a_d00[k] * 65536.0, 4.0e15);
+    p_t->a_llCx[k] = fn_llSat(a_dDx[k] * 65536.0, 4.0e12);
+    p_t->a_llCy[k] = fn_llSat(a_dDy[k] * 65536.0, 4.0e12);
   }
-  auto fn_vColour = [&](int k, float GrVertex::*m) {
-    double d00, dx, dy;
-    fn_vPlane(v[0]->*m, v[1]->*m, v[2]->*m, &d00, &dx, &dy);
-    p_t->a_llC0[k] = fn_llSat(d00 * 65536.0, 4.0e15);
-    p_t->a_llCx[k] = fn_llSat(dx * 65536.0, 4.0e12);
-    p_t->a_llCy[k] = fn_llSat(dy * 65536.0, 4.0e12);
-  };
-  if (n.bColour) {
-    fn_vColour(0, &GrVertex::r);
-    fn_vColour(1, &GrVertex::g);
-    fn_vColour(2, &GrVertex::b);
+#endif
+  for (int k = 0; k < 4; ++k) {
+    const bool b = a_bNeeded[4 + k];
+    p_t->a_dF0[k] = b ? a_d00[4 + k] : 0.0;
+    p_t->a_fFx[k] = b ? (float)a_dDx[4 + k] : 0.0f;
+    p_t->a_fFy[k] = b ? (float)a_dDy[4 + k] : 0.0f;
   }
-  if (n.bAlpha) fn_vColour(3, &GrVertex::a);
-  auto fn_vFloat = [&](int k, double a0, double a1, double a2) {
-    double d00, dx, dy;
-    fn_vPlane(a0, a1, a2, &d00, &dx, &dy);
-    p_t->a_dF0[k] = d00;
-    p_t->a_fFx[k] = (float)dx;
-    p_t->a_fFy[k] = (float)dy;
-  };
-  if (n.bOow) fn_vFloat(0, v[0]->oow, v[1]->oow, v[2]->oow);
-  if (n.bTex) {
-    fn_vFloat(1, v[0]->tmuvtx[0].sow, v[1]->tmuvtx[0].sow, v[2]->tmuvtx[0].sow);
-    fn_vFloat(2, v[0]->tmuvtx[0].tow, v[1]->tmuvtx[0].tow, v[2]->tmuvtx[0].tow);
-  }
-  if (n.bTmuOow) fn_vFloat(3, v[0]->tmuvtx[0].oow, v[1]->tmuvtx[0].oow, v[2]->tmuvtx[0].oow);
   // Colour range, once per triangle: a plane is linear, so over the covered pixel centres
   // (all inside the triangle) it lies between its values at the corners. Those are
   // exact integers here (in 1/16 of 16.16); planes too steep to check exactly count as
@@ -168,7 +193,157 @@ inline int32_t fn_lClampColour(int64_t v) {
 // Triangles at most this wide go pixel by pixel through one batch instead of row spans.
 constexpr int32_t C_lSmallWidth = 16;
 
+// False for a row of another worker's band, with y moved to that band's last row.
+inline bool fn_bOwnRow(int32_t *p_y, int lPart, int lParts) {
+  if (lParts > 1 && (*p_y / C_lBandRows) % lParts != lPart) {
+    *p_y = (*p_y / C_lBandRows + 1) * C_lBandRows - 1;
+    return false;
+  }
+  return true;
+}
+
+#if defined(__SSE2__)
+namespace {
+// A small triangle whose colours stay in range, pixel by pixel into batches. Each row's
+// covered run comes from the three edge values at the box's pixels, four at a time in
+// 32 bits (the same test E >= bias the quotients of fn_vRunTriangle solve); its values
+// start as fn_vRowStart starts them and step as the batch path steps them. False, with
+// nothing drawn, when the edge values could leave 32 bits.
+bool fn_bRunSmall(const stCompiled &c, const stTriangle &t, const stTarget &tg, int lPart, int lParts) {
+  // At a pixel centre P, edge k is dx (Py - Yi) - dy (Px - Xi) in 1/16 pixel; the box's
+  // centres lie within the corners' extents ex, ey (the widest edge spans), so
+  // |E| <= 2 ex ey.
+  int64_t llEx = 0, llEy = 0;
+  for (int k = 0; k < 3; ++k) {
+    llEx = std::max(llEx, t.a_llB[k] < 0 ? -t.a_llB[k] : t.a_llB[k]);
+    llEy = std::max(llEy, t.a_llA[k] < 0 ? -t.a_llA[k] : t.a_llA[k]);
+  }
+  if (llEx >= ((int64_t)1 << 20) || llEy >= ((int64_t)1 << 20) || (llEx >> 4) * (llEy >> 4) >= ((int64_t)1 << 28))
+    return false;
+  const int32_t lW = t.lMaxX - t.lMinX, lGroups = (lW + 3) / 4;
+  // Edge k at the box's pixels of a row, less its bias: lanes of group g are pixels
+  // 4 g .. 4 g + 3 from the box's left.
+  __m128i a_xE[3][4], a_xStepY[3];
+  auto fn_vEdgesAt = [&](int32_t y) {
+    for (int k = 0; k < 3; ++k) {
+      const int32_t lA = (int32_t)t.a_llA[k];
+      const int32_t lE = (int32_t)(t.a_llA[k] * t.lMinX + t.a_llB[k] * y + t.a_llC[k] - t.a_llBias[k]);
+      __m128i x = _mm_add_epi32(_mm_set1_epi32(lE), _mm_set_epi32(3 * lA, 2 * lA, lA, 0));
+      for (int g = 0; g < lGroups; ++g, x = _mm_add_epi32(x, _mm_set1_epi32(4 * lA))) a_xE[k][g] = x;
+    }
+  };
+  for (int k = 0; k < 3; ++k) a_xStepY[k] = _mm_set1_epi32((int32_t)t.a_llB[k]);
+  const uint32_t ulBoxMask = (1u << lW) - 1;
+  // Float planes and steps, and the colours' planes (their low 32 bits: in range, the
+  // 16.16 values never wrap where a covered pixel reads them).
+  const __m128d xF0a = _mm_loadu_pd(t.a_dF0), xF0b = _mm_loadu_pd(t.a_dF0 + 2);
+  const __m128d xFxa = _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64((const __m128i *)t.a_fFx)));
+  const __m128d xFxb = _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64((const __m128i *)(t.a_fFx + 2))));
+  const __m128d xFya = _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64((const __m128i *)t.a_fFy)));
+  const __m128d xFyb = _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64((const __m128i *)(t.a_fFy + 2))));
+  const bool bFloats = c.needs.bOow, bTmuOow = c.needs.bTmuOow;
+  const __m128 xDo = _mm_set1_ps(t.a_fFx[0]), xDs = _mm_set1_ps(t.a_fFx[1]);
+  const __m128 xDt = _mm_set1_ps(t.a_fFx[2]), xDq = _mm_set1_ps(t.a_fFx[3]);
+  // Colour planes with one lane per channel (r g b a).
+  auto fn_xLow32 = [](const int64_t *p_ll) {
+    return _mm_set_epi32((int)p_ll[3], (int)p_ll[2], (int)p_ll[1], (int)p_ll[0]);
+  };
+  const __m128i xC0 = fn_xLow32(t.a_llC0), xCx = fn_xLow32(t.a_llCx), xCy = fn_xLow32(t.a_llCy);
+  // Lane-wise product of a vector and a scalar, modulo 2^32.
+  auto fn_xTimes = [](__m128i x, uint32_t ul) {
+    const __m128i xS = _mm_set1_epi32((int)ul);
+    const __m128i x02 = _mm_mul_epu32(x, xS), x13 = _mm_mul_epu32(_mm_srli_epi64(x, 32), xS);
+    return _mm_unpacklo_epi32(_mm_shuffle_epi32(x02, 0x08), _mm_shuffle_epi32(x13, 0x08));
+  };
+  __m128i a_xLaneStep[4], a_xStep4[4];
+  {
+    const __m128i xCx2 = _mm_add_epi32(xCx, xCx), xCx3 = _mm_add_epi32(xCx2, xCx);
+    // Transposed: lane i of channel k's step is i Cx_k.
+    const __m128i x01 = _mm_unpacklo_epi32(_mm_setzero_si128(), xCx), x23 = _mm_unpacklo_epi32(xCx2, xCx3);
+    const __m128i x01h = _mm_unpackhi_epi32(_mm_setzero_si128(), xCx), x23h = _mm_unpackhi_epi32(xCx2, xCx3);
+    a_xLaneStep[0] = _mm_unpacklo_epi64(x01, x23);
+    a_xLaneStep[1] = _mm_unpackhi_epi64(x01, x23);
+    a_xLaneStep[2] = _mm_unpacklo_epi64(x01h, x23h);
+    a_xLaneStep[3] = _mm_unpackhi_epi64(x01h, x23h);
+    const __m128i xCx4 = _mm_add_epi32(xCx2, xCx2);
+    a_xStep4[0] = _mm_shuffle_epi32(xCx4, 0x00);
+    a_xStep4[1] = _mm_shuffle_epi32(xCx4, 0x55);
+    a_xStep4[2] = _mm_shuffle_epi32(xCx4, 0xAA);
+    a_xStep4[3] = _mm_shuffle_epi32(xCx4, 0xFF);
+  }
+  const __m128i xLane = _mm_set_epi32(3, 2, 1, 0);
+  stBatch b;
+  int32_t lBatch = 0;
+  int32_t lNext = INT32_MIN; // the row the edge values belong to
+  for (int32_t y = t.lMinY; y < t.lMaxY; ++y) {
+    if (!fn_bOwnRow(&y, lPart, lParts)) continue;
+    if (y != lNext) fn_vEdgesAt(y);
+    lNext = y + 1;
+    uint32_t ulMask = 0;
+    for (int g = 0; g < lGroups; ++g) {
+      const __m128i xM1 = _mm_set1_epi32(-1);
+      const __m128i xIn =
+          _mm_and_si128(_mm_and_si128(_mm_cmpgt_epi32(a_xE[0][g], xM1), _mm_cmpgt_epi32(a_xE[1][g], xM1)),
+                        _mm_cmpgt_epi32(a_xE[2][g], xM1));
+      ulMask |= (uint32_t)_mm_movemask_ps(_mm_castsi128_ps(xIn)) << (4 * g);
+      for (int k = 0; k < 3; ++k) a_xE[k][g] = _mm_add_epi32(a_xE[k][g], a_xStepY[k]);
+    }
+    ulMask &= ulBoxMask;
+    if (ulMask == 0) continue;
+    const int32_t xl = t.lMinX + __builtin_ctz(ulMask), lRow = t.lMinX + 32 - __builtin_clz(ulMask) - xl;
+    // Row start values: the floats as fn_vRowStart computes them, the colours exact in
+    // their low 32 bits.
+    __m128 xOow = _mm_setzero_ps(), xSow = xOow, xTow = xOow, xToow = xOow;
+    if (bFloats) {
+      const __m128d xX = _mm_set1_pd((double)xl), xY = _mm_set1_pd((double)y);
+      const __m128 xLo = _mm_cvtpd_ps(_mm_add_pd(_mm_add_pd(xF0a, _mm_mul_pd(xFxa, xX)), _mm_mul_pd(xFya, xY)));
+      const __m128 xHi = _mm_cvtpd_ps(_mm_add_pd(_mm_add_pd(xF0b, _mm_mul_pd(xFxb, xX)), _mm_mul_pd(xFyb, xY)));
+      xOow = _mm_shuffle_ps(xLo, xLo, 0x00);
+      xSow = _mm_shuffle_ps(xLo, xLo, 0x55);
+      xTow = _mm_shuffle_ps(xHi, xHi, 0x00);
+      xToow = _mm_shuffle_ps(xHi, xHi, 0x55);
+    }
+    const __m128i xC = _mm_add_epi32(_mm_add_epi32(xC0, fn_xTimes(xCx, (uint32_t)xl)), fn_xTimes(xCy, (uint32_t)y));
+    __m128i xR = _mm_add_epi32(_mm_shuffle_epi32(xC, 0x00), a_xLaneStep[0]);
+    __m128i xG = _mm_add_epi32(_mm_shuffle_epi32(xC, 0x55), a_xLaneStep[1]);
+    __m128i xB = _mm_add_epi32(_mm_shuffle_epi32(xC, 0xAA), a_xLaneStep[2]);
+    __m128i xA = _mm_add_epi32(_mm_shuffle_epi32(xC, 0xFF), a_xLaneStep[3]);
+    const int32_t lOffset = y * C_lW + xl;
+    // Four at a time; lanes past the row's end are left to be overwritten or padded.
+    for (int32_t i = 0; i < lRow; i += 4) {
+      if (lBatch > C_lBatch - 4) {
+        c.p_fnBatch(c, &b, lBatch, tg);
+        lBatch = 0;
+      }
+      const __m128i xIdx = _mm_add_epi32(_mm_set1_epi32(i), xLane);
+      const __m128 xI = _mm_cvtepi32_ps(xIdx);
+      _mm_storeu_si128((__m128i *)(b.a_lOffset + lBatch), _mm_add_epi32(_mm_set1_epi32(lOffset), xIdx));
+      _mm_storeu_ps(b.a_fOow + lBatch, _mm_add_ps(xOow, _mm_mul_ps(xDo, xI)));
+      _mm_storeu_ps(b.a_fSow + lBatch, _mm_add_ps(xSow, _mm_mul_ps(xDs, xI)));
+      _mm_storeu_ps(b.a_fTow + lBatch, _mm_add_ps(xTow, _mm_mul_ps(xDt, xI)));
+      if (bTmuOow) _mm_storeu_ps(b.a_fToow + lBatch, _mm_add_ps(xToow, _mm_mul_ps(xDq, xI)));
+      _mm_storeu_si128((__m128i *)(b.a_lR + lBatch), _mm_srai_epi32(xR, 16));
+      _mm_storeu_si128((__m128i *)(b.a_lG + lBatch), _mm_srai_epi32(xG, 16));
+      _mm_storeu_si128((__m128i *)(b.a_lB + lBatch), _mm_srai_epi32(xB, 16));
+      _mm_storeu_si128((__m128i *)(b.a_lA + lBatch), _mm_srai_epi32(xA, 16));
+      xR = _mm_add_epi32(xR, a_xStep4[0]);
+      xG = _mm_add_epi32(xG, a_xStep4[1]);
+      xB = _mm_add_epi32(xB, a_xStep4[2]);
+      xA = _mm_add_epi32(xA, a_xStep4[3]);
+      lBatch += std::min(4, lRow - i);
+    }
+  }
+  if (lBatch > 0) c.p_fnBatch(c, &b, lBatch, tg);
+  return true;
+}
+} // namespace
+#endif
+
 void fn_vRunTriangle(const stCompiled &c, const stTriangle &t, const stTarget &tg, int lPart, int lParts) {
+  const bool bBatch = c.p_fnBatch != nullptr && t.lMaxX - t.lMinX <= C_lSmallWidth;
+#if defined(__SSE2__)
+  if (bBatch && t.bColourInRange && fn_bRunSmall(c, t, tg, lPart, lParts)) return;
+#endif
   // Edge k bounds x through floor((B y + C - bias) / D) with D = |a|; the quotient and
   // remainder step exactly from row to row, so only a band's first row divides.
   int64_t a_llD[3], a_llQs[3], a_llRs[3], a_llQ[3] = {}, a_llR[3] = {};
@@ -180,26 +355,11 @@ void fn_vRunTriangle(const stCompiled &c, const stTriangle &t, const stTarget &t
     }
   }
   const bool bFloats = c.needs.bOow;
-  const bool bBatch = c.p_fnBatch != nullptr && t.lMaxX - t.lMinX <= C_lSmallWidth;
   stBatch b;
   int32_t lBatch = 0;
-#if defined(__SSE2__)
-  // Colour steps per lane (0, 1, 2, 3 pixels) and per group of four, in 32 bits: the
-  // colours are in range, so their 16.16 values wrap nowhere a covered pixel reads.
-  __m128i a_xLaneStep[4], a_xStep4[4];
-  if (bBatch && t.bColourInRange)
-    for (int k = 0; k < 4; ++k) {
-      const uint32_t ud = (uint32_t)t.a_llCx[k];
-      a_xLaneStep[k] = _mm_set_epi32((int)(3 * ud), (int)(2 * ud), (int)ud, 0);
-      a_xStep4[k] = _mm_set1_epi32((int)(4 * ud));
-    }
-#endif
   int32_t lNext = INT32_MIN; // the row the stepped quotients belong to
   for (int32_t y = t.lMinY; y < t.lMaxY; ++y) {
-    if (lParts > 1 && (y / C_lBandRows) % lParts != lPart) {
-      y = (y / C_lBandRows + 1) * C_lBandRows - 1; // skip the rest of this band
-      continue;
-    }
+    if (!fn_bOwnRow(&y, lPart, lParts)) continue;
     int64_t xl = t.lMinX, xr = t.lMaxX;
     for (int k = 0; k < 3; ++k) {
       const int64_t D = a_llD[k];
@@ -229,45 +389,6 @@ void fn_vRunTriangle(const stCompiled &c, const stTriangle &t, const stTarget &t
     if (bBatch) {
       // Each pixel's values as the span would step them: start + step x index.
       const int32_t lRow = (int32_t)(xr - xl);
-#if defined(__SSE2__)
-      if (t.bColourInRange) {
-        // Four at a time; lanes past the row's end are left to be overwritten or padded.
-        const __m128 xOow = _mm_set1_ps(rs.a_f[0]), xSow = _mm_set1_ps(rs.a_f[1]);
-        const __m128 xTow = _mm_set1_ps(rs.a_f[2]), xToow = _mm_set1_ps(rs.a_f[3]);
-        const __m128 xDo = _mm_set1_ps(t.a_fFx[0]), xDs = _mm_set1_ps(t.a_fFx[1]);
-        const __m128 xDt = _mm_set1_ps(t.a_fFx[2]), xDq = _mm_set1_ps(t.a_fFx[3]);
-        auto fn_xStart = [&](int k) {
-          return _mm_add_epi32(_mm_set1_epi32((int)(uint32_t)rs.a_ll[k]), a_xLaneStep[k]);
-        };
-        __m128i xR = fn_xStart(0), xG = fn_xStart(1), xB = fn_xStart(2), xA = fn_xStart(3);
-        const __m128i xR4 = a_xStep4[0], xG4 = a_xStep4[1], xB4 = a_xStep4[2], xA4 = a_xStep4[3];
-        const __m128i xLane = _mm_set_epi32(3, 2, 1, 0);
-        for (int32_t i = 0; i < lRow; i += 4) {
-          if (lBatch > C_lBatch - 4) {
-            c.p_fnBatch(c, &b, lBatch, tg);
-            lBatch = 0;
-          }
-          const __m128i xIdx = _mm_add_epi32(_mm_set1_epi32(i), xLane);
-          const __m128 xI = _mm_cvtepi32_ps(xIdx);
-          _mm_storeu_si128((__m128i *)(b.a_lOffset + lBatch),
-                           _mm_add_epi32(_mm_set1_epi32(y * C_lW + (int32_t)xl), xIdx));
-          _mm_storeu_ps(b.a_fOow + lBatch, _mm_add_ps(xOow, _mm_mul_ps(xDo, xI)));
-          _mm_storeu_ps(b.a_fSow + lBatch, _mm_add_ps(xSow, _mm_mul_ps(xDs, xI)));
-          _mm_storeu_ps(b.a_fTow + lBatch, _mm_add_ps(xTow, _mm_mul_ps(xDt, xI)));
-          _mm_storeu_ps(b.a_fToow + lBatch, _mm_add_ps(xToow, _mm_mul_ps(xDq, xI)));
-          _mm_storeu_si128((__m128i *)(b.a_lR + lBatch), _mm_srai_epi32(xR, 16));
-          _mm_storeu_si128((__m128i *)(b.a_lG + lBatch), _mm_srai_epi32(xG, 16));
-          _mm_storeu_si128((__m128i *)(b.a_lB + lBatch), _mm_srai_epi32(xB, 16));
-          _mm_storeu_si128((__m128i *)(b.a_lA + lBatch), _mm_srai_epi32(xA, 16));
-          xR = _mm_add_epi32(xR, xR4);
-          xG = _mm_add_epi32(xG, xG4);
-          xB = _mm_add_epi32(xB, xB4);
-          xA = _mm_add_epi32(xA, xA4);
-          lBatch += std::min(4, lRow - i);
-        }
-        continue;
-      }
-#endif
       for (int32_t i = 0; i < lRow; ++i) {
         if (lBatch == C_lBatch) {
           c.p_fnBatch(c, &b, lBatch, tg);

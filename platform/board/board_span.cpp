@@ -218,14 +218,17 @@ inline void fn_vCombine(const stCompiled &c, uint32_t ulTex, int32_t ta, int32_t
   *p_b = cb;
 }
 
-// Per-chunk first pass: depth value from w and texel coordinates, four pixels at a time.
+// A chunk's per-pixel values between its passes (depth, texel addresses, texels, tests).
 constexpr int C_lChunk = 64;
 struct stChunk {
   alignas(16) int32_t a_lDepth[C_lChunk];
-  alignas(16) int32_t a_lU[C_lChunk];  // texel U in 1/256, then the first column
-  alignas(16) int32_t a_lV[C_lChunk];  // texel V in 1/256, then the first row's offset
-  alignas(16) int32_t a_lU1[C_lChunk]; // bilinear: second column, second row's offset,
-  alignas(16) int32_t a_lV1[C_lChunk]; // and the fractions
+  // Texel U and V in 1/256, then the texel indices: U the first row's first column, V
+  // the second row's first column, U1 and V1 their second columns (bilinear), and the
+  // fractions.
+  alignas(16) int32_t a_lU[C_lChunk];
+  alignas(16) int32_t a_lV[C_lChunk];
+  alignas(16) int32_t a_lU1[C_lChunk];
+  alignas(16) int32_t a_lV1[C_lChunk];
   alignas(16) int32_t a_lFu[C_lChunk];
   alignas(16) int32_t a_lFv[C_lChunk];
   alignas(16) uint32_t a_ulTex[C_lChunk]; // texel 0x00RRGGBB
@@ -245,47 +248,62 @@ inline __m128i fn_xWrap(__m128i x, __m128i xMask, bool bClamp) {
 }
 #endif
 
-template <bool kBilinear> void fn_vAddressPass(const stCompiled &c, int32_t n, stChunk *p_k) {
+#if defined(__SSE2__)
+// A state's texture addressing, set up once per chunk.
+struct stAddress {
+  __m128i xMaskW, xMaskH, xShift;
+  bool bClampS, bClampT;
+  explicit stAddress(const stCompiled &c)
+      : xMaskW(_mm_set1_epi32((int)c.ulTexMaskW)), xMaskH(_mm_set1_epi32((int)c.ulTexMaskH)),
+        xShift(_mm_cvtsi32_si128(c.lTexShiftW)), bClampS(c.st.eClampS == GR_TEXTURECLAMP_CLAMP),
+        bClampT(c.st.eClampT == GR_TEXTURECLAMP_CLAMP) {}
+};
+// Pixels j .. j + 3 of a chunk from their texel U and V in 1/256.
+template <bool kBilinear>
+inline void fn_vAddress4(const stAddress &ad, __m128i xU, __m128i xV, stChunk *p_k, int32_t j) {
+  const __m128i xOne = _mm_set1_epi32(1);
+  if constexpr (kBilinear) {
+    const __m128i xHalf = _mm_set1_epi32(128), xFrac = _mm_set1_epi32(255);
+    xU = _mm_sub_epi32(xU, xHalf);
+    xV = _mm_sub_epi32(xV, xHalf);
+    _mm_store_si128((__m128i *)(p_k->a_lFu + j), _mm_and_si128(xU, xFrac));
+    _mm_store_si128((__m128i *)(p_k->a_lFv + j), _mm_and_si128(xV, xFrac));
+  }
+  const __m128i xU0 = _mm_srai_epi32(xU, 8), xV0 = _mm_srai_epi32(xV, 8);
+  const __m128i xCol0 = fn_xWrap(xU0, ad.xMaskW, ad.bClampS);
+  const __m128i xRow0 = _mm_sll_epi32(fn_xWrap(xV0, ad.xMaskH, ad.bClampT), ad.xShift);
+  _mm_store_si128((__m128i *)(p_k->a_lU + j), _mm_add_epi32(xRow0, xCol0));
+  if constexpr (kBilinear) {
+    const __m128i xCol1 = fn_xWrap(_mm_add_epi32(xU0, xOne), ad.xMaskW, ad.bClampS);
+    const __m128i xRow1 = _mm_sll_epi32(fn_xWrap(_mm_add_epi32(xV0, xOne), ad.xMaskH, ad.bClampT), ad.xShift);
+    _mm_store_si128((__m128i *)(p_k->a_lV + j), _mm_add_epi32(xRow1, xCol0));
+    _mm_store_si128((__m128i *)(p_k->a_lU1 + j), _mm_add_epi32(xRow0, xCol1));
+    _mm_store_si128((__m128i *)(p_k->a_lV1 + j), _mm_add_epi32(xRow1, xCol1));
+  }
+}
+#else
+// Pixel j of a chunk from its texel U and V in 1/256.
+template <bool kBilinear> void fn_vAddress1(const stCompiled &c, int32_t U, int32_t V, stChunk *p_k, int32_t j) {
   const bool bClampS = c.st.eClampS == GR_TEXTURECLAMP_CLAMP;
   const bool bClampT = c.st.eClampT == GR_TEXTURECLAMP_CLAMP;
-#if defined(__SSE2__)
-  const __m128i xMaskW = _mm_set1_epi32((int)c.ulTexMaskW), xMaskH = _mm_set1_epi32((int)c.ulTexMaskH);
-  const __m128i xShift = _mm_cvtsi32_si128(c.lTexShiftW);
-  const __m128i xOne = _mm_set1_epi32(1), xHalf = _mm_set1_epi32(128), xFrac = _mm_set1_epi32(255);
-  for (int32_t j = 0; j < n; j += 4) {
-    __m128i xU = _mm_load_si128((const __m128i *)(p_k->a_lU + j));
-    __m128i xV = _mm_load_si128((const __m128i *)(p_k->a_lV + j));
-    if constexpr (kBilinear) {
-      xU = _mm_sub_epi32(xU, xHalf);
-      xV = _mm_sub_epi32(xV, xHalf);
-      _mm_store_si128((__m128i *)(p_k->a_lFu + j), _mm_and_si128(xU, xFrac));
-      _mm_store_si128((__m128i *)(p_k->a_lFv + j), _mm_and_si128(xV, xFrac));
-    }
-    const __m128i xU0 = _mm_srai_epi32(xU, 8), xV0 = _mm_srai_epi32(xV, 8);
-    _mm_store_si128((__m128i *)(p_k->a_lU + j), fn_xWrap(xU0, xMaskW, bClampS));
-    _mm_store_si128((__m128i *)(p_k->a_lV + j), _mm_sll_epi32(fn_xWrap(xV0, xMaskH, bClampT), xShift));
-    if constexpr (kBilinear) {
-      _mm_store_si128((__m128i *)(p_k->a_lU1 + j), fn_xWrap(_mm_add_epi32(xU0, xOne), xMaskW, bClampS));
-      _mm_store_si128((__m128i *)(p_k->a_lV1 + j),
-                      _mm_sll_epi32(fn_xWrap(_mm_add_epi32(xV0, xOne), xMaskH, bClampT), xShift));
-    }
+  if constexpr (kBilinear) {
+    U -= 128;
+    V -= 128;
+    p_k->a_lFu[j] = U & 255;
+    p_k->a_lFv[j] = V & 255;
   }
-#else
-  for (int32_t j = 0; j < n; ++j) {
-    int32_t U = p_k->a_lU[j], V = p_k->a_lV[j];
-    if constexpr (kBilinear) {
-      U -= 128;
-      V -= 128;
-      p_k->a_lFu[j] = U & 255;
-      p_k->a_lFv[j] = V & 255;
-      p_k->a_lU1[j] = fn_lWrap((U >> 8) + 1, c.ulTexMaskW, bClampS);
-      p_k->a_lV1[j] = fn_lWrap((V >> 8) + 1, c.ulTexMaskH, bClampT) << c.lTexShiftW;
-    }
-    p_k->a_lU[j] = fn_lWrap(U >> 8, c.ulTexMaskW, bClampS);
-    p_k->a_lV[j] = fn_lWrap(V >> 8, c.ulTexMaskH, bClampT) << c.lTexShiftW;
+  const int32_t lCol0 = fn_lWrap(U >> 8, c.ulTexMaskW, bClampS);
+  const int32_t lRow0 = fn_lWrap(V >> 8, c.ulTexMaskH, bClampT) << c.lTexShiftW;
+  p_k->a_lU[j] = lRow0 + lCol0;
+  if constexpr (kBilinear) {
+    const int32_t lCol1 = fn_lWrap((U >> 8) + 1, c.ulTexMaskW, bClampS);
+    const int32_t lRow1 = fn_lWrap((V >> 8) + 1, c.ulTexMaskH, bClampT) << c.lTexShiftW;
+    p_k->a_lV[j] = lRow1 + lCol0;
+    p_k->a_lU1[j] = lRow0 + lCol1;
+    p_k->a_lV1[j] = lRow1 + lCol1;
   }
-#endif
 }
+#endif
 
 template <int kFmt> inline uint32_t fn_ulTexelAt(const stCompiled &c, uint32_t ulIndex) {
   if constexpr (kFmt == 1) {
@@ -299,6 +317,15 @@ template <int kFmt> inline uint32_t fn_ulTexelAt(const stCompiled &c, uint32_t u
   }
 }
 
+// The texel of pixel j of a chunk from its indices and fractions, palette applied.
+template <int kFmt, bool kBilinear> inline uint32_t fn_ulTexelOf(const stCompiled &c, const stChunk &k, int32_t j) {
+  if constexpr (kBilinear)
+    return fn_ulBilerp(fn_ulTexelAt<kFmt>(c, (uint32_t)k.a_lU[j]), fn_ulTexelAt<kFmt>(c, (uint32_t)k.a_lU1[j]),
+                       fn_ulTexelAt<kFmt>(c, (uint32_t)k.a_lV[j]), fn_ulTexelAt<kFmt>(c, (uint32_t)k.a_lV1[j]),
+                       (uint32_t)k.a_lFu[j], (uint32_t)k.a_lFv[j]);
+  else return fn_ulTexelAt<kFmt>(c, (uint32_t)k.a_lU[j]);
+}
+
 #if defined(__SSE2__)
 inline __m128i fn_xFloorSat(__m128 x) {
   x = _mm_and_ps(x, _mm_cmpord_ps(x, x)); // NaN gives 0
@@ -308,29 +335,45 @@ inline __m128i fn_xFloorSat(__m128 x) {
 }
 #endif
 
-template <bool kTex> void fn_vFirstPass(const stCompiled &c, const stSpan &s, int32_t i0, int32_t n, stChunk *p_k) {
+#if defined(__SSE2__)
+// The 16-bit depth value of four pixels from their w (0 up to w = 1, saturated at the top).
+inline __m128i fn_xDepthOfW(__m128 xW) {
+  const __m128i xBits = _mm_castps_si128(xW);
+  __m128i xD = _mm_sub_epi32(_mm_srli_epi32(xBits, 11), _mm_set1_epi32(127 << 12));
+  xD = _mm_or_si128(xD, _mm_cmpgt_epi32(xBits, _mm_set1_epi32((143 << 23) - 1)));
+  return _mm_and_si128(xD,
+                       _mm_and_si128(_mm_castps_si128(_mm_cmpgt_ps(xW, _mm_set1_ps(1.0f))), _mm_set1_epi32(0xFFFF)));
+}
+// Texel addresses of pixels j .. j + 3 from s/w, t/w, the texture's w and the larger side.
+template <bool kBilinear>
+inline void fn_vTexel4(const stAddress &ad, __m128 xS, __m128 xT, __m128 xTw, __m128 xL, stChunk *p_k, int32_t j) {
+  fn_vAddress4<kBilinear>(ad, fn_xFloorSat(_mm_mul_ps(_mm_mul_ps(xS, xTw), xL)),
+                          fn_xFloorSat(_mm_mul_ps(_mm_mul_ps(xT, xTw), xL)), p_k, j);
+}
+#endif
+
+// Per-chunk first pass: depth value from w and, with a texture, the texel addresses.
+template <bool kTex, bool kBilinear>
+void fn_vFirstPass(const stCompiled &c, const stSpan &s, int32_t i0, int32_t n, stChunk *p_k) {
   const float fL = (float)c.st.lTexLarge;
   const bool bTmuOow = c.needs.bTmuOow;
 #if defined(__SSE2__)
+  // The span's values held here: the chunk's stores could alias them otherwise.
   const __m128 xStep = _mm_set_ps(3.0f, 2.0f, 1.0f, 0.0f);
-  const __m128 xOne = _mm_set1_ps(1.0f);
+  const __m128 xOne = _mm_set1_ps(1.0f), xL = _mm_set1_ps(fL);
+  const __m128 xOow0 = _mm_set1_ps(s.oow), xDoow = _mm_set1_ps(s.doow);
+  const __m128 xSow0 = _mm_set1_ps(s.sow), xDsow = _mm_set1_ps(s.dsow);
+  const __m128 xTow0 = _mm_set1_ps(s.tow), xDtow = _mm_set1_ps(s.dtow);
+  const __m128 xToow0 = _mm_set1_ps(s.toow), xDtoow = _mm_set1_ps(s.dtoow);
+  const stAddress ad(c);
   for (int32_t j = 0; j < n; j += 4) {
     const __m128 xI = _mm_add_ps(_mm_set1_ps((float)(i0 + j)), xStep);
-    const __m128 xOow = _mm_add_ps(_mm_set1_ps(s.oow), _mm_mul_ps(_mm_set1_ps(s.doow), xI));
-    const __m128 xW = _mm_div_ps(xOne, xOow);
-    const __m128i xBits = _mm_castps_si128(xW);
-    __m128i xD = _mm_sub_epi32(_mm_srli_epi32(xBits, 11), _mm_set1_epi32(127 << 12));
-    xD = _mm_or_si128(xD, _mm_cmpgt_epi32(xBits, _mm_set1_epi32((143 << 23) - 1)));
-    xD = _mm_and_si128(xD, _mm_and_si128(_mm_castps_si128(_mm_cmpgt_ps(xW, xOne)), _mm_set1_epi32(0xFFFF)));
-    _mm_store_si128((__m128i *)(p_k->a_lDepth + j), xD);
+    const __m128 xW = _mm_div_ps(xOne, _mm_add_ps(xOow0, _mm_mul_ps(xDoow, xI)));
+    _mm_store_si128((__m128i *)(p_k->a_lDepth + j), fn_xDepthOfW(xW));
     if constexpr (kTex) {
-      const __m128 xTw =
-          bTmuOow ? _mm_div_ps(xOne, _mm_add_ps(_mm_set1_ps(s.toow), _mm_mul_ps(_mm_set1_ps(s.dtoow), xI))) : xW;
-      const __m128 xS = _mm_add_ps(_mm_set1_ps(s.sow), _mm_mul_ps(_mm_set1_ps(s.dsow), xI));
-      const __m128 xT = _mm_add_ps(_mm_set1_ps(s.tow), _mm_mul_ps(_mm_set1_ps(s.dtow), xI));
-      const __m128 xL = _mm_set1_ps(fL);
-      _mm_store_si128((__m128i *)(p_k->a_lU + j), fn_xFloorSat(_mm_mul_ps(_mm_mul_ps(xS, xTw), xL)));
-      _mm_store_si128((__m128i *)(p_k->a_lV + j), fn_xFloorSat(_mm_mul_ps(_mm_mul_ps(xT, xTw), xL)));
+      const __m128 xTw = bTmuOow ? _mm_div_ps(xOne, _mm_add_ps(xToow0, _mm_mul_ps(xDtoow, xI))) : xW;
+      fn_vTexel4<kBilinear>(ad, _mm_add_ps(xSow0, _mm_mul_ps(xDsow, xI)), _mm_add_ps(xTow0, _mm_mul_ps(xDtow, xI)), xTw,
+                            xL, p_k, j);
     }
   }
 #else
@@ -340,8 +383,8 @@ template <bool kTex> void fn_vFirstPass(const stCompiled &c, const stSpan &s, in
     p_k->a_lDepth[j] = fn_uwDepthFromW(w);
     if constexpr (kTex) {
       const float tw = bTmuOow ? 1.0f / (s.toow + s.dtoow * fI) : w;
-      p_k->a_lU[j] = fn_lFloorSat((s.sow + s.dsow * fI) * tw * fL);
-      p_k->a_lV[j] = fn_lFloorSat((s.tow + s.dtow * fI) * tw * fL);
+      fn_vAddress1<kBilinear>(c, fn_lFloorSat((s.sow + s.dsow * fI) * tw * fL),
+                              fn_lFloorSat((s.tow + s.dtow * fI) * tw * fL), p_k, j);
     }
   }
 #endif
@@ -370,14 +413,10 @@ template <int kFmt, bool kBilinear> void fn_vTexelPass(const stCompiled &c, int3
     // The arithmetic of fn_ulBilerp on both pixels at once.
     const __m128i x256 = _mm_set1_epi16(256);
     for (; j < n; j += 2) {
-      const uint32_t ulA0 = (uint32_t)k.a_lV[j], ulA1 = (uint32_t)k.a_lV1[j];
-      const uint32_t ulAu0 = (uint32_t)k.a_lU[j], ulAu1 = (uint32_t)k.a_lU1[j];
-      const uint32_t ulB0 = (uint32_t)k.a_lV[j + 1], ulB1 = (uint32_t)k.a_lV1[j + 1];
-      const uint32_t ulBu0 = (uint32_t)k.a_lU[j + 1], ulBu1 = (uint32_t)k.a_lU1[j + 1];
-      const __m128i x00 = _mm_unpacklo_epi64(fn_xTexel16<kFmt>(c, ulA0 + ulAu0), fn_xTexel16<kFmt>(c, ulB0 + ulBu0));
-      const __m128i x10 = _mm_unpacklo_epi64(fn_xTexel16<kFmt>(c, ulA0 + ulAu1), fn_xTexel16<kFmt>(c, ulB0 + ulBu1));
-      const __m128i x01 = _mm_unpacklo_epi64(fn_xTexel16<kFmt>(c, ulA1 + ulAu0), fn_xTexel16<kFmt>(c, ulB1 + ulBu0));
-      const __m128i x11 = _mm_unpacklo_epi64(fn_xTexel16<kFmt>(c, ulA1 + ulAu1), fn_xTexel16<kFmt>(c, ulB1 + ulBu1));
+      auto fn_xPair = [&](const int32_t *p_l) {
+        return _mm_unpacklo_epi64(fn_xTexel16<kFmt>(c, (uint32_t)p_l[j]), fn_xTexel16<kFmt>(c, (uint32_t)p_l[j + 1]));
+      };
+      const __m128i x00 = fn_xPair(k.a_lU), x10 = fn_xPair(k.a_lU1), x01 = fn_xPair(k.a_lV), x11 = fn_xPair(k.a_lV1);
       const __m128i xFu = fn_xPairWeights(k.a_lFu + j), xFv = fn_xPairWeights(k.a_lFv + j);
       const __m128i xGu = _mm_sub_epi16(x256, xFu), xGv = _mm_sub_epi16(x256, xFv);
       const __m128i xRow0 = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(x00, xGu), _mm_mullo_epi16(x10, xFu)), 8);
@@ -386,17 +425,7 @@ template <int kFmt, bool kBilinear> void fn_vTexelPass(const stCompiled &c, int3
       _mm_storel_epi64((__m128i *)(k.a_ulTex + j), _mm_packus_epi16(_mm_srli_epi16(xSum, 8), _mm_setzero_si128()));
     }
   }
-  for (; j < n; ++j) {
-    const uint32_t ulRow0 = (uint32_t)k.a_lV[j], ulU0 = (uint32_t)k.a_lU[j];
-    if constexpr (kBilinear) {
-      const uint32_t ulRow1 = (uint32_t)k.a_lV1[j], ulU1 = (uint32_t)k.a_lU1[j];
-      k.a_ulTex[j] = fn_ulBilerp(fn_ulTexelAt<kFmt>(c, ulRow0 + ulU0), fn_ulTexelAt<kFmt>(c, ulRow0 + ulU1),
-                                 fn_ulTexelAt<kFmt>(c, ulRow1 + ulU0), fn_ulTexelAt<kFmt>(c, ulRow1 + ulU1),
-                                 (uint32_t)k.a_lFu[j], (uint32_t)k.a_lFv[j]);
-    } else {
-      k.a_ulTex[j] = fn_ulTexelAt<kFmt>(c, ulRow0 + ulU0);
-    }
-  }
+  for (; j < n; ++j) k.a_ulTex[j] = fn_ulTexelOf<kFmt, kBilinear>(c, k, j);
 }
 
 #endif
@@ -408,31 +437,40 @@ inline __m128i fn_xPack16(__m128i lo, __m128i hi) {
   return _mm_xor_si128(_mm_packs_epi32(_mm_sub_epi32(lo, xBias), _mm_sub_epi32(hi, xBias)),
                        _mm_set1_epi16((short)0x8000));
 }
-// (x (256 - f) + y f) >> 8 on four 32-bit lanes of 0..255 values, f 0..256.
-inline __m128i fn_xMix(__m128i x, __m128i y, __m128i f) {
-  const __m128i xXY = _mm_or_si128(x, _mm_slli_epi32(y, 16));
-  const __m128i xW = _mm_or_si128(_mm_sub_epi32(_mm_set1_epi32(256), f), _mm_slli_epi32(f, 16));
-  return _mm_srli_epi32(_mm_madd_epi16(xXY, xW), 8);
+// (x (256 - f) + y f) >> 8 on 16-bit lanes of 0..255 values, f 0..256: each product and
+// their sum stay below 65536, so the unsigned 16-bit arithmetic is exact.
+inline __m128i fn_xMix16(__m128i x, __m128i y, __m128i f) {
+  const __m128i xG = _mm_sub_epi16(_mm_set1_epi16(256), f);
+  return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(x, xG), _mm_mullo_epi16(y, f)), 8);
 }
-// (x f) >> 8 with x 0..255 and f 0..256, on 32-bit lanes.
-inline __m128i fn_xScale(__m128i x, __m128i f) { return _mm_srli_epi32(_mm_madd_epi16(x, f), 8); }
+// (x f) >> 8 with x 0..255 and f 0..256, on 16-bit lanes.
+inline __m128i fn_xScale16(__m128i x, __m128i f) { return _mm_srli_epi16(_mm_mullo_epi16(x, f), 8); }
+// f + (f >> 7): a 0..255 value as a factor where 255 means one.
+inline __m128i fn_xFactor16(__m128i x) { return _mm_add_epi16(x, _mm_srli_epi16(x, 7)); }
+// 16.16 values of eight pixels (two groups of four 32-bit lanes) to their integer parts
+// in 16-bit lanes; lanes outside 0..255 only belong to pixels never written.
+inline __m128i fn_xInt16(__m128i lo, __m128i hi) {
+  return _mm_packs_epi32(_mm_srai_epi32(lo, 16), _mm_srai_epi32(hi, 16));
+}
 
-// The colour of four pixels from their iterated colour, alpha, texel and fog weight
-// (32-bit lanes) and the old colours (16-bit lanes): combine, fog, blend, RGB565.
+// The RGB565 colour of eight pixels (16-bit lanes) from their iterated colour and alpha
+// (16-bit lanes), texels (0x00RRGGBB, two groups of four), fog weight (16-bit lanes) and
+// old colours: combine, fog, blend.
 template <int kFmt, bool kFog, int kBlend>
-inline __m128i fn_x565(const stCompiled &c, __m128i xIr, __m128i xIg, __m128i xIb, __m128i xLa, __m128i xT,
-                       __m128i xFog, __m128i xOld) {
-  const __m128i x255 = _mm_set1_epi32(255);
-  const __m128i xCr = _mm_set1_epi32(c.cr), xCg = _mm_set1_epi32(c.cg), xCb = _mm_set1_epi32(c.cb);
-  [[maybe_unused]] const __m128i xFr = _mm_set1_epi32(c.fr), xFg = _mm_set1_epi32(c.fg), xFb = _mm_set1_epi32(c.fb);
-  (void)xT;
+inline __m128i fn_x565(const stCompiled &c, __m128i xIr, __m128i xIg, __m128i xIb, __m128i xLa, __m128i xT0,
+                       __m128i xT1, __m128i xFog, __m128i xOld) {
+  const __m128i x255 = _mm_set1_epi16(255);
+  (void)xT0;
+  (void)xT1;
   (void)xFog;
   (void)xOld;
   __m128i xTr = _mm_setzero_si128(), xTg = xTr, xTb = xTr;
   if constexpr (kFmt != 0) {
-    xTr = _mm_and_si128(_mm_srli_epi32(xT, 16), x255);
-    xTg = _mm_and_si128(_mm_srli_epi32(xT, 8), x255);
-    xTb = _mm_and_si128(xT, x255);
+    xTr = _mm_packs_epi32(_mm_srli_epi32(xT0, 16), _mm_srli_epi32(xT1, 16));
+    const __m128i xGB = _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(xT0, 16), 16),
+                                        _mm_srai_epi32(_mm_slli_epi32(xT1, 16), 16)); // 0xGGBB
+    xTg = _mm_srli_epi16(xGB, 8);
+    xTb = _mm_and_si128(xGB, x255);
   }
   __m128i xOr, xOg, xOb;
   switch (c.eCombineKind) {
@@ -442,28 +480,21 @@ inline __m128i fn_x565(const stCompiled &c, __m128i xIr, __m128i xIg, __m128i xI
     xOb = xTb;
     break;
   case C_lCombineTexGouraud: {
-    const __m128i xF = _mm_add_epi32(xLa, _mm_srli_epi32(xLa, 7));
-    xOr = _mm_add_epi32(fn_xScale(xTr, xF), xIr);
-    xOg = _mm_add_epi32(fn_xScale(xTg, xF), xIg);
-    xOb = _mm_add_epi32(fn_xScale(xTb, xF), xIb);
-    auto fn_xMin255 = [&](__m128i v) {
-      const __m128i xOver = _mm_cmpgt_epi32(v, x255);
-      return _mm_or_si128(_mm_and_si128(xOver, x255), _mm_andnot_si128(xOver, v));
-    };
-    xOr = fn_xMin255(xOr);
-    xOg = fn_xMin255(xOg);
-    xOb = fn_xMin255(xOb);
+    const __m128i xF = fn_xFactor16(xLa);
+    xOr = _mm_min_epi16(_mm_add_epi16(fn_xScale16(xTr, xF), xIr), x255);
+    xOg = _mm_min_epi16(_mm_add_epi16(fn_xScale16(xTg, xF), xIg), x255);
+    xOb = _mm_min_epi16(_mm_add_epi16(fn_xScale16(xTb, xF), xIb), x255);
     break;
   }
   case C_lCombineTexTimesIter:
-    xOr = fn_xScale(xTr, _mm_add_epi32(xIr, _mm_srli_epi32(xIr, 7)));
-    xOg = fn_xScale(xTg, _mm_add_epi32(xIg, _mm_srli_epi32(xIg, 7)));
-    xOb = fn_xScale(xTb, _mm_add_epi32(xIb, _mm_srli_epi32(xIb, 7)));
+    xOr = fn_xScale16(xTr, fn_xFactor16(xIr));
+    xOg = fn_xScale16(xTg, fn_xFactor16(xIg));
+    xOb = fn_xScale16(xTb, fn_xFactor16(xIb));
     break;
   case C_lCombineConstant:
-    xOr = xCr;
-    xOg = xCg;
-    xOb = xCb;
+    xOr = _mm_set1_epi16((short)c.cr);
+    xOg = _mm_set1_epi16((short)c.cg);
+    xOb = _mm_set1_epi16((short)c.cb);
     break;
   default:
     xOr = xIr;
@@ -472,31 +503,30 @@ inline __m128i fn_x565(const stCompiled &c, __m128i xIr, __m128i xIg, __m128i xI
     break;
   }
   if constexpr (kFog) {
-    xOr = fn_xMix(xOr, xFr, xFog);
-    xOg = fn_xMix(xOg, xFg, xFog);
-    xOb = fn_xMix(xOb, xFb, xFog);
+    xOr = fn_xMix16(xOr, _mm_set1_epi16((short)c.fr), xFog);
+    xOg = fn_xMix16(xOg, _mm_set1_epi16((short)c.fg), xFog);
+    xOb = fn_xMix16(xOb, _mm_set1_epi16((short)c.fb), xFog);
   }
   if constexpr (kBlend == 1) {
-    const __m128i xD = _mm_unpacklo_epi16(xOld, _mm_setzero_si128());
-    const __m128i xR5 = _mm_and_si128(_mm_srli_epi32(xD, 11), _mm_set1_epi32(31));
-    const __m128i xG6 = _mm_and_si128(_mm_srli_epi32(xD, 5), _mm_set1_epi32(63));
-    const __m128i xB5 = _mm_and_si128(xD, _mm_set1_epi32(31));
-    const __m128i xDr = _mm_or_si128(_mm_slli_epi32(xR5, 3), _mm_srli_epi32(xR5, 2));
-    const __m128i xDg = _mm_or_si128(_mm_slli_epi32(xG6, 2), _mm_srli_epi32(xG6, 4));
-    const __m128i xDb = _mm_or_si128(_mm_slli_epi32(xB5, 3), _mm_srli_epi32(xB5, 2));
-    const __m128i xFs = _mm_add_epi32(xLa, _mm_srli_epi32(xLa, 7));
+    const __m128i xR5 = _mm_srli_epi16(xOld, 11);
+    const __m128i xG6 = _mm_and_si128(_mm_srli_epi16(xOld, 5), _mm_set1_epi16(63));
+    const __m128i xB5 = _mm_and_si128(xOld, _mm_set1_epi16(31));
+    const __m128i xDr = _mm_or_si128(_mm_slli_epi16(xR5, 3), _mm_srli_epi16(xR5, 2));
+    const __m128i xDg = _mm_or_si128(_mm_slli_epi16(xG6, 2), _mm_srli_epi16(xG6, 4));
+    const __m128i xDb = _mm_or_si128(_mm_slli_epi16(xB5, 3), _mm_srli_epi16(xB5, 2));
     // (c fs + d (256 - fs)) >> 8 is the mix from d towards c by fs.
-    xOr = fn_xMix(xDr, xOr, xFs);
-    xOg = fn_xMix(xDg, xOg, xFs);
-    xOb = fn_xMix(xDb, xOb, xFs);
+    const __m128i xFs = fn_xFactor16(xLa);
+    xOr = fn_xMix16(xDr, xOr, xFs);
+    xOg = fn_xMix16(xDg, xOg, xFs);
+    xOb = fn_xMix16(xDb, xOb, xFs);
   }
-  const __m128i x565 =
-      _mm_or_si128(_mm_or_si128(_mm_slli_epi32(_mm_srli_epi32(xOr, 3), 11), _mm_slli_epi32(_mm_srli_epi32(xOg, 2), 5)),
-                   _mm_srli_epi32(xOb, 3));
-  return x565;
+  // (r >> 3) << 11 | (g >> 2) << 5 | b >> 3, with r and g below 256.
+  return _mm_or_si128(_mm_or_si128(_mm_slli_epi16(_mm_and_si128(xOr, _mm_set1_epi16(0xF8)), 8),
+                                   _mm_slli_epi16(_mm_and_si128(xOg, _mm_set1_epi16(0xFC)), 3)),
+                      _mm_srli_epi16(xOb, 3));
 }
 
-// The span for the common states, four pixels at a time: the same arithmetic as
+// The span for the common states, four or eight pixels at a time: the same arithmetic as
 // fn_vSpanT (which handles every other case), so either gives the same pixels.
 template <int kFmt, bool kBilinear, bool kFog, int kBlend>
 void fn_vSpanFast(const stCompiled &c, const stSpan &s, uint16_t *p_uwColour, uint16_t *p_uwDepth) {
@@ -509,18 +539,15 @@ void fn_vSpanFast(const stCompiled &c, const stSpan &s, uint16_t *p_uwColour, ui
   const uint32_t ulKey = st.ulChromaKey & 0xFFFFFFu;
   const bool bTexZero = kFmt != 0 && st.eTexCombine == GR_COMBINE_FUNCTION_ZERO;
   const bool bAlphaConst = st.eAlphaSource == GR_ALPHASOURCE_CC_ALPHA;
-  const __m128i xIdx = _mm_set_epi32(3, 2, 1, 0);
   const __m128i x255 = _mm_set1_epi32(255);
   stChunk k;
   int32_t r = (int32_t)s.r, g = (int32_t)s.g, b = (int32_t)s.b, a = (int32_t)s.a;
   const int32_t dr = (int32_t)s.dr, dg = (int32_t)s.dg, db = (int32_t)s.db, da = (int32_t)s.da;
   for (int32_t x0 = s.x0; x0 < s.x1; x0 += C_lChunk) {
     const int32_t n = std::min(C_lChunk, s.x1 - x0);
-    if (bOow) fn_vFirstPass<kFmt != 0>(c, s, x0 - s.x0, n, &k);
-    if constexpr (kFmt != 0) {
-      fn_vAddressPass<kBilinear>(c, n, &k);
-      fn_vTexelPass<kFmt, kBilinear>(c, n, &k);
-    }
+    // A texture implies 1/w: the first pass addresses its texels.
+    if (bOow) fn_vFirstPass<kFmt != 0, kBilinear>(c, s, x0 - s.x0, n, &k);
+    if constexpr (kFmt != 0) fn_vTexelPass<kFmt, kBilinear>(c, n, &k);
     // Depth test, chroma key and fog weight per pixel; the plain less-than test four at a time.
     int32_t lAny = 0;
     int32_t jScalar = 0;
@@ -584,44 +611,53 @@ void fn_vSpanFast(const stCompiled &c, const stSpan &s, uint16_t *p_uwColour, ui
       }
     }
     if (lAny) {
-      __m128i xR = _mm_add_epi32(_mm_set1_epi32(r), _mm_madd_epi16(xIdx, _mm_set1_epi32(0)));
-      // Interpolants: start + step x lane, then four steps per group (exact integers).
+      // Interpolants: start + step x lane for lanes 0..3 and 4..7, then eight steps per
+      // group (exact integers).
       auto fn_xStart = [&](int32_t v, int32_t d) { return _mm_set_epi32(v + 3 * d, v + 2 * d, v + d, v); };
-      xR = fn_xStart(r, dr);
-      __m128i xG = fn_xStart(g, dg), xB = fn_xStart(b, db), xA = fn_xStart(a, da);
+      __m128i xR = fn_xStart(r, dr), xG = fn_xStart(g, dg), xB = fn_xStart(b, db), xA = fn_xStart(a, da);
       const __m128i xR4 = _mm_set1_epi32(4 * dr), xG4 = _mm_set1_epi32(4 * dg), xB4 = _mm_set1_epi32(4 * db),
                     xA4 = _mm_set1_epi32(4 * da);
-      const __m128i xCa = _mm_set1_epi32(c.ca);
-      for (int32_t j = 0; j < n; j += 4, xR = _mm_add_epi32(xR, xR4), xG = _mm_add_epi32(xG, xG4),
-                   xB = _mm_add_epi32(xB, xB4), xA = _mm_add_epi32(xA, xA4)) {
-        const __m128i xPass = _mm_load_si128((const __m128i *)(k.a_lPass + j));
-        if (_mm_movemask_epi8(xPass) == 0) continue;
-        const __m128i xIr = _mm_srai_epi32(xR, 16), xIg = _mm_srai_epi32(xG, 16), xIb = _mm_srai_epi32(xB, 16);
-        const __m128i xLa = bAlphaConst ? xCa : _mm_srai_epi32(xA, 16);
-        const __m128i xT = kFmt != 0 ? _mm_load_si128((const __m128i *)(k.a_ulTex + j)) : _mm_setzero_si128();
-        const __m128i xFog = kFog ? _mm_load_si128((const __m128i *)(k.a_lFog + j)) : _mm_setzero_si128();
+      const __m128i xCa = _mm_set1_epi16((short)c.ca);
+      for (int32_t j = 0; j < n; j += 8) {
+        const __m128i xRh = _mm_add_epi32(xR, xR4), xGh = _mm_add_epi32(xG, xG4), xBh = _mm_add_epi32(xB, xB4),
+                      xAh = _mm_add_epi32(xA, xA4);
+        const __m128i xIr = fn_xInt16(xR, xRh), xIg = fn_xInt16(xG, xGh), xIb = fn_xInt16(xB, xBh);
+        const __m128i xLa = bAlphaConst ? xCa : fn_xInt16(xA, xAh);
+        xR = _mm_add_epi32(xRh, xR4);
+        xG = _mm_add_epi32(xGh, xG4);
+        xB = _mm_add_epi32(xBh, xB4);
+        xA = _mm_add_epi32(xAh, xA4);
+        const __m128i xMask16 = _mm_packs_epi32(_mm_load_si128((const __m128i *)(k.a_lPass + j)),
+                                                _mm_load_si128((const __m128i *)(k.a_lPass + j + 4)));
+        if (_mm_movemask_epi8(xMask16) == 0) continue;
+        __m128i xT0 = _mm_setzero_si128(), xT1 = xT0, xFog = xT0;
+        if constexpr (kFmt != 0) {
+          xT0 = _mm_load_si128((const __m128i *)(k.a_ulTex + j));
+          xT1 = _mm_load_si128((const __m128i *)(k.a_ulTex + j + 4));
+        }
+        if constexpr (kFog)
+          xFog = _mm_packs_epi32(_mm_load_si128((const __m128i *)(k.a_lFog + j)),
+                                 _mm_load_si128((const __m128i *)(k.a_lFog + j + 4)));
         // The last group of a span may be partial: never touch pixels past its end.
-        const int32_t lCount = std::min(4, n - j);
+        const int32_t lCount = std::min(8, n - j);
         alignas(16) uint16_t a_uwOld[8] = {0, 0, 0, 0, 0, 0, 0, 0};
         __m128i xOld;
-        if (lCount == 4) {
-          xOld = _mm_loadl_epi64((const __m128i *)(p_uwColour + x0 + j));
+        if (lCount == 8) {
+          xOld = _mm_loadu_si128((const __m128i *)(p_uwColour + x0 + j));
         } else {
           for (int32_t q = 0; q < lCount; ++q) a_uwOld[q] = p_uwColour[x0 + j + q];
           xOld = _mm_load_si128((const __m128i *)a_uwOld);
         }
-        const __m128i x565 = fn_x565<kFmt, kFog, kBlend>(c, xIr, xIg, xIb, xLa, xT, xFog, xOld);
-        const __m128i xNew = fn_xPack16(x565, x565);
-        const __m128i xMask16 = _mm_packs_epi32(xPass, xPass);
+        const __m128i xNew = fn_x565<kFmt, kFog, kBlend>(c, xIr, xIg, xIb, xLa, xT0, xT1, xFog, xOld);
         const __m128i xOut = _mm_or_si128(_mm_and_si128(xMask16, xNew), _mm_andnot_si128(xMask16, xOld));
-        if (lCount == 4) {
-          _mm_storel_epi64((__m128i *)(p_uwColour + x0 + j), xOut);
+        if (lCount == 8) {
+          _mm_storeu_si128((__m128i *)(p_uwColour + x0 + j), xOut);
           if (bDepthWrite) {
-            // The depth of the passing pixels, four at a time (values 0..65535).
-            const __m128i xDv = _mm_load_si128((const __m128i *)(k.a_lDv + j));
-            const __m128i xNewD = fn_xPack16(xDv, xDv);
-            const __m128i xOldD = _mm_loadl_epi64((const __m128i *)(p_uwDepth + x0 + j));
-            _mm_storel_epi64((__m128i *)(p_uwDepth + x0 + j),
+            // The depth of the passing pixels, eight at a time (values 0..65535).
+            const __m128i xNewD = fn_xPack16(_mm_load_si128((const __m128i *)(k.a_lDv + j)),
+                                             _mm_load_si128((const __m128i *)(k.a_lDv + j + 4)));
+            const __m128i xOldD = _mm_loadu_si128((const __m128i *)(p_uwDepth + x0 + j));
+            _mm_storeu_si128((__m128i *)(p_uwDepth + x0 + j),
                              _mm_or_si128(_mm_and_si128(xMask16, xNewD), _mm_andnot_si128(xMask16, xOldD)));
           }
         } else {
@@ -674,27 +710,19 @@ void fn_vBatchT(const stCompiled &c, stBatch *p_b, int32_t n, const stTarget &tg
   }
   stChunk k;
   if (bOow) {
-    // Depth value from w and texel coordinates, as fn_vFirstPass.
+    // Depth value and texel addresses, as fn_vFirstPass.
     const __m128 xOne = _mm_set1_ps(1.0f), xL = _mm_set1_ps((float)st.lTexLarge);
+    const stAddress ad(c);
     for (int32_t j = 0; j < n4; j += 4) {
       const __m128 xW = _mm_div_ps(xOne, _mm_load_ps(bt.a_fOow + j));
-      const __m128i xBits = _mm_castps_si128(xW);
-      __m128i xD = _mm_sub_epi32(_mm_srli_epi32(xBits, 11), _mm_set1_epi32(127 << 12));
-      xD = _mm_or_si128(xD, _mm_cmpgt_epi32(xBits, _mm_set1_epi32((143 << 23) - 1)));
-      xD = _mm_and_si128(xD, _mm_and_si128(_mm_castps_si128(_mm_cmpgt_ps(xW, xOne)), _mm_set1_epi32(0xFFFF)));
-      _mm_store_si128((__m128i *)(k.a_lDepth + j), xD);
+      _mm_store_si128((__m128i *)(k.a_lDepth + j), fn_xDepthOfW(xW));
       if constexpr (kFmt != 0) {
         const __m128 xTw = c.needs.bTmuOow ? _mm_div_ps(xOne, _mm_load_ps(bt.a_fToow + j)) : xW;
-        const __m128 xS = _mm_load_ps(bt.a_fSow + j), xT = _mm_load_ps(bt.a_fTow + j);
-        _mm_store_si128((__m128i *)(k.a_lU + j), fn_xFloorSat(_mm_mul_ps(_mm_mul_ps(xS, xTw), xL)));
-        _mm_store_si128((__m128i *)(k.a_lV + j), fn_xFloorSat(_mm_mul_ps(_mm_mul_ps(xT, xTw), xL)));
+        fn_vTexel4<kBilinear>(ad, _mm_load_ps(bt.a_fSow + j), _mm_load_ps(bt.a_fTow + j), xTw, xL, &k, j);
       }
     }
   }
-  if constexpr (kFmt != 0) {
-    fn_vAddressPass<kBilinear>(c, n4, &k);
-    fn_vTexelPass<kFmt, kBilinear>(c, n4, &k);
-  }
+  if constexpr (kFmt != 0) fn_vTexelPass<kFmt, kBilinear>(c, n4, &k);
   // Depth test, chroma key and fog weight: the plain less-than test four at a time, as
   // the fast span; any other per pixel, as the span's scalar part.
   int32_t lAny = 0;
@@ -756,27 +784,35 @@ void fn_vBatchT(const stCompiled &c, stBatch *p_b, int32_t n, const stTarget &tg
     }
   }
   if (!lAny) return;
-  const __m128i xCa = _mm_set1_epi32(c.ca);
-  for (int32_t j = 0; j < n4; j += 4) {
-    const __m128i xPass = _mm_load_si128((const __m128i *)(k.a_lPass + j));
-    const int iMask = _mm_movemask_ps(_mm_castsi128_ps(xPass));
+  const __m128i xCa = _mm_set1_epi16((short)c.ca);
+  auto fn_xLoad16 = [](const int32_t *p_l) {
+    return _mm_packs_epi32(_mm_load_si128((const __m128i *)p_l), _mm_load_si128((const __m128i *)(p_l + 4)));
+  };
+  for (int32_t j = 0; j < n4; j += 8) {
+    // Two bits a pixel; pixels past n (the second half of a last group of four) never pass.
+    const int32_t lCount = std::min(8, n - j);
+    const int iMask = _mm_movemask_epi8(fn_xLoad16(k.a_lPass + j)) & ((1 << (2 * lCount)) - 1);
     if (iMask == 0) continue;
-    const __m128i xIr = _mm_load_si128((const __m128i *)(bt.a_lR + j));
-    const __m128i xIg = _mm_load_si128((const __m128i *)(bt.a_lG + j));
-    const __m128i xIb = _mm_load_si128((const __m128i *)(bt.a_lB + j));
-    const __m128i xLa = bAlphaConst ? xCa : _mm_load_si128((const __m128i *)(bt.a_lA + j));
-    const __m128i xT = kFmt != 0 ? _mm_load_si128((const __m128i *)(k.a_ulTex + j)) : _mm_setzero_si128();
-    const __m128i xFog = kFog ? _mm_load_si128((const __m128i *)(k.a_lFog + j)) : _mm_setzero_si128();
+    const __m128i xIr = fn_xLoad16(bt.a_lR + j), xIg = fn_xLoad16(bt.a_lG + j), xIb = fn_xLoad16(bt.a_lB + j);
+    const __m128i xLa = bAlphaConst ? xCa : fn_xLoad16(bt.a_lA + j);
+    __m128i xT0 = _mm_setzero_si128(), xT1 = xT0, xFog = xT0;
+    if constexpr (kFmt != 0) {
+      xT0 = _mm_load_si128((const __m128i *)(k.a_ulTex + j));
+      xT1 = _mm_load_si128((const __m128i *)(k.a_ulTex + j + 4));
+    }
+    if constexpr (kFog) xFog = fn_xLoad16(k.a_lFog + j);
     const int32_t *p_lOff = bt.a_lOffset + j;
     __m128i xOld = _mm_setzero_si128();
-    if constexpr (kBlend == 1)
-      xOld = _mm_set_epi16(0, 0, 0, 0, (short)p_uwColour[p_lOff[3]], (short)p_uwColour[p_lOff[2]],
-                           (short)p_uwColour[p_lOff[1]], (short)p_uwColour[p_lOff[0]]);
-    alignas(16) uint32_t a_ul565[4];
-    _mm_store_si128((__m128i *)a_ul565, fn_x565<kFmt, kFog, kBlend>(c, xIr, xIg, xIb, xLa, xT, xFog, xOld));
-    for (int q = 0; q < 4; ++q)
-      if (iMask & (1 << q)) {
-        p_uwColour[p_lOff[q]] = (uint16_t)a_ul565[q];
+    if constexpr (kBlend == 1) {
+      alignas(16) uint16_t a_uwOld[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+      for (int32_t q = 0; q < lCount; ++q) a_uwOld[q] = p_uwColour[p_lOff[q]];
+      xOld = _mm_load_si128((const __m128i *)a_uwOld);
+    }
+    alignas(16) uint16_t a_uw565[8];
+    _mm_store_si128((__m128i *)a_uw565, fn_x565<kFmt, kFog, kBlend>(c, xIr, xIg, xIb, xLa, xT0, xT1, xFog, xOld));
+    for (int32_t q = 0; q < lCount; ++q)
+      if (iMask & (1 << (2 * q))) {
+        p_uwColour[p_lOff[q]] = a_uw565[q];
         if (bDepthWrite) p_uwDepth[p_lOff[q]] = (uint16_t)k.a_lDv[j + q];
       }
   }
@@ -826,8 +862,7 @@ void fn_vSpanT(const stCompiled &c, const stSpan &s, uint16_t *p_uwColour, uint1
 #endif
   for (int32_t x0 = s.x0; x0 < s.x1; x0 += C_lChunk) {
     const int32_t n = std::min(C_lChunk, s.x1 - x0);
-    if (bOow) fn_vFirstPass<kFmt != 0>(c, s, x0 - s.x0, n, &k);
-    if constexpr (kFmt != 0) fn_vAddressPass<kBilinear>(c, n, &k);
+    if (bOow) fn_vFirstPass<kFmt != 0, kBilinear>(c, s, x0 - s.x0, n, &k);
     for (int32_t j = 0; j < n; ++j, r += s.dr, g += s.dg, b += s.db, a += s.da) {
       const int32_t x = x0 + j;
       int32_t lDepth = 0, lDv = 0;
@@ -847,15 +882,7 @@ void fn_vSpanT(const stCompiled &c, const stSpan &s, uint16_t *p_uwColour, uint1
       uint32_t ulTex = 0;
       int32_t ta = 255;
       if constexpr (kFmt != 0) {
-        const uint32_t ulRow0 = (uint32_t)k.a_lV[j], ulU0 = (uint32_t)k.a_lU[j];
-        if constexpr (kBilinear) {
-          const uint32_t ulRow1 = (uint32_t)k.a_lV1[j], ulU1 = (uint32_t)k.a_lU1[j];
-          ulTex = fn_ulBilerp(fn_ulTexelAt<kFmt>(c, ulRow0 + ulU0), fn_ulTexelAt<kFmt>(c, ulRow0 + ulU1),
-                              fn_ulTexelAt<kFmt>(c, ulRow1 + ulU0), fn_ulTexelAt<kFmt>(c, ulRow1 + ulU1),
-                              (uint32_t)k.a_lFu[j], (uint32_t)k.a_lFv[j]);
-        } else {
-          ulTex = fn_ulTexelAt<kFmt>(c, ulRow0 + ulU0);
-        }
+        ulTex = fn_ulTexelOf<kFmt, kBilinear>(c, k, j);
         if (bChroma && ulTex == ulKey) continue;
         if (bTexZero) {
           ulTex = 0;

@@ -24,6 +24,9 @@ const stCoverCase g_a_stCover[] = {
     {"just_past_centres", 10.5625f, 10.5625f, 12.5625f, 12.5625f, 11, 11, 13, 13},
     {"thin_misses_centres", 10.6f, 10.0f, 11.4f, 14.0f, 0, 0, 0, 0},
     {"clipped_by_screen", -20, -20, 3, 2, 0, 0, 3, 2},
+    // Narrow triangles reaching far off screen: edge values within 32 bits, and beyond.
+    {"tall_narrow", 10.5f, -50, 13.5f, 60, 10, 0, 13, 20},
+    {"tall_narrow_far", 10.5f, -100000, 13.5f, 100000, 10, 0, 13, 20},
 };
 
 class CoverTest : public BoardTest, public ::testing::WithParamInterface<stCoverCase> {};
