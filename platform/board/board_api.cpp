@@ -188,6 +188,16 @@ void fn_vUnpackVertex(const float *p_f, GrVertex *p_v) {
   std::memcpy(p_c + 28, p_f + 5, 20);
 }
 
+// Sets a triangle up and draws its rows in the bands given (see fn_vRunTriangle).
+void fn_vSetUpAndRun(uint32_t ulState, const GrVertex *a, const GrVertex *b, const GrVertex *c, int lPart, int lParts) {
+  const stStore &S = fn_stB().store;
+  const stCompiled &cs = S.l_stStates[ulState];
+  stTriangle t;
+  if (!fn_bSetupTriangle(cs, a, b, c, &t)) return;
+  t.ulState = ulState;
+  fn_vRunTriangle(cs, t, S.target, lPart, lParts);
+}
+
 // Waits for queued work and empties the store.
 void fn_vDrain() {
   stBoard &B = fn_stB();
@@ -308,13 +318,9 @@ void fn_vExecute(const stCommand &cmd, int lPart, int lParts) {
   switch (cmd.eKind) {
   case eCmdTriangle: {
     const stQueuedTriangle &q = S.l_stTriangles[cmd.ulIndex];
-    const stCompiled &c = S.l_stStates[q.ulState];
     GrVertex a_v[3];
     for (int k = 0; k < 3; ++k) fn_vUnpackVertex(q.a_fV[k], &a_v[k]);
-    stTriangle t;
-    if (!fn_bSetupTriangle(c, &a_v[0], &a_v[1], &a_v[2], &t)) break;
-    t.ulState = q.ulState;
-    fn_vRunTriangle(c, t, S.target, lPart, lParts);
+    fn_vSetUpAndRun(q.ulState, &a_v[0], &a_v[1], &a_v[2], lPart, lParts);
     break;
   }
   case eCmdLine: {
@@ -477,11 +483,7 @@ void grDrawTriangle(const GrVertex *a, const GrVertex *b, const GrVertex *c) {
   if (!B.bOpen) return;
   ++B.ullMutations;
   if (fn_iQueueThreads() == 1) { // drawn at once
-    const uint32_t ulState = fn_ulState();
-    stTriangle t;
-    if (!fn_bSetupTriangle(B.store.l_stStates[ulState], a, b, c, &t)) return;
-    t.ulState = ulState;
-    fn_vRunTriangle(B.store.l_stStates[ulState], t, B.store.target, 0, 1);
+    fn_vSetUpAndRun(fn_ulState(), a, b, c, 0, 1);
     return;
   }
   // Queued as drawn: the workers set it up, so the drawing thread never waits on that.

@@ -193,10 +193,9 @@ template <typename T, uint32_t kBlockBits> struct stBlockList {
   bool fn_bFull() const { return ulSize >= C_ulBlock * C_ulMaxBlocks; }
   // A new record at the end (the caller checks fn_bFull first); its index.
   uint32_t fn_ulPush(const T &v) {
-    std::unique_ptr<T[]> &p_Block = a_p_Blocks[ulSize >> kBlockBits];
-    if (!p_Block) p_Block.reset(new T[C_ulBlock]);
-    p_Block[ulSize & (C_ulBlock - 1)] = v;
-    return ulSize++;
+    uint32_t ulIndex;
+    fn_rAppend(&ulIndex) = v;
+    return ulIndex;
   }
   // A new record at the end for the caller to fill in place (fn_bFull checked first).
   T &fn_rAppend(uint32_t *p_ulIndex) {
