@@ -263,7 +263,7 @@ int fn_iFreeCores() {
   return std::max(1, iCores - (iRunning - 1));
 }
 
-// One core is left to the drawing thread, which sets up and queues the work.
+// One core is left to the drawing thread, which queues the work.
 int fn_iThreadsForFreeCores() {
   const int iFree = fn_iFreeCores();
   return iFree <= 2 ? 1 : std::min(iFree - 1, 16);
