@@ -157,6 +157,47 @@ int64_t BRD_fn_llTraceXY(float x, float y) {
 namespace brd {
 namespace {
 
+// The rows a triangle may cover, clipped: those whose centre lies within its corners'
+// y range, widened by more than the 1/32 pixel that snapping may move a corner. False
+// when no row is left or a y is not a number: the set-up would draw nothing either.
+bool fn_bTriangleRows(const stState &st, const GrVertex *a, const GrVertex *b, const GrVertex *c, int32_t *p_lMin,
+                      int32_t *p_lMax) {
+  const double y0 = a->y, y1 = b->y, y2 = c->y;
+  if (std::isnan(y0) || std::isnan(y1) || std::isnan(y2)) return false;
+  const double dMin = std::clamp(std::min({y0, y1, y2}) - 0.5 - 1.0 / 16, -1.0e9, 1.0e9);
+  const double dMax = std::clamp(std::max({y0, y1, y2}) - 0.5 + 1.0 / 16, -1.0e9, 1.0e9);
+  *p_lMin = std::max(st.lClipMinY, (int32_t)std::ceil(dMin));
+  *p_lMax = std::min(st.lClipMaxY, (int32_t)std::floor(dMax) + 1);
+  return *p_lMin < *p_lMax;
+}
+
+// A corner's set-up inputs in a queued triangle: x, y at 0, r, g, b at 12 and a, oow and
+// the texture unit's s/w, t/w, oow at 28 in the vertex.
+static_assert(offsetof(GrVertex, r) == 12 && offsetof(GrVertex, tmuvtx[0].oow) == 44, "vertex layout");
+void fn_vPackVertex(const GrVertex &v, float *p_f) {
+  const char *p_c = reinterpret_cast<const char *>(&v);
+  std::memcpy(p_f, p_c, 8);
+  std::memcpy(p_f + 2, p_c + 12, 12);
+  std::memcpy(p_f + 5, p_c + 28, 20);
+}
+void fn_vUnpackVertex(const float *p_f, GrVertex *p_v) {
+  *p_v = GrVertex{};
+  char *p_c = reinterpret_cast<char *>(p_v);
+  std::memcpy(p_c, p_f, 8);
+  std::memcpy(p_c + 12, p_f + 2, 12);
+  std::memcpy(p_c + 28, p_f + 5, 20);
+}
+
+// Sets a triangle up and draws its rows in the bands given (see fn_vRunTriangle).
+void fn_vSetUpAndRun(uint32_t ulState, const GrVertex *a, const GrVertex *b, const GrVertex *c, int lPart, int lParts) {
+  const stStore &S = fn_stB().store;
+  const stCompiled &cs = S.l_stStates[ulState];
+  stTriangle t;
+  if (!fn_bSetupTriangle(cs, a, b, c, &t)) return;
+  t.ulState = ulState;
+  fn_vRunTriangle(cs, t, S.target, lPart, lParts);
+}
+
 // Waits for queued work and empties the store.
 void fn_vDrain() {
   stBoard &B = fn_stB();
@@ -276,8 +317,10 @@ void fn_vExecute(const stCommand &cmd, int lPart, int lParts) {
   stStore &S = fn_stB().store;
   switch (cmd.eKind) {
   case eCmdTriangle: {
-    const stTriangle &t = S.l_stTriangles[cmd.ulIndex];
-    fn_vRunTriangle(S.l_stStates[t.ulState], t, S.target, lPart, lParts);
+    const stQueuedTriangle &q = S.l_stTriangles[cmd.ulIndex];
+    GrVertex a_v[3];
+    for (int k = 0; k < 3; ++k) fn_vUnpackVertex(q.a_fV[k], &a_v[k]);
+    fn_vSetUpAndRun(q.ulState, &a_v[0], &a_v[1], &a_v[2], lPart, lParts);
     break;
   }
   case eCmdLine: {
@@ -439,18 +482,22 @@ void grDrawTriangle(const GrVertex *a, const GrVertex *b, const GrVertex *c) {
   fn_vTrace("grDrawTriangle", BRD_fn_llTraceXY(a->x, a->y), BRD_fn_llTraceXY(b->x, b->y), BRD_fn_llTraceXY(c->x, c->y));
   if (!B.bOpen) return;
   ++B.ullMutations;
-  if (B.store.l_stTriangles.fn_bFull() || !fn_bQueueRoom()) fn_vDrain();
-  // Set up once, here; the workers only draw.
-  const uint32_t ulState = fn_ulState();
-  stTriangle t;
-  if (!fn_bSetupTriangle(B.store.l_stStates[ulState], a, b, c, &t)) return;
-  t.ulState = ulState;
-  if (fn_iQueueThreads() == 1) {
-    fn_vRunTriangle(B.store.l_stStates[ulState], t, B.store.target, 0, 1);
+  if (fn_iQueueThreads() == 1) { // drawn at once
+    fn_vSetUpAndRun(fn_ulState(), a, b, c, 0, 1);
     return;
   }
-  fn_vQueueSubmit({eCmdTriangle, B.store.l_stTriangles.fn_ulPush(t)}, t.lMinY / C_lBandRows,
-                  (t.lMaxY - 1) / C_lBandRows);
+  // Queued as drawn: the workers set it up, so the drawing thread never waits on that.
+  int32_t lMinY, lMaxY;
+  if (!fn_bTriangleRows(B.st, a, b, c, &lMinY, &lMaxY)) return;
+  if (B.store.l_stTriangles.fn_bFull() || !fn_bQueueRoom()) fn_vDrain();
+  const uint32_t ulState = fn_ulState();
+  uint32_t ulIndex;
+  stQueuedTriangle &q = B.store.l_stTriangles.fn_rAppend(&ulIndex);
+  q.ulState = ulState;
+  fn_vPackVertex(*a, q.a_fV[0]);
+  fn_vPackVertex(*b, q.a_fV[1]);
+  fn_vPackVertex(*c, q.a_fV[2]);
+  fn_vQueueSubmit({eCmdTriangle, ulIndex}, lMinY / C_lBandRows, (lMaxY - 1) / C_lBandRows);
 }
 
 void grDrawLine(const GrVertex *a, const GrVertex *b) {

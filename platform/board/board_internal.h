@@ -143,6 +143,16 @@ struct stClear {
   bool bDepth;
 };
 
+// A triangle as drawn, queued for the workers: each worker whose bands it may touch sets
+// it up itself, so the drawing thread only copies it. Each corner keeps only what the
+// set-up reads (x, y; r, g, b; a, oow, s/w, t/w, the texture unit's oow), which fits the
+// record in two whole cache lines.
+constexpr int C_lQueuedFloats = 10;
+struct alignas(64) stQueuedTriangle {
+  uint32_t ulState;
+  float a_fV[3][C_lQueuedFloats];
+};
+
 enum eCommand : uint8_t { eCmdTriangle, eCmdLine, eCmdClear };
 struct stCommand {
   eCommand eKind;
@@ -150,7 +160,7 @@ struct stCommand {
 };
 
 // Rasterises one command over the rows y with (y / C_lBandRows) % lParts == lPart.
-constexpr int C_lBandRows = 8;
+constexpr int C_lBandRows = 16;
 struct stTarget {
   uint16_t *p_uwColour;
   uint16_t *p_uwDepth;
@@ -173,18 +183,26 @@ uint16_t fn_uw565(uint32_t ulRgb);
 template <typename T, uint32_t kBlockBits> struct stBlockList {
   static constexpr uint32_t C_ulBlock = 1u << kBlockBits;
   static constexpr uint32_t C_ulMaxBlocks = 4096;
-  std::unique_ptr<std::unique_ptr<T[]>[]> a_p_Blocks { new std::unique_ptr<T[]>[ C_ulMaxBlocks ] };
-  uint32_t ulSize = 0;
+  // The block table, which the workers read, and the size, which the drawing thread
+  // writes with every record, on lines of their own: no line passes between cores.
+  alignas(64) std::unique_ptr<std::unique_ptr<T[]>[]> a_p_Blocks { new std::unique_ptr<T[]>[ C_ulMaxBlocks ] };
+  alignas(64) uint32_t ulSize = 0;
 
   T &operator[](uint32_t i) { return a_p_Blocks[i >> kBlockBits][i & (C_ulBlock - 1)]; }
   const T &operator[](uint32_t i) const { return a_p_Blocks[i >> kBlockBits][i & (C_ulBlock - 1)]; }
   bool fn_bFull() const { return ulSize >= C_ulBlock * C_ulMaxBlocks; }
   // A new record at the end (the caller checks fn_bFull first); its index.
   uint32_t fn_ulPush(const T &v) {
+    uint32_t ulIndex;
+    fn_rAppend(&ulIndex) = v;
+    return ulIndex;
+  }
+  // A new record at the end for the caller to fill in place (fn_bFull checked first).
+  T &fn_rAppend(uint32_t *p_ulIndex) {
     std::unique_ptr<T[]> &p_Block = a_p_Blocks[ulSize >> kBlockBits];
     if (!p_Block) p_Block.reset(new T[C_ulBlock]);
-    p_Block[ulSize & (C_ulBlock - 1)] = v;
-    return ulSize++;
+    *p_ulIndex = ulSize;
+    return p_Block[ulSize++ & (C_ulBlock - 1)];
   }
   void fn_vClear() { ulSize = 0; }
 };
@@ -197,20 +215,21 @@ int fn_iQueueThreads();
 // only a clear change restarts the threads.
 void fn_vQueueFollowFreeCores(bool bNow);
 void fn_vQueueFixThreads(bool bFixed);
-// Publishes a command to the workers owning bands lBand0..lBand1 (rows / C_lBandRows);
-// the referenced records must stay valid until fn_vQueueFlush.
+// Appends a command to the lists of bands lBand0..lBand1 (rows / C_lBandRows), or runs
+// it at once without workers; the referenced records must stay valid until
+// fn_vQueueFlush.
 void fn_vQueueSubmit(const stCommand &cmd, int32_t lBand0, int32_t lBand1);
-// True while every worker's command list has room (else flush first).
+// True while every band's command list has room (else flush first).
 bool fn_bQueueRoom();
 void fn_vQueueFlush();
 
 // The board's storage the queue draws into (board_api.cpp).
-struct stStore {
+struct alignas(64) stStore {
   stBlockList<stCompiled, 6> l_stStates;
-  stBlockList<stTriangle, 10> l_stTriangles;
+  stBlockList<stQueuedTriangle, 10> l_stTriangles;
   stBlockList<stLine, 8> l_stLines;
   stBlockList<stClear, 6> l_stClears;
-  stTarget target;
+  alignas(64) stTarget target;
 };
 stStore &fn_stStore();
 void fn_vExecute(const stCommand &cmd, int lPart, int lParts);

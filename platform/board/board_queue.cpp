@@ -1,8 +1,10 @@
-// Rasteriser threads. Worker w owns the 8-row bands b with b % n == w. The drawing
-// thread sets every command up once and appends it to the list of each worker whose
-// bands it touches, so a worker reads only its own commands, in submission order: each
-// pixel sees the same operations in the same order as with one thread, and the result
-// is identical, pixel for pixel. Idle workers sleep on a futex; nobody spins.
+// Rasteriser threads. The drawing thread appends each command to the list of every
+// band of rows it may touch. A worker takes a band that has work and nobody holding it,
+// runs its new commands in submission order and lets it go: every pixel sees the same
+// operations in the same order as with one thread, so the result is identical, pixel for
+// pixel, whoever runs a band. A worker tries its own bands first (b % n == w) and then
+// any other, so a worker held up by the system delays nobody else. Idle workers sleep on
+// a futex; nobody spins.
 #include "platform/board/board_internal.h"
 
 #include <linux/futex.h>
@@ -23,172 +25,219 @@ namespace brd {
 namespace {
 
 constexpr int C_iMaxThreads = 64;
-constexpr uint32_t C_ulPublishBatch = 64; // commands a worker gets before it is told
-// Commands a sleeping worker gets before it is woken (a flush wakes it at once): a wake
-// is a system call, and a worker woken for a few small triangles sleeps again at once.
-constexpr uint32_t C_ulWakeBatch = 1024;
+constexpr int C_iBands = (C_lH + C_lBandRows - 1) / C_lBandRows;
+constexpr uint32_t C_ulPublishBatch = 16; // commands a band gathers before workers see them
+// Commands published before sleeping workers are woken (a flush wakes them at once): a
+// wake is a system call on the drawing thread.
+constexpr uint32_t C_ulWakeBatch = 512;
 
 void fn_vFutexWait(std::atomic<uint32_t> *p_ul, uint32_t ulExpected) {
   syscall(SYS_futex, reinterpret_cast<uint32_t *>(p_ul), FUTEX_WAIT_PRIVATE, ulExpected, nullptr, nullptr, 0);
 }
-void fn_vFutexWakeAll(std::atomic<uint32_t> *p_ul) {
-  syscall(SYS_futex, reinterpret_cast<uint32_t *>(p_ul), FUTEX_WAKE_PRIVATE, 0x7FFFFFFF, nullptr, nullptr, 0);
+void fn_vFutexWake(std::atomic<uint32_t> *p_ul, int iCount) {
+  syscall(SYS_futex, reinterpret_cast<uint32_t *>(p_ul), FUTEX_WAKE_PRIVATE, iCount, nullptr, nullptr, 0);
 }
 
 // A sleeper waits for the word to change after finding nothing to do; the other side
-// changes the word after making work visible and wakes it only when someone sleeps.
+// makes work visible, then changes the word and wakes it only when someone sleeps (the
+// fences make one of the two see the other).
 struct alignas(64) stSignal {
   std::atomic<uint32_t> ulWord{0};
   std::atomic<int> iSleepers{0};
-  void fn_vRaise() {
+  bool fn_bSleepers() {
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    return iSleepers.load(std::memory_order_relaxed) > 0;
+  }
+  void fn_vRaise(int iCount = 0x7FFFFFFF) {
+    if (!fn_bSleepers()) return;
     ulWord.fetch_add(1);
-    if (iSleepers.load() > 0) fn_vFutexWakeAll(&ulWord);
+    fn_vFutexWake(&ulWord, iCount);
   }
   // Sleeps unless fn_bReady (checked after announcing the sleep) says there is work.
   template <typename F> void fn_vSleepUnless(F fn_bReady) {
     const uint32_t ulSeen = ulWord.load();
     iSleepers.fetch_add(1);
+    std::atomic_thread_fence(std::memory_order_seq_cst);
     if (!fn_bReady()) fn_vFutexWait(&ulWord, ulSeen);
     iSleepers.fetch_sub(1);
   }
 };
 
-struct alignas(64) stWorker {
-  stBlockList<stCommand, 12> l_stCmds; // written by the drawing thread only
+// Counts carry the queue's generation in their high 32 bits: a band's list starts again
+// from the top after every flush, and a count of an older generation counts as none.
+inline uint64_t fn_ullCount(uint32_t ulGen, uint32_t ulCount) { return (uint64_t)ulGen << 32 | ulCount; }
+
+struct alignas(64) stBand {
+  stBlockList<stCommand, 10> l_stCmds; // written by the drawing thread only
   uint32_t ulTold = 0;                 // drawing thread: the count last published
-  uint32_t ulWoken = 0;                // drawing thread: the count at the last wake
-  // Published count in the low 32 bits, the queue's generation in the high 32 bits: a
-  // worker that sees a new generation starts its list again from the top.
   alignas(64) std::atomic<uint64_t> ullPublished{0};
-  alignas(64) std::atomic<uint32_t> ulDone{0};
-  stSignal sigWork;
+  // Written by the worker holding the band.
+  alignas(64) std::atomic<uint64_t> ullDone{0};
+  std::atomic<bool> bHeld{false};
+
+  // Commands published and not yet run, as a worker sees them now.
+  uint32_t fn_ulWaiting() const {
+    const uint64_t ullPub = ullPublished.load(std::memory_order_acquire);
+    const uint64_t ullDn = ullDone.load(std::memory_order_acquire);
+    const uint32_t ulDone = (ullDn >> 32) == (ullPub >> 32) ? (uint32_t)ullDn : 0;
+    return (uint32_t)ullPub - ulDone;
+  }
 };
 
 struct stPool;
 stPool &fn_stPool();
 
 struct stPool {
-  std::unique_ptr<stWorker[]> a_stWorkers;
+  std::unique_ptr<stBand[]> a_stBands{new stBand[C_iBands]};
   std::vector<std::thread> v_thWorkers;
   int iThreads = 1;
   uint32_t ulGeneration = 0;
+  uint32_t ulSubmitted = 0; // commands since the last flush
+  uint32_t ulUnwoken = 0;   // commands published since sleepers were last woken
   std::atomic<bool> bStop{false};
-  stSignal sigDone; // raised by a worker that has caught up
+  stSignal sigWork; // raised by the drawing thread when work is published
+  stSignal sigDone; // raised by a worker that has emptied a band
   bool bFixed = false;
 
   ~stPool() { fn_vStopAll(); }
 
-  // A forked child (a death test, say) has copies of the workers' records but not their
-  // threads: joining them would crash it. It finishes the work they still held, on its
-  // own thread, and leaves the thread handles unjoined; from then on it draws alone.
+  // A forked child (a death test, say) has copies of the bands but not the workers: it
+  // runs what they still held on its own thread, leaves the thread handles unjoined and
+  // from then on draws alone.
   void fn_vForgetThreadsAfterFork() {
     if (v_thWorkers.empty()) return;
-    for (int i = 0; i < iThreads; ++i) {
-      stWorker &W = a_stWorkers[(size_t)i];
-      for (uint32_t ul = W.ulDone.load(); ul < W.l_stCmds.ulSize; ++ul) fn_vExecute(W.l_stCmds[ul], i, iThreads);
+    for (int b = 0; b < C_iBands; ++b) {
+      stBand &B = a_stBands[(size_t)b];
+      const uint32_t ulWaiting = B.fn_ulWaiting();
+      for (uint32_t ul = B.ulTold - ulWaiting; ul < B.l_stCmds.ulSize; ++ul) fn_vExecute(B.l_stCmds[ul], b, C_iBands);
+      B.bHeld.store(false); // by a worker the child does not have
     }
     static std::vector<std::thread> *s_p_vOrphans = nullptr; // never joined, never destroyed
     if (!s_p_vOrphans) s_p_vOrphans = new std::vector<std::thread>;
     for (auto &t : v_thWorkers) s_p_vOrphans->push_back(std::move(t));
     v_thWorkers.clear();
     iThreads = 1;
-    ulGeneration = 0;
-    a_stWorkers.reset(new stWorker[1]);
+    fn_vResetBands();
   }
 
-  void fn_vWorker(int iPart, int iParts) {
-    stWorker &W = a_stWorkers[(size_t)iPart];
-    uint32_t ulMine = 0, ulGen = 0;
+  void fn_vResetBands() {
+    ++ulGeneration;
+    ulSubmitted = 0;
+    ulUnwoken = 0;
+    for (int b = 0; b < C_iBands; ++b) {
+      stBand &B = a_stBands[(size_t)b];
+      B.l_stCmds.fn_vClear();
+      B.ulTold = 0;
+      B.ullPublished.store(fn_ullCount(ulGeneration, 0), std::memory_order_release);
+    }
+  }
+
+  // Runs the band's waiting commands if no other worker holds it; false if it had none
+  // or was held.
+  bool fn_bRunBand(int b) {
+    stBand &B = a_stBands[(size_t)b];
+    if (B.fn_ulWaiting() == 0 || B.bHeld.load(std::memory_order_relaxed) ||
+        B.bHeld.exchange(true, std::memory_order_acquire))
+      return false;
+    // More work than this worker takes: one sleeper more, woken here rather than by the
+    // drawing thread.
+    if (sigWork.fn_bSleepers() && fn_bWorkFree()) sigWork.fn_vRaise(1);
+    bool bRan = false;
     for (;;) {
-      const uint64_t ullPub = W.ullPublished.load(std::memory_order_acquire);
-      if ((uint32_t)(ullPub >> 32) != ulGen) { // the lists were emptied and restarted
-        ulGen = (uint32_t)(ullPub >> 32);
-        ulMine = 0;
-      }
-      const uint32_t ulPub = (uint32_t)ullPub;
-      if (ulMine < ulPub) {
-        for (; ulMine < ulPub; ++ulMine) fn_vExecute(W.l_stCmds[ulMine], iPart, iParts);
-        W.ulDone.store(ulMine, std::memory_order_release);
-        sigDone.fn_vRaise();
-        continue;
-      }
+      const uint64_t ullPub = B.ullPublished.load(std::memory_order_acquire);
+      const uint64_t ullDn = B.ullDone.load(std::memory_order_relaxed);
+      uint32_t ul = (ullDn >> 32) == (ullPub >> 32) ? (uint32_t)ullDn : 0;
+      if (ul >= (uint32_t)ullPub) break;
+      for (; ul < (uint32_t)ullPub; ++ul) fn_vExecute(B.l_stCmds[ul], b, C_iBands);
+      B.ullDone.store(ullPub, std::memory_order_release);
+      bRan = true;
+    }
+    B.bHeld.store(false, std::memory_order_release);
+    if (bRan) sigDone.fn_vRaise();
+    return bRan;
+  }
+
+  // A band with work that nobody holds.
+  bool fn_bWorkFree() const {
+    for (int b = 0; b < C_iBands; ++b) {
+      const stBand &B = a_stBands[(size_t)b];
+      if (B.fn_ulWaiting() != 0 && !B.bHeld.load(std::memory_order_relaxed)) return true;
+    }
+    return false;
+  }
+
+  void fn_vWorker(int iWorker, int iWorkers) {
+    // Its own bands first, then the others from the next one on.
+    std::vector<int> v_iOrder;
+    for (int b = iWorker; b < C_iBands; b += iWorkers) v_iOrder.push_back(b);
+    for (int k = 1; k < C_iBands; ++k) {
+      const int b = (iWorker + k) % C_iBands;
+      if (b % iWorkers != iWorker) v_iOrder.push_back(b);
+    }
+    for (;;) {
+      bool bRan = false;
+      for (int b : v_iOrder) bRan |= fn_bRunBand(b);
+      if (bRan) continue;
       if (bStop.load(std::memory_order_acquire)) return;
-      W.sigWork.fn_vSleepUnless([&] { return W.ullPublished.load() != ullPub || bStop.load(); });
+      sigWork.fn_vSleepUnless([&] { return fn_bWorkFree() || bStop.load(); });
     }
   }
 
   void fn_vStopAll() {
     bStop.store(true);
-    for (int i = 0; i < (int)v_thWorkers.size(); ++i) a_stWorkers[(size_t)i].sigWork.fn_vRaise();
+    sigWork.fn_vRaise();
     for (auto &t : v_thWorkers) t.join();
     v_thWorkers.clear();
     bStop.store(false);
   }
 
-  // A worker that is awake sees the new count by itself; one that went to sleep is
-  // woken once enough has gathered, or when bWake (the flush) says so.
-  void fn_vPublish(stWorker &W, bool bWake) {
-    W.ulTold = W.l_stCmds.ulSize;
-    W.ullPublished.store((uint64_t)ulGeneration << 32 | W.ulTold, std::memory_order_release);
-    if (bWake || W.ulTold - W.ulWoken >= C_ulWakeBatch) {
-      W.ulWoken = W.ulTold;
-      W.sigWork.fn_vRaise();
-    }
+  void fn_vPublish(stBand &B) {
+    ulUnwoken += B.l_stCmds.ulSize - B.ulTold;
+    B.ulTold = B.l_stCmds.ulSize;
+    B.ullPublished.store(fn_ullCount(ulGeneration, B.ulTold), std::memory_order_release);
   }
 
   void fn_vSubmit(const stCommand &cmd, int32_t lBand0, int32_t lBand1) {
-    auto fn_vTo = [&](stWorker &W) {
-      W.l_stCmds.fn_ulPush(cmd);
-      if (W.l_stCmds.ulSize - W.ulTold >= C_ulPublishBatch) fn_vPublish(W, false);
-    };
-    if (lBand1 - lBand0 + 1 >= iThreads) {
-      for (int i = 0; i < iThreads; ++i) fn_vTo(a_stWorkers[(size_t)i]);
-    } else {
-      for (int32_t b = lBand0; b <= lBand1; ++b) fn_vTo(a_stWorkers[(size_t)(b % iThreads)]);
+    ++ulSubmitted;
+    for (int32_t b = std::max(lBand0, 0); b <= std::min(lBand1, C_iBands - 1); ++b) {
+      stBand &B = a_stBands[(size_t)b];
+      B.l_stCmds.fn_ulPush(cmd);
+      if (B.l_stCmds.ulSize - B.ulTold >= C_ulPublishBatch) fn_vPublish(B);
+    }
+    // A worker that is awake finds the new work by itself; one that sleeps is woken once
+    // enough has gathered, and wakes others if there is more.
+    if (ulUnwoken >= C_ulWakeBatch) {
+      ulUnwoken = 0;
+      sigWork.fn_vRaise(1);
     }
   }
 
+  // No band's list is longer than the commands submitted since the last flush.
   bool fn_bRoom() const {
-    for (int i = 0; i < (int)v_thWorkers.size(); ++i)
-      if (a_stWorkers[(size_t)i].l_stCmds.fn_bFull()) return false;
+    return ulSubmitted < decltype(stBand::l_stCmds)::C_ulBlock * decltype(stBand::l_stCmds)::C_ulMaxBlocks;
+  }
+
+  bool fn_bAllDone() const {
+    for (int b = 0; b < C_iBands; ++b)
+      if (a_stBands[(size_t)b].fn_ulWaiting() != 0) return false;
     return true;
   }
 
   void fn_vFlush() {
-    if (v_thWorkers.empty()) return;
-    bool bAny = false;
-    for (int i = 0; i < iThreads; ++i) {
-      stWorker &W = a_stWorkers[(size_t)i];
-      if (W.l_stCmds.ulSize != W.ulWoken) fn_vPublish(W, true);
-      bAny |= W.l_stCmds.ulSize != 0;
+    if (v_thWorkers.empty() || ulSubmitted == 0) return;
+    for (int b = 0; b < C_iBands; ++b) {
+      stBand &B = a_stBands[(size_t)b];
+      if (B.l_stCmds.ulSize != B.ulTold) fn_vPublish(B);
     }
-    if (!bAny) return;
-    auto fn_bAllDone = [&] {
-      for (int i = 0; i < iThreads; ++i) {
-        const stWorker &W = a_stWorkers[(size_t)i];
-        if (W.ulDone.load(std::memory_order_acquire) != W.l_stCmds.ulSize) return false;
-      }
-      return true;
-    };
-    while (!fn_bAllDone()) sigDone.fn_vSleepUnless(fn_bAllDone);
-    // Every worker has caught up: empty the lists and start a new generation.
-    ++ulGeneration;
-    for (int i = 0; i < iThreads; ++i) {
-      stWorker &W = a_stWorkers[(size_t)i];
-      W.l_stCmds.fn_vClear();
-      W.ulTold = 0;
-      W.ulWoken = 0;
-      W.ulDone.store(0, std::memory_order_relaxed);
-      W.ullPublished.store((uint64_t)ulGeneration << 32, std::memory_order_release);
-    }
+    sigWork.fn_vRaise();
+    while (!fn_bAllDone()) sigDone.fn_vSleepUnless([&] { return fn_bAllDone(); });
+    fn_vResetBands(); // every band has caught up
   }
 
   void fn_vSetThreads(int iCount) {
     fn_vFlush();
     fn_vStopAll();
     iThreads = std::clamp(iCount, 1, C_iMaxThreads);
-    ulGeneration = 0;
-    a_stWorkers.reset(new stWorker[(size_t)iThreads]);
     static const bool s_bAtFork =
         pthread_atfork(nullptr, nullptr, [] { fn_stPool().fn_vForgetThreadsAfterFork(); }) == 0;
     (void)s_bAtFork;
@@ -214,7 +263,7 @@ int fn_iFreeCores() {
   return std::max(1, iCores - (iRunning - 1));
 }
 
-// One core is left to the drawing thread, which sets up and queues the work.
+// One core is left to the drawing thread, which queues the work.
 int fn_iThreadsForFreeCores() {
   const int iFree = fn_iFreeCores();
   return iFree <= 2 ? 1 : std::min(iFree - 1, 16);

@@ -80,6 +80,39 @@ TEST_F(BoardTest, SameSceneWithOneAndManyThreads) {
   EXPECT_NE(fn_ullRenderScene(777), ullOne);
 }
 
+// Flat-topped and flat-bottomed triangles whose flat side lies within a snapping step of
+// a row centre next to a band boundary: the rows a queued triangle goes to must include
+// every row its set-up draws, or a row goes missing with threads.
+uint64_t fn_ullRenderBandEdges() {
+  grBufferClear(0, 0, 0xFFFF);
+  const float a_fOffset[] = {-1.0f / 32, -1.0f / 64, 0.0f, 1.0f / 64, 1.0f / 32, 3.0f / 64};
+  float x = 2;
+  for (float fOffset : a_fOffset)
+    for (int iEdge = 8; iEdge < 480; iEdge += 8, x = x < 600 ? x + 13 : 2) {
+      const float y = (float)iEdge - 0.5f + fOffset; // a centre of a row next to the boundary
+      GrVertex a = fn_stV(x, y, 255, 0, 0), b = fn_stV(x + 9, y, 0, 255, 0), c = fn_stV(x + 4, y + 5, 0, 0, 255);
+      grDrawTriangle(&a, &b, &c); // flat top
+      a = fn_stV(x, y, 255, 255, 0), b = fn_stV(x + 9, y, 0, 255, 255), c = fn_stV(x + 4, y - 5, 255, 0, 255);
+      grDrawTriangle(&a, &b, &c); // flat bottom
+    }
+  return BRD_fn_ullHashRegion(BRD_eBufferBack, 0, 0, 640, 480);
+}
+
+TEST_F(BoardTest, TrianglesAtBandBoundariesKeepTheirRowsWithAnyThreadCount) {
+  grColorCombine(GR_COMBINE_FUNCTION_LOCAL, GR_COMBINE_FACTOR_NONE, GR_COMBINE_LOCAL_ITERATED, GR_COMBINE_OTHER_NONE,
+                 FXFALSE);
+  BRD_fn_vSetThreadCount(1);
+  grBufferClear(0, 0, 0xFFFF);
+  const uint64_t ullEmpty = BRD_fn_ullHashRegion(BRD_eBufferBack, 0, 0, 640, 480);
+  const uint64_t ullOne = fn_ullRenderBandEdges();
+  EXPECT_NE(ullOne, ullEmpty);
+  for (int iThreads : {2, 3, 8}) {
+    BRD_fn_vSetThreadCount(iThreads);
+    EXPECT_EQ(fn_ullRenderBandEdges(), ullOne) << iThreads << " threads";
+  }
+  BRD_fn_vSetThreadCount(1);
+}
+
 // A forked child (as a death test is) has none of the drawing threads: it leaves
 // cleanly and draws the same scene alone.
 TEST_F(BoardTest, AForkedChildExitsAndDrawsWithoutTheParentsThreads) {
