@@ -33,9 +33,7 @@ TEST_F(DriversThreeCarsTest, FollowOvertakeAndGiveWay) {
   // Car 1 ahead has a failure: its throttle is cut above 60 km/h and it keeps to a side.
   fn_vPut(1, 190, 0);
   fn_vPut(0, 140, 0);
-  // The last car starts far enough back that the failing car, moving aside at 0.2 m/s, is
-  // clear of the line when it arrives.
-  fn_vPut(2, 60, 0);
+  fn_vPut(2, 100, 0);
   g_a_stCompetitor[1].lFailureLevel = 2;
   bool bFollowed = false, bPassed = false, bGaveWay = false;
   double dFollowTime = 0;
