@@ -88,7 +88,7 @@ TEST(PitRace, EveryComputerCarStopsOnceInItsOwnBoxAndTeamMatesNeverTogether) {
   RAC_fn_vStartGame(false);
   PLT_fn_bWriteProfileString("Z9", "Z9TMP_NBCONC", "21", g_szIniFile);
   PLT_fn_bWriteProfileString("Z9", "Z9TMP_NBTOURS", "5", g_szIniFile);
-  g_ulRaceSeed = 5;
+  g_ulRaceSeed = 6;
   g_lPendingMenuHumans = 0;
   g_lPendingRacesChosen = 0;
   // The cars start at once, without the start sequence.
