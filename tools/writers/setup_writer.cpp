@@ -1,7 +1,6 @@
 // Writer of car set-up files.
 #include "tools/writers/setup_writer.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -196,13 +195,9 @@ stWrtSetup WRT_fn_stRacingSetup(const std::string &szName, eWrtWingLevel eWings)
   // Wheel-to-engine ratios 16 / q: 17.6 in first down to 6.0 in sixth (95 m/s at 16000 rpm).
   s.a_fGear = {0.909f, 1.159f, 1.455f, 1.778f, 2.162f, 2.667f, -0.75f, 0.0f, 16.0f, 0.0f};
   s.a_lEngine = {fn_lFix(16000), 0, 0, fn_lFix(800), fn_lFix(6000)};
-  // 350 N m at 12500 rpm, 320 N m at the limit: about 540 kW. The gearbox has no clutch:
-  // at rest the engine turns at idle and pulls with the curve's value there. Below 8000 rpm
-  // the curve holds the torque of 8000 rpm, as a driver slipping the clutch gets it; with a
-  // real engine's low-speed torque a car at rest on part throttle barely moves (on the
-  // grass not at all).
+  // 350 N m at 12500 rpm, 320 N m at the limit: about 540 kW.
   s.stEngine = WRT_fn_stMakeCurve(1500.0f, 16000.0f, [](float x) {
-    const double d = (std::max(x, 8000.0f) - 12500.0) / 8000.0;
+    const double d = (x - 12500.0) / 8000.0;
     return 350.0 * (1.0 - 0.45 * d * d);
   });
   s.lRollFront = 60000;

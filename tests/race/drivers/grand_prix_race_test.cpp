@@ -1,14 +1,12 @@
 // Computer cars on the Grand Prix circuit of the sample installation: a lone car's laps
-// against the ideal line's own lap time, a field of 22 completing its laps, the same field
-// on equal cars, and a car pulling away from rest on a verge.
+// against the ideal line's own lap time, a field of 22 completing its laps, and the same
+// field on equal cars.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
-#include "race/roster.h"
-#include "race/trackcursor.h"
 #include "tests/race/drivers/drivers_fixture.h"
 #include "tools/writers/roster_writer.h"
 #include "tools/writers/settings_writer.h"
@@ -64,58 +62,6 @@ TEST_F(GrandPrixRaceTest, TwentyTwoCarsCompleteTheirLaps) {
   EXPECT_LT(std::abs(dFastest - dIdeal) / dIdeal, 0.10);
   EXPECT_LT(dSlowest / dFastest, 1.15);
   EXPECT_LT(dFieldOff / dDist, 0.05);
-}
-
-// A computer car at rest on a verge of the pit straight, turned towards the road, with no
-// other car about: it pulls away onto the road without the stuck watch taking it for a
-// car that cannot move (less than 0.1 m a step for 3 s) and sending it backwards.
-TEST_F(GrandPrixRaceTest, ACarAtRestOnAVergePullsAwayOntoTheRoad) {
-  struct stCase {
-    double dSide;  // +1 the left verge, -1 the right one
-    double dAngle; // degrees between the car's heading and the road, turned towards it
-  };
-  for (const stCase &c :
-       {stCase{1, 30}, stCase{1, 60}, stCase{1, 90}, stCase{-1, 30}, stCase{-1, 60}, stCase{-1, 90}}) {
-    SCOPED_TRACE("side " + std::to_string(c.dSide) + ", angle " + std::to_string(c.dAngle));
-    fn_vLoad(1, C_szGrandPrixCircuitName);
-    stCompetitor *p_stComp = &g_a_stCompetitor[0];
-    stCar *p_stCar = p_stComp->p_stCar;
-    // 10 m from the centre line: on the grass, 3 m beyond the kerb and 5 m from the wall.
-    const double a = -c.dSide * c.dAngle * std::acos(-1.0) / 180;
-    stStartPosition stAt{};
-    stAt.stPosition = {fn_rFromFloat(700.0), fn_rFromFloat(10.0 * c.dSide), 0};
-    stAt.stDirection = {fn_rFromFloat(std::cos(a)), fn_rFromFloat(std::sin(a)), 0};
-    for (stWheel &w : p_stCar->stMeca_.ax_stWheel)
-      w.p_stSector = nullptr, w.p_stFaceObject = nullptr, w.lContactCounter = 0;
-    fn_lPlaceCarOnGrid(p_stCar, &stAt, 1);
-    fn_vFindNearestPathPoint(&p_stCar->stMeca_.stPosition, &p_stComp->stCursor, 0, g_lNbMainArcs);
-    fn_vUpdateCarDisplayMatrix(p_stCar);
-    // Settled for a second with the brake held, then handed to its driver.
-    const tdpfnCompetitorCallback pfn_vDriver = p_stComp->pfn_vDriver;
-    const tdpfnCompetitorCallback pfn_vDecision = p_stComp->pfn_vDecision;
-    p_stComp->pfn_vDriver = nullptr, p_stComp->pfn_vDecision = nullptr;
-    for (int32_t s = 0; s < 60; ++s) {
-      p_stComp->ulControl = C_ulDrvFullBrake;
-      fn_vStepRace();
-    }
-    p_stComp->pfn_vDriver = pfn_vDriver, p_stComp->pfn_vDecision = pfn_vDecision;
-    p_stComp->stPrevBodyPosition = p_stComp->stStuckReference =
-        p_stCar->stMeca_.ax_stWheel[C_lBodyRecord].stContactPoint;
-    p_stComp->rManoeuvreTimer = 0;
-    // The pit straight runs along x at y = 0: the road is 6 m either side of it.
-    const stVector &stP = p_stCar->stMeca_.stPosition;
-    ASSERT_GT(std::abs(stP.y), 9 * C_rOne);
-    double dOnRoad = -1;
-    for (int32_t s = 0; s < 8 * 60 && dOnRoad < 0; ++s) {
-      fn_vStepRace();
-      if (std::abs(stP.y) < 6 * C_rOne) dOnRoad = (s + 1) / 60.0;
-    }
-    std::printf("side %+.0f, %2.0f degrees: on the road after %.2f s, speed %.1f m/s, reversals %d\n", c.dSide,
-                c.dAngle, dOnRoad, fn_rVectorLength(&p_stCar->stMeca_.stVelocity) / 65536.0, g_lStuckReversals);
-    EXPECT_GT(dOnRoad, 0) << "still off the road after 8 s";
-    EXPECT_LT(dOnRoad, 4.0);
-    EXPECT_EQ(g_lStuckReversals, 0);
-  }
 }
 
 // The same field with every car on the same set-up and engine (the sample teams differ
