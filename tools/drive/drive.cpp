@@ -60,12 +60,14 @@ bool fn_bReadScript(const char *szPath, std::vector<stScriptLine> *p_aOut) {
 }
 
 constexpr const char *C_szUsage =
-    "usage: drive [--install DIR] [--script FILE] [--seconds N] [--cars N] [--quiet]\n"
+    "usage: drive [--install DIR [--circuit NAME]] [--script FILE] [--seconds N] [--cars N] [--quiet]\n"
     "Drives car 0 of the sample circuit headless and prints its position (m), speed (m/s), gear\n"
     "and rpm every simulated second, its peak speed (m/s) with the time and velocity of that step,\n"
     "then \"hash=\" and a hash of the final state of every car.\n"
     "  --install DIR  the installation written by sampledata DIR (default: the circuit and\n"
     "                 set-ups written afresh into a temporary folder, removed at the end)\n"
+    "  --circuit NAME with --install: drive on the installation's circuit NAME (its file NAME.TR6)\n"
+    "                 instead of the sample oval; the figures' strip is then its start straight\n"
     "  --script FILE  lines \"<seconds> <tokens>\": from that time on, the tokens held: A accelerate,\n"
     "                 B brake, L left, R right, U shift up, D shift down, 0x... a whole control\n"
     "                 word; '#' starts a comment line (default: full throttle from 0 s)\n"
@@ -213,20 +215,21 @@ int main(int argc, char **argv) {
   double dSeconds = 30.0, dCars = 1.0;
   bool bQuiet = false;
   double dFigures = -1.0;
-  std::string szWings;
+  std::string szWings, szCircuit = C_szSampleCircuitName;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--help" || a == "-h") {
       std::fputs(C_szUsage, stdout);
       return 0;
     }
-    const bool bValue =
-        a == "--install" || a == "--script" || a == "--seconds" || a == "--cars" || a == "--figures" || a == "--wings";
+    const bool bValue = a == "--install" || a == "--script" || a == "--seconds" || a == "--cars" || a == "--figures" ||
+                        a == "--wings" || a == "--circuit";
     if (bValue && i + 1 >= argc) {
       std::fprintf(stderr, "drive: %s needs a value; see drive --help\n", a.c_str());
       return 2;
     }
     if (a == "--install") szInstall = argv[++i];
+    else if (a == "--circuit") szCircuit = argv[++i];
     else if (a == "--script") szScript = argv[++i];
     else if (a == "--seconds") {
       if (!fn_bNumber(argv[++i], 0.0, 86400.0, &dSeconds)) {
@@ -272,6 +275,15 @@ int main(int argc, char **argv) {
       return 1;
     }
   }
+  if (szCircuit != C_szSampleCircuitName) {
+    std::error_code xError;
+    if (szInstall.empty() ||
+        !std::filesystem::exists(WRT_fn_szDataPath(szInstall, szCircuit + ".TR6", eDataKindCircuits), xError)) {
+      std::fprintf(stderr, "drive: --circuit %s needs an installation holding %s.TR6 (--install DIR)\n",
+                   szCircuit.c_str(), szCircuit.c_str());
+      return 2;
+    }
+  }
   bool bTemporary = false;
   DRV_fn_vOpenBoard();
   if (szInstall.empty()) {
@@ -285,7 +297,7 @@ int main(int argc, char **argv) {
   }
   static stDriveWorld s_stWorld;
   if (dFigures >= 0) {
-    DRV_fn_vLoadWorld(&s_stWorld, szInstall, lNbCars, lNbCars);
+    DRV_fn_vLoadWorld(&s_stWorld, szInstall, lNbCars, lNbCars, szCircuit.c_str());
     if (!szWings.empty())
       fn_vSetWings(lNbCars - 1, WRT_fn_a_fWingAngles(szWings == "low" ? eWrtWingsLowDrag : eWrtWingsHighDownforce));
     fn_vFigures(&s_stWorld, lNbCars - 1);
@@ -295,7 +307,7 @@ int main(int argc, char **argv) {
     }
     return 0;
   }
-  DRV_fn_vLoadWorld(&s_stWorld, szInstall, lNbCars, 1);
+  DRV_fn_vLoadWorld(&s_stWorld, szInstall, lNbCars, 1, szCircuit.c_str());
   const int32_t lSteps = static_cast<int32_t>(dSeconds * 60.0);
   size_t ulNext = 0;
   uint32_t ulControl = 0;

@@ -21,20 +21,11 @@ constexpr int32_t C_lSampleDrivers = 2 * C_lSampleTeams;
 
 } // namespace
 
-// The set-up file of a circuit ("<circuit>.CRS"): one racing set-up per driver, named by
-// the driver's third text, all with the circuit's wing level; the teams differ a little
-// in power and engine friction.
+// The set-up file of a circuit ("<circuit>.CRS"): one racing set-up per driver, all with
+// the circuit's wing level; the teams differ a little in power and engine friction.
 bool fn_bWriteSampleSetups(const std::string &szInstall, const std::string &szCircuit, eWrtWingLevel eWings) {
-  const stWrtRoster stRoster = WRT_fn_stSampleRoster(C_lSampleTeams);
-  std::vector<stWrtSetup> a_stSetups;
-  for (int32_t d = 0; d < C_lSampleDrivers; ++d) {
-    stWrtSetup s = WRT_fn_stRacingSetup(stRoster.a_stDrivers[d].a_szText[2], eWings);
-    const int32_t lTeam = d / 2;
-    for (float &f : s.stEngine.a_fSample) f *= 1.0f - 0.01f * static_cast<float>(lTeam);
-    s.a_lP[6] = 3000 + 50 * lTeam;
-    a_stSetups.push_back(s);
-  }
-  return WRT_fn_bWriteSetupFile(WRT_fn_szDataPath(szInstall, szCircuit + ".CRS", eDataKindVoitures), a_stSetups);
+  return WRT_fn_bWriteSetupFile(WRT_fn_szDataPath(szInstall, szCircuit + ".CRS", eDataKindVoitures),
+                                WRT_fn_a_stFieldSetups(WRT_fn_stSampleRoster(C_lSampleTeams), eWings, true));
 }
 
 // Roster of 11 teams and 22 drivers, the car bank (the drawn car, 11 liveries, one

@@ -616,15 +616,15 @@ stWrtCircuit WRT_fn_stMakeCircuit(const stWrtTrackLayout &stLayout) {
     stC.a_stGrid.push_back({fn_stV(110 - 8.0 * (i / 2) - 2.0 * (i % 2), (i % 2) ? -3 : 3, 0), fn_stV(1, 0, 0), {}});
   // Computer drivers: one profile per driver of the sample roster's field, named by the
   // driver's second text, so that each car finds its own. Styles go round cautious,
-  // middle and bold; braking skills spread from the latest braker's down by three every
-  // two cars, so the field spreads out.
+  // middle and bold; braking skills spread from the latest braker's down by two every two
+  // cars, so the field spreads out (a point of skill is about 0.2 % of a lap).
   const stWrtRoster stRoster = WRT_fn_stSampleRoster(C_lNbCars / 2);
   stC.bProfiles = true;
   for (int i = 0; i < C_lNbCars; ++i) {
     stWrtProfile stP;
     stP.szName = stRoster.a_stDrivers[i].a_szText[1];
     stP.lProfile0 = 100 + i;
-    stP.a_ucBytes = {static_cast<uint8_t>(1 + i % 3), 2, static_cast<uint8_t>(C_iSampleLatestBraker - 3 * (i / 2)),
+    stP.a_ucBytes = {static_cast<uint8_t>(1 + i % 3), 2, static_cast<uint8_t>(C_iSampleLatestBraker - 2 * (i / 2)),
                      static_cast<uint8_t>(80 + i % 20)};
     stP.lProfile1 = i;
     stC.a_stProfiles.push_back(stP);

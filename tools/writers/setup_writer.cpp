@@ -160,6 +160,20 @@ double fn_dRearWingDown(double a) { return 0.5 + 0.05 * a; }
 
 } // namespace
 
+std::vector<stWrtSetup> WRT_fn_a_stFieldSetups(const stWrtRoster &stRoster, eWrtWingLevel eWings, bool bTeamsDiffer) {
+  std::vector<stWrtSetup> a_stSetups;
+  for (const stWrtRosterDriver &stDriver : stRoster.a_stDrivers) {
+    stWrtSetup s = WRT_fn_stRacingSetup(stDriver.a_szText[2], eWings);
+    if (bTeamsDiffer) {
+      const int32_t lTeam = static_cast<int32_t>(stDriver.ulTeam);
+      for (float &f : s.stEngine.a_fSample) f *= 1.0f - 0.01f * static_cast<float>(lTeam);
+      s.a_lP[6] = 3000 + 50 * lTeam;
+    }
+    a_stSetups.push_back(s);
+  }
+  return a_stSetups;
+}
+
 std::array<float, 2> WRT_fn_a_fWingAngles(eWrtWingLevel eWings) {
   return eWings == eWrtWingsLowDrag ? std::array<float, 2>{5.0f, 7.0f} : std::array<float, 2>{8.0f, 12.0f};
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tools/writers/ksbf_writer.h"
+#include "tools/writers/roster_writer.h"
 
 struct stWrtCurve {
   std::array<float, 64> a_fSample{};
@@ -69,6 +70,10 @@ stWrtSetup WRT_fn_stSampleSetup(const std::string &szName);
 // engine revving to 16000 rpm, carbon brakes, stiff springs and wings at one of two levels.
 enum eWrtWingLevel { eWrtWingsLowDrag, eWrtWingsHighDownforce };
 stWrtSetup WRT_fn_stRacingSetup(const std::string &szName, eWrtWingLevel eWings);
+// A field's racing set-ups, one per driver named by the driver's third text, all at one
+// wing level. With bTeamsDiffer, team t's engine gives t % less torque and has 50 x t more
+// friction; without it every car is the same.
+std::vector<stWrtSetup> WRT_fn_a_stFieldSetups(const stWrtRoster &stRoster, eWrtWingLevel eWings, bool bTeamsDiffer);
 // Front and rear wing angles (degrees) of a level.
 std::array<float, 2> WRT_fn_a_fWingAngles(eWrtWingLevel eWings);
 // The file's stream; lDeclaredCount < 0 writes the number of set-ups as the entry count.

@@ -1,5 +1,6 @@
 // Computer cars on the Grand Prix circuit of the sample installation: a lone car's laps
-// against the ideal line's own lap time, and a field of 22 completing its laps.
+// against the ideal line's own lap time, a field of 22 completing its laps, and the same
+// field on equal cars.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +8,9 @@
 #include <cstdio>
 
 #include "tests/race/drivers/drivers_fixture.h"
+#include "tools/writers/roster_writer.h"
+#include "tools/writers/settings_writer.h"
+#include "tools/writers/setup_writer.h"
 
 namespace {
 
@@ -58,6 +62,80 @@ TEST_F(GrandPrixRaceTest, TwentyTwoCarsCompleteTheirLaps) {
   EXPECT_LT(std::abs(dFastest - dIdeal) / dIdeal, 0.10);
   EXPECT_LT(dSlowest / dFastest, 1.15);
   EXPECT_LT(dFieldOff / dDist, 0.05);
+}
+
+// The same field with every car on the same set-up and engine (the sample teams differ
+// by 1 % of power each): the drivers' best laps lie within 5 % of each other.
+class GrandPrixEqualCarsTest : public DriversTest {
+protected:
+  static void SetUpTestSuite() {
+    DriversTest::SetUpTestSuite();
+    ASSERT_TRUE(WRT_fn_bWriteSetupFile(
+        WRT_fn_szDataPath(fn_szInstall(), std::string(C_szGrandPrixCircuitName) + ".CRS", eDataKindVoitures),
+        WRT_fn_a_stFieldSetups(WRT_fn_stSampleRoster(11), eWrtWingsHighDownforce, false)));
+  }
+};
+
+// Each of the 22 drivers alone on the circuit in the same car: their best laps lie within
+// 5 % of each other (the drivers differ in braking skill, from 30 down to 10).
+TEST_F(GrandPrixEqualCarsTest, EachDriverAloneLapsWithinFivePercentOfTheOthers) {
+  double dFastest = 1e9, dSlowest = 0;
+  for (int32_t k = 0; k < 22; ++k) {
+    fn_vLoad(1, C_szGrandPrixCircuitName);
+    ASSERT_GE(g_lNbCircuitProfiles, 22);
+    const stComputerDriverProfile &stP = g_a_stComputerDriverProfile[k];
+    stCompetitor &stComp = g_a_stCompetitor[0];
+    stComp.lProfile0 = stP.lProfile0;
+    stComp.aucSkill[0] = stP.ucStyle, stComp.aucSkill[1] = stP.ucStyle2;
+    stComp.aucSkill[2] = stP.ucBrakingSkill, stComp.aucSkill[3] = stP.ucReliability;
+    stComp.lProfile1 = stP.lProfile1;
+    m_lLaps = 3;
+    fn_vRunRace(600);
+    const stWatch &w = m_a_stWatch[0];
+    std::printf("driver %2d (braking skill %2d) alone: best lap %6.2f s, finished %7.2f s\n", k, stP.ucBrakingSkill,
+                w.dBestLap, w.dFinish);
+    EXPECT_GE(w.dFinish, 0) << "driver " << k << " did not finish 3 laps";
+    dFastest = std::min(dFastest, w.dBestLap);
+    dSlowest = std::max(dSlowest, w.dBestLap);
+  }
+  std::printf("drivers alone: best laps %.2f to %.2f s (%.1f %%)\n", dFastest, dSlowest,
+              100 * (dSlowest / dFastest - 1));
+  EXPECT_LT(dSlowest / dFastest, 1.05);
+}
+
+TEST_F(GrandPrixEqualCarsTest, BestLapsLieWithinFivePercentOfEachOther) {
+  fn_vLoad(22, C_szGrandPrixCircuitName);
+  // The cars are equal: the same engine curve and friction as car 0.
+  const stMeca &m0 = g_ax_stCars[0].stMeca_;
+  ASSERT_NE(m0.p_curEngineCurve, nullptr);
+  for (int32_t i = 1; i < 22; ++i) {
+    const stMeca &m = g_ax_stCars[i].stMeca_;
+    ASSERT_NE(m.p_curEngineCurve, nullptr);
+    EXPECT_EQ(m.lEngineFriction, m0.lEngineFriction) << "car " << i;
+    for (size_t k = 0; k < std::size(m0.p_curEngineCurve->a_fSample); ++k)
+      EXPECT_EQ(m.p_curEngineCurve->a_fSample[k], m0.p_curEngineCurve->a_fSample[k]) << "car " << i << " sample " << k;
+  }
+  const double dIdeal = fn_dIdealLapTime();
+  m_lLaps = 3;
+  fn_vRunRace(900);
+  double dFastest = 1e9, dSlowest = 0;
+  int32_t lFinished = 0;
+  for (int32_t i = 0; i < 22; ++i) {
+    const stWatch &w = m_a_stWatch[i];
+    std::printf("car %2d: finish %7.2f s best lap %6.2f s laps %d\n", i, w.dFinish, w.dBestLap, w.lCrossings - 1);
+    if (w.dFinish < 0) continue;
+    ++lFinished;
+    dFastest = std::min(dFastest, w.dBestLap);
+    dSlowest = std::max(dSlowest, w.dBestLap);
+  }
+  const double dLap = g_uwLapStamp; // metres
+  std::printf("equal cars: %d finished, best laps %.2f to %.2f s (%.1f %%), fastest %.1f km/h on %.0f m; ideal line "
+              "%.2f s; reversals %d, retired %d\n",
+              lFinished, dFastest, dSlowest, 100 * (dSlowest / dFastest - 1), 3.6 * dLap / dFastest, dLap, dIdeal,
+              g_lStuckReversals, g_lStuckRetirements);
+  EXPECT_EQ(lFinished, 22);
+  EXPECT_LT(dSlowest / dFastest, 1.05);
+  EXPECT_LT(std::abs(dFastest - dIdeal) / dIdeal, 0.10);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The figures the driving program measures for the sample car's racing set-up, at both
-// wing levels, against those of a late-1990s open-wheel racing car.
+// wing levels and on the start straights of both sample circuits, against those of a
+// late-1990s open-wheel racing car.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -15,11 +16,12 @@
 namespace {
 
 // The figures drive prints for car 0 of an installation, by their names.
-std::map<std::string, double> fn_mapFigures(const std::string &szInstall, const char *szWings) {
+std::map<std::string, double> fn_mapFigures(const std::string &szInstall, const char *szWings,
+                                            const std::string &szCircuit) {
   const char *szRelease = std::getenv("ZARN_RELEASE_BIN");
   const std::string szBin = szRelease ? szRelease : ZARN_BIN_DIR;
-  const std::string szCommand =
-      "\"" + szBin + "/drive\" --install \"" + szInstall + "\" --figures 0 --wings " + szWings + " 2>/dev/null";
+  const std::string szCommand = "\"" + szBin + "/drive\" --install \"" + szInstall + "\" --circuit " + szCircuit +
+                                " --figures 0 --wings " + szWings + " 2>/dev/null";
   std::map<std::string, double> mapOut;
   FILE *p_xPipe = popen(szCommand.c_str(), "r");
   if (!p_xPipe) return mapOut;
@@ -36,7 +38,7 @@ std::map<std::string, double> fn_mapFigures(const std::string &szInstall, const 
 }
 
 TEST(DriveFigures, TheSampleCarDrivesLikeAnOpenWheelRacingCarAtBothWingLevels) {
-  // An installation holding the sample circuit and one racing set-up, "Setup 0".
+  // An installation holding the two sample circuits and one racing set-up, "Setup 0", for each.
   std::random_device xRandom;
   const std::string szInstall = (std::filesystem::temp_directory_path() /
                                  ("zarn_figures_" + std::to_string(xRandom()) + std::to_string(xRandom())))
@@ -46,32 +48,35 @@ TEST(DriveFigures, TheSampleCarDrivesLikeAnOpenWheelRacingCarAtBothWingLevels) {
   ASSERT_TRUE(WRT_fn_bPrepareInstallation(szInstall));
   fn_vInitEventTypes();
   ASSERT_TRUE(WRT_fn_bWriteCircuit(C_szSampleCircuitFile, WRT_fn_stMakeSampleCircuit()));
-  std::string szSetup = C_szSampleCircuitFile;
-  szSetup = szSetup.substr(0, szSetup.rfind('.')) + ".CRS";
-  ASSERT_TRUE(WRT_fn_bWriteSetupFile(WRT_fn_szDataPath(szInstall, szSetup, eDataKindVoitures),
-                                     {WRT_fn_stRacingSetup("Setup 0", eWrtWingsLowDrag)}));
+  ASSERT_TRUE(WRT_fn_bWriteCircuit(C_szGrandPrixCircuitFile, WRT_fn_stMakeCircuit(WRT_fn_stGrandPrixLayout())));
+  for (const char *szCircuit : {C_szSampleCircuitName, C_szGrandPrixCircuitName})
+    ASSERT_TRUE(WRT_fn_bWriteSetupFile(WRT_fn_szDataPath(szInstall, std::string(szCircuit) + ".CRS", eDataKindVoitures),
+                                       {WRT_fn_stRacingSetup("Setup 0", eWrtWingsLowDrag)}));
   std::ofstream(std::filesystem::path(szInstall) / ".sampledata-complete") << "figures\n";
   // 0-100 km/h in 2.5 to 3.5 s; 300 to 340 km/h, the low-drag wings the faster; 200-0 km/h
   // in 60 to 80 m; 3 to 4 g at 250 km/h. At 100 km/h the downforce adds little: 1.5 to 2 g.
-  double a_dTop[2] = {};
-  int iLevel = 0;
-  for (const char *szWings : {"low", "high"}) {
-    const std::map<std::string, double> m = fn_mapFigures(szInstall, szWings);
-    ASSERT_EQ(m.size(), 6u) << szWings;
-    for (const auto &[szName, d] : m) std::printf("%s wings: %s %.2f\n", szWings, szName.c_str(), d);
-    EXPECT_GE(m.at("0-100 km/h"), 2.5) << szWings;
-    EXPECT_LE(m.at("0-100 km/h"), 3.5) << szWings;
-    EXPECT_GE(m.at("top speed"), 300.0) << szWings;
-    EXPECT_LE(m.at("top speed"), 340.0) << szWings;
-    EXPECT_GE(m.at("braking 200-0 km/h"), 60.0) << szWings;
-    EXPECT_LE(m.at("braking 200-0 km/h"), 80.0) << szWings;
-    EXPECT_GE(m.at("lateral at 250 km/h"), 3.0) << szWings;
-    EXPECT_LE(m.at("lateral at 250 km/h"), 4.0) << szWings;
-    EXPECT_GE(m.at("lateral at 100 km/h"), 1.5) << szWings;
-    EXPECT_LE(m.at("lateral at 100 km/h"), 2.0) << szWings;
-    a_dTop[iLevel++] = m.at("top speed");
+  for (const char *szCircuit : {C_szSampleCircuitName, C_szGrandPrixCircuitName}) {
+    SCOPED_TRACE(szCircuit);
+    double a_dTop[2] = {};
+    int iLevel = 0;
+    for (const char *szWings : {"low", "high"}) {
+      const std::map<std::string, double> m = fn_mapFigures(szInstall, szWings, szCircuit);
+      ASSERT_EQ(m.size(), 6u) << szWings;
+      for (const auto &[szName, d] : m) std::printf("%s, %s wings: %s %.2f\n", szCircuit, szWings, szName.c_str(), d);
+      EXPECT_GE(m.at("0-100 km/h"), 2.5) << szWings;
+      EXPECT_LE(m.at("0-100 km/h"), 3.5) << szWings;
+      EXPECT_GE(m.at("top speed"), 300.0) << szWings;
+      EXPECT_LE(m.at("top speed"), 340.0) << szWings;
+      EXPECT_GE(m.at("braking 200-0 km/h"), 60.0) << szWings;
+      EXPECT_LE(m.at("braking 200-0 km/h"), 80.0) << szWings;
+      EXPECT_GE(m.at("lateral at 250 km/h"), 3.0) << szWings;
+      EXPECT_LE(m.at("lateral at 250 km/h"), 4.0) << szWings;
+      EXPECT_GE(m.at("lateral at 100 km/h"), 1.5) << szWings;
+      EXPECT_LE(m.at("lateral at 100 km/h"), 2.0) << szWings;
+      a_dTop[iLevel++] = m.at("top speed");
+    }
+    EXPECT_GT(a_dTop[0], a_dTop[1] + 15.0);
   }
-  EXPECT_GT(a_dTop[0], a_dTop[1] + 15.0);
 }
 
 } // namespace
