@@ -254,8 +254,8 @@ void fn_vAssignSetupGridPositions(stGridSlot *a_stSlots) {
   }
   if ((g_ucGameMode == 3 || g_ucGameMode == 4) && g_lChampionshipRace > 0) {
     // The championship's tables are kept by competitor, and competitor i races from slot i.
-    const stChampionship &c = g_stChampionship;
-    auto fn_bAhead = [&c](int32_t a, int32_t b) {
+    auto fn_bAhead = [](int32_t a, int32_t b) {
+      const stChampionship &c = g_stChampionship;
       return c.a_lPoints[a] != c.a_lPoints[b] ? c.a_lPoints[a] > c.a_lPoints[b] : c.a_rTime[a] < c.a_rTime[b];
     };
     for (int32_t i = 0; i < C_lNbChampionshipCars; ++i) {
