@@ -143,62 +143,62 @@ void fn_vAddFaceVertices(stWrtObject &stObj, stWrtFace &stF, const stVector *a_s
   }
 }
 
-stWrtFace fn_stQuadFace(stWrtObject &stObj, const stVector a_stV[4], uint8_t ucContact, uint8_t ucBump) {
+// A face's vertices, normal and surface bytes; a quad also keeps the normals of its two triangles
+// (the face normal falls back to the second one when the first triangle is degenerate).
+stWrtFace fn_stFace(stWrtObject &stObj, const stVector *a_stV, int iNbVertices, uint8_t ucContact, uint8_t ucBump) {
   stWrtFace stF;
-  fn_vAddFaceVertices(stObj, stF, a_stV, 4);
-  stF.stNormal012 = WRT_fn_stNormal(a_stV[0], a_stV[1], a_stV[2]);
-  stF.stNormal023 = WRT_fn_stNormal(a_stV[0], a_stV[2], a_stV[3]);
+  fn_vAddFaceVertices(stObj, stF, a_stV, iNbVertices);
   stF.stNormal = WRT_fn_stNormal(a_stV[0], a_stV[1], a_stV[2]);
-  if (stF.stNormal.x == 0 && stF.stNormal.y == 0 && stF.stNormal.z == 0) stF.stNormal = stF.stNormal023;
+  if (iNbVertices == 4) {
+    stF.stNormal012 = stF.stNormal;
+    stF.stNormal023 = WRT_fn_stNormal(a_stV[0], a_stV[2], a_stV[3]);
+    if (stF.stNormal.x == 0 && stF.stNormal.y == 0 && stF.stNormal.z == 0) stF.stNormal = stF.stNormal023;
+  }
   stF.ucContact = ucContact;
   stF.ucBump = ucBump;
   return stF;
+}
+
+std::vector<stWrtFace> &fn_a_stFacesOf(stWrtObject &stObj, int iNbVertices) {
+  return iNbVertices == 4 ? stObj.a_stQuads : stObj.a_stTriangles;
+}
+
+void fn_vAddGouraudFace(stWrtObject &stObj, const stVector *a_stV, int iNbVertices, uint8_t ucContact, uint8_t ucBump,
+                        uint32_t ulColour) {
+  stWrtFace stF = fn_stFace(stObj, a_stV, iNbVertices, ucContact, ucBump);
+  stF.ucRender = C_ucFaceGouraud;
+  stF.ulColour = ulColour;
+  fn_a_stFacesOf(stObj, iNbVertices).push_back(stF);
+}
+
+void fn_vAddTexturedFace(stWrtObject &stObj, const stVector *a_stV, int iNbVertices, uint8_t ucContact, uint8_t ucBump,
+                         int16_t wTexture, const uint8_t *a_ucUV) {
+  stWrtFace stF = fn_stFace(stObj, a_stV, iNbVertices, ucContact, ucBump);
+  stF.ucRender = C_ucFaceTextured;
+  stF.wTexture = wTexture;
+  std::memcpy(stF.a_ucUV, a_ucUV, static_cast<size_t>(2 * iNbVertices));
+  fn_a_stFacesOf(stObj, iNbVertices).push_back(stF);
 }
 } // namespace
 
 void WRT_fn_vAddQuad(stWrtObject &stObj, const stVector a_stV[4], uint8_t ucContact, uint8_t ucBump,
                      uint32_t ulColour) {
-  stWrtFace stF = fn_stQuadFace(stObj, a_stV, ucContact, ucBump);
-  stF.ucRender = C_ucFaceGouraud;
-  stF.ulColour = ulColour;
-  stObj.a_stQuads.push_back(stF);
+  fn_vAddGouraudFace(stObj, a_stV, 4, ucContact, ucBump, ulColour);
 }
 
 void WRT_fn_vAddTexturedQuad(stWrtObject &stObj, const stVector a_stV[4], uint8_t ucContact, uint8_t ucBump,
                              int16_t wTexture, const uint8_t a_ucUV[8]) {
-  stWrtFace stF = fn_stQuadFace(stObj, a_stV, ucContact, ucBump);
-  stF.ucRender = C_ucFaceTextured;
-  stF.wTexture = wTexture;
-  std::memcpy(stF.a_ucUV, a_ucUV, 8);
-  stObj.a_stQuads.push_back(stF);
+  fn_vAddTexturedFace(stObj, a_stV, 4, ucContact, ucBump, wTexture, a_ucUV);
 }
-
-namespace {
-stWrtFace fn_stTriangleFace(stWrtObject &stObj, const stVector a_stV[3], uint8_t ucContact, uint8_t ucBump) {
-  stWrtFace stF;
-  fn_vAddFaceVertices(stObj, stF, a_stV, 3);
-  stF.stNormal = WRT_fn_stNormal(a_stV[0], a_stV[1], a_stV[2]);
-  stF.ucContact = ucContact;
-  stF.ucBump = ucBump;
-  return stF;
-}
-} // namespace
 
 void WRT_fn_vAddTriangle(stWrtObject &stObj, const stVector a_stV[3], uint8_t ucContact, uint8_t ucBump,
                          uint32_t ulColour) {
-  stWrtFace stF = fn_stTriangleFace(stObj, a_stV, ucContact, ucBump);
-  stF.ucRender = C_ucFaceGouraud;
-  stF.ulColour = ulColour;
-  stObj.a_stTriangles.push_back(stF);
+  fn_vAddGouraudFace(stObj, a_stV, 3, ucContact, ucBump, ulColour);
 }
 
 void WRT_fn_vAddTexturedTriangle(stWrtObject &stObj, const stVector a_stV[3], uint8_t ucContact, uint8_t ucBump,
                                  int16_t wTexture, const uint8_t a_ucUV[6]) {
-  stWrtFace stF = fn_stTriangleFace(stObj, a_stV, ucContact, ucBump);
-  stF.ucRender = C_ucFaceTextured;
-  stF.wTexture = wTexture;
-  std::memcpy(stF.a_ucUV, a_ucUV, 6);
-  stObj.a_stTriangles.push_back(stF);
+  fn_vAddTexturedFace(stObj, a_stV, 3, ucContact, ucBump, wTexture, a_ucUV);
 }
 
 void WRT_fn_vComputeVertexNormals(stWrtObject &stObj) {
