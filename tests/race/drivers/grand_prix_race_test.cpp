@@ -35,7 +35,7 @@ TEST_F(GrandPrixRaceTest, ALoneCarLapsNearTheIdealLine) {
 
 // A computer car stopped on the grass of the pit straight's outer verge (4 m beyond the
 // kerb), turned towards the road by 30, 60 and 90 degrees, as a push leaves it: it pulls
-// away forwards and is back on the road at 50 km/h, heading along it, within 7.5 s, never
+// away forwards and is back on the road at 50 km/h, heading along it, within 6 s, never
 // reversing (it used to crawl from the engine's idle torque until the stuck watch sent it
 // backwards).
 TEST_F(GrandPrixRaceTest, ACarStoppedOnTheGrassRejoinsForwards) {
@@ -69,7 +69,7 @@ TEST_F(GrandPrixRaceTest, ACarStoppedOnTheGrassRejoinsForwards) {
                 "reverse, %d reversals\n",
                 dDegrees, dRejoined, lReverseSteps, g_lStuckReversals);
     EXPECT_GE(dRejoined, 0);
-    EXPECT_LT(dRejoined, 7.5);
+    EXPECT_LT(dRejoined, 6.0);
     EXPECT_EQ(g_lStuckReversals, 0);
     EXPECT_EQ(lReverseSteps, 0);
   }
