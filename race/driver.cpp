@@ -163,10 +163,23 @@ void fn_vPitLaneSpeedControl(stCompetitor *p_stComp, tdrReal *p_rSteer, uint32_t
 }
 
 int32_t fn_rLimitLowGearThrottle(const stCompetitor *p_stComp, int32_t t) {
-  const uint8_t ucGear = p_stComp->p_stCar->stMeca_.ucGear;
+  const stMeca &m = p_stComp->p_stCar->stMeca_;
+  const uint8_t ucGear = m.ucGear;
   if (ucGear != 1 && ucGear != C_ucGearReverse) return t;
-  if (p_stComp->rHeadingCos < 0) return 20000;
-  return std::clamp(fn_rMul(t, p_stComp->rHeadingCos), 20000, 56000);
+  const tdrReal h = std::max(p_stComp->rHeadingCos, 0);
+  // Mend: the pedal is scaled by the heading, and held below full, only once the gear turns
+  // the engine above its idle speed. Below that road speed the engine gives its idle torque,
+  // a small share of its peak that cannot spin the wheels, and a car stopped across the road
+  // (on a verge after a push) pulled away at a tenth of it and crawled until the stuck watch
+  // sent it backwards; both limits come in between the idle road speed and twice it.
+  const tdrReal rRatio = std::abs(m.a_rGearRatio[ucGear < C_lNbGearSlots ? ucGear : 0]);
+  const tdrReal rIdle = rRatio > 0 ? fn_rDiv(fn_rMul(C_rEngineIdle, m.ax_stWheel[1].rRadius), rRatio) : 0;
+  const tdrReal v = std::abs(m.ax_rFreeMotion[C_lFreeSpeed]);
+  tdrReal f = 0; // 1.0 at or below the idle road speed, 0 from twice it
+  if (rIdle > 0 && v < 2 * rIdle) f = fn_rDiv(2 * rIdle - std::max(v, rIdle), rIdle);
+  const tdrReal k = h + fn_rMul(C_rOne - h, f);
+  const int32_t lHigh = 56000 + fn_rMul(0xFFF0 - 56000, f);
+  return std::clamp(fn_rMul(t, k), 20000, lHigh);
 }
 
 tdrReal fn_rCounterSteer(const stCompetitor *p_stComp, tdrReal rSteer, int32_t *p_lFlag) {

@@ -315,7 +315,11 @@ void fn_vWatchStuckCar(stCompetitor *p_stComp, const stVector *p_stPrevious, con
   const int64_t m2 = std::llabs(int64_t{p_stBody->x} - p_stComp->stStuckReference.x) +
                      std::llabs(int64_t{p_stBody->y} - p_stComp->stStuckReference.y);
   if (m2 >= 2 * C_rOne) p_stComp->stStuckReference = *p_stBody;
-  if (m1 >= 6554 && m2 >= 2 * C_rOne) {
+  // Mend: the step's movement is measured against a pace (2.0 m/s over the step) rather than
+  // a fixed 0.1: at 60 steps a second 0.1 a step is 6 m/s, and a car turning back onto the
+  // road from a verge at 4 m/s, 12 m in 3 s, was taken for stuck and sent backwards.
+  constexpr tdrReal C_rProgressPace = 2 * C_rOne;
+  if (m1 >= std::min<int64_t>(6554, fn_rMul(C_rProgressPace, dt)) && m2 >= 2 * C_rOne) {
     t = 0;
     return;
   }

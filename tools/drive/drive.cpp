@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "core/input.h"
+#include "race/driver.h"
 #include "sim/physics_util.h"
 #include "tools/drive/drive_world.h"
 
@@ -79,6 +81,9 @@ constexpr const char *C_szUsage =
     "                 200-0 km/h, lateral acceleration at 100 and 250 km/h\n"
     "  --wings LEVEL  with --figures: the car's wings set to the sample's low-drag (low) or\n"
     "                 high-downforce (high) angles, read on its set-up's wing curves\n"
+    "  --bends        instead of a script: car 0 alone on the circuit, driven by the computer\n"
+    "                 for two laps; the largest lateral acceleration it holds for half a second\n"
+    "                 in the bends within 15 %% of 100 and of 250 km/h, with the speed (--wings too)\n"
     "  -h, --help     this text\n"
     "The hash is the same on every build and run for the same data and script. It depends on the\n"
     "data: a run on an installation (its roster and car bank) gives another hash than a run on\n"
@@ -208,6 +213,47 @@ void fn_vFigures(stDriveWorld *p_stW, int32_t i) {
   }
 }
 
+// The lateral acceleration a computer car takes the circuit's bends at: car i alone, on the
+// ideal line for two laps; per speed (100 and 250 km/h) the largest lateral acceleration held
+// over half a second whose mean speed lies within 15 % of it and whose speeds lie within 10 %
+// of it of each other, and that mean speed.
+void fn_vBendFigures(stDriveWorld *p_stW, int32_t i) {
+  stPlayerControl &stComputer = g_a_stPlayerControl[C_lComputerControl];
+  stComputer.ucDeviceKind = 2;
+  stComputer.ucNbButtons = 2;
+  stComputer.ucPedalMode = 6;
+  fn_vSetComputerDriver(&g_a_stCompetitor[i]);
+  const stMeca &m = g_ax_stCars[i].stMeca_;
+  const double a_dTarget[2] = {100 / 3.6, 250 / 3.6};
+  double a_dBest[2] = {0, 0}, a_dAt[2] = {0, 0};
+  std::vector<double> a_dLat, a_dV;
+  stVector stLast = m.stVelocity;
+  const double dLap = g_uwLapStamp > 0 ? g_uwLapStamp : 5000.0;
+  const int32_t lSteps = static_cast<int32_t>(std::min(600.0, 2.0 * dLap / 30.0) * 60);
+  for (int32_t s = 0; s < lSteps; ++s) {
+    DRV_fn_vStep(p_stW);
+    const double vx = m.stVelocity.x / 65536.0, vy = m.stVelocity.y / 65536.0;
+    const double ax = (m.stVelocity.x - stLast.x) / 65536.0 / C_dStep,
+                 ay = (m.stVelocity.y - stLast.y) / 65536.0 / C_dStep;
+    stLast = m.stVelocity;
+    const double v = std::hypot(vx, vy);
+    a_dLat.push_back(v > 1 ? std::fabs(vx * ay - vy * ax) / v : 0);
+    a_dV.push_back(v);
+    if (a_dLat.size() < 30) continue;
+    double dLat = 0, dV = 0, dMin = 1e9, dMax = 0;
+    for (size_t k = a_dLat.size() - 30; k < a_dLat.size(); ++k)
+      dLat += a_dLat[k] / 30, dV += a_dV[k] / 30, dMin = std::min(dMin, a_dV[k]), dMax = std::max(dMax, a_dV[k]);
+    for (int32_t k = 0; k < 2; ++k)
+      if (std::fabs(dV - a_dTarget[k]) < 0.15 * a_dTarget[k] && dMax - dMin < 0.1 * a_dTarget[k] && dLat > a_dBest[k])
+        a_dBest[k] = dLat, a_dAt[k] = dV;
+  }
+  std::fprintf(stderr, "drive: car at (%.1f, %.1f) after %.0f s\n", m.stPosition.x / 65536.0, m.stPosition.y / 65536.0,
+               lSteps / 60.0);
+  for (int32_t k = 0; k < 2; ++k)
+    std::printf("lateral in the bends at %.0f km/h %.2f g\nspeed in the bends at %.0f km/h %.1f km/h\n",
+                a_dTarget[k] * 3.6, a_dBest[k] / 9.81, a_dTarget[k] * 3.6, a_dAt[k] * 3.6);
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -215,6 +261,7 @@ int main(int argc, char **argv) {
   double dSeconds = 30.0, dCars = 1.0;
   bool bQuiet = false;
   double dFigures = -1.0;
+  bool bBends = false;
   std::string szWings, szCircuit = C_szSampleCircuitName;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -246,6 +293,8 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "drive: --figures takes a whole number from 0 to 21, not \"%s\"\n", argv[i]);
         return 2;
       }
+    } else if (a == "--bends") {
+      bBends = true;
     } else if (a == "--wings") {
       szWings = argv[++i];
       if (szWings != "low" && szWings != "high") {
@@ -258,7 +307,7 @@ int main(int argc, char **argv) {
       return 2;
     }
   }
-  const int32_t lNbCars = dFigures >= 0 ? static_cast<int32_t>(dFigures) + 1 : static_cast<int32_t>(dCars);
+  const int32_t lNbCars = dFigures >= 0 ? static_cast<int32_t>(dFigures) + 1 : bBends ? 1 : static_cast<int32_t>(dCars);
   std::vector<stScriptLine> a_stScript;
   if (!szScript.empty() && !fn_bReadScript(szScript.c_str(), &a_stScript)) {
     std::fprintf(stderr, "drive: cannot read the script %s\n", szScript.c_str());
@@ -301,6 +350,17 @@ int main(int argc, char **argv) {
     if (!szWings.empty())
       fn_vSetWings(lNbCars - 1, WRT_fn_a_fWingAngles(szWings == "low" ? eWrtWingsLowDrag : eWrtWingsHighDownforce));
     fn_vFigures(&s_stWorld, lNbCars - 1);
+    if (bTemporary) {
+      std::error_code xError;
+      std::filesystem::remove_all(szInstall, xError);
+    }
+    return 0;
+  }
+  if (bBends) {
+    DRV_fn_vLoadWorld(&s_stWorld, szInstall, 1, 0, szCircuit.c_str());
+    if (!szWings.empty())
+      fn_vSetWings(0, WRT_fn_a_fWingAngles(szWings == "low" ? eWrtWingsLowDrag : eWrtWingsHighDownforce));
+    fn_vBendFigures(&s_stWorld, 0);
     if (bTemporary) {
       std::error_code xError;
       std::filesystem::remove_all(szInstall, xError);

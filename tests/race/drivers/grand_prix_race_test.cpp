@@ -33,6 +33,48 @@ TEST_F(GrandPrixRaceTest, ALoneCarLapsNearTheIdealLine) {
   EXPECT_LT(w.dOffRoad / w.dDistance, 0.02);
 }
 
+// A computer car stopped on the grass of the pit straight's outer verge (4 m beyond the
+// kerb), turned towards the road by 30, 60 and 90 degrees, as a push leaves it: it pulls
+// away forwards and is back on the road at 50 km/h, heading along it, within 6 s, never
+// reversing (it used to crawl from the engine's idle torque until the stuck watch sent it
+// backwards).
+TEST_F(GrandPrixRaceTest, ACarStoppedOnTheGrassRejoinsForwards) {
+  constexpr double C_dPi = 3.14159265358979;
+  for (const double dDegrees : {30.0, 60.0, 90.0}) {
+    SCOPED_TRACE(dDegrees);
+    fn_vLoad(1, C_szGrandPrixCircuitName);
+    const double a = dDegrees * C_dPi / 180;
+    stStartPosition stAt{};
+    stAt.stPosition = {fn_rFromFloat(600), fn_rFromFloat(-11), 0};
+    stAt.stDirection = {fn_rFromFloat(std::cos(a)), fn_rFromFloat(std::sin(a)), 0};
+    stCar *p_stCar = &g_ax_stCars[0];
+    for (stWheel &w : p_stCar->stMeca_.ax_stWheel) w.p_stSector = nullptr, w.p_stFaceObject = nullptr;
+    fn_lPlaceCarOnGrid(p_stCar, &stAt, 1);
+    stCompetitor &c = g_a_stCompetitor[0];
+    c.stCursor = {};
+    fn_vFindNearestPathPoint(&p_stCar->stMeca_.stPosition, &c.stCursor, 0, g_lNbMainArcs);
+    c.stPrevBodyPosition = c.stStuckReference = p_stCar->stMeca_.ax_stWheel[C_lBodyRecord].stContactPoint;
+    fn_vUpdateCarDisplayMatrix(p_stCar);
+    const stMeca &m = p_stCar->stMeca_;
+    double dRejoined = -1;
+    int32_t lReverseSteps = 0;
+    while (g_rRaceTime < 15 * C_rOne && dRejoined < 0) {
+      fn_vStepAndWatch();
+      if (m.ucGear == C_ucGearReverse) ++lReverseSteps;
+      // On the road, its outline inside both edges, heading along it at 50 km/h or more.
+      const double v = m.ax_rFreeMotion[C_lFreeSpeed] / 65536.0;
+      if (c.rLeftMargin >= 0 && c.rRightMargin >= 0 && c.ucAligned && v > 50 / 3.6) dRejoined = g_rRaceTime / 65536.0;
+    }
+    std::printf("stopped on the grass turned %.0f deg: back on the road at speed after %.2f s, %d steps in "
+                "reverse, %d reversals\n",
+                dDegrees, dRejoined, lReverseSteps, g_lStuckReversals);
+    EXPECT_GE(dRejoined, 0);
+    EXPECT_LT(dRejoined, 6.0);
+    EXPECT_EQ(g_lStuckReversals, 0);
+    EXPECT_EQ(lReverseSteps, 0);
+  }
+}
+
 TEST_F(GrandPrixRaceTest, TwentyTwoCarsCompleteTheirLaps) {
   fn_vLoad(22, C_szGrandPrixCircuitName);
   const double dIdeal = fn_dIdealLapTime();

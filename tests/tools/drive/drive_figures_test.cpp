@@ -17,11 +17,11 @@ namespace {
 
 // The figures drive prints for car 0 of an installation, by their names.
 std::map<std::string, double> fn_mapFigures(const std::string &szInstall, const char *szWings,
-                                            const std::string &szCircuit) {
+                                            const std::string &szCircuit, const char *szWhat = "--figures 0") {
   const char *szRelease = std::getenv("ZARN_RELEASE_BIN");
   const std::string szBin = szRelease ? szRelease : ZARN_BIN_DIR;
-  const std::string szCommand = "\"" + szBin + "/drive\" --install \"" + szInstall + "\" --circuit " + szCircuit +
-                                " --figures 0 --wings " + szWings + " 2>/dev/null";
+  const std::string szCommand = "\"" + szBin + "/drive\" --install \"" + szInstall + "\" --circuit " + szCircuit + " " +
+                                szWhat + " --wings " + szWings + " 2>/dev/null";
   std::map<std::string, double> mapOut;
   FILE *p_xPipe = popen(szCommand.c_str(), "r");
   if (!p_xPipe) return mapOut;
@@ -76,6 +76,21 @@ TEST(DriveFigures, TheSampleCarDrivesLikeAnOpenWheelRacingCarAtBothWingLevels) {
       a_dTop[iLevel++] = m.at("top speed");
     }
     EXPECT_GT(a_dTop[0], a_dTop[1] + 15.0);
+  }
+  // In Korvanta's bends a computer car on the ideal line: it turns, near 100 km/h in the slow
+  // bends and near 250 km/h in the fast right sweeper, never asking more than the car holds on
+  // the strip. The line's bend speeds are cautious: 0.8 g and 2.3 g, below the 3 to 4 g the
+  // car holds at 250 km/h.
+  for (const char *szWings : {"low", "high"}) {
+    const std::map<std::string, double> mStrip = fn_mapFigures(szInstall, szWings, C_szGrandPrixCircuitName);
+    const std::map<std::string, double> m = fn_mapFigures(szInstall, szWings, C_szGrandPrixCircuitName, "--bends");
+    ASSERT_EQ(m.size(), 4u) << szWings;
+    ASSERT_EQ(mStrip.size(), 6u) << szWings;
+    for (const auto &[szName, d] : m) std::printf("Korvanta, %s wings: %s %.2f\n", szWings, szName.c_str(), d);
+    EXPECT_GT(m.at("lateral in the bends at 100 km/h"), 0.5) << szWings;
+    EXPECT_LE(m.at("lateral in the bends at 100 km/h"), mStrip.at("lateral at 100 km/h")) << szWings;
+    EXPECT_GT(m.at("lateral in the bends at 250 km/h"), 1.5) << szWings;
+    EXPECT_LE(m.at("lateral in the bends at 250 km/h"), mStrip.at("lateral at 250 km/h")) << szWings;
   }
 }
 
