@@ -2,6 +2,7 @@
 // attribute planes, then the edge walk that cuts a triangle into spans for this worker's
 // bands.
 #include "platform/board/board_internal.h"
+#include "platform/board/board_pixel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -193,15 +194,6 @@ inline int32_t fn_lClampColour(int64_t v) {
 // Triangles at most this wide go pixel by pixel through one batch instead of row spans.
 constexpr int32_t C_lSmallWidth = 16;
 
-// False for a row of another worker's band, with y moved to that band's last row.
-inline bool fn_bOwnRow(int32_t *p_y, int lPart, int lParts) {
-  if (lParts > 1 && (*p_y / C_lBandRows) % lParts != lPart) {
-    *p_y = (*p_y / C_lBandRows + 1) * C_lBandRows - 1;
-    return false;
-  }
-  return true;
-}
-
 #if defined(__SSE2__)
 namespace {
 // A small triangle whose colours stay in range, pixel by pixel into batches. Each row's
@@ -342,7 +334,10 @@ bool fn_bRunSmall(const stCompiled &c, const stTriangle &t, const stTarget &tg, 
 void fn_vRunTriangle(const stCompiled &c, const stTriangle &t, const stTarget &tg, int lPart, int lParts) {
   const bool bBatch = c.p_fnBatch != nullptr && t.lMaxX - t.lMinX <= C_lSmallWidth;
 #if defined(__SSE2__)
-  if (bBatch && t.bColourInRange && fn_bRunSmall(c, t, tg, lPart, lParts)) return;
+  if (bBatch && t.bColourInRange) {
+    if (c.p_fnSmallWide != nullptr && c.p_fnSmallWide(c, t, tg, lPart, lParts)) return;
+    if (fn_bRunSmall(c, t, tg, lPart, lParts)) return;
+  }
 #endif
   // Edge k bounds x through floor((B y + C - bias) / D) with D = |a|; the quotient and
   // remainder step exactly from row to row, so only a band's first row divides.
