@@ -144,15 +144,17 @@ bool fn_bSetupTriangle(const stCompiled &c, const GrVertex *p0, const GrVertex *
   // (all inside the triangle) it lies between its values at the corners. Those are
   // exact integers here (in 1/16 of 16.16); planes too steep to check exactly count as
   // out of range, and the spans then check their ends.
+  // -limit <= ll <= limit in one comparison.
+  auto fn_bSmall = [](int64_t ll, int64_t llLimit) { return (uint64_t)(ll + llLimit) <= (uint64_t)(2 * llLimit); };
   p_t->bColourInRange = true;
+  for (int k = 0; k < 3; ++k)
+    p_t->bColourInRange = p_t->bColourInRange && fn_bSmall(X[k], (1 << 16) - 1) && fn_bSmall(Y[k], (1 << 16) - 1);
   for (int i = 0; i < 4 && p_t->bColourInRange; ++i) {
     const int64_t llC0 = p_t->a_llC0[i], llCx = p_t->a_llCx[i], llCy = p_t->a_llCy[i];
-    bool bIn = llC0 > -(1LL << 40) && llC0 < (1LL << 40) && llCx > -(1LL << 40) && llCx < (1LL << 40) &&
-               llCy > -(1LL << 40) && llCy < (1LL << 40);
+    bool bIn = fn_bSmall(llC0, (1LL << 40) - 1) && fn_bSmall(llCx, (1LL << 40) - 1) && fn_bSmall(llCy, (1LL << 40) - 1);
     for (int k = 0; k < 3 && bIn; ++k) {
-      bIn = X[k] > -(1 << 16) && X[k] < (1 << 16) && Y[k] > -(1 << 16) && Y[k] < (1 << 16);
       const int64_t llV = 16 * llC0 + llCx * (X[k] - 8) + llCy * (Y[k] - 8);
-      bIn = bIn && llV >= 0 && llV < (int64_t)16 * (256 << 16);
+      bIn = (uint64_t)llV < (uint64_t)16 * (256 << 16);
     }
     p_t->bColourInRange = bIn;
   }

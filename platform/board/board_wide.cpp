@@ -20,18 +20,27 @@ std::atomic<bool> g_bWideOn{true};
 
 #if defined(BRD_WIDE_PATHS)
 #define BRD_AVX2 __attribute__((target("avx2")))
+#define BRD_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
+
+// Keeps a stored vector in memory: its lanes are then read by plain loads, which the
+// compiler would otherwise turn into lane extractions (two operations each).
+#define BRD_IN_MEMORY(a) __asm__("" : "+m"(a))
 
 // Eight lanes 0..7.
-BRD_AVX2 inline __m256i fn_yLanes() { return _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7); }
+BRD_AVX2_INLINE __m256i fn_yLanes() { return _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7); }
+// v + lane d for the eight lanes, modulo 2^32.
+BRD_AVX2_INLINE __m256i fn_yAddLanes(int32_t v, int32_t d) {
+  return _mm256_add_epi32(_mm256_set1_epi32(v), _mm256_mullo_epi32(fn_yLanes(), _mm256_set1_epi32(d)));
+}
 
 // Wrap or clamp of texel indices (the baseline's fn_xWrap).
-BRD_AVX2 inline __m256i fn_yWrap(__m256i y, __m256i yMask, bool bClamp) {
+BRD_AVX2_INLINE __m256i fn_yWrap(__m256i y, __m256i yMask, bool bClamp) {
   if (!bClamp) return _mm256_and_si256(y, yMask);
   return _mm256_min_epi32(_mm256_max_epi32(y, _mm256_setzero_si256()), yMask);
 }
 
 // Floor of floats that may be anything, saturated to +-2^30; NaN gives 0.
-BRD_AVX2 inline __m256i fn_yFloorSat(__m256 y) {
+BRD_AVX2_INLINE __m256i fn_yFloorSat(__m256 y) {
   y = _mm256_and_ps(y, _mm256_cmp_ps(y, y, _CMP_ORD_Q));
   y = _mm256_min_ps(_mm256_max_ps(y, _mm256_set1_ps(-1073741824.0f)), _mm256_set1_ps(1073741824.0f));
   const __m256i t = _mm256_cvttps_epi32(y);
@@ -39,7 +48,7 @@ BRD_AVX2 inline __m256i fn_yFloorSat(__m256 y) {
 }
 
 // The 16-bit depth value from w (0 up to w = 1, saturated at the top).
-BRD_AVX2 inline __m256i fn_yDepthOfW(__m256 yW) {
+BRD_AVX2_INLINE __m256i fn_yDepthOfW(__m256 yW) {
   const __m256i yBits = _mm256_castps_si256(yW);
   __m256i yD = _mm256_sub_epi32(_mm256_srli_epi32(yBits, 11), _mm256_set1_epi32(127 << 12));
   yD = _mm256_or_si256(yD, _mm256_cmpgt_epi32(yBits, _mm256_set1_epi32((143 << 23) - 1)));
@@ -48,18 +57,20 @@ BRD_AVX2 inline __m256i fn_yDepthOfW(__m256 yW) {
 }
 
 // Eight table entries at the indices given (scalar loads: faster here than gathers).
-template <typename T> BRD_AVX2 inline __m256i fn_yLookUp(const T *p_t, __m256i yIndex) {
-  alignas(32) int32_t a_l[8];
+template <typename T> BRD_AVX2_INLINE __m256i fn_yLookUp(const T *p_t, __m256i yIndex) {
+  alignas(32) uint32_t a_l[8];
   _mm256_store_si256((__m256i *)a_l, yIndex);
+  BRD_IN_MEMORY(a_l);
   return _mm256_setr_epi32((int)p_t[a_l[0]], (int)p_t[a_l[1]], (int)p_t[a_l[2]], (int)p_t[a_l[3]], (int)p_t[a_l[4]],
                            (int)p_t[a_l[5]], (int)p_t[a_l[6]], (int)p_t[a_l[7]]);
 }
 
 // Texels 0x00RRGGBB at the indices given, palette applied.
-template <int kFmt> BRD_AVX2 inline __m256i fn_yTexels(const stCompiled &c, __m256i yIndex) {
+template <int kFmt> BRD_AVX2_INLINE __m256i fn_yTexels(const stCompiled &c, __m256i yIndex) {
   if constexpr (kFmt == 1) {
-    alignas(32) int32_t a_l[8];
+    alignas(32) uint32_t a_l[8];
     _mm256_store_si256((__m256i *)a_l, yIndex);
+    BRD_IN_MEMORY(a_l);
     const uint8_t *p_uc = c.p_ucTexels;
     const uint32_t *p_ulPal = c.st.a_ulPalette.data();
     return _mm256_setr_epi32((int)p_ulPal[p_uc[a_l[0]]], (int)p_ulPal[p_uc[a_l[1]]], (int)p_ulPal[p_uc[a_l[2]]],
@@ -70,7 +81,8 @@ template <int kFmt> BRD_AVX2 inline __m256i fn_yTexels(const stCompiled &c, __m2
   } else {
     // Little-endian pairs of bytes, as the baseline reads them.
     const __m256i yP = fn_yLookUp(reinterpret_cast<const uint16_t *>(c.p_ucTexels), yIndex);
-    const __m256i yR = _mm256_srli_epi32(yP, 11), yG = _mm256_and_si256(_mm256_srli_epi32(yP, 5), _mm256_set1_epi32(63));
+    const __m256i yR = _mm256_srli_epi32(yP, 11),
+                  yG = _mm256_and_si256(_mm256_srli_epi32(yP, 5), _mm256_set1_epi32(63));
     const __m256i yB = _mm256_and_si256(yP, _mm256_set1_epi32(31));
     const __m256i yR8 = _mm256_or_si256(_mm256_slli_epi32(yR, 3), _mm256_srli_epi32(yR, 2));
     const __m256i yG8 = _mm256_or_si256(_mm256_slli_epi32(yG, 2), _mm256_srli_epi32(yG, 4));
@@ -80,14 +92,14 @@ template <int kFmt> BRD_AVX2 inline __m256i fn_yTexels(const stCompiled &c, __m2
 }
 
 // A weight 0..256 in both 16-bit halves of each lane.
-BRD_AVX2 inline __m256i fn_yBoth(__m256i y) { return _mm256_or_si256(y, _mm256_slli_epi32(y, 16)); }
+BRD_AVX2_INLINE __m256i fn_yBoth(__m256i y) { return _mm256_or_si256(y, _mm256_slli_epi32(y, 16)); }
 // (a w0 + b w1) >> 8 on 16-bit lanes: each product and their sum stay below 65536.
-BRD_AVX2 inline __m256i fn_yMix(__m256i a, __m256i b, __m256i w0, __m256i w1) {
+BRD_AVX2_INLINE __m256i fn_yMix(__m256i a, __m256i b, __m256i w0, __m256i w1) {
   return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(a, w0), _mm256_mullo_epi16(b, w1)), 8);
 }
 // Bilinear weighting of eight pixels, as the baseline's: across then down, each step
 // (a (256 - f) + b f) >> 8 per channel; red and blue share a lane, green has its own.
-BRD_AVX2 inline __m256i fn_yBilerp(__m256i y00, __m256i y10, __m256i y01, __m256i y11, __m256i yFu, __m256i yFv) {
+BRD_AVX2_INLINE __m256i fn_yBilerp(__m256i y00, __m256i y10, __m256i y01, __m256i y11, __m256i yFu, __m256i yFv) {
   const __m256i y256 = _mm256_set1_epi32(256), yRB = _mm256_set1_epi32(0x00FF00FF), yG = _mm256_set1_epi32(0xFF00);
   const __m256i yWu = fn_yBoth(yFu), yWu0 = fn_yBoth(_mm256_sub_epi32(y256, yFu));
   const __m256i yWv = fn_yBoth(yFv), yWv0 = fn_yBoth(_mm256_sub_epi32(y256, yFv));
@@ -102,7 +114,7 @@ BRD_AVX2 inline __m256i fn_yBilerp(__m256i y00, __m256i y10, __m256i y01, __m256
 }
 
 // 32-bit lanes (values within 16 bits, signed) to eight 16-bit lanes.
-BRD_AVX2 inline __m128i fn_xPacked(__m256i y) {
+BRD_AVX2_INLINE __m128i fn_xPacked(__m256i y) {
   return _mm_packs_epi32(_mm256_castsi256_si128(y), _mm256_extracti128_si256(y, 1));
 }
 
@@ -127,7 +139,7 @@ BRD_AVX2 void fn_vBatchWide(const stCompiled &c, const stBatch &bt, int32_t n, c
   for (int32_t j = 0; j < n; j += 8) {
     // Lanes past n take the first pixel's values and are never written.
     const __m256i yValid = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - j), fn_yLanes());
-#define BRD_WIDE_LOADF(a) \
+#define BRD_WIDE_LOADF(a)                                                                                              \
   _mm256_blendv_ps(_mm256_set1_ps(bt.a[0]), _mm256_loadu_ps(bt.a + j), _mm256_castsi256_ps(yValid))
     const __m256i yOff = _mm256_blendv_epi8(_mm256_set1_epi32(bt.a_lOffset[0]),
                                             _mm256_loadu_si256((const __m256i *)(bt.a_lOffset + j)), yValid);
@@ -172,9 +184,8 @@ BRD_AVX2 void fn_vBatchWide(const stCompiled &c, const stBatch &bt, int32_t n, c
       // The table's slot value in the low 16 bits, its step to the next (signed) in the high.
       const __m256i yE = fn_yLookUp(c.a_lFogStep.data(), _mm256_srli_epi32(yDepth, 10));
       const __m256i yFrac = _mm256_and_si256(_mm256_srli_epi32(yDepth, 2), _mm256_set1_epi32(255));
-      const __m256i yF =
-          _mm256_add_epi32(_mm256_and_si256(yE, _mm256_set1_epi32(0xFFFF)),
-                           _mm256_srai_epi32(_mm256_madd_epi16(_mm256_srai_epi32(yE, 16), yFrac), 8));
+      const __m256i yF = _mm256_add_epi32(_mm256_and_si256(yE, _mm256_set1_epi32(0xFFFF)),
+                                          _mm256_srai_epi32(_mm256_madd_epi16(_mm256_srai_epi32(yE, 16), yFrac), 8));
       xFog = fn_xPacked(_mm256_add_epi32(yF, _mm256_srli_epi32(yF, 7)));
     }
 #define BRD_WIDE_INT16(a) fn_xPacked(_mm256_loadu_si256((const __m256i *)(bt.a + j)))
@@ -187,7 +198,7 @@ BRD_AVX2 void fn_vBatchWide(const stCompiled &c, const stBatch &bt, int32_t n, c
     }
     alignas(16) uint16_t a_uw565[8];
     _mm_store_si128((__m128i *)a_uw565, fn_x565<kFmt, kFog, kBlend>(c, xIr, xIg, xIb, xLa, _mm256_castsi256_si128(yTex),
-                                                                      _mm256_extracti128_si256(yTex, 1), xFog, xOld));
+                                                                    _mm256_extracti128_si256(yTex, 1), xFog, xOld));
     alignas(32) int32_t a_lDepth[8];
     if (bDepthWrite) _mm256_store_si256((__m256i *)a_lDepth, yDepth);
     const int32_t *p_lOff = bt.a_lOffset + j;
@@ -221,10 +232,9 @@ BRD_AVX2 bool fn_bSmallWide(const stCompiled &c, const stTriangle &t, const stTa
   const __m256i yLanes = fn_yLanes();
   // Edge k at the box's pixels of a row, less its bias: lanes of group g are pixels
   // 8 g .. 8 g + 7 from the box's left.
-  __m256i a_yE[3][2], a_yStepY[3];
-  __m256i a_yLaneA[3];
-  for (int k = 0; k < 3; ++k) a_yLaneA[k] = _mm256_mullo_epi32(yLanes, _mm256_set1_epi32((int32_t)t.a_llA[k]));
-  for (int k = 0; k < 3; ++k) a_yStepY[k] = _mm256_set1_epi32((int32_t)t.a_llB[k]);
+  const __m256i yStepY0 = _mm256_set1_epi32((int32_t)t.a_llB[0]), yStepY1 = _mm256_set1_epi32((int32_t)t.a_llB[1]);
+  const __m256i yStepY2 = _mm256_set1_epi32((int32_t)t.a_llB[2]);
+  __m256i yE0 = _mm256_setzero_si256(), yE1 = yE0, yE2 = yE0, yE0h = yE0, yE1h = yE0, yE2h = yE0;
   const uint32_t ulBoxMask = (1u << lW) - 1;
   // Float planes and steps (oow, sow, tow, tmu oow), as fn_vRowStart sums them.
   const __m256d yF0 = _mm256_loadu_pd(t.a_dF0);
@@ -250,33 +260,47 @@ BRD_AVX2 bool fn_bSmallWide(const stCompiled &c, const stTriangle &t, const stTa
   int32_t lNext = INT32_MIN; // the row the edge values belong to
   for (int32_t y = t.lMinY; y < t.lMaxY; ++y) {
     if (!fn_bOwnRow(&y, lPart, lParts)) continue;
-    if (y != lNext)
-      for (int k = 0; k < 3; ++k) {
-        const int32_t lE = (int32_t)(t.a_llA[k] * t.lMinX + t.a_llB[k] * y + t.a_llC[k] - t.a_llBias[k]);
-        a_yE[k][0] = _mm256_add_epi32(_mm256_set1_epi32(lE), a_yLaneA[k]);
-        a_yE[k][1] = _mm256_add_epi32(a_yE[k][0], _mm256_set1_epi32((int32_t)(8 * t.a_llA[k])));
+    if (y != lNext) {
+#define BRD_WIDE_EDGE(k, iGroup)                                                                                       \
+  fn_yAddLanes((int32_t)(t.a_llA[k] * (t.lMinX + 8 * (iGroup)) + t.a_llB[k] * y + t.a_llC[k] - t.a_llBias[k]),         \
+               (int32_t)t.a_llA[k])
+      yE0 = BRD_WIDE_EDGE(0, 0);
+      yE1 = BRD_WIDE_EDGE(1, 0);
+      yE2 = BRD_WIDE_EDGE(2, 0);
+      if (lGroups > 1) {
+        yE0h = BRD_WIDE_EDGE(0, 1);
+        yE1h = BRD_WIDE_EDGE(1, 1);
+        yE2h = BRD_WIDE_EDGE(2, 1);
       }
+#undef BRD_WIDE_EDGE
+    }
     lNext = y + 1;
-    uint32_t ulMask = 0;
-    for (int g = 0; g < lGroups; ++g) {
-      const __m256i yM1 = _mm256_set1_epi32(-1);
-      const __m256i yIn = _mm256_and_si256(
-          _mm256_and_si256(_mm256_cmpgt_epi32(a_yE[0][g], yM1), _mm256_cmpgt_epi32(a_yE[1][g], yM1)),
-          _mm256_cmpgt_epi32(a_yE[2][g], yM1));
-      ulMask |= (uint32_t)_mm256_movemask_ps(_mm256_castsi256_ps(yIn)) << (8 * g);
-      for (int k = 0; k < 3; ++k) a_yE[k][g] = _mm256_add_epi32(a_yE[k][g], a_yStepY[k]);
+    // Inside where none of the three edge values has its sign bit set.
+    auto fn_ulInside = [](__m256i a, __m256i b, __m256i c) __attribute__((target("avx2"))) {
+      return ~(uint32_t)_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_or_si256(_mm256_or_si256(a, b), c))) & 0xFFu;
+    };
+    uint32_t ulMask = fn_ulInside(yE0, yE1, yE2);
+    yE0 = _mm256_add_epi32(yE0, yStepY0);
+    yE1 = _mm256_add_epi32(yE1, yStepY1);
+    yE2 = _mm256_add_epi32(yE2, yStepY2);
+    if (lGroups > 1) {
+      ulMask |= fn_ulInside(yE0h, yE1h, yE2h) << 8;
+      yE0h = _mm256_add_epi32(yE0h, yStepY0);
+      yE1h = _mm256_add_epi32(yE1h, yStepY1);
+      yE2h = _mm256_add_epi32(yE2h, yStepY2);
     }
     ulMask &= ulBoxMask;
     if (ulMask == 0) continue;
     const int32_t xl = t.lMinX + __builtin_ctz(ulMask), lRow = t.lMinX + 32 - __builtin_clz(ulMask) - xl;
-    const __m128 xRow = _mm256_cvtpd_ps(_mm256_add_pd(_mm256_add_pd(yF0, _mm256_mul_pd(yFx, _mm256_set1_pd((double)xl))),
-                                                      _mm256_mul_pd(yFy, _mm256_set1_pd((double)y))));
+    const __m128 xRow =
+        _mm256_cvtpd_ps(_mm256_add_pd(_mm256_add_pd(yF0, _mm256_mul_pd(yFx, _mm256_set1_pd((double)xl))),
+                                      _mm256_mul_pd(yFy, _mm256_set1_pd((double)y))));
     const __m256 yOow = _mm256_set1_ps(_mm_cvtss_f32(xRow));
     const __m256 ySow = _mm256_set1_ps(_mm_cvtss_f32(_mm_shuffle_ps(xRow, xRow, 0x55)));
     const __m256 yTow = _mm256_set1_ps(_mm_cvtss_f32(_mm_shuffle_ps(xRow, xRow, 0xAA)));
     const __m256 yToow = _mm256_set1_ps(_mm_cvtss_f32(_mm_shuffle_ps(xRow, xRow, 0xFF)));
-    const __m128i xC =
-        _mm_add_epi32(_mm_add_epi32(xC0, _mm_mullo_epi32(xCx, _mm_set1_epi32(xl))), _mm_mullo_epi32(xCy, _mm_set1_epi32(y)));
+    const __m128i xC = _mm_add_epi32(_mm_add_epi32(xC0, _mm_mullo_epi32(xCx, _mm_set1_epi32(xl))),
+                                     _mm_mullo_epi32(xCy, _mm_set1_epi32(y)));
     __m256i yR = _mm256_add_epi32(_mm256_broadcastd_epi32(xC), a_yLaneStep[0]);
     __m256i yG = _mm256_add_epi32(_mm256_broadcastd_epi32(_mm_shuffle_epi32(xC, 0x55)), a_yLaneStep[1]);
     __m256i yB = _mm256_add_epi32(_mm256_broadcastd_epi32(_mm_shuffle_epi32(xC, 0xAA)), a_yLaneStep[2]);
@@ -332,7 +356,8 @@ tdpfnSmall fn_p_fnSmallWide(const stCompiled &c) {
   if (!fn_bHasAvx2() || !c.needs.bOow) return nullptr;
   // The depth test, where there is one, is the plain less-than without bias.
   const bool bDepth = st.eDepthMode != GR_DEPTHBUFFER_DISABLE;
-  if (bDepth && (st.eDepthMode == GR_DEPTHBUFFER_WBUFFER_COMPARE_TO_BIAS || st.eDepthFunc != GR_CMP_LESS || st.lBias != 0))
+  if (bDepth &&
+      (st.eDepthMode == GR_DEPTHBUFFER_WBUFFER_COMPARE_TO_BIAS || st.eDepthFunc != GR_CMP_LESS || st.lBias != 0))
     return nullptr;
   int iBlend;
   if (st.eBlendSrc == GR_BLEND_ONE && st.eBlendDst == GR_BLEND_ZERO) iBlend = 0;
