@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define BRD_WIDE_PATHS 1
 #include <immintrin.h>
@@ -65,32 +66,6 @@ template <typename T> BRD_AVX2_INLINE __m256i fn_yLookUp(const T *p_t, __m256i y
                            (int)p_t[a_l[5]], (int)p_t[a_l[6]], (int)p_t[a_l[7]]);
 }
 
-// Texels 0x00RRGGBB at the indices given, palette applied.
-template <int kFmt> BRD_AVX2_INLINE __m256i fn_yTexels(const stCompiled &c, __m256i yIndex) {
-  if constexpr (kFmt == 1) {
-    alignas(32) uint32_t a_l[8];
-    _mm256_store_si256((__m256i *)a_l, yIndex);
-    BRD_IN_MEMORY(a_l);
-    const uint8_t *p_uc = c.p_ucTexels;
-    const uint32_t *p_ulPal = c.st.a_ulPalette.data();
-    return _mm256_setr_epi32((int)p_ulPal[p_uc[a_l[0]]], (int)p_ulPal[p_uc[a_l[1]]], (int)p_ulPal[p_uc[a_l[2]]],
-                             (int)p_ulPal[p_uc[a_l[3]]], (int)p_ulPal[p_uc[a_l[4]]], (int)p_ulPal[p_uc[a_l[5]]],
-                             (int)p_ulPal[p_uc[a_l[6]]], (int)p_ulPal[p_uc[a_l[7]]]);
-  } else if constexpr (kFmt == 2) {
-    return _mm256_mullo_epi32(fn_yLookUp(c.p_ucTexels, yIndex), _mm256_set1_epi32(0x010101));
-  } else {
-    // Little-endian pairs of bytes, as the baseline reads them.
-    const __m256i yP = fn_yLookUp(reinterpret_cast<const uint16_t *>(c.p_ucTexels), yIndex);
-    const __m256i yR = _mm256_srli_epi32(yP, 11),
-                  yG = _mm256_and_si256(_mm256_srli_epi32(yP, 5), _mm256_set1_epi32(63));
-    const __m256i yB = _mm256_and_si256(yP, _mm256_set1_epi32(31));
-    const __m256i yR8 = _mm256_or_si256(_mm256_slli_epi32(yR, 3), _mm256_srli_epi32(yR, 2));
-    const __m256i yG8 = _mm256_or_si256(_mm256_slli_epi32(yG, 2), _mm256_srli_epi32(yG, 4));
-    const __m256i yB8 = _mm256_or_si256(_mm256_slli_epi32(yB, 3), _mm256_srli_epi32(yB, 2));
-    return _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(yR8, 16), _mm256_slli_epi32(yG8, 8)), yB8);
-  }
-}
-
 // A weight 0..256 in both 16-bit halves of each lane.
 BRD_AVX2_INLINE __m256i fn_yBoth(__m256i y) { return _mm256_or_si256(y, _mm256_slli_epi32(y, 16)); }
 // (a w0 + b w1) >> 8 on 16-bit lanes: each product and their sum stay below 65536.
@@ -118,8 +93,46 @@ BRD_AVX2_INLINE __m128i fn_xPacked(__m256i y) {
   return _mm_packs_epi32(_mm256_castsi256_si128(y), _mm256_extracti128_si256(y, 1));
 }
 
+// A batch's per-pixel values between its passes.
+struct stWideChunk {
+  alignas(32) int32_t a_lOff[C_lBatch];    // offsets, lanes past n on the first pixel's
+  alignas(32) int32_t a_lDepth[C_lBatch];  // depth value from w
+  alignas(32) uint32_t a_ulI[4][C_lBatch]; // texel indices: first row's two columns, second row's
+  alignas(32) int32_t a_lFu[C_lBatch], a_lFv[C_lBatch];
+  alignas(32) int32_t a_lTex[C_lBatch]; // texels 0x00RRGGBB
+};
+
+// Eight texels at the indices given, palette applied.
+template <int kFmt> BRD_AVX2_INLINE __m256i fn_yTexelsAt(const stCompiled &c, const uint32_t *p_ul) {
+  const uint8_t *p_uc = c.p_ucTexels;
+  if constexpr (kFmt == 1) {
+    const uint32_t *p_ulPal = c.st.a_ulPalette.data();
+    return _mm256_setr_epi32((int)p_ulPal[p_uc[p_ul[0]]], (int)p_ulPal[p_uc[p_ul[1]]], (int)p_ulPal[p_uc[p_ul[2]]],
+                             (int)p_ulPal[p_uc[p_ul[3]]], (int)p_ulPal[p_uc[p_ul[4]]], (int)p_ulPal[p_uc[p_ul[5]]],
+                             (int)p_ulPal[p_uc[p_ul[6]]], (int)p_ulPal[p_uc[p_ul[7]]]);
+  } else if constexpr (kFmt == 2) {
+    return _mm256_mullo_epi32(_mm256_setr_epi32(p_uc[p_ul[0]], p_uc[p_ul[1]], p_uc[p_ul[2]], p_uc[p_ul[3]],
+                                                p_uc[p_ul[4]], p_uc[p_ul[5]], p_uc[p_ul[6]], p_uc[p_ul[7]]),
+                              _mm256_set1_epi32(0x010101));
+  } else {
+    // Little-endian pairs of bytes, as the baseline reads them.
+    uint16_t a_uw[8];
+    for (int q = 0; q < 8; ++q) std::memcpy(&a_uw[q], p_uc + 2 * (size_t)p_ul[q], 2);
+    const __m256i yP = _mm256_setr_epi32(a_uw[0], a_uw[1], a_uw[2], a_uw[3], a_uw[4], a_uw[5], a_uw[6], a_uw[7]);
+    const __m256i yR = _mm256_srli_epi32(yP, 11),
+                  yG = _mm256_and_si256(_mm256_srli_epi32(yP, 5), _mm256_set1_epi32(63));
+    const __m256i yB = _mm256_and_si256(yP, _mm256_set1_epi32(31));
+    const __m256i yR8 = _mm256_or_si256(_mm256_slli_epi32(yR, 3), _mm256_srli_epi32(yR, 2));
+    const __m256i yG8 = _mm256_or_si256(_mm256_slli_epi32(yG, 2), _mm256_srli_epi32(yG, 4));
+    const __m256i yB8 = _mm256_or_si256(_mm256_slli_epi32(yB, 3), _mm256_srli_epi32(yB, 2));
+    return _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(yR8, 16), _mm256_slli_epi32(yG8, 8)), yB8);
+  }
+}
+
 // The pixels of a batch, eight at a time: the arithmetic of the baseline batch
-// (fn_vBatchT) for states whose depth test, if any, is less-than without bias.
+// (fn_vBatchT) for states whose depth test, if any, is less-than without bias. Like the
+// baseline it runs in passes over the whole batch (addresses, texels, then tests and
+// colours), which keeps many independent loads in flight.
 template <int kFmt, bool kBilinear, bool kFog, int kBlend>
 BRD_AVX2 void fn_vBatchWide(const stCompiled &c, const stBatch &bt, int32_t n, const stTarget &tg) {
   const stState &st = c.st;
@@ -131,48 +144,70 @@ BRD_AVX2 void fn_vBatchWide(const stCompiled &c, const stBatch &bt, int32_t n, c
   const bool bTmuOow = c.needs.bTmuOow;
   const bool bClampS = st.eClampS == GR_TEXTURECLAMP_CLAMP, bClampT = st.eClampT == GR_TEXTURECLAMP_CLAMP;
   uint16_t *p_uwColour = tg.p_uwColour, *p_uwDepth = tg.p_uwDepth;
-  const __m256 yOne = _mm256_set1_ps(1.0f), yL = _mm256_set1_ps((float)st.lTexLarge);
-  const __m256i yMaskW = _mm256_set1_epi32((int)c.ulTexMaskW), yMaskH = _mm256_set1_epi32((int)c.ulTexMaskH);
-  const __m128i xShift = _mm_cvtsi32_si128(c.lTexShiftW);
-  const __m256i yKey = _mm256_set1_epi32((int)(st.ulChromaKey & 0xFFFFFFu)), yOneI = _mm256_set1_epi32(1);
-  const __m128i xCa = _mm_set1_epi16((short)c.ca);
-  for (int32_t j = 0; j < n; j += 8) {
-    // Lanes past n take the first pixel's values and are never written.
-    const __m256i yValid = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - j), fn_yLanes());
+  stWideChunk k;
+  // Depth values and texel addresses. Lanes past n take the first pixel's values.
+  {
+    const __m256 yOne = _mm256_set1_ps(1.0f), yL = _mm256_set1_ps((float)st.lTexLarge);
+    const __m256i yMaskW = _mm256_set1_epi32((int)c.ulTexMaskW), yMaskH = _mm256_set1_epi32((int)c.ulTexMaskH);
+    const __m128i xShift = _mm_cvtsi32_si128(c.lTexShiftW);
+    const __m256i yOneI = _mm256_set1_epi32(1);
+    for (int32_t j = 0; j < n; j += 8) {
+      const __m256i yValid = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - j), fn_yLanes());
 #define BRD_WIDE_LOADF(a)                                                                                              \
   _mm256_blendv_ps(_mm256_set1_ps(bt.a[0]), _mm256_loadu_ps(bt.a + j), _mm256_castsi256_ps(yValid))
-    const __m256i yOff = _mm256_blendv_epi8(_mm256_set1_epi32(bt.a_lOffset[0]),
-                                            _mm256_loadu_si256((const __m256i *)(bt.a_lOffset + j)), yValid);
-    const __m256 yW = _mm256_div_ps(yOne, BRD_WIDE_LOADF(a_fOow));
-    const __m256i yDepth = fn_yDepthOfW(yW);
-    __m256i yTex = _mm256_setzero_si256();
-    if constexpr (kFmt != 0) {
-      const __m256 yTw = bTmuOow ? _mm256_div_ps(yOne, BRD_WIDE_LOADF(a_fToow)) : yW;
-      __m256i yU = fn_yFloorSat(_mm256_mul_ps(_mm256_mul_ps(BRD_WIDE_LOADF(a_fSow), yTw), yL));
-      __m256i yV = fn_yFloorSat(_mm256_mul_ps(_mm256_mul_ps(BRD_WIDE_LOADF(a_fTow), yTw), yL));
-      __m256i yFu = _mm256_setzero_si256(), yFv = yFu;
-      if constexpr (kBilinear) {
-        const __m256i yHalf = _mm256_set1_epi32(128), yFrac = _mm256_set1_epi32(255);
-        yU = _mm256_sub_epi32(yU, yHalf);
-        yV = _mm256_sub_epi32(yV, yHalf);
-        yFu = _mm256_and_si256(yU, yFrac);
-        yFv = _mm256_and_si256(yV, yFrac);
+      _mm256_store_si256((__m256i *)(k.a_lOff + j),
+                         _mm256_blendv_epi8(_mm256_set1_epi32(bt.a_lOffset[0]),
+                                            _mm256_loadu_si256((const __m256i *)(bt.a_lOffset + j)), yValid));
+      const __m256 yW = _mm256_div_ps(yOne, BRD_WIDE_LOADF(a_fOow));
+      _mm256_store_si256((__m256i *)(k.a_lDepth + j), fn_yDepthOfW(yW));
+      if constexpr (kFmt != 0) {
+        const __m256 yTw = bTmuOow ? _mm256_div_ps(yOne, BRD_WIDE_LOADF(a_fToow)) : yW;
+        __m256i yU = fn_yFloorSat(_mm256_mul_ps(_mm256_mul_ps(BRD_WIDE_LOADF(a_fSow), yTw), yL));
+        __m256i yV = fn_yFloorSat(_mm256_mul_ps(_mm256_mul_ps(BRD_WIDE_LOADF(a_fTow), yTw), yL));
+        if constexpr (kBilinear) {
+          const __m256i yHalf = _mm256_set1_epi32(128), yFrac = _mm256_set1_epi32(255);
+          yU = _mm256_sub_epi32(yU, yHalf);
+          yV = _mm256_sub_epi32(yV, yHalf);
+          _mm256_store_si256((__m256i *)(k.a_lFu + j), _mm256_and_si256(yU, yFrac));
+          _mm256_store_si256((__m256i *)(k.a_lFv + j), _mm256_and_si256(yV, yFrac));
+        }
+        const __m256i yU0 = _mm256_srai_epi32(yU, 8), yV0 = _mm256_srai_epi32(yV, 8);
+        const __m256i yCol0 = fn_yWrap(yU0, yMaskW, bClampS);
+        const __m256i yRow0 = _mm256_sll_epi32(fn_yWrap(yV0, yMaskH, bClampT), xShift);
+        _mm256_store_si256((__m256i *)(k.a_ulI[0] + j), _mm256_add_epi32(yRow0, yCol0));
+        if constexpr (kBilinear) {
+          const __m256i yCol1 = fn_yWrap(_mm256_add_epi32(yU0, yOneI), yMaskW, bClampS);
+          const __m256i yRow1 = _mm256_sll_epi32(fn_yWrap(_mm256_add_epi32(yV0, yOneI), yMaskH, bClampT), xShift);
+          _mm256_store_si256((__m256i *)(k.a_ulI[1] + j), _mm256_add_epi32(yRow0, yCol1));
+          _mm256_store_si256((__m256i *)(k.a_ulI[2] + j), _mm256_add_epi32(yRow1, yCol0));
+          _mm256_store_si256((__m256i *)(k.a_ulI[3] + j), _mm256_add_epi32(yRow1, yCol1));
+        }
       }
-      const __m256i yU0 = _mm256_srai_epi32(yU, 8), yV0 = _mm256_srai_epi32(yV, 8);
-      const __m256i yCol0 = fn_yWrap(yU0, yMaskW, bClampS);
-      const __m256i yRow0 = _mm256_sll_epi32(fn_yWrap(yV0, yMaskH, bClampT), xShift);
-      if constexpr (kBilinear) {
-        const __m256i yCol1 = fn_yWrap(_mm256_add_epi32(yU0, yOneI), yMaskW, bClampS);
-        const __m256i yRow1 = _mm256_sll_epi32(fn_yWrap(_mm256_add_epi32(yV0, yOneI), yMaskH, bClampT), xShift);
-        yTex = fn_yBilerp(fn_yTexels<kFmt>(c, _mm256_add_epi32(yRow0, yCol0)),
-                          fn_yTexels<kFmt>(c, _mm256_add_epi32(yRow0, yCol1)),
-                          fn_yTexels<kFmt>(c, _mm256_add_epi32(yRow1, yCol0)),
-                          fn_yTexels<kFmt>(c, _mm256_add_epi32(yRow1, yCol1)), yFu, yFv);
-      } else {
-        yTex = fn_yTexels<kFmt>(c, _mm256_add_epi32(yRow0, yCol0));
-      }
+#undef BRD_WIDE_LOADF
     }
-    // Depth test, then the chroma key on the texel.
+  }
+  // Texels.
+  if constexpr (kFmt != 0) {
+    for (int32_t j = 0; j < n; j += 8) {
+      __m256i yTex;
+      if constexpr (kBilinear)
+        yTex = fn_yBilerp(fn_yTexelsAt<kFmt>(c, k.a_ulI[0] + j), fn_yTexelsAt<kFmt>(c, k.a_ulI[1] + j),
+                          fn_yTexelsAt<kFmt>(c, k.a_ulI[2] + j), fn_yTexelsAt<kFmt>(c, k.a_ulI[3] + j),
+                          _mm256_load_si256((const __m256i *)(k.a_lFu + j)),
+                          _mm256_load_si256((const __m256i *)(k.a_lFv + j)));
+      else yTex = fn_yTexelsAt<kFmt>(c, k.a_ulI[0] + j);
+      _mm256_store_si256((__m256i *)(k.a_lTex + j), yTex);
+    }
+  }
+  // Depth test, chroma key, fog, colour and the writes.
+  const __m256i yKey = _mm256_set1_epi32((int)(st.ulChromaKey & 0xFFFFFFu));
+  const __m128i xCa = _mm_set1_epi16((short)c.ca);
+  for (int32_t j = 0; j < n; j += 8) {
+    const __m256i yValid = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - j), fn_yLanes());
+    const __m256i yOff = _mm256_load_si256((const __m256i *)(k.a_lOff + j));
+    const __m256i yDepth = _mm256_load_si256((const __m256i *)(k.a_lDepth + j));
+    __m256i yTex = _mm256_setzero_si256();
+    if constexpr (kFmt != 0) yTex = _mm256_load_si256((const __m256i *)(k.a_lTex + j));
     __m256i yPass = yValid;
     if (bDepth) yPass = _mm256_and_si256(yPass, _mm256_cmpgt_epi32(fn_yLookUp(p_uwDepth, yOff), yDepth));
     if (bChroma) yPass = _mm256_andnot_si256(_mm256_cmpeq_epi32(yTex, yKey), yPass);
@@ -191,6 +226,7 @@ BRD_AVX2 void fn_vBatchWide(const stCompiled &c, const stBatch &bt, int32_t n, c
 #define BRD_WIDE_INT16(a) fn_xPacked(_mm256_loadu_si256((const __m256i *)(bt.a + j)))
     const __m128i xIr = BRD_WIDE_INT16(a_lR), xIg = BRD_WIDE_INT16(a_lG), xIb = BRD_WIDE_INT16(a_lB);
     const __m128i xLa = bAlphaConst ? xCa : BRD_WIDE_INT16(a_lA);
+#undef BRD_WIDE_INT16
     __m128i xOld = _mm_setzero_si128();
     if constexpr (kBlend == 1) { // 0..65535 through the signed pack
       const __m256i yOld = _mm256_sub_epi32(fn_yLookUp(p_uwColour, yOff), _mm256_set1_epi32(32768));
@@ -199,17 +235,13 @@ BRD_AVX2 void fn_vBatchWide(const stCompiled &c, const stBatch &bt, int32_t n, c
     alignas(16) uint16_t a_uw565[8];
     _mm_store_si128((__m128i *)a_uw565, fn_x565<kFmt, kFog, kBlend>(c, xIr, xIg, xIb, xLa, _mm256_castsi256_si128(yTex),
                                                                     _mm256_extracti128_si256(yTex, 1), xFog, xOld));
-    alignas(32) int32_t a_lDepth[8];
-    if (bDepthWrite) _mm256_store_si256((__m256i *)a_lDepth, yDepth);
-    const int32_t *p_lOff = bt.a_lOffset + j;
+    const int32_t *p_lOff = k.a_lOff + j, *p_lDepth = k.a_lDepth + j;
     for (; ulPass != 0; ulPass &= ulPass - 1) {
       const int q = __builtin_ctz(ulPass);
       p_uwColour[p_lOff[q]] = a_uw565[q];
-      if (bDepthWrite) p_uwDepth[p_lOff[q]] = (uint16_t)a_lDepth[q];
+      if (bDepthWrite) p_uwDepth[p_lOff[q]] = (uint16_t)p_lDepth[q];
     }
   }
-#undef BRD_WIDE_LOADF
-#undef BRD_WIDE_INT16
 }
 
 // A small triangle (at most 16 pixels wide) whose colours stay in range: each row's
