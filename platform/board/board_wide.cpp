@@ -208,8 +208,11 @@ BRD_AVX2 void fn_vBatchWide(const stCompiled &c, const stBatch &bt, int32_t n, c
     const __m256i yDepth = _mm256_load_si256((const __m256i *)(k.a_lDepth + j));
     __m256i yTex = _mm256_setzero_si256();
     if constexpr (kFmt != 0) yTex = _mm256_load_si256((const __m256i *)(k.a_lTex + j));
-    __m256i yPass = yValid;
-    if (bDepth) yPass = _mm256_and_si256(yPass, _mm256_cmpgt_epi32(fn_yLookUp(p_uwDepth, yOff), yDepth));
+    __m256i yPass = yValid, yStored = _mm256_setzero_si256();
+    if (bDepth) {
+      yStored = fn_yLookUp(p_uwDepth, yOff);
+      yPass = _mm256_and_si256(yPass, _mm256_cmpgt_epi32(yStored, yDepth));
+    }
     if (bChroma) yPass = _mm256_andnot_si256(_mm256_cmpeq_epi32(yTex, yKey), yPass);
     if (bTexZero) yTex = _mm256_setzero_si256();
     uint32_t ulPass = (uint32_t)_mm256_movemask_ps(_mm256_castsi256_ps(yPass));
@@ -227,19 +230,23 @@ BRD_AVX2 void fn_vBatchWide(const stCompiled &c, const stBatch &bt, int32_t n, c
     const __m128i xIr = BRD_WIDE_INT16(a_lR), xIg = BRD_WIDE_INT16(a_lG), xIb = BRD_WIDE_INT16(a_lB);
     const __m128i xLa = bAlphaConst ? xCa : BRD_WIDE_INT16(a_lA);
 #undef BRD_WIDE_INT16
-    __m128i xOld = _mm_setzero_si128();
-    if constexpr (kBlend == 1) { // 0..65535 through the signed pack
-      const __m256i yOld = _mm256_sub_epi32(fn_yLookUp(p_uwColour, yOff), _mm256_set1_epi32(32768));
-      xOld = _mm_xor_si128(fn_xPacked(yOld), _mm_set1_epi16((short)0x8000));
-    }
+    // Old colours (0..65535 through the signed pack), read by the blend and written back
+    // where a pixel does not pass.
+    const __m128i xOld =
+        _mm_xor_si128(fn_xPacked(_mm256_sub_epi32(fn_yLookUp(p_uwColour, yOff), _mm256_set1_epi32(32768))),
+                      _mm_set1_epi16((short)0x8000));
+    const __m128i xNew = fn_x565<kFmt, kFog, kBlend>(c, xIr, xIg, xIb, xLa, _mm256_castsi256_si128(yTex),
+                                                     _mm256_extracti128_si256(yTex, 1), xFog, xOld);
     alignas(16) uint16_t a_uw565[8];
-    _mm_store_si128((__m128i *)a_uw565, fn_x565<kFmt, kFog, kBlend>(c, xIr, xIg, xIb, xLa, _mm256_castsi256_si128(yTex),
-                                                                    _mm256_extracti128_si256(yTex, 1), xFog, xOld));
-    const int32_t *p_lOff = k.a_lOff + j, *p_lDepth = k.a_lDepth + j;
-    for (; ulPass != 0; ulPass &= ulPass - 1) {
-      const int q = __builtin_ctz(ulPass);
+    _mm_store_si128((__m128i *)a_uw565, _mm_blendv_epi8(xOld, xNew, fn_xPacked(yPass)));
+    alignas(32) int32_t a_lDepth[8];
+    if (bDepthWrite) _mm256_store_si256((__m256i *)a_lDepth, _mm256_blendv_epi8(yStored, yDepth, yPass));
+    // Every lane is written, without branches: the ones that do not pass keep their
+    // values. Lanes past n repeat the first pixel, which is written last.
+    const int32_t *p_lOff = k.a_lOff + j;
+    for (int q = 7; q >= 0; --q) {
       p_uwColour[p_lOff[q]] = a_uw565[q];
-      if (bDepthWrite) p_uwDepth[p_lOff[q]] = (uint16_t)p_lDepth[q];
+      if (bDepthWrite) p_uwDepth[p_lOff[q]] = (uint16_t)a_lDepth[q];
     }
   }
 }
