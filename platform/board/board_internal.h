@@ -66,11 +66,14 @@ struct stBatch;
 struct stTarget;
 typedef void (*tdpfnSpan)(const stCompiled &c, const stSpan &s, uint16_t *p_uwColour, uint16_t *p_uwDepth);
 typedef void (*tdpfnBatch)(const stCompiled &c, stBatch *p_b, int32_t n, const stTarget &tg);
+struct stTriangle;
+typedef bool (*tdpfnSmall)(const stCompiled &c, const stTriangle &t, const stTarget &tg, int lPart, int lParts);
 struct stCompiled {
   stState st;
   stNeeds needs;
   tdpfnSpan p_fnSpan;
   tdpfnBatch p_fnBatch;      // small triangles in one pass, or null where the state has none
+  tdpfnSmall p_fnSmallWide;  // the same eight pixels at a time (AVX2), or null
   const uint8_t *p_ucTexels; // texture base, or a zero texel when the source is invalid
   uint32_t ulTexMaskW, ulTexMaskH;
   int32_t lTexShiftW;   // log2 of the texture width
@@ -172,6 +175,13 @@ void fn_vRunClear(const stClear &cl, const stTarget &tg, int lPart, int lParts);
 // Setup; false when nothing is drawn.
 bool fn_bSetupTriangle(const stCompiled &c, const GrVertex *a, const GrVertex *b, const GrVertex *v, stTriangle *p_t);
 bool fn_bSetupLine(const stCompiled &c, const GrVertex *a, const GrVertex *b, stLine *p_l);
+// The wide small-triangle path for a compiled state (board_wide.cpp): null where the
+// processor lacks AVX2 or the state is not one it takes.
+tdpfnSmall fn_p_fnSmallWide(const stCompiled &c);
+// Whether the wide paths draw (by default wherever the processor has them); turning
+// them off draws everything on the baseline paths, which give the same pixels.
+void fn_vSetWidePaths(bool bOn);
+bool fn_bWidePaths();
 // Fills the derived fields of a compiled state (span function, texture pointer).
 void fn_vCompile(stCompiled *p_c, const uint8_t *p_ucArena, size_t ulArenaSize);
 

@@ -2,6 +2,7 @@
 // attribute planes, then the edge walk that cuts a triangle into spans for this worker's
 // bands.
 #include "platform/board/board_internal.h"
+#include "platform/board/board_pixel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -143,15 +144,17 @@ bool fn_bSetupTriangle(const stCompiled &c, const GrVertex *p0, const GrVertex *
   // (all inside the triangle) it lies between its values at the corners. Those are
   // exact integers here (in 1/16 of 16.16); planes too steep to check exactly count as
   // out of range, and the spans then check their ends.
+  // -limit <= ll <= limit in one comparison.
+  auto fn_bSmall = [](int64_t ll, int64_t llLimit) { return (uint64_t)(ll + llLimit) <= (uint64_t)(2 * llLimit); };
   p_t->bColourInRange = true;
+  for (int k = 0; k < 3; ++k)
+    p_t->bColourInRange = p_t->bColourInRange && fn_bSmall(X[k], (1 << 16) - 1) && fn_bSmall(Y[k], (1 << 16) - 1);
   for (int i = 0; i < 4 && p_t->bColourInRange; ++i) {
     const int64_t llC0 = p_t->a_llC0[i], llCx = p_t->a_llCx[i], llCy = p_t->a_llCy[i];
-    bool bIn = llC0 > -(1LL << 40) && llC0 < (1LL << 40) && llCx > -(1LL << 40) && llCx < (1LL << 40) &&
-               llCy > -(1LL << 40) && llCy < (1LL << 40);
+    bool bIn = fn_bSmall(llC0, (1LL << 40) - 1) && fn_bSmall(llCx, (1LL << 40) - 1) && fn_bSmall(llCy, (1LL << 40) - 1);
     for (int k = 0; k < 3 && bIn; ++k) {
-      bIn = X[k] > -(1 << 16) && X[k] < (1 << 16) && Y[k] > -(1 << 16) && Y[k] < (1 << 16);
       const int64_t llV = 16 * llC0 + llCx * (X[k] - 8) + llCy * (Y[k] - 8);
-      bIn = bIn && llV >= 0 && llV < (int64_t)16 * (256 << 16);
+      bIn = (uint64_t)llV < (uint64_t)16 * (256 << 16);
     }
     p_t->bColourInRange = bIn;
   }
@@ -192,15 +195,6 @@ inline int32_t fn_lClampColour(int64_t v) {
 
 // Triangles at most this wide go pixel by pixel through one batch instead of row spans.
 constexpr int32_t C_lSmallWidth = 16;
-
-// False for a row of another worker's band, with y moved to that band's last row.
-inline bool fn_bOwnRow(int32_t *p_y, int lPart, int lParts) {
-  if (lParts > 1 && (*p_y / C_lBandRows) % lParts != lPart) {
-    *p_y = (*p_y / C_lBandRows + 1) * C_lBandRows - 1;
-    return false;
-  }
-  return true;
-}
 
 #if defined(__SSE2__)
 namespace {
@@ -342,7 +336,10 @@ bool fn_bRunSmall(const stCompiled &c, const stTriangle &t, const stTarget &tg, 
 void fn_vRunTriangle(const stCompiled &c, const stTriangle &t, const stTarget &tg, int lPart, int lParts) {
   const bool bBatch = c.p_fnBatch != nullptr && t.lMaxX - t.lMinX <= C_lSmallWidth;
 #if defined(__SSE2__)
-  if (bBatch && t.bColourInRange && fn_bRunSmall(c, t, tg, lPart, lParts)) return;
+  if (bBatch && t.bColourInRange) {
+    if (c.p_fnSmallWide != nullptr && c.p_fnSmallWide(c, t, tg, lPart, lParts)) return;
+    if (fn_bRunSmall(c, t, tg, lPart, lParts)) return;
+  }
 #endif
   // Edge k bounds x through floor((B y + C - bias) / D) with D = |a|; the quotient and
   // remainder step exactly from row to row, so only a band's first row divides.

@@ -3,6 +3,7 @@
 // A frame that differs is written as PNG (colour and depth) into the test folder.
 #include "bench/board_scenes.h"
 #include "board_fixture.h"
+#include "platform/board/board_internal.h"
 
 #include <string>
 
@@ -127,22 +128,29 @@ const stFrameCase g_a_stFrames[] = {
 
 class FrameTest : public BoardTest, public ::testing::WithParamInterface<stFrameCase> {};
 
-TEST_P(FrameTest, MatchesItsReferenceWithAnyThreadCount) {
+// Both the wide paths (where the processor has them) and the baseline paths alone.
+TEST_P(FrameTest, MatchesItsReferenceWithAnyThreadCountOnEveryPath) {
   const stFrameCase &c = GetParam();
-  for (int iThreads : {1, 3, 8}) {
-    BRD_fn_vSetThreadCount(iThreads);
-    c.p_fnDraw();
-    const uint64_t ullColour = BRD_fn_ullHashRegion(BRD_eBufferBack, 0, 0, 640, 480);
-    const uint64_t ullDepth = BRD_fn_ullHashRegion(BRD_eBufferDepth, 0, 0, 640, 480);
-    EXPECT_EQ(ullColour, c.ullColour) << c.szName << ", " << iThreads << " threads";
-    EXPECT_EQ(ullDepth, c.ullDepth) << c.szName << ", " << iThreads << " threads";
-    if (ullColour != c.ullColour || ullDepth != c.ullDepth) {
-      const std::string szBase = ::testing::TempDir() + "board_frame_" + c.szName + "_" + std::to_string(iThreads);
-      EXPECT_TRUE(BRD_fn_bWritePng(BRD_eBufferBack, (szBase + ".png").c_str()));
-      EXPECT_TRUE(BRD_fn_bWritePng(BRD_eBufferDepth, (szBase + "_depth.png").c_str()));
-      ADD_FAILURE() << "actual frame written to " << szBase << ".png";
+  for (bool bWide : {true, false}) {
+    brd::fn_vSetWidePaths(bWide);
+    const std::string szPath = bWide && brd::fn_bWidePaths() ? "wide" : "baseline";
+    for (int iThreads : {1, 3, 8}) {
+      BRD_fn_vSetThreadCount(iThreads);
+      c.p_fnDraw();
+      const uint64_t ullColour = BRD_fn_ullHashRegion(BRD_eBufferBack, 0, 0, 640, 480);
+      const uint64_t ullDepth = BRD_fn_ullHashRegion(BRD_eBufferDepth, 0, 0, 640, 480);
+      EXPECT_EQ(ullColour, c.ullColour) << c.szName << ", " << szPath << ", " << iThreads << " threads";
+      EXPECT_EQ(ullDepth, c.ullDepth) << c.szName << ", " << szPath << ", " << iThreads << " threads";
+      if (ullColour != c.ullColour || ullDepth != c.ullDepth) {
+        const std::string szBase =
+            ::testing::TempDir() + "board_frame_" + c.szName + "_" + szPath + "_" + std::to_string(iThreads);
+        EXPECT_TRUE(BRD_fn_bWritePng(BRD_eBufferBack, (szBase + ".png").c_str()));
+        EXPECT_TRUE(BRD_fn_bWritePng(BRD_eBufferDepth, (szBase + "_depth.png").c_str()));
+        ADD_FAILURE() << "actual frame written to " << szBase << ".png";
+      }
     }
   }
+  brd::fn_vSetWidePaths(true);
   BRD_fn_vSetThreadCount(1);
 }
 

@@ -1,0 +1,428 @@
+// Small triangles eight pixels at a time, for processors with AVX2: the functions here
+// are built for AVX2 alone and chosen at start by a check of the processor, so the rest
+// of the board keeps to the baseline instruction set. Each step is the baseline's
+// arithmetic on wider registers (the same operations in the same order on each pixel),
+// so both paths give the same pixels; the tests draw their scenes on both.
+#include "platform/board/board_internal.h"
+#include "platform/board/board_pixel.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define BRD_WIDE_PATHS 1
+#include <immintrin.h>
+#endif
+
+namespace brd {
+namespace {
+
+std::atomic<bool> g_bWideOn{true};
+
+#if defined(BRD_WIDE_PATHS)
+#define BRD_AVX2 __attribute__((target("avx2")))
+#define BRD_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
+
+// Keeps a stored vector in memory: its lanes are then read by plain loads, which the
+// compiler would otherwise turn into lane extractions (two operations each).
+#define BRD_IN_MEMORY(a) __asm__("" : "+m"(a))
+
+// Eight lanes 0..7.
+BRD_AVX2_INLINE __m256i fn_yLanes() { return _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7); }
+// v + lane d for the eight lanes, modulo 2^32.
+BRD_AVX2_INLINE __m256i fn_yAddLanes(int32_t v, int32_t d) {
+  return _mm256_add_epi32(_mm256_set1_epi32(v), _mm256_mullo_epi32(fn_yLanes(), _mm256_set1_epi32(d)));
+}
+
+// Wrap or clamp of texel indices (the baseline's fn_xWrap).
+BRD_AVX2_INLINE __m256i fn_yWrap(__m256i y, __m256i yMask, bool bClamp) {
+  if (!bClamp) return _mm256_and_si256(y, yMask);
+  return _mm256_min_epi32(_mm256_max_epi32(y, _mm256_setzero_si256()), yMask);
+}
+
+// Floor of floats that may be anything, saturated to +-2^30; NaN gives 0.
+BRD_AVX2_INLINE __m256i fn_yFloorSat(__m256 y) {
+  y = _mm256_and_ps(y, _mm256_cmp_ps(y, y, _CMP_ORD_Q));
+  y = _mm256_min_ps(_mm256_max_ps(y, _mm256_set1_ps(-1073741824.0f)), _mm256_set1_ps(1073741824.0f));
+  const __m256i t = _mm256_cvttps_epi32(y);
+  return _mm256_add_epi32(t, _mm256_castps_si256(_mm256_cmp_ps(y, _mm256_cvtepi32_ps(t), _CMP_LT_OS)));
+}
+
+// The 16-bit depth value from w (0 up to w = 1, saturated at the top).
+BRD_AVX2_INLINE __m256i fn_yDepthOfW(__m256 yW) {
+  const __m256i yBits = _mm256_castps_si256(yW);
+  __m256i yD = _mm256_sub_epi32(_mm256_srli_epi32(yBits, 11), _mm256_set1_epi32(127 << 12));
+  yD = _mm256_or_si256(yD, _mm256_cmpgt_epi32(yBits, _mm256_set1_epi32((143 << 23) - 1)));
+  const __m256i yAbove = _mm256_castps_si256(_mm256_cmp_ps(yW, _mm256_set1_ps(1.0f), _CMP_GT_OS));
+  return _mm256_and_si256(yD, _mm256_and_si256(yAbove, _mm256_set1_epi32(0xFFFF)));
+}
+
+// Eight table entries at the indices given (scalar loads: faster here than gathers).
+template <typename T> BRD_AVX2_INLINE __m256i fn_yLookUp(const T *p_t, __m256i yIndex) {
+  alignas(32) uint32_t a_l[8];
+  _mm256_store_si256((__m256i *)a_l, yIndex);
+  BRD_IN_MEMORY(a_l);
+  return _mm256_setr_epi32((int)p_t[a_l[0]], (int)p_t[a_l[1]], (int)p_t[a_l[2]], (int)p_t[a_l[3]], (int)p_t[a_l[4]],
+                           (int)p_t[a_l[5]], (int)p_t[a_l[6]], (int)p_t[a_l[7]]);
+}
+
+// A weight 0..256 in both 16-bit halves of each lane.
+BRD_AVX2_INLINE __m256i fn_yBoth(__m256i y) { return _mm256_or_si256(y, _mm256_slli_epi32(y, 16)); }
+// (a w0 + b w1) >> 8 on 16-bit lanes: each product and their sum stay below 65536.
+BRD_AVX2_INLINE __m256i fn_yMix(__m256i a, __m256i b, __m256i w0, __m256i w1) {
+  return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(a, w0), _mm256_mullo_epi16(b, w1)), 8);
+}
+// Bilinear weighting of eight pixels, as the baseline's: across then down, each step
+// (a (256 - f) + b f) >> 8 per channel; red and blue share a lane, green has its own.
+BRD_AVX2_INLINE __m256i fn_yBilerp(__m256i y00, __m256i y10, __m256i y01, __m256i y11, __m256i yFu, __m256i yFv) {
+  const __m256i y256 = _mm256_set1_epi32(256), yRB = _mm256_set1_epi32(0x00FF00FF), yG = _mm256_set1_epi32(0xFF00);
+  const __m256i yWu = fn_yBoth(yFu), yWu0 = fn_yBoth(_mm256_sub_epi32(y256, yFu));
+  const __m256i yWv = fn_yBoth(yFv), yWv0 = fn_yBoth(_mm256_sub_epi32(y256, yFv));
+  const __m256i yRb = fn_yMix(fn_yMix(_mm256_and_si256(y00, yRB), _mm256_and_si256(y10, yRB), yWu0, yWu),
+                              fn_yMix(_mm256_and_si256(y01, yRB), _mm256_and_si256(y11, yRB), yWu0, yWu), yWv0, yWv);
+  const __m256i yGg = fn_yMix(fn_yMix(_mm256_srli_epi32(_mm256_and_si256(y00, yG), 8),
+                                      _mm256_srli_epi32(_mm256_and_si256(y10, yG), 8), yWu0, yWu),
+                              fn_yMix(_mm256_srli_epi32(_mm256_and_si256(y01, yG), 8),
+                                      _mm256_srli_epi32(_mm256_and_si256(y11, yG), 8), yWu0, yWu),
+                              yWv0, yWv);
+  return _mm256_or_si256(yRb, _mm256_slli_epi32(yGg, 8));
+}
+
+// 32-bit lanes (values within 16 bits, signed) to eight 16-bit lanes.
+BRD_AVX2_INLINE __m128i fn_xPacked(__m256i y) {
+  return _mm_packs_epi32(_mm256_castsi256_si128(y), _mm256_extracti128_si256(y, 1));
+}
+
+// A batch's per-pixel values between its passes.
+struct stWideChunk {
+  alignas(32) int32_t a_lOff[C_lBatch];    // offsets, lanes past n on the first pixel's
+  alignas(32) int32_t a_lDepth[C_lBatch];  // depth value from w
+  alignas(32) uint32_t a_ulI[4][C_lBatch]; // texel indices: first row's two columns, second row's
+  alignas(32) int32_t a_lFu[C_lBatch], a_lFv[C_lBatch];
+  alignas(32) int32_t a_lTex[C_lBatch]; // texels 0x00RRGGBB
+};
+
+// Eight texels at the indices given, palette applied.
+template <int kFmt> BRD_AVX2_INLINE __m256i fn_yTexelsAt(const stCompiled &c, const uint32_t *p_ul) {
+  const uint8_t *p_uc = c.p_ucTexels;
+  if constexpr (kFmt == 1) {
+    const uint32_t *p_ulPal = c.st.a_ulPalette.data();
+    return _mm256_setr_epi32((int)p_ulPal[p_uc[p_ul[0]]], (int)p_ulPal[p_uc[p_ul[1]]], (int)p_ulPal[p_uc[p_ul[2]]],
+                             (int)p_ulPal[p_uc[p_ul[3]]], (int)p_ulPal[p_uc[p_ul[4]]], (int)p_ulPal[p_uc[p_ul[5]]],
+                             (int)p_ulPal[p_uc[p_ul[6]]], (int)p_ulPal[p_uc[p_ul[7]]]);
+  } else if constexpr (kFmt == 2) {
+    return _mm256_mullo_epi32(_mm256_setr_epi32(p_uc[p_ul[0]], p_uc[p_ul[1]], p_uc[p_ul[2]], p_uc[p_ul[3]],
+                                                p_uc[p_ul[4]], p_uc[p_ul[5]], p_uc[p_ul[6]], p_uc[p_ul[7]]),
+                              _mm256_set1_epi32(0x010101));
+  } else {
+    // Little-endian pairs of bytes, as the baseline reads them.
+    uint16_t a_uw[8];
+    for (int q = 0; q < 8; ++q) std::memcpy(&a_uw[q], p_uc + 2 * (size_t)p_ul[q], 2);
+    const __m256i yP = _mm256_setr_epi32(a_uw[0], a_uw[1], a_uw[2], a_uw[3], a_uw[4], a_uw[5], a_uw[6], a_uw[7]);
+    const __m256i yR = _mm256_srli_epi32(yP, 11),
+                  yG = _mm256_and_si256(_mm256_srli_epi32(yP, 5), _mm256_set1_epi32(63));
+    const __m256i yB = _mm256_and_si256(yP, _mm256_set1_epi32(31));
+    const __m256i yR8 = _mm256_or_si256(_mm256_slli_epi32(yR, 3), _mm256_srli_epi32(yR, 2));
+    const __m256i yG8 = _mm256_or_si256(_mm256_slli_epi32(yG, 2), _mm256_srli_epi32(yG, 4));
+    const __m256i yB8 = _mm256_or_si256(_mm256_slli_epi32(yB, 3), _mm256_srli_epi32(yB, 2));
+    return _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(yR8, 16), _mm256_slli_epi32(yG8, 8)), yB8);
+  }
+}
+
+// The pixels of a batch, eight at a time: the arithmetic of the baseline batch
+// (fn_vBatchT) for states whose depth test, if any, is less-than without bias. Like the
+// baseline it runs in passes over the whole batch (addresses, texels, then tests and
+// colours), which keeps many independent loads in flight.
+template <int kFmt, bool kBilinear, bool kFog, int kBlend>
+BRD_AVX2 void fn_vBatchWide(const stCompiled &c, const stBatch &bt, int32_t n, const stTarget &tg) {
+  const stState &st = c.st;
+  const bool bDepth = st.eDepthMode != GR_DEPTHBUFFER_DISABLE;
+  const bool bDepthWrite = bDepth && st.bDepthMask;
+  const bool bChroma = kFmt != 0 && st.bChroma;
+  const bool bTexZero = kFmt != 0 && st.eTexCombine == GR_COMBINE_FUNCTION_ZERO;
+  const bool bAlphaConst = st.eAlphaSource == GR_ALPHASOURCE_CC_ALPHA;
+  const bool bTmuOow = c.needs.bTmuOow;
+  const bool bClampS = st.eClampS == GR_TEXTURECLAMP_CLAMP, bClampT = st.eClampT == GR_TEXTURECLAMP_CLAMP;
+  uint16_t *p_uwColour = tg.p_uwColour, *p_uwDepth = tg.p_uwDepth;
+  stWideChunk k;
+  // Depth values and texel addresses. Lanes past n take the first pixel's values.
+  {
+    const __m256 yOne = _mm256_set1_ps(1.0f), yL = _mm256_set1_ps((float)st.lTexLarge);
+    const __m256i yMaskW = _mm256_set1_epi32((int)c.ulTexMaskW), yMaskH = _mm256_set1_epi32((int)c.ulTexMaskH);
+    const __m128i xShift = _mm_cvtsi32_si128(c.lTexShiftW);
+    const __m256i yOneI = _mm256_set1_epi32(1);
+    for (int32_t j = 0; j < n; j += 8) {
+      const __m256i yValid = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - j), fn_yLanes());
+#define BRD_WIDE_LOADF(a)                                                                                              \
+  _mm256_blendv_ps(_mm256_set1_ps(bt.a[0]), _mm256_loadu_ps(bt.a + j), _mm256_castsi256_ps(yValid))
+      _mm256_store_si256((__m256i *)(k.a_lOff + j),
+                         _mm256_blendv_epi8(_mm256_set1_epi32(bt.a_lOffset[0]),
+                                            _mm256_loadu_si256((const __m256i *)(bt.a_lOffset + j)), yValid));
+      const __m256 yW = _mm256_div_ps(yOne, BRD_WIDE_LOADF(a_fOow));
+      _mm256_store_si256((__m256i *)(k.a_lDepth + j), fn_yDepthOfW(yW));
+      if constexpr (kFmt != 0) {
+        const __m256 yTw = bTmuOow ? _mm256_div_ps(yOne, BRD_WIDE_LOADF(a_fToow)) : yW;
+        __m256i yU = fn_yFloorSat(_mm256_mul_ps(_mm256_mul_ps(BRD_WIDE_LOADF(a_fSow), yTw), yL));
+        __m256i yV = fn_yFloorSat(_mm256_mul_ps(_mm256_mul_ps(BRD_WIDE_LOADF(a_fTow), yTw), yL));
+        if constexpr (kBilinear) {
+          const __m256i yHalf = _mm256_set1_epi32(128), yFrac = _mm256_set1_epi32(255);
+          yU = _mm256_sub_epi32(yU, yHalf);
+          yV = _mm256_sub_epi32(yV, yHalf);
+          _mm256_store_si256((__m256i *)(k.a_lFu + j), _mm256_and_si256(yU, yFrac));
+          _mm256_store_si256((__m256i *)(k.a_lFv + j), _mm256_and_si256(yV, yFrac));
+        }
+        const __m256i yU0 = _mm256_srai_epi32(yU, 8), yV0 = _mm256_srai_epi32(yV, 8);
+        const __m256i yCol0 = fn_yWrap(yU0, yMaskW, bClampS);
+        const __m256i yRow0 = _mm256_sll_epi32(fn_yWrap(yV0, yMaskH, bClampT), xShift);
+        _mm256_store_si256((__m256i *)(k.a_ulI[0] + j), _mm256_add_epi32(yRow0, yCol0));
+        if constexpr (kBilinear) {
+          const __m256i yCol1 = fn_yWrap(_mm256_add_epi32(yU0, yOneI), yMaskW, bClampS);
+          const __m256i yRow1 = _mm256_sll_epi32(fn_yWrap(_mm256_add_epi32(yV0, yOneI), yMaskH, bClampT), xShift);
+          _mm256_store_si256((__m256i *)(k.a_ulI[1] + j), _mm256_add_epi32(yRow0, yCol1));
+          _mm256_store_si256((__m256i *)(k.a_ulI[2] + j), _mm256_add_epi32(yRow1, yCol0));
+          _mm256_store_si256((__m256i *)(k.a_ulI[3] + j), _mm256_add_epi32(yRow1, yCol1));
+        }
+      }
+#undef BRD_WIDE_LOADF
+    }
+  }
+  // Texels.
+  if constexpr (kFmt != 0) {
+    for (int32_t j = 0; j < n; j += 8) {
+      __m256i yTex;
+      if constexpr (kBilinear)
+        yTex = fn_yBilerp(fn_yTexelsAt<kFmt>(c, k.a_ulI[0] + j), fn_yTexelsAt<kFmt>(c, k.a_ulI[1] + j),
+                          fn_yTexelsAt<kFmt>(c, k.a_ulI[2] + j), fn_yTexelsAt<kFmt>(c, k.a_ulI[3] + j),
+                          _mm256_load_si256((const __m256i *)(k.a_lFu + j)),
+                          _mm256_load_si256((const __m256i *)(k.a_lFv + j)));
+      else yTex = fn_yTexelsAt<kFmt>(c, k.a_ulI[0] + j);
+      _mm256_store_si256((__m256i *)(k.a_lTex + j), yTex);
+    }
+  }
+  // Depth test, chroma key, fog, colour and the writes.
+  const __m256i yKey = _mm256_set1_epi32((int)(st.ulChromaKey & 0xFFFFFFu));
+  const __m128i xCa = _mm_set1_epi16((short)c.ca);
+  for (int32_t j = 0; j < n; j += 8) {
+    const __m256i yValid = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - j), fn_yLanes());
+    const __m256i yOff = _mm256_load_si256((const __m256i *)(k.a_lOff + j));
+    const __m256i yDepth = _mm256_load_si256((const __m256i *)(k.a_lDepth + j));
+    __m256i yTex = _mm256_setzero_si256();
+    if constexpr (kFmt != 0) yTex = _mm256_load_si256((const __m256i *)(k.a_lTex + j));
+    __m256i yPass = yValid, yStored = _mm256_setzero_si256();
+    if (bDepth) {
+      yStored = fn_yLookUp(p_uwDepth, yOff);
+      yPass = _mm256_and_si256(yPass, _mm256_cmpgt_epi32(yStored, yDepth));
+    }
+    if (bChroma) yPass = _mm256_andnot_si256(_mm256_cmpeq_epi32(yTex, yKey), yPass);
+    if (bTexZero) yTex = _mm256_setzero_si256();
+    uint32_t ulPass = (uint32_t)_mm256_movemask_ps(_mm256_castsi256_ps(yPass));
+    if (ulPass == 0) continue;
+    __m128i xFog = _mm_setzero_si128();
+    if constexpr (kFog) {
+      // The table's slot value in the low 16 bits, its step to the next (signed) in the high.
+      const __m256i yE = fn_yLookUp(c.a_lFogStep.data(), _mm256_srli_epi32(yDepth, 10));
+      const __m256i yFrac = _mm256_and_si256(_mm256_srli_epi32(yDepth, 2), _mm256_set1_epi32(255));
+      const __m256i yF = _mm256_add_epi32(_mm256_and_si256(yE, _mm256_set1_epi32(0xFFFF)),
+                                          _mm256_srai_epi32(_mm256_madd_epi16(_mm256_srai_epi32(yE, 16), yFrac), 8));
+      xFog = fn_xPacked(_mm256_add_epi32(yF, _mm256_srli_epi32(yF, 7)));
+    }
+#define BRD_WIDE_INT16(a) fn_xPacked(_mm256_loadu_si256((const __m256i *)(bt.a + j)))
+    const __m128i xIr = BRD_WIDE_INT16(a_lR), xIg = BRD_WIDE_INT16(a_lG), xIb = BRD_WIDE_INT16(a_lB);
+    const __m128i xLa = bAlphaConst ? xCa : BRD_WIDE_INT16(a_lA);
+#undef BRD_WIDE_INT16
+    // Old colours (0..65535 through the signed pack), read by the blend and written back
+    // where a pixel does not pass.
+    const __m128i xOld =
+        _mm_xor_si128(fn_xPacked(_mm256_sub_epi32(fn_yLookUp(p_uwColour, yOff), _mm256_set1_epi32(32768))),
+                      _mm_set1_epi16((short)0x8000));
+    const __m128i xNew = fn_x565<kFmt, kFog, kBlend>(c, xIr, xIg, xIb, xLa, _mm256_castsi256_si128(yTex),
+                                                     _mm256_extracti128_si256(yTex, 1), xFog, xOld);
+    alignas(16) uint16_t a_uw565[8];
+    _mm_store_si128((__m128i *)a_uw565, _mm_blendv_epi8(xOld, xNew, fn_xPacked(yPass)));
+    alignas(32) int32_t a_lDepth[8];
+    if (bDepthWrite) _mm256_store_si256((__m256i *)a_lDepth, _mm256_blendv_epi8(yStored, yDepth, yPass));
+    // Every lane is written, without branches: the ones that do not pass keep their
+    // values. Lanes past n repeat the first pixel, which is written last.
+    const int32_t *p_lOff = k.a_lOff + j;
+    for (int q = 7; q >= 0; --q) {
+      p_uwColour[p_lOff[q]] = a_uw565[q];
+      if (bDepthWrite) p_uwDepth[p_lOff[q]] = (uint16_t)a_lDepth[q];
+    }
+  }
+}
+
+// A small triangle (at most 16 pixels wide) whose colours stay in range: each row's
+// covered run from the three edge values eight pixels at a time, its values as the
+// baseline (fn_bRunSmall) starts and steps them, into batches. False, with nothing
+// drawn, when the edge values could leave 32 bits or the wide paths are off.
+template <int kFmt, bool kBilinear, bool kFog, int kBlend>
+BRD_AVX2 bool fn_bSmallWide(const stCompiled &c, const stTriangle &t, const stTarget &tg, int lPart, int lParts) {
+  if (!g_bWideOn.load(std::memory_order_relaxed)) return false;
+  int64_t llEx = 0, llEy = 0;
+  for (int k = 0; k < 3; ++k) {
+    llEx = std::max(llEx, t.a_llB[k] < 0 ? -t.a_llB[k] : t.a_llB[k]);
+    llEy = std::max(llEy, t.a_llA[k] < 0 ? -t.a_llA[k] : t.a_llA[k]);
+  }
+  if (llEx >= ((int64_t)1 << 20) || llEy >= ((int64_t)1 << 20) || (llEx >> 4) * (llEy >> 4) >= ((int64_t)1 << 28))
+    return false;
+  const int32_t lW = t.lMaxX - t.lMinX;
+  if (lW > 16) return false;
+  const int32_t lGroups = (lW + 7) / 8;
+  const __m256i yLanes = fn_yLanes();
+  // Edge k at the box's pixels of a row, less its bias: lanes of group g are pixels
+  // 8 g .. 8 g + 7 from the box's left.
+  const __m256i yStepY0 = _mm256_set1_epi32((int32_t)t.a_llB[0]), yStepY1 = _mm256_set1_epi32((int32_t)t.a_llB[1]);
+  const __m256i yStepY2 = _mm256_set1_epi32((int32_t)t.a_llB[2]);
+  __m256i yE0 = _mm256_setzero_si256(), yE1 = yE0, yE2 = yE0, yE0h = yE0, yE1h = yE0, yE2h = yE0;
+  const uint32_t ulBoxMask = (1u << lW) - 1;
+  // Float planes and steps (oow, sow, tow, tmu oow), as fn_vRowStart sums them.
+  const __m256d yF0 = _mm256_loadu_pd(t.a_dF0);
+  const __m256d yFx = _mm256_cvtps_pd(_mm_loadu_ps(t.a_fFx)), yFy = _mm256_cvtps_pd(_mm_loadu_ps(t.a_fFy));
+  const bool bTmuOow = c.needs.bTmuOow;
+  const __m256 yDo = _mm256_set1_ps(t.a_fFx[0]), yDs = _mm256_set1_ps(t.a_fFx[1]);
+  const __m256 yDt = _mm256_set1_ps(t.a_fFx[2]), yDq = _mm256_set1_ps(t.a_fFx[3]);
+  // Colour planes' low 32 bits (in range, the 16.16 values never wrap where a covered
+  // pixel reads them), one lane per channel (r g b a), and each channel's lane steps.
+  auto fn_xLow32 = [](const int64_t *p_ll) {
+    return _mm_setr_epi32((int)p_ll[0], (int)p_ll[1], (int)p_ll[2], (int)p_ll[3]);
+  };
+  const __m128i xC0 = fn_xLow32(t.a_llC0), xCx = fn_xLow32(t.a_llCx), xCy = fn_xLow32(t.a_llCy);
+  __m256i a_yLaneStep[4], a_yStep8[4];
+  for (int k = 0; k < 4; ++k) {
+    const __m256i yCx = _mm256_set1_epi32((int32_t)t.a_llCx[k]);
+    a_yLaneStep[k] = _mm256_mullo_epi32(yLanes, yCx);
+    a_yStep8[k] = _mm256_slli_epi32(yCx, 3);
+  }
+  const __m256 yI0 = _mm256_cvtepi32_ps(yLanes), y8 = _mm256_set1_ps(8.0f);
+  stBatch b;
+  int32_t lBatch = 0;
+  int32_t lNext = INT32_MIN; // the row the edge values belong to
+  for (int32_t y = t.lMinY; y < t.lMaxY; ++y) {
+    if (!fn_bOwnRow(&y, lPart, lParts)) continue;
+    if (y != lNext) {
+#define BRD_WIDE_EDGE(k, iGroup)                                                                                       \
+  fn_yAddLanes((int32_t)(t.a_llA[k] * (t.lMinX + 8 * (iGroup)) + t.a_llB[k] * y + t.a_llC[k] - t.a_llBias[k]),         \
+               (int32_t)t.a_llA[k])
+      yE0 = BRD_WIDE_EDGE(0, 0);
+      yE1 = BRD_WIDE_EDGE(1, 0);
+      yE2 = BRD_WIDE_EDGE(2, 0);
+      if (lGroups > 1) {
+        yE0h = BRD_WIDE_EDGE(0, 1);
+        yE1h = BRD_WIDE_EDGE(1, 1);
+        yE2h = BRD_WIDE_EDGE(2, 1);
+      }
+#undef BRD_WIDE_EDGE
+    }
+    lNext = y + 1;
+    // Inside where none of the three edge values has its sign bit set.
+    auto fn_ulInside = [](__m256i a, __m256i b, __m256i c) __attribute__((target("avx2"))) {
+      return ~(uint32_t)_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_or_si256(_mm256_or_si256(a, b), c))) & 0xFFu;
+    };
+    uint32_t ulMask = fn_ulInside(yE0, yE1, yE2);
+    yE0 = _mm256_add_epi32(yE0, yStepY0);
+    yE1 = _mm256_add_epi32(yE1, yStepY1);
+    yE2 = _mm256_add_epi32(yE2, yStepY2);
+    if (lGroups > 1) {
+      ulMask |= fn_ulInside(yE0h, yE1h, yE2h) << 8;
+      yE0h = _mm256_add_epi32(yE0h, yStepY0);
+      yE1h = _mm256_add_epi32(yE1h, yStepY1);
+      yE2h = _mm256_add_epi32(yE2h, yStepY2);
+    }
+    ulMask &= ulBoxMask;
+    if (ulMask == 0) continue;
+    const int32_t xl = t.lMinX + __builtin_ctz(ulMask), lRow = t.lMinX + 32 - __builtin_clz(ulMask) - xl;
+    const __m128 xRow =
+        _mm256_cvtpd_ps(_mm256_add_pd(_mm256_add_pd(yF0, _mm256_mul_pd(yFx, _mm256_set1_pd((double)xl))),
+                                      _mm256_mul_pd(yFy, _mm256_set1_pd((double)y))));
+    const __m256 yOow = _mm256_set1_ps(_mm_cvtss_f32(xRow));
+    const __m256 ySow = _mm256_set1_ps(_mm_cvtss_f32(_mm_shuffle_ps(xRow, xRow, 0x55)));
+    const __m256 yTow = _mm256_set1_ps(_mm_cvtss_f32(_mm_shuffle_ps(xRow, xRow, 0xAA)));
+    const __m256 yToow = _mm256_set1_ps(_mm_cvtss_f32(_mm_shuffle_ps(xRow, xRow, 0xFF)));
+    const __m128i xC = _mm_add_epi32(_mm_add_epi32(xC0, _mm_mullo_epi32(xCx, _mm_set1_epi32(xl))),
+                                     _mm_mullo_epi32(xCy, _mm_set1_epi32(y)));
+    __m256i yR = _mm256_add_epi32(_mm256_broadcastd_epi32(xC), a_yLaneStep[0]);
+    __m256i yG = _mm256_add_epi32(_mm256_broadcastd_epi32(_mm_shuffle_epi32(xC, 0x55)), a_yLaneStep[1]);
+    __m256i yB = _mm256_add_epi32(_mm256_broadcastd_epi32(_mm_shuffle_epi32(xC, 0xAA)), a_yLaneStep[2]);
+    __m256i yA = _mm256_add_epi32(_mm256_broadcastd_epi32(_mm_shuffle_epi32(xC, 0xFF)), a_yLaneStep[3]);
+    __m256i yOffset = _mm256_add_epi32(_mm256_set1_epi32(y * C_lW + xl), yLanes);
+    __m256 yI = yI0;
+    // Eight at a time; lanes past the row's end are left to be overwritten or ignored.
+    for (int32_t i = 0; i < lRow; i += 8) {
+      if (lBatch > C_lBatch - 8) {
+        fn_vBatchWide<kFmt, kBilinear, kFog, kBlend>(c, b, lBatch, tg);
+        lBatch = 0;
+      }
+      _mm256_storeu_si256((__m256i *)(b.a_lOffset + lBatch), yOffset);
+      _mm256_storeu_ps(b.a_fOow + lBatch, _mm256_add_ps(yOow, _mm256_mul_ps(yDo, yI)));
+      if constexpr (kFmt != 0) {
+        _mm256_storeu_ps(b.a_fSow + lBatch, _mm256_add_ps(ySow, _mm256_mul_ps(yDs, yI)));
+        _mm256_storeu_ps(b.a_fTow + lBatch, _mm256_add_ps(yTow, _mm256_mul_ps(yDt, yI)));
+        if (bTmuOow) _mm256_storeu_ps(b.a_fToow + lBatch, _mm256_add_ps(yToow, _mm256_mul_ps(yDq, yI)));
+      }
+      _mm256_storeu_si256((__m256i *)(b.a_lR + lBatch), _mm256_srai_epi32(yR, 16));
+      _mm256_storeu_si256((__m256i *)(b.a_lG + lBatch), _mm256_srai_epi32(yG, 16));
+      _mm256_storeu_si256((__m256i *)(b.a_lB + lBatch), _mm256_srai_epi32(yB, 16));
+      _mm256_storeu_si256((__m256i *)(b.a_lA + lBatch), _mm256_srai_epi32(yA, 16));
+      yR = _mm256_add_epi32(yR, a_yStep8[0]);
+      yG = _mm256_add_epi32(yG, a_yStep8[1]);
+      yB = _mm256_add_epi32(yB, a_yStep8[2]);
+      yA = _mm256_add_epi32(yA, a_yStep8[3]);
+      yOffset = _mm256_add_epi32(yOffset, _mm256_set1_epi32(8));
+      yI = _mm256_add_ps(yI, y8);
+      lBatch += std::min(8, lRow - i);
+    }
+  }
+  if (lBatch > 0) fn_vBatchWide<kFmt, kBilinear, kFog, kBlend>(c, b, lBatch, tg);
+  return true;
+}
+
+template <int kFmt, bool kBilinear> tdpfnSmall fn_p_fnPickWide(bool bFog, int iBlend) {
+  if (bFog) return iBlend == 0 ? &fn_bSmallWide<kFmt, kBilinear, true, 0> : &fn_bSmallWide<kFmt, kBilinear, true, 1>;
+  return iBlend == 0 ? &fn_bSmallWide<kFmt, kBilinear, false, 0> : &fn_bSmallWide<kFmt, kBilinear, false, 1>;
+}
+
+bool fn_bHasAvx2() {
+  static const bool s_bAvx2 = __builtin_cpu_supports("avx2");
+  return s_bAvx2;
+}
+#endif
+
+} // namespace
+
+tdpfnSmall fn_p_fnSmallWide(const stCompiled &c) {
+#if defined(BRD_WIDE_PATHS)
+  const stState &st = c.st;
+  if (!fn_bHasAvx2() || !c.needs.bOow) return nullptr;
+  // The depth test, where there is one, is the plain less-than without bias.
+  const bool bDepth = st.eDepthMode != GR_DEPTHBUFFER_DISABLE;
+  if (bDepth &&
+      (st.eDepthMode == GR_DEPTHBUFFER_WBUFFER_COMPARE_TO_BIAS || st.eDepthFunc != GR_CMP_LESS || st.lBias != 0))
+    return nullptr;
+  int iBlend;
+  if (st.eBlendSrc == GR_BLEND_ONE && st.eBlendDst == GR_BLEND_ZERO) iBlend = 0;
+  else if (st.eBlendSrc == GR_BLEND_SRC_ALPHA && st.eBlendDst == GR_BLEND_ONE_MINUS_SRC_ALPHA) iBlend = 1;
+  else return nullptr;
+  const bool bFog = st.eFogMode == GR_FOG_WITH_TABLE, bBil = st.eFilter == GR_TEXTUREFILTER_BILINEAR;
+  if (!c.needs.bTex) return fn_p_fnPickWide<0, false>(bFog, iBlend);
+  const int kFmt = st.eTexFormat == GR_TEXFMT_P_8 ? 1 : (st.eTexFormat == GR_TEXFMT_INTENSITY_8 ? 2 : 3);
+  switch (kFmt) {
+  case 1: return bBil ? fn_p_fnPickWide<1, true>(bFog, iBlend) : fn_p_fnPickWide<1, false>(bFog, iBlend);
+  case 2: return bBil ? fn_p_fnPickWide<2, true>(bFog, iBlend) : fn_p_fnPickWide<2, false>(bFog, iBlend);
+  default: return bBil ? fn_p_fnPickWide<3, true>(bFog, iBlend) : fn_p_fnPickWide<3, false>(bFog, iBlend);
+  }
+#else
+  (void)c;
+  return nullptr;
+#endif
+}
+
+void fn_vSetWidePaths(bool bOn) { g_bWideOn.store(bOn, std::memory_order_relaxed); }
+bool fn_bWidePaths() {
+#if defined(BRD_WIDE_PATHS)
+  return g_bWideOn.load(std::memory_order_relaxed) && fn_bHasAvx2();
+#else
+  return false;
+#endif
+}
+
+} // namespace brd
