@@ -2,6 +2,7 @@
 // the final approach into the box.
 #include "race/pit.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -324,16 +325,20 @@ stEventAction *fn_p_stActionPitEntryWrongWay(void *, void *, stEventAction *p_st
 
 namespace {
 
-// Along-box distance d and lateral offset l of the car (right-hand normal).
-void fn_vBoxOffsets(const stCompetitor *p_stComp, const stPitBox &stB, tdrReal *p_rD, tdrReal *p_rL) {
+// Along-box distance d and lateral offset l of a point (right-hand normal).
+void fn_vBoxOffsetsOf(const stVector &p, const stPitBox &stB, tdrReal *p_rD, tdrReal *p_rL) {
   stTransform stF;
   fn_vPitBoxFrame(static_cast<int32_t>(&stB - g_a_stPitBoxes), &stF);
-  const stVector &p = p_stComp->p_stCar->stMeca_.stPosition;
   const stVector v = {p.x - stB.stPosition.x, p.y - stB.stPosition.y, 0};
   const stVector &f = stF.stOrientation.a_stRow[0];
   *p_rD = fn_rDotProduct(&v, &f);
   const stVector r = {f.y, -f.x, 0};
   *p_rL = fn_rDotProduct(&v, &r);
+}
+
+// The same for the car.
+void fn_vBoxOffsets(const stCompetitor *p_stComp, const stPitBox &stB, tdrReal *p_rD, tdrReal *p_rL) {
+  fn_vBoxOffsetsOf(p_stComp->p_stCar->stMeca_.stPosition, stB, p_rD, p_rL);
 }
 
 } // namespace
@@ -342,20 +347,61 @@ bool fn_bPitBoxTaken(const stCompetitor *p_stComp) {
   const int32_t lBox = fn_lGetPitBox(p_stComp);
   for (int32_t i = 0; i < g_lNbCompetitors; ++i) {
     const stCompetitor &o = g_a_stCompetitor[i];
-    // In the box from its arrival until the crew releases it.
-    if (&o != p_stComp && o.lInPitLane && o.lState >= C_lPitLane && o.lState < C_lPitLeaving &&
-        (fn_ulFlags(&o) & C_ulPitBoxReached) && fn_lGetPitBox(&o) == lBox)
+    // In the box from its arrival until, released, it is out on the lane's line.
+    // Mend: a car the crew has just released still stands in the box; one that came in
+    // behind it and drove in at once would run into it.
+    const uint32_t S = fn_ulFlags(&o);
+    if (&o != p_stComp && o.lInPitLane && (S & C_ulPitBoxReached) && !(S & (C_ulPitAligned | C_ulPitPastBox)) &&
+        fn_lGetPitBox(&o) == lBox)
       return true;
   }
   return false;
 }
 
-int32_t fn_bGetPitLaneTarget(stCompetitor *p_stComp, stVector *p_stTarget) {
-  if (!p_stComp->lInPitLane || !p_stComp->lPitRequest || p_stComp->lState < C_lPitLane || !fn_bCircuitHasPitLane())
+namespace {
+
+// A released car leaves its box for the lane's line a little ahead, not for a point far down
+// the lane: that line would cut across the boxes after its own and the cars standing in them.
+// Once on the lane's line it drives on as on the track.
+int32_t fn_bLeavingTarget(stCompetitor *p_stComp, uint32_t S, stVector *p_stTarget) {
+  // The lane's point nearest the car: from its box's point on along the lane.
+  const stVector &stAt = p_stComp->p_stCar->stMeca_.stPosition;
+  auto fn_llFrom = [&](const stArcPoint *q) {
+    return std::llabs(int64_t{q->stPosition.x} - stAt.x) + std::llabs(int64_t{q->stPosition.y} - stAt.y);
+  };
+  const stArcPoint *P = &p_stAllPoints[g_a_stPitBoxes[fn_lGetPitBox(p_stComp)].lPitPoint];
+  for (int32_t k = 0; k < 64; ++k) {
+    const stArcPoint *p_stNext = fn_p_stPointAfter(P);
+    if (!p_stNext || p_stNext == P || fn_llFrom(p_stNext) >= fn_llFrom(P)) break;
+    P = p_stNext;
+  }
+  stVector u = {P->stDirection.x, P->stDirection.y, 0};
+  if (!fn_bNormalizeSafe(&u)) return 0;
+  const stVector &p = p_stComp->p_stCar->stMeca_.stPosition;
+  const stVector v = {p.x - P->stPosition.x, p.y - P->stPosition.y, 0};
+  const stVector stLeft = {-u.y, u.x, 0};
+  const tdrReal rAlong = fn_rDotProduct(&v, &u), rSide = fn_rDotProduct(&v, &stLeft);
+  if (std::abs(rSide) < C_rPitOnLaneLine) {
+    fn_vSetFlags(p_stComp, S | C_ulPitAligned);
     return 0;
+  }
+  *p_stTarget = fn_stAdd(P->stPosition, fn_stScale(u, rAlong + C_rPitLeaveAhead));
+  p_stTarget->z = p.z;
+  return 1;
+}
+
+} // namespace
+
+int32_t fn_bGetPitLaneTarget(stCompetitor *p_stComp, stVector *p_stTarget) {
+  if (!p_stComp->lInPitLane || !p_stComp->lPitRequest || !fn_bCircuitHasPitLane()) return 0;
   if (!p_stComp->p_stCar || !p_stComp->stCursor.p_stPoint) return 0;
-  const stPitBox &stB = g_a_stPitBoxes[fn_lGetPitBox(p_stComp)];
   uint32_t S = fn_ulFlags(p_stComp);
+  // Released by its crew, still in the lane.
+  if ((p_stComp->lState == C_lPitTrack || p_stComp->lState == C_lPitLeaving) && (S & C_ulPitBoxReached) &&
+      !(S & (C_ulPitAligned | C_ulPitPastBox)))
+    return fn_bLeavingTarget(p_stComp, S, p_stTarget);
+  if (p_stComp->lState < C_lPitLane) return 0;
+  const stPitBox &stB = g_a_stPitBoxes[fn_lGetPitBox(p_stComp)];
   const stMeca &m = p_stComp->p_stCar->stMeca_;
   tdrReal d = 0, l = 0;
   fn_vBoxOffsets(p_stComp, stB, &d, &l);
@@ -384,9 +430,12 @@ int32_t fn_bGetPitLaneTarget(stCompetitor *p_stComp, stVector *p_stTarget) {
   if (v > C_rPitLimitSpeed)
     llAllowance = int64_t{fn_rPitStoppingDistance(p_stComp, v)} - fn_rPitStoppingDistance(p_stComp, C_rPitLimitSpeed);
   if (llRemaining > int64_t{stB.lGuide} + llAllowance + C_rPitApproachMargin) return 0;
-  // Within the approach: crawl in along the lane past the boxes before this one, then aim
-  // past the box along its direction.
-  S |= C_ulDrvPitCrawl;
+  // Within the approach: the lane's slow speed along the boxes before this one, a crawl from
+  // just before the turn-in, then aim past the box along its direction.
+  // Mend: the crawl starts at the turn-in less the braking from the slow speed, not at the
+  // start of the approach: a car crawling twenty metres holds every car behind it in the lane,
+  // and with the whole field stopping the lane jams for laps.
+  S |= d >= C_rPitCrawlDistance ? C_ulDrvPitCrawl : C_ulDrvPitSlow;
   // Mend: two cars of a team share a box: a car held short of the turn-in while the other
   // is still in it, so the two never stand in it at once.
   if (d < C_rPitTurnInDistance) S = fn_bPitBoxTaken(p_stComp) ? S | C_ulPitQueueHold : S & ~C_ulPitQueueHold;
@@ -396,15 +445,75 @@ int32_t fn_bGetPitLaneTarget(stCompetitor *p_stComp, stVector *p_stTarget) {
   return 1;
 }
 
+stVector fn_stPitSteerTarget(const stVector &h, const stVector &f, tdrReal d) {
+  if (d >= 0) return f;
+  if (d < C_rPitAlignDistance) d = C_rPitAlignDistance;
+  const tdrReal w = fn_rSin(fn_rMul(-d, C_rPitSteerBlend));
+  stVector t = fn_stAdd(fn_stScale(f, C_rOne - w), fn_stScale(h, w));
+  t.z = 0;
+  return fn_bNormalizeSafe(&t) ? t : f;
+}
+
+tdrReal fn_rPitSteerOnto(const stCompetitor *p_stComp, const stVector &stTo) {
+  const stMeca &m = p_stComp->p_stCar->stMeca_;
+  stVector h = {m.stOrientation.a_stRow[0].x, m.stOrientation.a_stRow[0].y, 0};
+  if (!fn_bNormalizeSafe(&h) || m.rSteerAngleMax <= 0) return 0;
+  const stVector stLeft = {-h.y, h.x, 0};
+  const tdrReal a = fn_rDotProduct(&stTo, &h), b = fn_rDotProduct(&stTo, &stLeft);
+  // The turn's tangent (negative to the left), a half-turn or more at full lock.
+  tdrReal rTurn;
+  if (a > 1024) rTurn = static_cast<tdrReal>(std::clamp<int64_t>((-int64_t{b} << 16) / a, -C_rOne, C_rOne));
+  else rTurn = b > 0 ? -C_rOne : C_rOne;
+  return static_cast<tdrReal>(std::clamp<int64_t>((int64_t{rTurn} << 16) / m.rSteerAngleMax, -C_rOne, C_rOne));
+}
+
+bool fn_bPitLaneClear(const stCompetitor *p_stComp) {
+  if (!p_stComp->p_stCar) return true;
+  const stPitBox &stB = g_a_stPitBoxes[fn_lGetPitBox(p_stComp)];
+  // The lane's side of the box: where the lane's point lies.
+  tdrReal dL = 0, lL = 0;
+  fn_vBoxOffsetsOf(p_stAllPoints[stB.lPitPoint].stPosition, stB, &dL, &lL);
+  for (int32_t i = 0; i < g_lNbCompetitors; ++i) {
+    const stCompetitor &o = g_a_stCompetitor[i];
+    if (&o == p_stComp || !o.p_stCar || !o.lInPitLane || fn_bPitCrewHolds(&o)) continue;
+    tdrReal d = 0, l = 0;
+    fn_vBoxOffsets(&o, stB, &d, &l);
+    const bool bLaneSide = lL >= 0 ? l >= C_rPitTrafficSide : l <= -C_rPitTrafficSide;
+    if (!bLaneSide || d < C_rPitTrafficBehind || d > C_rPitTrafficAhead) continue;
+    // Behind the box a car standing or barely moving (as one waiting for this box) is no
+    // traffic; beside it and ahead every car is in the way out.
+    if (d < C_rPitTrafficBeside && std::abs(o.p_stCar->stMeca_.ax_rFreeMotion[C_lFreeSpeed]) < C_rPitTrafficSpeed)
+      continue;
+    return false;
+  }
+  return true;
+}
+
+bool fn_bPitCrewHolds(const stCompetitor *p_stComp) {
+  return p_stComp->lInPitLane && p_stComp->lState >= 2 && p_stComp->lState <= 16 &&
+         (fn_ulFlags(p_stComp) & (C_ulPitBoxReached | C_ulPitAligning)) == (C_ulPitBoxReached | C_ulPitAligning);
+}
+
 bool fn_bGuideIntoPitBox(stCompetitor *p_stComp) {
   if (!p_stComp->lInPitLane || !p_stComp->p_stCar || !fn_bCircuitHasPitLane()) return false;
   uint32_t S = fn_ulFlags(p_stComp);
   if (S & C_ulPitBoxReached) {
-    // The car was put on its box point once; from now on it is only held.
-    if (S & C_ulPitOffset) {
-      fn_vSetFlags(p_stComp, S & ~C_ulPitOffset);
-      p_stComp->stGuidanceOffset = {0, 0, 0};
+    S &= ~(C_ulPitOffset | C_ulPitSteer);
+    p_stComp->stGuidanceOffset = {0, 0, 0};
+    if (fn_bPitCrewHolds(p_stComp)) {
+      stTransform stF;
+      fn_vPitBoxFrame(fn_lGetPitBox(p_stComp), &stF);
+      // Mend: the crew holds the car on its box's point: a car that touches it moves it
+      // no further than that step, and it is back on its point the next.
+      const stVector &p = p_stComp->p_stCar->stMeca_.stPosition;
+      p_stComp->stGuidanceOffset = {stF.stPosition.x - p.x, stF.stPosition.y - p.y, 0};
+      if (p_stComp->stGuidanceOffset.x || p_stComp->stGuidanceOffset.y) S |= C_ulPitOffset;
+      // In the box the steering target is the box's direction.
+      p_stComp->rGuidanceSteer = fn_rPitSteerOnto(p_stComp, stF.stOrientation.a_stRow[0]);
+      p_stComp->lGuidanceSign = 1;
+      S |= C_ulPitSteer;
     }
+    fn_vSetFlags(p_stComp, S);
     return (S & C_ulPitAligning) != 0;
   }
   if (p_stComp->lState < C_lPitLane || p_stComp->lState == C_lPitLeaving) return false;
@@ -417,7 +526,25 @@ bool fn_bGuideIntoPitBox(stCompetitor *p_stComp) {
   const stVector &f = stF.stOrientation.a_stRow[0];
   const stVector r = {f.y, -f.x, 0};
   const stVector &p = p_stComp->p_stCar->stMeca_.stPosition;
-  if (d < 0) {
+  const stMatrix &o = p_stComp->p_stCar->stMeca_.stOrientation;
+  S &= ~C_ulPitSteer;
+  if (d >= C_rPitAlignDistance) {
+    // The last two metres and the box: the steering target turns the car onto the box's
+    // direction.
+    p_stComp->rGuidanceSteer =
+        fn_rPitSteerOnto(p_stComp, fn_stPitSteerTarget({o.a_stRow[0].x, o.a_stRow[0].y, 0}, f, d));
+    S |= C_ulPitSteer;
+  } else {
+    p_stComp->rGuidanceSteer = 0;
+  }
+  if (d >= 0 && (std::abs(l) > C_rPitSnapSide || d > C_rPitSnapSide)) {
+    // Mend: in the box but still aside of (or past) its point, as when another car kept it
+    // out: the car is held and moved onto the point a step at a time, never in one jump.
+    S |= C_ulPitArriving | C_ulPitAligning | C_ulPitOffset;
+    const tdrReal rSide = std::clamp(-l, -C_rPitLateralStep, C_rPitLateralStep);
+    const tdrReal rBack = std::clamp(-d, -C_rPitLateralStep, C_rPitLateralStep);
+    p_stComp->stGuidanceOffset = fn_stAdd(fn_stScale(r, rSide), fn_stScale(f, rBack));
+  } else if (d < 0) {
     S |= C_ulPitArriving | C_ulPitOffset;
     // Sideways onto the box line, a step at a time.
     tdrReal rSide = -l;
@@ -440,7 +567,6 @@ bool fn_bGuideIntoPitBox(stCompetitor *p_stComp) {
     p_stComp->stGuidanceOffset = {stB.stPosition.x - p.x, stB.stPosition.y - p.y, 0};
     S |= C_ulPitAligning | C_ulPitOffset | C_ulPitBoxReached | C_ulDrvPitHold;
   }
-  p_stComp->rGuidanceSteer = 0;
   p_stComp->lGuidanceSign = 1;
   fn_vSetFlags(p_stComp, S);
   return true;

@@ -35,9 +35,24 @@ constexpr tdrReal C_rPitAlignDistance = -2 * C_rOne;
 // Where a crawling car leaves the lane's line and turns towards its box.
 constexpr tdrReal C_rPitTurnInDistance = -8 * C_rOne;
 constexpr tdrReal C_rPitLimitSpeed = 728177; // 40 km/h
+// Where a car in the approach slows to a crawl (the turn-in less its braking at the lane's
+// slow speed); before it the car keeps the lane's slow speed.
+constexpr tdrReal C_rPitCrawlDistance = -10 * C_rOne;
 // How far the guidance moves a car sideways, and forward in its last two metres, per step.
 constexpr tdrReal C_rPitLateralStep = 3277; // 0.05
 constexpr tdrReal C_rPitCreepStep = 1966;   // 0.03
+// A car in the box is put onto the box's point only from this close aside; farther off it
+// is moved sideways a step at a time.
+constexpr tdrReal C_rPitSnapSide = 6554; // 0.1
+// The blend of the steering target over the last two metres (the heading's share is the
+// sine of this angle per metre still to go), and how fast a car its crew holds turns onto
+// the box's direction (per second, per radian of lock).
+constexpr tdrReal C_rPitSteerBlend = 15000;
+constexpr tdrReal C_rPitTurnRate = 2 * C_rOne;
+// A released car leaves for the lane's line this far ahead of it, and keeps its own line
+// once it is this close to the lane's.
+constexpr tdrReal C_rPitLeaveAhead = 3 * C_rOne;
+constexpr tdrReal C_rPitOnLaneLine = C_rOne / 2;
 // A car stands in its box below this speed with its brake on.
 constexpr tdrReal C_rPitStoppedSpeed = 32768; // 0.5 m/s
 
@@ -83,6 +98,23 @@ void fn_vMakeDifficultyFileName(char *szName, uint32_t ulFlags);
 // ---- approach ----
 int32_t fn_bGetPitLaneTarget(stCompetitor *p_stComp, stVector *p_stTarget);
 bool fn_bGuideIntoPitBox(stCompetitor *p_stComp);
+// The steering target of the final approach: the box's direction f, blended with the car's
+// horizontal heading h over the last two metres (d the distance along f from the box, below
+// 0 before it): the heading's share is sin(C_rPitSteerBlend x -d); f itself from the box on.
+stVector fn_stPitSteerTarget(const stVector &h, const stVector &f, tdrReal d);
+// The guidance steering (a fraction of the lock, negative left) that turns the car's heading
+// onto a horizontal direction, as the computer drivers steer to a point.
+tdrReal fn_rPitSteerOnto(const stCompetitor *p_stComp, const stVector &stTo);
+// The crew holds the car: from the box's reach to the release (its pit states 2 to 16).
+bool fn_bPitCrewHolds(const stCompetitor *p_stComp);
+// No car drives in the lane beside the car's box or up to it from behind: a car the crew
+// releases now does not pull out into another.
+bool fn_bPitLaneClear(const stCompetitor *p_stComp);
+constexpr tdrReal C_rPitTrafficBehind = -20 * C_rOne;
+constexpr tdrReal C_rPitTrafficBeside = -6 * C_rOne;
+constexpr tdrReal C_rPitTrafficAhead = 10 * C_rOne;
+constexpr tdrReal C_rPitTrafficSide = C_rOne; // from the box's line towards the lane
+constexpr tdrReal C_rPitTrafficSpeed = C_rOne;
 // Another car stands in this car's box and has not been released yet.
 bool fn_bPitBoxTaken(const stCompetitor *p_stComp);
 bool fn_bPitSpeedLimitApplies(const stCompetitor *p_stComp);

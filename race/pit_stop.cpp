@@ -415,12 +415,13 @@ void fn_vPitStopStep(stCompetitor *p_stComp) {
     fn_vEnter(p_stComp, 16);
     break;
   case 16: {
-    // A computer car leaves at once; a player's car when the player's accelerate moves it.
-    const bool bGo = bReplay || !fn_bPlayersCar(p_stComp) || fn_bPlayerMovesCar(p_stComp);
+    // A computer car leaves once no car comes along the lane beside its box; a player's car
+    // when the player's accelerate moves it.
+    const bool bGo = bReplay || (fn_bPlayersCar(p_stComp) ? fn_bPlayerMovesCar(p_stComp) : fn_bPitLaneClear(p_stComp));
     if (!bGo) break;
     p_stComp->lFlags2 &= ~C_lReadyFlag;
-    fn_vSetDriverState(p_stComp, fn_ulDriverState(p_stComp) &
-                                     ~(C_ulPitInStop | C_ulPitAligning | C_ulPitOffset | C_ulDrvPitCrawl));
+    fn_vSetDriverState(p_stComp, fn_ulDriverState(p_stComp) & ~(C_ulPitInStop | C_ulPitAligning | C_ulPitOffset |
+                                                                C_ulPitSteer | C_ulDrvPitCrawl));
     ++r.lStops;
     fn_vEnter(p_stComp, C_lPitLeaving);
     break;

@@ -12,6 +12,7 @@
 #include "race/game_state.h"
 #include "race/race_codes.h"
 #include "race/race_end.h"
+#include "race/pit.h"
 #include "race/race_pending.h"
 #include "race/failures.h"
 #include "race/trackcursor.h"
@@ -83,17 +84,57 @@ void fn_vPitGuidance(stCompetitor &c) {
     m.ax_stWheel[C_lBodyRecord].stContactPoint =
         fn_stAdd(m.ax_stWheel[C_lBodyRecord].stContactPoint, c.stGuidanceOffset);
   }
-  if (c.aucFlags[3] & 0x01) {
+  // Mend: the steering target turns only a car its crew holds while its physics step stands
+  // (states 6 to 14); a car whose step runs is steered by its driver, and turning its body
+  // over tyres that grip the ground makes them fight it. The held car turns about its own
+  // position, its front wheels at the guidance's lock.
+  if ((c.aucFlags[3] & 0x01) && fn_bInPitStop(c)) {
     tdrReal rSteer = c.rGuidanceSteer;
     if (rSteer > C_rOne) rSteer = C_rOne;
     if (rSteer < -C_rOne) rSteer = -C_rOne;
     c.rGuidanceSteer = rSteer;
     const tdrReal rTurn = c.lGuidanceSign < 0 ? -fn_rMul(rSteer, m.rSteerAngleMax) : fn_rMul(rSteer, m.rSteerAngleMax);
-    const tdrReal rHeight = m.stPosition.z;
     m.ax_stWheel[0].rSteerAngle = m.ax_stWheel[2].rSteerAngle = rTurn;
-    const stVector stF = m.stOrientation.a_stRow[0], stL = m.stOrientation.a_stRow[1], stU = m.stOrientation.a_stRow[2];
-    fn_vIntegrateCarFreeMotion(&m, &stF, &stL, &stU);
-    if (c.aucFlags[2] & 0x01) m.stPosition.z = rHeight;
+    // A left lock (negative) turns the heading anticlockwise.
+    const tdrReal rYaw = -fn_rMul(fn_rMul(rTurn, C_rPitTurnRate), g_lDeltaTime);
+    if (rYaw != 0) {
+      const tdrReal co = fn_rCos(rYaw), si = fn_rSin(rYaw);
+      for (stVector &v : m.stOrientation.a_stRow) {
+        const tdrReal x = v.x, y = v.y;
+        v.x = fn_rMul(x, co) - fn_rMul(y, si);
+        v.y = fn_rMul(x, si) + fn_rMul(y, co);
+      }
+      fn_vReadAnglesFromBody(&m);
+      fn_vUpdateWheelPositions(&m);
+    }
+  }
+}
+
+// Mend: a car its crew holds gives way to no other car: what the pass between cars moved it
+// by goes back, and onto the car that moved most the other way, the one that touched it.
+void fn_vKeepHeldCarsInPlace(const stVector *a_stBefore, int32_t n) {
+  for (int32_t i = 0; i < n; ++i) {
+    stCompetitor &c = g_a_stCompetitor[i];
+    if (!c.p_stCar || !fn_bPitCrewHolds(&c)) continue;
+    const stVector &p = c.p_stCar->stMeca_.stPosition;
+    const stVector stMoved = {p.x - a_stBefore[i].x, p.y - a_stBefore[i].y, 0};
+    if (stMoved.x == 0 && stMoved.y == 0) continue;
+    const stVector stBack = {-stMoved.x, -stMoved.y, 0};
+    int32_t lOther = -1;
+    int64_t llBest = 0;
+    for (int32_t j = 0; j < n; ++j) {
+      stCompetitor &o = g_a_stCompetitor[j];
+      if (j == i || !o.p_stCar || fn_bPitCrewHolds(&o) || fn_bIsRetired(&o)) continue;
+      const stVector &q = o.p_stCar->stMeca_.stPosition;
+      const int64_t ll = int64_t{q.x - a_stBefore[j].x} * stBack.x + int64_t{q.y - a_stBefore[j].y} * stBack.y;
+      if (ll > llBest) llBest = ll, lOther = j;
+    }
+    fn_vMoveCarApart(&c, &stBack);
+    fn_vUpdateCarDisplayMatrix(c.p_stCar);
+    if (lOther >= 0) {
+      fn_vMoveCarApart(&g_a_stCompetitor[lOther], &stBack);
+      fn_vUpdateCarDisplayMatrix(g_a_stCompetitor[lOther].p_stCar);
+    }
   }
 }
 
@@ -200,7 +241,13 @@ void fn_vSimulationStep(int32_t lReplay, int32_t lStep, int32_t lBudget, int32_t
   }
   if (!g_ucReplayPlaying) {
     fn_vUpdateNeighbourMasks();
-    if (!g_bCollisionsOff) fn_vCollideAllCars();
+    if (!g_bCollisionsOff) {
+      stVector a_stBefore[C_lNbMaxCompetitors];
+      for (int32_t i = 0; i < n; ++i)
+        a_stBefore[i] = g_a_stCompetitor[i].p_stCar ? g_a_stCompetitor[i].p_stCar->stMeca_.stPosition : stVector{};
+      fn_vCollideAllCars();
+      if (!lReplay) fn_vKeepHeldCarsInPlace(a_stBefore, n);
+    }
   }
   // Until cars are drawn, the damage update and debris run here, once per car and step.
   for (int32_t i = 0; i < n; ++i) fn_vUpdateDamageAndDebris(&g_a_stCompetitor[i]);

@@ -21,6 +21,9 @@ void fn_vReplayCarsStep();
 struct stCompetitor;
 // The pit guidance of one car in a step: hold it, move it by the guidance offset, turn it.
 void fn_vPitGuidance(stCompetitor &c);
+// After the pass between cars: a car its crew holds goes back where it stood before the pass
+// (positions of the race's n cars), the car that pushed it taking the push.
+void fn_vKeepHeldCarsInPlace(const stVector *a_stBefore, int32_t n);
 // Number of steps a frame of lDelta is cut into: one below two nominal steps, else
 // ceil(lDelta / (2 nominal)).
 int32_t fn_lFrameStepCount(int32_t lDelta, int32_t lNominal);

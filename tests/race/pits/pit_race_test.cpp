@@ -1,7 +1,8 @@
 // A headless race on the sample installation with failures off and fuel for fewer laps
 // than the race: every computer car stops once in its own box, its crew changes the
 // wheels and refuels it, and it rejoins; team-mates never stop at once, one that comes in behind
-// its team-mate waits in the lane.
+// its team-mate waits in the lane. The crew holds each car on its box's point and turns it
+// onto the box's direction, and a released car leaves clear of the cars in the other boxes.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -54,7 +55,59 @@ struct stPitWatch {
   // Where it stood when the crew came out and when the crew let it go: metres from its
   // box's point and radians off its box's direction.
   double dOffAtCrew = -1, dTurnAtCrew = 0, dOffAtRelease = -1, dTurnAtRelease = 0;
+  // The farthest it was from its box's point while the crew worked (states 3 to 16).
+  double dMostOffInStop = 0;
+  // The least gap between it and a car standing in another box from its release until it
+  // left the lane (metres; negative: they overlapped).
+  double dLeastGapLeaving = 1e9;
 };
+
+// The car's outline on the ground: the corners of its body box.
+void fn_vOutline(const stCompetitor &c, double a_dX[4], double a_dY[4]) {
+  const stMeca &m = c.p_stCar->stMeca_;
+  const stPrisme &p = *c.p_stCar->p_st3DCar->p_stPrisme;
+  const double fx = fn_dFromReal(m.stOrientation.a_stRow[0].x), fy = fn_dFromReal(m.stOrientation.a_stRow[0].y);
+  const double lx = fn_dFromReal(m.stOrientation.a_stRow[1].x), ly = fn_dFromReal(m.stOrientation.a_stRow[1].y);
+  const double cx = fn_dFromReal(m.stPosition.x) + fn_dFromReal(p.stCentre.x) * fx + fn_dFromReal(p.stCentre.y) * lx;
+  const double cy = fn_dFromReal(m.stPosition.y) + fn_dFromReal(p.stCentre.x) * fy + fn_dFromReal(p.stCentre.y) * ly;
+  const double hx = fn_dFromReal(p.rHalfX), hy = fn_dFromReal(p.rHalfY);
+  for (int32_t k = 0; k < 4; ++k) {
+    const double sx = (k & 1) ? hx : -hx, sy = (k & 2) ? hy : -hy;
+    a_dX[k] = cx + sx * fx + sy * lx;
+    a_dY[k] = cy + sx * fy + sy * ly;
+  }
+}
+
+// The gap between two cars' outlines along the axis that separates them best (their
+// sides' normals); negative when they overlap.
+double fn_dGap(const stCompetitor &a, const stCompetitor &b) {
+  double a_dX[2][4], a_dY[2][4];
+  fn_vOutline(a, a_dX[0], a_dY[0]);
+  fn_vOutline(b, a_dX[1], a_dY[1]);
+  double dBest = -1e9;
+  for (int32_t s = 0; s < 2; ++s)
+    for (int32_t e = 0; e < 2; ++e) {
+      // Normal of the edge from corner 0 to corner 1 (e = 0) or 0 to 2 (e = 1).
+      const int32_t k = e == 0 ? 1 : 2;
+      double nx = a_dY[s][k] - a_dY[s][0], ny = a_dX[s][0] - a_dX[s][k];
+      const double l = std::hypot(nx, ny);
+      nx /= l, ny /= l;
+      double a_dMin[2] = {1e9, 1e9}, a_dMax[2] = {-1e9, -1e9};
+      for (int32_t q = 0; q < 2; ++q)
+        for (int32_t i = 0; i < 4; ++i) {
+          const double v = a_dX[q][i] * nx + a_dY[q][i] * ny;
+          a_dMin[q] = std::min(a_dMin[q], v);
+          a_dMax[q] = std::max(a_dMax[q], v);
+        }
+      dBest = std::max(dBest, std::max(a_dMin[1] - a_dMax[0], a_dMin[0] - a_dMax[1]));
+    }
+  return dBest;
+}
+
+// Standing in its box, its crew around it.
+bool fn_bStandsInBox(const stCompetitor &c) {
+  return c.lInPitLane && c.lState >= 2 && c.lState <= 16 && (fn_ulDriverState(&c) & C_ulPitBoxReached);
+}
 
 // Metres from the box's point (horizontal) and radians from the box's direction.
 void fn_vOffBox(const stCompetitor &c, double *p_dOff, double *p_dTurn) {
@@ -128,6 +181,16 @@ TEST(PitRace, EveryComputerCarStopsOnceInItsOwnBoxAndTeamMatesNeverTogether) {
           }
           a_lLastState[i] = c.lState;
         }
+        if (c.lState >= 3 && c.lState <= 16) {
+          double dOff = 0, dTurn = 0;
+          fn_vOffBox(c, &dOff, &dTurn);
+          w.dMostOffInStop = std::max(w.dMostOffInStop, dOff);
+        }
+        // Released, still in the lane: how close it passes the cars standing in their boxes.
+        if (c.lInPitLane && (c.lState == 0 || c.lState == 17) && (fn_ulDriverState(&c) & C_ulPitBoxReached))
+          for (int32_t j = 0; j < n; ++j)
+            if (j != i && fn_bStandsInBox(g_a_stCompetitor[j]))
+              w.dLeastGapLeaving = std::min(w.dLeastGapLeaving, fn_dGap(c, g_a_stCompetitor[j]));
         // Come in behind a team-mate still in the box.
         if (c.lInPitLane && c.lState == 1 && fn_bPitBoxTaken(&c)) w.bQueued = true;
         // A team is known by its box.
@@ -150,14 +213,15 @@ TEST(PitRace, EveryComputerCarStopsOnceInItsOwnBoxAndTeamMatesNeverTogether) {
   int32_t lChecked = 0, lOutEarly = 0, lFinished = 0;
   const std::vector<int32_t> a_lExpected = {1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 0};
   std::printf("car team box  states of its stop                                 fuel after  wheels   queued  "
-              "off m/rad at crew, at release\n");
+              "off m/rad at crew, at release; most off in stop; least gap leaving\n");
   for (int32_t i = 0; i < n; ++i) {
     const stPitWatch &w = a_stWatch[i];
     std::string szStates;
     for (int32_t k = 0; k < g_a_lPitStateLogCount[i]; ++k) szStates += std::to_string(g_a_a_lPitStateLog[i][k]) + " ";
-    std::printf("%3d %4d %3d  %-52s %6.1f  %-8s %-6s  %.3f %+.3f, %.3f %+.3f\n", i, g_a_stCompetitor[i].lTeamIndex,
-                w.lBoxReachedAt, szStates.c_str(), w.dFuelAfter, w.bWheelsChanged ? "changed" : "-",
-                w.bQueued ? "yes" : "-", w.dOffAtCrew, w.dTurnAtCrew, w.dOffAtRelease, w.dTurnAtRelease);
+    std::printf("%3d %4d %3d  %-52s %6.1f  %-8s %-6s  %.3f %+.3f, %.3f %+.3f; %.3f; %.2f\n", i,
+                g_a_stCompetitor[i].lTeamIndex, w.lBoxReachedAt, szStates.c_str(), w.dFuelAfter,
+                w.bWheelsChanged ? "changed" : "-", w.bQueued ? "yes" : "-", w.dOffAtCrew, w.dTurnAtCrew,
+                w.dOffAtRelease, w.dTurnAtRelease, w.dMostOffInStop, w.dLeastGapLeaving);
     // A car parked by a broken suspension before its first lap ends has no chance to stop.
     if (g_a_lPitStateLogCount[i] == 0 && (fn_ulDriverState(&g_a_stCompetitor[i]) & C_ulDrvRetired) &&
         fn_lLapsCompleted(i) < 1) {
@@ -172,6 +236,12 @@ TEST(PitRace, EveryComputerCarStopsOnceInItsOwnBoxAndTeamMatesNeverTogether) {
     EXPECT_EQ(w.lBoxReachedAt, fn_lGetPitBox(&g_a_stCompetitor[i])) << "car " << i << " stood in its own box";
     EXPECT_TRUE(w.bWheelsChanged) << "car " << i;
     EXPECT_EQ(w.dFuelAfter, 100.0) << "car " << i << " refuelled";
+    // The crew held it on its box's point, turned onto the box's direction, and it left
+    // without touching the cars standing in the boxes after its own.
+    EXPECT_LT(w.dOffAtRelease, 0.02) << "car " << i << " on its box's point at the release";
+    EXPECT_LT(std::abs(w.dTurnAtRelease), 0.02) << "car " << i << " along its box at the release";
+    EXPECT_LT(w.dMostOffInStop, 0.02) << "car " << i << " held on its point while the crew worked";
+    EXPECT_GT(w.dLeastGapLeaving, 0.0) << "car " << i << " left clear of the cars in their boxes";
     // Rejoined: it completed laps after its stop (a car may still retire later on a kerb).
     EXPECT_GT(fn_lLapsCompleted(i), w.lLapsAtRelease) << "car " << i << " rejoined the race";
     lFinished += fn_bCompetitorFinished(i) ? 1 : 0;

@@ -1,11 +1,14 @@
 // Pit rules on competitor records: the box of a team, the decision (last lap, a team-mate
 // in the lane, time attack), the player's car handed to the computer at the entry and
 // back at the exit with its player index, the pit order file and the file names.
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 
 #include "pits_fixture.h"
+#include "core/shell_util.h"
 #include "race/classification.h"
 #include "race/competitor.h"
 #include "race/driver.h"
@@ -191,7 +194,8 @@ TEST_F(PitRuleTest, ACarWaitsShortOfItsBoxWhileItsTeamMateStandsInIt) {
       {"team-mate arriving at the box", 2, ulInBox & ~C_ulPitInStop, true, C_lPitLane},
       {"team-mate in its stop", 9, ulInBox, true, C_lPitLane},
       {"team-mate waiting for its release", 16, ulInBox, true, C_lPitLane},
-      {"team-mate released", C_lPitLeaving, C_ulDrvPitLimit | C_ulPitBoxReached, false, 2},
+      {"team-mate released, still in the box", C_lPitLeaving, C_ulDrvPitLimit | C_ulPitBoxReached, true, C_lPitLane},
+      {"team-mate out on the lane's line", C_lPitTrack, C_ulDrvPitLimit | C_ulPitBoxReached | C_ulPitAligned, false, 2},
   };
   for (const stStep &k : a_stSteps) {
     SCOPED_TRACE(k.szName);
@@ -200,7 +204,8 @@ TEST_F(PitRuleTest, ACarWaitsShortOfItsBoxWhileItsTeamMateStandsInIt) {
     stVector stAim{};
     ASSERT_TRUE(fn_bGetPitLaneTarget(&c, &stAim));
     EXPECT_EQ((fn_ulDriverState(&c) & C_ulDrvPitHold) != 0, k.bHeld);
-    EXPECT_TRUE(fn_ulDriverState(&c) & C_ulDrvPitCrawl);
+    // Twelve metres short of the box: the lane's slow speed, not yet the crawl.
+    EXPECT_EQ(fn_ulDriverState(&c) & (C_ulDrvPitSlow | C_ulDrvPitCrawl), C_ulDrvPitSlow);
     fn_vPitStopStep(&c);
     EXPECT_EQ(c.lState, k.lState);
   }
@@ -309,12 +314,14 @@ TEST_F(PitRuleTest, ACrawlingCarKeepsToTheLaneUntilItsBoxIsNearThenAimsPastTheBo
   c.lState = C_lPitLane;
   c.stCursor.p_stPoint = &a_stPoints[0];
   struct stCase {
-    int32_t lBefore; // metres before the box
-    tdrReal rAimY;   // the target's side: the lane's or the box's
+    int32_t lBefore;  // metres before the box
+    tdrReal rAimY;    // the target's side: the lane's or the box's
+    uint32_t ulSpeed; // the lane's slow speed, then the crawl from ten metres out
   };
   const tdrReal rLaneY = a_stPoints[1].stPosition.y, rBoxY = stB.stPosition.y;
   for (const stCase &k :
-       {stCase{20, rLaneY}, stCase{12, rLaneY}, stCase{9, rLaneY}, stCase{7, rBoxY}, stCase{1, rBoxY}}) {
+       {stCase{20, rLaneY, C_ulDrvPitSlow}, stCase{12, rLaneY, C_ulDrvPitSlow}, stCase{10, rLaneY, C_ulDrvPitCrawl},
+        stCase{9, rLaneY, C_ulDrvPitCrawl}, stCase{7, rBoxY, C_ulDrvPitCrawl}, stCase{1, rBoxY, C_ulDrvPitCrawl}}) {
     fn_vSetDriverState(&c, C_ulDrvPitLimit);
     m_a_stCars[0].stMeca_.stPosition = {stB.stPosition.x - k.lBefore * C_rOne, rLaneY, 0};
     a_stPoints[0].uwStamp = static_cast<uint16_t>(500 + k.lBefore);
@@ -322,7 +329,175 @@ TEST_F(PitRuleTest, ACrawlingCarKeepsToTheLaneUntilItsBoxIsNearThenAimsPastTheBo
     ASSERT_TRUE(fn_bGetPitLaneTarget(&c, &stAim)) << k.lBefore;
     EXPECT_EQ(stAim.x, stB.stPosition.x + 4 * C_rOne) << k.lBefore;
     EXPECT_EQ(stAim.y, k.rAimY) << k.lBefore << " m before the box";
-    EXPECT_TRUE(fn_ulDriverState(&c) & C_ulDrvPitCrawl);
+    EXPECT_EQ(fn_ulDriverState(&c) & (C_ulDrvPitSlow | C_ulDrvPitCrawl), k.ulSpeed) << k.lBefore;
+  }
+  p_stAllPoints = p_stSaved;
+}
+
+namespace {
+
+// A car standing on its wheels at (along, aside) metres from a box's point (aside: to the
+// left of the box's direction), its heading turned by a yaw (radians, anticlockwise).
+void fn_vPlaceCar(stMeca &m, const stPitBox &stB, double dAlong, double dAside, double dYaw) {
+  m = stMeca{};
+  m.rSteerAngleMax = C_rOne / 2;
+  m.stPosition = {stB.stPosition.x + fn_rFromFloat(dAlong), stB.stPosition.y + fn_rFromFloat(dAside), 0};
+  const tdrReal co = fn_rFromFloat(std::cos(dYaw)), si = fn_rFromFloat(std::sin(dYaw));
+  m.stOrientation.a_stRow[0] = {co, si, 0};
+  m.stOrientation.a_stRow[1] = {-si, co, 0};
+  m.stOrientation.a_stRow[2] = {0, 0, C_rOne};
+  for (int32_t w = 0; w < 4; ++w) m.ax_stWheel[w].ucInContact = 1;
+}
+
+double fn_dYaw(const stVector &v) { return std::atan2(fn_dFromReal(v.y), fn_dFromReal(v.x)); }
+
+} // namespace
+
+// The steering target of the last two metres: the box's direction with the car's heading
+// blended in, its share the sine of 15000 (0.2289 rad) per metre still to go; the box's
+// direction itself from the box on. The guidance steers the car onto it as a driver would.
+TEST_F(PitRuleTest, TheFinalApproachBlendsTheHeadingIntoTheBoxDirection) {
+  const stVector f = {C_rOne, 0, 0};
+  const double dHeading = -0.2;
+  const stVector h = {fn_rFromFloat(std::cos(dHeading)), fn_rFromFloat(std::sin(dHeading)), 0};
+  struct stCase {
+    double dAlong; // metres past the box (negative: before it)
+    double dShare; // the heading's share
+  };
+  // Two metres out and farther the share stays at sin(0.4578).
+  const stCase a_stCases[] = {{-3.0, 0.44197}, {-2.0, 0.44197}, {-1.0, 0.22690}, {-0.5, 0.11419}, {0, 0}, {0.5, 0}};
+  for (const stCase &k : a_stCases) {
+    SCOPED_TRACE(k.dAlong);
+    const stVector t = fn_stPitSteerTarget(h, f, fn_rFromFloat(k.dAlong));
+    const double dWant = std::atan2(k.dShare * std::sin(dHeading), 1 - k.dShare + k.dShare * std::cos(dHeading));
+    EXPECT_NEAR(fn_dYaw(t), dWant, 0.001);
+    EXPECT_NEAR(std::hypot(fn_dFromReal(t.x), fn_dFromReal(t.y)), 1.0, 0.001);
+    EXPECT_EQ(t.z, 0);
+  }
+  EXPECT_EQ(fn_stPitSteerTarget(h, f, 0).x, C_rOne) << "in the box: the box's direction exactly";
+  // Steering onto a direction: tan of the turn over the lock, negative to the left.
+  stCompetitor &c = g_a_stCompetitor[0];
+  stMeca &m = m_a_stCars[0].stMeca_;
+  const stPitBox &stB = g_a_stPitBoxes[fn_lGetPitBox(&c)];
+  fn_vPlaceCar(m, stB, 0, 0, dHeading);
+  EXPECT_NEAR(fn_dFromReal(fn_rPitSteerOnto(&c, f)), -std::tan(0.2) / 0.5, 0.002);
+  fn_vPlaceCar(m, stB, 0, 0, 1.0);
+  EXPECT_EQ(fn_rPitSteerOnto(&c, f), C_rOne) << "a turn past the lock: full lock, to the right";
+  // The guidance gives the steering target within two metres of the box only.
+  c.lInPitLane = 1;
+  c.lState = 2;
+  for (const stCase &k : a_stCases) {
+    if (k.dAlong > 0) continue;
+    SCOPED_TRACE(k.dAlong);
+    fn_vSetDriverState(&c, C_ulDrvPitLimit);
+    fn_vPlaceCar(m, stB, k.dAlong, 0, dHeading);
+    ASSERT_TRUE(fn_bGuideIntoPitBox(&c));
+    const bool bSteers = k.dAlong >= -2.0;
+    EXPECT_EQ((fn_ulDriverState(&c) & C_ulPitSteer) != 0, bSteers);
+    if (bSteers) {
+      EXPECT_EQ(c.rGuidanceSteer, fn_rPitSteerOnto(&c, fn_stPitSteerTarget(h, f, fn_rFromFloat(k.dAlong))));
+    }
+  }
+}
+
+// In its box the car is held on the box's point; while its crew works (its physics step
+// standing) the guidance turns it onto the box's direction about its own position, without
+// overshoot; once its physics step runs again (state 15) it is no longer turned.
+TEST_F(PitRuleTest, TheCrewHoldsTheCarOnItsPointAndTurnsItOntoTheBox) {
+  stCompetitor &c = g_a_stCompetitor[0];
+  const stPitBox &stB = g_a_stPitBoxes[fn_lGetPitBox(&c)];
+  stMeca &m = m_a_stCars[0].stMeca_;
+  g_lDeltaTime = 1092;
+  c.lInPitLane = 1;
+  c.lPitStopWord0 = 1;
+  for (int32_t lState : {7, 15}) {
+    SCOPED_TRACE(lState);
+    c.lState = lState;
+    fn_vSetDriverState(&c, C_ulDrvPitLimit | C_ulPitBoxReached | C_ulPitAligning | C_ulPitInStop);
+    // Pushed 0.4 m along the row by a car that touched it.
+    fn_vPlaceCar(m, stB, 0.4, 0, 0.25);
+    double dLast = 0.25;
+    for (int32_t i = 0; i < 180; ++i) {
+      fn_vPitGuidance(c);
+      ASSERT_EQ(m.stPosition.x, stB.stPosition.x) << "step " << i;
+      ASSERT_EQ(m.stPosition.y, stB.stPosition.y) << "step " << i;
+      const double dYaw = fn_dYaw(m.stOrientation.a_stRow[0]);
+      ASSERT_LE(dYaw, dLast + 1e-6) << "step " << i;
+      ASSERT_GE(dYaw, -1e-3) << "step " << i << ": no overshoot";
+      dLast = dYaw;
+    }
+    if (lState == 7) EXPECT_NEAR(dLast, 0.0, 0.005);
+    else EXPECT_NEAR(dLast, 0.25, 1e-4);
+    EXPECT_EQ(m.stVelocity.x, 0);
+  }
+}
+
+// A car that reaches its box still well aside of the point (another car kept it out) is
+// not put onto it in one jump: it is held and moved a step at a time, and only the last
+// few centimetres are closed at once.
+TEST_F(PitRuleTest, ACarAsideOfItsPointIsMovedOntoItAStepAtATime) {
+  stCompetitor &c = g_a_stCompetitor[0];
+  const stPitBox &stB = g_a_stPitBoxes[fn_lGetPitBox(&c)];
+  stMeca &m = m_a_stCars[0].stMeca_;
+  c.lInPitLane = 1;
+  c.lState = 2;
+  c.lPitStopWord0 = 1;
+  fn_vSetDriverState(&c, C_ulDrvPitLimit);
+  fn_vPlaceCar(m, stB, 0.0, -1.2, 0);
+  int32_t lSteps = 0;
+  while (!(fn_ulDriverState(&c) & C_ulPitBoxReached) && lSteps < 100) {
+    const stVector stWas = m.stPosition;
+    fn_vPitGuidance(c);
+    const double dMoved = std::hypot(fn_dFromReal(m.stPosition.x - stWas.x), fn_dFromReal(m.stPosition.y - stWas.y));
+    ASSERT_LE(dMoved, fn_dFromReal(std::max(C_rPitLateralStep, C_rPitSnapSide)) + 1e-4) << "step " << lSteps;
+    ++lSteps;
+  }
+  EXPECT_GE(lSteps, 22) << "1.2 m at 0.05 a step, the last 0.1 m at once";
+  EXPECT_LE(lSteps, 24);
+  fn_vPitGuidance(c);
+  EXPECT_EQ(m.stPosition.x, stB.stPosition.x);
+  EXPECT_EQ(m.stPosition.y, stB.stPosition.y);
+}
+
+// The crew releases a computer car only while no car comes along the lane beside its box: a
+// car driving up behind it or standing beside or ahead of it keeps it in; a car waiting
+// behind (as a team-mate for this box) or standing in the next box does not.
+TEST_F(PitRuleTest, TheCrewReleasesACarOnlyIntoAClearLane) {
+  stCompetitor &c = g_a_stCompetitor[0], &o = g_a_stCompetitor[2];
+  stPitBox &stB = g_a_stPitBoxes[fn_lGetPitBox(&c)];
+  ASSERT_NE(fn_lGetPitBox(&o), fn_lGetPitBox(&c));
+  // The lane runs 3.5 m right of the boxes.
+  stArcPoint a_stPoints[1]{};
+  a_stPoints[0].stPosition = {stB.stPosition.x, stB.stPosition.y - fn_rFromFloat(3.5), 0};
+  stArcPoint *p_stSaved = p_stAllPoints;
+  p_stAllPoints = a_stPoints;
+  stB.lPitPoint = 0;
+  fn_vInitPitStops();
+  c.lInPitLane = 1;
+  c.lPitRequest = 1;
+  fn_vSetDriverState(&c, C_ulDrvPitLimit | C_ulPitBoxReached | C_ulPitAligning | C_ulPitInStop);
+  fn_vPlaceCar(m_a_stCars[0].stMeca_, stB, 0, 0, 0);
+  struct stCase {
+    const char *szName;
+    double dAlong, dAside, dSpeed;
+    bool bReleased;
+  };
+  const stCase a_stCases[] = {
+      {"driving up the lane 15 m behind", -15, -3.5, 5, false}, {"waiting in the lane 12 m behind", -12, -3.5, 0, true},
+      {"standing in the lane beside", 1, -3.5, 0, false},       {"crawling in the lane 8 m ahead", 8, -3.3, 1.3, false},
+      {"in the lane 25 m behind", -25, -3.5, 11, true},         {"in the next box", 12, 0, 0, true},
+  };
+  for (const stCase &k : a_stCases) {
+    SCOPED_TRACE(k.szName);
+    o.lInPitLane = 1;
+    o.lPitRequest = 1;
+    o.lState = C_lPitLane;
+    fn_vSetDriverState(&o, C_ulDrvPitLimit);
+    fn_vPlaceCar(m_a_stCars[2].stMeca_, stB, k.dAlong, k.dAside, 0);
+    m_a_stCars[2].stMeca_.ax_rFreeMotion[C_lFreeSpeed] = fn_rFromFloat(k.dSpeed);
+    c.lState = 16;
+    fn_vPitStopStep(&c);
+    EXPECT_EQ(c.lState, k.bReleased ? C_lPitLeaving : 16);
   }
   p_stAllPoints = p_stSaved;
 }
