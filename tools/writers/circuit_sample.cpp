@@ -82,12 +82,11 @@ constexpr int C_iPartBend = 0, C_iPartEntry = 1, C_iPartStraight = 2, C_iPartZon
 
 // Speed through a bend of the loop (m/s): a share of what the sample car's grip holds on
 // its radius, the grip growing with the downforce (v^2 / r = share (a0 + k v^2)), a little
-// more on the banked bend; at most the top speed.
-double fn_dCornerSpeed(const tdSegments &a_stSegments, int iSeg) {
+// more on the banked bend; at most the top speed. The share is the layout's.
+double fn_dCornerSpeed(const tdSegments &a_stSegments, int iSeg, double dShare) {
   // Lateral grip the downforce adds per (m/s)^2 (the sample car holds 1.7 g at 100 km/h, 3.3 g at 250).
   constexpr double C_dDownforceGrip = 0.004;
   const stSegment &stS = a_stSegments[iSeg];
-  const double dShare = C_dSampleCornerShare * C_dSampleCornerShare;
   const double dDen = 1.0 - dShare * C_dDownforceGrip * stS.dRadius;
   const double v = dDen > 0 ? std::sqrt(dShare * C_dSampleLateralGrip * stS.dRadius / dDen) : C_dSampleTopSpeed;
   return std::min(C_dSampleTopSpeed, v * (stS.dBank > 0 ? 1.05 : 1.0));
@@ -107,12 +106,12 @@ double fn_dFormulaDistance(double v, double c, int iSkill) {
 
 // Speed at the end of each straight of the loop when it is taken flat out from the
 // bend before it.
-std::vector<double> fn_a_dStraightEndSpeeds(const tdSegments &a_stSegments) {
+std::vector<double> fn_a_dStraightEndSpeeds(const tdSegments &a_stSegments, double dShare) {
   const int iNb = static_cast<int>(std::size(a_stSegments));
   std::vector<double> a_d(iNb, 0);
   for (int i = 0; i < iNb; ++i) {
     if (a_stSegments[i].dRadius != 0) continue;
-    double v = fn_dCornerSpeed(a_stSegments, (i + iNb - 1) % iNb);
+    double v = fn_dCornerSpeed(a_stSegments, (i + iNb - 1) % iNb, dShare);
     for (double s = 0; s < a_stSegments[i].dLength; s += 1.0) v = std::sqrt(v * v + 2 * fn_dAcceleration(v));
     a_d[i] = std::min(v, C_dSampleTopSpeed);
   }
@@ -121,11 +120,13 @@ std::vector<double> fn_a_dStraightEndSpeeds(const tdSegments &a_stSegments) {
 
 // Ideal speed at every station: the bends' speeds, accelerating out of them and
 // braking into them at the sample car's rates.
-std::vector<double> fn_a_dIdealSpeeds(const tdSegments &a_stSegments, const std::vector<stStation> &a_stSt) {
+std::vector<double> fn_a_dIdealSpeeds(const tdSegments &a_stSegments, const std::vector<stStation> &a_stSt,
+                                      double dShare) {
   const size_t n = a_stSt.size();
   std::vector<double> a_d(n, C_dSampleTopSpeed);
   for (size_t k = 0; k < n; ++k)
-    if (a_stSegments[a_stSt[k].iSegment].dRadius != 0) a_d[k] = fn_dCornerSpeed(a_stSegments, a_stSt[k].iSegment);
+    if (a_stSegments[a_stSt[k].iSegment].dRadius != 0)
+      a_d[k] = fn_dCornerSpeed(a_stSegments, a_stSt[k].iSegment, dShare);
   // Two rounds so the lap's end joins its start.
   for (int r = 0; r < 2; ++r)
     for (size_t k = 1; k <= n; ++k) {
@@ -145,7 +146,7 @@ std::vector<double> fn_a_dIdealSpeeds(const tdSegments &a_stSegments, const std:
 // an entry arc, where the braking the drivers' distance formula leaves out (for the
 // latest braker) is done, and before it a braking zone long enough for the
 // earliest braker (skill 0) to start braking in it.
-int fn_iArcPart(const tdSegments &a_stSegments, const std::vector<stStation> &a_stSt, int k) {
+int fn_iArcPart(const tdSegments &a_stSegments, const std::vector<stStation> &a_stSt, int k, double dShare) {
   const stStation &stS = a_stSt[k];
   const int iSeg = stS.iSegment;
   if (a_stSegments[iSeg].dRadius != 0) return iSeg * 4 + C_iPartBend;
@@ -154,7 +155,8 @@ int fn_iArcPart(const tdSegments &a_stSegments, const std::vector<stStation> &a_
     if (stO.iSegment == iSeg) dEndS = stO.s + C_dSampleSliceLength;
   const double dLeft = dEndS - stS.s;
   const int iBend = (iSeg + 1) % static_cast<int>(std::size(a_stSegments));
-  const double v = fn_a_dStraightEndSpeeds(a_stSegments)[iSeg], c = fn_dCornerSpeed(a_stSegments, iBend);
+  const double v = fn_a_dStraightEndSpeeds(a_stSegments, dShare)[iSeg],
+               c = fn_dCornerSpeed(a_stSegments, iBend, dShare);
   const double dEntry =
       std::max(0.0, (v * v - c * c) / (2 * C_dSampleBraking) - fn_dFormulaDistance(v, c, C_iSampleLatestBraker));
   const double dZone = std::max(C_dSampleZoneLength, fn_dFormulaDistance(v, c, 0) + 20.0);
@@ -395,7 +397,7 @@ stWrtCircuit WRT_fn_stMakeCircuit(const stWrtTrackLayout &stLayout) {
   stC.stArcs.bPresent = true;
   const double dLap = a_stSt.back().s;
   stC.stArcs.ulLapStamp = static_cast<uint32_t>(std::lround(dLap));
-  const std::vector<double> a_dSpeed = fn_a_dIdealSpeeds(a_stSegments, a_stSt);
+  const std::vector<double> a_dSpeed = fn_a_dIdealSpeeds(a_stSegments, a_stSt, stLayout.dGripShare);
   std::vector<int> a_iArcOfPoint;
   for (int k = 0; k < iNbSlices; k += 2) {
     const stStation &stS = a_stSt[k];
@@ -410,7 +412,7 @@ stWrtCircuit WRT_fn_stMakeCircuit(const stWrtTrackLayout &stLayout) {
     a_lW[8] = a_lW[9] = static_cast<int32_t>(4 * (dR - 1));
     a_lW[18] = static_cast<int32_t>(4 * fn_dWallLeft(stS));
     a_lW[19] = static_cast<int32_t>(4 * fn_dWallRight(stS));
-    a_iArcOfPoint.push_back(fn_iArcPart(a_stSegments, a_stSt, k));
+    a_iArcOfPoint.push_back(fn_iArcPart(a_stSegments, a_stSt, k, stLayout.dGripShare));
     stC.stArcs.a_aPoints.push_back(a_lW);
   }
   // Arcs: runs of points of the same part.
@@ -432,7 +434,8 @@ stWrtCircuit WRT_fn_stMakeCircuit(const stWrtTrackLayout &stLayout) {
     a_lA[2] = iKind;                                                         // kind
     a_lA[3] =
         iKind == C_iPartStraight ? iSeg + 1 : -a_stSegments[iBend].iTurn * (iBend + 1); // group: left bends negative
-    a_lA[7] = fn_rFromFloat(iKind == C_iPartStraight ? C_dSampleTopSpeed : fn_dCornerSpeed(a_stSegments, iBend));
+    a_lA[7] = fn_rFromFloat(iKind == C_iPartStraight ? C_dSampleTopSpeed
+                                                     : fn_dCornerSpeed(a_stSegments, iBend, stLayout.dGripShare));
     a_lA[9] = iCount;
     a_lA[10] = a_iFirst[i];
     a_lA[11] = (i + iNbArcs - 1) % iNbArcs;
@@ -724,6 +727,9 @@ stWrtTrackLayout WRT_fn_stGrandPrixLayout() {
     stL.a_stPieces[iB].dLength += (a_dEnd[0] * std::sin(ha) - a_dEnd[1] * std::cos(ha)) / dDet;
   }
   stL.iVisible = 6;
+  // Its bends at 0.85 of the grip: on its set-up the car holds 1.7 g at 100 km/h and 3.3 to
+  // 3.6 g at 250 km/h, and a lap then takes about what such a car takes on 4.8 km.
+  stL.dGripShare = 0.85;
   // The TV set's stretches: six of about 800 m with the timing lines.
   const int iNbSlices = static_cast<int>(WRT_fn_a_stCrossSections(stL, 0).size());
   stL.a_iCameraLines = {iNbSlices / 6, iNbSlices / 2, 5 * iNbSlices / 6};
@@ -737,12 +743,12 @@ std::vector<std::array<stVector, 2>> WRT_fn_a_stSampleCrossSections(double dOffs
 }
 
 std::vector<double> WRT_fn_a_dIdealSpeeds(const stWrtTrackLayout &stL) {
-  return fn_a_dIdealSpeeds(stL.a_stPieces, fn_a_stStations(stL.a_stPieces));
+  return fn_a_dIdealSpeeds(stL.a_stPieces, fn_a_stStations(stL.a_stPieces), stL.dGripShare);
 }
 
 double WRT_fn_dIdealLapTime(const stWrtTrackLayout &stL) {
   const std::vector<stStation> a_stSt = fn_a_stStations(stL.a_stPieces);
-  const std::vector<double> a_dV = fn_a_dIdealSpeeds(stL.a_stPieces, a_stSt);
+  const std::vector<double> a_dV = fn_a_dIdealSpeeds(stL.a_stPieces, a_stSt, stL.dGripShare);
   double t = 0;
   for (size_t k = 0; k + 1 < a_stSt.size(); ++k) t += 2 * (a_stSt[k + 1].s - a_stSt[k].s) / (a_dV[k] + a_dV[k + 1]);
   return t;

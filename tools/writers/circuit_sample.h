@@ -55,6 +55,8 @@ struct stWrtTrackLayout {
   bool bBumpPatch = false;         // the hump on the first straight
   int iVisible = 3;                // sectors seen either way
   std::vector<int> a_iCameraLines; // besides the timing lines, lines where the TV set switches (slices)
+  // Share of the car's lateral grip its bends are taken at on the ideal line.
+  double dGripShare = C_dSampleCornerShare * C_dSampleCornerShare;
 };
 
 // The sample oval and the Grand Prix circuit of the installation.

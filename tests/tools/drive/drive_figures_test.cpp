@@ -79,17 +79,17 @@ TEST(DriveFigures, TheSampleCarDrivesLikeAnOpenWheelRacingCarAtBothWingLevels) {
   }
   // In Korvanta's bends a computer car on the ideal line: it turns, near 100 km/h in the slow
   // bends and near 250 km/h in the fast right sweeper, never asking more than the car holds on
-  // the strip. The line's bend speeds are cautious: 0.8 g and 2.3 g, below the 3 to 4 g the
-  // car holds at 250 km/h.
+  // the strip. Its bends are taken at 0.85 of the grip: about 1.5 g and 2.8 g measured, so
+  // more than 1.2 g and 2.5 g (a line at 0.64 of it held 0.8 g and 2.3 g).
   for (const char *szWings : {"low", "high"}) {
     const std::map<std::string, double> mStrip = fn_mapFigures(szInstall, szWings, C_szGrandPrixCircuitName);
     const std::map<std::string, double> m = fn_mapFigures(szInstall, szWings, C_szGrandPrixCircuitName, "--bends");
     ASSERT_EQ(m.size(), 4u) << szWings;
     ASSERT_EQ(mStrip.size(), 6u) << szWings;
     for (const auto &[szName, d] : m) std::printf("Korvanta, %s wings: %s %.2f\n", szWings, szName.c_str(), d);
-    EXPECT_GT(m.at("lateral in the bends at 100 km/h"), 0.5) << szWings;
+    EXPECT_GT(m.at("lateral in the bends at 100 km/h"), 1.2) << szWings;
     EXPECT_LE(m.at("lateral in the bends at 100 km/h"), mStrip.at("lateral at 100 km/h")) << szWings;
-    EXPECT_GT(m.at("lateral in the bends at 250 km/h"), 1.5) << szWings;
+    EXPECT_GT(m.at("lateral in the bends at 250 km/h"), 2.5) << szWings;
     EXPECT_LE(m.at("lateral in the bends at 250 km/h"), mStrip.at("lateral at 250 km/h")) << szWings;
   }
 }
