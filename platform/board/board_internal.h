@@ -153,10 +153,15 @@ struct alignas(64) stQueuedTriangle {
   float a_fV[3][C_lQueuedFloats];
 };
 
-enum eCommand : uint8_t { eCmdTriangle, eCmdLine, eCmdClear };
+enum eCommand : uint32_t { eCmdTriangle, eCmdLine, eCmdClear };
+// A command in one word, which passes in a register and is stored whole: the kind in
+// the top two bits, below them the index into the matching list of the store.
 struct stCommand {
-  eCommand eKind;
-  uint32_t ulIndex; // into the matching list of the store
+  uint32_t ulWord;
+  stCommand() = default;
+  constexpr stCommand(eCommand e, uint32_t ulIndex) : ulWord((uint32_t)e << 30 | ulIndex) {}
+  eCommand eKind() const { return (eCommand)(ulWord >> 30); }
+  uint32_t ulIndex() const { return ulWord & 0x3FFFFFFFu; }
 };
 
 // Rasterises one command over the rows y with (y / C_lBandRows) % lParts == lPart.
@@ -209,7 +214,11 @@ template <typename T, uint32_t kBlockBits> struct stBlockList {
 
 // Work queue (board_queue.cpp). Without worker threads, work runs at once on the caller.
 void fn_vQueueSetThreads(int iThreads);
-int fn_iQueueThreads();
+// Rasteriser threads, read by the drawing thread on every draw: 0 until the queue has
+// started (fn_iQueueStart starts it).
+extern int g_iQueueThreads;
+int fn_iQueueStart();
+inline int fn_iQueueThreads() { return g_iQueueThreads != 0 ? g_iQueueThreads : fn_iQueueStart(); }
 // Sets the thread count from the cores free now, unless a count was fixed (by
 // BRD_fn_vSetThreadCount or ZARN_BOARD_THREADS); called between frames. Without bNow
 // only a clear change restarts the threads.
@@ -217,10 +226,10 @@ void fn_vQueueFollowFreeCores(bool bNow);
 void fn_vQueueFixThreads(bool bFixed);
 // Appends a command to the lists of bands lBand0..lBand1 (rows / C_lBandRows), or runs
 // it at once without workers; the referenced records must stay valid until
-// fn_vQueueFlush.
-void fn_vQueueSubmit(const stCommand &cmd, int32_t lBand0, int32_t lBand1);
-// True while every band's command list has room (else flush first).
-bool fn_bQueueRoom();
+// fn_vQueueFlush. Each band's list holds C_ulQueueCapacity commands between flushes:
+// the caller flushes before submitting more.
+constexpr uint32_t C_ulQueueCapacity = 1u << 22;
+void fn_vQueueSubmit(stCommand cmd, int32_t lBand0, int32_t lBand1);
 void fn_vQueueFlush();
 
 // The board's storage the queue draws into (board_api.cpp).
@@ -232,7 +241,9 @@ struct alignas(64) stStore {
   alignas(64) stTarget target;
 };
 stStore &fn_stStore();
-void fn_vExecute(const stCommand &cmd, int lPart, int lParts);
+void fn_vExecute(stCommand cmd, int lPart, int lParts);
+// Asks for the command's record ahead of fn_vExecute.
+void fn_vPrefetch(stCommand cmd);
 
 bool fn_bWritePng(const char *szPath, int iW, int iH, const uint16_t *p_uwPixels, int iStride, bool bDepth);
 
