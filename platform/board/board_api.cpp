@@ -16,6 +16,9 @@
 #include <string>
 #include <thread>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace brd {
 namespace {
@@ -226,23 +229,50 @@ bool fn_bTriangleRows(const stState &st, const GrVertex *a, const GrVertex *b, c
   return *p_lMin < *p_lMax;
 }
 
-// A corner's set-up inputs in a queued triangle: x, y at 0, r, g, b at 12 and a, oow and
-// the texture unit's s/w, t/w, oow at 28 in the vertex.
-static_assert(offsetof(GrVertex, r) == 12 && offsetof(GrVertex, tmuvtx[0].oow) == 44, "vertex layout");
-// Four 16-byte copies, each overwriting what the one before brought in beyond its part.
-void fn_vPackVertex(const GrVertex &v, float *p_f) {
-  const char *p_c = reinterpret_cast<const char *>(&v);
-  std::memcpy(p_f, p_c, 16);          // x y, and z r overwritten next
-  std::memcpy(p_f + 2, p_c + 12, 16); // r g b, and ooz overwritten next
-  std::memcpy(p_f + 5, p_c + 28, 16); // a oow s/w t/w
-  std::memcpy(p_f + 9, p_c + 44, 4);  // the texture unit's oow
+static_assert(offsetof(GrVertex, tmuvtx[0].oow) + 4 == C_lQueuedBytes && offsetof(GrVertex, z) == 8 &&
+                  offsetof(GrVertex, ooz) == 24,
+              "a queued corner holds the set-up's inputs");
+
+// The record of a queued triangle, written past the caches (the queue fences the
+// stores before it publishes them).
+void fn_vWriteQueued(stQueuedTriangle *p_q, const GrVertex *a, const GrVertex *b, const GrVertex *c, uint32_t ulState,
+                     uint32_t ulShared) {
+#if defined(__SSE2__)
+  __m128i *p_x = reinterpret_cast<__m128i *>(p_q);
+  const GrVertex *a_p[3] = {a, b, c};
+  const __m128i xKeep = _mm_set_epi32(-1, 0, -1, -1); // all but the third float
+  for (int k = 0; k < 3; ++k) {
+    const __m128i *p_s = reinterpret_cast<const __m128i *>(a_p[k]);
+    __m128i x0 = _mm_loadu_si128(p_s), x1 = _mm_loadu_si128(p_s + 1);
+    if (k == 0) { // the state index in place of z, the shared set-up in place of ooz
+      x0 = _mm_or_si128(_mm_and_si128(x0, xKeep), _mm_set_epi32(0, (int)ulState, 0, 0));
+      x1 = _mm_or_si128(_mm_and_si128(x1, xKeep), _mm_set_epi32(0, (int)ulShared, 0, 0));
+    }
+    _mm_stream_si128(p_x + 3 * k, x0);
+    _mm_stream_si128(p_x + 3 * k + 1, x1);
+    _mm_stream_si128(p_x + 3 * k + 2, _mm_loadu_si128(p_s + 2));
+  }
+#else
+  std::memcpy(p_q->a_ucV[0], a, C_lQueuedBytes);
+  std::memcpy(p_q->a_ucV[1], b, C_lQueuedBytes);
+  std::memcpy(p_q->a_ucV[2], c, C_lQueuedBytes);
+  std::memcpy(p_q->a_ucV[0] + offsetof(GrVertex, z), &ulState, 4);
+  std::memcpy(p_q->a_ucV[0] + offsetof(GrVertex, ooz), &ulShared, 4);
+#endif
 }
-void fn_vUnpackVertex(const float *p_f, GrVertex *p_v) {
-  *p_v = GrVertex{};
-  char *p_c = reinterpret_cast<char *>(p_v);
-  std::memcpy(p_c, p_f, 8);
-  std::memcpy(p_c + 12, p_f + 2, 12);
-  std::memcpy(p_c + 28, p_f + 5, 20);
+
+// The corners of a queued triangle, its state index and its shared set-up (index + 1, or
+// 0 for none).
+uint32_t fn_ulReadQueued(const stQueuedTriangle &q, GrVertex *a_v, uint32_t *p_ulShared) {
+  uint32_t ulState;
+  for (int k = 0; k < 3; ++k) {
+    a_v[k] = GrVertex{};
+    std::memcpy(&a_v[k], q.a_ucV[k], C_lQueuedBytes);
+  }
+  std::memcpy(&ulState, &a_v[0].z, 4);
+  std::memcpy(p_ulShared, &a_v[0].ooz, 4);
+  a_v[0].z = a_v[0].ooz = 0;
+  return ulState;
 }
 
 // Sets a triangle up and draws its rows in the bands given (see fn_vRunTriangle).
@@ -255,12 +285,42 @@ void fn_vSetUpAndRun(uint32_t ulState, const GrVertex *a, const GrVertex *b, con
   fn_vRunTriangle(cs, t, S.target, lPart, lParts);
 }
 
+// A queued triangle in the bands given: set up here, or once for all bands in its
+// shared slot by the first worker to claim it. A worker that finds the slot being set
+// up makes its own copy rather than wait: the set-up gives the same result anywhere.
+void fn_vRunQueued(const stQueuedTriangle &q, int lPart, int lParts) {
+  stStore &S = fn_stB().store;
+  GrVertex a_v[3];
+  uint32_t ulShared;
+  const uint32_t ulState = fn_ulReadQueued(q, a_v, &ulShared);
+  const stCompiled &cs = S.l_stStates[ulState];
+  if (ulShared == 0) {
+    fn_vSetUpAndRun(ulState, &a_v[0], &a_v[1], &a_v[2], lPart, lParts);
+    return;
+  }
+  stSharedSetup &sh = S.l_stSetups[ulShared - 1];
+  const uint64_t ullGen = S.ullGeneration << 2;
+  uint64_t ullClaim = sh.ullClaim.load(std::memory_order_acquire);
+  if (ullClaim == (ullGen | C_ullSetupDone)) return fn_vRunTriangle(cs, sh.t, S.target, lPart, lParts);
+  if (ullClaim == (ullGen | C_ullSetupEmpty)) return;
+  const bool bClaimed = ullClaim < ullGen && sh.ullClaim.compare_exchange_strong(ullClaim, ullGen | C_ullSetupBusy,
+                                                                                 std::memory_order_relaxed);
+  stTriangle tOwn;
+  stTriangle &t = bClaimed ? sh.t : tOwn;
+  const bool bDrawn = fn_bSetupTriangle(cs, &a_v[0], &a_v[1], &a_v[2], &t);
+  t.ulState = ulState;
+  if (bClaimed) sh.ullClaim.store(ullGen | (bDrawn ? C_ullSetupDone : C_ullSetupEmpty), std::memory_order_release);
+  if (bDrawn) fn_vRunTriangle(cs, t, S.target, lPart, lParts);
+}
+
 // Waits for queued work and empties the store.
 void fn_vDrain() {
   stBoard &B = fn_stB();
   fn_vQueueFlush();
   B.store.l_stStates.fn_vClear();
   B.store.l_stTriangles.fn_vClear();
+  B.store.l_stSetups.fn_vClear();
+  ++B.store.ullGeneration; // the shared set-ups' claims are free again
   B.store.l_stLines.fn_vClear();
   B.store.l_stClears.fn_vClear();
   B.bDirty = true;
@@ -387,10 +447,7 @@ void fn_vExecute(stCommand cmd, int lPart, int lParts) {
   stStore &S = fn_stB().store;
   switch (cmd.eKind()) {
   case eCmdTriangle: {
-    const stQueuedTriangle &q = S.l_stTriangles[cmd.ulIndex()];
-    GrVertex a_v[3];
-    for (int k = 0; k < 3; ++k) fn_vUnpackVertex(q.a_fV[k], &a_v[k]);
-    fn_vSetUpAndRun(q.ulState, &a_v[0], &a_v[1], &a_v[2], lPart, lParts);
+    fn_vRunQueued(S.l_stTriangles[cmd.ulIndex()], lPart, lParts);
     break;
   }
   case eCmdLine: {
@@ -562,12 +619,11 @@ void grDrawTriangle(const GrVertex *a, const GrVertex *b, const GrVertex *c) {
   if (!fn_bStoreRoom(B.store.l_stTriangles)) fn_vDrain();
   const uint32_t ulState = fn_ulState();
   uint32_t ulIndex;
-  stQueuedTriangle &q = B.store.l_stTriangles.fn_rAppend(&ulIndex);
-  q.ulState = ulState;
-  fn_vPackVertex(*a, q.a_fV[0]);
-  fn_vPackVertex(*b, q.a_fV[1]);
-  fn_vPackVertex(*c, q.a_fV[2]);
-  fn_vQueueSubmit({eCmdTriangle, ulIndex}, lMinY / C_lBandRows, (lMaxY - 1) / C_lBandRows);
+  const int32_t lBand0 = lMinY / C_lBandRows, lBand1 = (lMaxY - 1) / C_lBandRows;
+  uint32_t ulShared = 0; // set up once for all its bands
+  if (lBand0 != lBand1) B.store.l_stSetups.fn_rAppend(&ulShared), ++ulShared;
+  fn_vWriteQueued(&B.store.l_stTriangles.fn_rAppend(&ulIndex), a, b, c, ulState, ulShared);
+  fn_vQueueSubmit({eCmdTriangle, ulIndex}, lBand0, lBand1);
 }
 
 void grDrawLine(const GrVertex *a, const GrVertex *b) {

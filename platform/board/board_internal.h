@@ -3,6 +3,7 @@
 #pragma once
 #include "platform/board.h"
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -144,13 +145,25 @@ struct stClear {
 };
 
 // A triangle as drawn, queued for the workers: each worker whose bands it may touch sets
-// it up itself, so the drawing thread only copies it. Each corner keeps only what the
-// set-up reads (x, y; r, g, b; a, oow, s/w, t/w, the texture unit's oow), which fits the
-// record in two whole cache lines.
-constexpr int C_lQueuedFloats = 10;
-struct alignas(64) stQueuedTriangle {
-  uint32_t ulState;
-  float a_fV[3][C_lQueuedFloats];
+// it up itself, so the drawing thread only copies it. Each corner keeps the first 48
+// bytes of its vertex, which hold all the set-up reads (x, y; r, g, b; a, oow; the
+// texture unit's s/w, t/w, oow), in three 16-byte moves; the state index takes the
+// first corner's z, which nothing reads. The drawing thread writes records with stores
+// that bypass its caches (it never reads them back), so it never waits for their lines
+// to come in; records follow one another 16 bytes aligned. A triangle that reaches more
+// than one band also names, in the first corner's ooz, a shared set-up slot (index + 1).
+constexpr int C_lQueuedBytes = 48;
+struct alignas(16) stQueuedTriangle {
+  uint8_t a_ucV[3][C_lQueuedBytes];
+};
+
+// The set-up of a triangle that reaches several bands, made once by the first worker
+// to claim it and read by the others. The claim word holds the store's generation
+// (times 4) and a state; a word of an older generation is free.
+constexpr uint64_t C_ullSetupBusy = 1, C_ullSetupDone = 2, C_ullSetupEmpty = 3;
+struct alignas(64) stSharedSetup {
+  std::atomic<uint64_t> ullClaim{0};
+  stTriangle t;
 };
 
 enum eCommand : uint32_t { eCmdTriangle, eCmdLine, eCmdClear };
@@ -236,6 +249,8 @@ void fn_vQueueFlush();
 struct alignas(64) stStore {
   stBlockList<stCompiled, 6> l_stStates;
   stBlockList<stQueuedTriangle, 10> l_stTriangles;
+  stBlockList<stSharedSetup, 10> l_stSetups; // no longer than l_stTriangles
+  uint64_t ullGeneration = 1;                // one more at each emptying
   stBlockList<stLine, 8> l_stLines;
   stBlockList<stClear, 6> l_stClears;
   alignas(64) stTarget target;

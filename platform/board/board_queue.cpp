@@ -20,6 +20,9 @@
 #include <memory>
 #include <thread>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace brd {
 namespace {
@@ -88,6 +91,15 @@ struct alignas(64) stBand {
   }
 };
 
+// Records written past the caches (stQueuedTriangle) reach memory before what follows.
+inline void fn_vFenceRecords() {
+#if defined(__SSE2__)
+  _mm_sfence();
+#else
+  std::atomic_thread_fence(std::memory_order_seq_cst);
+#endif
+}
+
 struct stPool;
 inline stPool &fn_stPool();
 
@@ -110,6 +122,7 @@ struct stPool {
   // from then on draws alone.
   void fn_vForgetThreadsAfterFork() {
     if (v_thWorkers.empty()) return;
+    fn_vFenceRecords();
     for (int b = 0; b < C_iBands; ++b) {
       stBand &B = a_stBands[(size_t)b];
       const uint32_t ulWaiting = B.fn_ulWaiting();
@@ -204,6 +217,7 @@ struct stPool {
   }
 
   void fn_vPublish(stBand &B) {
+    fn_vFenceRecords();
     ulUnwoken += B.l_stCmds.ulSize - B.ulTold;
     B.ulTold = B.l_stCmds.ulSize;
     B.ullPublished.store(fn_ullCount(ulGeneration, B.ulTold), std::memory_order_release);
