@@ -126,9 +126,16 @@ struct stBoard {
   }
 };
 
-stBoard &fn_stB() {
+// The board, made at first use; after that one load, which every call inlines.
+std::atomic<stBoard *> g_p_stBoard{nullptr};
+__attribute__((noinline)) stBoard &fn_stMakeBoard() {
   static stBoard s_stBoard;
+  g_p_stBoard.store(&s_stBoard, std::memory_order_release);
   return s_stBoard;
+}
+inline stBoard &fn_stB() {
+  stBoard *p = g_p_stBoard.load(std::memory_order_acquire);
+  return __builtin_expect(p != nullptr, 1) ? *p : fn_stMakeBoard();
 }
 
 // This thread's part in the trace: 0 not known yet, 1 owner of the main ring, 2 other.
