@@ -3,6 +3,8 @@
 // small triangles. Argument: rasteriser threads.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <ctime>
 #include <string>
 #include <thread>
 #include <vector>
@@ -42,11 +44,35 @@ void BM_FillBlended(benchmark::State &state) {
   fn_vCount(state, brdscene::C_iFillLayers * 640.0 * 480.0, "pixels");
 }
 
+// The calling thread's processor time in seconds.
+double fn_dThreadSeconds() {
+  timespec ts;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return (double)ts.tv_sec + 1e-9 * (double)ts.tv_nsec;
+}
+
+// Also the drawing thread's time per triangle up to the flush: with workers, the time it
+// takes to queue a triangle, which bounds the rate they can reach. queue_ns is the time
+// that passed, queue_cpu_ns the thread's processor time (without the time the system
+// gave its core to others).
 void BM_SmallTriangles(benchmark::State &state) {
   fn_vOpenBoard((int)state.range(0), false);
   const auto v = brdscene::fn_v_SmallTriangles();
-  for (auto _ : state) brdscene::fn_vSmallFrame(v);
+  double dQueueSeconds = 0, dQueueCpuSeconds = 0;
+  for (auto _ : state) {
+    // brdscene::fn_vSmallFrame, with the time before the flush taken apart.
+    grBufferClear(0, 0, 0xFFFF);
+    const auto tp0 = std::chrono::steady_clock::now();
+    const double dCpu0 = fn_dThreadSeconds();
+    for (const auto &t : v) grDrawTriangle(&t[0], &t[1], &t[2]);
+    dQueueCpuSeconds += fn_dThreadSeconds() - dCpu0;
+    dQueueSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - tp0).count();
+    BRD_fn_vFlush();
+  }
   fn_vCount(state, brdscene::C_iSmallCount, "triangles");
+  const double dTriangles = (double)state.iterations() * brdscene::C_iSmallCount;
+  state.counters["queue_ns"] = 1e9 * dQueueSeconds / dTriangles;
+  state.counters["queue_cpu_ns"] = 1e9 * dQueueCpuSeconds / dTriangles;
 }
 
 // The ceiling the machine allows now: a plain integer loop on 1 and on 8 threads, run in

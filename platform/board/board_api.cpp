@@ -11,9 +11,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <string>
 #include <thread>
+#include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace brd {
 namespace {
@@ -91,15 +96,23 @@ struct stBoard {
   std::chrono::steady_clock::time_point tpEpoch = std::chrono::steady_clock::now();
   std::string szFrameDir;
   uint64_t ullFrameEvery = 1;
-  // Trace: a ring without a lock, so the draw path never waits on it. Fields are
-  // relaxed atomics; a slot's stamp (sequence + 1) is stored last.
+  // Trace: the newest calls, in two rings. The thread that traces first (the drawing
+  // thread) owns the main ring and writes it with plain stores: the draw path has no
+  // lock and no read-modify-write, which would wait for every store still queued on the
+  // core. Calls from other threads go to a second ring under a lock, each marked with
+  // the number of main-ring calls made before it; a copy merges the two in call order.
+  // Fields are relaxed atomics, so a reader on another thread sees each one whole.
   struct stTraceSlot {
-    std::atomic<uint64_t> ullStamp{0};
+    std::atomic<uint64_t> ullAfter{0}; // second ring: main-ring calls before this one
     std::atomic<const char *> szCall{""};
     std::atomic<int64_t> a_llArgs[4] = {};
   };
   std::unique_ptr<stTraceSlot[]> a_stTrace{new stTraceSlot[BRD_C_ulTraceSize]};
-  std::atomic<uint64_t> ullTraceSeq{0};
+  std::unique_ptr<stTraceSlot[]> a_stTraceOther{new stTraceSlot[BRD_C_ulTraceSize]};
+  std::atomic<uint64_t> ullTraceSeq{0};      // main-ring calls; written by its owner only
+  std::atomic<uint64_t> ullTraceOtherSeq{0}; // second-ring calls; written under the lock
+  std::atomic<bool> bTraceOwned{false};
+  std::mutex mxTraceOther;
 
   stBoard() {
     for (auto &v : a_v_uwColour) v.fn_vZeroed((size_t)C_lW * C_lH);
@@ -113,32 +126,81 @@ struct stBoard {
   }
 };
 
-stBoard &fn_stB() {
+// The board, made at first use; after that one load, which every call inlines.
+std::atomic<stBoard *> g_p_stBoard{nullptr};
+__attribute__((noinline)) stBoard &fn_stMakeBoard() {
   static stBoard s_stBoard;
+  g_p_stBoard.store(&s_stBoard, std::memory_order_release);
   return s_stBoard;
 }
+inline stBoard &fn_stB() {
+  stBoard *p = g_p_stBoard.load(std::memory_order_acquire);
+  return __builtin_expect(p != nullptr, 1) ? *p : fn_stMakeBoard();
+}
 
-void fn_vTrace(const char *szCall, int64_t a = 0, int64_t b = 0, int64_t c = 0, int64_t d = 0) {
-  stBoard &B = fn_stB();
-  const uint64_t ullSeq = B.ullTraceSeq.fetch_add(1, std::memory_order_relaxed);
-  stBoard::stTraceSlot &e = B.a_stTrace[ullSeq % BRD_C_ulTraceSize];
+// This thread's part in the trace: 0 not known yet, 1 owner of the main ring, 2 other.
+thread_local int8_t tl_cTraceRole = 0;
+
+void fn_vTraceSlow(const char *szCall, int64_t a, int64_t b, int64_t c, int64_t d);
+
+inline void fn_vTraceSlot(stBoard::stTraceSlot &e, const char *szCall, int64_t a, int64_t b, int64_t c, int64_t d) {
   e.szCall.store(szCall, std::memory_order_relaxed);
   e.a_llArgs[0].store(a, std::memory_order_relaxed);
   e.a_llArgs[1].store(b, std::memory_order_relaxed);
   e.a_llArgs[2].store(c, std::memory_order_relaxed);
   e.a_llArgs[3].store(d, std::memory_order_relaxed);
-  e.ullStamp.store(ullSeq + 1, std::memory_order_release);
 }
 
-// A copy of the slot holding sequence number ullSeq.
-BRD_stTraceEntry fn_stTraceAt(uint64_t ullSeq) {
-  const stBoard::stTraceSlot &e = fn_stB().a_stTrace[ullSeq % BRD_C_ulTraceSize];
-  BRD_stTraceEntry st;
-  const uint64_t ullStamp = e.ullStamp.load(std::memory_order_acquire);
-  st.ullSeq = ullStamp ? ullStamp - 1 : ullSeq;
-  st.szCall = e.szCall.load(std::memory_order_relaxed);
-  for (int i = 0; i < 4; ++i) st.a_llArgs[i] = e.a_llArgs[i].load(std::memory_order_relaxed);
-  return st;
+inline void fn_vTrace(const char *szCall, int64_t a = 0, int64_t b = 0, int64_t c = 0, int64_t d = 0) {
+  if (__builtin_expect(tl_cTraceRole != 1, 0)) return fn_vTraceSlow(szCall, a, b, c, d);
+  stBoard &B = fn_stB();
+  const uint64_t ullSeq = B.ullTraceSeq.load(std::memory_order_relaxed);
+  fn_vTraceSlot(B.a_stTrace[ullSeq % BRD_C_ulTraceSize], szCall, a, b, c, d);
+  B.ullTraceSeq.store(ullSeq + 1, std::memory_order_release);
+}
+
+void fn_vTraceSlow(const char *szCall, int64_t a, int64_t b, int64_t c, int64_t d) {
+  stBoard &B = fn_stB();
+  if (tl_cTraceRole == 0) {
+    bool bFree = false;
+    tl_cTraceRole = B.bTraceOwned.compare_exchange_strong(bFree, true) ? 1 : 2;
+    if (tl_cTraceRole == 1) return fn_vTrace(szCall, a, b, c, d);
+  }
+  std::lock_guard<std::mutex> lk(B.mxTraceOther);
+  const uint64_t ullSeq = B.ullTraceOtherSeq.load(std::memory_order_relaxed);
+  stBoard::stTraceSlot &e = B.a_stTraceOther[ullSeq % BRD_C_ulTraceSize];
+  fn_vTraceSlot(e, szCall, a, b, c, d);
+  e.ullAfter.store(B.ullTraceSeq.load(std::memory_order_acquire), std::memory_order_relaxed);
+  B.ullTraceOtherSeq.store(ullSeq + 1, std::memory_order_release);
+}
+
+// The newest calls of both rings merged, oldest first (at most BRD_C_ulTraceSize).
+std::vector<BRD_stTraceEntry> fn_v_stTraceNewest(size_t ulMax) {
+  stBoard &B = fn_stB();
+  const uint64_t ullMain = B.ullTraceSeq.load(std::memory_order_acquire);
+  const uint64_t ullOther = B.ullTraceOtherSeq.load(std::memory_order_acquire);
+  const uint64_t ullMainHave = std::min<uint64_t>(ullMain, BRD_C_ulTraceSize);
+  const uint64_t ullOtherHave = std::min<uint64_t>(ullOther, BRD_C_ulTraceSize);
+  const size_t ulN = (size_t)std::min<uint64_t>({ulMax, BRD_C_ulTraceSize, ullMainHave + ullOtherHave});
+  auto fn_stCopy = [](const stBoard::stTraceSlot &e) {
+    BRD_stTraceEntry st;
+    st.szCall = e.szCall.load(std::memory_order_relaxed);
+    for (int i = 0; i < 4; ++i) st.a_llArgs[i] = e.a_llArgs[i].load(std::memory_order_relaxed);
+    return st;
+  };
+  // From the newest back: a second-ring call made after main-ring call s comes after it.
+  std::vector<BRD_stTraceEntry> v_st(ulN);
+  uint64_t m = ullMain, o = ullOther;
+  for (size_t i = ulN; i-- > 0;) {
+    const bool bMainLeft = m > ullMain - ullMainHave, bOtherLeft = o > ullOther - ullOtherHave;
+    const stBoard::stTraceSlot *p_e;
+    if (bOtherLeft && (!bMainLeft || B.a_stTraceOther[(o - 1) % BRD_C_ulTraceSize].ullAfter.load() >= m))
+      p_e = &B.a_stTraceOther[--o % BRD_C_ulTraceSize];
+    else p_e = &B.a_stTrace[--m % BRD_C_ulTraceSize];
+    v_st[i] = fn_stCopy(*p_e);
+    v_st[i].ullSeq = m + o; // calls made before this one
+  }
+  return v_st;
 }
 
 int64_t fn_llF(float f) { // a float argument in the trace, as its bits
@@ -147,12 +209,12 @@ int64_t fn_llF(float f) { // a float argument in the trace, as its bits
   return u;
 }
 
+inline int64_t fn_llTraceXY(float x, float y) { return (int64_t)(((uint64_t)fn_llF(x) << 32) | (uint64_t)fn_llF(y)); }
+
 } // namespace
 } // namespace brd
 
-int64_t BRD_fn_llTraceXY(float x, float y) {
-  return (int64_t)(((uint64_t)brd::fn_llF(x) << 32) | (uint64_t)brd::fn_llF(y));
-}
+int64_t BRD_fn_llTraceXY(float x, float y) { return brd::fn_llTraceXY(x, y); }
 
 namespace brd {
 namespace {
@@ -160,32 +222,64 @@ namespace {
 // The rows a triangle may cover, clipped: those whose centre lies within its corners'
 // y range, widened by more than the 1/32 pixel that snapping may move a corner. False
 // when no row is left or a y is not a number: the set-up would draw nothing either.
+// The range is clamped to +-4096 rows, far outside any clip window, where the doubles
+// below are exact and the conversions need no rounding call.
 bool fn_bTriangleRows(const stState &st, const GrVertex *a, const GrVertex *b, const GrVertex *c, int32_t *p_lMin,
                       int32_t *p_lMax) {
-  const double y0 = a->y, y1 = b->y, y2 = c->y;
-  if (std::isnan(y0) || std::isnan(y1) || std::isnan(y2)) return false;
-  const double dMin = std::clamp(std::min({y0, y1, y2}) - 0.5 - 1.0 / 16, -1.0e9, 1.0e9);
-  const double dMax = std::clamp(std::max({y0, y1, y2}) - 0.5 + 1.0 / 16, -1.0e9, 1.0e9);
-  *p_lMin = std::max(st.lClipMinY, (int32_t)std::ceil(dMin));
-  *p_lMax = std::min(st.lClipMaxY, (int32_t)std::floor(dMax) + 1);
+  const float y0 = a->y, y1 = b->y, y2 = c->y;
+  if (y0 != y0 || y1 != y1 || y2 != y2) return false;
+  const double dMin = std::clamp((double)std::min(std::min(y0, y1), y2), -4096.0, 4096.0) - (0.5 + 1.0 / 16);
+  const double dMax = std::clamp((double)std::max(std::max(y0, y1), y2), -4096.0, 4096.0) - (0.5 - 1.0 / 16);
+  // For d above -8192, floor(d) is (int)(d + 8192) - 8192 and ceil(d) is -floor(-d).
+  *p_lMin = std::max(st.lClipMinY, 8192 - (int32_t)(8192.0 - dMin));
+  *p_lMax = std::min(st.lClipMaxY, (int32_t)(dMax + 8192.0) - 8192 + 1);
   return *p_lMin < *p_lMax;
 }
 
-// A corner's set-up inputs in a queued triangle: x, y at 0, r, g, b at 12 and a, oow and
-// the texture unit's s/w, t/w, oow at 28 in the vertex.
-static_assert(offsetof(GrVertex, r) == 12 && offsetof(GrVertex, tmuvtx[0].oow) == 44, "vertex layout");
-void fn_vPackVertex(const GrVertex &v, float *p_f) {
-  const char *p_c = reinterpret_cast<const char *>(&v);
-  std::memcpy(p_f, p_c, 8);
-  std::memcpy(p_f + 2, p_c + 12, 12);
-  std::memcpy(p_f + 5, p_c + 28, 20);
+static_assert(offsetof(GrVertex, tmuvtx[0].oow) + 4 == C_lQueuedBytes && offsetof(GrVertex, z) == 8 &&
+                  offsetof(GrVertex, ooz) == 24,
+              "a queued corner holds the set-up's inputs");
+
+// The record of a queued triangle, written past the caches (the queue fences the
+// stores before it publishes them).
+void fn_vWriteQueued(stQueuedTriangle *p_q, const GrVertex *a, const GrVertex *b, const GrVertex *c, uint32_t ulState,
+                     uint32_t ulShared) {
+#if defined(__SSE2__)
+  __m128i *p_x = reinterpret_cast<__m128i *>(p_q);
+  const GrVertex *a_p[3] = {a, b, c};
+  const __m128i xKeep = _mm_set_epi32(-1, 0, -1, -1); // all but the third float
+  for (int k = 0; k < 3; ++k) {
+    const __m128i *p_s = reinterpret_cast<const __m128i *>(a_p[k]);
+    __m128i x0 = _mm_loadu_si128(p_s), x1 = _mm_loadu_si128(p_s + 1);
+    if (k == 0) { // the state index in place of z, the shared set-up in place of ooz
+      x0 = _mm_or_si128(_mm_and_si128(x0, xKeep), _mm_set_epi32(0, (int)ulState, 0, 0));
+      x1 = _mm_or_si128(_mm_and_si128(x1, xKeep), _mm_set_epi32(0, (int)ulShared, 0, 0));
+    }
+    _mm_stream_si128(p_x + 3 * k, x0);
+    _mm_stream_si128(p_x + 3 * k + 1, x1);
+    _mm_stream_si128(p_x + 3 * k + 2, _mm_loadu_si128(p_s + 2));
+  }
+#else
+  std::memcpy(p_q->a_ucV[0], a, C_lQueuedBytes);
+  std::memcpy(p_q->a_ucV[1], b, C_lQueuedBytes);
+  std::memcpy(p_q->a_ucV[2], c, C_lQueuedBytes);
+  std::memcpy(p_q->a_ucV[0] + offsetof(GrVertex, z), &ulState, 4);
+  std::memcpy(p_q->a_ucV[0] + offsetof(GrVertex, ooz), &ulShared, 4);
+#endif
 }
-void fn_vUnpackVertex(const float *p_f, GrVertex *p_v) {
-  *p_v = GrVertex{};
-  char *p_c = reinterpret_cast<char *>(p_v);
-  std::memcpy(p_c, p_f, 8);
-  std::memcpy(p_c + 12, p_f + 2, 12);
-  std::memcpy(p_c + 28, p_f + 5, 20);
+
+// The corners of a queued triangle, its state index and its shared set-up (index + 1, or
+// 0 for none).
+uint32_t fn_ulReadQueued(const stQueuedTriangle &q, GrVertex *a_v, uint32_t *p_ulShared) {
+  uint32_t ulState;
+  for (int k = 0; k < 3; ++k) {
+    a_v[k] = GrVertex{};
+    std::memcpy(&a_v[k], q.a_ucV[k], C_lQueuedBytes);
+  }
+  std::memcpy(&ulState, &a_v[0].z, 4);
+  std::memcpy(p_ulShared, &a_v[0].ooz, 4);
+  a_v[0].z = a_v[0].ooz = 0;
+  return ulState;
 }
 
 // Sets a triangle up and draws its rows in the bands given (see fn_vRunTriangle).
@@ -198,18 +292,55 @@ void fn_vSetUpAndRun(uint32_t ulState, const GrVertex *a, const GrVertex *b, con
   fn_vRunTriangle(cs, t, S.target, lPart, lParts);
 }
 
+// A queued triangle in the bands given: set up here, or once for all bands in its
+// shared slot by the first worker to claim it. A worker that finds the slot being set
+// up makes its own copy rather than wait: the set-up gives the same result anywhere.
+void fn_vRunQueued(const stQueuedTriangle &q, int lPart, int lParts) {
+  stStore &S = fn_stB().store;
+  GrVertex a_v[3];
+  uint32_t ulShared;
+  const uint32_t ulState = fn_ulReadQueued(q, a_v, &ulShared);
+  const stCompiled &cs = S.l_stStates[ulState];
+  if (ulShared == 0) {
+    fn_vSetUpAndRun(ulState, &a_v[0], &a_v[1], &a_v[2], lPart, lParts);
+    return;
+  }
+  stSharedSetup &sh = S.l_stSetups[ulShared - 1];
+  const uint64_t ullGen = S.ullGeneration << 2;
+  uint64_t ullClaim = sh.ullClaim.load(std::memory_order_acquire);
+  if (ullClaim == (ullGen | C_ullSetupDone)) return fn_vRunTriangle(cs, sh.t, S.target, lPart, lParts);
+  if (ullClaim == (ullGen | C_ullSetupEmpty)) return;
+  const bool bClaimed = ullClaim < ullGen && sh.ullClaim.compare_exchange_strong(ullClaim, ullGen | C_ullSetupBusy,
+                                                                                 std::memory_order_relaxed);
+  stTriangle tOwn;
+  stTriangle &t = bClaimed ? sh.t : tOwn;
+  const bool bDrawn = fn_bSetupTriangle(cs, &a_v[0], &a_v[1], &a_v[2], &t);
+  t.ulState = ulState;
+  if (bClaimed) sh.ullClaim.store(ullGen | (bDrawn ? C_ullSetupDone : C_ullSetupEmpty), std::memory_order_release);
+  if (bDrawn) fn_vRunTriangle(cs, t, S.target, lPart, lParts);
+}
+
 // Waits for queued work and empties the store.
 void fn_vDrain() {
   stBoard &B = fn_stB();
   fn_vQueueFlush();
   B.store.l_stStates.fn_vClear();
   B.store.l_stTriangles.fn_vClear();
+  B.store.l_stSetups.fn_vClear();
+  ++B.store.ullGeneration; // the shared set-ups' claims are free again
   B.store.l_stLines.fn_vClear();
   B.store.l_stClears.fn_vClear();
   B.bDirty = true;
 }
 
 void fn_vDirty() { fn_stB().bDirty = true; }
+
+// Room for one more record in the list and one more command in the queue, whose band
+// lists hold no more than the store's records since the last drain.
+template <typename T> bool fn_bStoreRoom(const T &l) {
+  const stStore &S = fn_stB().store;
+  return !l.fn_bFull() && S.l_stTriangles.ulSize + S.l_stLines.ulSize + S.l_stClears.ulSize < C_ulQueueCapacity;
+}
 
 // The compiled current state, pushed into the store when it changed.
 uint32_t fn_ulState() {
@@ -313,22 +444,25 @@ void fn_vResetRenderState() {
 
 stStore &fn_stStore() { return fn_stB().store; }
 
-void fn_vExecute(const stCommand &cmd, int lPart, int lParts) {
+void fn_vPrefetch(stCommand cmd) {
+  if (cmd.eKind() != eCmdTriangle) return;
+  const char *p_c = reinterpret_cast<const char *>(&fn_stB().store.l_stTriangles[cmd.ulIndex()]);
+  for (size_t ul = 0; ul < sizeof(stQueuedTriangle); ul += 64) __builtin_prefetch(p_c + ul);
+}
+
+void fn_vExecute(stCommand cmd, int lPart, int lParts) {
   stStore &S = fn_stB().store;
-  switch (cmd.eKind) {
+  switch (cmd.eKind()) {
   case eCmdTriangle: {
-    const stQueuedTriangle &q = S.l_stTriangles[cmd.ulIndex];
-    GrVertex a_v[3];
-    for (int k = 0; k < 3; ++k) fn_vUnpackVertex(q.a_fV[k], &a_v[k]);
-    fn_vSetUpAndRun(q.ulState, &a_v[0], &a_v[1], &a_v[2], lPart, lParts);
+    fn_vRunQueued(S.l_stTriangles[cmd.ulIndex()], lPart, lParts);
     break;
   }
   case eCmdLine: {
-    const stLine &l = S.l_stLines[cmd.ulIndex];
+    const stLine &l = S.l_stLines[cmd.ulIndex()];
     fn_vRunLine(S.l_stStates[l.ulState], l, S.target, lPart, lParts);
     break;
   }
-  case eCmdClear: fn_vRunClear(S.l_stClears[cmd.ulIndex], S.target, lPart, lParts); break;
+  case eCmdClear: fn_vRunClear(S.l_stClears[cmd.ulIndex()], S.target, lPart, lParts); break;
   }
 }
 
@@ -442,7 +576,7 @@ void grBufferClear(GrColor_t ulColour, GrAlpha_t ucAlpha, FxU16 uwDepth) {
   cl.uwColour = fn_uw565(ulColour);
   cl.uwDepth = uwDepth;
   cl.bDepth = B.st.bDepthMask && B.st.eDepthMode != GR_DEPTHBUFFER_DISABLE;
-  if (B.store.l_stClears.fn_bFull() || !fn_bQueueRoom()) fn_vDrain();
+  if (!fn_bStoreRoom(B.store.l_stClears)) fn_vDrain();
   fn_vQueueSubmit({eCmdClear, B.store.l_stClears.fn_ulPush(cl)}, cl.lMinY / C_lBandRows, (cl.lMaxY - 1) / C_lBandRows);
 }
 
@@ -479,25 +613,24 @@ void grDrawTriangle(const GrVertex *a, const GrVertex *b, const GrVertex *c) {
     return;
   }
   // Each vertex's x and y bits, so tests can follow fans and clips in the trace.
-  fn_vTrace("grDrawTriangle", BRD_fn_llTraceXY(a->x, a->y), BRD_fn_llTraceXY(b->x, b->y), BRD_fn_llTraceXY(c->x, c->y));
+  fn_vTrace("grDrawTriangle", fn_llTraceXY(a->x, a->y), fn_llTraceXY(b->x, b->y), fn_llTraceXY(c->x, c->y));
   if (!B.bOpen) return;
   ++B.ullMutations;
-  if (fn_iQueueThreads() == 1) { // drawn at once
+  if (g_iQueueThreads == 1) { // drawn at once
     fn_vSetUpAndRun(fn_ulState(), a, b, c, 0, 1);
     return;
   }
   // Queued as drawn: the workers set it up, so the drawing thread never waits on that.
   int32_t lMinY, lMaxY;
   if (!fn_bTriangleRows(B.st, a, b, c, &lMinY, &lMaxY)) return;
-  if (B.store.l_stTriangles.fn_bFull() || !fn_bQueueRoom()) fn_vDrain();
+  if (!fn_bStoreRoom(B.store.l_stTriangles)) fn_vDrain();
   const uint32_t ulState = fn_ulState();
   uint32_t ulIndex;
-  stQueuedTriangle &q = B.store.l_stTriangles.fn_rAppend(&ulIndex);
-  q.ulState = ulState;
-  fn_vPackVertex(*a, q.a_fV[0]);
-  fn_vPackVertex(*b, q.a_fV[1]);
-  fn_vPackVertex(*c, q.a_fV[2]);
-  fn_vQueueSubmit({eCmdTriangle, ulIndex}, lMinY / C_lBandRows, (lMaxY - 1) / C_lBandRows);
+  const int32_t lBand0 = lMinY / C_lBandRows, lBand1 = (lMaxY - 1) / C_lBandRows;
+  uint32_t ulShared = 0; // set up once for all its bands
+  if (lBand0 != lBand1) B.store.l_stSetups.fn_rAppend(&ulShared), ++ulShared;
+  fn_vWriteQueued(&B.store.l_stTriangles.fn_rAppend(&ulIndex), a, b, c, ulState, ulShared);
+  fn_vQueueSubmit({eCmdTriangle, ulIndex}, lBand0, lBand1);
 }
 
 void grDrawLine(const GrVertex *a, const GrVertex *b) {
@@ -505,7 +638,7 @@ void grDrawLine(const GrVertex *a, const GrVertex *b) {
   fn_vTrace("grDrawLine");
   ++B.ullMutations;
   if (!B.bOpen || !a || !b) return;
-  if (B.store.l_stLines.fn_bFull() || !fn_bQueueRoom()) fn_vDrain();
+  if (!fn_bStoreRoom(B.store.l_stLines)) fn_vDrain();
   const uint32_t ulState = fn_ulState();
   stLine l;
   if (!fn_bSetupLine(B.store.l_stStates[ulState], a, b, &l)) return;
@@ -916,23 +1049,24 @@ int BRD_fn_iGetThreadCount() { return fn_iQueueThreads(); }
 void BRD_fn_vFlush() { fn_vDrain(); }
 
 size_t BRD_fn_ulTraceCopy(BRD_stTraceEntry *a_stOut, size_t ulMax) {
-  const uint64_t ullNext = fn_stB().ullTraceSeq.load(std::memory_order_acquire);
-  const uint64_t ullHave = std::min<uint64_t>(ullNext, BRD_C_ulTraceSize);
-  const uint64_t ullN = std::min<uint64_t>(ullHave, ulMax);
-  for (uint64_t i = 0; i < ullN; ++i) a_stOut[i] = fn_stTraceAt(ullNext - ullN + i); // the newest ullN, oldest first
-  return (size_t)ullN;
+  const std::vector<BRD_stTraceEntry> v_st = fn_v_stTraceNewest(ulMax); // the newest, oldest first
+  std::copy(v_st.begin(), v_st.end(), a_stOut);
+  return v_st.size();
 }
 
 size_t BRD_fn_ulTraceCount(const char *szCall) {
-  const uint64_t ullNext = fn_stB().ullTraceSeq.load(std::memory_order_acquire);
-  const uint64_t ullHave = std::min<uint64_t>(ullNext, BRD_C_ulTraceSize);
   size_t ulCount = 0;
-  for (uint64_t i = 0; i < ullHave; ++i)
-    if (std::strcmp(fn_stTraceAt(ullNext - 1 - i).szCall, szCall) == 0) ++ulCount;
+  for (const BRD_stTraceEntry &st : fn_v_stTraceNewest(BRD_C_ulTraceSize))
+    if (std::strcmp(st.szCall, szCall) == 0) ++ulCount;
   return ulCount;
 }
 
-void BRD_fn_vTraceClear() { fn_stB().ullTraceSeq.store(0, std::memory_order_release); }
+void BRD_fn_vTraceClear() {
+  stBoard &B = fn_stB();
+  std::lock_guard<std::mutex> lk(B.mxTraceOther);
+  B.ullTraceSeq.store(0, std::memory_order_release);
+  B.ullTraceOtherSeq.store(0, std::memory_order_release);
+}
 
 const uint16_t *BRD_fn_p_uwBuffer(BRD_eBuffer eBuffer) {
   stBoard &B = fn_stB();

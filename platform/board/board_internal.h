@@ -3,6 +3,7 @@
 #pragma once
 #include "platform/board.h"
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -147,19 +148,36 @@ struct stClear {
 };
 
 // A triangle as drawn, queued for the workers: each worker whose bands it may touch sets
-// it up itself, so the drawing thread only copies it. Each corner keeps only what the
-// set-up reads (x, y; r, g, b; a, oow, s/w, t/w, the texture unit's oow), which fits the
-// record in two whole cache lines.
-constexpr int C_lQueuedFloats = 10;
-struct alignas(64) stQueuedTriangle {
-  uint32_t ulState;
-  float a_fV[3][C_lQueuedFloats];
+// it up itself, so the drawing thread only copies it. Each corner keeps the first 48
+// bytes of its vertex, which hold all the set-up reads (x, y; r, g, b; a, oow; the
+// texture unit's s/w, t/w, oow), in three 16-byte moves; the state index takes the
+// first corner's z, which nothing reads. The drawing thread writes records with stores
+// that bypass its caches (it never reads them back), so it never waits for their lines
+// to come in; records follow one another 16 bytes aligned. A triangle that reaches more
+// than one band also names, in the first corner's ooz, a shared set-up slot (index + 1).
+constexpr int C_lQueuedBytes = 48;
+struct alignas(16) stQueuedTriangle {
+  uint8_t a_ucV[3][C_lQueuedBytes];
 };
 
-enum eCommand : uint8_t { eCmdTriangle, eCmdLine, eCmdClear };
+// The set-up of a triangle that reaches several bands, made once by the first worker
+// to claim it and read by the others. The claim word holds the store's generation
+// (times 4) and a state; a word of an older generation is free.
+constexpr uint64_t C_ullSetupBusy = 1, C_ullSetupDone = 2, C_ullSetupEmpty = 3;
+struct alignas(64) stSharedSetup {
+  std::atomic<uint64_t> ullClaim{0};
+  stTriangle t;
+};
+
+enum eCommand : uint32_t { eCmdTriangle, eCmdLine, eCmdClear };
+// A command in one word, which passes in a register and is stored whole: the kind in
+// the top two bits, below them the index into the matching list of the store.
 struct stCommand {
-  eCommand eKind;
-  uint32_t ulIndex; // into the matching list of the store
+  uint32_t ulWord;
+  stCommand() = default;
+  constexpr stCommand(eCommand e, uint32_t ulIndex) : ulWord((uint32_t)e << 30 | ulIndex) {}
+  eCommand eKind() const { return (eCommand)(ulWord >> 30); }
+  uint32_t ulIndex() const { return ulWord & 0x3FFFFFFFu; }
 };
 
 // Rasterises one command over the rows y with (y / C_lBandRows) % lParts == lPart.
@@ -219,7 +237,11 @@ template <typename T, uint32_t kBlockBits> struct stBlockList {
 
 // Work queue (board_queue.cpp). Without worker threads, work runs at once on the caller.
 void fn_vQueueSetThreads(int iThreads);
-int fn_iQueueThreads();
+// Rasteriser threads, read by the drawing thread on every draw: 0 until the queue has
+// started (fn_iQueueStart starts it).
+extern int g_iQueueThreads;
+int fn_iQueueStart();
+inline int fn_iQueueThreads() { return g_iQueueThreads != 0 ? g_iQueueThreads : fn_iQueueStart(); }
 // Sets the thread count from the cores free now, unless a count was fixed (by
 // BRD_fn_vSetThreadCount or ZARN_BOARD_THREADS); called between frames. Without bNow
 // only a clear change restarts the threads.
@@ -227,22 +249,26 @@ void fn_vQueueFollowFreeCores(bool bNow);
 void fn_vQueueFixThreads(bool bFixed);
 // Appends a command to the lists of bands lBand0..lBand1 (rows / C_lBandRows), or runs
 // it at once without workers; the referenced records must stay valid until
-// fn_vQueueFlush.
-void fn_vQueueSubmit(const stCommand &cmd, int32_t lBand0, int32_t lBand1);
-// True while every band's command list has room (else flush first).
-bool fn_bQueueRoom();
+// fn_vQueueFlush. Each band's list holds C_ulQueueCapacity commands between flushes:
+// the caller flushes before submitting more.
+constexpr uint32_t C_ulQueueCapacity = 1u << 22;
+void fn_vQueueSubmit(stCommand cmd, int32_t lBand0, int32_t lBand1);
 void fn_vQueueFlush();
 
 // The board's storage the queue draws into (board_api.cpp).
 struct alignas(64) stStore {
   stBlockList<stCompiled, 6> l_stStates;
   stBlockList<stQueuedTriangle, 10> l_stTriangles;
+  stBlockList<stSharedSetup, 10> l_stSetups; // no longer than l_stTriangles
+  uint64_t ullGeneration = 1;                // one more at each emptying
   stBlockList<stLine, 8> l_stLines;
   stBlockList<stClear, 6> l_stClears;
   alignas(64) stTarget target;
 };
 stStore &fn_stStore();
-void fn_vExecute(const stCommand &cmd, int lPart, int lParts);
+void fn_vExecute(stCommand cmd, int lPart, int lParts);
+// Asks for the command's record ahead of fn_vExecute.
+void fn_vPrefetch(stCommand cmd);
 
 bool fn_bWritePng(const char *szPath, int iW, int iH, const uint16_t *p_uwPixels, int iStride, bool bDepth);
 

@@ -20,16 +20,22 @@
 #include <memory>
 #include <thread>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace brd {
 namespace {
 
 constexpr int C_iMaxThreads = 64;
 constexpr int C_iBands = (C_lH + C_lBandRows - 1) / C_lBandRows;
+static_assert(stBlockList<stCommand, 10>::C_ulBlock * stBlockList<stCommand, 10>::C_ulMaxBlocks >= C_ulQueueCapacity,
+              "a band's list holds the queue's capacity");
 constexpr uint32_t C_ulPublishBatch = 16; // commands a band gathers before workers see them
-// Commands published before sleeping workers are woken (a flush wakes them at once): a
-// wake is a system call on the drawing thread.
+// Commands published before the drawing thread wakes a worker when all sleep (a flush
+// wakes them at once): a wake is a system call.
 constexpr uint32_t C_ulWakeBatch = 512;
+constexpr uint32_t C_ulPrefetch = 4; // commands whose records a worker fetches ahead
 
 void fn_vFutexWait(std::atomic<uint32_t> *p_ul, uint32_t ulExpected) {
   syscall(SYS_futex, reinterpret_cast<uint32_t *>(p_ul), FUTEX_WAIT_PRIVATE, ulExpected, nullptr, nullptr, 0);
@@ -44,10 +50,11 @@ void fn_vFutexWake(std::atomic<uint32_t> *p_ul, int iCount) {
 struct alignas(64) stSignal {
   std::atomic<uint32_t> ulWord{0};
   std::atomic<int> iSleepers{0};
-  bool fn_bSleepers() {
+  int fn_iSleepers() {
     std::atomic_thread_fence(std::memory_order_seq_cst);
-    return iSleepers.load(std::memory_order_relaxed) > 0;
+    return iSleepers.load(std::memory_order_relaxed);
   }
+  bool fn_bSleepers() { return fn_iSleepers() > 0; }
   void fn_vRaise(int iCount = 0x7FFFFFFF) {
     if (!fn_bSleepers()) return;
     ulWord.fetch_add(1);
@@ -84,8 +91,17 @@ struct alignas(64) stBand {
   }
 };
 
+// Records written past the caches (stQueuedTriangle) reach memory before what follows.
+inline void fn_vFenceRecords() {
+#if defined(__SSE2__)
+  _mm_sfence();
+#else
+  std::atomic_thread_fence(std::memory_order_seq_cst);
+#endif
+}
+
 struct stPool;
-stPool &fn_stPool();
+inline stPool &fn_stPool();
 
 struct stPool {
   std::unique_ptr<stBand[]> a_stBands{new stBand[C_iBands]};
@@ -106,6 +122,7 @@ struct stPool {
   // from then on draws alone.
   void fn_vForgetThreadsAfterFork() {
     if (v_thWorkers.empty()) return;
+    fn_vFenceRecords();
     for (int b = 0; b < C_iBands; ++b) {
       stBand &B = a_stBands[(size_t)b];
       const uint32_t ulWaiting = B.fn_ulWaiting();
@@ -117,6 +134,7 @@ struct stPool {
     for (auto &t : v_thWorkers) s_p_vOrphans->push_back(std::move(t));
     v_thWorkers.clear();
     iThreads = 1;
+    g_iQueueThreads = 1;
     fn_vResetBands();
   }
 
@@ -139,21 +157,28 @@ struct stPool {
     if (B.fn_ulWaiting() == 0 || B.bHeld.load(std::memory_order_relaxed) ||
         B.bHeld.exchange(true, std::memory_order_acquire))
       return false;
-    // More work than this worker takes: one sleeper more, woken here rather than by the
-    // drawing thread.
-    if (sigWork.fn_bSleepers() && fn_bWorkFree()) sigWork.fn_vRaise(1);
     bool bRan = false;
     for (;;) {
+      // More work than this worker takes: one sleeper more, woken here rather than by
+      // the drawing thread, whose time bounds the rate.
+      if (sigWork.fn_bSleepers() && fn_bWorkFree()) sigWork.fn_vRaise(1);
       const uint64_t ullPub = B.ullPublished.load(std::memory_order_acquire);
       const uint64_t ullDn = B.ullDone.load(std::memory_order_relaxed);
       uint32_t ul = (ullDn >> 32) == (ullPub >> 32) ? (uint32_t)ullDn : 0;
-      if (ul >= (uint32_t)ullPub) break;
-      for (; ul < (uint32_t)ullPub; ++ul) fn_vExecute(B.l_stCmds[ul], b, C_iBands);
+      const uint32_t ulEnd = (uint32_t)ullPub;
+      if (ul >= ulEnd) break;
+      // The records a few commands ahead are fetched while this one is drawn.
+      for (uint32_t k = ul; k < std::min(ul + C_ulPrefetch, ulEnd); ++k) fn_vPrefetch(B.l_stCmds[k]);
+      for (; ul < ulEnd; ++ul) {
+        if (ul + C_ulPrefetch < ulEnd) fn_vPrefetch(B.l_stCmds[ul + C_ulPrefetch]);
+        fn_vExecute(B.l_stCmds[ul], b, C_iBands);
+      }
       B.ullDone.store(ullPub, std::memory_order_release);
       bRan = true;
     }
     B.bHeld.store(false, std::memory_order_release);
-    if (bRan) sigDone.fn_vRaise();
+    // The drawing thread waits for the last band only.
+    if (bRan && sigDone.fn_bSleepers() && fn_bAllDone()) sigDone.fn_vRaise();
     return bRan;
   }
 
@@ -192,29 +217,26 @@ struct stPool {
   }
 
   void fn_vPublish(stBand &B) {
+    fn_vFenceRecords();
     ulUnwoken += B.l_stCmds.ulSize - B.ulTold;
     B.ulTold = B.l_stCmds.ulSize;
     B.ullPublished.store(fn_ullCount(ulGeneration, B.ulTold), std::memory_order_release);
   }
 
-  void fn_vSubmit(const stCommand &cmd, int32_t lBand0, int32_t lBand1) {
+  void fn_vSubmit(stCommand cmd, int32_t lBand0, int32_t lBand1) {
     ++ulSubmitted;
     for (int32_t b = std::max(lBand0, 0); b <= std::min(lBand1, C_iBands - 1); ++b) {
       stBand &B = a_stBands[(size_t)b];
       B.l_stCmds.fn_ulPush(cmd);
       if (B.l_stCmds.ulSize - B.ulTold >= C_ulPublishBatch) fn_vPublish(B);
     }
-    // A worker that is awake finds the new work by itself; one that sleeps is woken once
-    // enough has gathered, and wakes others if there is more.
+    // A worker that is awake finds the new work by itself and wakes others while there
+    // is more than it takes; only when all sleep does this thread wake one, once enough
+    // has gathered (a wake is a system call).
     if (ulUnwoken >= C_ulWakeBatch) {
       ulUnwoken = 0;
-      sigWork.fn_vRaise(1);
+      if (sigWork.fn_iSleepers() >= iThreads) sigWork.fn_vRaise(1);
     }
-  }
-
-  // No band's list is longer than the commands submitted since the last flush.
-  bool fn_bRoom() const {
-    return ulSubmitted < decltype(stBand::l_stCmds)::C_ulBlock * decltype(stBand::l_stCmds)::C_ulMaxBlocks;
   }
 
   bool fn_bAllDone() const {
@@ -238,6 +260,7 @@ struct stPool {
     fn_vFlush();
     fn_vStopAll();
     iThreads = std::clamp(iCount, 1, C_iMaxThreads);
+    g_iQueueThreads = iThreads;
     static const bool s_bAtFork =
         pthread_atfork(nullptr, nullptr, [] { fn_stPool().fn_vForgetThreadsAfterFork(); }) == 0;
     (void)s_bAtFork;
@@ -269,11 +292,12 @@ int fn_iThreadsForFreeCores() {
   return iFree <= 2 ? 1 : std::min(iFree - 1, 16);
 }
 
-stPool &fn_stPool() {
+stPool *g_p_stPool = nullptr; // once started
+
+stPool &fn_stStartPool() {
   static stPool s_stPool;
-  static bool s_bStarted = false;
-  if (!s_bStarted) {
-    s_bStarted = true;
+  if (!g_p_stPool) {
+    g_p_stPool = &s_stPool;
     int iThreads = 0;
     if (const char *sz = std::getenv("ZARN_BOARD_THREADS")) {
       const long l = std::strtol(sz, nullptr, 10);
@@ -285,11 +309,15 @@ stPool &fn_stPool() {
   return s_stPool;
 }
 
+inline stPool &fn_stPool() { return __builtin_expect(g_p_stPool != nullptr, 1) ? *g_p_stPool : fn_stStartPool(); }
+
 } // namespace
 
 void fn_vQueueSetThreads(int iThreads) { fn_stPool().fn_vSetThreads(iThreads); }
 
-int fn_iQueueThreads() { return fn_stPool().iThreads; }
+int g_iQueueThreads = 0;
+
+int fn_iQueueStart() { return fn_stPool().iThreads; }
 
 void fn_vQueueFixThreads(bool bFixed) { fn_stPool().bFixed = bFixed; }
 
@@ -304,7 +332,7 @@ void fn_vQueueFollowFreeCores(bool bNow) {
     P.fn_vSetThreads(iWanted);
 }
 
-void fn_vQueueSubmit(const stCommand &cmd, int32_t lBand0, int32_t lBand1) {
+void fn_vQueueSubmit(stCommand cmd, int32_t lBand0, int32_t lBand1) {
   stPool &P = fn_stPool();
   if (P.v_thWorkers.empty()) {
     fn_vExecute(cmd, 0, 1);
@@ -313,8 +341,6 @@ void fn_vQueueSubmit(const stCommand &cmd, int32_t lBand0, int32_t lBand1) {
   if (lBand0 > lBand1) return; // no rows
   P.fn_vSubmit(cmd, lBand0, lBand1);
 }
-
-bool fn_bQueueRoom() { return fn_stPool().fn_bRoom(); }
 
 void fn_vQueueFlush() { fn_stPool().fn_vFlush(); }
 

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 
 using namespace brdtest;
 
@@ -164,6 +165,38 @@ TEST_F(BoardTest, TraceKeepsTheLatestCalls) {
   BRD_stTraceEntry stLast;
   ASSERT_EQ(BRD_fn_ulTraceCopy(&stLast, 1), 1u);
   EXPECT_EQ(stLast.a_llArgs[0], 4999 % 1000);
+}
+
+// The thread that traced first (here the test's) writes the main ring; calls from any
+// other thread are kept among its calls in the order they were made, and the newest
+// calls of both make up the ring.
+TEST_F(BoardTest, TraceKeepsOtherThreadsCallsInCallOrder) {
+  BRD_fn_vTraceClear();
+  grDepthBiasLevel(1);
+  std::thread([] { grDepthBiasLevel(2); }).join();
+  grDepthBiasLevel(3);
+  std::thread([] {
+    grDepthBiasLevel(4);
+    grDepthBiasLevel(5);
+  }).join();
+  BRD_stTraceEntry a_st[6];
+  ASSERT_EQ(BRD_fn_ulTraceCopy(a_st, 6), 5u);
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_STREQ(a_st[i].szCall, "grDepthBiasLevel");
+    EXPECT_EQ(a_st[i].a_llArgs[0], i + 1);
+    EXPECT_EQ(a_st[i].ullSeq, (uint64_t)i);
+  }
+  ASSERT_EQ(BRD_fn_ulTraceCopy(a_st, 2), 2u); // the newest two, oldest first
+  EXPECT_EQ(a_st[0].a_llArgs[0], 4);
+  EXPECT_EQ(a_st[1].a_llArgs[0], 5);
+  // Older calls of either thread drop out as newer ones come.
+  std::thread([] { grSstControl(GR_CONTROL_ACTIVATE); }).join();
+  for (int i = 0; i < (int)BRD_C_ulTraceSize - 1; ++i) grConstantColorValue(7);
+  EXPECT_EQ(BRD_fn_ulTraceCount("grDepthBiasLevel"), 0u);
+  EXPECT_EQ(BRD_fn_ulTraceCount("grSstControl"), 1u);
+  grConstantColorValue(7);
+  EXPECT_EQ(BRD_fn_ulTraceCount("grSstControl"), 0u);
+  EXPECT_EQ(BRD_fn_ulTraceCount("grConstantColorValue"), BRD_C_ulTraceSize);
 }
 
 TEST_F(BoardTest, PngExportMatchesTheBuffers) {

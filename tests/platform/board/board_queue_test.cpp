@@ -113,6 +113,37 @@ TEST_F(BoardTest, TrianglesAtBandBoundariesKeepTheirRowsWithAnyThreadCount) {
   BRD_fn_vSetThreadCount(1);
 }
 
+// A triangle that reaches several bands is set up once for all of them, in a slot the
+// next frame uses again: a frame drawn after another must not take the earlier frame's
+// set-ups, and a triangle with nothing to draw draws nothing in any band.
+uint64_t fn_ullRenderDegenerate() {
+  grBufferClear(0, 0, 0xFFFF);
+  for (int i = 0; i < 40; ++i) {
+    const float x = 10.0f + 15.0f * (float)i, y = 3.0f + 11.0f * (float)(i % 7);
+    GrVertex a = fn_stV(x, y, 255, 0, 0), b = fn_stV(x + 3, y + 30, 0, 255, 0), c = fn_stV(x + 6, y + 60, 0, 0, 255);
+    grDrawTriangle(&a, &b, &c); // a line's worth: no area
+    c = fn_stV(x + 9, y + 50, 0, 0, 255);
+    grDrawTriangle(&a, &b, &c);
+  }
+  return BRD_fn_ullHashRegion(BRD_eBufferBack, 0, 0, 640, 480);
+}
+
+TEST_F(BoardTest, SharedSetUpsBelongToTheirFrame) {
+  BRD_fn_vSetThreadCount(1);
+  const uint64_t ullFirst = fn_ullRenderScene(1), ullSecond = fn_ullRenderScene(2);
+  const uint64_t ullDegenerate = fn_ullRenderDegenerate();
+  EXPECT_NE(ullFirst, ullSecond);
+  for (int iThreads : {3, 8}) {
+    BRD_fn_vSetThreadCount(iThreads);
+    for (int iFrame = 0; iFrame < 3; ++iFrame) {
+      EXPECT_EQ(fn_ullRenderScene(1), ullFirst) << iThreads << " threads";
+      EXPECT_EQ(fn_ullRenderScene(2), ullSecond) << iThreads << " threads";
+      EXPECT_EQ(fn_ullRenderDegenerate(), ullDegenerate) << iThreads << " threads";
+    }
+  }
+  BRD_fn_vSetThreadCount(1);
+}
+
 // A forked child (as a death test is) has none of the drawing threads: it leaves
 // cleanly and draws the same scene alone.
 TEST_F(BoardTest, AForkedChildExitsAndDrawsWithoutTheParentsThreads) {
