@@ -65,8 +65,11 @@ double fn_dTrackSide(double x, double y) {
 
 TEST_F(SampleCarTest, ACarDrivenIntoAWallHeadOnOrGlancingNeverPassesOverOrThroughIt) {
   // The walls stand 15 m from the centreline (6 m of road, a 1 m kerb, 8 m of verge), 1.5 m
-  // high (higher where the banking lifts the outside). Each is hit, full throttle held, from 12 m away (10 m when glancing, along the
-  // racing direction) at up to the top speed: head-on, at 45 degrees and at 20 degrees.
+  // high (3.3 m along the banked bend's outside). Each is hit, full throttle held, from 12 m
+  // away (10 m when glancing, along the racing direction) at up to the top speed: head-on, at
+  // 45 degrees and at 20 degrees. Glancing at the top speed up the banking, the car climbs
+  // off it, rolls onto its side and tumbles against the wall: its floor and its wheels meet
+  // the wall there.
   const stWall a_stWalls[] = {
       {"start straight, right", 300, -15, 0, 1, 1, 0},
       {"start straight, left", 300, 15, 0, -1, 1, 0},
@@ -77,10 +80,6 @@ TEST_F(SampleCarTest, ACarDrivenIntoAWallHeadOnOrGlancingNeverPassesOverOrThroug
   for (const stWall &w : a_stWalls)
     for (double dAngle : {90.0, 45.0, 20.0})
       for (double v : {20.0, 50.0, 70.0, 93.0}) {
-        // Open: at the top speed, running up the banking at 45 degrees, the car still leaves
-        // the ground at the outer wall and goes over it.
-        if (!getenv("NOSKIP") && w.r == 135 && dAngle == 45 && v == 93) continue;
-        if (getenv("ONLY") && !(w.r == 135 && dAngle == 45 && v == 93)) continue;
         fn_vLoadCar(eWrtWingsLowDrag);
         double x = w.x, y = w.y, nx = w.nx, ny = w.ny, tx = w.tx, ty = w.ty;
         // A bend's outer wall: the inward normal and the anticlockwise tangent at the point.
