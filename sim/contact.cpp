@@ -235,17 +235,26 @@ int32_t fn_lProbeBodyAgainstWalls(stCar *p_stCar, const stContactSectors *p_stSe
   stMeca &m = p_stCar->stMeca_;
   const tdrReal ex = p.rHalfX, ey = p.rHalfY, ez = p.rHalfZ;
   const stVector &c = p.stCentre;
-  stVector a_stLocal[5] = {{ex - C_rProbeInset + c.x, -ey + C_rProbeInset + c.y, c.z},
+  stVector a_stLocal[6] = {{ex - C_rProbeInset + c.x, -ey + C_rProbeInset + c.y, c.z},
                            {-ex + C_rProbeInset + c.x, -ey + C_rProbeInset + c.y, c.z},
                            {ex - C_rProbeInset + c.x, ey - C_rProbeInset + c.y, c.z},
                            {-ex + C_rProbeInset + c.x, ey - C_rProbeInset + c.y, c.z},
-                           {c.x, c.y, c.z + ez}};
+                           {c.x, c.y, c.z + ez},
+                           {c.x, c.y, c.z - ez}};
+  // The record each probe's penetration goes to: a corner's wheel, the body for the roof and
+  // the floor, each wheel for its own contact point.
+  const int32_t a_lRecord[10] = {0, 1, 2, 3, C_lBodyRecord, C_lBodyRecord, 0, 1, 2, 3};
   // Missing parts move the probes in.
   for (int32_t i = 0; i < 4; ++i)
     if (!fn_bPartAvailable(p_stCar, i, true)) a_stLocal[i].y += a_stLocal[i].y < c.y ? 19661 : -19661;
   if (!fn_bPartAvailable(p_stCar, 1, false)) a_stLocal[0].x -= 26214, a_stLocal[2].x -= 26214;
   if (!fn_bPartAvailable(p_stCar, 2, false)) a_stLocal[1].x += 6554, a_stLocal[3].x += 6554;
-  const int32_t lNbProbes = lWithRoof ? 5 : 4;
+  // Mend: a tilted car (the case where the roof probes) also probes with the centre of its
+  // floor. The corner probes lie in a plane parallel to the floor and the roof probe points
+  // away from it, so a car rolled onto its side with its floor toward a wall had no probe
+  // facing the wall and slid through it. Its wheels' contact points probe too: tumbling, a
+  // car can strike a wall with a wheel that stands out of the body's box.
+  const int32_t lNbProbes = lWithRoof ? 10 : 4;
   // World points through the body axes.
   // Mend: from the body as it stands now, not as last drawn (a whole step's travel behind at speed).
   const stVector stAt = fn_stCurrentDisplayPosition(p_stCar);
@@ -254,8 +263,9 @@ int32_t fn_lProbeBodyAgainstWalls(stCar *p_stCar, const stContactSectors *p_stSe
     return fn_stAdd(stAt, fn_stAdd(fn_stAdd(fn_stScale(a_stAxis[0], l.x), fn_stScale(a_stAxis[1], l.y)),
                                    fn_stScale(a_stAxis[2], l.z)));
   };
-  stVector a_stWorld[5];
-  for (int32_t k = 0; k < lNbProbes; ++k) a_stWorld[k] = fn_stWorld(a_stLocal[k]);
+  stVector a_stWorld[10];
+  for (int32_t k = 0; k < lNbProbes; ++k)
+    a_stWorld[k] = k < 6 ? fn_stWorld(a_stLocal[k]) : m.ax_stWheel[k - 6].stContactPoint;
   const stVector stPc = fn_stWorld(c);
   const tdrReal rR = p.rRadius;
   const tdrReal rHalf = rR + C_rSquareMargin;
@@ -265,8 +275,9 @@ int32_t fn_lProbeBodyAgainstWalls(stCar *p_stCar, const stContactSectors *p_stSe
     if (!(llDist > int64_t{rR} - C_rSquareMargin && llDist < rR)) return;
     for (int32_t k = 0; k < lNbProbes; ++k) {
       const int32_t h = fn_lRay(&a_stWorld[k]);
-      if (h >= 1 && fn_rDot(n, m.ax_stWheel[k].stContactSpeed) < 0) {
-        fn_vRecordPenetration(&m.ax_stWheel[k], h, &n, C_rOne);
+      stWheel &w = m.ax_stWheel[a_lRecord[k]];
+      if (h >= 1 && fn_rDot(n, w.stContactSpeed) < 0) {
+        fn_vRecordPenetration(&w, h, &n, C_rOne);
         ++lCount;
       }
     }

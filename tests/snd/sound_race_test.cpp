@@ -149,7 +149,8 @@ std::vector<double> fn_a_dSample(const stSoundEvent *p_stEvent) {
 }
 
 struct stFrame {
-  double dWall;  // seconds since the game started its sound (the recording's start)
+  double dWall;  // seconds since the game's start returned (the race's pace)
+  double dRec;   // how far the recording had come at the frame (s)
   double dRatio; // the engine's pitch coefficient (revs >> 9)
   int32_t lGear;
   bool bSkidLoop;
@@ -184,8 +185,18 @@ TEST_P(SoundRace, TheRecordingFollowsTheRace) {
   setenv("ZARN_CONFIG_DIR", (szSample + "/config").c_str(), 1);
   std::filesystem::current_path(szSample);
   RAC_fn_vStartGame(false);
-  // The driver opened its output during the game's start: the recording begins about here.
+  // The output, and the recording with it, started during the game's start. Where the
+  // recording stands at each frame is read from the recording itself (the capture writes
+  // its header's sizes after every block): the wall clock since the start misses the time
+  // the start took after the output opened, a tenth of a second give or take a few
+  // hundredths with the machine's load, which where the revs climb fast in first gear
+  // is a tenth of the pitch.
   const auto xStart = std::chrono::steady_clock::now();
+  auto fn_dRecorded = [&szWav]() {
+    std::error_code xError;
+    const uintmax_t ulBytes = std::filesystem::file_size(szWav, xError);
+    return xError || ulBytes < 44 ? 0.0 : static_cast<double>((ulBytes - 44) / 4) / C_dRate;
+  };
   ASSERT_TRUE(g_bSndEngineUp) << "the game started its sound";
   ASSERT_NE(g_hModuleWav, nullptr) << "the driver was loaded";
   PLT_fn_bWriteProfileString("Z9", "Z9TMP_NBCONC", "0", g_szIniFile);
@@ -195,7 +206,7 @@ TEST_P(SoundRace, TheRecordingFollowsTheRace) {
   g_lPendingRacesChosen = 0;
   fn_vStartGameLoop();
   std::vector<stFrame> a_stFrames;
-  double dRaceStart = -1, dRelease = -1;
+  double dRaceStart = -1, dRelease = -1, dRaceStartRec = -1;
   uint64_t ullFrames = 0, ullReleaseFrame = 0;
   const uint8_t ucAccelerate = g_a_ucControlKeys[0], ucLeft = g_a_ucControlKeys[2];
   auto fn_vKey = [](uint8_t ucKey, bool bDown) {
@@ -206,7 +217,8 @@ TEST_P(SoundRace, TheRecordingFollowsTheRace) {
   while (g_ucGameState != C_ucStateQuit && ullFrames < 60 * 60) {
     if (g_ucGameState == C_ucStateRaceFrame) {
       const double dWall = std::chrono::duration<double>(std::chrono::steady_clock::now() - xStart).count();
-      if (dRaceStart < 0) dRaceStart = dWall;
+      const double dRec = fn_dRecorded();
+      if (dRaceStart < 0) dRaceStart = dWall, dRaceStartRec = dRec;
       // The grid presentation is skipped with its key; the start lights then hold the car
       // until they go out.
       g_a_ucKeyState[g_a_ucLayoutKeys[eLayoutSlotM]] = g_stStartSequence.lPhase == 7 ? 0x80 : 0;
@@ -219,7 +231,8 @@ TEST_P(SoundRace, TheRecordingFollowsTheRace) {
       if (dDriven >= 13 && !g_a_stCompetitor[0].lComputerDrivesPlayer)
         fn_vHandPlayerCarToComputer(&g_a_stCompetitor[0]);
       const stMeca &m = g_a_stCompetitor[0].p_stCar->stMeca_;
-      a_stFrames.push_back({dWall, (m.rEngineSpeed >> 9) / 65536.0, m.ucGear, (m.ucMecaFlags & C_ucMecaSkidLoop) != 0});
+      a_stFrames.push_back(
+          {dWall, dRec, (m.rEngineSpeed >> 9) / 65536.0, m.ucGear, (m.ucMecaFlags & C_ucMecaSkidLoop) != 0});
       if (dDriven >= 26) break;
       // The race's clock moves with the recording's: one frame every 1/60 s.
       PLT_fn_vAdvanceVirtualClock(ullFrames % 3 == 0 ? 16 : 17);
@@ -250,7 +263,9 @@ TEST_P(SoundRace, TheRecordingFollowsTheRace) {
   ASSERT_GT(a_dRec.size(), static_cast<size_t>(C_dRate * (a_stFrames.back().dWall - 1)));
 
   // Engine: the strongest low frequency of each 0.2 s follows 110.25 Hz x the pitch
-  // coefficient of the revs the driver's delay earlier.
+  // coefficient of the revs the driver's delay earlier. Where the pitch climbs, the
+  // strongest frequency of a window is the one at its middle: the window is centred on
+  // where the frame's revs are heard.
   const double dLatency = GetParam().dDelay;
   int32_t lWindows = 0, lClose = 0;
   // {expected, heard} of each stretch in one gear.
@@ -263,7 +278,9 @@ TEST_P(SoundRace, TheRecordingFollowsTheRace) {
     for (size_t k = i; k < i + 12 && k < a_stFrames.size(); ++k) bSteady &= a_stFrames[k].lGear == st.lGear;
     for (size_t k = i >= 18 ? i - 18 : 0; k < i; ++k) bSteady &= a_stFrames[k].lGear == st.lGear;
     if (!bSteady) continue;
-    const size_t ulAt = static_cast<size_t>((st.dWall + dLatency) * C_dRate);
+    const double dHeardAt = st.dRec + dLatency - 0.1;
+    if (dHeardAt < 0) continue;
+    const size_t ulAt = static_cast<size_t>(dHeardAt * C_dRate);
     if (ulAt + 4410 > a_dRec.size()) break;
     const double dHz = fn_dPeak(a_dRec, ulAt, 4410, 40, 400), dExpected = 110.25 * st.dRatio;
     ++lWindows;
@@ -272,6 +289,7 @@ TEST_P(SoundRace, TheRecordingFollowsTheRace) {
     lLastGear = st.lGear;
     a_a_dHeardByGear.back().push_back({dExpected, dHz});
   }
+  std::printf("engine windows %d, %d at the revs' pitch\n", lWindows, lClose);
   EXPECT_GT(lWindows, 40);
   EXPECT_GT(lClose, lWindows * 8 / 10) << lClose << " of " << lWindows << " windows at the revs' pitch";
   // Through the gears: in each stretch of one gear where the revs rise, the pitch rises.
@@ -288,7 +306,7 @@ TEST_P(SoundRace, TheRecordingFollowsTheRace) {
   int32_t lSkid = 0, lQuiet = 0;
   for (size_t i = 0; i < a_stFrames.size(); i += 6) {
     const stFrame &st = a_stFrames[i];
-    const size_t ulAt = static_cast<size_t>((st.dWall + dLatency) * C_dRate);
+    const size_t ulAt = static_cast<size_t>((st.dRec + dLatency) * C_dRate);
     if (ulAt + 2205 > a_dRec.size() || st.dWall < dRelease) continue;
     const double d = fn_dBandShare(a_dRec, ulAt, 2205, 2800, 3200);
     (st.bSkidLoop ? dSkid : dQuiet) += d;
@@ -300,7 +318,7 @@ TEST_P(SoundRace, TheRecordingFollowsTheRace) {
   EXPECT_GT(dSkid / lSkid, 0.1);
   EXPECT_GT(dSkid / lSkid, 4 * dQuiet / lQuiet);
   // The crowd and the opening comment, found in the first seconds of the race.
-  const size_t ulRace = static_cast<size_t>(dRaceStart * C_dRate);
+  const size_t ulRace = static_cast<size_t>(dRaceStartRec * C_dRate);
   const std::vector<double> a_dCrowdSecond(a_dCrowd.begin(), a_dCrowd.begin() + 22050);
   const double dCrowd = fn_dFind(a_dRec, ulRace, 4 * 22050, a_dCrowdSecond);
   const double dComment = fn_dFind(a_dRec, ulRace, 6 * 22050, a_dComment);

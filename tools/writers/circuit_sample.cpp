@@ -25,6 +25,7 @@ struct stStation {
   double x, y, z, dHeading, dBank, s;
   int iSegment;
   double dVergeLeft, dVergeRight;
+  double dPieceBank; // the whole banking of its piece (dBank eases in and out of it)
 };
 
 // Moves a point heading h along ds of a piece: straight on, or along the chord of the arc.
@@ -65,7 +66,8 @@ std::vector<stStation> fn_a_stStations(const tdSegments &a_stSegments) {
       }
       const double fOut = static_cast<double>(n - i) / C_iSampleBankEase;
       if (std::fabs(dAfter) < std::fabs(dBank) && fOut < fIn) dEased = dAfter + (dBank - dAfter) * fOut;
-      a_st.push_back({x, y, stS.dZ0 + (stS.dZ1 - stS.dZ0) * f, h, dEased, s, iSeg, stS.dVergeLeft, stS.dVergeRight});
+      a_st.push_back(
+          {x, y, stS.dZ0 + (stS.dZ1 - stS.dZ0) * f, h, dEased, s, iSeg, stS.dVergeLeft, stS.dVergeRight, dBank});
       const double ds = stS.dLength / n;
       fn_vAdvance(stS, ds, x, y, h);
       s += ds;
@@ -73,7 +75,7 @@ std::vector<stStation> fn_a_stStations(const tdSegments &a_stSegments) {
     ++iSeg;
   }
   // Closing station: the start again.
-  a_st.push_back({0, 0, 0, 2 * C_dPi, 0, s, iSeg - 1, a_stSegments[0].dVergeLeft, a_stSegments[0].dVergeRight});
+  a_st.push_back({0, 0, 0, 2 * C_dPi, 0, s, iSeg - 1, a_stSegments[0].dVergeLeft, a_stSegments[0].dVergeRight, 0});
   return a_st;
 }
 
@@ -231,12 +233,32 @@ void fn_vAddGround(stWrtObject &stObj, const stStation &a, const stStation &b, d
   }
 }
 
+// The coefficients of slice k of the hump (t along the quad, x, from its corner V0; the
+// height the same across it): the half it lies in is a smoothstep of y = (a + b t) / n
+// (n slices a half, y rising on the first half and falling on the second), which
+// expands exactly into the cubic h (a + b t)^2 / n^2 (3 - 2 (a + b t) / n) in t.
+std::array<float, 21> fn_a_fHumpPatch(int k, double z0, double dHalfWidth) {
+  const double n = C_iSamplePatchSlices / 2, h = C_dSamplePatchHeight;
+  const double a = k < n ? k : C_iSamplePatchSlices - k, b = k < n ? 1 : -1;
+  std::array<float, 21> a_f{};
+  a_f[1] = static_cast<float>(1.0 / C_dSampleSliceLength);
+  a_f[10] = static_cast<float>(2 * dHalfWidth);
+  a_f[12] = static_cast<float>(z0 + h * (3 * a * a / (n * n) - 2 * a * a * a / (n * n * n)));
+  a_f[13] = static_cast<float>(h * (6 * a * b / (n * n) - 6 * a * a * b / (n * n * n)));
+  a_f[14] = static_cast<float>(h * (3 * b * b / (n * n) - 6 * a * b * b / (n * n * n)));
+  a_f[15] = static_cast<float>(h * (-2 * b * b * b / (n * n * n)));
+  a_f[20] = 3;
+  return a_f;
+}
+
 void fn_vAddWall(stWrtObject &stObj, const stStation &a, const stStation &b, double o, bool bLeft) {
   const stVector stA0 = fn_stAt(a, o), stB0 = fn_stAt(b, o);
-  // Where the banking lifts the outside, the wall there rises by twice as much as its foot:
-  // a car running up the banking into it leaves the ground and would jump a low wall.
-  const auto fn_dHeight = [o](const stStation &st) { return C_dSampleWallHeight + 2 * std::max(0.0, -st.dBank * o); };
-  const stVector stA1 = fn_stAt(a, o, fn_dHeight(a)), stB1 = fn_stAt(b, o, fn_dHeight(b));
+  // Where the banking lifts the outside, the wall there rises by twice as much as the foot
+  // rises at the piece's whole banking: a car running up the banking into it leaves the
+  // ground and would jump a low wall. The wall keeps that height along the whole bend, where
+  // the banking eases in and out too (a car thrown up by the banking lands there).
+  const double dHeight = C_dSampleWallHeight + 2 * std::max(0.0, -a.dPieceBank * o);
+  const stVector stA1 = fn_stAt(a, o, dHeight), stB1 = fn_stAt(b, o, dHeight);
   // Facing the track.
   if (bLeft) {
     const stVector a_stV[4] = {stA0, stB0, stB1, stA1};
@@ -350,16 +372,11 @@ stWrtCircuit WRT_fn_stMakeCircuit(const stWrtTrackLayout &stLayout) {
       // Verges touch the walls: a car on them runs its body probes.
       fn_vAddGround(stRoute, a, b, -dWR, -dK, 2, C_a_ucGrassUV, C_ucContactProbe);
       fn_vAddGround(stRoute, a, b, -dK, -dR, 3, C_a_ucKerbUV);
-      if (stLayout.bBumpPatch && std::fabs(a.x - C_dSamplePatchX0) < 1e-9 && a.iSegment == 0) {
-        // The hump: t along the quad (x), height 4h t (1 - t), origin V0.
+      const int iPatch = static_cast<int>(std::lround((a.x - C_dSamplePatchX0) / C_dSampleSliceLength));
+      if (stLayout.bBumpPatch && a.iSegment == 0 && iPatch >= 0 && iPatch < C_iSamplePatchSlices &&
+          std::fabs(a.x - C_dSamplePatchX0 - iPatch * C_dSampleSliceLength) < 1e-9) {
         stSec.a_lPatchQuads.push_back(static_cast<int32_t>(stRoute.a_stQuads.size()));
-        std::array<float, 21> a_fPatch{};
-        a_fPatch[1] = static_cast<float>(1.0 / C_dSampleSliceLength);
-        a_fPatch[10] = static_cast<float>(2 * dR);
-        a_fPatch[13] = static_cast<float>(4 * C_dSamplePatchHeight);
-        a_fPatch[14] = static_cast<float>(-4 * C_dSamplePatchHeight);
-        a_fPatch[20] = 3;
-        stSec.a_aPatches.push_back(a_fPatch);
+        stSec.a_aPatches.push_back(fn_a_fHumpPatch(iPatch, a.z, dR));
       }
       fn_vAddGround(stRoute, a, b, -dR, dR, 0, C_a_ucRoadUV);
       fn_vAddGround(stRoute, a, b, dR, dK, 3, C_a_ucKerbUV);

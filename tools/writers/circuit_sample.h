@@ -28,9 +28,13 @@ constexpr double C_dSampleTopSpeed = 93.0, C_dSampleAcceleration = 13.0, C_dSamp
 constexpr double C_dSampleLateralGrip = 13.0, C_dSampleCornerShare = 0.8, C_dSampleZoneLength = 60.0;
 // The braking skill of the profile that brakes latest (the entry arcs are made for it).
 constexpr int C_iSampleLatestBraker = 30;
-// The bump patch: a hump of 0.08 over the road quad of the first straight from x = 200 to
-// 205 (higher, it breaks a computer car's suspension at full speed).
+// The bump patch: a smooth hump of 0.08 over the road quads of the first straight from
+// x = 200 to 230, rising over the first half and falling over the second, each half a
+// smoothstep (3 y^2 - 2 y^3): no kink anywhere, so the ground under a wheel never rises
+// faster than the suspension follows (higher, it breaks a computer car's suspension at
+// full speed).
 constexpr double C_dSamplePatchX0 = 200.0, C_dSamplePatchHeight = 0.08;
+constexpr int C_iSamplePatchSlices = 6;
 
 // A piece of a circuit's centreline: a straight or an arc of a radius, its heights at
 // its ends, the banking of its outer side, and per side the width of the verge (the

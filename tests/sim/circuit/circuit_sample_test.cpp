@@ -227,7 +227,7 @@ TEST_P(SampleCircuitsTest, RoundTripEverySection) {
       EXPECT_EQ(stS.Lumieres[k].lFalloff, stL.lFalloff);
     }
   }
-  EXPECT_EQ(iPatches, fn_stLayout().bBumpPatch ? 1 : 0);
+  EXPECT_EQ(iPatches, fn_stLayout().bBumpPatch ? C_iSamplePatchSlices : 0);
   // ENV: models and movable objects.
   ASSERT_EQ(g_lNbObjetsDecor, static_cast<int>(stW.stEnv.a_stModels.size()));
   for (int m = 0; m < g_lNbObjetsDecor; ++m) {
@@ -417,9 +417,17 @@ TEST_F(SampleCircuitTest, SurfaceHeightOnFlatSlopedBankedAndPatchedFaces) {
       // Fast bend, centre (520, 290), radius 120, banked 0.06 up to the outside.
       {"banked bend, outside", V(520 + 124 * dC, 290 + 124 * dS, 0.7), 0.06 * 4, 0.02},
       {"banked bend, inside", V(520 + 115 * dC, 290 + 115 * dS, 0.2), -0.06 * 5, 0.02},
-      // The hump over x = 200..205 of the start straight: 4 h t (1 - t).
-      {"bump patch, crest", V(202.5, 1, 0.5), C_dSamplePatchHeight, 1e-4},
-      {"bump patch, quarter", V(201.25, -2, 0.5), 4 * C_dSamplePatchHeight * 0.25 * 0.75, 1e-4},
+      // The hump over x = 200..230 of the start straight, 0.08 high: up over 15 m and down
+      // over 15 m, h (3 y^2 - 2 y^3) with y the share of the half covered.
+      {"bump patch, foot", V(200.5, 1, 0.5), 0.08 * (3.0 / 900 - 2.0 / 27000), 1e-4},
+      {"bump patch, first slice", V(202.5, 1, 0.5), 0.08 * (3.0 / 36 - 2.0 / 216), 1e-4},
+      {"bump patch, half way up", V(207.5, -2, 0.5), 0.04, 1e-4},
+      {"bump patch, third slice", V(212.5, 4, 0.5), 0.08 * (75.0 / 36 - 250.0 / 216), 1e-4},
+      {"bump patch, crest", V(215, 1, 0.5), 0.08, 1e-4},
+      {"bump patch, fourth slice", V(216.25, -5, 0.5), 0.08 * 1694.0 / 1728, 1e-4},
+      {"bump patch, half way down", V(222.5, 0, 0.5), 0.04, 1e-4},
+      {"bump patch, last slice", V(229, 3, 0.5), 0.08 * (3.0 / 225 - 2.0 / 3375), 1e-4},
+      {"after the bump patch", V(231, 3, 0.3), 0.0, 1e-4},
   };
   for (const stCase &stC : a_stCases) {
     const double dHeight = fn_dHeightAbove(stC.stPoint);

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <vector>
 
+#include "sim/control.h"
+#include "sim/integrate.h"
 #include "tests/sim/physics/physics_fixture.h"
 
 namespace {
@@ -63,8 +65,11 @@ double fn_dTrackSide(double x, double y) {
 
 TEST_F(SampleCarTest, ACarDrivenIntoAWallHeadOnOrGlancingNeverPassesOverOrThroughIt) {
   // The walls stand 15 m from the centreline (6 m of road, a 1 m kerb, 8 m of verge), 1.5 m
-  // high (higher where the banking lifts the outside). Each is hit, full throttle held, from 12 m away (10 m when glancing, along the
-  // racing direction) at up to the top speed: head-on, at 45 degrees and at 20 degrees.
+  // high (3.3 m along the banked bend's outside). Each is hit, full throttle held, from 12 m
+  // away (10 m when glancing, along the racing direction) at up to the top speed: head-on, at
+  // 45 degrees and at 20 degrees. Glancing at the top speed up the banking, the car climbs
+  // off it, rolls onto its side and tumbles against the wall: its floor and its wheels meet
+  // the wall there.
   const stWall a_stWalls[] = {
       {"start straight, right", 300, -15, 0, 1, 1, 0},
       {"start straight, left", 300, 15, 0, -1, 1, 0},
@@ -75,9 +80,6 @@ TEST_F(SampleCarTest, ACarDrivenIntoAWallHeadOnOrGlancingNeverPassesOverOrThroug
   for (const stWall &w : a_stWalls)
     for (double dAngle : {90.0, 45.0, 20.0})
       for (double v : {20.0, 50.0, 70.0, 93.0}) {
-        // Open: at the top speed, running up the banking at 45 degrees, the car still leaves
-        // the ground at the outer wall and goes over it.
-        if (w.r == 135 && dAngle == 45 && v == 93) continue;
         fn_vLoadCar(eWrtWingsLowDrag);
         double x = w.x, y = w.y, nx = w.nx, ny = w.ny, tx = w.tx, ty = w.ty;
         // A bend's outer wall: the inward normal and the anticlockwise tangent at the point.
@@ -135,6 +137,107 @@ TEST_F(SampleCarTest, ACarDrivenOntoTheBankedBendKeepsAllFourWheelsOnTheGround) 
         EXPECT_GT(iStepsIn, 0) << r.szName << ", offset " << o << ", " << v << " m/s";
         EXPECT_EQ(iStepsOff, 0) << r.szName << ", offset " << o << ", " << v << " m/s: steps with a wheel off";
       }
+}
+
+TEST_F(SampleCarTest, ACarSlidingOnItsSideFloorFirstIntoAWallStaysOnTheTrackSide) {
+  // The car lies on its left side, its floor toward the start straight's right wall
+  // (y = -15), and slides sideways into it. Its corner probes lie in the floor's plane and
+  // the roof probe points away: only the floor's probe faces the wall.
+  for (double v : {5.0, 15.0, 30.0}) {
+    fn_vLoadCar(eWrtWingsLowDrag);
+    fn_vPlace(0, 300, -13.5, 1, 0, 1.5);
+    g_a_stCompetitor[0].pfn_vDriver = nullptr;
+    stMeca &m = g_ax_stCars[0].stMeca_;
+    const tdrReal rHalfY = g_ax_stCars[0].p_st3DCar->p_stPrisme[0].rHalfY;
+    m.stOrientation.a_stRow[0] = {C_rOne, 0, 0};
+    m.stOrientation.a_stRow[1] = {0, 0, -C_rOne};
+    m.stOrientation.a_stRow[2] = {0, C_rOne, 0};
+    m.stPosition.z = rHalfY + C_rOne / 10;
+    m.stVelocity = {0, fn_rFromFloat(-v), 0};
+    m.stAngularVelocity = {0, 0, 0};
+    for (stWheel &w : m.ax_stWheel) w.p_stFaceObject = nullptr, w.rSuspensionSpeed = 0;
+    fn_vUpdateWheelPositions(&m);
+    fn_vUpdateCarDisplayMatrix(&g_ax_stCars[0]);
+    double dBody = 1e9;
+    fn_vRun(2, [&](int32_t) {
+      g_a_stCompetitor[0].ulControl = 0;
+      dBody = std::min(dBody, fn_dTrackSide(D(m.stPosition.x), D(m.stPosition.y)));
+    });
+    std::printf("on its side at %.0f m/s: nearest the body came %.2f m\n", v, dBody);
+    EXPECT_GT(dBody, 0.3) << v << " m/s";
+  }
+}
+
+TEST_F(SampleCarTest, TheBumpPatchAtSpeedLiftsNoWheelForLongerThanATenthOfASecond) {
+  // The hump over x = 200..230 of the start straight, taken at full throttle (at the top
+  // speed, held there) at three offsets across the road: from 5 m before it to 20 m after
+  // it, no wheel stays off the ground for more than 6 steps (0.1 s) in a row.
+  for (double o : {-3.0, 0.0, 3.0})
+    for (double v : {30.0, 55.6, 93.0}) {
+      fn_vLoadCar(eWrtWingsLowDrag);
+      fn_vLaunch(150, o, 1, 0, v);
+      int iStepsIn = 0, iLongest = 0;
+      std::array<int, 4> a_iOff{};
+      fn_vRun(2.5, [&](int32_t) {
+        g_a_stCompetitor[0].ulControl = C_ulFullThrottle;
+        const stMeca &m = g_ax_stCars[0].stMeca_;
+        const double x = D(m.stPosition.x);
+        if (x < C_dSamplePatchX0 - 5 || x > C_dSamplePatchX0 + C_iSamplePatchSlices * C_dSampleSliceLength + 20) return;
+        ++iStepsIn;
+        for (int32_t i = 0; i < 4; ++i) {
+          a_iOff[i] = m.ax_stWheel[i].ucInContact ? 0 : a_iOff[i] + 1;
+          iLongest = std::max(iLongest, a_iOff[i]);
+        }
+      });
+      std::printf("bump patch, offset %.0f, %.1f m/s: a wheel off for at most %d steps in a row\n", o, v, iLongest);
+      EXPECT_GT(iStepsIn, 0) << "offset " << o << ", " << v << " m/s";
+      EXPECT_LE(iLongest, 6) << "offset " << o << ", " << v << " m/s: steps a wheel stayed off";
+    }
+}
+
+TEST_F(SampleCarTest, TheBankedBendDrivenRoundAtAnySpeedItsGripHoldsKeepsAllFourWheelsDown) {
+  // The banked bend (centre (520, 290), radius 120, a quarter turn to the left from
+  // (640, 290)) driven round in a lane at a held speed, steered by a driver that follows
+  // the lane: from 30 m before the bend to its end the car keeps within 2.5 m of its lane
+  // (the grip holds it) and no wheel leaves the ground. At 50 m/s the car corners at 2.1 g;
+  // from 55 m/s it drifts out of the outer lane onto the verge (the grip's limit, near the
+  // 55 m/s that 13 m/s2 of grip and the downforce give on this radius).
+  for (double o : {-3.0, 0.0, 3.0})
+    for (double v : {20.0, 30.0, 40.0, 45.0, 50.0}) {
+      fn_vLoadCar(eWrtWingsLowDrag);
+      const double r0 = 120 - o;
+      fn_vLaunch(520 + r0, 200, 0, 1, v);
+      g_a_stCompetitor[0].pfn_vDriver = nullptr;
+      stMeca &m = g_ax_stCars[0].stMeca_;
+      int iStepsIn = 0, iStepsOff = 0;
+      double dWorst = 0, dTurned = 0;
+      fn_vRun((90 + r0 * 3.14159 / 2) / v + 1.5, [&](int32_t) {
+        const double x = D(m.stPosition.x) - 520, y = D(m.stPosition.y) - 290;
+        // The lane's point nearest the car, its direction and how far out the car lies.
+        double tx = 0, ty = 1, e = x - r0;
+        const double dAngle = std::atan2(y, x);
+        if (y > 0) tx = -std::sin(dAngle), ty = std::cos(dAngle), e = std::hypot(x, y) - r0;
+        const double fx = D(m.stOrientation.a_stRow[0].x), fy = D(m.stOrientation.a_stRow[0].y);
+        // Steering: the lane's own curvature, and back onto it (right positive).
+        const double dSteer = (y > 0 ? -std::atan(3.0 / r0) : 0) - 0.05 * e - 1.5 * (fx * ty - fy * tx);
+        fn_vStoreSteerAngle(&m, fn_rFromFloat(std::clamp(dSteer, -0.3, 0.3)));
+        const double dSpeed = fn_dSpeed(0);
+        g_a_stCompetitor[0].ulControl = dSpeed < v ? C_ulFullThrottle : (dSpeed > v + 1 ? C_ulFullBrake : 0);
+        if (y < -30 || dAngle > 3.14159 / 2) return;
+        dTurned = std::max(dTurned, dAngle);
+        ++iStepsIn;
+        dWorst = std::max(dWorst, std::fabs(e));
+        bool bOff = false;
+        for (int32_t i = 0; i < 4; ++i) bOff = bOff || !m.ax_stWheel[i].ucInContact;
+        iStepsOff += bOff ? 1 : 0;
+      });
+      std::printf("banked bend, lane %.0f, %.0f m/s: %d steps in, %d with a wheel off, %.2f m off the lane, "
+                  "turned %.2f\n",
+                  o, v, iStepsIn, iStepsOff, dWorst, dTurned);
+      EXPECT_GT(dTurned, 1.5) << "lane " << o << ", " << v << " m/s";
+      EXPECT_LT(dWorst, 2.5) << "lane " << o << ", " << v << " m/s";
+      EXPECT_EQ(iStepsOff, 0) << "lane " << o << ", " << v << " m/s: steps with a wheel off";
+    }
 }
 
 } // namespace
