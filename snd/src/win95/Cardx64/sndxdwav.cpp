@@ -581,15 +581,20 @@ void fn_vRestore() {
 
 tdrReal fn_rGetPos(int32_t lVoice) {
   stCardChannel *p_stCh = fn_p_stChannel(lVoice);
-  if (!p_stCh || !p_stCh->p_stVoice || !p_stCh->hDevice) return -1;
+  // Mend: the device's callback may end the voice meanwhile (it clears the channel's voice
+  // and the voice's resource), so both are read once and a voice ended under us has no position.
+  stCardVoice *p_stVoice = p_stCh ? p_stCh->p_stVoice : nullptr;
+  if (!p_stVoice || !p_stCh->hDevice) return -1;
   uint32_t ulPos;
   if (PLT_fn_lWaveOutGetPosition(p_stCh->hDevice, &ulPos) != PLT_C_lWaveNoError) return -1;
-  int32_t lFlags = p_stCh->p_stVoice->lFlags;
+  int32_t lFlags = p_stVoice->lFlags;
   uint64_t ullBytes;
   if (lFlags & (C_lCardBuffer | C_lCardIntroPending))
     ullBytes = (uint64_t)p_stCh->ulOffset + ulPos - p_stCh->ulStartPos;
   else if (lFlags & C_lCardLooping) {
-    uint64_t ullLoop = (uint64_t)p_stCh->p_stVoice->p_stResource->uRes.stSample.ulEnd * p_stCh->ulFrameBytes;
+    const auto *p_stRes = p_stVoice->p_stResource;
+    if (!p_stRes) return -1;
+    uint64_t ullLoop = (uint64_t)p_stRes->uRes.stSample.ulEnd * p_stCh->ulFrameBytes;
     ullBytes = ullLoop ? ((uint64_t)ulPos + p_stCh->ulOffset - p_stCh->ulStartPos) % ullLoop : 0;
   } else ullBytes = (uint32_t)(ulPos - p_stCh->ulStartPos);
   if (!p_stCh->ulFrameBytes || !p_stCh->ulRate) return -1; // Mend: a rate of 0 never divides
@@ -598,8 +603,11 @@ tdrReal fn_rGetPos(int32_t lVoice) {
 
 tdrReal fn_rGetLength(int32_t lVoice) {
   stCardChannel *p_stCh = fn_p_stChannel(lVoice);
-  if (!p_stCh || !p_stCh->p_stVoice || (p_stCh->p_stVoice->lFlags & C_lCardBuffer) || !p_stCh->ulRate) return -1;
-  return (tdrReal)(((uint64_t)p_stCh->p_stVoice->p_stResource->uRes.stSample.ulEnd << 16) / p_stCh->ulRate);
+  stCardVoice *p_stVoice = p_stCh ? p_stCh->p_stVoice : nullptr; // read once, as in fn_rGetPos
+  if (!p_stVoice || (p_stVoice->lFlags & C_lCardBuffer) || !p_stCh->ulRate) return -1;
+  const auto *p_stRes = p_stVoice->p_stResource;
+  if (!p_stRes) return -1;
+  return (tdrReal)(((uint64_t)p_stRes->uRes.stSample.ulEnd << 16) / p_stCh->ulRate);
 }
 
 void fn_vGetLabel(char *szBuffer, int32_t lLength) {
