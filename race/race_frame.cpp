@@ -98,12 +98,7 @@ void fn_vPitGuidance(stCompetitor &c) {
     // A left lock (negative) turns the heading anticlockwise.
     const tdrReal rYaw = -fn_rMul(fn_rMul(rTurn, C_rPitTurnRate), g_lDeltaTime);
     if (rYaw != 0) {
-      const tdrReal co = fn_rCos(rYaw), si = fn_rSin(rYaw);
-      for (stVector &v : m.stOrientation.a_stRow) {
-        const tdrReal x = v.x, y = v.y;
-        v.x = fn_rMul(x, co) - fn_rMul(y, si);
-        v.y = fn_rMul(x, si) + fn_rMul(y, co);
-      }
+      fn_vRotateMatrixColumnsAboutZ(rYaw, &m.stOrientation);
       fn_vReadAnglesFromBody(&m);
       fn_vUpdateWheelPositions(&m);
     }
