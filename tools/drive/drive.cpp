@@ -83,7 +83,8 @@ constexpr const char *C_szUsage =
     "                 high-downforce (high) angles, read on its set-up's wing curves\n"
     "  --bends        instead of a script: car 0 alone on the circuit, driven by the computer\n"
     "                 for two laps; the largest lateral acceleration it holds for half a second\n"
-    "                 in the bends within 15 %% of 100 and of 250 km/h, with the speed (--wings too)\n"
+    "                 in the bends within 15 % of 100 and of 250 km/h, with the speed (--wings too);\n"
+    "                 then the metres it drove beyond the kerbs and its largest slip angle\n"
     "  -h, --help     this text\n"
     "The hash is the same on every build and run for the same data and script. It depends on the\n"
     "data: a run on an installation (its roster and car bank) gives another hash than a run on\n"
@@ -216,7 +217,10 @@ void fn_vFigures(stDriveWorld *p_stW, int32_t i) {
 // The lateral acceleration a computer car takes the circuit's bends at: car i alone, on the
 // ideal line for two laps; per speed (100 and 250 km/h) the largest lateral acceleration held
 // over half a second whose mean speed lies within 15 % of it and whose speeds lie within 10 %
-// of it of each other, and that mean speed.
+// of it of each other, and that mean speed. Then whether the car held the line: the distance
+// it drove with its centre beyond the kerbs (the line's points lie on the centreline) and the
+// largest angle between its heading and its path above 10 m/s (a car that slides wide turns
+// it past 10 degrees, one that spins past 90).
 void fn_vBendFigures(stDriveWorld *p_stW, int32_t i) {
   stPlayerControl &stComputer = g_a_stPlayerControl[C_lComputerControl];
   stComputer.ucDeviceKind = 2;
@@ -225,7 +229,8 @@ void fn_vBendFigures(stDriveWorld *p_stW, int32_t i) {
   fn_vSetComputerDriver(&g_a_stCompetitor[i]);
   const stMeca &m = g_ax_stCars[i].stMeca_;
   const double a_dTarget[2] = {100 / 3.6, 250 / 3.6};
-  double a_dBest[2] = {0, 0}, a_dAt[2] = {0, 0};
+  double a_dBest[2] = {0, 0}, a_dAt[2] = {0, 0}, dOffRoad = 0, dSlip = 0;
+  const stCompetitor &stComp = g_a_stCompetitor[i];
   std::vector<double> a_dLat, a_dV;
   stVector stLast = m.stVelocity;
   const double dLap = g_uwLapStamp > 0 ? g_uwLapStamp : 5000.0;
@@ -237,6 +242,10 @@ void fn_vBendFigures(stDriveWorld *p_stW, int32_t i) {
                  ay = (m.stVelocity.y - stLast.y) / 65536.0 / C_dStep;
     stLast = m.stVelocity;
     const double v = std::hypot(vx, vy);
+    if (std::abs(stComp.rLateralOffset / 65536.0) > C_dSampleRoadHalfWidth + C_dSampleKerbWidth)
+      dOffRoad += v * C_dStep;
+    const double fx = m.stOrientation.a_stRow[0].x / 65536.0, fy = m.stOrientation.a_stRow[0].y / 65536.0;
+    if (v > 10) dSlip = std::max(dSlip, std::fabs(std::atan2(fx * vy - fy * vx, fx * vx + fy * vy)));
     a_dLat.push_back(v > 1 ? std::fabs(vx * ay - vy * ax) / v : 0);
     a_dV.push_back(v);
     if (a_dLat.size() < 30) continue;
@@ -252,6 +261,8 @@ void fn_vBendFigures(stDriveWorld *p_stW, int32_t i) {
   for (int32_t k = 0; k < 2; ++k)
     std::printf("lateral in the bends at %.0f km/h %.2f g\nspeed in the bends at %.0f km/h %.1f km/h\n",
                 a_dTarget[k] * 3.6, a_dBest[k] / 9.81, a_dTarget[k] * 3.6, a_dAt[k] * 3.6);
+  std::printf("off the road beyond the kerbs %.1f m\nlargest slip angle %.1f deg\n", dOffRoad,
+              dSlip * 180 / 3.14159265);
 }
 
 } // namespace

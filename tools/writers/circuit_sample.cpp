@@ -744,9 +744,13 @@ stWrtTrackLayout WRT_fn_stGrandPrixLayout() {
     stL.a_stPieces[iB].dLength += (a_dEnd[0] * std::sin(ha) - a_dEnd[1] * std::cos(ha)) / dDet;
   }
   stL.iVisible = 6;
-  // Its bends at 0.85 of the grip: on its set-up the car holds 1.7 g at 100 km/h and 3.3 to
-  // 3.6 g at 250 km/h, and a lap then takes about what such a car takes on 4.8 km.
-  stL.dGripShare = 0.85;
+  // Its bends at 0.95 of the grip (the car holds 1.7 g at 100 km/h and 3.3 to 3.6 g at
+  // 250 km/h on the strip at full lock, and more as the computer steers it): the fast left
+  // sweeper (170 m) is taken at 277 km/h and 3.6 g, the slow bends at 60 to 110 km/h and 1.4 to
+  // 1.6 g, and the line's lap, 84.4 s, is what such a car takes on 4.8 km. The fast right
+  // sweeper (250 m) is not held back by the share: the car reaches it at 250 km/h, still
+  // accelerating out of the first bend, and leaves it at 290 km/h.
+  stL.dGripShare = 0.95;
   // The TV set's stretches: six of about 800 m with the timing lines.
   const int iNbSlices = static_cast<int>(WRT_fn_a_stCrossSections(stL, 0).size());
   stL.a_iCameraLines = {iNbSlices / 6, iNbSlices / 2, 5 * iNbSlices / 6};

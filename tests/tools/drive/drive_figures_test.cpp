@@ -78,19 +78,25 @@ TEST(DriveFigures, TheSampleCarDrivesLikeAnOpenWheelRacingCarAtBothWingLevels) {
     EXPECT_GT(a_dTop[0], a_dTop[1] + 15.0);
   }
   // In Korvanta's bends a computer car on the ideal line: it turns, near 100 km/h in the slow
-  // bends and near 250 km/h in the fast right sweeper, never asking more than the car holds on
-  // the strip. Its bends are taken at 0.85 of the grip: about 1.5 g and 2.8 g measured, so
-  // more than 1.2 g and 2.5 g (a line at 0.64 of it held 0.8 g and 2.3 g).
+  // bends at about what the car holds on the strip there, and near 250 km/h in the fast left
+  // sweeper inside the 3 to 4 g of such a car, and it holds the line doing so: its centre
+  // never beyond the kerbs, its heading within 10 degrees of its path. Its bends are taken at
+  // 0.95 of the grip: 1.65 g at 99 km/h and 3.66 / 3.71 g at 277 km/h measured, 0 m beyond the
+  // kerbs, 3.6 / 4.6 degrees (a line at 0.85 of it held 1.47 g and 2.77 g; one at 1.3 of it
+  // left the road for 40 to 50 m, sliding 14 to 17 degrees). The fast bend is not bounded by
+  // the strip's 250 km/h figure: it is taken 27 km/h faster, where the downforce holds more.
   for (const char *szWings : {"low", "high"}) {
     const std::map<std::string, double> mStrip = fn_mapFigures(szInstall, szWings, C_szGrandPrixCircuitName);
     const std::map<std::string, double> m = fn_mapFigures(szInstall, szWings, C_szGrandPrixCircuitName, "--bends");
-    ASSERT_EQ(m.size(), 4u) << szWings;
+    ASSERT_EQ(m.size(), 6u) << szWings;
     ASSERT_EQ(mStrip.size(), 6u) << szWings;
     for (const auto &[szName, d] : m) std::printf("Korvanta, %s wings: %s %.2f\n", szWings, szName.c_str(), d);
-    EXPECT_GT(m.at("lateral in the bends at 100 km/h"), 1.2) << szWings;
+    EXPECT_GT(m.at("lateral in the bends at 100 km/h"), 1.5) << szWings;
     EXPECT_LE(m.at("lateral in the bends at 100 km/h"), mStrip.at("lateral at 100 km/h")) << szWings;
-    EXPECT_GT(m.at("lateral in the bends at 250 km/h"), 2.5) << szWings;
-    EXPECT_LE(m.at("lateral in the bends at 250 km/h"), mStrip.at("lateral at 250 km/h")) << szWings;
+    EXPECT_GE(m.at("lateral in the bends at 250 km/h"), 3.0) << szWings;
+    EXPECT_LE(m.at("lateral in the bends at 250 km/h"), 4.0) << szWings;
+    EXPECT_LT(m.at("off the road beyond the kerbs"), 1.0) << szWings;
+    EXPECT_LT(m.at("largest slip angle"), 10.0) << szWings;
   }
 }
 
