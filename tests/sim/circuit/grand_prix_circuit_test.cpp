@@ -75,6 +75,42 @@ TEST(GrandPrixLayout, HasTheStraightBendsHeightsAndRunOffOfAGrandPrixCircuit) {
   EXPECT_GT(dClosest, dApart + 5);
 }
 
+// The ideal line's speeds against a late-1990s open-wheel racing car on a circuit of this
+// length and shape: its lap takes 80.5 to 85.8 s (a point-mass estimate of such a car on the
+// centreline gives 73 to 80 s, and such estimates run 5 to 10 % fast), its fast bend near
+// 250 km/h asks 3 to 4 g, its slow bends 1.2 to 2 g. (At 0.85 of the grip the lap took 87.2 s
+// and the fast bend asked 2.7 g.)
+TEST(GrandPrixLayout, TheIdealLineLapsAndTurnsAsSuchACar) {
+  const stWrtTrackLayout stL = WRT_fn_stGrandPrixLayout();
+  const double dLap = WRT_fn_dIdealLapTime(stL);
+  const std::vector<double> a_dV = WRT_fn_a_dIdealSpeeds(stL);
+  // Each piece's stations, in order (its length in slices of about 5 m).
+  size_t k = 0;
+  int iFast = 0, iSlow = 0;
+  for (const stWrtTrackPiece &p : stL.a_stPieces) {
+    const size_t n = static_cast<size_t>(std::lround(p.dLength / C_dSampleSliceLength));
+    ASSERT_LE(k + n, a_dV.size());
+    if (p.dRadius != 0) {
+      const double v = *std::max_element(a_dV.begin() + static_cast<std::ptrdiff_t>(k),
+                                         a_dV.begin() + static_cast<std::ptrdiff_t>(k + n));
+      const double g = v * v / p.dRadius / 9.81;
+      std::printf("bend of %3.0f m: %5.1f km/h, %.2f g\n", p.dRadius, v * 3.6, g);
+      if (std::fabs(v * 3.6 - 250) < 0.15 * 250 && g >= 3.0 && g <= 4.0) ++iFast;
+      if (v * 3.6 < 120) {
+        ++iSlow;
+        EXPECT_GE(g, 1.2) << p.dRadius;
+        EXPECT_LE(g, 2.0) << p.dRadius;
+      }
+    }
+    k += n;
+  }
+  std::printf("ideal lap %.2f s\n", dLap);
+  EXPECT_GE(dLap, 80.5);
+  EXPECT_LE(dLap, 85.8);
+  EXPECT_GE(iFast, 1);
+  EXPECT_GE(iSlow, 5);
+}
+
 class GrandPrixCircuitTest : public CircuitFileTest {
 protected:
   void SetUp() override {
