@@ -150,12 +150,14 @@ TEST_F(DriverTest, ABrakingZoneIsJudgedToTheArcItsEntryArcsLeadTo) {
   A[1].p_stLinked = &A[2];
   A[2].p_stLinked = &A[2];
   EXPECT_EQ(fn_p_stBrakingTarget(&A[1]), &A[2]); // an entry linked to itself
-  // Two entry arcs in a row (the straight made an entry arc leading to the other).
+  // Two entry arcs in a row (the straight made a second entry arc): zone -> entry -> entry -> corner.
   A[0].ucFlags = static_cast<uint8_t>(1 << 5);
+  A[1].p_stLinked = &A[0];
   A[0].p_stLinked = &A[2];
   A[2].p_stLinked = &A[3];
-  EXPECT_EQ(fn_p_stBrakingTarget(&A[0]), &A[3]);
+  EXPECT_EQ(fn_p_stBrakingTarget(&A[1]), &A[3]);
   // A corner slower than its entry arc: the braking is judged and latched for the corner.
+  A[1].p_stLinked = &A[2];
   A[3].a_lValues[3] = R(15);
   fn_vAt(95, 70);
   c().aucSkill[2] = 38;
