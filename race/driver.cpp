@@ -45,6 +45,24 @@ uint32_t fn_ulTowardsSpeed(tdrReal v, tdrReal V, int64_t p0) {
 
 } // namespace
 
+const stArc *fn_p_stBrakingTarget(const stArc *p_stZone) {
+  const stArc *p_stTarget = p_stZone->p_stLinked;
+  // Mend: a braking zone is judged to the arc its entry arcs lead to, not to the first
+  // entry arc. The skilled braking distance fits the car's own braking (the sample car
+  // brakes from 310 to 63 km/h in about 105 m, at 3.3 g; the latest braker's formula
+  // gives 111 m), so a car braking for the entry arc had the corner's speed where the
+  // entry began and crawled through it at that speed (7.5 s of a 93 s lap on the Grand
+  // Prix circuit). The entry arcs hold the braking a weaker car needs beyond the
+  // formula; the step that brakes while the car is over its latched speed goes on
+  // braking in them.
+  for (int32_t k = 0; k < g_lNbArcs && p_stTarget && ((p_stTarget->ucFlags >> 5) & 3) == 1; ++k) {
+    const stArc *p_stNext = p_stTarget->p_stLinked;
+    if (!p_stNext || p_stNext == p_stTarget || !p_stNext->p_stFirst) break;
+    p_stTarget = p_stNext;
+  }
+  return p_stTarget;
+}
+
 void fn_vEmptyDriverCallback(stCompetitor *) {}
 
 void fn_vDriverStartHook(stCompetitor *p_stComp) {
@@ -81,15 +99,17 @@ uint32_t fn_ulSpeedControl(stCompetitor *p_stComp, uint32_t W) {
   case 3:
     if (M > 0) return fn_ulThrottleWord(p0 + fn_rDiv(M - v, M));
     {
+      const stArc *p_stTarget = fn_p_stBrakingTarget(A);
+      const tdrReal rTarget = p_stTarget == A->p_stLinked ? T : fn_rArcSpeed(p_stComp, p_stTarget);
       const stArcPoint *p_stAfter = fn_p_stPointAfter(p_stComp->stCursor.p_stPoint);
-      const int32_t s = fn_lStampDistance(A->p_stLinked->p_stFirst->uwStamp, p_stAfter->uwStamp);
+      const int32_t s = fn_lStampDistance(p_stTarget->p_stFirst->uwStamp, p_stAfter->uwStamp);
       const stVector d = fn_stSub(p_stAfter->stPosition, m.stPosition);
       const stVector &dir = p_stComp->stCursor.p_stPoint->stDirection;
       const int64_t llD = int64_t{s} * C_rOne + fn_rMul(d.x, dir.x) + fn_rMul(d.y, dir.y) + fn_rMul(d.z, dir.z);
-      int64_t B = int64_t{fn_rSkilledBrakingDistance(p_stComp, v)} - fn_rSkilledBrakingDistance(p_stComp, T);
+      int64_t B = int64_t{fn_rSkilledBrakingDistance(p_stComp, v)} - fn_rSkilledBrakingDistance(p_stComp, rTarget);
       if (p_stComp->lFailureLevel > 1) B *= 2;
       if (B <= llD) return C_ulDrvFullThrottle;
-      M = T;
+      M = rTarget;
       return C_ulDrvFullBrake;
     }
   case 1: {

@@ -60,6 +60,9 @@ void fn_vComputerDriverCallback(stCompetitor *p_stComp);
 void fn_vEmptyDriverCallback(stCompetitor *p_stComp);
 uint32_t fn_ulSpeedControl(stCompetitor *p_stComp, uint32_t ulPrevious);
 tdrReal fn_rArcSpeed(const stCompetitor *p_stComp, const stArc *p_stArc);
+// The arc a braking zone's braking is judged to: its linked arc, or past entry arcs the
+// arc they lead to.
+const stArc *fn_p_stBrakingTarget(const stArc *p_stZone);
 tdrReal fn_rCornerSpeed(const stCompetitor *p_stComp, tdrReal rSpeed);
 void fn_vCheckWheelSlide(const stCompetitor *p_stComp, uint32_t *p_ulControl);
 void fn_vDriveToStopPoint(stCompetitor *p_stComp);

@@ -97,12 +97,17 @@ TEST_F(DriverTest, SpeedControlByArcKind) {
   // Straight: full throttle.
   fn_vAt(20, 40);
   EXPECT_EQ(fn_ulSpeedControl(&c(), 0), C_ulDrvFullThrottle);
-  // Braking zone far from the entry arc: full throttle; close: the braking speed latches.
+  // Braking zone: the braking is judged to the corner its entry arc leads to (x = 150),
+  // not to the entry arc (x = 100), which holds the braking beyond the formula's. Far
+  // from it: full throttle; close: the braking speed latches.
   fn_vAt(50, 25);
   c().aucSkill[2] = 38;
-  EXPECT_EQ(fn_ulSpeedControl(&c(), 0), C_ulDrvFullThrottle); // 0.0143 (625 - 400) = 3.2 m < 50 m
+  EXPECT_EQ(fn_ulSpeedControl(&c(), 0), C_ulDrvFullThrottle); // 0.0143 (625 - 400) = 3.2 m < 100 m
   fn_vAt(95, 40);
-  EXPECT_EQ(fn_ulSpeedControl(&c(), 0), C_ulDrvFullBrake); // 17.1 m > 5 m
+  EXPECT_EQ(fn_ulSpeedControl(&c(), 0), C_ulDrvFullThrottle); // 17.1 m < 55 m (5 m to the entry arc)
+  EXPECT_EQ(c().lArcSpeed, 0);
+  fn_vAt(95, 70);
+  EXPECT_EQ(fn_ulSpeedControl(&c(), 0), C_ulDrvFullBrake); // 0.0143 (4900 - 400) = 64.3 m > 55 m
   EXPECT_EQ(c().lArcSpeed, R(20));
   // A car 1/16 above its latched speed gets full brake on any arc.
   fn_vAt(170, 21.3);
@@ -124,15 +129,40 @@ TEST_F(DriverTest, SpeedControlByArcKind) {
 }
 
 TEST_F(DriverTest, BrakingZoneDistanceGrowsAsSkillFalls) {
-  // At 30 m/s for 20 m/s, 25 m before the entry: a skill of 38 needs 7.1 m (go on),
-  // a skill of 0 needs 7.1 + 0.543 x 10 = 12.6 m; 10 m before the entry only the
-  // skill-0 driver brakes.
-  fn_vAt(90, 30);
+  // At 60 m/s for 20 m/s, 55 m before the corner: a skill of 38 needs 45.7 m (go on),
+  // a skill of 0 needs 45.7 + 0.543 x 40 = 67.4 m: only the skill-0 driver brakes.
+  fn_vAt(95, 60);
   c().aucSkill[2] = 38;
   EXPECT_EQ(fn_ulSpeedControl(&c(), 0), C_ulDrvFullThrottle);
   c().lArcSpeed = 0;
   c().aucSkill[2] = 0;
   EXPECT_EQ(fn_ulSpeedControl(&c(), 0), C_ulDrvFullBrake);
+}
+
+// The arc a braking zone brakes for: past entry arcs (kind 1) to the arc they lead to,
+// whatever their number; a zone linked straight to a corner, or an entry arc linked to
+// itself, ends the walk there. The speed latched is that arc's.
+TEST_F(DriverTest, ABrakingZoneIsJudgedToTheArcItsEntryArcsLeadTo) {
+  stArc *A = m_a_stArcs;
+  EXPECT_EQ(fn_p_stBrakingTarget(&A[1]), &A[3]); // zone -> entry -> corner
+  A[1].p_stLinked = &A[3];
+  EXPECT_EQ(fn_p_stBrakingTarget(&A[1]), &A[3]); // zone -> corner
+  A[1].p_stLinked = &A[2];
+  A[2].p_stLinked = &A[2];
+  EXPECT_EQ(fn_p_stBrakingTarget(&A[1]), &A[2]); // an entry linked to itself
+  // Two entry arcs in a row (the straight made a second entry arc): zone -> entry -> entry -> corner.
+  A[0].ucFlags = static_cast<uint8_t>(1 << 5);
+  A[1].p_stLinked = &A[0];
+  A[0].p_stLinked = &A[2];
+  A[2].p_stLinked = &A[3];
+  EXPECT_EQ(fn_p_stBrakingTarget(&A[1]), &A[3]);
+  // A corner slower than its entry arc: the braking is judged and latched for the corner.
+  A[1].p_stLinked = &A[2];
+  A[3].a_lValues[3] = R(15);
+  fn_vAt(95, 70);
+  c().aucSkill[2] = 38;
+  EXPECT_EQ(fn_ulSpeedControl(&c(), 0), C_ulDrvFullBrake); // 0.0143 (4900 - 225) = 66.8 m > 55 m
+  EXPECT_EQ(c().lArcSpeed, R(15));
 }
 
 TEST_F(DriverTest, StartSequenceLeavesTheCarAlone) {

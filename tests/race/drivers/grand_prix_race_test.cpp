@@ -30,6 +30,9 @@ TEST_F(GrandPrixRaceTest, ALoneCarLapsNearTheIdealLine) {
   // The line's points sample the builder's speeds every 10 m.
   EXPECT_LT(std::abs(dIdeal - dBuilt) / dBuilt, 0.01);
   EXPECT_LT(std::abs(w.dBestLap - dIdeal) / dIdeal, 0.10);
+  // The car follows its line: no more than 2 % slower than the line's own lap (braking
+  // for the first entry arc of each bend instead of the bend, it was 7 % slower).
+  EXPECT_LT(w.dBestLap / dIdeal, 1.02);
   EXPECT_LT(w.dOffRoad / w.dDistance, 0.02);
 }
 
