@@ -36,9 +36,16 @@ constexpr uint32_t C_ulPublishBatch = 16; // commands a band gathers before work
 // wakes them at once): a wake is a system call.
 constexpr uint32_t C_ulWakeBatch = 512;
 constexpr uint32_t C_ulPrefetch = 4; // commands whose records a worker fetches ahead
+// An idle worker's naps: the first this long, each next one twice as long, this many
+// before it sleeps until woken (about 2 ms of naps in all).
+constexpr long C_lFirstNapNanoseconds = 16000;
+constexpr int C_iNaps = 7;
 
-void fn_vFutexWait(std::atomic<uint32_t> *p_ul, uint32_t ulExpected) {
-  syscall(SYS_futex, reinterpret_cast<uint32_t *>(p_ul), FUTEX_WAIT_PRIVATE, ulExpected, nullptr, nullptr, 0);
+// Waits while the word holds ulExpected, at most lNanoseconds when that is above 0.
+void fn_vFutexWait(std::atomic<uint32_t> *p_ul, uint32_t ulExpected, long lNanoseconds = 0) {
+  timespec ts{lNanoseconds / 1000000000, lNanoseconds % 1000000000};
+  syscall(SYS_futex, reinterpret_cast<uint32_t *>(p_ul), FUTEX_WAIT_PRIVATE, ulExpected,
+          lNanoseconds > 0 ? &ts : nullptr, nullptr, 0);
 }
 void fn_vFutexWake(std::atomic<uint32_t> *p_ul, int iCount) {
   syscall(SYS_futex, reinterpret_cast<uint32_t *>(p_ul), FUTEX_WAKE_PRIVATE, iCount, nullptr, nullptr, 0);
@@ -46,27 +53,33 @@ void fn_vFutexWake(std::atomic<uint32_t> *p_ul, int iCount) {
 
 // A sleeper waits for the word to change after finding nothing to do; the other side
 // makes work visible, then changes the word and wakes it only when someone sleeps (the
-// fences make one of the two see the other).
+// fences make one of the two see the other). A napper sleeps the same way for a short
+// while only and then looks again by itself: nobody has to wake it, so a waker never
+// counts it (a wake is a system call, and on the drawing thread it holds up the queue),
+// except where waking it early saves time (fn_vRaise with bNappers).
 struct alignas(64) stSignal {
   std::atomic<uint32_t> ulWord{0};
   std::atomic<int> iSleepers{0};
+  std::atomic<int> iNappers{0};
   int fn_iSleepers() {
     std::atomic_thread_fence(std::memory_order_seq_cst);
     return iSleepers.load(std::memory_order_relaxed);
   }
   bool fn_bSleepers() { return fn_iSleepers() > 0; }
-  void fn_vRaise(int iCount = 0x7FFFFFFF) {
-    if (!fn_bSleepers()) return;
+  void fn_vRaise(int iCount = 0x7FFFFFFF, bool bNappers = false) {
+    if (!fn_bSleepers() && !(bNappers && iNappers.load(std::memory_order_relaxed) > 0)) return;
     ulWord.fetch_add(1);
     fn_vFutexWake(&ulWord, iCount);
   }
-  // Sleeps unless fn_bReady (checked after announcing the sleep) says there is work.
-  template <typename F> void fn_vSleepUnless(F fn_bReady) {
+  // Sleeps unless fn_bReady (checked after announcing the sleep) says there is work;
+  // with lNapNanoseconds, at most that long and without counting as a sleeper.
+  template <typename F> void fn_vSleepUnless(F fn_bReady, long lNapNanoseconds = 0) {
+    std::atomic<int> &iCount = lNapNanoseconds > 0 ? iNappers : iSleepers;
     const uint32_t ulSeen = ulWord.load();
-    iSleepers.fetch_add(1);
+    iCount.fetch_add(1);
     std::atomic_thread_fence(std::memory_order_seq_cst);
-    if (!fn_bReady()) fn_vFutexWait(&ulWord, ulSeen);
-    iSleepers.fetch_sub(1);
+    if (!fn_bReady()) fn_vFutexWait(&ulWord, ulSeen, lNapNanoseconds);
+    iCount.fetch_sub(1);
   }
 };
 
@@ -103,17 +116,20 @@ inline void fn_vFenceRecords() {
 struct stPool;
 inline stPool &fn_stPool();
 
-struct stPool {
+struct alignas(64) stPool {
+  // Read by the workers, written only while they are stopped.
   std::unique_ptr<stBand[]> a_stBands{new stBand[C_iBands]};
-  std::vector<std::thread> v_thWorkers;
   int iThreads = 1;
+  std::atomic<bool> bStop{false};
+  // The drawing thread's own, on a line of their own: the workers never read them, so
+  // its writes never take the line from under them.
+  alignas(64) std::vector<std::thread> v_thWorkers;
   uint32_t ulGeneration = 0;
   uint32_t ulSubmitted = 0; // commands since the last flush
   uint32_t ulUnwoken = 0;   // commands published since sleepers were last woken
-  std::atomic<bool> bStop{false};
+  bool bFixed = false;
   stSignal sigWork; // raised by the drawing thread when work is published
   stSignal sigDone; // raised by a worker that has emptied a band
-  bool bFixed = false;
 
   ~stPool() { fn_vStopAll(); }
 
@@ -199,18 +215,27 @@ struct stPool {
       const int b = (iWorker + k) % C_iBands;
       if (b % iWorkers != iWorker) v_iOrder.push_back(b);
     }
+    // Without work it naps, longer each time it finds none, and sleeps only once the
+    // naps have found nothing for a while: within a frame the drawing thread never has
+    // to wake it.
+    int iNaps = 0;
     for (;;) {
       bool bRan = false;
       for (int b : v_iOrder) bRan |= fn_bRunBand(b);
-      if (bRan) continue;
+      if (bRan) {
+        iNaps = 0;
+        continue;
+      }
       if (bStop.load(std::memory_order_acquire)) return;
-      sigWork.fn_vSleepUnless([&] { return fn_bWorkFree() || bStop.load(); });
+      const auto fn_bReady = [&] { return fn_bWorkFree() || bStop.load(); };
+      if (iNaps < C_iNaps) sigWork.fn_vSleepUnless(fn_bReady, C_lFirstNapNanoseconds << iNaps++);
+      else sigWork.fn_vSleepUnless(fn_bReady);
     }
   }
 
   void fn_vStopAll() {
     bStop.store(true);
-    sigWork.fn_vRaise();
+    sigWork.fn_vRaise(0x7FFFFFFF, true);
     for (auto &t : v_thWorkers) t.join();
     v_thWorkers.clear();
     bStop.store(false);
@@ -251,8 +276,14 @@ struct stPool {
       stBand &B = a_stBands[(size_t)b];
       if (B.l_stCmds.ulSize != B.ulTold) fn_vPublish(B);
     }
-    sigWork.fn_vRaise();
-    while (!fn_bAllDone()) sigDone.fn_vSleepUnless([&] { return fn_bAllDone(); });
+    sigWork.fn_vRaise(0x7FFFFFFF, true);
+    // The drawing thread runs bands nobody holds, the last first (the workers start from
+    // the top), and sleeps only while none is free.
+    while (!fn_bAllDone()) {
+      bool bRan = false;
+      for (int b = C_iBands; b-- > 0;) bRan |= fn_bRunBand(b);
+      if (!bRan) sigDone.fn_vSleepUnless([&] { return fn_bAllDone() || fn_bWorkFree(); });
+    }
     fn_vResetBands(); // every band has caught up
   }
 
