@@ -28,7 +28,7 @@ namespace brd {
 namespace {
 
 constexpr int C_iMaxThreads = 64;
-constexpr int C_iBands = (C_lH + C_lBandRows - 1) / C_lBandRows;
+constexpr int C_iBands = C_iQueueBands;
 static_assert(stBlockList<stCommand, 10>::C_ulBlock * stBlockList<stCommand, 10>::C_ulMaxBlocks >= C_ulQueueCapacity,
               "a band's list holds the queue's capacity");
 constexpr uint32_t C_ulPublishBatch = 16; // commands a band gathers before workers see them
@@ -88,8 +88,25 @@ struct alignas(64) stSignal {
 inline uint64_t fn_ullCount(uint32_t ulGen, uint32_t ulCount) { return (uint64_t)ulGen << 32 | ulCount; }
 
 struct alignas(64) stBand {
-  stBlockList<stCommand, 10> l_stCmds; // written by the drawing thread only
-  uint32_t ulTold = 0;                 // drawing thread: the count last published
+  typedef stBlockList<stCommand, 10> tdList;
+  tdList l_stCmds; // written by the drawing thread only
+  // The drawing thread's, beside the list's size: the count last published, and the
+  // list's current block, which starts at command ulBase (the band's cursor says where
+  // the next command goes in it).
+  uint32_t ulTold = 0;
+  uint32_t ulBase = 0;
+  stCommand *p_Base = nullptr;
+  // The list's size brought up to date with the commands stored since.
+  uint32_t fn_ulSync(const stBandCursor &cu) {
+    l_stCmds.ulSize = ulBase + (uint32_t)(cu.p_Next - p_Base);
+    return l_stCmds.ulSize;
+  }
+  void fn_vClear(stBandCursor *p_cu) {
+    l_stCmds.fn_vClear();
+    ulTold = ulBase = 0;
+    p_Base = nullptr;
+    *p_cu = stBandCursor{};
+  }
   alignas(64) std::atomic<uint64_t> ullPublished{0};
   // Written by the worker holding the band.
   alignas(64) std::atomic<uint64_t> ullDone{0};
@@ -142,7 +159,8 @@ struct alignas(64) stPool {
     for (int b = 0; b < C_iBands; ++b) {
       stBand &B = a_stBands[(size_t)b];
       const uint32_t ulWaiting = B.fn_ulWaiting();
-      for (uint32_t ul = B.ulTold - ulWaiting; ul < B.l_stCmds.ulSize; ++ul) fn_vExecute(B.l_stCmds[ul], b, C_iBands);
+      const uint32_t ulSize = B.fn_ulSync(g_a_stBandCursors[b]);
+      for (uint32_t ul = B.ulTold - ulWaiting; ul < ulSize; ++ul) fn_vExecute(B.l_stCmds[ul], b, C_iBands);
       B.bHeld.store(false); // by a worker the child does not have
     }
     static std::vector<std::thread> *s_p_vOrphans = nullptr; // never joined, never destroyed
@@ -160,8 +178,7 @@ struct alignas(64) stPool {
     ulUnwoken = 0;
     for (int b = 0; b < C_iBands; ++b) {
       stBand &B = a_stBands[(size_t)b];
-      B.l_stCmds.fn_vClear();
-      B.ulTold = 0;
+      B.fn_vClear(&g_a_stBandCursors[b]);
       B.ullPublished.store(fn_ullCount(ulGeneration, 0), std::memory_order_release);
     }
   }
@@ -241,20 +258,13 @@ struct alignas(64) stPool {
     bStop.store(false);
   }
 
-  void fn_vPublish(stBand &B) {
+  void fn_vPublish(int b) {
+    stBand &B = a_stBands[(size_t)b];
+    const uint32_t ulSize = B.fn_ulSync(g_a_stBandCursors[b]);
     fn_vFenceRecords();
-    ulUnwoken += B.l_stCmds.ulSize - B.ulTold;
-    B.ulTold = B.l_stCmds.ulSize;
+    ulUnwoken += ulSize - B.ulTold;
+    B.ulTold = ulSize;
     B.ullPublished.store(fn_ullCount(ulGeneration, B.ulTold), std::memory_order_release);
-  }
-
-  void fn_vSubmit(stCommand cmd, int32_t lBand0, int32_t lBand1) {
-    ++ulSubmitted;
-    for (int32_t b = std::max(lBand0, 0); b <= std::min(lBand1, C_iBands - 1); ++b) {
-      stBand &B = a_stBands[(size_t)b];
-      B.l_stCmds.fn_ulPush(cmd);
-      if (B.l_stCmds.ulSize - B.ulTold >= C_ulPublishBatch) fn_vPublish(B);
-    }
     // A worker that is awake finds the new work by itself and wakes others while there
     // is more than it takes; only when all sleep does this thread wake one, once enough
     // has gathered (a wake is a system call).
@@ -262,6 +272,24 @@ struct alignas(64) stPool {
       ulUnwoken = 0;
       if (sigWork.fn_iSleepers() >= iThreads) sigWork.fn_vRaise(1);
     }
+  }
+
+  // The band's cursor has reached its mark: publishes what has gathered, moves to the
+  // next block when this one is full and sets the next mark.
+  void fn_vAdvance(int b) {
+    stBand &B = a_stBands[(size_t)b];
+    stBandCursor &cu = g_a_stBandCursors[b];
+    ulSubmitted = 1;
+    const uint32_t ulCount = B.fn_ulSync(cu);
+    if (ulCount - B.ulTold >= C_ulPublishBatch) fn_vPublish(b);
+    if (B.p_Base == nullptr || ulCount == B.ulBase + stBand::tdList::C_ulBlock) {
+      uint32_t ulIndex;
+      B.p_Base = cu.p_Next = &B.l_stCmds.fn_rAppend(&ulIndex); // makes the block if need be
+      B.ulBase = ulCount;
+      B.l_stCmds.ulSize = ulCount;
+    }
+    const uint32_t ulMark = std::min(B.ulTold + C_ulPublishBatch, B.ulBase + stBand::tdList::C_ulBlock);
+    cu.p_Mark = B.p_Base + (ulMark - B.ulBase);
   }
 
   bool fn_bAllDone() const {
@@ -272,10 +300,8 @@ struct alignas(64) stPool {
 
   void fn_vFlush() {
     if (v_thWorkers.empty() || ulSubmitted == 0) return;
-    for (int b = 0; b < C_iBands; ++b) {
-      stBand &B = a_stBands[(size_t)b];
-      if (B.l_stCmds.ulSize != B.ulTold) fn_vPublish(B);
-    }
+    for (int b = 0; b < C_iBands; ++b)
+      if (a_stBands[(size_t)b].fn_ulSync(g_a_stBandCursors[b]) != a_stBands[(size_t)b].ulTold) fn_vPublish(b);
     sigWork.fn_vRaise(0x7FFFFFFF, true);
     // The drawing thread runs bands nobody holds, the last first (the workers start from
     // the top), and sleeps only while none is free.
@@ -363,6 +389,10 @@ void fn_vQueueFollowFreeCores(bool bNow) {
     P.fn_vSetThreads(iWanted);
 }
 
+alignas(64) stBandCursor g_a_stBandCursors[C_iQueueBands];
+
+void fn_vQueueAdvance(int b) { fn_stPool().fn_vAdvance(b); }
+
 void fn_vQueueSubmit(stCommand cmd, int32_t lBand0, int32_t lBand1) {
   stPool &P = fn_stPool();
   if (P.v_thWorkers.empty()) {
@@ -370,7 +400,7 @@ void fn_vQueueSubmit(stCommand cmd, int32_t lBand0, int32_t lBand1) {
     return;
   }
   if (lBand0 > lBand1) return; // no rows
-  P.fn_vSubmit(cmd, lBand0, lBand1);
+  fn_vQueueSubmitToWorkers(cmd, lBand0, lBand1);
 }
 
 void fn_vQueueFlush() { fn_stPool().fn_vFlush(); }
