@@ -51,14 +51,23 @@ double fn_dThreadSeconds() {
   return (double)ts.tv_sec + 1e-9 * (double)ts.tv_nsec;
 }
 
+// The processor time of every thread of the process, in seconds.
+double fn_dProcessSeconds() {
+  timespec ts;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return (double)ts.tv_sec + 1e-9 * (double)ts.tv_nsec;
+}
+
 // Also the drawing thread's time per triangle up to the flush: with workers, the time it
 // takes to queue a triangle, which bounds the rate they can reach. queue_ns is the time
 // that passed, queue_cpu_ns the thread's processor time (without the time the system
-// gave its core to others).
+// gave its core to others); cpu_ns is the processor time of all threads per triangle,
+// the work the threads share, which a busy machine changes less than the rate.
 void BM_SmallTriangles(benchmark::State &state) {
   fn_vOpenBoard((int)state.range(0), false);
   const auto v = brdscene::fn_v_SmallTriangles();
   double dQueueSeconds = 0, dQueueCpuSeconds = 0;
+  const double dProcess0 = fn_dProcessSeconds();
   for (auto _ : state) {
     // brdscene::fn_vSmallFrame, with the time before the flush taken apart.
     grBufferClear(0, 0, 0xFFFF);
@@ -69,10 +78,12 @@ void BM_SmallTriangles(benchmark::State &state) {
     dQueueSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - tp0).count();
     BRD_fn_vFlush();
   }
+  const double dProcessSeconds = fn_dProcessSeconds() - dProcess0;
   fn_vCount(state, brdscene::C_iSmallCount, "triangles");
   const double dTriangles = (double)state.iterations() * brdscene::C_iSmallCount;
   state.counters["queue_ns"] = 1e9 * dQueueSeconds / dTriangles;
   state.counters["queue_cpu_ns"] = 1e9 * dQueueCpuSeconds / dTriangles;
+  state.counters["cpu_ns"] = 1e9 * dProcessSeconds / dTriangles;
 }
 
 // The ceiling the machine allows now: a plain integer loop on 1 and on 8 threads, run in

@@ -343,9 +343,8 @@ template <typename T> bool fn_bStoreRoom(const T &l) {
 }
 
 // The compiled current state, pushed into the store when it changed.
-uint32_t fn_ulState() {
+__attribute__((noinline)) uint32_t fn_ulCompileState() {
   stBoard &B = fn_stB();
-  if (!B.bDirty) return B.ulCurState;
   if (B.store.l_stStates.fn_bFull()) fn_vDrain();
   stCompiled c;
   c.st = B.st;
@@ -353,6 +352,10 @@ uint32_t fn_ulState() {
   B.ulCurState = B.store.l_stStates.fn_ulPush(c);
   B.bDirty = false;
   return B.ulCurState;
+}
+inline uint32_t fn_ulState() {
+  stBoard &B = fn_stB();
+  return __builtin_expect(!B.bDirty, 1) ? B.ulCurState : fn_ulCompileState();
 }
 
 int fn_iTexW(GrLOD_t eLod, GrAspectRatio_t eAspect) {
@@ -616,7 +619,7 @@ void grDrawTriangle(const GrVertex *a, const GrVertex *b, const GrVertex *c) {
   fn_vTrace("grDrawTriangle", fn_llTraceXY(a->x, a->y), fn_llTraceXY(b->x, b->y), fn_llTraceXY(c->x, c->y));
   if (!B.bOpen) return;
   ++B.ullMutations;
-  if (g_iQueueThreads == 1) { // drawn at once
+  if (fn_iQueueThreads() == 1) { // drawn at once
     fn_vSetUpAndRun(fn_ulState(), a, b, c, 0, 1);
     return;
   }
@@ -627,10 +630,13 @@ void grDrawTriangle(const GrVertex *a, const GrVertex *b, const GrVertex *c) {
   const uint32_t ulState = fn_ulState();
   uint32_t ulIndex;
   const int32_t lBand0 = lMinY / C_lBandRows, lBand1 = (lMaxY - 1) / C_lBandRows;
-  uint32_t ulShared = 0; // set up once for all its bands
-  if (lBand0 != lBand1) B.store.l_stSetups.fn_rAppend(&ulShared), ++ulShared;
-  fn_vWriteQueued(&B.store.l_stTriangles.fn_rAppend(&ulIndex), a, b, c, ulState, ulShared);
-  fn_vQueueSubmit({eCmdTriangle, ulIndex}, lBand0, lBand1);
+  stQueuedTriangle &q = B.store.l_stTriangles.fn_rAppend(&ulIndex);
+  // A triangle's shared set-up has the triangle's index: its block is made with the
+  // triangles' block.
+  if ((ulIndex & (stStore::tdSetups::C_ulBlock - 1)) == 0) B.store.l_stSetups.fn_vReserve(ulIndex);
+  const uint32_t ulShared = lBand0 != lBand1 ? ulIndex + 1 : 0; // set up once for all its bands
+  fn_vWriteQueued(&q, a, b, c, ulState, ulShared);
+  fn_vQueueSubmitToWorkers({eCmdTriangle, ulIndex}, lBand0, lBand1); // workers run (more than one thread)
 }
 
 void grDrawLine(const GrVertex *a, const GrVertex *b) {

@@ -154,7 +154,8 @@ struct stClear {
 // first corner's z, which nothing reads. The drawing thread writes records with stores
 // that bypass its caches (it never reads them back), so it never waits for their lines
 // to come in; records follow one another 16 bytes aligned. A triangle that reaches more
-// than one band also names, in the first corner's ooz, a shared set-up slot (index + 1).
+// than one band also names, in the first corner's ooz, its shared set-up slot (the
+// triangle's own index + 1).
 constexpr int C_lQueuedBytes = 48;
 struct alignas(16) stQueuedTriangle {
   uint8_t a_ucV[3][C_lQueuedBytes];
@@ -232,6 +233,12 @@ template <typename T, uint32_t kBlockBits> struct stBlockList {
     *p_ulIndex = ulSize;
     return p_Block[ulSize++ & (C_ulBlock - 1)];
   }
+  // Makes the block that holds record i, where it is missing (records made so are not
+  // counted in the size).
+  void fn_vReserve(uint32_t i) {
+    std::unique_ptr<T[]> &p_Block = a_p_Blocks[i >> kBlockBits];
+    if (!p_Block) p_Block.reset(new T[C_ulBlock]);
+  }
   void fn_vClear() { ulSize = 0; }
 };
 
@@ -254,13 +261,32 @@ void fn_vQueueFixThreads(bool bFixed);
 constexpr uint32_t C_ulQueueCapacity = 1u << 22;
 void fn_vQueueSubmit(stCommand cmd, int32_t lBand0, int32_t lBand1);
 void fn_vQueueFlush();
+// Where the drawing thread stores a band's next command, inline in the draw calls: the
+// command goes to p_Next at once, and only when p_Next reaches p_Mark (the end of the
+// band's block or its next publishing point) does fn_vQueueAdvance publish and move on.
+struct stBandCursor {
+  stCommand *p_Next = nullptr, *p_Mark = nullptr;
+};
+constexpr int C_iQueueBands = (C_lH + C_lBandRows - 1) / C_lBandRows;
+extern stBandCursor g_a_stBandCursors[C_iQueueBands];
+void fn_vQueueAdvance(int b);
+// fn_vQueueSubmit with worker threads running (g_iQueueThreads > 1) and lBand0 <= lBand1.
+inline void fn_vQueueSubmitToWorkers(stCommand cmd, int32_t lBand0, int32_t lBand1) {
+  const int32_t lLast = lBand1 < C_iQueueBands - 1 ? lBand1 : C_iQueueBands - 1;
+  for (int32_t b = lBand0 > 0 ? lBand0 : 0; b <= lLast; ++b) {
+    stBandCursor &cu = g_a_stBandCursors[b];
+    if (__builtin_expect(cu.p_Next == cu.p_Mark, 0)) fn_vQueueAdvance(b);
+    *cu.p_Next++ = cmd;
+  }
+}
 
 // The board's storage the queue draws into (board_api.cpp).
 struct alignas(64) stStore {
   stBlockList<stCompiled, 6> l_stStates;
   stBlockList<stQueuedTriangle, 10> l_stTriangles;
-  stBlockList<stSharedSetup, 10> l_stSetups; // no longer than l_stTriangles
-  uint64_t ullGeneration = 1;                // one more at each emptying
+  typedef stBlockList<stSharedSetup, 10> tdSetups;
+  tdSetups l_stSetups;        // one for each triangle, at its index, made by fn_vReserve
+  uint64_t ullGeneration = 1; // one more at each emptying
   stBlockList<stLine, 8> l_stLines;
   stBlockList<stClear, 6> l_stClears;
   alignas(64) stTarget target;

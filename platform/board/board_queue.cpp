@@ -28,7 +28,7 @@ namespace brd {
 namespace {
 
 constexpr int C_iMaxThreads = 64;
-constexpr int C_iBands = (C_lH + C_lBandRows - 1) / C_lBandRows;
+constexpr int C_iBands = C_iQueueBands;
 static_assert(stBlockList<stCommand, 10>::C_ulBlock * stBlockList<stCommand, 10>::C_ulMaxBlocks >= C_ulQueueCapacity,
               "a band's list holds the queue's capacity");
 constexpr uint32_t C_ulPublishBatch = 16; // commands a band gathers before workers see them
@@ -36,9 +36,16 @@ constexpr uint32_t C_ulPublishBatch = 16; // commands a band gathers before work
 // wakes them at once): a wake is a system call.
 constexpr uint32_t C_ulWakeBatch = 512;
 constexpr uint32_t C_ulPrefetch = 4; // commands whose records a worker fetches ahead
+// An idle worker's naps: the first this long, each next one twice as long, this many
+// before it sleeps until woken (about 2 ms of naps in all).
+constexpr long C_lFirstNapNanoseconds = 16000;
+constexpr int C_iNaps = 7;
 
-void fn_vFutexWait(std::atomic<uint32_t> *p_ul, uint32_t ulExpected) {
-  syscall(SYS_futex, reinterpret_cast<uint32_t *>(p_ul), FUTEX_WAIT_PRIVATE, ulExpected, nullptr, nullptr, 0);
+// Waits while the word holds ulExpected, at most lNanoseconds when that is above 0.
+void fn_vFutexWait(std::atomic<uint32_t> *p_ul, uint32_t ulExpected, long lNanoseconds = 0) {
+  timespec ts{lNanoseconds / 1000000000, lNanoseconds % 1000000000};
+  syscall(SYS_futex, reinterpret_cast<uint32_t *>(p_ul), FUTEX_WAIT_PRIVATE, ulExpected,
+          lNanoseconds > 0 ? &ts : nullptr, nullptr, 0);
 }
 void fn_vFutexWake(std::atomic<uint32_t> *p_ul, int iCount) {
   syscall(SYS_futex, reinterpret_cast<uint32_t *>(p_ul), FUTEX_WAKE_PRIVATE, iCount, nullptr, nullptr, 0);
@@ -46,27 +53,33 @@ void fn_vFutexWake(std::atomic<uint32_t> *p_ul, int iCount) {
 
 // A sleeper waits for the word to change after finding nothing to do; the other side
 // makes work visible, then changes the word and wakes it only when someone sleeps (the
-// fences make one of the two see the other).
+// fences make one of the two see the other). A napper sleeps the same way for a short
+// while only and then looks again by itself: nobody has to wake it, so a waker never
+// counts it (a wake is a system call, and on the drawing thread it holds up the queue),
+// except where waking it early saves time (fn_vRaise with bNappers).
 struct alignas(64) stSignal {
   std::atomic<uint32_t> ulWord{0};
   std::atomic<int> iSleepers{0};
+  std::atomic<int> iNappers{0};
   int fn_iSleepers() {
     std::atomic_thread_fence(std::memory_order_seq_cst);
     return iSleepers.load(std::memory_order_relaxed);
   }
   bool fn_bSleepers() { return fn_iSleepers() > 0; }
-  void fn_vRaise(int iCount = 0x7FFFFFFF) {
-    if (!fn_bSleepers()) return;
+  void fn_vRaise(int iCount = 0x7FFFFFFF, bool bNappers = false) {
+    if (!fn_bSleepers() && !(bNappers && iNappers.load(std::memory_order_relaxed) > 0)) return;
     ulWord.fetch_add(1);
     fn_vFutexWake(&ulWord, iCount);
   }
-  // Sleeps unless fn_bReady (checked after announcing the sleep) says there is work.
-  template <typename F> void fn_vSleepUnless(F fn_bReady) {
+  // Sleeps unless fn_bReady (checked after announcing the sleep) says there is work;
+  // with lNapNanoseconds, at most that long and without counting as a sleeper.
+  template <typename F> void fn_vSleepUnless(F fn_bReady, long lNapNanoseconds = 0) {
+    std::atomic<int> &iCount = lNapNanoseconds > 0 ? iNappers : iSleepers;
     const uint32_t ulSeen = ulWord.load();
-    iSleepers.fetch_add(1);
+    iCount.fetch_add(1);
     std::atomic_thread_fence(std::memory_order_seq_cst);
-    if (!fn_bReady()) fn_vFutexWait(&ulWord, ulSeen);
-    iSleepers.fetch_sub(1);
+    if (!fn_bReady()) fn_vFutexWait(&ulWord, ulSeen, lNapNanoseconds);
+    iCount.fetch_sub(1);
   }
 };
 
@@ -75,8 +88,25 @@ struct alignas(64) stSignal {
 inline uint64_t fn_ullCount(uint32_t ulGen, uint32_t ulCount) { return (uint64_t)ulGen << 32 | ulCount; }
 
 struct alignas(64) stBand {
-  stBlockList<stCommand, 10> l_stCmds; // written by the drawing thread only
-  uint32_t ulTold = 0;                 // drawing thread: the count last published
+  typedef stBlockList<stCommand, 10> tdList;
+  tdList l_stCmds; // written by the drawing thread only
+  // The drawing thread's, beside the list's size: the count last published, and the
+  // list's current block, which starts at command ulBase (the band's cursor says where
+  // the next command goes in it).
+  uint32_t ulTold = 0;
+  uint32_t ulBase = 0;
+  stCommand *p_Base = nullptr;
+  // The list's size brought up to date with the commands stored since.
+  uint32_t fn_ulSync(const stBandCursor &cu) {
+    l_stCmds.ulSize = ulBase + (uint32_t)(cu.p_Next - p_Base);
+    return l_stCmds.ulSize;
+  }
+  void fn_vClear(stBandCursor *p_cu) {
+    l_stCmds.fn_vClear();
+    ulTold = ulBase = 0;
+    p_Base = nullptr;
+    *p_cu = stBandCursor{};
+  }
   alignas(64) std::atomic<uint64_t> ullPublished{0};
   // Written by the worker holding the band.
   alignas(64) std::atomic<uint64_t> ullDone{0};
@@ -103,17 +133,20 @@ inline void fn_vFenceRecords() {
 struct stPool;
 inline stPool &fn_stPool();
 
-struct stPool {
+struct alignas(64) stPool {
+  // Read by the workers, written only while they are stopped.
   std::unique_ptr<stBand[]> a_stBands{new stBand[C_iBands]};
-  std::vector<std::thread> v_thWorkers;
   int iThreads = 1;
+  std::atomic<bool> bStop{false};
+  // The drawing thread's own, on a line of their own: the workers never read them, so
+  // its writes never take the line from under them.
+  alignas(64) std::vector<std::thread> v_thWorkers;
   uint32_t ulGeneration = 0;
   uint32_t ulSubmitted = 0; // commands since the last flush
   uint32_t ulUnwoken = 0;   // commands published since sleepers were last woken
-  std::atomic<bool> bStop{false};
+  bool bFixed = false;
   stSignal sigWork; // raised by the drawing thread when work is published
   stSignal sigDone; // raised by a worker that has emptied a band
-  bool bFixed = false;
 
   ~stPool() { fn_vStopAll(); }
 
@@ -126,7 +159,8 @@ struct stPool {
     for (int b = 0; b < C_iBands; ++b) {
       stBand &B = a_stBands[(size_t)b];
       const uint32_t ulWaiting = B.fn_ulWaiting();
-      for (uint32_t ul = B.ulTold - ulWaiting; ul < B.l_stCmds.ulSize; ++ul) fn_vExecute(B.l_stCmds[ul], b, C_iBands);
+      const uint32_t ulSize = B.fn_ulSync(g_a_stBandCursors[b]);
+      for (uint32_t ul = B.ulTold - ulWaiting; ul < ulSize; ++ul) fn_vExecute(B.l_stCmds[ul], b, C_iBands);
       B.bHeld.store(false); // by a worker the child does not have
     }
     static std::vector<std::thread> *s_p_vOrphans = nullptr; // never joined, never destroyed
@@ -144,8 +178,7 @@ struct stPool {
     ulUnwoken = 0;
     for (int b = 0; b < C_iBands; ++b) {
       stBand &B = a_stBands[(size_t)b];
-      B.l_stCmds.fn_vClear();
-      B.ulTold = 0;
+      B.fn_vClear(&g_a_stBandCursors[b]);
       B.ullPublished.store(fn_ullCount(ulGeneration, 0), std::memory_order_release);
     }
   }
@@ -199,37 +232,39 @@ struct stPool {
       const int b = (iWorker + k) % C_iBands;
       if (b % iWorkers != iWorker) v_iOrder.push_back(b);
     }
+    // Without work it naps, longer each time it finds none, and sleeps only once the
+    // naps have found nothing for a while: within a frame the drawing thread never has
+    // to wake it.
+    int iNaps = 0;
     for (;;) {
       bool bRan = false;
       for (int b : v_iOrder) bRan |= fn_bRunBand(b);
-      if (bRan) continue;
+      if (bRan) {
+        iNaps = 0;
+        continue;
+      }
       if (bStop.load(std::memory_order_acquire)) return;
-      sigWork.fn_vSleepUnless([&] { return fn_bWorkFree() || bStop.load(); });
+      const auto fn_bReady = [&] { return fn_bWorkFree() || bStop.load(); };
+      if (iNaps < C_iNaps) sigWork.fn_vSleepUnless(fn_bReady, C_lFirstNapNanoseconds << iNaps++);
+      else sigWork.fn_vSleepUnless(fn_bReady);
     }
   }
 
   void fn_vStopAll() {
     bStop.store(true);
-    sigWork.fn_vRaise();
+    sigWork.fn_vRaise(0x7FFFFFFF, true);
     for (auto &t : v_thWorkers) t.join();
     v_thWorkers.clear();
     bStop.store(false);
   }
 
-  void fn_vPublish(stBand &B) {
+  void fn_vPublish(int b) {
+    stBand &B = a_stBands[(size_t)b];
+    const uint32_t ulSize = B.fn_ulSync(g_a_stBandCursors[b]);
     fn_vFenceRecords();
-    ulUnwoken += B.l_stCmds.ulSize - B.ulTold;
-    B.ulTold = B.l_stCmds.ulSize;
+    ulUnwoken += ulSize - B.ulTold;
+    B.ulTold = ulSize;
     B.ullPublished.store(fn_ullCount(ulGeneration, B.ulTold), std::memory_order_release);
-  }
-
-  void fn_vSubmit(stCommand cmd, int32_t lBand0, int32_t lBand1) {
-    ++ulSubmitted;
-    for (int32_t b = std::max(lBand0, 0); b <= std::min(lBand1, C_iBands - 1); ++b) {
-      stBand &B = a_stBands[(size_t)b];
-      B.l_stCmds.fn_ulPush(cmd);
-      if (B.l_stCmds.ulSize - B.ulTold >= C_ulPublishBatch) fn_vPublish(B);
-    }
     // A worker that is awake finds the new work by itself and wakes others while there
     // is more than it takes; only when all sleep does this thread wake one, once enough
     // has gathered (a wake is a system call).
@@ -237,6 +272,24 @@ struct stPool {
       ulUnwoken = 0;
       if (sigWork.fn_iSleepers() >= iThreads) sigWork.fn_vRaise(1);
     }
+  }
+
+  // The band's cursor has reached its mark: publishes what has gathered, moves to the
+  // next block when this one is full and sets the next mark.
+  void fn_vAdvance(int b) {
+    stBand &B = a_stBands[(size_t)b];
+    stBandCursor &cu = g_a_stBandCursors[b];
+    ulSubmitted = 1;
+    const uint32_t ulCount = B.fn_ulSync(cu);
+    if (ulCount - B.ulTold >= C_ulPublishBatch) fn_vPublish(b);
+    if (B.p_Base == nullptr || ulCount == B.ulBase + stBand::tdList::C_ulBlock) {
+      uint32_t ulIndex;
+      B.p_Base = cu.p_Next = &B.l_stCmds.fn_rAppend(&ulIndex); // makes the block if need be
+      B.ulBase = ulCount;
+      B.l_stCmds.ulSize = ulCount;
+    }
+    const uint32_t ulMark = std::min(B.ulTold + C_ulPublishBatch, B.ulBase + stBand::tdList::C_ulBlock);
+    cu.p_Mark = B.p_Base + (ulMark - B.ulBase);
   }
 
   bool fn_bAllDone() const {
@@ -247,12 +300,16 @@ struct stPool {
 
   void fn_vFlush() {
     if (v_thWorkers.empty() || ulSubmitted == 0) return;
-    for (int b = 0; b < C_iBands; ++b) {
-      stBand &B = a_stBands[(size_t)b];
-      if (B.l_stCmds.ulSize != B.ulTold) fn_vPublish(B);
+    for (int b = 0; b < C_iBands; ++b)
+      if (a_stBands[(size_t)b].fn_ulSync(g_a_stBandCursors[b]) != a_stBands[(size_t)b].ulTold) fn_vPublish(b);
+    sigWork.fn_vRaise(0x7FFFFFFF, true);
+    // The drawing thread runs bands nobody holds, the last first (the workers start from
+    // the top), and sleeps only while none is free.
+    while (!fn_bAllDone()) {
+      bool bRan = false;
+      for (int b = C_iBands; b-- > 0;) bRan |= fn_bRunBand(b);
+      if (!bRan) sigDone.fn_vSleepUnless([&] { return fn_bAllDone() || fn_bWorkFree(); });
     }
-    sigWork.fn_vRaise();
-    while (!fn_bAllDone()) sigDone.fn_vSleepUnless([&] { return fn_bAllDone(); });
     fn_vResetBands(); // every band has caught up
   }
 
@@ -332,6 +389,10 @@ void fn_vQueueFollowFreeCores(bool bNow) {
     P.fn_vSetThreads(iWanted);
 }
 
+alignas(64) stBandCursor g_a_stBandCursors[C_iQueueBands];
+
+void fn_vQueueAdvance(int b) { fn_stPool().fn_vAdvance(b); }
+
 void fn_vQueueSubmit(stCommand cmd, int32_t lBand0, int32_t lBand1) {
   stPool &P = fn_stPool();
   if (P.v_thWorkers.empty()) {
@@ -339,7 +400,7 @@ void fn_vQueueSubmit(stCommand cmd, int32_t lBand0, int32_t lBand1) {
     return;
   }
   if (lBand0 > lBand1) return; // no rows
-  P.fn_vSubmit(cmd, lBand0, lBand1);
+  fn_vQueueSubmitToWorkers(cmd, lBand0, lBand1);
 }
 
 void fn_vQueueFlush() { fn_stPool().fn_vFlush(); }

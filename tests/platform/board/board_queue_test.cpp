@@ -144,6 +144,42 @@ TEST_F(BoardTest, SharedSetUpsBelongToTheirFrame) {
   BRD_fn_vSetThreadCount(1);
 }
 
+// Thousands of commands for the same band between flushes: its list runs over several
+// blocks and is handed to the workers batch by batch, and each command must still be
+// drawn once, in order. Later triangles overlap earlier ones with blending, so a command
+// lost, repeated or run out of order changes the hash.
+uint64_t fn_ullRenderCrowdedBand() {
+  grBufferClear(0, 0, 0xFFFF);
+  grAlphaBlendFunction(GR_BLEND_SRC_ALPHA, GR_BLEND_ONE_MINUS_SRC_ALPHA, GR_BLEND_ZERO, GR_BLEND_ZERO);
+  stLcg g;
+  for (int i = 0; i < 5000; ++i) {
+    const float x = g.fn_fRange(0, 600), y = g.fn_fRange(17, 26); // within rows 16..31
+    const float fShade = (float)(i % 251);
+    GrVertex a = fn_stV(x, y, fShade, 255 - fShade, 40, 100), b = fn_stV(x + 30, y + 2, fShade, 0, 200, 100),
+             c = fn_stV(x + 9, y + 5, 255, fShade, 0, 100);
+    grDrawTriangle(&a, &b, &c);
+    if (i % 7 == 0) { // now and then one over three bands
+      GrVertex d = fn_stV(x, 5, 255, 255, 255, 60), e = fn_stV(x + 12, 40, 0, 0, 0, 60);
+      grDrawTriangle(&a, &d, &e);
+    }
+  }
+  grAlphaBlendFunction(GR_BLEND_ONE, GR_BLEND_ZERO, GR_BLEND_ZERO, GR_BLEND_ZERO);
+  return BRD_fn_ullHashRegion(BRD_eBufferBack, 0, 0, 640, 64);
+}
+
+TEST_F(BoardTest, ACrowdedBandDrawsEveryCommandOnceInOrder) {
+  grColorCombine(GR_COMBINE_FUNCTION_LOCAL, GR_COMBINE_FACTOR_NONE, GR_COMBINE_LOCAL_ITERATED, GR_COMBINE_OTHER_NONE,
+                 FXFALSE);
+  guAlphaSource(GR_ALPHASOURCE_ITERATED_ALPHA);
+  BRD_fn_vSetThreadCount(1);
+  const uint64_t ullOne = fn_ullRenderCrowdedBand();
+  for (int iThreads : {2, 8}) {
+    BRD_fn_vSetThreadCount(iThreads);
+    for (int iFrame = 0; iFrame < 2; ++iFrame) EXPECT_EQ(fn_ullRenderCrowdedBand(), ullOne) << iThreads << " threads";
+  }
+  BRD_fn_vSetThreadCount(1);
+}
+
 // A forked child (as a death test is) has none of the drawing threads: it leaves
 // cleanly and draws the same scene alone.
 TEST_F(BoardTest, AForkedChildExitsAndDrawsWithoutTheParentsThreads) {
