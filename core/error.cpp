@@ -2,6 +2,7 @@
 // and the formatting of dictionary texts with typed arguments.
 #include "core/error.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <mutex>
@@ -11,6 +12,7 @@
 #include <thread>
 
 #include "core/shell.h"
+#include "platform/plat_path.h"
 #include "platform/plat_thread.h"
 #include "platform/plat_window.h"
 
@@ -207,10 +209,11 @@ std::mutex s_xFilesReadLock;
 stFileRead s_a_stFilesRead[C_ulMaxFilesRead];
 size_t s_ulNbFilesRead = 0;
 
-// The text of a fatal box raised while a file is being read names that file.
-void fn_vNameFileBeingRead(char *szText, size_t ulTextSize) {
+// The text of a fatal box raised while a file is being read names that file. szWhole is
+// the text before it was cut to the box's size.
+void fn_vNameFileBeingRead(char *szText, size_t ulTextSize, const char *szWhole) {
   char szFile[C_ulFileReadNameSize];
-  if (fn_bFileBeingRead(szFile, sizeof szFile)) fn_vAddFileName(szText, ulTextSize, szFile);
+  if (fn_bFileBeingRead(szFile, sizeof szFile)) fn_vAddFileName(szText, ulTextSize, szFile, szWhole);
 }
 
 // Has the main thread show a fatal box, then the process ends.
@@ -263,15 +266,19 @@ bool fn_bFileBeingRead(char *szOut, size_t ulOutSize) {
   return false;
 }
 
-void fn_vAddFileName(char *szText, size_t ulTextSize, const char *szFile) {
-  if (ulTextSize == 0 || !szFile || !szFile[0] || strstr(szText, szFile)) return;
+void fn_vAddFileName(char *szText, size_t ulTextSize, const char *szFile, const char *szWhole) {
+  // Mend: whether the text names the file (or one of its folder) is read from the whole text:
+  // a long path cut at the box's size still names its file, which the name of the file being
+  // read must not replace.
+  if (!szWhole) szWhole = szText;
+  if (ulTextSize == 0 || !szFile || !szFile[0] || strstr(szWhole, szFile)) return;
   // A text naming a file of the same folder (a project's other files) names it already.
   const char *p_cSlash = strrchr(szFile, '/');
   const char *p_cBackslash = strrchr(szFile, '\\');
   const char *p_cEnd = p_cSlash > p_cBackslash ? p_cSlash : p_cBackslash;
   if (p_cEnd) {
     const std::string szFolder(szFile, static_cast<size_t>(p_cEnd - szFile) + 1);
-    if (strstr(szText, szFolder.c_str())) return;
+    if (strstr(szWhole, szFolder.c_str())) return;
   }
   const size_t ulFile = strlen(szFile);
   size_t ulText = strlen(szText);
@@ -283,7 +290,7 @@ void fn_vAddFileName(char *szText, size_t ulTextSize, const char *szFile) {
 void fn_vFatalErrorBox(const char *szText) {
   static thread_local char s_szText[512];
   snprintf(s_szText, sizeof s_szText, "%s", szText ? szText : "");
-  fn_vNameFileBeingRead(s_szText, sizeof s_szText);
+  fn_vNameFileBeingRead(s_szText, sizeof s_szText, szText ? szText : "");
   fn_vShowFatalBox(C_ulMsgFatalErrorBox, s_szText, C_szFatalErrorBoxCaption);
 }
 
@@ -303,8 +310,13 @@ void fn_vFatalErrorArgs(const char *szKey, const char *szDetail, const stErrorAr
   // Static: the buffers must outlive the send, and the process ends after it.
   static thread_local char s_szText[C_ulFatalTextSize];
   static thread_local char s_szCaption[C_ulFatalCaptionSize];
-  fn_vBuildText(s_szText, sizeof s_szText, "ERROR", szKey, szDetail, a_stArgs, ulArgCount);
-  fn_vNameFileBeingRead(s_szText, sizeof s_szText);
+  // The text is cut to the box's size; the whole one decides whether it names its file.
+  static thread_local char s_szWhole[PLT_C_ulMaxPath + C_ulFatalTextSize];
+  fn_vBuildText(s_szWhole, sizeof s_szWhole, "ERROR", szKey, szDetail, a_stArgs, ulArgCount);
+  const size_t ulCut = std::min(strlen(s_szWhole), sizeof s_szText - 1);
+  memcpy(s_szText, s_szWhole, ulCut);
+  s_szText[ulCut] = '\0';
+  fn_vNameFileBeingRead(s_szText, sizeof s_szText, s_szWhole);
   fn_vBuildCaption(s_szCaption, sizeof s_szCaption, "FATAL", "Fatal error");
   if (fn_bEmptyBoxTexts(s_szText)) s_szText[0] = s_szCaption[0] = '\0';
   fn_vShowFatalBox(C_ulMsgFatalError, s_szText, s_szCaption);

@@ -93,8 +93,9 @@ struct stFileReadScope {
 // Copies the innermost file being read on this thread into szOut; false when none.
 bool fn_bFileBeingRead(char *szOut, size_t ulOutSize);
 // Adds ": <file>" to szText (bounded by ulTextSize, the file kept whole when the text
-// must be cut) unless the text names the file already.
-void fn_vAddFileName(char *szText, size_t ulTextSize, const char *szFile);
+// must be cut) unless the text names the file (or a file of its folder) already; szWhole,
+// when given, is the text before it was cut to ulTextSize, and decides that.
+void fn_vAddFileName(char *szText, size_t ulTextSize, const char *szFile, const char *szWhole = nullptr);
 
 #ifdef ZARN_FUZZ
 // Fuzzing build only: a fatal box returns to the fuzzer by this exception instead of

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include <fcntl.h>
@@ -366,14 +367,16 @@ TEST_F(VelmoUnderXvfb, WindowAppearsTakesKeysFromTheServerAndEndsOnEscape) {
     ADD_FAILURE() << "no such line in the log:\n" << fn_sRead(xLog);
     return std::make_pair(stCarLine{}, size_t{0});
   };
+  // The car's line before the press, the press's line and the release's line.
   auto fn_astPress = [&](const std::string &sKey, unsigned uBit, double dHoldSeconds) {
-    const size_t ulBefore = fn_a_stPlayerCar(xLog).size();
+    const std::vector<stCarLine> a_stBefore = fn_a_stPlayerCar(xLog);
+    const size_t ulBefore = a_stBefore.size();
     fn_sX("xdotool keydown " + sKey);
     const auto [stDown, ulAt] = fn_stWaitForControls(ulBefore, [&](unsigned u) { return (u & uBit) != 0; });
     std::this_thread::sleep_for(std::chrono::duration<double>(dHoldSeconds));
     fn_sX("xdotool keyup " + sKey);
     const auto [stUp, ulEnd] = fn_stWaitForControls(ulAt, [&](unsigned u) { return (u & uBit) == 0; });
-    return std::make_pair(stDown, stUp);
+    return std::make_tuple(a_stBefore.empty() ? stCarLine{} : a_stBefore.back(), stDown, stUp);
   };
   // The race runs once the log speaks of the player's car (once a second).
   fn_stWaitForControls(0, [](unsigned) { return true; });
@@ -399,7 +402,7 @@ TEST_F(VelmoUnderXvfb, WindowAppearsTakesKeysFromTheServerAndEndsOnEscape) {
   const size_t ulBeforeRelease = fn_a_stPlayerCar(xLog).size();
   fn_sX("xdotool keyup a");
   const auto [stCoast, ulCoast] = fn_stWaitForControls(ulBeforeRelease, [](unsigned u) { return (u & 17u) == 0; });
-  const auto [stBrakeDown, stBrakeUp] = fn_astPress("z", 16u, 1.0);
+  const auto [stBrakeBefore, stBrakeDown, stBrakeUp] = fn_astPress("z", 16u, 1.0);
   EXPECT_EQ(stBrakeDown.uControls, 16u);
   EXPECT_EQ(stBrakeUp.uControls & 17u, 0u);
   EXPECT_GT(stCoast.dSpeed, 40) << fn_sRead(xLog);
@@ -407,15 +410,22 @@ TEST_F(VelmoUnderXvfb, WindowAppearsTakesKeysFromTheServerAndEndsOnEscape) {
 
   // Comma and full stop each hold one steering bit and turn the front wheels their way (the
   // wheels stay where the keys leave them, so this comes last, the car stopped first).
+  // The frame that first sees a key already turns the wheels by its whole time step, which
+  // on a slow frame (up to 0.46 s) brings them to the lock: a turn is measured from the car's
+  // line before the press to the release's line.
   fn_astPress("z", 16u, 2.0);
-  const auto [stLeftDown, stLeftUp] = fn_astPress("comma", 12u, 0.3);
-  const auto [stRightDown, stRightUp] = fn_astPress("period", 12u, 0.3);
+  const auto [stLeftBefore, stLeftDown, stLeftUp] = fn_astPress("comma", 12u, 0.3);
+  const auto [stRightBefore, stRightDown, stRightUp] = fn_astPress("period", 12u, 0.3);
   const unsigned uLeft = stLeftDown.uControls & 12u, uRight = stRightDown.uControls & 12u;
   EXPECT_TRUE((uLeft == 4 && uRight == 8) || (uLeft == 8 && uRight == 4)) << uLeft << " " << uRight;
-  const double dLeft = stLeftUp.dSteer - stLeftDown.dSteer, dRight = stRightUp.dSteer - stRightDown.dSteer;
+  EXPECT_EQ(stLeftBefore.uControls & 12u, 0u);
+  EXPECT_EQ(stRightBefore.uControls & 12u, 0u);
+  const double dLeft = stLeftUp.dSteer - stLeftBefore.dSteer, dRight = stRightUp.dSteer - stRightBefore.dSteer;
   EXPECT_GT(std::abs(dLeft), 0.01) << fn_sRead(xLog);
   EXPECT_GT(std::abs(dRight), 0.01) << fn_sRead(xLog);
   EXPECT_LT(dLeft * dRight, 0) << dLeft << " " << dRight;
+  // Each key leaves the wheels on its own side.
+  EXPECT_LT(stLeftUp.dSteer * stRightUp.dSteer, 0) << stLeftUp.dSteer << " " << stRightUp.dSteer;
 
   fn_sX("xdotool keydown Escape");
   EXPECT_TRUE(fn_bWaitForText(xLog, "key down 0x01")) << fn_sRead(xLog);

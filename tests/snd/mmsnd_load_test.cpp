@@ -3,6 +3,7 @@
 // bound back, and a tone played through the engine's forwarders reaching the capture
 // output of the library's audio output.
 #include "tests/snd/snd_test_folder.h"
+#include "tests/support/capture_wait.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -79,7 +80,8 @@ TEST_P(SxdDriverLoad, ToneReachesTheCapture) {
   stParam.ulFlags = C_ulSndParamDirect;
   tdlSndVoice hVoice = SND_fn_lPlaySxd(&stRes, &stParam, 0, nullptr, 0);
   ASSERT_NE(hVoice, -1);
-  std::this_thread::sleep_for(std::chrono::milliseconds(1600));
+  // The output writes the capture at a device's pace: wait until the whole tone is in it.
+  EXPECT_TRUE(TST_fn_bWaitForCapturedSound(szWav, a_swTone.size())) << "no whole tone in the capture";
   SND_fn_vDesInitSxd();
   SND_fn_vFreeDrivers(); // the library's output finishes the capture file
 

@@ -60,6 +60,32 @@ TEST(ErrorTextTest, TextIsCutToTheBox) {
   EXPECT_EQ(fn_szFormat("%s", {fn_stMakeErrorArg(szLong.c_str())}, 128), std::string(127, 'x'));
 }
 
+// The file being read is added to a box's text unless the text names it or a file of its
+// folder; that is judged on the whole text, before it is cut to the box.
+TEST(ErrorTextTest, TheFileBeingReadIsNamedUnlessTheWholeTextNamesItOrItsFolder) {
+  const std::string sLong = "/data/" + std::string(150, 'f') + "/"; // longer than a box
+  const std::string sCutOpen = ("FILEIO OPEN: " + sLong + "GREEN.PLS").substr(0, 127);
+  struct stCase {
+    const char *szCase;
+    std::string sText, sWhole, sFile, sExpected;
+  };
+  const stCase a_stCases[] = {
+      {"names nothing", "FILEIO READ", "", "/d/a.ipt", "FILEIO READ: /d/a.ipt"},
+      {"names the file", "bad /d/a.ipt", "", "/d/a.ipt", "bad /d/a.ipt"},
+      {"names a file of its folder", "FILEIO OPEN: /d/b.pls", "", "/d/a.ipt", "FILEIO OPEN: /d/b.pls"},
+      {"cut inside a file of its folder", sCutOpen, "FILEIO OPEN: " + sLong + "GREEN.PLS", sLong + "LIST.IPT",
+       sCutOpen},
+      {"cut, naming nothing of the file", std::string(127, 'x'), std::string(200, 'x'), "/d/a.ipt",
+       std::string(127 - 10, 'x') + ": /d/a.ipt"},
+  };
+  for (const stCase &stC : a_stCases) {
+    char a_cText[128];
+    snprintf(a_cText, sizeof a_cText, "%s", stC.sText.c_str());
+    fn_vAddFileName(a_cText, sizeof a_cText, stC.sFile.c_str(), stC.sWhole.empty() ? nullptr : stC.sWhole.c_str());
+    EXPECT_EQ(std::string(a_cText), stC.sExpected) << stC.szCase;
+  }
+}
+
 // A dictionary standing in for the error dictionary.
 bool fn_bTestLookup(const char *szSection, const char *szKey, char *szOut, size_t ulOutSize) {
   const char *szText = nullptr;
@@ -84,6 +110,20 @@ TEST_F(ErrorBoxDeathTest, FatalErrorBeforeTheDictionaryShowsKeyDetailAndArgument
   g_p_fnErrorTextLookup = nullptr;
   EXPECT_EXIT(fn_vFatalError("MEMORY", "ALLOC", "g_a_stCars", 12), ::testing::ExitedWithCode(255),
               "MEMORY ALLOC: g_a_stCars, 12");
+}
+
+// A missing file of a long folder, raised while a list of that folder is read: the box shows
+// its own text cut to the box, not the list's name.
+TEST_F(ErrorBoxDeathTest, AFileNameCutAtTheBoxIsNotReplacedByTheFileBeingRead) {
+  g_hMainWindow = nullptr;
+  g_p_fnErrorTextLookup = nullptr;
+  const std::string sFolder = "/data/" + std::string(120, 'f') + "/";
+  EXPECT_EXIT(
+      {
+        const stFileReadScope stList((sFolder + "LIST.IPT").c_str());
+        fn_vFatalError("FILEIO", "OPEN", (sFolder + "GREEN.PLS").c_str());
+      },
+      ::testing::ExitedWithCode(255), "^Fatal error: FILEIO OPEN: /data/" + std::string(127 - 19, 'f') + "\n$");
 }
 
 TEST_F(ErrorBoxDeathTest, FatalErrorShowsTheDictionaryTextWithoutTheDetail) {

@@ -1,8 +1,12 @@
 // Loose-file projects, description files and the statistics of the texture tools.
 #include "tex_fixture.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "render/tex_describe.h"
 #include "tools/writers/texture_project.h"
@@ -148,11 +152,18 @@ TEST_F(TextureDescription, CarBankPalettesFromTheList) {
   EXPECT_STREQ(pp_cPLSNames[1], "BLUE");
   EXPECT_EQ(a_lPalettes[1], 1);
   EXPECT_EQ(palGlidePalettes[1][5] & 0xFF, 0xEEu);
-  // Missing palette file of a name of the list.
+  // Missing palette file of a name of the list. The box's text holds 127 characters, which a
+  // long temporary folder would fill before the file's name: the installation folder is made
+  // short (in the death test's own process).
   fn_vWriteText(szFolder + "/LIVERY.IPT", "RED GREEN\n");
   g_lNbTextureProjects = 0;
-  EXPECT_EXIT(fn_lLoadTextureProjectFiles("LIVERY", 0, a_lPalettes, C_lProjCarBank, 4), ::testing::ExitedWithCode(255),
-              "FILEIO OPEN: .*GREEN.PLS");
+  EXPECT_EXIT(
+      {
+        if (chdir(m_szRoot.c_str()) != 0) std::_Exit(1);
+        std::snprintf(g_szInstallDir, sizeof(g_szInstallDir), "./");
+        fn_lLoadTextureProjectFiles("LIVERY", 0, a_lPalettes, C_lProjCarBank, 4);
+      },
+      ::testing::ExitedWithCode(255), "^Fatal error: FILEIO OPEN: \\./Z9Data\\\\Textures\\\\GREEN\\.PLS\n$");
 }
 
 TEST(TextureStatistics, Table) {

@@ -13,6 +13,7 @@
 #include "platform/plat_dynlib.h"
 #include "snd/src/snd_types.h"
 #include "tests/snd/win95/winmm/sxd_test_host.h"
+#include "tests/support/capture_wait.h"
 #include "tests/support/test_folder.h"
 
 namespace {
@@ -78,7 +79,8 @@ TEST(MmsndLoader, ToneReachesTheCaptureAtBlock100) {
   stParam.ulFlags = C_ulSndParamDirect;
   ASSERT_NE(p_fnPlay(&stRes, &stParam, 0, nullptr, 0), -1);
 
-  std::this_thread::sleep_for(std::chrono::milliseconds(1600));
+  // The output writes the capture at a device's pace: wait until the whole tone is in it.
+  EXPECT_TRUE(TST_fn_bWaitForCapturedSound(szWav, a_swTone.size())) << "no whole tone in the capture";
   p_fnDesInit();
   PLT_fn_vFreeLibrary(p_vDriver); // the library's output finishes the file
   unsetenv("ZARN_AUDIO");
