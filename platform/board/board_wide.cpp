@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstring>
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define BRD_WIDE_PATHS 1
@@ -95,11 +96,13 @@ BRD_AVX2_INLINE __m128i fn_xPacked(__m256i y) {
 
 // A batch's per-pixel values between its passes.
 struct stWideChunk {
-  alignas(32) int32_t a_lOff[C_lBatch];    // offsets, lanes past n on the first pixel's
+  alignas(32) int32_t a_lOff[C_lBatch];    // offsets, lanes past n on their group's first pixel's
   alignas(32) int32_t a_lDepth[C_lBatch];  // depth value from w
+  alignas(32) int32_t a_lStored[C_lBatch]; // depth the buffer holds (with a depth test)
   alignas(32) uint32_t a_ulI[4][C_lBatch]; // texel indices: first row's two columns, second row's
   alignas(32) int32_t a_lFu[C_lBatch], a_lFv[C_lBatch];
   alignas(32) int32_t a_lTex[C_lBatch]; // texels 0x00RRGGBB
+  uint32_t a_ulPass[C_lBatch / 8];      // each group's lanes that pass the depth test
 };
 
 // Eight texels at the indices given, palette applied.
@@ -131,8 +134,10 @@ template <int kFmt> BRD_AVX2_INLINE __m256i fn_yTexelsAt(const stCompiled &c, co
 
 // The pixels of a batch, eight at a time: the arithmetic of the baseline batch
 // (fn_vBatchT) for states whose depth test, if any, is less-than without bias. Like the
-// baseline it runs in passes over the whole batch (addresses, texels, then tests and
-// colours), which keeps many independent loads in flight.
+// baseline it runs in passes over the whole batch (addresses and the depth test, texels,
+// then colours), which keeps many independent loads in flight; a group of eight where no
+// pixel passes the depth test reads no texels. The pixels of a batch are all different,
+// so the depth each reads first is still the buffer's when it is written.
 template <int kFmt, bool kBilinear, bool kFog, int kBlend>
 BRD_AVX2 void fn_vBatchWide(const stCompiled &c, const stBatch &bt, int32_t n, const stTarget &tg) {
   const stState &st = c.st;
@@ -145,7 +150,8 @@ BRD_AVX2 void fn_vBatchWide(const stCompiled &c, const stBatch &bt, int32_t n, c
   const bool bClampS = st.eClampS == GR_TEXTURECLAMP_CLAMP, bClampT = st.eClampT == GR_TEXTURECLAMP_CLAMP;
   uint16_t *p_uwColour = tg.p_uwColour, *p_uwDepth = tg.p_uwDepth;
   stWideChunk k;
-  // Depth values and texel addresses. Lanes past n take the first pixel's values.
+  // Depth values, the depth test and texel addresses. Lanes past n take their group's
+  // first pixel's values: they are written back unchanged before that pixel.
   {
     const __m256 yOne = _mm256_set1_ps(1.0f), yL = _mm256_set1_ps((float)st.lTexLarge);
     const __m256i yMaskW = _mm256_set1_epi32((int)c.ulTexMaskW), yMaskH = _mm256_set1_epi32((int)c.ulTexMaskH);
@@ -154,12 +160,22 @@ BRD_AVX2 void fn_vBatchWide(const stCompiled &c, const stBatch &bt, int32_t n, c
     for (int32_t j = 0; j < n; j += 8) {
       const __m256i yValid = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - j), fn_yLanes());
 #define BRD_WIDE_LOADF(a)                                                                                              \
-  _mm256_blendv_ps(_mm256_set1_ps(bt.a[0]), _mm256_loadu_ps(bt.a + j), _mm256_castsi256_ps(yValid))
-      _mm256_store_si256((__m256i *)(k.a_lOff + j),
-                         _mm256_blendv_epi8(_mm256_set1_epi32(bt.a_lOffset[0]),
-                                            _mm256_loadu_si256((const __m256i *)(bt.a_lOffset + j)), yValid));
+  _mm256_blendv_ps(_mm256_set1_ps(bt.a[j]), _mm256_loadu_ps(bt.a + j), _mm256_castsi256_ps(yValid))
+      const __m256i yOff = _mm256_blendv_epi8(_mm256_set1_epi32(bt.a_lOffset[j]),
+                                              _mm256_loadu_si256((const __m256i *)(bt.a_lOffset + j)), yValid);
+      _mm256_store_si256((__m256i *)(k.a_lOff + j), yOff);
       const __m256 yW = _mm256_div_ps(yOne, BRD_WIDE_LOADF(a_fOow));
-      _mm256_store_si256((__m256i *)(k.a_lDepth + j), fn_yDepthOfW(yW));
+      const __m256i yDepth = fn_yDepthOfW(yW);
+      _mm256_store_si256((__m256i *)(k.a_lDepth + j), yDepth);
+      __m256i yPass = yValid;
+      if (bDepth) {
+        const __m256i yStored = fn_yLookUp(p_uwDepth, yOff);
+        _mm256_store_si256((__m256i *)(k.a_lStored + j), yStored);
+        yPass = _mm256_and_si256(yPass, _mm256_cmpgt_epi32(yStored, yDepth));
+      }
+      const uint32_t ulPass = (uint32_t)_mm256_movemask_ps(_mm256_castsi256_ps(yPass));
+      k.a_ulPass[j / 8] = ulPass;
+      if (ulPass == 0) continue;
       if constexpr (kFmt != 0) {
         const __m256 yTw = bTmuOow ? _mm256_div_ps(yOne, BRD_WIDE_LOADF(a_fToow)) : yW;
         __m256i yU = fn_yFloorSat(_mm256_mul_ps(_mm256_mul_ps(BRD_WIDE_LOADF(a_fSow), yTw), yL));
@@ -186,9 +202,10 @@ BRD_AVX2 void fn_vBatchWide(const stCompiled &c, const stBatch &bt, int32_t n, c
 #undef BRD_WIDE_LOADF
     }
   }
-  // Texels.
+  // Texels of the groups where some pixel passes.
   if constexpr (kFmt != 0) {
     for (int32_t j = 0; j < n; j += 8) {
+      if (k.a_ulPass[j / 8] == 0) continue;
       __m256i yTex;
       if constexpr (kBilinear)
         yTex = fn_yBilerp(fn_yTexelsAt<kFmt>(c, k.a_ulI[0] + j), fn_yTexelsAt<kFmt>(c, k.a_ulI[1] + j),
@@ -199,10 +216,11 @@ BRD_AVX2 void fn_vBatchWide(const stCompiled &c, const stBatch &bt, int32_t n, c
       _mm256_store_si256((__m256i *)(k.a_lTex + j), yTex);
     }
   }
-  // Depth test, chroma key, fog, colour and the writes.
+  // Chroma key, fog, colour and the writes.
   const __m256i yKey = _mm256_set1_epi32((int)(st.ulChromaKey & 0xFFFFFFu));
   const __m128i xCa = _mm_set1_epi16((short)c.ca);
   for (int32_t j = 0; j < n; j += 8) {
+    if (k.a_ulPass[j / 8] == 0) continue;
     const __m256i yValid = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - j), fn_yLanes());
     const __m256i yOff = _mm256_load_si256((const __m256i *)(k.a_lOff + j));
     const __m256i yDepth = _mm256_load_si256((const __m256i *)(k.a_lDepth + j));
@@ -210,7 +228,7 @@ BRD_AVX2 void fn_vBatchWide(const stCompiled &c, const stBatch &bt, int32_t n, c
     if constexpr (kFmt != 0) yTex = _mm256_load_si256((const __m256i *)(k.a_lTex + j));
     __m256i yPass = yValid, yStored = _mm256_setzero_si256();
     if (bDepth) {
-      yStored = fn_yLookUp(p_uwDepth, yOff);
+      yStored = _mm256_load_si256((const __m256i *)(k.a_lStored + j));
       yPass = _mm256_and_si256(yPass, _mm256_cmpgt_epi32(yStored, yDepth));
     }
     if (bChroma) yPass = _mm256_andnot_si256(_mm256_cmpeq_epi32(yTex, yKey), yPass);
@@ -242,7 +260,7 @@ BRD_AVX2 void fn_vBatchWide(const stCompiled &c, const stBatch &bt, int32_t n, c
     alignas(32) int32_t a_lDepth[8];
     if (bDepthWrite) _mm256_store_si256((__m256i *)a_lDepth, _mm256_blendv_epi8(yStored, yDepth, yPass));
     // Every lane is written, without branches: the ones that do not pass keep their
-    // values. Lanes past n repeat the first pixel, which is written last.
+    // values. Lanes past n repeat the group's first pixel, which is written last.
     const int32_t *p_lOff = k.a_lOff + j;
     for (int q = 7; q >= 0; --q) {
       p_uwColour[p_lOff[q]] = a_uw565[q];
@@ -297,6 +315,73 @@ BRD_AVX2 bool fn_bSmallWide(const stCompiled &c, const stTriangle &t, const stTa
   stBatch b;
   int32_t lBatch = 0;
   int32_t lNext = INT32_MIN; // the row the edge values belong to
+  if (lGroups == 1) {
+    // A box at most eight pixels wide: each row is one group of eight lanes. The lane
+    // products step x index are the same for every row, so they are made once.
+    const __m256 yOowI = _mm256_mul_ps(yDo, yI0), ySowI = _mm256_mul_ps(yDs, yI0);
+    const __m256 yTowI = _mm256_mul_ps(yDt, yI0), yToowI = _mm256_mul_ps(yDq, yI0);
+    for (int32_t y = t.lMinY; y < t.lMaxY; ++y) {
+      if (!fn_bOwnRow(&y, lPart, lParts)) continue;
+      if (y != lNext) {
+#define BRD_WIDE_EDGE(k)                                                                                               \
+  fn_yAddLanes((int32_t)(t.a_llA[k] * t.lMinX + t.a_llB[k] * y + t.a_llC[k] - t.a_llBias[k]), (int32_t)t.a_llA[k])
+        yE0 = BRD_WIDE_EDGE(0);
+        yE1 = BRD_WIDE_EDGE(1);
+        yE2 = BRD_WIDE_EDGE(2);
+#undef BRD_WIDE_EDGE
+      }
+      lNext = y + 1;
+      // Inside where none of the three edge values has its sign bit set.
+      uint32_t ulMask =
+          ~(uint32_t)_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_or_si256(_mm256_or_si256(yE0, yE1), yE2))) &
+          ulBoxMask;
+      yE0 = _mm256_add_epi32(yE0, yStepY0);
+      yE1 = _mm256_add_epi32(yE1, yStepY1);
+      yE2 = _mm256_add_epi32(yE2, yStepY2);
+      if (ulMask == 0) continue;
+      const int32_t lSkip = __builtin_ctz(ulMask), xl = t.lMinX + lSkip;
+      const int32_t lRow = 32 - __builtin_clz(ulMask) - lSkip;
+      // The row's four float planes and four colour channels, each then read back whole
+      // into eight lanes (loads that broadcast, no shuffles).
+      alignas(16) float a_fRow[4];
+      alignas(16) int32_t a_lRowC[4];
+      _mm_store_ps(a_fRow,
+                   _mm256_cvtpd_ps(_mm256_add_pd(_mm256_add_pd(yF0, _mm256_mul_pd(yFx, _mm256_set1_pd((double)xl))),
+                                                 _mm256_mul_pd(yFy, _mm256_set1_pd((double)y)))));
+      _mm_store_si128((__m128i *)a_lRowC, _mm_add_epi32(_mm_add_epi32(xC0, _mm_mullo_epi32(xCx, _mm_set1_epi32(xl))),
+                                                        _mm_mullo_epi32(xCy, _mm_set1_epi32(y))));
+      BRD_IN_MEMORY(a_fRow);
+      BRD_IN_MEMORY(a_lRowC);
+      if (lBatch > C_lBatch - 8) {
+        fn_vBatchWide<kFmt, kBilinear, kFog, kBlend>(c, b, lBatch, tg);
+        lBatch = 0;
+      }
+      // Lanes past the row's end are left to be overwritten or ignored. The batch's lists
+      // are reached from one address, each at its own distance.
+      char *p_c = reinterpret_cast<char *>(&b) + 4 * (size_t)lBatch;
+#define BRD_WIDE_AT(a) (p_c + offsetof(stBatch, a))
+      _mm256_storeu_si256((__m256i *)BRD_WIDE_AT(a_lOffset), _mm256_add_epi32(_mm256_set1_epi32(y * C_lW + xl), yLanes));
+      _mm256_storeu_ps((float *)BRD_WIDE_AT(a_fOow), _mm256_add_ps(_mm256_broadcast_ss(&a_fRow[0]), yOowI));
+      if constexpr (kFmt != 0) {
+        _mm256_storeu_ps((float *)BRD_WIDE_AT(a_fSow), _mm256_add_ps(_mm256_broadcast_ss(&a_fRow[1]), ySowI));
+        _mm256_storeu_ps((float *)BRD_WIDE_AT(a_fTow), _mm256_add_ps(_mm256_broadcast_ss(&a_fRow[2]), yTowI));
+        if (bTmuOow)
+          _mm256_storeu_ps((float *)BRD_WIDE_AT(a_fToow), _mm256_add_ps(_mm256_broadcast_ss(&a_fRow[3]), yToowI));
+      }
+      _mm256_storeu_si256((__m256i *)BRD_WIDE_AT(a_lR),
+                          _mm256_srai_epi32(_mm256_add_epi32(_mm256_set1_epi32(a_lRowC[0]), a_yLaneStep[0]), 16));
+      _mm256_storeu_si256((__m256i *)BRD_WIDE_AT(a_lG),
+                          _mm256_srai_epi32(_mm256_add_epi32(_mm256_set1_epi32(a_lRowC[1]), a_yLaneStep[1]), 16));
+      _mm256_storeu_si256((__m256i *)BRD_WIDE_AT(a_lB),
+                          _mm256_srai_epi32(_mm256_add_epi32(_mm256_set1_epi32(a_lRowC[2]), a_yLaneStep[2]), 16));
+      _mm256_storeu_si256((__m256i *)BRD_WIDE_AT(a_lA),
+                          _mm256_srai_epi32(_mm256_add_epi32(_mm256_set1_epi32(a_lRowC[3]), a_yLaneStep[3]), 16));
+#undef BRD_WIDE_AT
+      lBatch += lRow;
+    }
+    if (lBatch > 0) fn_vBatchWide<kFmt, kBilinear, kFog, kBlend>(c, b, lBatch, tg);
+    return true;
+  }
   for (int32_t y = t.lMinY; y < t.lMaxY; ++y) {
     if (!fn_bOwnRow(&y, lPart, lParts)) continue;
     if (y != lNext) {
