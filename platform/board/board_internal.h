@@ -130,6 +130,9 @@ struct stTriangle {
   double a_dF0[4];
   float a_fFx[4], a_fFy[4];
   bool bColourInRange; // the colour planes stay in 0..255 over the whole triangle
+  // The corners' extents ex, ey (1/16 pixel) are below 2^16 with ex ey below 2^28: every
+  // edge value at a pixel centre of the box, |E| <= 2 ex ey, fits 32 bits.
+  bool bEdges32;
 };
 
 // A line: pixels listed by their major coordinate, attributes stepped per pixel.
@@ -191,6 +194,13 @@ void fn_vRunTriangle(const stCompiled &c, const stTriangle &t, const stTarget &t
 void fn_vRunLine(const stCompiled &c, const stLine &l, const stTarget &tg, int lPart, int lParts);
 void fn_vRunClear(const stClear &cl, const stTarget &tg, int lPart, int lParts);
 
+// Whether a triangle whose corners span ex by ey (1/16 pixel) has edge values that fit
+// 32 bits at its box's pixel centres: at a centre P, edge k is dx (Py - Yi) - dy (Px - Xi),
+// the centres lie within the corners' extents and the widest edge spans them, so
+// |E| <= 2 ex ey.
+inline bool fn_bEdges32(int64_t llEx, int64_t llEy) {
+  return llEx < ((int64_t)1 << 16) && llEy < ((int64_t)1 << 16) && llEx * llEy < ((int64_t)1 << 28);
+}
 // Setup; false when nothing is drawn.
 bool fn_bSetupTriangle(const stCompiled &c, const GrVertex *a, const GrVertex *b, const GrVertex *v, stTriangle *p_t);
 bool fn_bSetupLine(const stCompiled &c, const GrVertex *a, const GrVertex *b, stLine *p_l);
@@ -201,6 +211,10 @@ tdpfnSmall fn_p_fnSmallWide(const stCompiled &c);
 // them off draws everything on the baseline paths, which give the same pixels.
 void fn_vSetWidePaths(bool bOn);
 bool fn_bWidePaths();
+// The same set-up in wider lanes (board_wide.cpp): 1 when set up, 0 when nothing is
+// drawn, -1 where the processor lacks AVX2 or the wide paths are off.
+int fn_iSetupTriangleWide(const stCompiled &c, const GrVertex *a, const GrVertex *b, const GrVertex *v,
+                          stTriangle *p_t);
 // Fills the derived fields of a compiled state (span function, texture pointer).
 void fn_vCompile(stCompiled *p_c, const uint8_t *p_ucArena, size_t ulArenaSize);
 

@@ -34,14 +34,37 @@ inline int64_t fn_llFloorDiv(int64_t n, int64_t d) { // d > 0
 
 bool fn_bSetupTriangle(const stCompiled &c, const GrVertex *p0, const GrVertex *p1, const GrVertex *p2,
                        stTriangle *p_t) {
+  const int iWide = fn_iSetupTriangleWide(c, p0, p1, p2, p_t);
+  if (iWide >= 0) return iWide != 0;
   const GrVertex *v[3] = {p0, p1, p2};
   // Positions snapped to 1/16 pixel.
   int64_t X[3], Y[3];
+#if defined(__SSE2__)
+  {
+    // x and y of a corner in two lanes: p 16 + (p >= 0 ? 0.5 : -0.5), saturated to
+    // +-2^24 and truncated, as fn_llSat does; no corner may be NaN.
+    const __m128d xZero = _mm_setzero_pd(), xLimit = _mm_set1_pd(16777216.0);
+    __m128d xNan = xZero;
+    for (int k = 0; k < 3; ++k) {
+      const __m128d xP = _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64((const __m128i *)&v[k]->x)));
+      xNan = _mm_or_pd(xNan, _mm_cmpunord_pd(xP, xP));
+      const __m128d xRound = _mm_or_pd(_mm_and_pd(_mm_cmpge_pd(xP, xZero), _mm_set1_pd(0.5)),
+                                       _mm_andnot_pd(_mm_cmpge_pd(xP, xZero), _mm_set1_pd(-0.5)));
+      __m128d xS = _mm_add_pd(_mm_mul_pd(xP, _mm_set1_pd(16.0)), xRound);
+      xS = _mm_max_pd(_mm_min_pd(xS, xLimit), _mm_sub_pd(xZero, xLimit));
+      const __m128i xI = _mm_cvttpd_epi32(xS);
+      X[k] = _mm_cvtsi128_si32(xI);
+      Y[k] = _mm_cvtsi128_si32(_mm_srli_si128(xI, 4));
+    }
+    if (_mm_movemask_pd(xNan) != 0) return false;
+  }
+#else
   for (int k = 0; k < 3; ++k) {
     if (std::isnan(v[k]->x) || std::isnan(v[k]->y)) return false;
     X[k] = fn_llSat((double)v[k]->x * 16.0 + (v[k]->x >= 0 ? 0.5 : -0.5), 16777216.0);
     Y[k] = fn_llSat((double)v[k]->y * 16.0 + (v[k]->y >= 0 ? 0.5 : -0.5), 16777216.0);
   }
+#endif
   int64_t llArea = (X[1] - X[0]) * (Y[2] - Y[0]) - (Y[1] - Y[0]) * (X[2] - X[0]);
   if (llArea == 0) return false;
   if (llArea < 0) { // either winding: make the inside positive
@@ -53,11 +76,13 @@ bool fn_bSetupTriangle(const stCompiled &c, const GrVertex *p0, const GrVertex *
   const int64_t llMinX = std::min({X[0], X[1], X[2]}), llMaxX = std::max({X[0], X[1], X[2]});
   const int64_t llMinY = std::min({Y[0], Y[1], Y[2]}), llMaxY = std::max({Y[0], Y[1], Y[2]});
   // Only pixels whose centre (16 p + 8) lies within the corners' range can be inside.
-  p_t->lMinX = (int32_t)std::max<int64_t>(st.lClipMinX, -fn_llFloorDiv(8 - llMinX, 16));
-  p_t->lMaxX = (int32_t)std::min<int64_t>(st.lClipMaxX, fn_llFloorDiv(llMaxX - 8, 16) + 1);
-  p_t->lMinY = (int32_t)std::max<int64_t>(st.lClipMinY, -fn_llFloorDiv(8 - llMinY, 16));
-  p_t->lMaxY = (int32_t)std::min<int64_t>(st.lClipMaxY, fn_llFloorDiv(llMaxY - 8, 16) + 1);
+  // (An arithmetic shift right by 4 is the floor of a division by 16.)
+  p_t->lMinX = (int32_t)std::max<int64_t>(st.lClipMinX, -((8 - llMinX) >> 4));
+  p_t->lMaxX = (int32_t)std::min<int64_t>(st.lClipMaxX, ((llMaxX - 8) >> 4) + 1);
+  p_t->lMinY = (int32_t)std::max<int64_t>(st.lClipMinY, -((8 - llMinY) >> 4));
+  p_t->lMaxY = (int32_t)std::min<int64_t>(st.lClipMaxY, ((llMaxY - 8) >> 4) + 1);
   if (p_t->lMinX >= p_t->lMaxX || p_t->lMinY >= p_t->lMaxY) return false;
+  p_t->bEdges32 = fn_bEdges32(llMaxX - llMinX, llMaxY - llMinY);
   for (int k = 0; k < 3; ++k) {
     const int i = k, j = (k + 1) % 3;
     const int64_t dx = X[j] - X[i], dy = Y[j] - Y[i];
@@ -143,21 +168,27 @@ bool fn_bSetupTriangle(const stCompiled &c, const GrVertex *p0, const GrVertex *
   // Colour range, once per triangle: a plane is linear, so over the covered pixel centres
   // (all inside the triangle) it lies between its values at the corners. Those are
   // exact integers here (in 1/16 of 16.16); planes too steep to check exactly count as
-  // out of range, and the spans then check their ends.
-  // -limit <= ll <= limit in one comparison.
-  auto fn_bSmall = [](int64_t ll, int64_t llLimit) { return (uint64_t)(ll + llLimit) <= (uint64_t)(2 * llLimit); };
-  p_t->bColourInRange = true;
-  for (int k = 0; k < 3; ++k)
-    p_t->bColourInRange = p_t->bColourInRange && fn_bSmall(X[k], (1 << 16) - 1) && fn_bSmall(Y[k], (1 << 16) - 1);
-  for (int i = 0; i < 4 && p_t->bColourInRange; ++i) {
+  // out of range, and the spans then check their ends. Steps are held within +-2^31 (in
+  // range, a step that large, 32768 levels a pixel, belongs to a sliver under 1/128 pixel
+  // across), so the wide set-up multiplies them in 32-bit lanes and tests what this tests.
+  // The bounds are tested together, their failures gathered in one word, and only then
+  // the corners' values (from bounded inputs, so without overflow). |ll| > limit in one
+  // comparison.
+  auto fn_ullOut = [](int64_t ll, int64_t llLimit) { return (uint64_t)(ll + llLimit) > (uint64_t)(2 * llLimit); };
+  uint64_t ullOut = 0;
+  for (int k = 0; k < 3; ++k) ullOut |= fn_ullOut(X[k], (1 << 16) - 1) | fn_ullOut(Y[k], (1 << 16) - 1);
+  for (int i = 0; i < 4; ++i) {
     const int64_t llC0 = p_t->a_llC0[i], llCx = p_t->a_llCx[i], llCy = p_t->a_llCy[i];
-    bool bIn = fn_bSmall(llC0, (1LL << 40) - 1) && fn_bSmall(llCx, (1LL << 40) - 1) && fn_bSmall(llCy, (1LL << 40) - 1);
-    for (int k = 0; k < 3 && bIn; ++k) {
-      const int64_t llV = 16 * llC0 + llCx * (X[k] - 8) + llCy * (Y[k] - 8);
-      bIn = (uint64_t)llV < (uint64_t)16 * (256 << 16);
-    }
-    p_t->bColourInRange = bIn;
+    ullOut |= fn_ullOut(llC0, (1LL << 40) - 1) | fn_ullOut(llCx, (1LL << 31) - 1) | fn_ullOut(llCy, (1LL << 31) - 1);
   }
+  if (ullOut == 0) {
+    for (int i = 0; i < 4; ++i) {
+      const int64_t llC0 = p_t->a_llC0[i], llCx = p_t->a_llCx[i], llCy = p_t->a_llCy[i];
+      for (int k = 0; k < 3; ++k)
+        ullOut |= (uint64_t)(16 * llC0 + llCx * (X[k] - 8) + llCy * (Y[k] - 8)) >= (uint64_t)16 * (256 << 16);
+    }
+  }
+  p_t->bColourInRange = ullOut == 0;
   return true;
 }
 
@@ -204,16 +235,7 @@ namespace {
 // start as fn_vRowStart starts them and step as the batch path steps them. False, with
 // nothing drawn, when the edge values could leave 32 bits.
 bool fn_bRunSmall(const stCompiled &c, const stTriangle &t, const stTarget &tg, int lPart, int lParts) {
-  // At a pixel centre P, edge k is dx (Py - Yi) - dy (Px - Xi) in 1/16 pixel; the box's
-  // centres lie within the corners' extents ex, ey (the widest edge spans), so
-  // |E| <= 2 ex ey.
-  int64_t llEx = 0, llEy = 0;
-  for (int k = 0; k < 3; ++k) {
-    llEx = std::max(llEx, t.a_llB[k] < 0 ? -t.a_llB[k] : t.a_llB[k]);
-    llEy = std::max(llEy, t.a_llA[k] < 0 ? -t.a_llA[k] : t.a_llA[k]);
-  }
-  if (llEx >= ((int64_t)1 << 20) || llEy >= ((int64_t)1 << 20) || (llEx >> 4) * (llEy >> 4) >= ((int64_t)1 << 28))
-    return false;
+  if (!t.bEdges32) return false;
   const int32_t lW = t.lMaxX - t.lMinX, lGroups = (lW + 3) / 4;
   // Edge k at the box's pixels of a row, less its bias: lanes of group g are pixels
   // 4 g .. 4 g + 3 from the box's left.

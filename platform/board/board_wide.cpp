@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstring>
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define BRD_WIDE_PATHS 1
@@ -95,11 +96,13 @@ BRD_AVX2_INLINE __m128i fn_xPacked(__m256i y) {
 
 // A batch's per-pixel values between its passes.
 struct stWideChunk {
-  alignas(32) int32_t a_lOff[C_lBatch];    // offsets, lanes past n on the first pixel's
+  alignas(32) int32_t a_lOff[C_lBatch];    // offsets, lanes past n on their group's first pixel's
   alignas(32) int32_t a_lDepth[C_lBatch];  // depth value from w
+  alignas(32) int32_t a_lStored[C_lBatch]; // depth the buffer holds (with a depth test)
   alignas(32) uint32_t a_ulI[4][C_lBatch]; // texel indices: first row's two columns, second row's
   alignas(32) int32_t a_lFu[C_lBatch], a_lFv[C_lBatch];
   alignas(32) int32_t a_lTex[C_lBatch]; // texels 0x00RRGGBB
+  uint32_t a_ulPass[C_lBatch / 8];      // each group's lanes that pass the depth test
 };
 
 // Eight texels at the indices given, palette applied.
@@ -131,8 +134,10 @@ template <int kFmt> BRD_AVX2_INLINE __m256i fn_yTexelsAt(const stCompiled &c, co
 
 // The pixels of a batch, eight at a time: the arithmetic of the baseline batch
 // (fn_vBatchT) for states whose depth test, if any, is less-than without bias. Like the
-// baseline it runs in passes over the whole batch (addresses, texels, then tests and
-// colours), which keeps many independent loads in flight.
+// baseline it runs in passes over the whole batch (addresses and the depth test, texels,
+// then colours), which keeps many independent loads in flight; a group of eight where no
+// pixel passes the depth test reads no texels. The pixels of a batch are all different,
+// so the depth each reads first is still the buffer's when it is written.
 template <int kFmt, bool kBilinear, bool kFog, int kBlend>
 BRD_AVX2 void fn_vBatchWide(const stCompiled &c, const stBatch &bt, int32_t n, const stTarget &tg) {
   const stState &st = c.st;
@@ -145,7 +150,8 @@ BRD_AVX2 void fn_vBatchWide(const stCompiled &c, const stBatch &bt, int32_t n, c
   const bool bClampS = st.eClampS == GR_TEXTURECLAMP_CLAMP, bClampT = st.eClampT == GR_TEXTURECLAMP_CLAMP;
   uint16_t *p_uwColour = tg.p_uwColour, *p_uwDepth = tg.p_uwDepth;
   stWideChunk k;
-  // Depth values and texel addresses. Lanes past n take the first pixel's values.
+  // Depth values, the depth test and texel addresses. Lanes past n take their group's
+  // first pixel's values: they are written back unchanged before that pixel.
   {
     const __m256 yOne = _mm256_set1_ps(1.0f), yL = _mm256_set1_ps((float)st.lTexLarge);
     const __m256i yMaskW = _mm256_set1_epi32((int)c.ulTexMaskW), yMaskH = _mm256_set1_epi32((int)c.ulTexMaskH);
@@ -154,12 +160,22 @@ BRD_AVX2 void fn_vBatchWide(const stCompiled &c, const stBatch &bt, int32_t n, c
     for (int32_t j = 0; j < n; j += 8) {
       const __m256i yValid = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - j), fn_yLanes());
 #define BRD_WIDE_LOADF(a)                                                                                              \
-  _mm256_blendv_ps(_mm256_set1_ps(bt.a[0]), _mm256_loadu_ps(bt.a + j), _mm256_castsi256_ps(yValid))
-      _mm256_store_si256((__m256i *)(k.a_lOff + j),
-                         _mm256_blendv_epi8(_mm256_set1_epi32(bt.a_lOffset[0]),
-                                            _mm256_loadu_si256((const __m256i *)(bt.a_lOffset + j)), yValid));
+  _mm256_blendv_ps(_mm256_set1_ps(bt.a[j]), _mm256_loadu_ps(bt.a + j), _mm256_castsi256_ps(yValid))
+      const __m256i yOff = _mm256_blendv_epi8(_mm256_set1_epi32(bt.a_lOffset[j]),
+                                              _mm256_loadu_si256((const __m256i *)(bt.a_lOffset + j)), yValid);
+      _mm256_store_si256((__m256i *)(k.a_lOff + j), yOff);
       const __m256 yW = _mm256_div_ps(yOne, BRD_WIDE_LOADF(a_fOow));
-      _mm256_store_si256((__m256i *)(k.a_lDepth + j), fn_yDepthOfW(yW));
+      const __m256i yDepth = fn_yDepthOfW(yW);
+      _mm256_store_si256((__m256i *)(k.a_lDepth + j), yDepth);
+      __m256i yPass = yValid;
+      if (bDepth) {
+        const __m256i yStored = fn_yLookUp(p_uwDepth, yOff);
+        _mm256_store_si256((__m256i *)(k.a_lStored + j), yStored);
+        yPass = _mm256_and_si256(yPass, _mm256_cmpgt_epi32(yStored, yDepth));
+      }
+      const uint32_t ulPass = (uint32_t)_mm256_movemask_ps(_mm256_castsi256_ps(yPass));
+      k.a_ulPass[j / 8] = ulPass;
+      if (ulPass == 0) continue;
       if constexpr (kFmt != 0) {
         const __m256 yTw = bTmuOow ? _mm256_div_ps(yOne, BRD_WIDE_LOADF(a_fToow)) : yW;
         __m256i yU = fn_yFloorSat(_mm256_mul_ps(_mm256_mul_ps(BRD_WIDE_LOADF(a_fSow), yTw), yL));
@@ -186,9 +202,10 @@ BRD_AVX2 void fn_vBatchWide(const stCompiled &c, const stBatch &bt, int32_t n, c
 #undef BRD_WIDE_LOADF
     }
   }
-  // Texels.
+  // Texels of the groups where some pixel passes.
   if constexpr (kFmt != 0) {
     for (int32_t j = 0; j < n; j += 8) {
+      if (k.a_ulPass[j / 8] == 0) continue;
       __m256i yTex;
       if constexpr (kBilinear)
         yTex = fn_yBilerp(fn_yTexelsAt<kFmt>(c, k.a_ulI[0] + j), fn_yTexelsAt<kFmt>(c, k.a_ulI[1] + j),
@@ -199,10 +216,11 @@ BRD_AVX2 void fn_vBatchWide(const stCompiled &c, const stBatch &bt, int32_t n, c
       _mm256_store_si256((__m256i *)(k.a_lTex + j), yTex);
     }
   }
-  // Depth test, chroma key, fog, colour and the writes.
+  // Chroma key, fog, colour and the writes.
   const __m256i yKey = _mm256_set1_epi32((int)(st.ulChromaKey & 0xFFFFFFu));
   const __m128i xCa = _mm_set1_epi16((short)c.ca);
   for (int32_t j = 0; j < n; j += 8) {
+    if (k.a_ulPass[j / 8] == 0) continue;
     const __m256i yValid = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - j), fn_yLanes());
     const __m256i yOff = _mm256_load_si256((const __m256i *)(k.a_lOff + j));
     const __m256i yDepth = _mm256_load_si256((const __m256i *)(k.a_lDepth + j));
@@ -210,7 +228,7 @@ BRD_AVX2 void fn_vBatchWide(const stCompiled &c, const stBatch &bt, int32_t n, c
     if constexpr (kFmt != 0) yTex = _mm256_load_si256((const __m256i *)(k.a_lTex + j));
     __m256i yPass = yValid, yStored = _mm256_setzero_si256();
     if (bDepth) {
-      yStored = fn_yLookUp(p_uwDepth, yOff);
+      yStored = _mm256_load_si256((const __m256i *)(k.a_lStored + j));
       yPass = _mm256_and_si256(yPass, _mm256_cmpgt_epi32(yStored, yDepth));
     }
     if (bChroma) yPass = _mm256_andnot_si256(_mm256_cmpeq_epi32(yTex, yKey), yPass);
@@ -242,7 +260,7 @@ BRD_AVX2 void fn_vBatchWide(const stCompiled &c, const stBatch &bt, int32_t n, c
     alignas(32) int32_t a_lDepth[8];
     if (bDepthWrite) _mm256_store_si256((__m256i *)a_lDepth, _mm256_blendv_epi8(yStored, yDepth, yPass));
     // Every lane is written, without branches: the ones that do not pass keep their
-    // values. Lanes past n repeat the first pixel, which is written last.
+    // values. Lanes past n repeat the group's first pixel, which is written last.
     const int32_t *p_lOff = k.a_lOff + j;
     for (int q = 7; q >= 0; --q) {
       p_uwColour[p_lOff[q]] = a_uw565[q];
@@ -257,14 +275,7 @@ BRD_AVX2 void fn_vBatchWide(const stCompiled &c, const stBatch &bt, int32_t n, c
 // drawn, when the edge values could leave 32 bits or the wide paths are off.
 template <int kFmt, bool kBilinear, bool kFog, int kBlend>
 BRD_AVX2 bool fn_bSmallWide(const stCompiled &c, const stTriangle &t, const stTarget &tg, int lPart, int lParts) {
-  if (!g_bWideOn.load(std::memory_order_relaxed)) return false;
-  int64_t llEx = 0, llEy = 0;
-  for (int k = 0; k < 3; ++k) {
-    llEx = std::max(llEx, t.a_llB[k] < 0 ? -t.a_llB[k] : t.a_llB[k]);
-    llEy = std::max(llEy, t.a_llA[k] < 0 ? -t.a_llA[k] : t.a_llA[k]);
-  }
-  if (llEx >= ((int64_t)1 << 20) || llEy >= ((int64_t)1 << 20) || (llEx >> 4) * (llEy >> 4) >= ((int64_t)1 << 28))
-    return false;
+  if (!g_bWideOn.load(std::memory_order_relaxed) || !t.bEdges32) return false;
   const int32_t lW = t.lMaxX - t.lMinX;
   if (lW > 16) return false;
   const int32_t lGroups = (lW + 7) / 8;
@@ -297,6 +308,74 @@ BRD_AVX2 bool fn_bSmallWide(const stCompiled &c, const stTriangle &t, const stTa
   stBatch b;
   int32_t lBatch = 0;
   int32_t lNext = INT32_MIN; // the row the edge values belong to
+  if (lGroups == 1) {
+    // A box at most eight pixels wide: each row is one group of eight lanes. The lane
+    // products step x index are the same for every row, so they are made once.
+    const __m256 yOowI = _mm256_mul_ps(yDo, yI0), ySowI = _mm256_mul_ps(yDs, yI0);
+    const __m256 yTowI = _mm256_mul_ps(yDt, yI0), yToowI = _mm256_mul_ps(yDq, yI0);
+    for (int32_t y = t.lMinY; y < t.lMaxY; ++y) {
+      if (!fn_bOwnRow(&y, lPart, lParts)) continue;
+      if (y != lNext) {
+#define BRD_WIDE_EDGE(k)                                                                                               \
+  fn_yAddLanes((int32_t)(t.a_llA[k] * t.lMinX + t.a_llB[k] * y + t.a_llC[k] - t.a_llBias[k]), (int32_t)t.a_llA[k])
+        yE0 = BRD_WIDE_EDGE(0);
+        yE1 = BRD_WIDE_EDGE(1);
+        yE2 = BRD_WIDE_EDGE(2);
+#undef BRD_WIDE_EDGE
+      }
+      lNext = y + 1;
+      // Inside where none of the three edge values has its sign bit set.
+      uint32_t ulMask =
+          ~(uint32_t)_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_or_si256(_mm256_or_si256(yE0, yE1), yE2))) &
+          ulBoxMask;
+      yE0 = _mm256_add_epi32(yE0, yStepY0);
+      yE1 = _mm256_add_epi32(yE1, yStepY1);
+      yE2 = _mm256_add_epi32(yE2, yStepY2);
+      if (ulMask == 0) continue;
+      const int32_t lSkip = __builtin_ctz(ulMask), xl = t.lMinX + lSkip;
+      const int32_t lRow = 32 - __builtin_clz(ulMask) - lSkip;
+      // The row's four float planes and four colour channels, each then read back whole
+      // into eight lanes (loads that broadcast, no shuffles).
+      alignas(16) float a_fRow[4];
+      alignas(16) int32_t a_lRowC[4];
+      _mm_store_ps(a_fRow,
+                   _mm256_cvtpd_ps(_mm256_add_pd(_mm256_add_pd(yF0, _mm256_mul_pd(yFx, _mm256_set1_pd((double)xl))),
+                                                 _mm256_mul_pd(yFy, _mm256_set1_pd((double)y)))));
+      _mm_store_si128((__m128i *)a_lRowC, _mm_add_epi32(_mm_add_epi32(xC0, _mm_mullo_epi32(xCx, _mm_set1_epi32(xl))),
+                                                        _mm_mullo_epi32(xCy, _mm_set1_epi32(y))));
+      BRD_IN_MEMORY(a_fRow);
+      BRD_IN_MEMORY(a_lRowC);
+      if (lBatch > C_lBatch - 8) {
+        fn_vBatchWide<kFmt, kBilinear, kFog, kBlend>(c, b, lBatch, tg);
+        lBatch = 0;
+      }
+      // Lanes past the row's end are left to be overwritten or ignored. The batch's lists
+      // are reached from one address, each at its own distance.
+      char *p_c = reinterpret_cast<char *>(&b) + 4 * (size_t)lBatch;
+#define BRD_WIDE_AT(a) (p_c + offsetof(stBatch, a))
+      _mm256_storeu_si256((__m256i *)BRD_WIDE_AT(a_lOffset),
+                          _mm256_add_epi32(_mm256_set1_epi32(y * C_lW + xl), yLanes));
+      _mm256_storeu_ps((float *)BRD_WIDE_AT(a_fOow), _mm256_add_ps(_mm256_broadcast_ss(&a_fRow[0]), yOowI));
+      if constexpr (kFmt != 0) {
+        _mm256_storeu_ps((float *)BRD_WIDE_AT(a_fSow), _mm256_add_ps(_mm256_broadcast_ss(&a_fRow[1]), ySowI));
+        _mm256_storeu_ps((float *)BRD_WIDE_AT(a_fTow), _mm256_add_ps(_mm256_broadcast_ss(&a_fRow[2]), yTowI));
+        if (bTmuOow)
+          _mm256_storeu_ps((float *)BRD_WIDE_AT(a_fToow), _mm256_add_ps(_mm256_broadcast_ss(&a_fRow[3]), yToowI));
+      }
+      _mm256_storeu_si256((__m256i *)BRD_WIDE_AT(a_lR),
+                          _mm256_srai_epi32(_mm256_add_epi32(_mm256_set1_epi32(a_lRowC[0]), a_yLaneStep[0]), 16));
+      _mm256_storeu_si256((__m256i *)BRD_WIDE_AT(a_lG),
+                          _mm256_srai_epi32(_mm256_add_epi32(_mm256_set1_epi32(a_lRowC[1]), a_yLaneStep[1]), 16));
+      _mm256_storeu_si256((__m256i *)BRD_WIDE_AT(a_lB),
+                          _mm256_srai_epi32(_mm256_add_epi32(_mm256_set1_epi32(a_lRowC[2]), a_yLaneStep[2]), 16));
+      _mm256_storeu_si256((__m256i *)BRD_WIDE_AT(a_lA),
+                          _mm256_srai_epi32(_mm256_add_epi32(_mm256_set1_epi32(a_lRowC[3]), a_yLaneStep[3]), 16));
+#undef BRD_WIDE_AT
+      lBatch += lRow;
+    }
+    if (lBatch > 0) fn_vBatchWide<kFmt, kBilinear, kFog, kBlend>(c, b, lBatch, tg);
+    return true;
+  }
   for (int32_t y = t.lMinY; y < t.lMaxY; ++y) {
     if (!fn_bOwnRow(&y, lPart, lParts)) continue;
     if (y != lNext) {
@@ -376,6 +455,157 @@ BRD_AVX2 bool fn_bSmallWide(const stCompiled &c, const stTriangle &t, const stTa
   return true;
 }
 
+// Doubles that hold integers (|t| < 2^51) to int64 lanes: t + 1.5 2^52 is exact and
+// keeps t in its low mantissa bits.
+BRD_AVX2_INLINE __m256i fn_yInt64(__m256d yT) {
+  const __m256d yMagic = _mm256_set1_pd(6755399441055744.0);
+  return _mm256_sub_epi64(_mm256_castpd_si256(_mm256_add_pd(yT, yMagic)), _mm256_castpd_si256(yMagic));
+}
+
+// Four doubles to int64 as fn_llSat makes them of d 65536: NaN to 0, saturated at
+// +-dLimit, truncated; the lanes are stored at p_ll (four of them).
+BRD_AVX2_INLINE __m256i fn_ySat16(__m256d y, double dLimit) {
+  y = _mm256_mul_pd(y, _mm256_set1_pd(65536.0));
+  y = _mm256_and_pd(y, _mm256_cmp_pd(y, y, _CMP_ORD_Q));
+  y = _mm256_max_pd(_mm256_min_pd(y, _mm256_set1_pd(dLimit)), _mm256_set1_pd(-dLimit));
+  const __m256d yT = _mm256_round_pd(y, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+  const __m256d yAbs = _mm256_andnot_pd(_mm256_set1_pd(-0.0), yT);
+  if (_mm256_movemask_pd(_mm256_cmp_pd(yAbs, _mm256_set1_pd(2251799813685248.0), _CMP_GE_OQ)) == 0)
+    return fn_yInt64(yT);
+  alignas(32) double a_d[4];
+  _mm256_store_pd(a_d, yT);
+  return _mm256_setr_epi64x((int64_t)a_d[0], (int64_t)a_d[1], (int64_t)a_d[2], (int64_t)a_d[3]);
+}
+
+// |ll| > llLimit in each int64 lane, as all ones.
+BRD_AVX2_INLINE __m256i fn_yOutside(__m256i y, int64_t llLimit) {
+  return _mm256_or_si256(_mm256_cmpgt_epi64(y, _mm256_set1_epi64x(llLimit)),
+                         _mm256_cmpgt_epi64(_mm256_set1_epi64x(-llLimit), y));
+}
+
+// What every attribute plane of a triangle shares: the corners relative to the first,
+// the reciprocal of the area and the offsets to pixel (0, 0)'s centre.
+struct stWidePlaneBase {
+  __m256d yX1, yY1, yX2, yY2, yInv, yOx, yOy;
+};
+// Four planes with the operations of the baseline's, one per lane; values the state does
+// not read are zeroed before any arithmetic, so their planes are zero.
+BRD_AVX2_INLINE void fn_vPlanesWide(const stWidePlaneBase &pb, __m256d yKeep, __m256d yA0, __m256d yA1, __m256d yA2,
+                                    __m256d *p_yDx, __m256d *p_yDy, __m256d *p_y00) {
+  yA0 = _mm256_and_pd(yA0, yKeep);
+  yA1 = _mm256_and_pd(yA1, yKeep);
+  yA2 = _mm256_and_pd(yA2, yKeep);
+  const __m256d yD1 = _mm256_sub_pd(yA1, yA0), yD2 = _mm256_sub_pd(yA2, yA0);
+  *p_yDx = _mm256_mul_pd(_mm256_sub_pd(_mm256_mul_pd(yD1, pb.yY2), _mm256_mul_pd(yD2, pb.yY1)), pb.yInv);
+  *p_yDy = _mm256_mul_pd(_mm256_sub_pd(_mm256_mul_pd(yD2, pb.yX1), _mm256_mul_pd(yD1, pb.yX2)), pb.yInv);
+  *p_y00 = _mm256_add_pd(_mm256_add_pd(yA0, _mm256_mul_pd(*p_yDx, pb.yOx)), _mm256_mul_pd(*p_yDy, pb.yOy));
+}
+BRD_AVX2_INLINE __m256d fn_yKeep(bool b0, bool b1, bool b2, bool b3) {
+  return _mm256_castsi256_pd(_mm256_setr_epi64x(-(int64_t)b0, -(int64_t)b1, -(int64_t)b2, -(int64_t)b3));
+}
+// r g b a: r g b and the unread ooz from one load, a put in the fourth lane.
+BRD_AVX2_INLINE __m256d fn_yColour(const GrVertex *p_v) {
+  return _mm256_cvtps_pd(_mm_blend_ps(_mm_loadu_ps(&p_v->r), _mm_set1_ps(p_v->a), 8));
+}
+// oow, s/w, t/w and the texture unit's oow lie one after another.
+BRD_AVX2_INLINE __m256d fn_yFloats(const GrVertex *p_v) { return _mm256_cvtps_pd(_mm_loadu_ps(&p_v->oow)); }
+// Snapped to 1/16 pixel: p 16 + (p >= 0 ? 0.5 : -0.5), saturated to +-2^24, truncated.
+BRD_AVX2_INLINE __m128i fn_xSnap(__m256d yP) {
+  const __m256d yRound =
+      _mm256_blendv_pd(_mm256_set1_pd(-0.5), _mm256_set1_pd(0.5), _mm256_cmp_pd(yP, _mm256_setzero_pd(), _CMP_GE_OQ));
+  const __m256d yS = _mm256_add_pd(_mm256_mul_pd(yP, _mm256_set1_pd(16.0)), yRound);
+  return _mm256_cvttpd_epi32(_mm256_max_pd(_mm256_min_pd(yS, _mm256_set1_pd(16777216.0)), _mm256_set1_pd(-16777216.0)));
+}
+
+// The triangle set-up of fn_bSetupTriangle with the same arithmetic in wider lanes: the
+// three edges in int64 lanes, the colour planes and the float planes four at a time.
+BRD_AVX2 int fn_iSetupWide(const stCompiled &c, const GrVertex *p0, const GrVertex *p1, const GrVertex *p2,
+                           stTriangle *p_t) {
+  const GrVertex *v[3] = {p0, p1, p2};
+  // Positions snapped to 1/16 pixel: x, y of corners 0 and 1, then of corner 2.
+  const __m256d yP01 = _mm256_cvtps_pd(
+      _mm_castpd_ps(_mm_loadh_pd(_mm_castsi128_pd(_mm_loadl_epi64((const __m128i *)&p0->x)), (const double *)&p1->x)));
+  const __m128d xP2 = _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64((const __m128i *)&p2->x)));
+  if (_mm256_movemask_pd(_mm256_cmp_pd(yP01, yP01, _CMP_UNORD_Q)) != 0 || _mm_movemask_pd(_mm_cmpunord_pd(xP2, xP2)))
+    return 0;
+  const __m128i xS01 = fn_xSnap(yP01), xS2 = fn_xSnap(_mm256_castpd128_pd256(xP2));
+  int64_t X[3] = {_mm_extract_epi32(xS01, 0), _mm_extract_epi32(xS01, 2), _mm_extract_epi32(xS2, 0)};
+  int64_t Y[3] = {_mm_extract_epi32(xS01, 1), _mm_extract_epi32(xS01, 3), _mm_extract_epi32(xS2, 1)};
+  const int64_t llArea = (X[1] - X[0]) * (Y[2] - Y[0]) - (Y[1] - Y[0]) * (X[2] - X[0]);
+  if (llArea == 0) return 0;
+  if (llArea < 0) {
+    std::swap(X[1], X[2]);
+    std::swap(Y[1], Y[2]);
+    std::swap(v[1], v[2]);
+  }
+  const stState &st = c.st;
+  const int64_t llMinX = std::min({X[0], X[1], X[2]}), llMaxX = std::max({X[0], X[1], X[2]});
+  const int64_t llMinY = std::min({Y[0], Y[1], Y[2]}), llMaxY = std::max({Y[0], Y[1], Y[2]});
+  p_t->lMinX = (int32_t)std::max<int64_t>(st.lClipMinX, -((8 - llMinX) >> 4));
+  p_t->lMaxX = (int32_t)std::min<int64_t>(st.lClipMaxX, ((llMaxX - 8) >> 4) + 1);
+  p_t->lMinY = (int32_t)std::max<int64_t>(st.lClipMinY, -((8 - llMinY) >> 4));
+  p_t->lMaxY = (int32_t)std::min<int64_t>(st.lClipMaxY, ((llMaxY - 8) >> 4) + 1);
+  if (p_t->lMinX >= p_t->lMaxX || p_t->lMinY >= p_t->lMaxY) return 0;
+  p_t->bEdges32 = fn_bEdges32(llMaxX - llMinX, llMaxY - llMinY);
+  // Edge k from corner k to corner k + 1, one lane each (the fourth repeats edge 0).
+  {
+    const __m256i yXi = _mm256_setr_epi64x(X[0], X[1], X[2], X[0]), yXj = _mm256_setr_epi64x(X[1], X[2], X[0], X[1]);
+    const __m256i yYi = _mm256_setr_epi64x(Y[0], Y[1], Y[2], Y[0]), yYj = _mm256_setr_epi64x(Y[1], Y[2], Y[0], Y[1]);
+    const __m256i yDx = _mm256_sub_epi64(yXj, yXi), yDy = _mm256_sub_epi64(yYj, yYi);
+    const __m256i y8 = _mm256_set1_epi64x(8), yZero = _mm256_setzero_si256();
+    // The differences lie within +-2^25: their products with the low 32 bits are exact.
+    const __m256i yC = _mm256_sub_epi64(_mm256_mul_epi32(yDx, _mm256_sub_epi64(y8, yYi)),
+                                        _mm256_mul_epi32(yDy, _mm256_sub_epi64(y8, yXi)));
+    const __m256i yTopLeft =
+        _mm256_or_si256(_mm256_cmpgt_epi64(yZero, yDy),
+                        _mm256_and_si256(_mm256_cmpeq_epi64(yDy, yZero), _mm256_cmpgt_epi64(yDx, yZero)));
+    const __m256i yThree = _mm256_setr_epi64x(-1, -1, -1, 0);
+    _mm256_maskstore_epi64((long long *)p_t->a_llA, yThree, _mm256_sub_epi64(yZero, _mm256_slli_epi64(yDy, 4)));
+    _mm256_maskstore_epi64((long long *)p_t->a_llB, yThree, _mm256_slli_epi64(yDx, 4));
+    _mm256_maskstore_epi64((long long *)p_t->a_llC, yThree, yC);
+    _mm256_maskstore_epi64((long long *)p_t->a_llBias, yThree, _mm256_andnot_si256(yTopLeft, _mm256_set1_epi64x(1)));
+  }
+  // Attribute planes from the snapped positions.
+  const double x0 = X[0] / 16.0, y0 = Y[0] / 16.0;
+  const double x1 = X[1] / 16.0 - x0, y1 = Y[1] / 16.0 - y0;
+  const double x2 = X[2] / 16.0 - x0, y2 = Y[2] / 16.0 - y0;
+  const double dInv = 1.0 / (x1 * y2 - x2 * y1);
+  const stNeeds &n = c.needs;
+  const stWidePlaneBase pb{_mm256_set1_pd(x1),   _mm256_set1_pd(y1),       _mm256_set1_pd(x2),      _mm256_set1_pd(y2),
+                           _mm256_set1_pd(dInv), _mm256_set1_pd(0.5 - x0), _mm256_set1_pd(0.5 - y0)};
+  __m256d yCx, yCy, yC00, yFx, yFy, yF00;
+  fn_vPlanesWide(pb, fn_yKeep(n.bColour, n.bColour, n.bColour, n.bAlpha), fn_yColour(v[0]), fn_yColour(v[1]),
+                 fn_yColour(v[2]), &yCx, &yCy, &yC00);
+  const __m256d yKeepF = fn_yKeep(n.bOow, n.bTex, n.bTex, n.bTmuOow);
+  fn_vPlanesWide(pb, yKeepF, fn_yFloats(v[0]), fn_yFloats(v[1]), fn_yFloats(v[2]), &yFx, &yFy, &yF00);
+  // Colour planes to 16.16, saturated as fn_llSat does.
+  const __m256i yLC0 = fn_ySat16(yC00, 4.0e15), yLCx = fn_ySat16(yCx, 4.0e12), yLCy = fn_ySat16(yCy, 4.0e12);
+  _mm256_storeu_si256((__m256i *)p_t->a_llC0, yLC0);
+  _mm256_storeu_si256((__m256i *)p_t->a_llCx, yLCx);
+  _mm256_storeu_si256((__m256i *)p_t->a_llCy, yLCy);
+  // Float planes, zero where the state does not read them.
+  _mm256_storeu_pd(p_t->a_dF0, _mm256_and_pd(yF00, yKeepF));
+  const __m128 xKeepF = _mm_castsi128_ps(_mm_setr_epi32(-(int)n.bOow, -(int)n.bTex, -(int)n.bTex, -(int)n.bTmuOow));
+  _mm_storeu_ps(p_t->a_fFx, _mm_and_ps(_mm256_cvtpd_ps(yFx), xKeepF));
+  _mm_storeu_ps(p_t->a_fFy, _mm_and_ps(_mm256_cvtpd_ps(yFy), xKeepF));
+  // Colour range as the baseline tests it, the four channels in lanes: corners within
+  // +-2^16, planes within +-2^40 (steps +-2^31, so their products with the corners are
+  // exact in 64 bits), each corner's value 16 C0 + Cx (X - 8) + Cy (Y - 8) in 0..2^28.
+  __m256i yOut =
+      _mm256_or_si256(fn_yOutside(yLC0, (1LL << 40) - 1),
+                      _mm256_or_si256(fn_yOutside(yLCx, (1LL << 31) - 1), fn_yOutside(yLCy, (1LL << 31) - 1)));
+  yOut = _mm256_or_si256(yOut, fn_yOutside(_mm256_setr_epi64x(X[0], X[1], X[2], Y[0]), (1 << 16) - 1));
+  yOut = _mm256_or_si256(yOut, fn_yOutside(_mm256_setr_epi64x(Y[1], Y[2], 0, 0), (1 << 16) - 1));
+  const __m256i yC16 = _mm256_slli_epi64(yLC0, 4);
+  for (int k = 0; k < 3; ++k) {
+    const __m256i yV = _mm256_add_epi64(yC16, _mm256_add_epi64(_mm256_mul_epi32(yLCx, _mm256_set1_epi64x(X[k] - 8)),
+                                                               _mm256_mul_epi32(yLCy, _mm256_set1_epi64x(Y[k] - 8))));
+    yOut = _mm256_or_si256(yOut, _mm256_srli_epi64(yV, 28));
+  }
+  p_t->bColourInRange = _mm256_testz_si256(yOut, yOut) != 0;
+  return 1;
+}
+
 template <int kFmt, bool kBilinear> tdpfnSmall fn_p_fnPickWide(bool bFog, int iBlend) {
   if (bFog) return iBlend == 0 ? &fn_bSmallWide<kFmt, kBilinear, true, 0> : &fn_bSmallWide<kFmt, kBilinear, true, 1>;
   return iBlend == 0 ? &fn_bSmallWide<kFmt, kBilinear, false, 0> : &fn_bSmallWide<kFmt, kBilinear, false, 1>;
@@ -414,6 +644,16 @@ tdpfnSmall fn_p_fnSmallWide(const stCompiled &c) {
   (void)c;
   return nullptr;
 #endif
+}
+
+int fn_iSetupTriangleWide(const stCompiled &c, const GrVertex *a, const GrVertex *b, const GrVertex *v,
+                          stTriangle *p_t) {
+#if defined(BRD_WIDE_PATHS)
+  if (g_bWideOn.load(std::memory_order_relaxed) && fn_bHasAvx2()) return fn_iSetupWide(c, a, b, v, p_t);
+#else
+  (void)c, (void)a, (void)b, (void)v, (void)p_t;
+#endif
+  return -1;
 }
 
 void fn_vSetWidePaths(bool bOn) { g_bWideOn.store(bOn, std::memory_order_relaxed); }

@@ -5,6 +5,9 @@
 #include "board_fixture.h"
 #include "platform/board/board_internal.h"
 
+#include <cstring>
+#include <limits>
+#include <memory>
 #include <string>
 
 using namespace brdtest;
@@ -156,5 +159,98 @@ TEST_P(FrameTest, MatchesItsReferenceWithAnyThreadCountOnEveryPath) {
 
 INSTANTIATE_TEST_SUITE_P(Table, FrameTest, ::testing::ValuesIn(g_a_stFrames),
                          [](const auto &info) { return std::string(info.param.szName); });
+
+// The wide set-up makes, bit for bit, the triangle the baseline makes: positions from
+// sub-pixel to far off screen (and infinite or NaN), either winding, slivers with steep
+// colours, colours past 0..255 and at its ends, NaN attributes, every combination of the
+// values a state reads, under several clip windows.
+TEST(BoardSetUpTest, TheWideSetUpMakesTheBaselinesTriangleBitForBit) {
+  brd::fn_vSetWidePaths(true);
+  if (!brd::fn_bWidePaths()) GTEST_SKIP() << "no wide paths on this processor";
+  auto p_c = std::make_unique<brd::stCompiled>();
+  stLcg g{99};
+  const float fInf = std::numeric_limits<float>::infinity(), fNan = std::numeric_limits<float>::quiet_NaN();
+  int iDrawn = 0, iInRange = 0, iEdges32 = 0, iChecked = 0;
+  for (int i = 0; i < 40000; ++i) {
+    const int iNeeds = i % 32;
+    p_c->needs = {(iNeeds & 1) != 0, (iNeeds & 2) != 0, (iNeeds & 4) != 0, (iNeeds & 8) != 0, (iNeeds & 16) != 0};
+    const int iClip = (i / 32) % 3;
+    p_c->st.lClipMinX = iClip == 1 ? 100 : 0;
+    p_c->st.lClipMinY = iClip == 1 ? 50 : 0;
+    p_c->st.lClipMaxX = iClip == 2 ? 320 : brd::C_lW;
+    p_c->st.lClipMaxY = iClip == 2 ? 200 : brd::C_lH;
+    const int iKind = (i / 96) % 8;
+    const float sz = iKind == 0 ? g.fn_fRange(0.01f, 2) : (iKind == 1 ? g.fn_fRange(100, 5000) : g.fn_fRange(1, 20));
+    const float cx = iKind == 2 ? g.fn_fRange(-3.0e6f, 3.0e6f) : g.fn_fRange(-50, 700);
+    const float cy = iKind == 2 ? g.fn_fRange(-3.0e6f, 3.0e6f) : g.fn_fRange(-50, 530);
+    GrVertex a_v[3];
+    for (int k = 0; k < 3; ++k) {
+      GrVertex &v = a_v[k];
+      v = {};
+      v.x = cx + g.fn_fRange(-sz, sz);
+      v.y = cy + g.fn_fRange(-sz, sz);
+      if (iKind == 3 && k == 2) v.y = a_v[0].y + g.fn_fRange(-0.05f, 0.05f); // slivers, steep planes
+      const float fTop = iKind == 4 ? 400.0f : 255.0f;
+      v.r = g.fn_iNext() % 4 == 0 ? 255.0f : g.fn_fRange(iKind == 4 ? -30.0f : 0.0f, fTop);
+      v.g = g.fn_iNext() % 4 == 0 ? 0.0f : g.fn_fRange(0, fTop);
+      v.b = g.fn_fRange(0, 255);
+      v.a = g.fn_iNext() % 3 == 0 ? 255.0f : g.fn_fRange(0, 255);
+      v.oow = g.fn_fRange(0.0005f, 1.5f);
+      v.tmuvtx[0].sow = g.fn_fRange(-300, 600) * v.oow;
+      v.tmuvtx[0].tow = g.fn_fRange(-300, 600) * v.oow;
+      v.tmuvtx[0].oow = v.oow * 0.5f;
+      v.z = v.ooz = fNan; // never read
+    }
+    if (iKind == 5) a_v[i % 3].x = i % 2 ? fInf : -fInf;
+    if (iKind == 6 && i % 4 == 0) a_v[i % 3].y = fNan;
+    if (iKind == 6 && i % 4 == 1) a_v[i % 3].r = fNan;
+    if (iKind == 6 && i % 4 == 2) a_v[i % 3].tmuvtx[0].sow = fNan;
+    if (iKind == 7 && i % 2 == 0) a_v[2] = a_v[0]; // no area
+    brd::stTriangle tWide, tBase;
+    std::memset(&tWide, 0xA5, sizeof tWide);
+    std::memset(&tBase, 0x5A, sizeof tBase);
+    brd::fn_vSetWidePaths(true);
+    const bool bWide = brd::fn_bSetupTriangle(*p_c, &a_v[0], &a_v[1], &a_v[2], &tWide);
+    brd::fn_vSetWidePaths(false);
+    const bool bBase = brd::fn_bSetupTriangle(*p_c, &a_v[0], &a_v[1], &a_v[2], &tBase);
+    brd::fn_vSetWidePaths(true);
+    ASSERT_EQ(bWide, bBase) << "triangle " << i;
+    if (!bBase) continue;
+    ++iDrawn;
+    iInRange += tBase.bColourInRange;
+    iEdges32 += tBase.bEdges32;
+    const std::string szAt = "triangle " + std::to_string(i);
+    EXPECT_EQ(tWide.lMinX, tBase.lMinX) << szAt;
+    EXPECT_EQ(tWide.lMaxX, tBase.lMaxX) << szAt;
+    EXPECT_EQ(tWide.lMinY, tBase.lMinY) << szAt;
+    EXPECT_EQ(tWide.lMaxY, tBase.lMaxY) << szAt;
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_EQ(tWide.a_llA[k], tBase.a_llA[k]) << szAt << " edge " << k;
+      EXPECT_EQ(tWide.a_llB[k], tBase.a_llB[k]) << szAt << " edge " << k;
+      EXPECT_EQ(tWide.a_llC[k], tBase.a_llC[k]) << szAt << " edge " << k;
+      EXPECT_EQ(tWide.a_llBias[k], tBase.a_llBias[k]) << szAt << " edge " << k;
+    }
+    for (int k = 0; k < 4; ++k) {
+      EXPECT_EQ(tWide.a_llC0[k], tBase.a_llC0[k]) << szAt << " colour " << k;
+      EXPECT_EQ(tWide.a_llCx[k], tBase.a_llCx[k]) << szAt << " colour " << k;
+      EXPECT_EQ(tWide.a_llCy[k], tBase.a_llCy[k]) << szAt << " colour " << k;
+      // Bit for bit, NaN included.
+      EXPECT_EQ(std::memcmp(&tWide.a_dF0[k], &tBase.a_dF0[k], sizeof(double)), 0) << szAt << " plane " << k;
+      EXPECT_EQ(std::memcmp(&tWide.a_fFx[k], &tBase.a_fFx[k], sizeof(float)), 0) << szAt << " plane " << k;
+      EXPECT_EQ(std::memcmp(&tWide.a_fFy[k], &tBase.a_fFy[k], sizeof(float)), 0) << szAt << " plane " << k;
+    }
+    EXPECT_EQ(tWide.bColourInRange, tBase.bColourInRange) << szAt;
+    EXPECT_EQ(tWide.bEdges32, tBase.bEdges32) << szAt;
+    if (HasFailure()) break;
+    ++iChecked;
+  }
+  // The table reaches both sides of each decision the set-up makes.
+  EXPECT_GT(iDrawn, 15000);
+  EXPECT_GT(iInRange, 5000);
+  EXPECT_LT(iInRange, iDrawn - 1000);
+  EXPECT_GT(iEdges32, 5000);
+  EXPECT_LT(iEdges32, iDrawn - 1000);
+  EXPECT_EQ(iChecked, iDrawn);
+}
 
 } // namespace
