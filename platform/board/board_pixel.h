@@ -4,12 +4,38 @@
 #pragma once
 #include "platform/board/board_internal.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 namespace brd {
 namespace {
+
+// Turns the corners (positions in 1/16 pixel) so the inside is positive, then bounds the
+// triangle by the pixels whose centre (16 p + 8) lies within the corners' range, clipped.
+// False for no area or no pixel. (An arithmetic shift right by 4 is the floor of a division
+// by 16.)
+inline bool fn_bWindAndBound(const stState &st, int64_t X[3], int64_t Y[3], const GrVertex *v[3], stTriangle *p_t) {
+  const int64_t llArea = (X[1] - X[0]) * (Y[2] - Y[0]) - (Y[1] - Y[0]) * (X[2] - X[0]);
+  if (llArea == 0) return false;
+  if (llArea < 0) {
+    std::swap(X[1], X[2]);
+    std::swap(Y[1], Y[2]);
+    std::swap(v[1], v[2]);
+  }
+  const int64_t llMinX = std::min({X[0], X[1], X[2]}), llMaxX = std::max({X[0], X[1], X[2]});
+  const int64_t llMinY = std::min({Y[0], Y[1], Y[2]}), llMaxY = std::max({Y[0], Y[1], Y[2]});
+  p_t->lMinX = (int32_t)std::max<int64_t>(st.lClipMinX, -((8 - llMinX) >> 4));
+  p_t->lMaxX = (int32_t)std::min<int64_t>(st.lClipMaxX, ((llMaxX - 8) >> 4) + 1);
+  p_t->lMinY = (int32_t)std::max<int64_t>(st.lClipMinY, -((8 - llMinY) >> 4));
+  p_t->lMaxY = (int32_t)std::min<int64_t>(st.lClipMaxY, ((llMaxY - 8) >> 4) + 1);
+  if (p_t->lMinX >= p_t->lMaxX || p_t->lMinY >= p_t->lMaxY) return false;
+  p_t->bEdges32 = fn_bEdges32(llMaxX - llMinX, llMaxY - llMinY);
+  return true;
+}
 
 // False for a row of another worker's band, with y moved to that band's last row.
 inline bool fn_bOwnRow(int32_t *p_y, int lPart, int lParts) {

@@ -65,24 +65,8 @@ bool fn_bSetupTriangle(const stCompiled &c, const GrVertex *p0, const GrVertex *
     Y[k] = fn_llSat((double)v[k]->y * 16.0 + (v[k]->y >= 0 ? 0.5 : -0.5), 16777216.0);
   }
 #endif
-  int64_t llArea = (X[1] - X[0]) * (Y[2] - Y[0]) - (Y[1] - Y[0]) * (X[2] - X[0]);
-  if (llArea == 0) return false;
-  if (llArea < 0) { // either winding: make the inside positive
-    std::swap(X[1], X[2]);
-    std::swap(Y[1], Y[2]);
-    std::swap(v[1], v[2]);
-  }
   const stState &st = c.st;
-  const int64_t llMinX = std::min({X[0], X[1], X[2]}), llMaxX = std::max({X[0], X[1], X[2]});
-  const int64_t llMinY = std::min({Y[0], Y[1], Y[2]}), llMaxY = std::max({Y[0], Y[1], Y[2]});
-  // Only pixels whose centre (16 p + 8) lies within the corners' range can be inside.
-  // (An arithmetic shift right by 4 is the floor of a division by 16.)
-  p_t->lMinX = (int32_t)std::max<int64_t>(st.lClipMinX, -((8 - llMinX) >> 4));
-  p_t->lMaxX = (int32_t)std::min<int64_t>(st.lClipMaxX, ((llMaxX - 8) >> 4) + 1);
-  p_t->lMinY = (int32_t)std::max<int64_t>(st.lClipMinY, -((8 - llMinY) >> 4));
-  p_t->lMaxY = (int32_t)std::min<int64_t>(st.lClipMaxY, ((llMaxY - 8) >> 4) + 1);
-  if (p_t->lMinX >= p_t->lMaxX || p_t->lMinY >= p_t->lMaxY) return false;
-  p_t->bEdges32 = fn_bEdges32(llMaxX - llMinX, llMaxY - llMinY);
+  if (!fn_bWindAndBound(st, X, Y, v, p_t)) return false;
   for (int k = 0; k < 3; ++k) {
     const int i = k, j = (k + 1) % 3;
     const int64_t dx = X[j] - X[i], dy = Y[j] - Y[i];

@@ -531,22 +531,8 @@ BRD_AVX2 int fn_iSetupWide(const stCompiled &c, const GrVertex *p0, const GrVert
   const __m128i xS01 = fn_xSnap(yP01), xS2 = fn_xSnap(_mm256_castpd128_pd256(xP2));
   int64_t X[3] = {_mm_extract_epi32(xS01, 0), _mm_extract_epi32(xS01, 2), _mm_extract_epi32(xS2, 0)};
   int64_t Y[3] = {_mm_extract_epi32(xS01, 1), _mm_extract_epi32(xS01, 3), _mm_extract_epi32(xS2, 1)};
-  const int64_t llArea = (X[1] - X[0]) * (Y[2] - Y[0]) - (Y[1] - Y[0]) * (X[2] - X[0]);
-  if (llArea == 0) return 0;
-  if (llArea < 0) {
-    std::swap(X[1], X[2]);
-    std::swap(Y[1], Y[2]);
-    std::swap(v[1], v[2]);
-  }
   const stState &st = c.st;
-  const int64_t llMinX = std::min({X[0], X[1], X[2]}), llMaxX = std::max({X[0], X[1], X[2]});
-  const int64_t llMinY = std::min({Y[0], Y[1], Y[2]}), llMaxY = std::max({Y[0], Y[1], Y[2]});
-  p_t->lMinX = (int32_t)std::max<int64_t>(st.lClipMinX, -((8 - llMinX) >> 4));
-  p_t->lMaxX = (int32_t)std::min<int64_t>(st.lClipMaxX, ((llMaxX - 8) >> 4) + 1);
-  p_t->lMinY = (int32_t)std::max<int64_t>(st.lClipMinY, -((8 - llMinY) >> 4));
-  p_t->lMaxY = (int32_t)std::min<int64_t>(st.lClipMaxY, ((llMaxY - 8) >> 4) + 1);
-  if (p_t->lMinX >= p_t->lMaxX || p_t->lMinY >= p_t->lMaxY) return 0;
-  p_t->bEdges32 = fn_bEdges32(llMaxX - llMinX, llMaxY - llMinY);
+  if (!fn_bWindAndBound(st, X, Y, v, p_t)) return 0;
   // Edge k from corner k to corner k + 1, one lane each (the fourth repeats edge 0).
   {
     const __m256i yXi = _mm256_setr_epi64x(X[0], X[1], X[2], X[0]), yXj = _mm256_setr_epi64x(X[1], X[2], X[0], X[1]);
