@@ -63,6 +63,16 @@ const stArc *fn_p_stBrakingTarget(const stArc *p_stZone) {
   return p_stTarget;
 }
 
+tdrReal fn_rSwerveLimit(const stCompetitor *p_stComp) {
+  const stMeca &m = p_stComp->p_stCar->stMeca_;
+  const int64_t v = std::abs(m.ax_rFreeMotion[C_lFreeSpeed]);
+  const int64_t L = std::abs(int64_t{m.ax_stWheel[0].stLocalOffset.x} - m.ax_stWheel[1].stLocalOffset.x);
+  const int64_t v2 = (v * v) >> 16;
+  if (L == 0 || v2 == 0) return m.rSteerAngleMax;
+  const int64_t d = (L * C_rSwerveAccel / v2);
+  return static_cast<tdrReal>(std::min<int64_t>(d, m.rSteerAngleMax));
+}
+
 void fn_vEmptyDriverCallback(stCompetitor *) {}
 
 void fn_vDriverStartHook(stCompetitor *p_stComp) {
@@ -310,6 +320,17 @@ void fn_vComputerDriverCallback(stCompetitor *p_stComp) {
   }
   uint32_t S = fn_ulDriverState(p_stComp);
   const stWheel &w0 = m.ax_stWheel[0];
+  // Mend: on the road the steering chosen among the neighbours' intervals stays within the
+  // swerve limit of the aim point's steering. An interval's edge is a direction to a car
+  // 15-20 m ahead, so it can be 0.13 rad from the aim at 330 km/h, where 0.008 rad already
+  // turns the car at 1.6 g; the choice then flipped from side to side until the car spun
+  // (two cars of 22 lost 5-7 s a lap behind another car on the straights and in the braking
+  // zones). The limit is the wheel angle of a 1.5 g swerve, the whole lock below ~40 km/h.
+  if (!(S & (C_ulDrvReverse | C_ulDrvAgainstLine | C_ulDrvParking | C_ulDrvPitBits)) && p_stComp->lState == 0 &&
+      !p_stComp->lInPitLane && w0.rSpinSpeed >= 0) {
+    const tdrReal d = fn_rSwerveLimit(p_stComp);
+    rSteer = std::clamp(rSteer, p_stComp->rAimSteer - d, p_stComp->rAimSteer + d);
+  }
   if (S & C_ulDrvAgainstLine) {
     if (w0.rSpinSpeed >= 0) rSteer = -rSteer;
   } else if (w0.rSpinSpeed < 0) {

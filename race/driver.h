@@ -63,6 +63,10 @@ tdrReal fn_rArcSpeed(const stCompetitor *p_stComp, const stArc *p_stArc);
 // The arc a braking zone's braking is judged to: its linked arc, or past entry arcs the
 // arc they lead to.
 const stArc *fn_p_stBrakingTarget(const stArc *p_stZone);
+// How far the steering may turn from the aim point's steering at the car's speed: the
+// wheel angle that gives the swerve's lateral acceleration (wheelbase x a / v^2).
+constexpr tdrReal C_rSwerveAccel = 15 * C_rOne;
+tdrReal fn_rSwerveLimit(const stCompetitor *p_stComp);
 tdrReal fn_rCornerSpeed(const stCompetitor *p_stComp, tdrReal rSpeed);
 void fn_vCheckWheelSlide(const stCompetitor *p_stComp, uint32_t *p_ulControl);
 void fn_vDriveToStopPoint(stCompetitor *p_stComp);
