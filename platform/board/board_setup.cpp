@@ -158,7 +158,9 @@ bool fn_bSetupTriangle(const stCompiled &c, const GrVertex *p0, const GrVertex *
   // The bounds are tested together, their failures gathered in one word, and only then
   // the corners' values (from bounded inputs, so without overflow). |ll| > limit in one
   // comparison.
-  auto fn_ullOut = [](int64_t ll, int64_t llLimit) { return (uint64_t)(ll + llLimit) > (uint64_t)(2 * llLimit); };
+  auto fn_ullOut = [](int64_t ll, int64_t llLimit) -> uint64_t {
+    return (uint64_t)(ll + llLimit) > (uint64_t)(2 * llLimit) ? 1 : 0;
+  };
   uint64_t ullOut = 0;
   for (int k = 0; k < 3; ++k) ullOut |= fn_ullOut(X[k], (1 << 16) - 1) | fn_ullOut(Y[k], (1 << 16) - 1);
   for (int i = 0; i < 4; ++i) {
