@@ -142,8 +142,8 @@ struct alignas(64) stPool {
   // its writes never take the line from under them.
   alignas(64) std::vector<std::thread> v_thWorkers;
   uint32_t ulGeneration = 0;
-  uint32_t ulSubmitted = 0; // commands since the last flush
-  uint32_t ulUnwoken = 0;   // commands published since sleepers were last woken
+  bool bSubmitted = false; // a command since the last flush
+  uint32_t ulUnwoken = 0;  // commands published since sleepers were last woken
   bool bFixed = false;
   stSignal sigWork; // raised by the drawing thread when work is published
   stSignal sigDone; // raised by a worker that has emptied a band
@@ -174,7 +174,7 @@ struct alignas(64) stPool {
 
   void fn_vResetBands() {
     ++ulGeneration;
-    ulSubmitted = 0;
+    bSubmitted = false;
     ulUnwoken = 0;
     for (int b = 0; b < C_iBands; ++b) {
       stBand &B = a_stBands[(size_t)b];
@@ -279,7 +279,7 @@ struct alignas(64) stPool {
   void fn_vAdvance(int b) {
     stBand &B = a_stBands[(size_t)b];
     stBandCursor &cu = g_a_stBandCursors[b];
-    ulSubmitted = 1;
+    bSubmitted = true; // the first command of each band after a flush comes here
     const uint32_t ulCount = B.fn_ulSync(cu);
     if (ulCount - B.ulTold >= C_ulPublishBatch) fn_vPublish(b);
     if (B.p_Base == nullptr || ulCount == B.ulBase + stBand::tdList::C_ulBlock) {
@@ -299,7 +299,7 @@ struct alignas(64) stPool {
   }
 
   void fn_vFlush() {
-    if (v_thWorkers.empty() || ulSubmitted == 0) return;
+    if (v_thWorkers.empty() || !bSubmitted) return;
     for (int b = 0; b < C_iBands; ++b)
       if (a_stBands[(size_t)b].fn_ulSync(g_a_stBandCursors[b]) != a_stBands[(size_t)b].ulTold) fn_vPublish(b);
     sigWork.fn_vRaise(0x7FFFFFFF, true);

@@ -85,15 +85,10 @@ TEST_P(SxdDriverLoad, ToneReachesTheCapture) {
   SND_fn_vDesInitSxd();
   SND_fn_vFreeDrivers(); // the library's output finishes the capture file
 
-  FILE *p_stFile = fopen(szWav.c_str(), "rb");
-  ASSERT_NE(p_stFile, nullptr);
-  std::vector<uint8_t> a_uc(4 << 20);
-  a_uc.resize(fread(a_uc.data(), 1, a_uc.size(), p_stFile));
-  fclose(p_stFile);
+  const std::vector<uint8_t> a_uc = TST_fn_a_ucReadWhole(szWav);
   ASSERT_GE(a_uc.size(), 44u);
   auto fn_sw = [&](size_t f, int c) { return (int16_t)(a_uc[44 + 4 * f + 2 * c] | a_uc[45 + 4 * f + 2 * c] << 8); };
-  size_t ulFrames = (a_uc.size() - 44) / 4, ulFirst = 0;
-  while (ulFirst < ulFrames && fn_sw(ulFirst, 0) == 0) ulFirst++;
+  const size_t ulFrames = TST_fn_ulCapturedFrames(a_uc), ulFirst = TST_fn_ulFirstSoundingFrame(a_uc);
   ASSERT_LE(ulFirst + a_swTone.size(), ulFrames) << "no tone in the capture";
   bool bMixer = std::string(stCase.szBase) == "mmsnd";
   // mmsnd mixes it into block 100, the first after the ring's second of silence.

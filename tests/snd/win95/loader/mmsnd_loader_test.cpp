@@ -91,18 +91,13 @@ TEST(MmsndLoader, ToneReachesTheCaptureAtBlock100) {
   // blocks, when the header matches the data.
   std::vector<uint8_t> a_uc;
   for (int iTry = 0; iTry < 100; iTry++) {
-    FILE *p_stFile = fopen(szWav.c_str(), "rb");
-    ASSERT_NE(p_stFile, nullptr);
-    a_uc.assign(4 << 20, 0);
-    a_uc.resize(fread(a_uc.data(), 1, a_uc.size(), p_stFile));
-    fclose(p_stFile);
+    a_uc = TST_fn_a_ucReadWhole(szWav);
     if (a_uc.size() >= 44u && TST_fn_lLe32(a_uc, 40) == (int32_t)a_uc.size() - 44) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(3));
   }
   ASSERT_GE(a_uc.size(), 44u);
   ASSERT_EQ(TST_fn_lLe32(a_uc, 40), (int32_t)a_uc.size() - 44);
-  size_t ulFrames = (a_uc.size() - 44) / 4;
-  ASSERT_GE(ulFrames, 22000u + a_swTone.size());
+  ASSERT_GE(TST_fn_ulCapturedFrames(a_uc), 22000u + a_swTone.size());
   auto fn_swLeft = [&](size_t f) { return (int16_t)(a_uc[44 + 4 * f] | a_uc[45 + 4 * f] << 8); };
   auto fn_swRight = [&](size_t f) { return (int16_t)(a_uc[46 + 4 * f] | a_uc[47 + 4 * f] << 8); };
   for (size_t f = 0; f < 22000; f++) ASSERT_EQ(fn_swLeft(f), 0) << "frame " << f << " before block 100";
