@@ -5,11 +5,14 @@
 
 #include <chrono>
 #include <ctime>
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "bench/board_scenes.h"
+#include "platform/board/board_internal.h"
 
 namespace {
 
@@ -86,6 +89,43 @@ void BM_SmallTriangles(benchmark::State &state) {
   state.counters["cpu_ns"] = 1e9 * dProcessSeconds / dTriangles;
 }
 
+// The ceiling the machine allows the small triangles now: each thread sets up and draws
+// the frame's triangles alone, into buffers of its own, with nothing queued or shared.
+// Where the machine's cores are shared with other work, a core can be much slower at
+// this work than at the integer loop below, whose one multiply chain leaves most of a
+// core to its neighbour.
+void BM_SmallTrianglesApart(benchmark::State &state) {
+  const int iThreads = (int)state.range(0);
+  fn_vOpenBoard(1, false);
+  const auto v = brdscene::fn_v_SmallTriangles();
+  grDrawTriangle(&v[0][0], &v[0][1], &v[0][2]); // compiles the frame's state
+  const brd::stStore &S = brd::fn_stStore();
+  const auto p_c = std::make_unique<brd::stCompiled>(S.l_stStates[S.l_stStates.ulSize - 1]);
+  BRD_fn_vFlush();
+  constexpr int C_iFrames = 4; // a thread's frames a run, against the cost of starting it
+  constexpr size_t C_ulPixels = (size_t)brd::C_lW * brd::C_lH;
+  std::vector<std::vector<uint16_t>> v_v_uwColour(iThreads, std::vector<uint16_t>(C_ulPixels)),
+      v_v_uwDepth(iThreads, std::vector<uint16_t>(C_ulPixels));
+  for (auto _ : state) {
+    std::vector<std::thread> v_th;
+    for (int i = 0; i < iThreads; ++i)
+      v_th.emplace_back([&, i] {
+        const brd::stTarget tg{v_v_uwColour[i].data(), v_v_uwDepth[i].data()};
+        for (int f = 0; f < C_iFrames; ++f) {
+          std::fill(v_v_uwColour[i].begin(), v_v_uwColour[i].end(), 0);
+          std::fill(v_v_uwDepth[i].begin(), v_v_uwDepth[i].end(), 0xFFFF);
+          for (const auto &t : v) {
+            brd::stTriangle tr;
+            if (brd::fn_bSetupTriangle(*p_c, &t[0], &t[1], &t[2], &tr)) brd::fn_vRunTriangle(*p_c, tr, tg, 0, 1);
+          }
+        }
+      });
+    for (auto &t : v_th) t.join();
+  }
+  state.SetItemsProcessed((int64_t)iThreads * C_iFrames * brdscene::C_iSmallCount * state.iterations());
+  state.SetLabel("triangles, " + std::to_string(iThreads) + " threads apart");
+}
+
 // The ceiling the machine allows now: a plain integer loop on 1 and on 8 threads, run in
 // the same minutes as the board, for a shared machine that is never idle.
 void BM_IntegerLoopCeiling(benchmark::State &state) {
@@ -110,6 +150,7 @@ void BM_IntegerLoopCeiling(benchmark::State &state) {
 BENCHMARK(BM_FillOpaque)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FillBlended)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SmallTriangles)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SmallTrianglesApart)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_IntegerLoopCeiling)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

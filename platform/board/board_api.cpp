@@ -236,27 +236,23 @@ bool fn_bTriangleRows(const stState &st, const GrVertex *a, const GrVertex *b, c
   return *p_lMin < *p_lMax;
 }
 
-static_assert(offsetof(GrVertex, tmuvtx[0].oow) + 4 == C_lQueuedBytes && offsetof(GrVertex, z) == 8 &&
-                  offsetof(GrVertex, ooz) == 24,
+static_assert(offsetof(GrVertex, tmuvtx[0].oow) + 4 == C_lQueuedBytes && offsetof(GrVertex, z) == 8,
               "a queued corner holds the set-up's inputs");
 
 // The record of a queued triangle, written past the caches (the queue fences the
 // stores before it publishes them).
-void fn_vWriteQueued(stQueuedTriangle *p_q, const GrVertex *a, const GrVertex *b, const GrVertex *c, uint32_t ulState,
-                     uint32_t ulShared) {
+void fn_vWriteQueued(stQueuedTriangle *p_q, const GrVertex *a, const GrVertex *b, const GrVertex *c, uint32_t ulState) {
 #if defined(__SSE2__)
   __m128i *p_x = reinterpret_cast<__m128i *>(p_q);
   const GrVertex *a_p[3] = {a, b, c};
   const __m128i xKeep = _mm_set_epi32(-1, 0, -1, -1); // all but the third float
   for (int k = 0; k < 3; ++k) {
     const __m128i *p_s = reinterpret_cast<const __m128i *>(a_p[k]);
-    __m128i x0 = _mm_loadu_si128(p_s), x1 = _mm_loadu_si128(p_s + 1);
-    if (k == 0) { // the state index in place of z, the shared set-up in place of ooz
+    __m128i x0 = _mm_loadu_si128(p_s);
+    if (k == 0) // the state index in place of z
       x0 = _mm_or_si128(_mm_and_si128(x0, xKeep), _mm_set_epi32(0, (int)ulState, 0, 0));
-      x1 = _mm_or_si128(_mm_and_si128(x1, xKeep), _mm_set_epi32(0, (int)ulShared, 0, 0));
-    }
     _mm_stream_si128(p_x + 3 * k, x0);
-    _mm_stream_si128(p_x + 3 * k + 1, x1);
+    _mm_stream_si128(p_x + 3 * k + 1, _mm_loadu_si128(p_s + 1));
     _mm_stream_si128(p_x + 3 * k + 2, _mm_loadu_si128(p_s + 2));
   }
 #else
@@ -264,21 +260,18 @@ void fn_vWriteQueued(stQueuedTriangle *p_q, const GrVertex *a, const GrVertex *b
   std::memcpy(p_q->a_ucV[1], b, C_lQueuedBytes);
   std::memcpy(p_q->a_ucV[2], c, C_lQueuedBytes);
   std::memcpy(p_q->a_ucV[0] + offsetof(GrVertex, z), &ulState, 4);
-  std::memcpy(p_q->a_ucV[0] + offsetof(GrVertex, ooz), &ulShared, 4);
 #endif
 }
 
-// The corners of a queued triangle, its state index and its shared set-up (index + 1, or
-// 0 for none).
-uint32_t fn_ulReadQueued(const stQueuedTriangle &q, GrVertex *a_v, uint32_t *p_ulShared) {
+// The corners of a queued triangle and its state index.
+uint32_t fn_ulReadQueued(const stQueuedTriangle &q, GrVertex *a_v) {
   uint32_t ulState;
   for (int k = 0; k < 3; ++k) {
     a_v[k] = GrVertex{};
     std::memcpy(&a_v[k], q.a_ucV[k], C_lQueuedBytes);
   }
   std::memcpy(&ulState, &a_v[0].z, 4);
-  std::memcpy(p_ulShared, &a_v[0].ooz, 4);
-  a_v[0].z = a_v[0].ooz = 0;
+  a_v[0].z = 0;
   return ulState;
 }
 
@@ -292,32 +285,11 @@ void fn_vSetUpAndRun(uint32_t ulState, const GrVertex *a, const GrVertex *b, con
   fn_vRunTriangle(cs, t, S.target, lPart, lParts);
 }
 
-// A queued triangle in the bands given: set up here, or once for all bands in its
-// shared slot by the first worker to claim it. A worker that finds the slot being set
-// up makes its own copy rather than wait: the set-up gives the same result anywhere.
+// A queued triangle in the bands given.
 void fn_vRunQueued(const stQueuedTriangle &q, int lPart, int lParts) {
-  stStore &S = fn_stB().store;
   GrVertex a_v[3];
-  uint32_t ulShared;
-  const uint32_t ulState = fn_ulReadQueued(q, a_v, &ulShared);
-  const stCompiled &cs = S.l_stStates[ulState];
-  if (ulShared == 0) {
-    fn_vSetUpAndRun(ulState, &a_v[0], &a_v[1], &a_v[2], lPart, lParts);
-    return;
-  }
-  stSharedSetup &sh = S.l_stSetups[ulShared - 1];
-  const uint64_t ullGen = S.ullGeneration << 2;
-  uint64_t ullClaim = sh.ullClaim.load(std::memory_order_acquire);
-  if (ullClaim == (ullGen | C_ullSetupDone)) return fn_vRunTriangle(cs, sh.t, S.target, lPart, lParts);
-  if (ullClaim == (ullGen | C_ullSetupEmpty)) return;
-  const bool bClaimed = ullClaim < ullGen && sh.ullClaim.compare_exchange_strong(ullClaim, ullGen | C_ullSetupBusy,
-                                                                                 std::memory_order_relaxed);
-  stTriangle tOwn;
-  stTriangle &t = bClaimed ? sh.t : tOwn;
-  const bool bDrawn = fn_bSetupTriangle(cs, &a_v[0], &a_v[1], &a_v[2], &t);
-  t.ulState = ulState;
-  if (bClaimed) sh.ullClaim.store(ullGen | (bDrawn ? C_ullSetupDone : C_ullSetupEmpty), std::memory_order_release);
-  if (bDrawn) fn_vRunTriangle(cs, t, S.target, lPart, lParts);
+  const uint32_t ulState = fn_ulReadQueued(q, a_v);
+  fn_vSetUpAndRun(ulState, &a_v[0], &a_v[1], &a_v[2], lPart, lParts);
 }
 
 // Waits for queued work and empties the store.
@@ -326,8 +298,6 @@ void fn_vDrain() {
   fn_vQueueFlush();
   B.store.l_stStates.fn_vClear();
   B.store.l_stTriangles.fn_vClear();
-  B.store.l_stSetups.fn_vClear();
-  ++B.store.ullGeneration; // the shared set-ups' claims are free again
   B.store.l_stLines.fn_vClear();
   B.store.l_stClears.fn_vClear();
   B.bDirty = true;
@@ -630,12 +600,7 @@ void grDrawTriangle(const GrVertex *a, const GrVertex *b, const GrVertex *c) {
   const uint32_t ulState = fn_ulState();
   uint32_t ulIndex;
   const int32_t lBand0 = lMinY / C_lBandRows, lBand1 = (lMaxY - 1) / C_lBandRows;
-  stQueuedTriangle &q = B.store.l_stTriangles.fn_rAppend(&ulIndex);
-  // A triangle's shared set-up has the triangle's index: its block is made with the
-  // triangles' block.
-  if ((ulIndex & (stStore::tdSetups::C_ulBlock - 1)) == 0) B.store.l_stSetups.fn_vReserve(ulIndex);
-  const uint32_t ulShared = lBand0 != lBand1 ? ulIndex + 1 : 0; // set up once for all its bands
-  fn_vWriteQueued(&q, a, b, c, ulState, ulShared);
+  fn_vWriteQueued(&B.store.l_stTriangles.fn_rAppend(&ulIndex), a, b, c, ulState);
   fn_vQueueSubmitToWorkers({eCmdTriangle, ulIndex}, lBand0, lBand1); // workers run (more than one thread)
 }
 

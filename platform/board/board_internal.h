@@ -151,26 +151,17 @@ struct stClear {
 };
 
 // A triangle as drawn, queued for the workers: each worker whose bands it may touch sets
-// it up itself, so the drawing thread only copies it. Each corner keeps the first 48
-// bytes of its vertex, which hold all the set-up reads (x, y; r, g, b; a, oow; the
-// texture unit's s/w, t/w, oow), in three 16-byte moves; the state index takes the
-// first corner's z, which nothing reads. The drawing thread writes records with stores
-// that bypass its caches (it never reads them back), so it never waits for their lines
-// to come in; records follow one another 16 bytes aligned. A triangle that reaches more
-// than one band also names, in the first corner's ooz, its shared set-up slot (the
-// triangle's own index + 1).
+// it up itself, so the drawing thread only copies it. A set-up is cheaper than reading
+// one made on another core: its lines would have to pass between the cores, which costs
+// more than the set-up's own work. Each corner keeps the first 48 bytes of its vertex,
+// which hold all the set-up reads (x, y; r, g, b; a, oow; the texture unit's s/w, t/w,
+// oow), in three 16-byte moves; the state index takes the first corner's z, which
+// nothing reads. The drawing thread writes records with stores that bypass its caches
+// (it never reads them back), so it never waits for their lines to come in; records
+// follow one another 16 bytes aligned.
 constexpr int C_lQueuedBytes = 48;
 struct alignas(16) stQueuedTriangle {
   uint8_t a_ucV[3][C_lQueuedBytes];
-};
-
-// The set-up of a triangle that reaches several bands, made once by the first worker
-// to claim it and read by the others. The claim word holds the store's generation
-// (times 4) and a state; a word of an older generation is free.
-constexpr uint64_t C_ullSetupBusy = 1, C_ullSetupDone = 2, C_ullSetupEmpty = 3;
-struct alignas(64) stSharedSetup {
-  std::atomic<uint64_t> ullClaim{0};
-  stTriangle t;
 };
 
 enum eCommand : uint32_t { eCmdTriangle, eCmdLine, eCmdClear };
@@ -247,12 +238,6 @@ template <typename T, uint32_t kBlockBits> struct stBlockList {
     *p_ulIndex = ulSize;
     return p_Block[ulSize++ & (C_ulBlock - 1)];
   }
-  // Makes the block that holds record i, where it is missing (records made so are not
-  // counted in the size).
-  void fn_vReserve(uint32_t i) {
-    std::unique_ptr<T[]> &p_Block = a_p_Blocks[i >> kBlockBits];
-    if (!p_Block) p_Block.reset(new T[C_ulBlock]);
-  }
   void fn_vClear() { ulSize = 0; }
 };
 
@@ -298,9 +283,6 @@ inline void fn_vQueueSubmitToWorkers(stCommand cmd, int32_t lBand0, int32_t lBan
 struct alignas(64) stStore {
   stBlockList<stCompiled, 6> l_stStates;
   stBlockList<stQueuedTriangle, 10> l_stTriangles;
-  typedef stBlockList<stSharedSetup, 10> tdSetups;
-  tdSetups l_stSetups;        // one for each triangle, at its index, made by fn_vReserve
-  uint64_t ullGeneration = 1; // one more at each emptying
   stBlockList<stLine, 8> l_stLines;
   stBlockList<stClear, 6> l_stClears;
   alignas(64) stTarget target;
