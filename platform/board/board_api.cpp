@@ -236,42 +236,53 @@ bool fn_bTriangleRows(const stState &st, const GrVertex *a, const GrVertex *b, c
   return *p_lMin < *p_lMax;
 }
 
-static_assert(offsetof(GrVertex, tmuvtx[0].oow) + 4 == C_lQueuedBytes && offsetof(GrVertex, z) == 8,
-              "a queued corner holds the set-up's inputs");
+static_assert(offsetof(GrVertex, z) == 8 && offsetof(GrVertex, ooz) == 24 && offsetof(GrVertex, oow) == 32 &&
+                  offsetof(GrVertex, tmuvtx[0].oow) == 44 && sizeof(stQueuedTriangle) == 128,
+              "a queued record holds the set-up's inputs, three 16-byte groups a corner");
 
-// The record of a queued triangle, written past the caches (the queue fences the
-// stores before it publishes them).
+// The record of a queued triangle (see stQueuedTriangle), written past the caches (the
+// queue fences the stores before it publishes them).
 void fn_vWriteQueued(stQueuedTriangle *p_q, const GrVertex *a, const GrVertex *b, const GrVertex *c, uint32_t ulState) {
 #if defined(__SSE2__)
+  const __m128i *p_a = reinterpret_cast<const __m128i *>(a), *p_b = reinterpret_cast<const __m128i *>(b),
+                *p_c = reinterpret_cast<const __m128i *>(c);
+  const __m128i xKeep = _mm_set_epi32(-1, 0, -1, -1), xLane2 = _mm_set_epi32(0, -1, 0, 0);
+  const __m128i xLast = _mm_loadu_si128(p_c + 2); // the third corner's oow sow tow toow
+  // x with its third lane replaced by lane k of the third corner's last group.
+  const auto fn_xPut = [&](__m128i x, __m128i xLane) {
+    return _mm_or_si128(_mm_and_si128(x, xKeep), _mm_and_si128(xLane, xLane2));
+  };
   __m128i *p_x = reinterpret_cast<__m128i *>(p_q);
-  const GrVertex *a_p[3] = {a, b, c};
-  const __m128i xKeep = _mm_set_epi32(-1, 0, -1, -1); // all but the third float
-  for (int k = 0; k < 3; ++k) {
-    const __m128i *p_s = reinterpret_cast<const __m128i *>(a_p[k]);
-    __m128i x0 = _mm_loadu_si128(p_s);
-    if (k == 0) // the state index in place of z
-      x0 = _mm_or_si128(_mm_and_si128(x0, xKeep), _mm_set_epi32(0, (int)ulState, 0, 0));
-    _mm_stream_si128(p_x + 3 * k, x0);
-    _mm_stream_si128(p_x + 3 * k + 1, _mm_loadu_si128(p_s + 1));
-    _mm_stream_si128(p_x + 3 * k + 2, _mm_loadu_si128(p_s + 2));
-  }
+  _mm_stream_si128(p_x + 0, fn_xPut(_mm_loadu_si128(p_a), _mm_set1_epi32((int)ulState)));
+  _mm_stream_si128(p_x + 1, _mm_loadu_si128(p_a + 1));
+  _mm_stream_si128(p_x + 2, _mm_loadu_si128(p_a + 2));
+  _mm_stream_si128(p_x + 3, fn_xPut(_mm_loadu_si128(p_b), _mm_shuffle_epi32(xLast, 0x00)));
+  _mm_stream_si128(p_x + 4, fn_xPut(_mm_loadu_si128(p_b + 1), _mm_shuffle_epi32(xLast, 0x55)));
+  _mm_stream_si128(p_x + 5, _mm_loadu_si128(p_b + 2));
+  _mm_stream_si128(p_x + 6, fn_xPut(_mm_loadu_si128(p_c), _mm_shuffle_epi32(xLast, 0xAA)));
+  _mm_stream_si128(p_x + 7, fn_xPut(_mm_loadu_si128(p_c + 1), _mm_shuffle_epi32(xLast, 0xFF)));
 #else
-  std::memcpy(p_q->a_ucV[0], a, C_lQueuedBytes);
-  std::memcpy(p_q->a_ucV[1], b, C_lQueuedBytes);
-  std::memcpy(p_q->a_ucV[2], c, C_lQueuedBytes);
-  std::memcpy(p_q->a_ucV[0] + offsetof(GrVertex, z), &ulState, 4);
+  float *p_f = p_q->a_fSlot;
+  std::memcpy(p_f, a, 48);
+  std::memcpy(p_f + 12, b, 48);
+  std::memcpy(p_f + 24, c, 32);
+  std::memcpy(p_f + 2, &ulState, 4);
+  p_f[6] = 0;
+  p_f[14] = c->oow, p_f[18] = c->tmuvtx[0].sow, p_f[26] = c->tmuvtx[0].tow, p_f[30] = c->tmuvtx[0].oow;
 #endif
 }
 
 // The corners of a queued triangle and its state index.
 uint32_t fn_ulReadQueued(const stQueuedTriangle &q, GrVertex *a_v) {
-  uint32_t ulState;
+  const float *p_f = q.a_fSlot;
   for (int k = 0; k < 3; ++k) {
     a_v[k] = GrVertex{};
-    std::memcpy(&a_v[k], q.a_ucV[k], C_lQueuedBytes);
+    std::memcpy(&a_v[k], p_f + 12 * k, k < 2 ? 48 : 32);
+    a_v[k].z = a_v[k].ooz = 0;
   }
-  std::memcpy(&ulState, &a_v[0].z, 4);
-  a_v[0].z = 0;
+  a_v[2].oow = p_f[14], a_v[2].tmuvtx[0].sow = p_f[18], a_v[2].tmuvtx[0].tow = p_f[26], a_v[2].tmuvtx[0].oow = p_f[30];
+  uint32_t ulState;
+  std::memcpy(&ulState, p_f + 2, 4);
   return ulState;
 }
 

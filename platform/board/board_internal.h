@@ -153,15 +153,18 @@ struct stClear {
 // A triangle as drawn, queued for the workers: each worker whose bands it may touch sets
 // it up itself, so the drawing thread only copies it. A set-up is cheaper than reading
 // one made on another core: its lines would have to pass between the cores, which costs
-// more than the set-up's own work. Each corner keeps the first 48 bytes of its vertex,
-// which hold all the set-up reads (x, y; r, g, b; a, oow; the texture unit's s/w, t/w,
-// oow), in three 16-byte moves; the state index takes the first corner's z, which
-// nothing reads. The drawing thread writes records with stores that bypass its caches
-// (it never reads them back), so it never waits for their lines to come in; records
-// follow one another 16 bytes aligned.
-constexpr int C_lQueuedBytes = 48;
-struct alignas(16) stQueuedTriangle {
-  uint8_t a_ucV[3][C_lQueuedBytes];
+// more than the set-up's own work. The set-up reads ten floats of each corner, in three
+// 16-byte groups of its vertex: x y z r, g b ooz a, oow s/w t/w and the texture unit's
+// oow; z and ooz are never read. A record keeps the groups in eight 16-byte slots, two
+// whole cache lines:
+//   x0 y0 state r0 | g0 b0 - a0 | oow0 sow0 tow0 toow0
+//   x1 y1 oow2 r1  | g1 b1 sow2 a1 | oow1 sow1 tow1 toow1
+//   x2 y2 tow2 r2  | g2 b2 toow2 a2
+// the third corner's last group spread over the unread places. The drawing thread
+// writes records with stores that bypass its caches (it never reads them back), whole
+// lines at a time, so it never waits for their lines to come in.
+struct alignas(64) stQueuedTriangle {
+  float a_fSlot[32];
 };
 
 enum eCommand : uint32_t { eCmdTriangle, eCmdLine, eCmdClear };

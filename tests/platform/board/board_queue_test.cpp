@@ -113,9 +113,9 @@ TEST_F(BoardTest, TrianglesAtBandBoundariesKeepTheirRowsWithAnyThreadCount) {
   BRD_fn_vSetThreadCount(1);
 }
 
-// A triangle that reaches several bands is set up once for all of them, in a slot the
-// next frame uses again: a frame drawn after another must not take the earlier frame's
-// set-ups, and a triangle with nothing to draw draws nothing in any band.
+// Each band's worker sets up its own part of a triangle that reaches several bands, from
+// a record whose place the next frame uses again: a frame drawn after another must draw
+// its own triangles, and a triangle with nothing to draw draws nothing in any band.
 uint64_t fn_ullRenderDegenerate() {
   grBufferClear(0, 0, 0xFFFF);
   for (int i = 0; i < 40; ++i) {
@@ -128,7 +128,7 @@ uint64_t fn_ullRenderDegenerate() {
   return BRD_fn_ullHashRegion(BRD_eBufferBack, 0, 0, 640, 480);
 }
 
-TEST_F(BoardTest, SharedSetUpsBelongToTheirFrame) {
+TEST_F(BoardTest, TrianglesOverSeveralBandsBelongToTheirFrame) {
   BRD_fn_vSetThreadCount(1);
   const uint64_t ullFirst = fn_ullRenderScene(1), ullSecond = fn_ullRenderScene(2);
   const uint64_t ullDegenerate = fn_ullRenderDegenerate();
