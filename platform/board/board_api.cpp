@@ -318,8 +318,7 @@ void fn_vDirty() { fn_stB().bDirty = true; }
 
 // Room for one more record in the list and one more command in the queue, whose band
 // lists hold no more than the store's records since the last drain.
-template <typename T> bool fn_bStoreRoom(const T &l) {
-  const stStore &S = fn_stB().store;
+template <typename T> bool fn_bStoreRoom(const stStore &S, const T &l) {
   return !l.fn_bFull() && S.l_stTriangles.ulSize + S.l_stLines.ulSize + S.l_stClears.ulSize < C_ulQueueCapacity;
 }
 
@@ -334,8 +333,7 @@ __attribute__((noinline)) uint32_t fn_ulCompileState() {
   B.bDirty = false;
   return B.ulCurState;
 }
-inline uint32_t fn_ulState() {
-  stBoard &B = fn_stB();
+inline uint32_t fn_ulState(const stBoard &B) {
   return __builtin_expect(!B.bDirty, 1) ? B.ulCurState : fn_ulCompileState();
 }
 
@@ -560,7 +558,7 @@ void grBufferClear(GrColor_t ulColour, GrAlpha_t ucAlpha, FxU16 uwDepth) {
   cl.uwColour = fn_uw565(ulColour);
   cl.uwDepth = uwDepth;
   cl.bDepth = B.st.bDepthMask && B.st.eDepthMode != GR_DEPTHBUFFER_DISABLE;
-  if (!fn_bStoreRoom(B.store.l_stClears)) fn_vDrain();
+  if (!fn_bStoreRoom(B.store, B.store.l_stClears)) fn_vDrain();
   fn_vQueueSubmit({eCmdClear, B.store.l_stClears.fn_ulPush(cl)}, cl.lMinY / C_lBandRows, (cl.lMaxY - 1) / C_lBandRows);
 }
 
@@ -601,14 +599,14 @@ void grDrawTriangle(const GrVertex *a, const GrVertex *b, const GrVertex *c) {
   if (!B.bOpen) return;
   ++B.ullMutations;
   if (fn_iQueueThreads() == 1) { // drawn at once
-    fn_vSetUpAndRun(fn_ulState(), a, b, c, 0, 1);
+    fn_vSetUpAndRun(fn_ulState(B), a, b, c, 0, 1);
     return;
   }
   // Queued as drawn: the workers set it up, so the drawing thread never waits on that.
   int32_t lMinY, lMaxY;
   if (!fn_bTriangleRows(B.st, a, b, c, &lMinY, &lMaxY)) return;
-  if (!fn_bStoreRoom(B.store.l_stTriangles)) fn_vDrain();
-  const uint32_t ulState = fn_ulState();
+  if (!fn_bStoreRoom(B.store, B.store.l_stTriangles)) fn_vDrain();
+  const uint32_t ulState = fn_ulState(B);
   uint32_t ulIndex;
   const int32_t lBand0 = lMinY / C_lBandRows, lBand1 = (lMaxY - 1) / C_lBandRows;
   fn_vWriteQueued(&B.store.l_stTriangles.fn_rAppend(&ulIndex), a, b, c, ulState);
@@ -620,8 +618,8 @@ void grDrawLine(const GrVertex *a, const GrVertex *b) {
   fn_vTrace("grDrawLine");
   ++B.ullMutations;
   if (!B.bOpen || !a || !b) return;
-  if (!fn_bStoreRoom(B.store.l_stLines)) fn_vDrain();
-  const uint32_t ulState = fn_ulState();
+  if (!fn_bStoreRoom(B.store, B.store.l_stLines)) fn_vDrain();
+  const uint32_t ulState = fn_ulState(B);
   stLine l;
   if (!fn_bSetupLine(B.store.l_stStates[ulState], a, b, &l)) return;
   l.ulState = ulState;
