@@ -116,7 +116,8 @@ void BM_SmallTrianglesApart(benchmark::State &state) {
           std::fill(v_v_uwDepth[i].begin(), v_v_uwDepth[i].end(), 0xFFFF);
           for (const auto &t : v) {
             brd::stTriangle tr;
-            if (brd::fn_bSetupTriangle(*p_c, &t[0], &t[1], &t[2], &tr)) brd::fn_vRunTriangle(*p_c, tr, tg, 0, 1);
+            if (brd::fn_bSetupTriangle(*p_c, &t[0], &t[1], &t[2], &tr))
+              brd::fn_vRunTriangle(*p_c, tr, tg, 0, brd::C_lH);
           }
         }
       });

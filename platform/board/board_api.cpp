@@ -287,20 +287,21 @@ uint32_t fn_ulReadQueued(const stQueuedTriangle &q, GrVertex *a_v) {
 }
 
 // Sets a triangle up and draws its rows in the bands given (see fn_vRunTriangle).
-void fn_vSetUpAndRun(uint32_t ulState, const GrVertex *a, const GrVertex *b, const GrVertex *c, int lPart, int lParts) {
+void fn_vSetUpAndRun(uint32_t ulState, const GrVertex *a, const GrVertex *b, const GrVertex *c, int32_t lRow0,
+                     int32_t lRow1) {
   const stStore &S = fn_stB().store;
   const stCompiled &cs = S.l_stStates[ulState];
   stTriangle t;
   if (!fn_bSetupTriangle(cs, a, b, c, &t)) return;
   t.ulState = ulState;
-  fn_vRunTriangle(cs, t, S.target, lPart, lParts);
+  fn_vRunTriangle(cs, t, S.target, lRow0, lRow1);
 }
 
 // A queued triangle in the bands given.
-void fn_vRunQueued(const stQueuedTriangle &q, int lPart, int lParts) {
+void fn_vRunQueued(const stQueuedTriangle &q, int32_t lRow0, int32_t lRow1) {
   GrVertex a_v[3];
   const uint32_t ulState = fn_ulReadQueued(q, a_v);
-  fn_vSetUpAndRun(ulState, &a_v[0], &a_v[1], &a_v[2], lPart, lParts);
+  fn_vSetUpAndRun(ulState, &a_v[0], &a_v[1], &a_v[2], lRow0, lRow1);
 }
 
 // Waits for queued work and empties the store.
@@ -432,19 +433,19 @@ void fn_vPrefetch(stCommand cmd) {
   for (size_t ul = 0; ul < sizeof(stQueuedTriangle); ul += 64) __builtin_prefetch(p_c + ul);
 }
 
-void fn_vExecute(stCommand cmd, int lPart, int lParts) {
+void fn_vExecute(stCommand cmd, int32_t lRow0, int32_t lRow1) {
   stStore &S = fn_stB().store;
   switch (cmd.eKind()) {
   case eCmdTriangle: {
-    fn_vRunQueued(S.l_stTriangles[cmd.ulIndex()], lPart, lParts);
+    fn_vRunQueued(S.l_stTriangles[cmd.ulIndex()], lRow0, lRow1);
     break;
   }
   case eCmdLine: {
     const stLine &l = S.l_stLines[cmd.ulIndex()];
-    fn_vRunLine(S.l_stStates[l.ulState], l, S.target, lPart, lParts);
+    fn_vRunLine(S.l_stStates[l.ulState], l, S.target, lRow0, lRow1);
     break;
   }
-  case eCmdClear: fn_vRunClear(S.l_stClears[cmd.ulIndex()], S.target, lPart, lParts); break;
+  case eCmdClear: fn_vRunClear(S.l_stClears[cmd.ulIndex()], S.target, lRow0, lRow1); break;
   }
 }
 
@@ -599,7 +600,7 @@ void grDrawTriangle(const GrVertex *a, const GrVertex *b, const GrVertex *c) {
   if (!B.bOpen) return;
   ++B.ullMutations;
   if (fn_iQueueThreads() == 1) { // drawn at once
-    fn_vSetUpAndRun(fn_ulState(B), a, b, c, 0, 1);
+    fn_vSetUpAndRun(fn_ulState(B), a, b, c, 0, C_lH);
     return;
   }
   // Queued as drawn: the workers set it up, so the drawing thread never waits on that.

@@ -19,9 +19,8 @@ uint16_t fn_uw565(uint32_t ulRgb) {
   return (uint16_t)((((ulRgb >> 19) & 31) << 11) | (((ulRgb >> 10) & 63) << 5) | ((ulRgb >> 3) & 31));
 }
 
-void fn_vRunClear(const stClear &cl, const stTarget &tg, int lPart, int lParts) {
-  for (int32_t y = cl.lMinY; y < cl.lMaxY; ++y) {
-    if (lParts > 1 && (y / C_lBandRows) % lParts != lPart) continue;
+void fn_vRunClear(const stClear &cl, const stTarget &tg, int32_t lRow0, int32_t lRow1) {
+  for (int32_t y = std::max(cl.lMinY, lRow0), lEnd = std::min(cl.lMaxY, lRow1); y < lEnd; ++y) {
     std::fill(tg.p_uwColour + (size_t)y * C_lW + cl.lMinX, tg.p_uwColour + (size_t)y * C_lW + cl.lMaxX, cl.uwColour);
     if (cl.bDepth)
       std::fill(tg.p_uwDepth + (size_t)y * C_lW + cl.lMinX, tg.p_uwDepth + (size_t)y * C_lW + cl.lMaxX, cl.uwDepth);

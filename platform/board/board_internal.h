@@ -68,7 +68,7 @@ struct stTarget;
 typedef void (*tdpfnSpan)(const stCompiled &c, const stSpan &s, uint16_t *p_uwColour, uint16_t *p_uwDepth);
 typedef void (*tdpfnBatch)(const stCompiled &c, stBatch *p_b, int32_t n, const stTarget &tg);
 struct stTriangle;
-typedef bool (*tdpfnSmall)(const stCompiled &c, const stTriangle &t, const stTarget &tg, int lPart, int lParts);
+typedef bool (*tdpfnSmall)(const stCompiled &c, const stTriangle &t, const stTarget &tg, int32_t lRow0, int32_t lRow1);
 struct stCompiled {
   stState st;
   stNeeds needs;
@@ -178,15 +178,15 @@ struct stCommand {
   uint32_t ulIndex() const { return ulWord & 0x3FFFFFFFu; }
 };
 
-// Rasterises one command over the rows y with (y / C_lBandRows) % lParts == lPart.
+// The queue's bands of rows; a command is drawn over the rows lRow0 <= y < lRow1.
 constexpr int C_lBandRows = 16;
 struct stTarget {
   uint16_t *p_uwColour;
   uint16_t *p_uwDepth;
 };
-void fn_vRunTriangle(const stCompiled &c, const stTriangle &t, const stTarget &tg, int lPart, int lParts);
-void fn_vRunLine(const stCompiled &c, const stLine &l, const stTarget &tg, int lPart, int lParts);
-void fn_vRunClear(const stClear &cl, const stTarget &tg, int lPart, int lParts);
+void fn_vRunTriangle(const stCompiled &c, const stTriangle &t, const stTarget &tg, int32_t lRow0, int32_t lRow1);
+void fn_vRunLine(const stCompiled &c, const stLine &l, const stTarget &tg, int32_t lRow0, int32_t lRow1);
+void fn_vRunClear(const stClear &cl, const stTarget &tg, int32_t lRow0, int32_t lRow1);
 
 // Whether a triangle whose corners span ex by ey (1/16 pixel) has edge values that fit
 // 32 bits at its box's pixel centres: at a centre P, edge k is dx (Py - Yi) - dy (Px - Xi),
@@ -263,6 +263,12 @@ void fn_vQueueFixThreads(bool bFixed);
 constexpr uint32_t C_ulQueueCapacity = 1u << 22;
 void fn_vQueueSubmit(stCommand cmd, int32_t lBand0, int32_t lBand1);
 void fn_vQueueFlush();
+// Commands a band must have waiting before an idle worker draws half its rows beside
+// the worker that holds it (tests set 1 so that bands are shared often), and the shares
+// made so far.
+constexpr uint32_t C_ulShareBacklog = 64;
+void fn_vQueueSetShareBacklog(uint32_t ulCommands);
+uint64_t fn_ullQueueShares();
 // Where the drawing thread stores a band's next command, inline in the draw calls: the
 // command goes to p_Next at once, and only when p_Next reaches p_Mark (the end of the
 // band's block or its next publishing point) does fn_vQueueAdvance publish and move on.
@@ -291,7 +297,7 @@ struct alignas(64) stStore {
   alignas(64) stTarget target;
 };
 stStore &fn_stStore();
-void fn_vExecute(stCommand cmd, int lPart, int lParts);
+void fn_vExecute(stCommand cmd, int32_t lRow0, int32_t lRow1);
 // Asks for the command's record ahead of fn_vExecute.
 void fn_vPrefetch(stCommand cmd);
 

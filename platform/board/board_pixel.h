@@ -37,15 +37,6 @@ inline bool fn_bWindAndBound(const stState &st, int64_t X[3], int64_t Y[3], cons
   return true;
 }
 
-// False for a row of another worker's band, with y moved to that band's last row.
-inline bool fn_bOwnRow(int32_t *p_y, int lPart, int lParts) {
-  if (lParts > 1 && (*p_y / C_lBandRows) % lParts != lPart) {
-    *p_y = (*p_y / C_lBandRows + 1) * C_lBandRows - 1;
-    return false;
-  }
-  return true;
-}
-
 #if defined(__SSE2__)
 // (x (256 - f) + y f) >> 8 on 16-bit lanes of 0..255 values, f 0..256: each product and
 // their sum stay below 65536, so the unsigned 16-bit arithmetic is exact.

@@ -111,6 +111,10 @@ struct alignas(64) stBand {
   // Written by the worker holding the band.
   alignas(64) std::atomic<uint64_t> ullDone{0};
   std::atomic<bool> bHeld{false};
+  // A band with a backlog can be drawn by two workers side by side (see fn_bHelpBand):
+  // the share's state (C_ulShare...) and the commands the holder hands over.
+  std::atomic<uint32_t> ulShare{0};
+  uint32_t ulShareFrom = 0, ulShareEnd = 0;
 
   // Commands published and not yet run, as a worker sees them now.
   uint32_t fn_ulWaiting() const {
@@ -120,6 +124,28 @@ struct alignas(64) stBand {
     return (uint32_t)ullPub - ulDone;
   }
 };
+
+// A band's share: a helper asks; the holder, while it holds the band, takes the ask up
+// (answering), names the commands it has left in its batch and gives them; the helper
+// draws their lower half rows while the holder draws the upper half, and says when it
+// is done; the holder goes on only then, so every row still sees the commands in order.
+// Closed while the holder lets the band go.
+constexpr uint32_t C_ulShareNone = 0, C_ulShareAsked = 1, C_ulShareAnswering = 2, C_ulShareGiven = 3, C_ulShareDone = 4,
+                   C_ulShareClosed = 5;
+// Commands a held band must have waiting before an idle worker asks for a share.
+std::atomic<uint32_t> g_ulShareBacklog{C_ulShareBacklog};
+std::atomic<uint64_t> g_ullShares{0}; // shares with commands in them, for tests
+
+// Waits for a word another thread sets within a few commands.
+void fn_vAwait(const std::atomic<uint32_t> &ul, uint32_t ulValue) {
+  for (int i = 0; ul.load(std::memory_order_acquire) != ulValue; ++i) {
+    if (i < 256) {
+#if defined(__SSE2__)
+      _mm_pause();
+#endif
+    } else sched_yield();
+  }
+}
 
 // Records written past the caches (stQueuedTriangle) reach memory before what follows.
 inline void fn_vFenceRecords() {
@@ -160,8 +186,10 @@ struct alignas(64) stPool {
       stBand &B = a_stBands[(size_t)b];
       const uint32_t ulWaiting = B.fn_ulWaiting();
       const uint32_t ulSize = B.fn_ulSync(g_a_stBandCursors[b]);
-      for (uint32_t ul = B.ulTold - ulWaiting; ul < ulSize; ++ul) fn_vExecute(B.l_stCmds[ul], b, C_iBands);
+      for (uint32_t ul = B.ulTold - ulWaiting; ul < ulSize; ++ul)
+        fn_vExecute(B.l_stCmds[ul], b * C_lBandRows, (b + 1) * C_lBandRows);
       B.bHeld.store(false); // by a worker the child does not have
+      B.ulShare.store(C_ulShareNone);
     }
     static std::vector<std::thread> *s_p_vOrphans = nullptr; // never joined, never destroyed
     if (!s_p_vOrphans) s_p_vOrphans = new std::vector<std::thread>;
@@ -203,16 +231,73 @@ struct alignas(64) stPool {
       // The records a few commands ahead are fetched while this one is drawn.
       for (uint32_t k = ul; k < std::min(ul + C_ulPrefetch, ulEnd); ++k) fn_vPrefetch(B.l_stCmds[k]);
       for (; ul < ulEnd; ++ul) {
+        if (B.ulShare.load(std::memory_order_relaxed) == C_ulShareAsked && fn_bShare(b, ul, ulEnd)) break;
         if (ul + C_ulPrefetch < ulEnd) fn_vPrefetch(B.l_stCmds[ul + C_ulPrefetch]);
-        fn_vExecute(B.l_stCmds[ul], b, C_iBands);
+        fn_vExecute(B.l_stCmds[ul], b * C_lBandRows, (b + 1) * C_lBandRows);
       }
       B.ullDone.store(ullPub, std::memory_order_release);
       bRan = true;
     }
+    // An ask that came after the last command is answered with nothing to draw.
+    for (uint32_t ulState = C_ulShareNone; !B.ulShare.compare_exchange_weak(ulState, C_ulShareClosed);
+         ulState = C_ulShareNone)
+      if (ulState == C_ulShareAsked) fn_bShare(b, 0, 0);
     B.bHeld.store(false, std::memory_order_release);
+    B.ulShare.store(C_ulShareNone, std::memory_order_release);
     // The drawing thread waits for the last band only.
     if (bRan && sigDone.fn_bSleepers() && fn_bAllDone()) sigDone.fn_vRaise();
     return bRan;
+  }
+
+  // The holder takes up an ask and hands over commands ul..ulEnd: it draws their upper
+  // half rows and waits for the helper's lower half. False when the helper had already
+  // withdrawn its ask.
+  bool fn_bShare(int b, uint32_t ul, uint32_t ulEnd) {
+    stBand &B = a_stBands[(size_t)b];
+    uint32_t ulState = C_ulShareAsked;
+    if (!B.ulShare.compare_exchange_strong(ulState, C_ulShareAnswering, std::memory_order_acquire)) return false;
+    B.ulShareFrom = ul;
+    B.ulShareEnd = ulEnd;
+    B.ulShare.store(C_ulShareGiven, std::memory_order_release);
+    const int32_t lRow0 = b * C_lBandRows;
+    fn_vRunRange(B, ul, ulEnd, lRow0, lRow0 + C_lBandRows / 2);
+    fn_vAwait(B.ulShare, C_ulShareDone);
+    B.ulShare.store(C_ulShareNone, std::memory_order_release);
+    return true;
+  }
+
+  void fn_vRunRange(const stBand &B, uint32_t ul, uint32_t ulEnd, int32_t lRow0, int32_t lRow1) {
+    for (uint32_t k = ul; k < std::min(ul + C_ulPrefetch, ulEnd); ++k) fn_vPrefetch(B.l_stCmds[k]);
+    for (; ul < ulEnd; ++ul) {
+      if (ul + C_ulPrefetch < ulEnd) fn_vPrefetch(B.l_stCmds[ul + C_ulPrefetch]);
+      fn_vExecute(B.l_stCmds[ul], lRow0, lRow1);
+    }
+  }
+
+  // Asks the holder of a band with a backlog for a share and draws the lower half rows
+  // of the commands it hands over: a band's backlog, which one worker draws in order,
+  // otherwise keeps the other workers idle where few bands have work (a frame's start
+  // and end). False when there was nothing to share.
+  bool fn_bHelpBand(int b) {
+    stBand &B = a_stBands[(size_t)b];
+    if (!B.bHeld.load(std::memory_order_relaxed) || B.fn_ulWaiting() < g_ulShareBacklog.load(std::memory_order_relaxed))
+      return false;
+    uint32_t ulState = C_ulShareNone;
+    if (!B.ulShare.compare_exchange_strong(ulState, C_ulShareAsked, std::memory_order_relaxed)) return false;
+    // The holder answers within a command; a band that nobody holds any more has nobody
+    // to answer, and the ask is withdrawn unless somebody took it up meanwhile.
+    for (int i = 0; (ulState = B.ulShare.load(std::memory_order_acquire)) != C_ulShareGiven; ++i) {
+      if (ulState == C_ulShareAsked && !B.bHeld.load(std::memory_order_acquire) &&
+          B.ulShare.compare_exchange_strong(ulState, C_ulShareNone, std::memory_order_relaxed))
+        return false;
+      if (i >= 256) sched_yield();
+    }
+    const uint32_t ulFrom = B.ulShareFrom, ulEnd = B.ulShareEnd;
+    const int32_t lRow0 = b * C_lBandRows;
+    fn_vRunRange(B, ulFrom, ulEnd, lRow0 + C_lBandRows / 2, lRow0 + C_lBandRows);
+    B.ulShare.store(C_ulShareDone, std::memory_order_release);
+    if (ulFrom < ulEnd) g_ullShares.fetch_add(1, std::memory_order_relaxed);
+    return ulFrom < ulEnd;
   }
 
   // A band with work that nobody holds.
@@ -239,6 +324,7 @@ struct alignas(64) stPool {
     for (;;) {
       bool bRan = false;
       for (int b : v_iOrder) bRan |= fn_bRunBand(b);
+      for (int k = 0; k < C_iBands && !bRan; ++k) bRan = fn_bHelpBand(v_iOrder[(size_t)k]);
       if (bRan) {
         iNaps = 0;
         continue;
@@ -308,6 +394,7 @@ struct alignas(64) stPool {
     while (!fn_bAllDone()) {
       bool bRan = false;
       for (int b = C_iBands; b-- > 0;) bRan |= fn_bRunBand(b);
+      for (int b = C_iBands; b-- > 0 && !bRan;) bRan = fn_bHelpBand(b);
       if (!bRan) sigDone.fn_vSleepUnless([&] { return fn_bAllDone() || fn_bWorkFree(); });
     }
     fn_vResetBands(); // every band has caught up
@@ -396,7 +483,7 @@ void fn_vQueueAdvance(int b) { fn_stPool().fn_vAdvance(b); }
 void fn_vQueueSubmit(stCommand cmd, int32_t lBand0, int32_t lBand1) {
   stPool &P = fn_stPool();
   if (P.v_thWorkers.empty()) {
-    fn_vExecute(cmd, 0, 1);
+    fn_vExecute(cmd, 0, C_lH);
     return;
   }
   if (lBand0 > lBand1) return; // no rows
@@ -404,5 +491,8 @@ void fn_vQueueSubmit(stCommand cmd, int32_t lBand0, int32_t lBand1) {
 }
 
 void fn_vQueueFlush() { fn_stPool().fn_vFlush(); }
+
+void fn_vQueueSetShareBacklog(uint32_t ulCommands) { g_ulShareBacklog.store(std::max(1u, ulCommands)); }
+uint64_t fn_ullQueueShares() { return g_ullShares.load(); }
 
 } // namespace brd

@@ -220,7 +220,7 @@ namespace {
 // 32 bits (the same test E >= bias the quotients of fn_vRunTriangle solve); its values
 // start as fn_vRowStart starts them and step as the batch path steps them. False, with
 // nothing drawn, when the edge values could leave 32 bits.
-bool fn_bRunSmall(const stCompiled &c, const stTriangle &t, const stTarget &tg, int lPart, int lParts) {
+bool fn_bRunSmall(const stCompiled &c, const stTriangle &t, const stTarget &tg, int32_t lRow0, int32_t lRow1) {
   if (!t.bEdges32) return false;
   const int32_t lW = t.lMaxX - t.lMinX, lGroups = (lW + 3) / 4;
   // Edge k at the box's pixels of a row, less its bias: lanes of group g are pixels
@@ -277,8 +277,7 @@ bool fn_bRunSmall(const stCompiled &c, const stTriangle &t, const stTarget &tg, 
   stBatch b;
   int32_t lBatch = 0;
   int32_t lNext = INT32_MIN; // the row the edge values belong to
-  for (int32_t y = t.lMinY; y < t.lMaxY; ++y) {
-    if (!fn_bOwnRow(&y, lPart, lParts)) continue;
+  for (int32_t y = std::max(t.lMinY, lRow0), lEnd = std::min(t.lMaxY, lRow1); y < lEnd; ++y) {
     if (y != lNext) fn_vEdgesAt(y);
     lNext = y + 1;
     uint32_t ulMask = 0;
@@ -341,12 +340,12 @@ bool fn_bRunSmall(const stCompiled &c, const stTriangle &t, const stTarget &tg, 
 } // namespace
 #endif
 
-void fn_vRunTriangle(const stCompiled &c, const stTriangle &t, const stTarget &tg, int lPart, int lParts) {
+void fn_vRunTriangle(const stCompiled &c, const stTriangle &t, const stTarget &tg, int32_t lRow0, int32_t lRow1) {
   const bool bBatch = c.p_fnBatch != nullptr && t.lMaxX - t.lMinX <= C_lSmallWidth;
 #if defined(__SSE2__)
   if (bBatch && t.bColourInRange) {
-    if (c.p_fnSmallWide != nullptr && c.p_fnSmallWide(c, t, tg, lPart, lParts)) return;
-    if (fn_bRunSmall(c, t, tg, lPart, lParts)) return;
+    if (c.p_fnSmallWide != nullptr && c.p_fnSmallWide(c, t, tg, lRow0, lRow1)) return;
+    if (fn_bRunSmall(c, t, tg, lRow0, lRow1)) return;
   }
 #endif
   // Edge k bounds x through floor((B y + C - bias) / D) with D = |a|; the quotient and
@@ -363,8 +362,7 @@ void fn_vRunTriangle(const stCompiled &c, const stTriangle &t, const stTarget &t
   stBatch b;
   int32_t lBatch = 0;
   int32_t lNext = INT32_MIN; // the row the stepped quotients belong to
-  for (int32_t y = t.lMinY; y < t.lMaxY; ++y) {
-    if (!fn_bOwnRow(&y, lPart, lParts)) continue;
+  for (int32_t y = std::max(t.lMinY, lRow0), lEnd = std::min(t.lMaxY, lRow1); y < lEnd; ++y) {
     int64_t xl = t.lMinX, xr = t.lMaxX;
     for (int k = 0; k < 3; ++k) {
       const int64_t D = a_llD[k];
@@ -505,7 +503,7 @@ bool fn_bSetupLine(const stCompiled &c, const GrVertex *pa, const GrVertex *pb, 
   return true;
 }
 
-void fn_vRunLine(const stCompiled &c, const stLine &l, const stTarget &tg, int lPart, int lParts) {
+void fn_vRunLine(const stCompiled &c, const stLine &l, const stTarget &tg, int32_t lRow0, int32_t lRow1) {
   const stState &st = c.st;
   // Only the part of the major axis inside the clip window can draw.
   const int32_t lFirst = std::max(l.lMajor0, l.bXMajor ? st.lClipMinX : st.lClipMinY);
@@ -515,7 +513,7 @@ void fn_vRunLine(const stCompiled &c, const stLine &l, const stTarget &tg, int l
     const int32_t lMinor = (int32_t)std::floor(l.dMinor0 + l.dMinorStep * k);
     const int32_t x = l.bXMajor ? m : lMinor, y = l.bXMajor ? lMinor : m;
     if (x < st.lClipMinX || x >= st.lClipMaxX || y < st.lClipMinY || y >= st.lClipMaxY) continue;
-    if (lParts > 1 && (y / C_lBandRows) % lParts != lPart) continue;
+    if (y < lRow0 || y >= lRow1) continue;
     auto fn_dV = [&](int i) { return l.a_dV0[i] + l.a_dStep[i] * k; };
     stSpan s{};
     s.y = y;

@@ -274,7 +274,8 @@ BRD_AVX2 void fn_vBatchWide(const stCompiled &c, const stBatch &bt, int32_t n, c
 // baseline (fn_bRunSmall) starts and steps them, into batches. False, with nothing
 // drawn, when the edge values could leave 32 bits or the wide paths are off.
 template <int kFmt, bool kBilinear, bool kFog, int kBlend>
-BRD_AVX2 bool fn_bSmallWide(const stCompiled &c, const stTriangle &t, const stTarget &tg, int lPart, int lParts) {
+BRD_AVX2 bool fn_bSmallWide(const stCompiled &c, const stTriangle &t, const stTarget &tg, int32_t lRow0,
+                            int32_t lRow1) {
   if (!g_bWideOn.load(std::memory_order_relaxed) || !t.bEdges32) return false;
   const int32_t lW = t.lMaxX - t.lMinX;
   if (lW > 16) return false;
@@ -313,8 +314,7 @@ BRD_AVX2 bool fn_bSmallWide(const stCompiled &c, const stTriangle &t, const stTa
     // products step x index are the same for every row, so they are made once.
     const __m256 yOowI = _mm256_mul_ps(yDo, yI0), ySowI = _mm256_mul_ps(yDs, yI0);
     const __m256 yTowI = _mm256_mul_ps(yDt, yI0), yToowI = _mm256_mul_ps(yDq, yI0);
-    for (int32_t y = t.lMinY; y < t.lMaxY; ++y) {
-      if (!fn_bOwnRow(&y, lPart, lParts)) continue;
+    for (int32_t y = std::max(t.lMinY, lRow0), lEnd = std::min(t.lMaxY, lRow1); y < lEnd; ++y) {
       if (y != lNext) {
 #define BRD_WIDE_EDGE(k)                                                                                               \
   fn_yAddLanes((int32_t)(t.a_llA[k] * t.lMinX + t.a_llB[k] * y + t.a_llC[k] - t.a_llBias[k]), (int32_t)t.a_llA[k])
@@ -376,8 +376,7 @@ BRD_AVX2 bool fn_bSmallWide(const stCompiled &c, const stTriangle &t, const stTa
     if (lBatch > 0) fn_vBatchWide<kFmt, kBilinear, kFog, kBlend>(c, b, lBatch, tg);
     return true;
   }
-  for (int32_t y = t.lMinY; y < t.lMaxY; ++y) {
-    if (!fn_bOwnRow(&y, lPart, lParts)) continue;
+  for (int32_t y = std::max(t.lMinY, lRow0), lEnd = std::min(t.lMaxY, lRow1); y < lEnd; ++y) {
     if (y != lNext) {
 #define BRD_WIDE_EDGE(k, iGroup)                                                                                       \
   fn_yAddLanes((int32_t)(t.a_llA[k] * (t.lMinX + 8 * (iGroup)) + t.a_llB[k] * y + t.a_llC[k] - t.a_llBias[k]),         \

@@ -1,5 +1,6 @@
 // Banded rasterisation: the same calls give the same buffers whatever the thread count.
 #include "board_fixture.h"
+#include "platform/board/board_internal.h"
 
 #include <array>
 #include <cstdlib>
@@ -177,6 +178,33 @@ TEST_F(BoardTest, ACrowdedBandDrawsEveryCommandOnceInOrder) {
     BRD_fn_vSetThreadCount(iThreads);
     for (int iFrame = 0; iFrame < 2; ++iFrame) EXPECT_EQ(fn_ullRenderCrowdedBand(), ullOne) << iThreads << " threads";
   }
+  BRD_fn_vSetThreadCount(1);
+}
+
+// With a share asked for at any backlog, idle workers draw half the rows of bands that
+// others hold, again and again: every command must still reach every row once, in
+// order (the crowded band blends each triangle over the ones before).
+TEST_F(BoardTest, BandsDrawnByTwoWorkersSideBySideKeepEachRowsOrder) {
+  grColorCombine(GR_COMBINE_FUNCTION_LOCAL, GR_COMBINE_FACTOR_NONE, GR_COMBINE_LOCAL_ITERATED, GR_COMBINE_OTHER_NONE,
+                 FXFALSE);
+  guAlphaSource(GR_ALPHASOURCE_ITERATED_ALPHA);
+  BRD_fn_vSetThreadCount(1);
+  const uint64_t ullCrowded = fn_ullRenderCrowdedBand();
+  brd::fn_vQueueSetShareBacklog(1);
+  const uint64_t ullShares = brd::fn_ullQueueShares();
+  for (int iThreads : {2, 3, 8}) {
+    BRD_fn_vSetThreadCount(iThreads);
+    for (int iFrame = 0; iFrame < 3; ++iFrame)
+      EXPECT_EQ(fn_ullRenderCrowdedBand(), ullCrowded) << iThreads << " threads";
+  }
+  BRD_fn_vSetThreadCount(1);
+  const uint64_t ullScene = fn_ullRenderScene();
+  for (int iThreads : {3, 8}) {
+    BRD_fn_vSetThreadCount(iThreads);
+    for (int iFrame = 0; iFrame < 3; ++iFrame) EXPECT_EQ(fn_ullRenderScene(), ullScene) << iThreads << " threads";
+  }
+  EXPECT_GT(brd::fn_ullQueueShares(), ullShares) << "no band was shared";
+  brd::fn_vQueueSetShareBacklog(brd::C_ulShareBacklog);
   BRD_fn_vSetThreadCount(1);
 }
 
