@@ -168,12 +168,17 @@ uint64_t fn_ullRenderCrowdedBand() {
   return BRD_fn_ullHashRegion(BRD_eBufferBack, 0, 0, 640, 64);
 }
 
-TEST_F(BoardTest, ACrowdedBandDrawsEveryCommandOnceInOrder) {
+// The crowded band drawn by one thread, its state set up first.
+uint64_t fn_ullCrowdedBandAlone() {
   grColorCombine(GR_COMBINE_FUNCTION_LOCAL, GR_COMBINE_FACTOR_NONE, GR_COMBINE_LOCAL_ITERATED, GR_COMBINE_OTHER_NONE,
                  FXFALSE);
   guAlphaSource(GR_ALPHASOURCE_ITERATED_ALPHA);
   BRD_fn_vSetThreadCount(1);
-  const uint64_t ullOne = fn_ullRenderCrowdedBand();
+  return fn_ullRenderCrowdedBand();
+}
+
+TEST_F(BoardTest, ACrowdedBandDrawsEveryCommandOnceInOrder) {
+  const uint64_t ullOne = fn_ullCrowdedBandAlone();
   for (int iThreads : {2, 8}) {
     BRD_fn_vSetThreadCount(iThreads);
     for (int iFrame = 0; iFrame < 2; ++iFrame) EXPECT_EQ(fn_ullRenderCrowdedBand(), ullOne) << iThreads << " threads";
@@ -185,11 +190,7 @@ TEST_F(BoardTest, ACrowdedBandDrawsEveryCommandOnceInOrder) {
 // others hold, again and again: every command must still reach every row once, in
 // order (the crowded band blends each triangle over the ones before).
 TEST_F(BoardTest, BandsDrawnByTwoWorkersSideBySideKeepEachRowsOrder) {
-  grColorCombine(GR_COMBINE_FUNCTION_LOCAL, GR_COMBINE_FACTOR_NONE, GR_COMBINE_LOCAL_ITERATED, GR_COMBINE_OTHER_NONE,
-                 FXFALSE);
-  guAlphaSource(GR_ALPHASOURCE_ITERATED_ALPHA);
-  BRD_fn_vSetThreadCount(1);
-  const uint64_t ullCrowded = fn_ullRenderCrowdedBand();
+  const uint64_t ullCrowded = fn_ullCrowdedBandAlone();
   brd::fn_vQueueSetShareBacklog(1);
   const uint64_t ullShares = brd::fn_ullQueueShares();
   for (int iThreads : {2, 3, 8}) {
