@@ -136,9 +136,9 @@ constexpr uint32_t C_ulShareNone = 0, C_ulShareAsked = 1, C_ulShareAnswering = 2
 std::atomic<uint32_t> g_ulShareBacklog{C_ulShareBacklog};
 std::atomic<uint64_t> g_ullShares{0}; // shares with commands in them, for tests
 
-// Waits for a word another thread sets within a few commands.
-void fn_vAwait(const std::atomic<uint32_t> &ul, uint32_t ulValue) {
-  for (int i = 0; ul.load(std::memory_order_acquire) != ulValue; ++i) {
+// Waits until fn_bDone, which another thread makes true within a few commands.
+template <typename F> void fn_vSpinUntil(F fn_bDone) {
+  for (int i = 0; !fn_bDone(); ++i) {
     if (i < 256) {
 #if defined(__SSE2__)
       _mm_pause();
@@ -146,6 +146,9 @@ void fn_vAwait(const std::atomic<uint32_t> &ul, uint32_t ulValue) {
     } else sched_yield();
   }
 }
+
+// Which of a band's rows a run draws.
+enum eRows { eRowsAll, eRowsUpper, eRowsLower };
 
 // Records written past the caches (stQueuedTriangle) reach memory before what follows.
 inline void fn_vFenceRecords() {
@@ -186,8 +189,7 @@ struct alignas(64) stPool {
       stBand &B = a_stBands[(size_t)b];
       const uint32_t ulWaiting = B.fn_ulWaiting();
       const uint32_t ulSize = B.fn_ulSync(g_a_stBandCursors[b]);
-      for (uint32_t ul = B.ulTold - ulWaiting; ul < ulSize; ++ul)
-        fn_vExecute(B.l_stCmds[ul], b * C_lBandRows, (b + 1) * C_lBandRows);
+      fn_vRunRange(b, B.ulTold - ulWaiting, ulSize, eRowsAll, false);
       B.bHeld.store(false); // by a worker the child does not have
       B.ulShare.store(C_ulShareNone);
     }
@@ -228,13 +230,7 @@ struct alignas(64) stPool {
       uint32_t ul = (ullDn >> 32) == (ullPub >> 32) ? (uint32_t)ullDn : 0;
       const uint32_t ulEnd = (uint32_t)ullPub;
       if (ul >= ulEnd) break;
-      // The records a few commands ahead are fetched while this one is drawn.
-      for (uint32_t k = ul; k < std::min(ul + C_ulPrefetch, ulEnd); ++k) fn_vPrefetch(B.l_stCmds[k]);
-      for (; ul < ulEnd; ++ul) {
-        if (B.ulShare.load(std::memory_order_relaxed) == C_ulShareAsked && fn_bShare(b, ul, ulEnd)) break;
-        if (ul + C_ulPrefetch < ulEnd) fn_vPrefetch(B.l_stCmds[ul + C_ulPrefetch]);
-        fn_vExecute(B.l_stCmds[ul], b * C_lBandRows, (b + 1) * C_lBandRows);
-      }
+      fn_vRunRange(b, ul, ulEnd, eRowsAll, true);
       B.ullDone.store(ullPub, std::memory_order_release);
       bRan = true;
     }
@@ -259,16 +255,22 @@ struct alignas(64) stPool {
     B.ulShareFrom = ul;
     B.ulShareEnd = ulEnd;
     B.ulShare.store(C_ulShareGiven, std::memory_order_release);
-    const int32_t lRow0 = b * C_lBandRows;
-    fn_vRunRange(B, ul, ulEnd, lRow0, lRow0 + C_lBandRows / 2);
-    fn_vAwait(B.ulShare, C_ulShareDone);
+    fn_vRunRange(b, ul, ulEnd, eRowsUpper, false);
+    fn_vSpinUntil([&] { return B.ulShare.load(std::memory_order_acquire) == C_ulShareDone; });
     B.ulShare.store(C_ulShareNone, std::memory_order_release);
     return true;
   }
 
-  void fn_vRunRange(const stBand &B, uint32_t ul, uint32_t ulEnd, int32_t lRow0, int32_t lRow1) {
+  // Runs the band's commands ul..ulEnd over the rows given. The holder of the whole band
+  // (bHolder) hands what is left to a helper that asks, at any command.
+  void fn_vRunRange(int b, uint32_t ul, uint32_t ulEnd, eRows eWhich, bool bHolder) {
+    stBand &B = a_stBands[(size_t)b];
+    const int32_t lRow0 = b * C_lBandRows + (eWhich == eRowsLower ? C_lBandRows / 2 : 0);
+    const int32_t lRow1 = lRow0 + (eWhich == eRowsAll ? C_lBandRows : C_lBandRows / 2);
+    // The records a few commands ahead are fetched while this one is drawn.
     for (uint32_t k = ul; k < std::min(ul + C_ulPrefetch, ulEnd); ++k) fn_vPrefetch(B.l_stCmds[k]);
     for (; ul < ulEnd; ++ul) {
+      if (bHolder && B.ulShare.load(std::memory_order_relaxed) == C_ulShareAsked && fn_bShare(b, ul, ulEnd)) return;
       if (ul + C_ulPrefetch < ulEnd) fn_vPrefetch(B.l_stCmds[ul + C_ulPrefetch]);
       fn_vExecute(B.l_stCmds[ul], lRow0, lRow1);
     }
@@ -286,15 +288,16 @@ struct alignas(64) stPool {
     if (!B.ulShare.compare_exchange_strong(ulState, C_ulShareAsked, std::memory_order_relaxed)) return false;
     // The holder answers within a command; a band that nobody holds any more has nobody
     // to answer, and the ask is withdrawn unless somebody took it up meanwhile.
-    for (int i = 0; (ulState = B.ulShare.load(std::memory_order_acquire)) != C_ulShareGiven; ++i) {
-      if (ulState == C_ulShareAsked && !B.bHeld.load(std::memory_order_acquire) &&
-          B.ulShare.compare_exchange_strong(ulState, C_ulShareNone, std::memory_order_relaxed))
-        return false;
-      if (i >= 256) sched_yield();
-    }
+    bool bWithdrawn = false;
+    fn_vSpinUntil([&] {
+      ulState = B.ulShare.load(std::memory_order_acquire);
+      bWithdrawn = ulState == C_ulShareAsked && !B.bHeld.load(std::memory_order_acquire) &&
+                   B.ulShare.compare_exchange_strong(ulState, C_ulShareNone, std::memory_order_relaxed);
+      return bWithdrawn || ulState == C_ulShareGiven;
+    });
+    if (bWithdrawn) return false;
     const uint32_t ulFrom = B.ulShareFrom, ulEnd = B.ulShareEnd;
-    const int32_t lRow0 = b * C_lBandRows;
-    fn_vRunRange(B, ulFrom, ulEnd, lRow0 + C_lBandRows / 2, lRow0 + C_lBandRows);
+    fn_vRunRange(b, ulFrom, ulEnd, eRowsLower, false);
     B.ulShare.store(C_ulShareDone, std::memory_order_release);
     if (ulFrom < ulEnd) g_ullShares.fetch_add(1, std::memory_order_relaxed);
     return ulFrom < ulEnd;
