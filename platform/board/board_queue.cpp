@@ -31,7 +31,15 @@ constexpr int C_iMaxThreads = 64;
 constexpr int C_iBands = C_iQueueBands;
 static_assert(stBlockList<stCommand, 10>::C_ulBlock * stBlockList<stCommand, 10>::C_ulMaxBlocks >= C_ulQueueCapacity,
               "a band's list holds the queue's capacity");
-constexpr uint32_t C_ulPublishBatch = 16; // commands a band gathers before workers see them
+// Commands a band gathers before workers see them: four at a frame's start, so that the
+// workers start at once, then half the band's published count, at most 64. Each
+// publishing fences the records written past the caches and takes the published count's
+// line from the workers that read it: at 16 a time that was a fifth of the drawing
+// thread's time per small triangle.
+constexpr uint32_t C_ulPublishFirst = 4, C_ulPublishMost = 64;
+inline uint32_t fn_ulPublishBatch(uint32_t ulTold) {
+  return std::min(C_ulPublishMost, std::max(C_ulPublishFirst, ulTold / 2));
+}
 // Commands published before the drawing thread wakes a worker when all sleep (a flush
 // wakes them at once): a wake is a system call.
 constexpr uint32_t C_ulWakeBatch = 512;
@@ -370,14 +378,14 @@ struct alignas(64) stPool {
     stBandCursor &cu = g_a_stBandCursors[b];
     bSubmitted = true; // the first command of each band after a flush comes here
     const uint32_t ulCount = B.fn_ulSync(cu);
-    if (ulCount - B.ulTold >= C_ulPublishBatch) fn_vPublish(b);
+    if (ulCount - B.ulTold >= fn_ulPublishBatch(B.ulTold)) fn_vPublish(b);
     if (B.p_Base == nullptr || ulCount == B.ulBase + stBand::tdList::C_ulBlock) {
       uint32_t ulIndex;
       B.p_Base = cu.p_Next = &B.l_stCmds.fn_rAppend(&ulIndex); // makes the block if need be
       B.ulBase = ulCount;
       B.l_stCmds.ulSize = ulCount;
     }
-    const uint32_t ulMark = std::min(B.ulTold + C_ulPublishBatch, B.ulBase + stBand::tdList::C_ulBlock);
+    const uint32_t ulMark = std::min(B.ulTold + fn_ulPublishBatch(B.ulTold), B.ulBase + stBand::tdList::C_ulBlock);
     cu.p_Mark = B.p_Base + (ulMark - B.ulBase);
   }
 
