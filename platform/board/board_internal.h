@@ -178,8 +178,10 @@ struct stCommand {
   uint32_t ulIndex() const { return ulWord & 0x3FFFFFFFu; }
 };
 
-// The queue's bands of rows; a command is drawn over the rows lRow0 <= y < lRow1.
-constexpr int C_lBandRows = 16;
+// The queue's bands of rows; a command is drawn over the rows lRow0 <= y < lRow1. At 24
+// rows a fifth of the benchmark's small triangles reach two bands (each band's worker
+// sets them up), against almost a third at 16, and a full screen still has 20 bands.
+constexpr int C_lBandRows = 24;
 struct stTarget {
   uint16_t *p_uwColour;
   uint16_t *p_uwDepth;
