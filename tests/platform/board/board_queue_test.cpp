@@ -82,14 +82,16 @@ TEST_F(BoardTest, SameSceneWithOneAndManyThreads) {
 }
 
 // Flat-topped and flat-bottomed triangles whose flat side lies within a snapping step of
-// a row centre next to a band boundary: the rows a queued triangle goes to must include
-// every row its set-up draws, or a row goes missing with threads.
+// a row centre next to a band boundary or a band's middle (where a shared band's halves
+// meet): the rows a queued triangle goes to must include every row its set-up draws, or
+// a row goes missing with threads.
 uint64_t fn_ullRenderBandEdges() {
   grBufferClear(0, 0, 0xFFFF);
   const float a_fOffset[] = {-1.0f / 32, -1.0f / 64, 0.0f, 1.0f / 64, 1.0f / 32, 3.0f / 64};
+  constexpr int C_iHalf = brd::C_lBandRows / 2;
   float x = 2;
   for (float fOffset : a_fOffset)
-    for (int iEdge = 8; iEdge < 480; iEdge += 8, x = x < 600 ? x + 13 : 2) {
+    for (int iEdge = C_iHalf; iEdge < 480; iEdge += C_iHalf, x = x < 600 ? x + 13 : 2) {
       const float y = (float)iEdge - 0.5f + fOffset; // a centre of a row next to the boundary
       GrVertex a = fn_stV(x, y, 255, 0, 0), b = fn_stV(x + 9, y, 0, 255, 0), c = fn_stV(x + 4, y + 5, 0, 0, 255);
       grDrawTriangle(&a, &b, &c); // flat top
@@ -152,20 +154,21 @@ TEST_F(BoardTest, TrianglesOverSeveralBandsBelongToTheirFrame) {
 uint64_t fn_ullRenderCrowdedBand() {
   grBufferClear(0, 0, 0xFFFF);
   grAlphaBlendFunction(GR_BLEND_SRC_ALPHA, GR_BLEND_ONE_MINUS_SRC_ALPHA, GR_BLEND_ZERO, GR_BLEND_ZERO);
+  constexpr float C_fBand = brd::C_lBandRows; // the second band's first row
   stLcg g;
   for (int i = 0; i < 5000; ++i) {
-    const float x = g.fn_fRange(0, 600), y = g.fn_fRange(17, 26); // within rows 16..31
+    const float x = g.fn_fRange(0, 600), y = g.fn_fRange(C_fBand + 1, C_fBand + 10); // within the second band
     const float fShade = (float)(i % 251);
     GrVertex a = fn_stV(x, y, fShade, 255 - fShade, 40, 100), b = fn_stV(x + 30, y + 2, fShade, 0, 200, 100),
              c = fn_stV(x + 9, y + 5, 255, fShade, 0, 100);
     grDrawTriangle(&a, &b, &c);
     if (i % 7 == 0) { // now and then one over three bands
-      GrVertex d = fn_stV(x, 5, 255, 255, 255, 60), e = fn_stV(x + 12, 40, 0, 0, 0, 60);
+      GrVertex d = fn_stV(x, 5, 255, 255, 255, 60), e = fn_stV(x + 12, 2 * C_fBand + 8, 0, 0, 0, 60);
       grDrawTriangle(&a, &d, &e);
     }
   }
   grAlphaBlendFunction(GR_BLEND_ONE, GR_BLEND_ZERO, GR_BLEND_ZERO, GR_BLEND_ZERO);
-  return BRD_fn_ullHashRegion(BRD_eBufferBack, 0, 0, 640, 64);
+  return BRD_fn_ullHashRegion(BRD_eBufferBack, 0, 0, 640, 4 * brd::C_lBandRows);
 }
 
 // The crowded band drawn by one thread, its state set up first.
