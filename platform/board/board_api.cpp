@@ -239,6 +239,10 @@ bool fn_bTriangleRows(const stState &st, const GrVertex *a, const GrVertex *b, c
 static_assert(offsetof(GrVertex, z) == 8 && offsetof(GrVertex, ooz) == 24 && offsetof(GrVertex, oow) == 32 &&
                   offsetof(GrVertex, tmuvtx[0].oow) == 44 && sizeof(stQueuedTriangle) == 128,
               "a queued record holds the set-up's inputs, three 16-byte groups a corner");
+// The floats of a record (see stQueuedTriangle) that hold the state index and the third
+// corner's last group (oow, s/w, t/w, the texture unit's oow: the third lanes of slots 3,
+// 4, 6 and 7).
+constexpr int C_lStateFloat = 2, C_a_lThirdLast[4] = {14, 18, 26, 30};
 
 // The record of a queued triangle (see stQueuedTriangle), written past the caches (the
 // queue fences the stores before it publishes them).
@@ -266,9 +270,11 @@ void fn_vWriteQueued(stQueuedTriangle *p_q, const GrVertex *a, const GrVertex *b
   std::memcpy(p_f, a, 48);
   std::memcpy(p_f + 12, b, 48);
   std::memcpy(p_f + 24, c, 32);
-  std::memcpy(p_f + 2, &ulState, 4);
+  std::memcpy(p_f + C_lStateFloat, &ulState, 4);
   p_f[6] = 0;
-  p_f[14] = c->oow, p_f[18] = c->tmuvtx[0].sow, p_f[26] = c->tmuvtx[0].tow, p_f[30] = c->tmuvtx[0].oow;
+  float a_fLast[4];
+  std::memcpy(a_fLast, &c->oow, 16);
+  for (int i = 0; i < 4; ++i) p_f[C_a_lThirdLast[i]] = a_fLast[i];
 #endif
 }
 
@@ -280,9 +286,11 @@ uint32_t fn_ulReadQueued(const stQueuedTriangle &q, GrVertex *a_v) {
     std::memcpy(&a_v[k], p_f + 12 * k, k < 2 ? 48 : 32);
     a_v[k].z = a_v[k].ooz = 0;
   }
-  a_v[2].oow = p_f[14], a_v[2].tmuvtx[0].sow = p_f[18], a_v[2].tmuvtx[0].tow = p_f[26], a_v[2].tmuvtx[0].oow = p_f[30];
+  float a_fLast[4];
+  for (int i = 0; i < 4; ++i) a_fLast[i] = p_f[C_a_lThirdLast[i]];
+  std::memcpy(&a_v[2].oow, a_fLast, 16);
   uint32_t ulState;
-  std::memcpy(&ulState, p_f + 2, 4);
+  std::memcpy(&ulState, p_f + C_lStateFloat, 4);
   return ulState;
 }
 

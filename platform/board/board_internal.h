@@ -68,6 +68,7 @@ struct stTarget;
 typedef void (*tdpfnSpan)(const stCompiled &c, const stSpan &s, uint16_t *p_uwColour, uint16_t *p_uwDepth);
 typedef void (*tdpfnBatch)(const stCompiled &c, stBatch *p_b, int32_t n, const stTarget &tg);
 struct stTriangle;
+// Draws a small triangle's rows lRow0 <= y < lRow1 (rows it has: fn_vRunTriangle clips).
 typedef bool (*tdpfnSmall)(const stCompiled &c, const stTriangle &t, const stTarget &tg, int32_t lRow0, int32_t lRow1);
 struct stCompiled {
   stState st;

@@ -133,13 +133,12 @@ struct alignas(64) stBand {
   }
 };
 
-// A band's share: a helper asks; the holder, while it holds the band, takes the ask up
-// (answering), names the commands it has left in its batch and gives them; the helper
+// A band's share: a helper asks; the holder, while it holds the band, names the commands
+// it has left in its batch and takes the ask up, which gives them; the helper
 // draws their lower half rows while the holder draws the upper half, and says when it
 // is done; the holder goes on only then, so every row still sees the commands in order.
 // Closed while the holder lets the band go.
-constexpr uint32_t C_ulShareNone = 0, C_ulShareAsked = 1, C_ulShareAnswering = 2, C_ulShareGiven = 3, C_ulShareDone = 4,
-                   C_ulShareClosed = 5;
+constexpr uint32_t C_ulShareNone = 0, C_ulShareAsked = 1, C_ulShareGiven = 2, C_ulShareDone = 3, C_ulShareClosed = 4;
 // Commands a held band must have waiting before an idle worker asks for a share.
 std::atomic<uint32_t> g_ulShareBacklog{C_ulShareBacklog};
 std::atomic<uint64_t> g_ullShares{0}; // shares with commands in them, for tests
@@ -258,11 +257,11 @@ struct alignas(64) stPool {
   // withdrawn its ask.
   bool fn_bShare(int b, uint32_t ul, uint32_t ulEnd) {
     stBand &B = a_stBands[(size_t)b];
-    uint32_t ulState = C_ulShareAsked;
-    if (!B.ulShare.compare_exchange_strong(ulState, C_ulShareAnswering, std::memory_order_acquire)) return false;
+    // Only a helper that sees the share given reads these, and the last one has finished.
     B.ulShareFrom = ul;
     B.ulShareEnd = ulEnd;
-    B.ulShare.store(C_ulShareGiven, std::memory_order_release);
+    uint32_t ulState = C_ulShareAsked;
+    if (!B.ulShare.compare_exchange_strong(ulState, C_ulShareGiven, std::memory_order_acq_rel)) return false;
     fn_vRunRange(b, ul, ulEnd, eRowsUpper, false);
     fn_vSpinUntil([&] { return B.ulShare.load(std::memory_order_acquire) == C_ulShareDone; });
     B.ulShare.store(C_ulShareNone, std::memory_order_release);

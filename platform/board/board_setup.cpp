@@ -277,7 +277,7 @@ bool fn_bRunSmall(const stCompiled &c, const stTriangle &t, const stTarget &tg, 
   stBatch b;
   int32_t lBatch = 0;
   int32_t lNext = INT32_MIN; // the row the edge values belong to
-  for (int32_t y = std::max(t.lMinY, lRow0), lEnd = std::min(t.lMaxY, lRow1); y < lEnd; ++y) {
+  for (int32_t y = lRow0; y < lRow1; ++y) {
     if (y != lNext) fn_vEdgesAt(y);
     lNext = y + 1;
     uint32_t ulMask = 0;
@@ -341,6 +341,10 @@ bool fn_bRunSmall(const stCompiled &c, const stTriangle &t, const stTarget &tg, 
 #endif
 
 void fn_vRunTriangle(const stCompiled &c, const stTriangle &t, const stTarget &tg, int32_t lRow0, int32_t lRow1) {
+  // The triangle's rows within the window: every path below draws rows lRow0..lRow1.
+  lRow0 = std::max(lRow0, t.lMinY);
+  lRow1 = std::min(lRow1, t.lMaxY);
+  if (lRow0 >= lRow1) return;
   const bool bBatch = c.p_fnBatch != nullptr && t.lMaxX - t.lMinX <= C_lSmallWidth;
 #if defined(__SSE2__)
   if (bBatch && t.bColourInRange) {
@@ -362,7 +366,7 @@ void fn_vRunTriangle(const stCompiled &c, const stTriangle &t, const stTarget &t
   stBatch b;
   int32_t lBatch = 0;
   int32_t lNext = INT32_MIN; // the row the stepped quotients belong to
-  for (int32_t y = std::max(t.lMinY, lRow0), lEnd = std::min(t.lMaxY, lRow1); y < lEnd; ++y) {
+  for (int32_t y = lRow0; y < lRow1; ++y) {
     int64_t xl = t.lMinX, xr = t.lMaxX;
     for (int k = 0; k < 3; ++k) {
       const int64_t D = a_llD[k];

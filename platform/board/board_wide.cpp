@@ -314,7 +314,7 @@ BRD_AVX2 bool fn_bSmallWide(const stCompiled &c, const stTriangle &t, const stTa
     // products step x index are the same for every row, so they are made once.
     const __m256 yOowI = _mm256_mul_ps(yDo, yI0), ySowI = _mm256_mul_ps(yDs, yI0);
     const __m256 yTowI = _mm256_mul_ps(yDt, yI0), yToowI = _mm256_mul_ps(yDq, yI0);
-    for (int32_t y = std::max(t.lMinY, lRow0), lEnd = std::min(t.lMaxY, lRow1); y < lEnd; ++y) {
+    for (int32_t y = lRow0; y < lRow1; ++y) {
       if (y != lNext) {
 #define BRD_WIDE_EDGE(k)                                                                                               \
   fn_yAddLanes((int32_t)(t.a_llA[k] * t.lMinX + t.a_llB[k] * y + t.a_llC[k] - t.a_llBias[k]), (int32_t)t.a_llA[k])
@@ -376,7 +376,7 @@ BRD_AVX2 bool fn_bSmallWide(const stCompiled &c, const stTriangle &t, const stTa
     if (lBatch > 0) fn_vBatchWide<kFmt, kBilinear, kFog, kBlend>(c, b, lBatch, tg);
     return true;
   }
-  for (int32_t y = std::max(t.lMinY, lRow0), lEnd = std::min(t.lMaxY, lRow1); y < lEnd; ++y) {
+  for (int32_t y = lRow0; y < lRow1; ++y) {
     if (y != lNext) {
 #define BRD_WIDE_EDGE(k, iGroup)                                                                                       \
   fn_yAddLanes((int32_t)(t.a_llA[k] * (t.lMinX + 8 * (iGroup)) + t.a_llB[k] * y + t.a_llC[k] - t.a_llBias[k]),         \
