@@ -93,11 +93,8 @@ int32_t HAB_fn_lCompetitorTeam(int32_t c) {
 void HAB_fn_vBindCockpitTexts(int32_t lTeam) {
   char szTeam[6] = {};
   std::strncpy(szTeam, g_a_stRosterTeams[lTeam].szName, 5);
-  char szName[C_lHudNameSize];
-  for (int32_t k = 0; k < C_lNbCockpitItems; ++k) {
-    std::snprintf(szName, sizeof szName, "Xst_%s_%s", szTeam, C_a_szItems[k]);
-    g_a_stCockpitTexts[lTeam].a_lText[k] = HAB_fn_lFindText(szName);
-  }
+  for (int32_t k = 0; k < C_lNbCockpitItems; ++k)
+    g_a_stCockpitTexts[lTeam].a_lText[k] = HAB_fn_lFindTextByScreen(szTeam, C_a_szItems[k]);
 }
 
 void HAB_fn_vBindCockpitScreen() {

@@ -372,6 +372,13 @@ int32_t HAB_fn_lFindBox(const char *szName) { return fn_lFind(g_a_szHudBoxNames,
 int32_t HAB_fn_lFindFade(const char *szName) { return fn_lFind(g_a_szHudFadeNames, g_lNbHudFades, szName); }
 int32_t HAB_fn_lFindClip(const char *szName) { return fn_lFind(g_a_szHudClipNames, g_lNbHudClips, szName); }
 
+int32_t HAB_fn_lFindTextByScreen(const char *szScreen, const char *szItem) {
+  char szName[C_lHudNameSize];
+  const int lLength = std::snprintf(szName, sizeof szName, "Xst_%s_%s", szScreen, szItem);
+  if (lLength < 0 || lLength >= static_cast<int>(sizeof szName)) return -1;
+  return HAB_fn_lFindText(szName);
+}
+
 char *HAB_fn_szGetTextBuffer(int32_t lText, int32_t lViewport) {
   if (lText < 0 || lText >= g_lNbHudTexts || !fn_bValidViewport(lViewport)) return g_szHudScratchText;
   return g_a_a_stHudTexts[lViewport][lText].szText;

@@ -117,6 +117,9 @@ int32_t HAB_fn_lFindFrame(const char *szName);
 int32_t HAB_fn_lFindBox(const char *szName);
 int32_t HAB_fn_lFindFade(const char *szName);
 int32_t HAB_fn_lFindClip(const char *szName);
+// The text element "Xst_<screen>_<item>" of a screen; -1 when missing or when the name
+// would not fit an element name.
+int32_t HAB_fn_lFindTextByScreen(const char *szScreen, const char *szItem);
 
 // Access by index and viewport; -2 for a negative index.
 char *HAB_fn_szGetTextBuffer(int32_t lText, int32_t lViewport);

@@ -143,12 +143,12 @@ void fn_vGetRainQuadrants(const stTransform *p_stCamera, int32_t *p_lFirst, int3
   if (fn_r2DLength(h.x, h.y) <= C_rOne / 256) return;
   fn_rNormalizeVectorLarge(&h);
   const tdrReal x = h.x, y = h.y;
-  if (y > x && y > -x) *p_lFirst = 3, *p_lSecond = 0;
-  if (y < x && y > -x) *p_lFirst = 0, *p_lSecond = 1;
-  if (y < x && y < -x) *p_lFirst = 1, *p_lSecond = 2;
-  if (y > x && y < -x) *p_lFirst = 2, *p_lSecond = 3;
-  if (x == y) *p_lFirst = 0, *p_lSecond = 2;
-  if (x == -y) *p_lFirst = 1, *p_lSecond = 3;
+  // Mend: an exact diagonal keeps the quadrant it points into and a neighbour of it; a pair
+  // of opposite quadrants would move and draw the rain behind the camera.
+  if (y >= x && y > -x) *p_lFirst = 3, *p_lSecond = 0;
+  if (y < x && y >= -x) *p_lFirst = 0, *p_lSecond = 1;
+  if (y <= x && y < -x) *p_lFirst = 1, *p_lSecond = 2;
+  if (y > x && y <= -x) *p_lFirst = 2, *p_lSecond = 3;
 }
 
 int32_t fn_bMoveRain(stRain *p_stRain, int32_t lFrameTime, const stTransform *p_stCamera) {

@@ -282,36 +282,42 @@ void fn_vComputeScreenScaleTables() {
   }
 }
 
+// One screen-fan vertex as the board takes it.
+static GrVertex fn_stScreenFanVertex(const stScreenFanVertex &stF, bool bWrap) {
+  GrVertex stV;
+  std::memset(&stV, 0, sizeof stV);
+  const int32_t lS = bWrap ? (stF.lS & 0x7FFF) : stF.lS;
+  const int32_t lT = bWrap ? (stF.lT & 0x7FFF) : stF.lT;
+  stV.x = (float)(g_a_lScreenClampX[stF.lX & 1023] + g_lViewOffsetX);
+  stV.y = (float)(g_a_lScreenClampY[stF.lY & 1023] + g_lViewOffsetY);
+  stV.oow = stF.lZ != 0 ? (float)g_lNearDistance / (float)stF.lZ : 0.0f;
+  // The sky draws with the texture's own w: it carries the same value.
+  stV.tmuvtx[0].oow = stV.oow;
+  stV.tmuvtx[0].sow = (float)lS / 128.0f * stV.oow;
+  stV.tmuvtx[0].tow = (float)lT / 128.0f * stV.oow;
+  const int32_t lLevel = (((stF.lLight & 0x7F80) - 0x6000) >> 4) & 255;
+  if (g_bSkyFadePositive) {
+    stV.r = stV.g = stV.b = (float)lLevel;
+    stV.a = 255.0f;
+  } else {
+    stV.r = stV.g = stV.b = 0.0f;
+    stV.a = (float)(255 - lLevel);
+  }
+  return stV;
+}
+
 void fn_vDrawScreenFan(int32_t lCount, const stScreenFanVertex *a_stVertices) {
   if (lCount < 3) return;
-  // A fan longer than the board's polygon is drawn in pieces of this buffer.
-  constexpr int32_t C_lMaxFan = 64;
-  if (lCount > C_lMaxFan) lCount = C_lMaxFan;
-  GrVertex a_stV[C_lMaxFan];
   const bool bWrap = a_stVertices[0].lS > 0x80000;
-  for (int32_t i = 0; i < lCount; ++i) {
-    const stScreenFanVertex &stF = a_stVertices[i];
-    GrVertex &stV = a_stV[i];
-    std::memset(&stV, 0, sizeof stV);
-    const int32_t lS = bWrap ? (stF.lS & 0x7FFF) : stF.lS;
-    const int32_t lT = bWrap ? (stF.lT & 0x7FFF) : stF.lT;
-    stV.x = (float)(g_a_lScreenClampX[stF.lX & 1023] + g_lViewOffsetX);
-    stV.y = (float)(g_a_lScreenClampY[stF.lY & 1023] + g_lViewOffsetY);
-    stV.oow = stF.lZ != 0 ? (float)g_lNearDistance / (float)stF.lZ : 0.0f;
-    // The sky draws with the texture's own w: it carries the same value.
-    stV.tmuvtx[0].oow = stV.oow;
-    stV.tmuvtx[0].sow = (float)lS / 128.0f * stV.oow;
-    stV.tmuvtx[0].tow = (float)lT / 128.0f * stV.oow;
-    const int32_t lLevel = (((stF.lLight & 0x7F80) - 0x6000) >> 4) & 255;
-    if (g_bSkyFadePositive) {
-      stV.r = stV.g = stV.b = (float)lLevel;
-      stV.a = 255.0f;
-    } else {
-      stV.r = stV.g = stV.b = 0.0f;
-      stV.a = (float)(255 - lLevel);
-    }
+  // Each triangle needs only the first vertex and the last two: a fan of any length is
+  // converted one vertex at a time.
+  const GrVertex stFirst = fn_stScreenFanVertex(a_stVertices[0], bWrap);
+  GrVertex stPrevious = fn_stScreenFanVertex(a_stVertices[1], bWrap);
+  for (int32_t i = 2; i < lCount; ++i) {
+    GrVertex stCurrent = fn_stScreenFanVertex(a_stVertices[i], bWrap);
+    grDrawTriangle(&stFirst, &stCurrent, &stPrevious);
+    stPrevious = stCurrent;
   }
-  for (int32_t i = 2; i < lCount; ++i) grDrawTriangle(&a_stV[0], &a_stV[i], &a_stV[i - 1]);
 }
 
 void fn_vInitReciprocalTable() {

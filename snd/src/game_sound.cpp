@@ -151,7 +151,7 @@ void fn_vSetSoundObjectPosition(uint32_t ulKind, int32_t lIndex, const stVector 
 
 // ---- listeners -----------------------------------------------------------------------------------------
 
-void fn_vUpdateSoundListener(int32_t lView, int32_t lCompetitor, int32_t lCameraMode) {
+void fn_vUpdateSoundListener(int32_t lView, int32_t lCompetitor, int32_t lCameraMode, const stTransform &stCamera) {
   if (lView < 0 || lView >= C_lSndNbViews) return;
   stSoundListener &st = g_a_stSoundListener[lView];
   st.lCompetitor = lCompetitor;
@@ -159,17 +159,12 @@ void fn_vUpdateSoundListener(int32_t lView, int32_t lCompetitor, int32_t lCamera
   const stMeca *p_stMeca = nullptr;
   if (lCompetitor >= 0 && lCompetitor < g_lNbCompetitors && g_a_stCompetitor[lCompetitor].p_stCar != nullptr)
     p_stMeca = &g_a_stCompetitor[lCompetitor].p_stCar->stMeca_;
-  if (p_stMeca == nullptr) {
-    st.stPos = st.stSpeed = {0, 0, 0};
-    st.stNormal = {0, 0, C_rOne};
-    st.stTangent = {C_rOne, 0, 0};
-    return;
-  }
-  st.stPos = p_stMeca->stPosition;
-  st.stSpeed = lCameraMode == 2 ? stVector{0, 0, 0} : p_stMeca->stVelocity;
-  // The car's up axis is the normal, its side axis the tangent (left and right).
-  st.stNormal = p_stMeca->stOrientation.a_stRow[2];
-  st.stTangent = p_stMeca->stOrientation.a_stRow[1];
+  st.stPos = lCameraMode == C_lListenerOnCar && p_stMeca ? p_stMeca->stPosition : stCamera.stPosition;
+  st.stSpeed = lCameraMode == C_lListenerStill || !p_stMeca ? stVector{0, 0, 0} : p_stMeca->stVelocity;
+  const stVector &stRight = stCamera.stOrientation.a_stRow[0];
+  st.stNormal = stCamera.stOrientation.a_stRow[2];
+  st.stTangent = {-stRight.x, -stRight.y, -stRight.z};
+  // The engine refuses null axes; a camera not yet placed has none.
   if (st.stNormal.x == 0 && st.stNormal.y == 0 && st.stNormal.z == 0) st.stNormal = {0, 0, C_rOne};
   if (st.stTangent.x == 0 && st.stTangent.y == 0 && st.stTangent.z == 0) st.stTangent = {C_rOne, 0, 0};
 }

@@ -39,8 +39,13 @@ struct stSoundListener {
 constexpr int32_t C_lSndNbViews = 2;
 extern stSoundListener g_a_stSoundListener[C_lSndNbViews];
 extern stMicroNode *g_a_p_stGameMicro[C_lSndNbViews];
-// Reads a view's listener from its followed competitor's car.
-void fn_vUpdateSoundListener(int32_t lView, int32_t lCompetitor, int32_t lCameraMode);
+// Listener modes: on the followed car (the cockpit), and standing still (a sector camera).
+constexpr int32_t C_lListenerOnCar = 3;
+constexpr int32_t C_lListenerStill = 2;
+// Reads a view's listener: its camera's place and axes (rows right, up, viewing direction),
+// the followed car's place in mode 3 and the car's speed except in mode 2. The engine pans
+// toward the tangent and takes the normal as the front, so the tangent is the camera's left.
+void fn_vUpdateSoundListener(int32_t lView, int32_t lCompetitor, int32_t lCameraMode, const stTransform &stCamera);
 // Installs the views' listeners as the engine's micro callbacks.
 void fn_vSetSoundListenerCallbacks();
 // One micro per view shown: a second view gets its own micro, and loses it again.

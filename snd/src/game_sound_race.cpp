@@ -4,9 +4,11 @@
 #include <cstdlib>
 
 #include "platform/plat_clock.h"
+#include "race/camera.h"
 #include "race/competitor.h"
 #include "race/race_pending.h"
 #include "race/race_state.h"
+#include "race/views.h"
 #include "sim/car.h"
 #include "snd/src/game_sound.h"
 #include "snd/src/snd_kernel.h"
@@ -273,11 +275,18 @@ void fn_vPollCrowdTimer() {
 
 // ---- the race's sound events and frame ----------------------------------------------------------------------
 
+static_assert(C_lViewCockpit == C_lListenerOnCar && C_lViewSector == C_lListenerStill);
+
 void fn_vUpdateRaceSound() {
   const int32_t lViews = g_bSplitScreen ? 2 : 1;
   fn_vSetSoundViews(lViews);
-  fn_vUpdateSoundListener(0, fn_lViewFollowedCar(0), 3);
-  if (lViews > 1) fn_vUpdateSoundListener(1, fn_lViewFollowedCar(1), 3);
+  for (int32_t v = 0; v < lViews; ++v) {
+    const stPlayerView &stView = Table_Joueurs[v];
+    // A car-bound view's type is the listener's mode: the cockpit hears from the car, the
+    // sector camera stands still.
+    const int32_t lMode = stView.lCameraMode == C_lCameraCarBound ? stView.lViewType : -1;
+    fn_vUpdateSoundListener(v, fn_lViewFollowedCar(v), lMode, stView.stCamera);
+  }
   SND_fn_vUpdateSound3D();
   fn_bPlayNextComment();
   fn_vPollCrowdTimer();

@@ -158,6 +158,16 @@ TEST_F(HudElements, OverlayFileIsReadIntoBothViewports) {
   EXPECT_EQ(HAB_fn_lFindBox("Box_Cockpit_Rm"), 0);
   EXPECT_EQ(HAB_fn_lFindClip("Win_StartUp_Clip"), 0);
   EXPECT_EQ(HAB_fn_lFindText("Xst_Cockpit_Missing"), -1);
+  // A screen's text by its screen and item names, as the cockpit rows bind theirs.
+  const struct {
+    const char *szScreen, *szItem;
+    int32_t lExpected;
+  } a_stByScreen[] = {{"Cockpit", "RmPosition", 2},  {"startup", "LIGHTS", 1},
+                      {"Cockpit", "Lights", -1},     {"StartUp", "RmLapTime", -1},
+                      {"Cockpit_Rm", "LapTime", -1}, {"Cockpit", "RmLapTime", 0},
+                      {"", "RmLapTime", -1},         {"Cockpit", "RmLapTime0123456789012345", -1}};
+  for (const auto &c : a_stByScreen)
+    EXPECT_EQ(HAB_fn_lFindTextByScreen(c.szScreen, c.szItem), c.lExpected) << c.szScreen << " " << c.szItem;
   for (int v = 0; v < 2; ++v) {
     const stHudFade &stF = g_a_a_stHudFades[v][0];
     EXPECT_EQ(stF.lState, C_lFadeOff);

@@ -225,8 +225,9 @@ TEST_F(GameSoundTest, TwoViewsHaveTwoMicrosAndTheNearerCarIsLouder) {
     g_a_stCompetitor[i].p_stCar = &g_ax_stCars[i];
   }
   g_ax_stCars[1].stMeca_.stPosition = {R(40.0), 0, 0};
-  fn_vUpdateSoundListener(0, 0, 3);
-  fn_vUpdateSoundListener(1, 1, 3);
+  stTransform stCamera = {};
+  fn_vUpdateSoundListener(0, 0, C_lListenerOnCar, stCamera);
+  fn_vUpdateSoundListener(1, 1, C_lListenerOnCar, stCamera);
   for (int32_t v = 0; v < 2; ++v) {
     stMicroParam stMicro;
     SND_fn_vReadMicroParam(g_a_p_stGameMicro[v], &stMicro);
@@ -244,6 +245,45 @@ TEST_F(GameSoundTest, TwoViewsHaveTwoMicrosAndTheNearerCarIsLouder) {
   g_lNbCompetitors = lCompetitors;
   for (int32_t i = 0; i < 2; ++i) g_a_stCompetitor[i].p_stCar = nullptr;
   g_a_p_stGameMicro[0] = nullptr;
+}
+
+// The listener hears from the view's camera, from the followed car in the cockpit, stands
+// still at a sector camera, faces where the camera looks and pans a sound on its left to
+// the left.
+TEST_F(GameSoundTest, TheListenerFollowsTheViewsCameraAndMode) {
+  const int32_t lCompetitors = g_lNbCompetitors;
+  g_lNbCompetitors = 1;
+  g_ax_stCars[0] = stCar{};
+  g_ax_stCars[0].stMeca_.stPosition = {R(100.0), R(50.0), R(2.0)};
+  g_ax_stCars[0].stMeca_.stVelocity = {R(30.0), 0, 0};
+  g_a_stCompetitor[0].p_stCar = &g_ax_stCars[0];
+  // A camera behind the car looking along +x: right is -y, up +z.
+  stTransform stCamera = {};
+  stCamera.stPosition = {R(90.0), R(50.0), R(4.0)};
+  stCamera.stOrientation.a_stRow[0] = {0, -C_rOne, 0};
+  stCamera.stOrientation.a_stRow[1] = {0, 0, C_rOne};
+  stCamera.stOrientation.a_stRow[2] = {C_rOne, 0, 0};
+  const struct {
+    int32_t lMode;
+    tdrReal rX, rSpeed;
+  } a_stCases[] = {{C_lListenerOnCar, R(100.0), R(30.0)},
+                   {C_lListenerStill, R(90.0), 0},
+                   {0, R(90.0), R(30.0)},
+                   {-1, R(90.0), R(30.0)}};
+  for (const auto &c : a_stCases) {
+    fn_vUpdateSoundListener(0, 0, c.lMode, stCamera);
+    const stSoundListener &st = g_a_stSoundListener[0];
+    EXPECT_EQ(st.stPos.x, c.rX) << "mode " << c.lMode;
+    EXPECT_EQ(st.stSpeed.x, c.rSpeed) << "mode " << c.lMode;
+    EXPECT_EQ(st.stNormal.x, C_rOne);
+    // A sound 10 to the camera's left (+y) pans fully left, one ahead is in front.
+    const stVector stLeft = {st.stPos.x, st.stPos.y + R(10.0), st.stPos.z};
+    const stVector stAhead = {st.stPos.x + R(10.0), st.stPos.y, st.stPos.z};
+    EXPECT_EQ(SND_fn_ucPositionToPan(&stLeft, &st.stPos, &st.stNormal, &st.stTangent), 128) << "mode " << c.lMode;
+    EXPECT_EQ(SND_fn_ucPositionToDolby(&stAhead, &st.stPos, &st.stNormal), 0) << "mode " << c.lMode;
+  }
+  g_lNbCompetitors = lCompetitors;
+  g_a_stCompetitor[0].p_stCar = nullptr;
 }
 
 } // namespace

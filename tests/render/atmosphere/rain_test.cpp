@@ -100,15 +100,25 @@ TEST_F(Rain, TheQuadrantsInFrontFollowTheViewingDirection) {
   struct stCase {
     double fx, fy, fz;
     int32_t lFirst, lSecond;
-  } a_stCases[] = {{1, 0, 0, 0, 1},  {0, 1, 0, 3, 0},     {-1, 0, 0, 2, 3},     {0, -1, 0, 1, 2},
-                   {1, 1, 0, 0, 2},  {1, -1, 0, 1, 3},    {-1, -1, 0.2, 0, 2},  {0, 0, 1, 0, 3},
-                   {0, 0, -1, 0, 3}, {0.001, 0, 1, 0, 3}, {1, 0.5, -0.5, 0, 1}, {-0.5, 1, 0, 3, 0}};
+  } a_stCases[] = {{1, 0, 0, 0, 1},     {0, 1, 0, 3, 0},      {-1, 0, 0, 2, 3},  {0, -1, 0, 1, 2}, {1, 1, 0, 3, 0},
+                   {1, -1, 0, 0, 1},    {-1, -1, 0.2, 1, 2},  {-1, 1, 0, 2, 3},  {0, 0, 1, 0, 3},  {0, 0, -1, 0, 3},
+                   {0.001, 0, 1, 0, 3}, {1, 0.5, -0.5, 0, 1}, {-0.5, 1, 0, 3, 0}};
   for (const stCase &c : a_stCases) {
     const stTransform st = fn_stCamera(0, 0, 0, c.fx, c.fy, c.fz);
     int32_t a = -1, b = -1;
     fn_vGetRainQuadrants(&st, &a, &b);
     EXPECT_EQ(a, c.lFirst) << c.fx << " " << c.fy << " " << c.fz;
     EXPECT_EQ(b, c.lSecond) << c.fx << " " << c.fy << " " << c.fz;
+  }
+  // On every heading, diagonals included, neither quadrant lies behind the camera.
+  const int32_t a_lSignX[4] = {1, 1, -1, -1}, a_lSignY[4] = {1, -1, -1, 1};
+  for (int32_t lDegree = 0; lDegree < 360; lDegree += 5) {
+    const double dA = lDegree * 3.14159265358979 / 180.0, dX = std::cos(dA), dY = std::sin(dA);
+    const stTransform st = fn_stCamera(0, 0, 0, dX, dY, 0);
+    int32_t a_lQ[2] = {-1, -1};
+    fn_vGetRainQuadrants(&st, &a_lQ[0], &a_lQ[1]);
+    for (int32_t q : a_lQ)
+      EXPECT_GT(a_lSignX[q] * dX + a_lSignY[q] * dY, -1e-9) << lDegree << " degrees, quadrant " << q;
   }
 }
 

@@ -156,7 +156,7 @@ TEST_F(Viewports, ReciprocalTable) {
   EXPECT_EQ(g_a_lReciprocal[9999], 214769);
 }
 
-TEST_F(Viewports, ScreenFanOfThreeVerticesDrawsOneTriangle) {
+TEST_F(Viewports, ScreenFanDrawsOneTriangleForEachVertexPastTheSecond) {
   TST_fn_vOpenTextureBoard();
   TST_fn_vSetUpProjection();
   fn_vComputeScreenScaleTables();
@@ -173,6 +173,12 @@ TEST_F(Viewports, ScreenFanOfThreeVerticesDrawsOneTriangle) {
   EXPECT_EQ(BRD_fn_ulTraceCount("grDrawTriangle"), 1u);
   fn_vDrawScreenFan(4, a_st);
   EXPECT_EQ(BRD_fn_ulTraceCount("grDrawTriangle"), 3u);
+  // A long fan (a sky band cut by many planes) is drawn whole.
+  std::vector<stScreenFanVertex> a_stLong(100, a_st[0]);
+  for (size_t i = 0; i < a_stLong.size(); ++i) a_stLong[i].lX = 10 + static_cast<int32_t>(i) * 5;
+  BRD_fn_vTraceClear();
+  fn_vDrawScreenFan(static_cast<int32_t>(a_stLong.size()), a_stLong.data());
+  EXPECT_EQ(BRD_fn_ulTraceCount("grDrawTriangle"), 98u);
 }
 
 TEST_F(Viewports, EditorMovesAndClampsRectangles) {
