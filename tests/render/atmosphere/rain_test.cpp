@@ -3,6 +3,7 @@
 // adjustment and the tunnel rule, and the streaks drawn.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/shell_util.h"
@@ -138,6 +139,15 @@ TEST_F(Rain, DropsStreamPastTheCameraAndFallOutOfTheBox) {
   EXPECT_EQ(stAfter.z, 0);
   // The quadrants behind keep their drops.
   EXPECT_EQ(g_stRain.a_stQuadrant[2].a_stPosition[4].x, stBack.x);
+  // Moves up to 20 units push back by a quarter of the move; one of 30 counts as 20.
+  for (const double dMove : {12.0, 20.0, 30.0}) {
+    const stVector stFrom = g_stRain.a_stQuadrant[0].a_stPosition[4];
+    stMoved.stPosition.x += fn_rFromFloat(dMove);
+    fn_bMoveRain(&g_stRain, 0, &stMoved);
+    EXPECT_NEAR(fn_dFromReal(g_stRain.a_stQuadrant[0].a_stPosition[4].x - stFrom.x), -std::min(dMove, 20.0) / 4,
+                1.0 / 256)
+        << dMove;
+  }
   // Falling for 0.25 s lowers a drop by 4 units; below -5 it comes back inside the box.
   EXPECT_EQ(fn_bMoveRain(&g_stRain, C_rOne / 4, &stMoved), 0);
   EXPECT_EQ(g_stRain.a_stQuadrant[1].a_stPosition[7].z, -4 * C_rOne);

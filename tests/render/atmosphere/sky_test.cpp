@@ -82,6 +82,17 @@ TEST_F(Sky, TheSunIsPlacedWhenItIsInFront) {
   g_stSunDirection = {fn_rFromFloat(0.9), 0, -fn_rFromFloat(0.436)};
   fn_vDrawSkyPlane(&stUp);
   EXPECT_EQ(g_bSunInView, 0);
+  // The light must come towards the camera by more than 10000 / 65536 along its view.
+  const stTransform stLevel = fn_stLevelCamera(0.0, 0.0);
+  const struct {
+    tdrReal rX;
+    int32_t bInView;
+  } a_stEdge[] = {{-10001, 1}, {-10000, 0}, {-9999, 0}};
+  for (const auto &c : a_stEdge) {
+    g_stSunDirection = {c.rX, 0, -fn_rFromFloat(0.98)};
+    fn_vDrawSkyPlane(&stLevel);
+    EXPECT_EQ(g_bSunInView, c.bInView) << c.rX;
+  }
 }
 
 TEST_F(Sky, TheScrollKeepsOnlyItsFraction) {

@@ -45,6 +45,11 @@ TEST(LoadingScreen, TheGaugeGrowsAtEachLoadStepAndTheScreenEndsWithTheLoad) {
       }
     }
   }
+  // The gauge's corner sits at (103, 360) of the screen, the picture left of it.
+  const uint16_t *p_uwFull = BRD_fn_p_uwBuffer(BRD_eBufferFront);
+  EXPECT_EQ(p_uwFull[360 * BRD_C_lWidth + 103], p_uwGauge[0]);
+  EXPECT_EQ(p_uwFull[360 * BRD_C_lWidth + 102], g_p_wLoadingImage[360 * 640 + 102]);
+  EXPECT_EQ(p_uwFull[359 * BRD_C_lWidth + 103], g_p_wLoadingImage[359 * 640 + 103]);
   // At 0 percent nothing of the gauge is drawn.
   fn_vDrawLoadingProgress(0);
   EXPECT_EQ(BRD_fn_p_uwBuffer(BRD_eBufferFront)[C_lGaugeY * BRD_C_lWidth + C_lGaugeX],
