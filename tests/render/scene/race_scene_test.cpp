@@ -4,8 +4,10 @@
 // rasteriser threads; a damaged car.
 #include "race_scene_fixture.h"
 
+#include <algorithm>
 #include <vector>
 
+#include "core/shell_util.h"
 #include "render/car_sprite.h"
 #include "render/fog.h"
 #include "render/halo.h"
@@ -99,6 +101,47 @@ TEST_F(RaceScene, FarCarsSeenEndOnBecomeOneSpriteAndNearCarsModels) {
       EXPECT_GT(ulDrawn, 20u) << c.dBack;
     }
   }
+}
+
+// A car's rolling part leans with speed times yaw rate, at most 17157 (about 15 degrees),
+// and swings towards it by at most the frame time times 68730 per drawing.
+TEST_F(RaceScene, TheRollingPartLeansWithTheTurnWithinItsLimitAndSwingRate) {
+  g_lViewType = 0;
+  fn_vSelectViewport(0);
+  fn_vSetFieldOfView(C_lDefaultFieldOfView, 0);
+  stCar *p_stCar = g_a_stCompetitor[0].p_stCar;
+  st3DCar *p_stModel = p_stCar->p_st3DCar;
+  ASSERT_GT(p_stModel->lNbDesc, 0);
+  ASSERT_GT(p_stModel->lNbStructures, 0);
+  std::vector<uint32_t> a_ulSaved;
+  for (int32_t k = 0; k < p_stModel->lNbDesc; ++k) {
+    a_ulSaved.push_back(p_stModel->p_stOODDesc[k].ulValue);
+    p_stModel->p_stOODDesc[k].ulValue = 0;
+  }
+  const stMeca stSaved = p_stCar->stMeca_;
+  const int32_t lSavedDelta = g_lDeltaTime;
+  g_lDeltaTime = 1092; // a 60th of a second
+  const tdrReal rStep = fn_rMul(1092, 68730);
+  const double x = p_stCar->stDisplayPosition.x / 65536.0, y = p_stCar->stDisplayPosition.y / 65536.0;
+  const stTransform stCam = TST_fn_stCamera(x - 20.0, y, 1.5, 0.0, 0.0);
+  g_a_rCarBodyRoll[0] = 0;
+  // 50 units a second at a yaw rate of 1: 50 >> 6 is far past the limit, both ways.
+  p_stCar->stMeca_.stVelocity = {50 * C_rOne, 0, 0};
+  for (const tdrReal rYaw : {C_rOne, -C_rOne}) {
+    p_stCar->stMeca_.stAngularVelocity.z = rYaw;
+    tdrReal rExpected = g_a_rCarBodyRoll[0];
+    const tdrReal rTarget = rYaw > 0 ? 17157 : -17157;
+    for (int32_t lFrame = 0; lFrame < 40; ++lFrame) {
+      ASSERT_EQ(fn_vDrawCar(p_stCar->stMeca_.lSectorIndex, p_stCar, &stCam), 1);
+      rExpected = rTarget > rExpected ? std::min(rTarget, rExpected + rStep) : std::max(rTarget, rExpected - rStep);
+      ASSERT_EQ(g_a_rCarBodyRoll[0], rExpected) << "frame " << lFrame << " yaw " << rYaw;
+    }
+    EXPECT_EQ(g_a_rCarBodyRoll[0], rTarget);
+  }
+  g_a_rCarBodyRoll[0] = 0;
+  g_lDeltaTime = lSavedDelta;
+  p_stCar->stMeca_ = stSaved;
+  for (int32_t k = 0; k < p_stModel->lNbDesc; ++k) p_stModel->p_stOODDesc[k].ulValue = a_ulSaved[k];
 }
 
 TEST_F(RaceScene, TheMirrorWindowsShowTheViewBehindAndNothingElseChanges) {
