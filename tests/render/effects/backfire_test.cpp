@@ -56,6 +56,24 @@ TEST_F(BackfireTest, AFlashShowsTheThreePicturesInTurnThenNothing) {
     } else {
       EXPECT_EQ(BRD_fn_ulTraceCount("grDrawTriangle"), 4u) << s.lPicture; // two sprites
       EXPECT_EQ(g_lCurrentTexture, g_a_lBackfireTextures[s.lPicture]);
+      // Each flash is 0.08 units to either side of its point, in both directions.
+      std::vector<BRD_stTraceEntry> a_stTrace(BRD_C_ulTraceSize);
+      a_stTrace.resize(BRD_fn_ulTraceCopy(a_stTrace.data(), a_stTrace.size()));
+      float fMinX = 1e9f, fMaxX = -1e9f, fMinY = 1e9f, fMaxY = -1e9f;
+      int32_t lTriangles = 0;
+      for (const BRD_stTraceEntry &e : a_stTrace) {
+        if (std::string(e.szCall) != "grDrawTriangle" || ++lTriangles > 2) continue;
+        for (int k = 0; k < 3; ++k) {
+          const uint32_t ulX = (uint32_t)((uint64_t)e.a_llArgs[k] >> 32), ulY = (uint32_t)e.a_llArgs[k];
+          float fX, fY;
+          std::memcpy(&fX, &ulX, 4);
+          std::memcpy(&fY, &ulY, 4);
+          fMinX = std::min(fMinX, fX), fMaxX = std::max(fMaxX, fX);
+          fMinY = std::min(fMinY, fY), fMaxY = std::max(fMaxY, fY);
+        }
+      }
+      EXPECT_NEAR(fMaxX - fMinX, 2 * 0.08f * g_fScaleXPixels * g_a_fVertexOow[0], 0.25f);
+      EXPECT_NEAR(fMaxY - fMinY, 2 * 0.08f * g_fScaleYPixels * g_a_fVertexOow[0], 0.25f);
     }
     EXPECT_EQ(g_a_ucCarBackfire[0], s.ucAfter);
   }
