@@ -65,6 +65,27 @@ TEST_F(RaceScene, OneAndSeveralDrawingThreadsGiveTheSameFrame) {
   EXPECT_TRUE(a_uwOne == a_uwMany);
 }
 
+// A car is seen end on when its forward axis and the view's direction agree by more
+// than 58982 / 65536 (about 26 degrees); never in view type 1.
+TEST(CarSprite, ACarIsSeenEndOnWithinItsAngleOfTheViewDirection) {
+  stTransform stCam = {};
+  stCam.stOrientation.a_stRow[2] = {C_rOne, 0, 0};
+  const struct {
+    tdrReal rAlong;
+    int32_t lViewType;
+    bool bEndOn;
+  } a_stCases[] = {{C_rOne, 0, true},   {58983, 0, true},   {58982, 0, false}, {50000, 0, false},
+                   {-C_rOne, 0, false}, {C_rOne, 1, false}, {C_rOne, 3, true}};
+  const int32_t lSavedType = g_lViewType;
+  for (const auto &c : a_stCases) {
+    stCar stC = {};
+    stC.stDisplayMatrix[0] = c.rAlong;
+    g_lViewType = c.lViewType;
+    EXPECT_EQ(fn_bCarSeenEndOn(&stC, &stCam), c.bEndOn) << c.rAlong << " type " << c.lViewType;
+  }
+  g_lViewType = lSavedType;
+}
+
 TEST_F(RaceScene, FarCarsSeenEndOnBecomeOneSpriteAndNearCarsModels) {
   ASSERT_EQ(g_lNbCarSpriteTextures, 11);
   // Each car shows its team's sprite: the model's first word is the team's palette name.
