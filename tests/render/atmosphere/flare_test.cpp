@@ -124,6 +124,31 @@ TEST_F(Flare, DisksAndRaysAreDrawnOnlyWhenTheSunShows) {
   EXPECT_EQ(p_uw[20 * BRD_C_lWidth + 20], 0xF800);
 }
 
+// Overcast weather dims the sun, and the disks with it: a disk's picture is added in
+// proportion to the sun's intensity.
+TEST_F(Flare, DisksFadeWithTheSunsIntensity) {
+  g_stLensFlare.lNbRays = 0;
+  g_stLensFlare.lNbDisks = 1;
+  g_stLensFlare.a_stDisks[0] = {0, 0, 20.0f, 0.0f, 200.0f, 0.0f, 0.0f, 0.0f};
+  int32_t lPrevious = 64;
+  for (const float fSun : {1.0f, 0.5f, 0.25f, 0.0f}) {
+    grBufferClear(0x00FF0000, 0, 0xFFFF);
+    g_stSunGlare = {};
+    g_fSunIntensity = fSun;
+    fn_vDrawLensFlare(300, 200, 1);
+    BRD_fn_vFlush();
+    // The frame is pure red: the disk's green is the picture times its alpha.
+    const int32_t lGreen = (BRD_fn_p_uwBuffer(BRD_eBufferBack)[239 * BRD_C_lWidth + 319] >> 5) & 63;
+    if (fSun == 0.0f) {
+      EXPECT_EQ(lGreen, 0);
+    } else {
+      EXPECT_NEAR(lGreen, 63.0 * 200.0 / 255.0 * 200.0 / 255.0 * fSun, 1.5) << fSun;
+    }
+    EXPECT_LT(lGreen, lPrevious) << fSun;
+    lPrevious = lGreen;
+  }
+}
+
 TEST_F(Flare, TheWeatherFileCarriesThePictureAndTheDescription) {
   const std::string szFolder = TST_fn_szFreshFolder("flare_file_");
   char szSaved[sizeof g_szInstallDir];
