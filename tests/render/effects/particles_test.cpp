@@ -1,5 +1,7 @@
 // Wheel debris and body particles: the slot tables (limits, reuse after freeing), the
 // debris rate and stop, the stream and burst lifetimes, the direction table, the bounds.
+#include <vector>
+
 #include "effects_fixture.h"
 #include "race/race_pending.h"
 #include "render/particles.h"
@@ -179,8 +181,15 @@ TEST_F(ParticlesTest, DebrisSlotsRatesAndStopping) {
   g_ax_stCars[0].stMeca_.ax_stWheel[2].rSpinSpeed = 0;
   const int32_t lBefore = e.lActive;
   ASSERT_GT(lBefore, 0);
+  // Gravity: a particle in the air falls 0.125 faster at each step.
+  e.a_stPositions[0].z = fn_lWrapAdd(e.a_stPositions[0].z, 100 * C_rOne);
+  e.a_stVelocities[0] = {C_rOne, 0, 0};
   fn_vStepWheelParticles(&e);
   EXPECT_EQ(e.bBusy, 1);
+  EXPECT_EQ(e.a_stVelocities[0].x, C_rOne);
+  EXPECT_EQ(e.a_stVelocities[0].z, -8192);
+  fn_vStepWheelParticles(&e);
+  EXPECT_EQ(e.a_stVelocities[0].z, -2 * 8192);
   fn_vStopWheelParticles(0, 2);
   int32_t lSteps = 0;
   while (e.bBusy && lSteps < 1000) {
