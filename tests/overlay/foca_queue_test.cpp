@@ -137,6 +137,22 @@ TEST_F(FocaQueue, PriorityAndSequenceRules) {
   HAB_fn_lQueuePanel(100, 0, 0, C_lFocaLapLine);
   fn_a_stRun(1);
   EXPECT_EQ(fn_lShowing(), 101);
+  // A showing panel gives way only to a higher priority: 100 (10) stays while 101 (10) or
+  // 102 (9) wait, and closes for 103 (12).
+  const struct {
+    int32_t lCode, lFlags;
+    bool bCloses;
+  } a_stWaiting[] = {{101, C_lFocaLapLine, false}, {102, C_lFocaSplit1, false}, {103, C_lFocaSplit1, true}};
+  for (const auto &c : a_stWaiting) {
+    HAB_fn_vInitRaceScreens();
+    ASSERT_EQ(HAB_fn_lQueuePanel(100, 0, 0, C_lFocaLapLine), 0);
+    fn_a_stRun(1);
+    ASSERT_EQ(fn_lShowing(), 100);
+    ASSERT_EQ(HAB_fn_lQueuePanel(c.lCode, 0, 0, c.lFlags), 0) << c.lCode;
+    fn_a_stRun(1);
+    EXPECT_EQ(HAB_fn_p_stFindPanel(100, 0)->lShowStyle == 3, c.bCloses) << c.lCode;
+    EXPECT_EQ(HAB_fn_p_stFindPanel(c.lCode, 0)->lState, C_lFocaQueued) << c.lCode;
+  }
   // In time attack nothing is ever queued.
   g_ucGameMode = 6;
   HAB_fn_vInitRaceScreens();
