@@ -79,9 +79,7 @@ void NetLibTest::fn_vConnect(stNetLib *p_stHost, uint16_t uwHostPort, stNetLib *
   for (auto [p_stSelf, ucOther, p_stAddress] :
        {std::tuple{p_stHost, ucNewId, &stToNew}, std::tuple{p_stNew, ucHostId, &stToHost}}) {
     On(p_stSelf);
-    if (NetLib_fn_uwGetMaxPlayers() < 8) {
-      ASSERT_EQ(NetLib_fn_ucSetMaxPlayers(8), NetLib_C_ucOk);
-    }
+    if (NetLib_fn_uwGetMaxPlayers() < 8) { ASSERT_EQ(NetLib_fn_ucSetMaxPlayers(8), NetLib_C_ucOk); }
     stNetLibPlayerDesc stDesc{};
     stDesc.ucId = ucOther;
     stDesc.ucDriverKind = eNetLibDriverSerial;
