@@ -17,6 +17,7 @@ std::set<tdxEnd> g_setRefusing;
 std::vector<stLoopSent> g_a_stSent;
 std::set<stNetLib *> g_setInstances;
 bool g_bPumpPeers = false;
+void (*g_p_fnPumpHook)() = nullptr;
 int g_iPumpDepth = 0;
 
 uint16_t fn_uwNextFrom(uint32_t ulFrom) {
@@ -64,7 +65,9 @@ uint8_t fn_ucOpenRoute(uint16_t *p_uwPort, const void *p_vAddress, stNetLibDrive
 }
 
 void fn_vIdle(stNetLibDriver *) {
-  if (!g_bPumpPeers || g_iPumpDepth > 0) return;
+  if (g_iPumpDepth > 0) return;
+  if (g_p_fnPumpHook) g_p_fnPumpHook();
+  if (!g_bPumpPeers) return;
   ++g_iPumpDepth;
   stNetLib *p_stSelf = NetLib_fn_p_stSelected();
   for (stNetLib *p_st : g_setInstances) {
@@ -85,6 +88,7 @@ void LOOP_fn_vReset() {
   g_a_stSent.clear();
   g_setInstances.clear();
   g_bPumpPeers = false;
+  g_p_fnPumpHook = nullptr;
   g_iPumpDepth = 0;
 }
 
@@ -121,3 +125,4 @@ void LOOP_fn_vRefuse(stNetLib *p_st, uint16_t uwPort, bool bRefuse) {
   if (bRefuse) g_setRefusing.insert({p_st, uwPort});
   else g_setRefusing.erase({p_st, uwPort});
 }
+void LOOP_fn_vSetPumpHook(void (*p_fn)()) { g_p_fnPumpHook = p_fn; }

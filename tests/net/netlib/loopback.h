@@ -29,6 +29,8 @@ const std::vector<stLoopSent> &LOOP_fn_a_stSent();
 // While set, every pump of one instance also pumps the others (their peers answer
 // inside a blocking call such as the clock measurement).
 void LOOP_fn_vPumpPeers(bool bOn);
+// Called once per outermost pump of any instance (the tests' clock may move there).
+void LOOP_fn_vSetPumpHook(void (*p_fn)());
 // A refusing port answers sends with 46 and keeps its packets out.
 void LOOP_fn_vRefuse(stNetLib *p_st, uint16_t uwPort, bool bRefuse);
 // The tick of an instance, read without advancing it (the tests' fixture defines it).
