@@ -93,9 +93,7 @@ void NetLibTest::fn_vConnect(stNetLib *p_stHost, uint16_t uwHostPort, stNetLib *
 void NetLibTest::fn_vAddSilent(stNetLib *p_st, uint8_t ucId, uint16_t uwPort) {
   LOOP_fn_vLink(p_st, uwPort, nullptr, 0);
   On(p_st);
-  if (NetLib_fn_uwGetMaxPlayers() < 8) {
-    ASSERT_EQ(NetLib_fn_ucSetMaxPlayers(8), NetLib_C_ucOk);
-  }
+  if (NetLib_fn_uwGetMaxPlayers() < 8) { ASSERT_EQ(NetLib_fn_ucSetMaxPlayers(8), NetLib_C_ucOk); }
   const stLoopAddress stAddress{uwPort};
   stNetLibPlayerDesc stDesc{};
   stDesc.ucId = ucId;
