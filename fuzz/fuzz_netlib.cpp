@@ -124,7 +124,7 @@ void FZ_fn_vRunNetPackets(const uint8_t *p_uc, size_t ulSize) {
       auto *p_ucPacket = static_cast<uint8_t *>(NetLib_fn_p_vAlloc(a.size()));
       if (!p_ucPacket) break;
       std::copy(a.begin(), a.end(), p_ucPacket);
-      NetLib_fn_vReceivePacket(p_ucPacket, eNetLibDriverSerial, uwPort);
+      NetLib_fn_ucReceivePacket(p_ucPacket, eNetLibDriverSerial, uwPort);
       NetLib_fn_vPoll();
       fn_vCheckBlock();
     }

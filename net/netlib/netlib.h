@@ -324,7 +324,8 @@ uint32_t NetLib_fn_ulMillisecondsToTicks(uint32_t ulMs, uint32_t ulTicksPerSecon
 
 // Routing layer.
 uint8_t NetLib_fn_ucRoutePacket(uint8_t *p_ucPacket, uint8_t ucDriverKind, uint16_t uwPort);
-void NetLib_fn_vReceivePacket(uint8_t *p_ucPacket, uint8_t ucDriverKind, uint16_t uwPort);
+// Owns the packet; 0 when it was taken (queued, relayed or forwarded), else why it was dropped.
+uint8_t NetLib_fn_ucReceivePacket(uint8_t *p_ucPacket, uint8_t ucDriverKind, uint16_t uwPort);
 stNetLibDriver *NetLib_fn_p_stAddDriver();
 stNetLibDriver *NetLib_fn_p_stFindDriver(uint8_t ucKind);
 void NetLib_fn_vSetDefaultDriver(stNetLibDriver *p_stDriver);

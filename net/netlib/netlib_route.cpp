@@ -172,7 +172,7 @@ uint8_t *fn_p_ucEnclose(const uint8_t *p_ucOld, uint8_t ucCode, uint8_t ucDestin
   return p_uc;
 }
 
-void fn_vDeliverLocally(uint8_t *p_ucPacket, uint8_t ucKind, uint16_t uwPort) {
+uint8_t fn_ucDeliverLocally(uint8_t *p_ucPacket, uint8_t ucKind, uint16_t uwPort) {
   stNetLib &st = *g_p_stNetLib;
   stNetLibQueueRecord stRecord{p_ucPacket, nullptr, 1};
   stRecord.p_stAddresses = static_cast<stNetLibAddress *>(NetLib_fn_p_vAlloc(sizeof(stNetLibAddress)));
@@ -181,7 +181,7 @@ void fn_vDeliverLocally(uint8_t *p_ucPacket, uint8_t ucKind, uint16_t uwPort) {
     stRecord.p_stAddresses[0] = {ucKind, uwPort};
     const uint8_t ucCode = NetLib_fn_ucCode(p_ucPacket);
     ucStatus = fn_ucInsertRecord(ucCode >= 2 ? &st.stSystemQueue : &st.stUserQueue, stRecord);
-    if (ucStatus == NetLib_C_ucOk) return;
+    if (ucStatus == NetLib_C_ucOk) return NetLib_C_ucOk;
     NetLib_fn_vFree(stRecord.p_stAddresses);
   }
   // Refused: bounced back whole, once, and only while it fits a packet.
@@ -192,6 +192,7 @@ void fn_vDeliverLocally(uint8_t *p_ucPacket, uint8_t ucKind, uint16_t uwPort) {
     if (p_ucBounce) fn_vSendBack(p_ucBounce, ucKind, uwPort);
   }
   NetLib_fn_vDrop(p_ucPacket);
+  return ucStatus;
 }
 
 // Codes whose source may arrive from anywhere: discovery, joining, the turned-around
@@ -577,7 +578,7 @@ void NetLib_fn_vReceiveLoop() {
         uint16_t uwFrom = uwPort;
         uint8_t *p_ucPacket = nullptr;
         if (stDriver.p_fn_ucReceive(&uwFrom, &p_ucPacket) != 0) break;
-        if (p_ucPacket) NetLib_fn_vReceivePacket(p_ucPacket, stDriver.ucKind, uwFrom);
+        if (p_ucPacket) NetLib_fn_ucReceivePacket(p_ucPacket, stDriver.ucKind, uwFrom);
       }
     }
   }
@@ -590,17 +591,17 @@ bool NetLib_fn_bSpoofedSource(const uint8_t *p_ucPacket, uint8_t ucKind, uint16_
   return p_stRoute && (p_stRoute->ucDriverKind != ucKind || p_stRoute->uwPort != uwPort);
 }
 
-void NetLib_fn_vReceivePacket(uint8_t *p_ucPacket, uint8_t ucDriverKind, uint16_t uwPort) {
+uint8_t NetLib_fn_ucReceivePacket(uint8_t *p_ucPacket, uint8_t ucDriverKind, uint16_t uwPort) {
   stNetLib &st = *g_p_stNetLib;
-  if (!p_ucPacket) return;
+  if (!p_ucPacket) return NetLib_C_ucBadChecksum;
   if (!st.ucQueuesCreated || NetLib_fn_ucCheckDataChecksum(p_ucPacket) != NetLib_C_ucOk) {
     NetLib_fn_vDrop(p_ucPacket);
-    return;
+    return NetLib_C_ucBadChecksum;
   }
   // Mend: a packet whose sender is known on another address is not taken from this one.
   if (NetLib_fn_bSpoofedSource(p_ucPacket, ucDriverKind, uwPort)) {
     NetLib_fn_vDrop(p_ucPacket);
-    return;
+    return NetLib_C_ucNoRoute;
   }
   const uint8_t ucDestination = p_ucPacket[NetLib_C_ulOffDestination];
   const uint8_t ucCode = NetLib_fn_ucCode(p_ucPacket);
@@ -609,7 +610,7 @@ void NetLib_fn_vReceivePacket(uint8_t *p_ucPacket, uint8_t ucDriverKind, uint16_
     // Mend: our own broadcast come back round a relay loop is not taken again.
     if (ucSource == st.ucLocalId) {
       NetLib_fn_vDrop(p_ucPacket);
-      return;
+      return NetLib_C_ucBadCount;
     }
     const stNetLibRelayList *p_stList = NetLib_fn_p_stGetRelayList(ucSource);
     if (st.uwRoutingMode == 0 && p_stList && p_stList->ucCount) {
@@ -621,11 +622,13 @@ void NetLib_fn_vReceivePacket(uint8_t *p_ucPacket, uint8_t ucDriverKind, uint16_
     p_ucPacket[NetLib_C_ulOffDestination] = st.ucLocalId;
   } else if (ucCode <= NetLib_C_ucCodeUser && ucDestination != st.ucLocalId) {
     if (ucDestination == NetLib_C_ucNoPlayer || !NetLib_fn_p_stFindRoute(ucDestination) ||
-        NetLib_fn_ucRoutePacket(p_ucPacket, NetLib_C_ucNoPlayer, NetLib_C_uwNoPort) != NetLib_C_ucOk)
+        NetLib_fn_ucRoutePacket(p_ucPacket, NetLib_C_ucNoPlayer, NetLib_C_uwNoPort) != NetLib_C_ucOk) {
       NetLib_fn_vDrop(p_ucPacket);
-    return;
+      return NetLib_C_ucNoRouteToDestination;
+    }
+    return NetLib_C_ucOk;
   }
-  fn_vDeliverLocally(p_ucPacket, ucDriverKind, uwPort);
+  return fn_ucDeliverLocally(p_ucPacket, ucDriverKind, uwPort);
 }
 
 int32_t NetLib_fn_lRoutingPollProc() {

@@ -118,7 +118,7 @@ void NetLibTest::fn_vReceive(stNetLib *p_st, const tdaWrtBytes &a_ucPacket, uint
   auto *p_uc = static_cast<uint8_t *>(NetLib_fn_p_vAlloc(a_ucPacket.size()));
   ASSERT_NE(p_uc, nullptr);
   std::copy(a_ucPacket.begin(), a_ucPacket.end(), p_uc);
-  NetLib_fn_vReceivePacket(p_uc, eNetLibDriverSerial, uwPort);
+  NetLib_fn_ucReceivePacket(p_uc, eNetLibDriverSerial, uwPort);
 }
 
 std::vector<stWrtNetPacket> NetLibTest::fn_a_stSentBy(stNetLib *p_st, int32_t lCode, int32_t lPort) const {
