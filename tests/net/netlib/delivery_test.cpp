@@ -50,12 +50,15 @@ std::vector<uint32_t> fn_a_ulSendTimes(stNetLib *p_st, uint16_t uwPort, uint8_t 
 TEST_F(NetLibTest, AGuaranteedBroadcastIsResentToTheSilentPlayerUntilItGivesUp) {
   struct stCase {
     uint32_t ulResend;
-    std::vector<uint32_t> a_ulSends; // on the silent player's port
-  } a_stCases[] = {{500, {1000, 1500, 2000, 2500, 3000}}, {0, {1000}}};
+    uint32_t ulStart;                // the last one crosses the wrap of the tick
+    std::vector<uint32_t> a_ulSends; // on the silent player's port, after the start
+  } a_stCases[] = {
+      {500, 1000, {0, 500, 1000, 1500, 2000}}, {0, 1000, {0}}, {500, 0xFFFFFC00u, {0, 500, 1000, 1500, 2000}}};
   for (const stCase &stC : a_stCases) {
-    SCOPED_TRACE(stC.ulResend);
+    SCOPED_TRACE(stC.ulStart + stC.ulResend);
     TearDown();
     SetUp();
+    g_ulNetWorldClock = stC.ulStart;
     fn_vStart(0);
     fn_vStart(1);
     fn_vConnect(A, 0, B, 0);
@@ -77,15 +80,17 @@ TEST_F(NetLibTest, AGuaranteedBroadcastIsResentToTheSilentPlayerUntilItGivesUp) 
     NetLib_fn_vPoll();
     NetLib_fn_vPoll();
     ASSERT_EQ(g_a_stAcks.size(), 1u);
-    EXPECT_EQ(g_a_stAcks[0], (stAck{20, 77, NetLib_C_ucOutcomeAcknowledged, 1000}));
-    for (uint32_t ulT = 1100; ulT <= 3300; ulT += 100) {
-      g_ulNetWorldClock = ulT;
+    EXPECT_EQ(g_a_stAcks[0], (stAck{20, 77, NetLib_C_ucOutcomeAcknowledged, stC.ulStart}));
+    for (uint32_t ulT = 100; ulT <= 2300; ulT += 100) {
+      g_ulNetWorldClock = stC.ulStart + ulT;
       NetLib_fn_vPoll(); // a resend is queued here and handed over in the next poll
       NetLib_fn_vPoll();
     }
-    EXPECT_EQ(fn_a_ulSendTimes(A, 7, 1), stC.a_ulSends);
+    std::vector<uint32_t> a_ulSends = fn_a_ulSendTimes(A, 7, 1);
+    for (uint32_t &ul : a_ulSends) ul -= stC.ulStart;
+    EXPECT_EQ(a_ulSends, stC.a_ulSends);
     ASSERT_EQ(g_a_stAcks.size(), 2u);
-    EXPECT_EQ(g_a_stAcks[1], (stAck{30, 77, NetLib_C_ucOutcomeGivenUp, 3100}));
+    EXPECT_EQ(g_a_stAcks[1], (stAck{30, 77, NetLib_C_ucOutcomeGivenUp, stC.ulStart + 2100}));
     EXPECT_EQ(fn_ulQueueCount(A->stGuaranteed), 0u);
   }
 }
@@ -296,4 +301,34 @@ TEST_F(NetLibTest, ADirectConnectionNoticeIsAnsweredOnce) {
   // Both sent the withdrawal of the relay between them.
   EXPECT_EQ(fn_a_stSentBy(A, 29).size(), 1u);
   EXPECT_TRUE(g_a_uwDirect.empty()); // only routing mode 2 calls on-direct
+}
+
+namespace {
+std::vector<std::pair<uint16_t, uint32_t>> g_a_stAnnounced;
+void fn_vOnAnnounce(uint16_t uwCount, uint32_t ulValue) { g_a_stAnnounced.push_back({uwCount, ulValue}); }
+uint8_t fn_ucGetAnnounce(uint16_t *p_uwCount, uint32_t *p_ulValue) {
+  *p_uwCount = 3;
+  *p_ulValue = 0x01020304;
+  return 0;
+}
+} // namespace
+
+// The announce after a join reaches a player that does not yet hear the announcer directly.
+TEST_F(NetLibTest, AConnectionAnnounceReachesPlayersOutsideTheBroadcastSet) {
+  fn_vStart(0);
+  fn_vStart(1);
+  fn_vConnect(A, 0, B, 0);
+  g_a_stAnnounced.clear();
+  On(B);
+  NetLib_fn_p_stGetConnectionHooks()->p_fn_vOnAnnounce = fn_vOnAnnounce;
+  NetLib_fn_ucRemoveRelayMember(20, 10);
+  On(A);
+  NetLib_fn_p_stGetConnectionHooks()->p_fn_ucGetAnnounce = fn_ucGetAnnounce;
+  NetLib_fn_vAnnounceConnection();
+  fn_vPumpAll(3);
+  const std::vector<stWrtNetPacket> a_st = fn_a_stSentBy(A, 27);
+  ASSERT_EQ(a_st.size(), 1u);
+  EXPECT_EQ(a_st[0].a_ucData, WRT_fn_aNetAnnounce(0x01020304, 3));
+  EXPECT_EQ(a_st[0].ucPriority, 15);
+  EXPECT_EQ(g_a_stAnnounced, (std::vector<std::pair<uint16_t, uint32_t>>{{3, 0x01020304}}));
 }

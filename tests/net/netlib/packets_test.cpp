@@ -297,3 +297,39 @@ TEST_F(NetLibTest, APacketFromAKnownPlayerOnAnotherPortIsDropped) {
   fn_vReceive(A, fn_aUser(20, 10, {1}), 0);
   EXPECT_EQ(fn_ulQueueCount(A->stUserQueue), 1u);
 }
+
+TEST_F(NetLibTest, TheQueryGoesToEveryBroadcastPortWithItsUnsetFieldsSet) {
+  fn_vStart(0);
+  On(A);
+  LOOP_fn_vLink(A, 2, nullptr, 0);
+  LOOP_fn_vLink(A, 5, nullptr, 0);
+  ASSERT_EQ(NetLib_fn_ucSendQuery(52), NetLib_C_ucOk);
+  NetLib_fn_vPoll();
+  for (int32_t lPort : {2, 5}) {
+    const std::vector<stWrtNetPacket> a_st = fn_a_stSentBy(A, 3, lPort);
+    ASSERT_EQ(a_st.size(), 1u);
+    EXPECT_EQ(a_st[0].a_ucData, tdaWrtBytes{52});
+    EXPECT_EQ(a_st[0].ucSource, 10);
+    EXPECT_EQ(a_st[0].ucDestination, 255);
+    EXPECT_EQ(a_st[0].ucAckKind, 255);
+    EXPECT_EQ(a_st[0].ucPriority + a_st[0].ucSubKind + a_st[0].ucReplaceable, 0);
+  }
+}
+
+// A refusing driver holds its kind's addresses to the next drain; an address no driver
+// serves is given up instead of holding the queue for ever.
+TEST_F(NetLibTest, DrainingKeepsRefusedAddressesAndGivesUpUnservedOnes) {
+  fn_vStart(0);
+  On(A);
+  LOOP_fn_vLink(A, 1, nullptr, 0);
+  LOOP_fn_vRefuse(A, 1, true);
+  ASSERT_EQ(NetLib_fn_ucRoutePacket(NetLib_fn_p_ucNewPacket(0, 1, 10, 255, 0), 0, 1), NetLib_C_ucOk);
+  ASSERT_EQ(NetLib_fn_ucRoutePacket(NetLib_fn_p_ucNewPacket(0, 1, 10, 255, 0), 4, 1), NetLib_C_ucOk);
+  NetLib_fn_vPoll();
+  EXPECT_EQ(fn_ulQueueCount(A->stSendQueue), 1u);
+  EXPECT_EQ(NetLib_fn_ucSendQueueState(), NetLib_C_ucNo);
+  LOOP_fn_vRefuse(A, 1, false);
+  NetLib_fn_vPoll();
+  EXPECT_EQ(NetLib_fn_ucSendQueueState(), NetLib_C_ucYes);
+  EXPECT_EQ(fn_a_stSentBy(A, 1, 1).size(), 1u);
+}
