@@ -332,3 +332,39 @@ TEST_F(NetLibTest, AConnectionAnnounceReachesPlayersOutsideTheBroadcastSet) {
   EXPECT_EQ(a_st[0].ucPriority, 15);
   EXPECT_EQ(g_a_stAnnounced, (std::vector<std::pair<uint16_t, uint32_t>>{{3, 0x01020304}}));
 }
+
+namespace {
+uint16_t g_uwDirectPort;
+uint16_t fn_uwPollDirect() {
+  const uint16_t uw = g_uwDirectPort;
+  g_uwDirectPort = 0xFFFF;
+  return uw;
+}
+uint16_t fn_uwTcpFirst() { return 0xFFFF; }
+std::vector<uint16_t> g_a_uwTcpSends;
+uint8_t fn_ucTcpSend(uint16_t uwPort, uint8_t *p_ucPacket) {
+  g_a_uwTcpSends.push_back(uwPort);
+  NetLib_fn_vFree(p_ucPacket);
+  return 0;
+}
+uint8_t fn_ucTcpReady(uint16_t) { return 0; }
+} // namespace
+
+// A new direct connection is announced on it with a notice that asks for an answer.
+TEST_F(NetLibTest, ADirectConnectionIsAnnouncedOnItsPort) {
+  fn_vStart(0);
+  On(A);
+  stNetLibDriver *p_stTcp = NetLib_fn_p_stAddDriver();
+  ASSERT_NE(p_stTcp, nullptr);
+  p_stTcp->ucKind = eNetLibDriverTcp;
+  p_stTcp->p_fn_uwFirstPort = fn_uwTcpFirst;
+  p_stTcp->p_fn_ucSend = fn_ucTcpSend;
+  p_stTcp->p_fn_ucPortStatus = fn_ucTcpReady;
+  g_a_uwTcpSends.clear();
+  g_uwDirectPort = 6;
+  NetLib_fn_p_stGetConnectionHooks()->p_fn_uwPollDirect = fn_uwPollDirect;
+  NetLib_fn_vPoll();
+  NetLib_fn_vPoll();
+  EXPECT_EQ(g_a_uwTcpSends, std::vector<uint16_t>{6});
+  EXPECT_EQ(fn_ulQueueCount(A->stSendQueue), 0u);
+}

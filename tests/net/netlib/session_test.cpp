@@ -214,3 +214,43 @@ TEST_F(NetLibTest, UnusedSystemCodesAreReleasedWithoutEffect) {
   EXPECT_EQ(NetLib_fn_uwGetNumberOfPlayers(), 2);
   EXPECT_TRUE(LOOP_fn_a_stSent().empty());
 }
+
+// Data written in the other byte order is converted before its handler reads it.
+TEST_F(NetLibTest, AForeignByteOrderIsConvertedBeforeTheHandler) {
+  fn_vStart(0);
+  fn_vStart(1);
+  fn_vConnect(A, 0, B, 0);
+  On(B);
+  stWrtNetPacket stP;
+  stP.ucSession = 10;
+  stP.ucSource = 10;
+  stP.ucDestination = 20;
+  stP.ucCode = 26;
+  stP.ucDataOrder = 1;
+  stP.a_ucData = {0x00, 0x06}; // 6, big-endian
+  LOOP_fn_vInject(B, 0, WRT_fn_aNetPacket(stP));
+  NetLib_fn_vPoll();
+  NetLib_fn_vPoll();
+  EXPECT_EQ(NetLib_fn_uwGetMaxPlayers(), 6);
+}
+
+TEST_F(NetLibTest, APendingJoinerThatLeavesIsDropped) {
+  fn_vStart(0);
+  On(A);
+  ASSERT_EQ(NetLib_fn_ucSetMaxPlayers(4), NetLib_C_ucOk);
+  A->p_stPendingJoiner = static_cast<stNetLibPlayer *>(NetLib_fn_p_vAlloc(sizeof(stNetLibPlayer)));
+  *A->p_stPendingJoiner = {};
+  A->p_stPendingJoiner->ucId = 40;
+  A->ucPendingFlag = 1;
+  stWrtNetPacket stP;
+  stP.ucSession = 10;
+  stP.ucSource = 40;
+  stP.ucDestination = 10;
+  stP.ucCode = 16;
+  LOOP_fn_vInject(A, 0, WRT_fn_aNetPacket(stP));
+  LOOP_fn_vLink(A, 0, nullptr, 0);
+  NetLib_fn_vPoll();
+  NetLib_fn_vPoll();
+  EXPECT_EQ(A->p_stPendingJoiner, nullptr);
+  EXPECT_EQ(A->ucPendingFlag, 0);
+}
