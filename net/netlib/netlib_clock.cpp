@@ -127,6 +127,7 @@ uint8_t NetLib_fn_ucHandleTimeProbe(uint8_t *p_ucPacket, uint8_t ucKind, uint16_
   if (ucSource == st.ucLocalId || !NetLib_fn_p_stFindPlayer(ucSource) ||
       p_ucPacket[NetLib_C_ulOffDestination] != st.ucLocalId)
     return NetLib_fn_ucUndeliverable(p_ucPacket, ucKind, uwPort);
+  // Mend: a probe too short for its three times is not answered.
   if (NetLib_fn_uwLength(p_ucPacket) < C_uwProbeLength) {
     NetLib_fn_vDrop(p_ucPacket);
     return NetLib_C_ucBadCount;

@@ -97,6 +97,7 @@ uint8_t NetLib_fn_ucHandleAcknowledge(uint8_t *p_ucPacket, uint8_t ucKind, uint1
   stNetLib &st = *g_p_stNetLib;
   if (p_ucPacket[NetLib_C_ulOffDestination] != st.ucLocalId)
     return NetLib_fn_ucUndeliverable(p_ucPacket, ucKind, uwPort);
+  // Mend: an acknowledgement must carry its kind.
   if (NetLib_fn_uwLength(p_ucPacket) < 1) {
     NetLib_fn_vDrop(p_ucPacket);
     return NetLib_C_ucBadCount;

@@ -130,8 +130,7 @@ uint8_t NetLib_fn_ucInit(uint32_t ulMemorySize, uint16_t uwRoutingMode, uint16_t
     NetLib_fn_vShutdown();
     return NetLib_C_ucNoMemory;
   }
-  // Functions installed before start-up are kept, so that a test's clock and random
-  // source also draw the first id; otherwise the defaults.
+  // Mend: functions installed before start-up are kept (the first id comes from them).
   if (!st.p_fnTick) NetLib_fn_vSetTickFunction(fn_ulSystemTick, 1000);
   if (!st.p_fnCopy) st.p_fnCopy = fn_p_vDefaultCopy;
   st.ulRandomState = NetLib_fn_ulNow();

@@ -66,6 +66,7 @@ void fn_vSendDirect(uint8_t ucAnswer, uint8_t ucKind, uint16_t uwPort) {
 uint8_t fn_ucHandleAnnounce(uint8_t *p_ucPacket, uint8_t, uint16_t) {
   stNetLib &st = *g_p_stNetLib;
   const uint8_t ucSource = p_ucPacket[NetLib_C_ulOffSource];
+  // Mend: the announce must hold its value and count.
   if (NetLib_fn_uwLength(p_ucPacket) < 6) {
     NetLib_fn_vDrop(p_ucPacket);
     return NetLib_C_ucBadCount;
@@ -81,6 +82,7 @@ uint8_t fn_ucHandleAnnounce(uint8_t *p_ucPacket, uint8_t, uint16_t) {
 uint8_t fn_ucHandleDirect(uint8_t *p_ucPacket, uint8_t ucKind, uint16_t uwPort) {
   stNetLib &st = *g_p_stNetLib;
   const uint8_t ucSource = p_ucPacket[NetLib_C_ulOffSource];
+  // Mend: the notice must hold its two bytes.
   if (NetLib_fn_uwLength(p_ucPacket) < 2) {
     NetLib_fn_vDrop(p_ucPacket);
     return NetLib_C_ucBadCount;
