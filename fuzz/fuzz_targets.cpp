@@ -880,6 +880,10 @@ void fn_vSeedShadows(tdaFzSeeds *p_a) {
 
 } // namespace
 
+// Session-library packets (fuzz/fuzz_netlib.cpp).
+void FZ_fn_vRunNetPackets(const uint8_t *p_uc, size_t ul);
+void FZ_fn_vSeedNetPackets(std::vector<tdaFzBytes> *p_a);
+
 const FZ_stTarget FZ_g_a_stTargets[] = {
     {"ksbf", "FUZZ.BIN", fn_vRunKsbf, fn_vSeedKsbf},
     {"dictionary", "FUZZ.BMD", fn_vRunDictionary, fn_vSeedDictionary},
@@ -909,5 +913,6 @@ const FZ_stTarget FZ_g_a_stTargets[] = {
     {"sectorsprites", "SPRITE.SD", fn_vRunSectorSprites, fn_vSeedSectorSprites},
     {"shadows", "fuzz.shd", fn_vRunShadows, fn_vSeedShadows},
     {"videobanks", "fuzz.(BVB|BVF)", fn_vRunVideoBanks, fn_vSeedVideoBanks},
+    {"netpackets", "no file", FZ_fn_vRunNetPackets, FZ_fn_vSeedNetPackets},
 };
 const size_t FZ_g_ulNbTargets = sizeof FZ_g_a_stTargets / sizeof FZ_g_a_stTargets[0];
