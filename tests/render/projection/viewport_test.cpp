@@ -181,6 +181,35 @@ TEST_F(Viewports, ScreenFanDrawsOneTriangleForEachVertexPastTheSecond) {
   EXPECT_EQ(BRD_fn_ulTraceCount("grDrawTriangle"), 98u);
 }
 
+TEST_F(Viewports, ScreenFanCoordinatesWrapAt1024) {
+  TST_fn_vOpenTextureBoard();
+  TST_fn_vSetUpProjection();
+  fn_vSelectViewport(2);
+  fn_vComputeScreenScaleTables();
+  // The same triangle once with coordinates one turn (1024) further: it lands on the same pixels.
+  const int32_t a_lXY[3][2] = {{10, 300}, {200, 300}, {200, 400}};
+  int64_t a_llPoints[2][3] = {};
+  for (int iTurn = 0; iTurn < 2; ++iTurn) {
+    stScreenFanVertex a_st[3] = {};
+    for (int i = 0; i < 3; ++i) {
+      a_st[i].lX = a_lXY[i][0] + iTurn * 1024;
+      a_st[i].lY = a_lXY[i][1] + iTurn * 1024;
+      a_st[i].lZ = C_rOne;
+      a_st[i].lLight = (192 + 40) << 7;
+    }
+    BRD_fn_vTraceClear();
+    fn_vDrawScreenFan(3, a_st);
+    BRD_stTraceEntry stEntry = {};
+    ASSERT_EQ(BRD_fn_ulTraceCopy(&stEntry, 1), 1u);
+    ASSERT_STREQ(stEntry.szCall, "grDrawTriangle");
+    for (int i = 0; i < 3; ++i) a_llPoints[iTurn][i] = stEntry.a_llArgs[i];
+  }
+  const float fX = static_cast<float>(g_a_lScreenClampX[10] + g_lViewOffsetX);
+  const float fY = static_cast<float>(g_a_lScreenClampY[300] + g_lViewOffsetY);
+  EXPECT_EQ(a_llPoints[0][0], BRD_fn_llTraceXY(fX, fY));
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(a_llPoints[1][i], a_llPoints[0][i]) << "vertex " << i;
+}
+
 TEST_F(Viewports, EditorMovesAndClampsRectangles) {
   g_stViewportEditor = {0, 0, {0, 0, 639, 479}};
   auto fn_vPress = [](std::initializer_list<uint8_t> a_ucKeys) {

@@ -96,7 +96,7 @@ TEST(PackedColours, TrueColourGivesTheSixBitColoursTimesFour) {
   g_bTrueColour = ucSaved;
 }
 
-TEST(Billboard, AGlowAcrossTheLeftEdgeIsCutThereWithItsTextureAndAtTheFarDistanceIsDrawn) {
+TEST(Billboard, AGlowAcrossTheLeftEdgeIsCutThereWithItsTextureAndAtTheNearAndFarDistancesIsDrawn) {
   TST_fn_vSetUpProjection();
   BRD_fn_vTraceClear();
   // Vertex 0 at screen x 5, y 240 (its half width 20 pixels), depth 10.
@@ -119,6 +119,14 @@ TEST(Billboard, AGlowAcrossTheLeftEdgeIsCutThereWithItsTextureAndAtTheFarDistanc
   fn_vDrawBillboard(0, 1, 1, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1);
   EXPECT_EQ(BRD_fn_ulTraceCount("grDrawTriangle"), 0u);
   g_a_lVertexCamZ[0] = g_lFarDistance;
+  fn_vDrawBillboard(0, 1, 1, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1);
+  EXPECT_EQ(BRD_fn_ulTraceCount("grDrawTriangle"), 8u);
+  // Nearer than the near distance nothing; exactly at it, drawn.
+  BRD_fn_vTraceClear();
+  g_a_lVertexCamZ[0] = g_lNearDistance - 1;
+  fn_vDrawBillboard(0, 1, 1, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1);
+  EXPECT_EQ(BRD_fn_ulTraceCount("grDrawTriangle"), 0u);
+  g_a_lVertexCamZ[0] = g_lNearDistance;
   fn_vDrawBillboard(0, 1, 1, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1);
   EXPECT_EQ(BRD_fn_ulTraceCount("grDrawTriangle"), 8u);
 }
