@@ -66,12 +66,12 @@ TEST_F(Mirror, OnlyFacesBehindTheCarInsideTheWindowAndFacingTheMirrorAreKept) {
   const float fTop = g_stMirror.stWindow.fTop, fBottom = g_stMirror.stWindow.fBottom;
   struct stCase {
     const char *szName;
-    int32_t lZ;              // depth of every vertex
-    float fX0, fX1;          // left and right x of the face
-    bool bMirrored;          // winding as a visible face appears in the mirror
-    uint8_t ucFlags2;        // two-sided or not
-    int32_t lStored;         // slots used
-    int32_t lClip;           // clip flag of the record
+    int32_t lZ;       // depth of every vertex
+    float fX0, fX1;   // left and right x of the face
+    bool bMirrored;   // winding as a visible face appears in the mirror
+    uint8_t ucFlags2; // two-sided or not
+    int32_t lStored;  // slots used
+    int32_t lClip;    // clip flag of the record
   } a_stCases[] = {
       {"inside, facing the mirror", -10 * C_rOne, 10, 60, true, 0, 9, 0},
       {"back-facing", -10 * C_rOne, 10, 60, false, 0, 0, 0},
@@ -153,8 +153,7 @@ TEST_F(Mirror, DrawingClearsBothWindowsSplitsAtTheMiddleAndEmptiesTheStore) {
       v_aClears.push_back({e.a_llArgs[0], e.a_llArgs[1], e.a_llArgs[2], 0});
     if (std::strcmp(e.szCall, "grDrawTriangle") == 0) ulFirstTriangle = std::min(ulFirstTriangle, i);
   }
-  const std::vector<std::array<int64_t, 4>> v_aWantClips = {
-      {0, 356, 46, 392}, {594, 356, 640, 392}, {0, 0, 640, 480}};
+  const std::vector<std::array<int64_t, 4>> v_aWantClips = {{0, 356, 46, 392}, {594, 356, 640, 392}, {0, 0, 640, 480}};
   EXPECT_EQ(v_aClips, v_aWantClips);
   const std::vector<std::array<int64_t, 4>> v_aWantClears = {{0x405060, 0, 0xFFFF, 0}, {0x405060, 0, 0xFFFF, 0}};
   EXPECT_EQ(v_aClears, v_aWantClears);
