@@ -218,9 +218,7 @@ TEST_F(ScenePass, DetachedPartsAreKeptOnlyWhileSeenAndNeverInTheIndestructibleMo
     EXPECT_EQ(g_lNbObjetsCollisionnables, 1 + c.lPartsAfter);
     // The decor piece is never touched by this pass.
     EXPECT_EQ(Objets_Collisionnables[0].P_Quadrilatere[0].Des_T.ulColour, 0x12u);
-    if (c.ucDamage == C_ucDamageIndestructible) {
-      EXPECT_TRUE(fn_v_ulColours().empty());
-    }
+    if (c.ucDamage == C_ucDamageIndestructible) { EXPECT_TRUE(fn_v_ulColours().empty()); }
   }
 }
 
