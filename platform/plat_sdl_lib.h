@@ -19,6 +19,7 @@
   X(SDL_CreateWindow)                                                                                                  \
   X(SDL_DestroyWindow)                                                                                                 \
   X(SDL_GetWindowSize)                                                                                                 \
+  X(SDL_GetWindowID)                                                                                                   \
   X(SDL_GetWindowSurface)                                                                                              \
   X(SDL_UpdateWindowSurface)                                                                                           \
   X(SDL_RaiseWindow)                                                                                                   \

@@ -206,6 +206,12 @@ PLT_tdhWindow PLT_fn_hCreateMaximizedWindow(const char *szClass, const char *szT
   return hWnd;
 }
 
+void PLT_fn_vWakeMainThread() {
+  if (g_stMainWindow.bAlive) g_p_stOps->p_fnWake();
+}
+
+bool PLT_fn_bMainWindowAlive() { return g_stMainWindow.bAlive; }
+
 bool PLT_fn_bWindowMaximized() { return g_stMainWindow.bAlive && PLT_g_bOpenMaximized; }
 
 bool PLT_fn_bCursorClipped() { return g_stMainWindow.bAlive && g_bCursorClipped; }
@@ -452,7 +458,10 @@ PLT_eWake PLT_fn_eWaitAndDispatch(int *p_iExitCode) {
       const int32_t lUntil = static_cast<int32_t>(ulNext - ulNow);
       ulTimeout = static_cast<uint32_t>(std::clamp<int32_t>(lUntil, 0, 20));
     }
-    if (g_stMainWindow.bAlive) g_p_stOps->p_fnShowFrame();
+    if (g_stMainWindow.bAlive) {
+      g_p_stOps->p_fnShowFrame();
+      g_p_stOps->p_fnShowPanels();
+    }
     g_p_stOps->p_fnPump(ulTimeout);
   }
 }

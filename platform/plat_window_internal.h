@@ -22,6 +22,8 @@ struct PLT_stBackendOps {
   void (*p_fnClipCursor)(bool bClip);
   bool (*p_fnGetCursorPos)(int *p_iX, int *p_iY);
   void (*p_fnGetClientSize)(int *p_iWidth, int *p_iHeight);
+  // Shows the tool panels' newest pictures in windows of their own (sdl); nothing on headless.
+  void (*p_fnShowPanels)();
 };
 
 // Set while the window being opened is to be maximised (read by the back ends' open).
@@ -29,6 +31,10 @@ extern bool PLT_g_bOpenMaximized;
 
 extern const PLT_stBackendOps PLT_g_stHeadlessOps;
 extern const PLT_stBackendOps PLT_g_stSdlOps;
+
+// Any thread: makes the main thread's wait return (a panel has a new picture).
+void PLT_fn_vWakeMainThread();
+bool PLT_fn_bMainWindowAlive();
 
 // Called by the back ends (main thread).
 // Focus change as the window system reports it: WM_ACTIVATE then WM_SETFOCUS, or

@@ -1,40 +1,17 @@
 // PNG export of a board buffer: colour as 8-bit RGB, depth as 16-bit grey.
 #include "platform/board/board_internal.h"
 
-#include <zlib.h>
-
-#include <cstdio>
-#include <string>
 #include <vector>
 
+#include "platform/plat_png.h"
+
 namespace brd {
-namespace {
-
-void fn_vPut32(std::vector<uint8_t> &v, uint32_t u) {
-  v.push_back((uint8_t)(u >> 24));
-  v.push_back((uint8_t)(u >> 16));
-  v.push_back((uint8_t)(u >> 8));
-  v.push_back((uint8_t)u);
-}
-
-void fn_vChunk(std::vector<uint8_t> &out, const char *szType, const std::vector<uint8_t> &data) {
-  fn_vPut32(out, (uint32_t)data.size());
-  const size_t ulStart = out.size();
-  out.insert(out.end(), szType, szType + 4);
-  out.insert(out.end(), data.begin(), data.end());
-  const uLong ulCrc = crc32(0L, out.data() + ulStart, (uInt)(out.size() - ulStart));
-  fn_vPut32(out, (uint32_t)ulCrc);
-}
-
-} // namespace
 
 bool fn_bWritePng(const char *szPath, int iW, int iH, const uint16_t *p_uwPixels, int iStride, bool bDepth) {
   if (!szPath || !p_uwPixels || iW <= 0 || iH <= 0) return false;
-  const size_t ulRow = 1 + (size_t)iW * (bDepth ? 2 : 3);
-  std::vector<uint8_t> raw(ulRow * (size_t)iH);
+  std::vector<uint8_t> a_uc((size_t)iW * (size_t)iH * (bDepth ? 2 : 3));
+  uint8_t *p = a_uc.data();
   for (int y = 0; y < iH; ++y) {
-    uint8_t *p = raw.data() + ulRow * (size_t)y;
-    *p++ = 0; // no filter
     const uint16_t *p_uwRow = p_uwPixels + (size_t)y * (size_t)iStride;
     for (int x = 0; x < iW; ++x) {
       const uint32_t q = p_uwRow[x];
@@ -49,32 +26,7 @@ bool fn_bWritePng(const char *szPath, int iW, int iH, const uint16_t *p_uwPixels
       }
     }
   }
-  uLongf ulZ = compressBound((uLong)raw.size());
-  std::vector<uint8_t> z(ulZ);
-  if (compress2(z.data(), &ulZ, raw.data(), (uLong)raw.size(), 6) != Z_OK) return false;
-  z.resize(ulZ);
-  std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-  std::vector<uint8_t> ihdr;
-  fn_vPut32(ihdr, (uint32_t)iW);
-  fn_vPut32(ihdr, (uint32_t)iH);
-  ihdr.push_back(bDepth ? 16 : 8);
-  ihdr.push_back(bDepth ? 0 : 2); // grey or RGB
-  ihdr.push_back(0);
-  ihdr.push_back(0);
-  ihdr.push_back(0);
-  fn_vChunk(out, "IHDR", ihdr);
-  fn_vChunk(out, "IDAT", z);
-  fn_vChunk(out, "IEND", {});
-  // Written beside the target and renamed, so a reader never sees half a file.
-  const std::string szTmp = std::string(szPath) + ".tmp";
-  FILE *f = std::fopen(szTmp.c_str(), "wb");
-  if (!f) return false;
-  const bool bOk = std::fwrite(out.data(), 1, out.size(), f) == out.size();
-  if (std::fclose(f) != 0 || !bOk) {
-    std::remove(szTmp.c_str());
-    return false;
-  }
-  return std::rename(szTmp.c_str(), szPath) == 0;
+  return PLT_fn_bWritePng(szPath, iW, iH, a_uc.data(), bDepth);
 }
 
 } // namespace brd

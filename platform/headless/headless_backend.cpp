@@ -81,9 +81,13 @@ void fn_vGetClientSize(int *p_iWidth, int *p_iHeight) {
   *p_iHeight = g_iHeight;
 }
 
+// Panels stay in memory.
+void fn_vShowPanels() {}
+
 } // namespace
 
 const PLT_stBackendOps PLT_g_stHeadlessOps = {
-    "headless",     fn_bOpen,          fn_vClose,     fn_vPump,       fn_vWake,         fn_vShowFrame,
-    fn_lMessageBox, fn_vShowMinimized, fn_vDropFocus, fn_vClipCursor, fn_bGetCursorPos, fn_vGetClientSize,
+    "headless",       fn_bOpen,          fn_vClose,         fn_vPump,      fn_vWake,
+    fn_vShowFrame,    fn_lMessageBox,    fn_vShowMinimized, fn_vDropFocus, fn_vClipCursor,
+    fn_bGetCursorPos, fn_vGetClientSize, fn_vShowPanels,
 };

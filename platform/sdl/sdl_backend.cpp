@@ -1,10 +1,13 @@
 // SDL2 back end: a real window showing the 640x480 RGB565 frames (scaled, aspect kept,
 // when the window is larger), keyboard as set-1 scan codes, mouse, focus, message boxes.
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "platform/plat_input.h"
+#include "platform/plat_panel.h"
 #include "platform/plat_sdl_lib.h"
 #include "platform/plat_window.h"
 #include "platform/plat_window_internal.h"
@@ -134,7 +137,94 @@ void fn_vQueueClose() {
   PLT_fn_bQueueWindowMessage(WM_CLOSE, 0, 0);
 }
 
+// ---- tool panels: one window each, shown from the main thread ----
+
+struct stPanelWindow {
+  SDL_Window *p_xWindow = nullptr;
+  uint32_t ulWindowId = 0;
+  uint64_t ullShown = 0;
+};
+stPanelWindow g_a_stPanelWindows[PLT_C_iNbPanels];
+
+// The panel whose window an event is for; 0 for the game's window.
+int fn_iPanelOfWindow(uint32_t ulWindowId) {
+  for (int i = 0; i < PLT_C_iNbPanels; ++i)
+    if (g_a_stPanelWindows[i].p_xWindow && g_a_stPanelWindows[i].ulWindowId == ulWindowId) return i + 1;
+  return 0;
+}
+
+void fn_vDestroyPanelWindow(stPanelWindow &w) {
+  if (w.p_xWindow) g_p_stSdl->SDL_DestroyWindow(w.p_xWindow);
+  w = stPanelWindow{};
+}
+
+void fn_vShowPanels() {
+  if (!g_p_xWindow) return;
+  const std::vector<int> a_iOpen = PLT_fn_a_iOpenPanels();
+  for (int i = 0; i < PLT_C_iNbPanels; ++i) {
+    stPanelWindow &w = g_a_stPanelWindows[i];
+    const bool bOpen = std::find(a_iOpen.begin(), a_iOpen.end(), i + 1) != a_iOpen.end();
+    if (!bOpen) {
+      fn_vDestroyPanelWindow(w);
+      continue;
+    }
+    std::vector<uint32_t> a_ulPixels;
+    int iW = 0, iH = 0;
+    uint64_t ullSerial = 0;
+    if (!PLT_fn_bPanelPicture(i + 1, &a_ulPixels, &iW, &iH, &ullSerial) || ullSerial == 0) continue;
+    if (!w.p_xWindow) {
+      w.p_xWindow = g_p_stSdl->SDL_CreateWindow(PLT_fn_szPanelTitle(i + 1), SDL_WINDOWPOS_UNDEFINED,
+                                                SDL_WINDOWPOS_UNDEFINED, iW, iH, SDL_WINDOW_SHOWN);
+      if (!w.p_xWindow) continue;
+      w.ulWindowId = g_p_stSdl->SDL_GetWindowID(w.p_xWindow);
+    }
+    if (ullSerial == w.ullShown) continue;
+    SDL_Surface *p_xWin = g_p_stSdl->SDL_GetWindowSurface(w.p_xWindow);
+    SDL_Surface *p_xPicture = p_xWin ? g_p_stSdl->SDL_CreateRGBSurfaceWithFormatFrom(a_ulPixels.data(), iW, iH, 32,
+                                                                                     iW * 4, SDL_PIXELFORMAT_XRGB8888)
+                                     : nullptr;
+    if (p_xPicture) {
+      g_p_stSdl->SDL_UpperBlit(p_xPicture, nullptr, p_xWin, nullptr);
+      g_p_stSdl->SDL_FreeSurface(p_xPicture);
+      g_p_stSdl->SDL_UpdateWindowSurface(w.p_xWindow);
+      w.ullShown = ullSerial;
+    }
+  }
+}
+
+// Input on a panel's window goes to the panel's owner; true when the event was one.
+bool fn_bPanelInput(const SDL_Event &stEv) {
+  switch (stEv.type) {
+  case SDL_WINDOWEVENT:
+    if (const int iPanel = fn_iPanelOfWindow(stEv.window.windowID)) {
+      if (stEv.window.event == SDL_WINDOWEVENT_CLOSE) PLT_fn_vPanelCloseBox(iPanel);
+      if (stEv.window.event == SDL_WINDOWEVENT_EXPOSED) g_a_stPanelWindows[iPanel - 1].ullShown = 0;
+      return true;
+    }
+    return false;
+  case SDL_MOUSEBUTTONDOWN:
+    if (const int iPanel = fn_iPanelOfWindow(stEv.button.windowID)) {
+      if (stEv.button.button == SDL_BUTTON_LEFT) PLT_fn_vPanelClick(iPanel, stEv.button.x, stEv.button.y);
+      return true;
+    }
+    return false;
+  case SDL_MOUSEBUTTONUP:
+  case SDL_MOUSEMOTION:
+    return fn_iPanelOfWindow(stEv.type == SDL_MOUSEMOTION ? stEv.motion.windowID : stEv.button.windowID) != 0;
+  case SDL_KEYDOWN:
+  case SDL_KEYUP:
+    if (const int iPanel = fn_iPanelOfWindow(stEv.key.windowID)) {
+      const uint8_t ucScan = fn_ucScanCodeOf(stEv.key.keysym.scancode);
+      if (stEv.type == SDL_KEYDOWN && ucScan) PLT_fn_vPanelKey(iPanel, ucScan);
+      return true;
+    }
+    return false;
+  default: return false;
+  }
+}
+
 void fn_vHandle(const SDL_Event &stEv) {
+  if (fn_bPanelInput(stEv)) return;
   switch (stEv.type) {
   case SDL_QUIT: fn_vQueueClose(); break;
   case SDL_WINDOWEVENT:
@@ -208,6 +298,7 @@ bool fn_bOpen(const char *szClass, const char *szTitle, int iWidth, int iHeight)
 
 void fn_vClose() {
   if (!g_p_stSdl) return; // never opened
+  for (stPanelWindow &w : g_a_stPanelWindows) fn_vDestroyPanelWindow(w);
   if (g_p_xConverted) g_p_stSdl->SDL_FreeSurface(g_p_xConverted);
   g_p_xConverted = nullptr;
   if (g_p_xWindow) g_p_stSdl->SDL_DestroyWindow(g_p_xWindow);
@@ -343,4 +434,5 @@ void fn_vGetClientSize(int *p_iWidth, int *p_iHeight) {
 const PLT_stBackendOps PLT_g_stSdlOps = {
     "sdl",          fn_bOpen,          fn_vClose,     fn_vPump,       fn_vWake,         fn_vShowFrame,
     fn_lMessageBox, fn_vShowMinimized, fn_vDropFocus, fn_vClipCursor, fn_bGetCursorPos, fn_vGetClientSize,
+    fn_vShowPanels,
 };

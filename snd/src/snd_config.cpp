@@ -142,7 +142,15 @@ void SND_fn_vReadDistanceSettings(tdrReal *p_rSatur, tdrReal *p_rFade) {
 
 int32_t SND_fn_bReadSupervisorSetting() {
   char szValue[C_ulValueSize];
-  return fn_bRead("Options", "SUPERVISATER_ON_OFF", szValue) && std::strcmp(szValue, "ON") == 0;
+  if (!fn_bRead("Options", "SUPERVISATER_ON_OFF", szValue)) return 0;
+  if (std::strcmp(szValue, "ON") == 0) return 1;
+  if (std::strcmp(szValue, "OFF") != 0) {
+    char szLine[C_ulValueSize + 96];
+    std::snprintf(szLine, sizeof szLine,
+                  "sound ini: SUPERVISATER_ON_OFF=%s is neither ON nor OFF: the supervisor stays off", szValue);
+    SND_fn_vLogLine(szLine);
+  }
+  return 0;
 }
 
 void SND_fn_vInitDrivers(const stSndInitRecord *p_stParam) {

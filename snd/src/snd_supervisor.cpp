@@ -5,12 +5,14 @@
 #include "snd/src/snd_supervisor.h"
 
 #include <chrono>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <mutex>
 
 #include "snd/src/snd_kernel.h"
+#include "snd/src/snd_supervisor_dialogs.h"
 
 int32_t g_bSupervisorOn;
 stSupFilters g_stSupFilters = {0, 0, 0, 0, 0, 0, 0, 10, 0};
@@ -48,6 +50,7 @@ template <class T> void fn_vRemoveNode(T **pp_stHead, T *p_st) {
 }
 
 void fn_vDropObject(stSupObject *p_st) {
+  SND_fn_vSupervisorItemRemoved(C_eSupObjects, static_cast<uintptr_t>(static_cast<uint32_t>(p_st->lObject)));
   while (p_st->p_stEvents != nullptr) {
     stSupEventEntry *p_stE = p_st->p_stEvents;
     p_st->p_stEvents = p_stE->p_stNext;
@@ -72,11 +75,10 @@ void fn_vAppend(char *szBuffer, size_t ulSize, const char *szText) {
 
 double fn_dReal(tdrReal r) { return static_cast<double>(r) / 65536.0; }
 
-const char *fn_szEventType(const stSoundEvent *p_stEvent) {
+const char *fn_szEventType(int32_t eType) {
   static const char *const a_szNames[] = {
       "EVT_SON_PLAY",  "EVT_SON_STOP",   "EVT_SON_STOP_ALL", "EVT_SON_STOP_N_GO", "EVT_SON_STOP_N_GO_CROSSFADE",
       "EVT_SON_PITCH", "EVT_SON_VOLUME", "EVT_SON_PAN",      "EVT_SON_EFFET"};
-  const int32_t eType = p_stEvent != nullptr ? p_stEvent->eType : 0;
   return eType >= 1 && eType <= 9 ? a_szNames[eType - 1] : "invalid";
 }
 } // namespace
@@ -85,14 +87,20 @@ const char *fn_szEventType(const stSoundEvent *p_stEvent) {
 
 void dbgSND_fn_vSetSupervisorOn(int32_t bOn) { g_bSupervisorOn = bOn != 0; }
 
-// The dialogs' thread of the original has no counterpart: the views are written to the
-// log when asked for, so start and stop only mark the supervisor's life.
+std::recursive_mutex &SND_fn_xSupervisorLock() { return g_xSupLock; }
+
 void SND_fn_vStartSupervisor(const stSndInitRecord *) {
   if (!g_bSupervisorOn) return;
   SND_fn_vLogLine("sound supervisor on: micros, objects, voices and the last 256 events are kept");
+  SND_fn_vStartSupervisorThread();
 }
 
-void SND_fn_vStopSupervisor() { SND_fn_vSupervisorWriteViews(); }
+// The thread ends first, then the lists as they stand go to the log.
+void SND_fn_vStopSupervisor() {
+  if (!g_bSupervisorOn) return;
+  SND_fn_vStopSupervisorThread();
+  SND_fn_vSupervisorWriteViews();
+}
 
 // ---- hooks -------------------------------------------------------------------------------------------
 
@@ -113,9 +121,14 @@ void dbgSND_fn_vRecordEvent(const stSoundEvent *p_stEvent, int32_t lObject, cons
   st.uwMilliseconds = static_cast<uint16_t>(llMs % 1000);
   st.llStamp = llMs;
   st.p_stEvent = p_stEvent;
+  // Mend: the event's id and type are kept, not read again when shown: by then the event's
+  // bank may have been unloaded (the views are written at the engine's shutdown).
+  st.lEventId = p_stEvent != nullptr ? p_stEvent->lId : -1;
+  st.lEventType = p_stEvent != nullptr ? p_stEvent->eType : 0;
   st.lObject = lObject;
   st.p_stNode = p_stNode;
   if (g_stSupFilters.bDebugStop && SND_fn_bSupervisorShows(st)) SND_fn_vDebugBreak();
+  if (SND_fn_bSupervisorShows(st)) SND_fn_vSupervisorHistoryRecorded(g_lSupHistoryPos);
   g_lSupHistoryPos = (g_lSupHistoryPos + 1) % C_lSupHistorySize;
 }
 
@@ -127,8 +140,10 @@ void dbgSND_fn_vLinkEvent(int32_t lObject, const stActiveEvent *p_stNode, const 
     p_st = new stSupObject{};
     p_st->lObject = lObject;
     fn_vAppendNode(&g_p_stObjects, p_st);
+    SND_fn_vSupervisorItemAdded(C_eSupObjects, static_cast<uintptr_t>(static_cast<uint32_t>(lObject)));
   }
-  fn_vAppendNode(&p_st->p_stEvents, new stSupEventEntry{p_stEvent, p_stNode, nullptr});
+  fn_vAppendNode(&p_st->p_stEvents,
+                 new stSupEventEntry{p_stEvent, p_stEvent != nullptr ? p_stEvent->lId : -1, p_stNode, nullptr});
 }
 
 void dbgSND_fn_vUnlinkEvent(int32_t lObject, const stActiveEvent *p_stNode) {
@@ -162,13 +177,16 @@ void dbgSND_fn_vAddMicro(tdlSndMicro hMicro) {
   if (!g_bSupervisorOn) return;
   std::lock_guard<std::recursive_mutex> xGuard(g_xSupLock);
   fn_vAppendNode(&g_p_stMicros, new stSupMicro{hMicro, {}, nullptr});
+  SND_fn_vSupervisorItemAdded(C_eSupMicros, static_cast<uintptr_t>(hMicro));
 }
 
 void dbgSND_fn_vDelMicro(tdlSndMicro hMicro) {
   if (!g_bSupervisorOn) return;
   std::lock_guard<std::recursive_mutex> xGuard(g_xSupLock);
-  if (stSupMicro *p = fn_p_stFind(g_p_stMicros, [&](const stSupMicro &s) { return s.hMicro == hMicro; }))
+  if (stSupMicro *p = fn_p_stFind(g_p_stMicros, [&](const stSupMicro &s) { return s.hMicro == hMicro; })) {
     fn_vRemoveNode(&g_p_stMicros, p);
+    SND_fn_vSupervisorItemRemoved(C_eSupMicros, static_cast<uintptr_t>(hMicro));
+  }
 }
 
 void dbgSND_fn_vSetMicroParam(tdlSndMicro hMicro, const stMicroParam *p_stParam) {
@@ -184,10 +202,12 @@ extern "C" void dbgSND_fn_vAddVoiceSample(tdlSndVoice hVoice, const stSoundResou
   std::lock_guard<std::recursive_mutex> xGuard(g_xSupLock);
   stSupVoice *p = fn_p_stFind(g_p_stVoices, [&](const stSupVoice &s) { return s.hVoice == hVoice; });
   if (p == nullptr) {
-    p = new stSupVoice{hVoice, nullptr, {}, nullptr};
+    p = new stSupVoice{hVoice, nullptr, -1, {}, nullptr};
     fn_vAppendNode(&g_p_stVoices, p);
+    SND_fn_vSupervisorItemAdded(C_eSupVoices, static_cast<uintptr_t>(hVoice));
   }
   p->p_stResource = p_stResource;
+  p->lResourceId = p_stResource != nullptr ? p_stResource->lId : -1;
   if (p_stParam != nullptr) p->stParam = *p_stParam;
 }
 
@@ -201,8 +221,10 @@ extern "C" void dbgSND_fn_vSetParVoiceSample(tdlSndVoice hVoice, const stSxdVoic
 extern "C" void dbgSND_fn_vDelVoiceSample(tdlSndVoice hVoice) {
   if (!g_bSupervisorOn) return;
   std::lock_guard<std::recursive_mutex> xGuard(g_xSupLock);
-  if (stSupVoice *p = fn_p_stFind(g_p_stVoices, [&](const stSupVoice &s) { return s.hVoice == hVoice; }))
+  if (stSupVoice *p = fn_p_stFind(g_p_stVoices, [&](const stSupVoice &s) { return s.hVoice == hVoice; })) {
     fn_vRemoveNode(&g_p_stVoices, p);
+    SND_fn_vSupervisorItemRemoved(C_eSupVoices, static_cast<uintptr_t>(hVoice));
+  }
 }
 
 // ---- history filters ---------------------------------------------------------------------------------
@@ -212,7 +234,7 @@ bool SND_fn_bSupervisorShows(const stSupHistory &st) {
   const stSupFilters &f = g_stSupFilters;
   if (f.bEvent && reinterpret_cast<uintptr_t>(st.p_stEvent) != f.ulEvent) return false;
   if (f.bObject && static_cast<uint32_t>(st.lObject) != f.ulObject) return false;
-  if (f.bType && (st.p_stEvent == nullptr || static_cast<uint32_t>(st.p_stEvent->eType) != f.ulType)) return false;
+  if (f.bType && (st.p_stEvent == nullptr || static_cast<uint32_t>(st.lEventType) != f.ulType)) return false;
   return true;
 }
 
@@ -248,80 +270,148 @@ int32_t SND_fn_lSupervisorCount(int32_t lList) {
   return n;
 }
 
-// ---- views ---------------------------------------------------------------------------------------------
+// ---- rows and views ------------------------------------------------------------------------------------
+
+namespace {
+
+std::string fn_szFormat(const char *szFormat, ...) __attribute__((format(printf, 1, 2)));
+std::string fn_szFormat(const char *szFormat, ...) {
+  char sz[256];
+  va_list xArgs;
+  va_start(xArgs, szFormat);
+  std::vsnprintf(sz, sizeof sz, szFormat, xArgs);
+  va_end(xArgs);
+  return sz;
+}
+
+std::string fn_szReal(tdrReal r) { return fn_szFormat("%6.3f", fn_dReal(r)); }
+
+unsigned fn_uPointer(const void *p) { return static_cast<unsigned>(reinterpret_cast<uintptr_t>(p)); }
+
+stSupRow fn_stMicroRow(const stSupMicro &st) {
+  const stMicroParam &m = st.stParam;
+  return {static_cast<uintptr_t>(st.hMicro),
+          {fn_szFormat("0x%x", static_cast<unsigned>(st.hMicro)), fn_szReal(m.stPos.x), fn_szReal(m.stPos.y),
+           fn_szReal(m.stPos.z), fn_szReal(m.stDirNor.x), fn_szReal(m.stDirNor.y), fn_szReal(m.stDirNor.z),
+           fn_szReal(m.stDirTan.x), fn_szReal(m.stDirTan.y), fn_szReal(m.stDirTan.z)}};
+}
+
+stSupRow fn_stObjectRow(const stSupObject &st) {
+  // Joined texts stop at 255 characters.
+  char szDistances[256] = "", szEvents[256] = "", szItem[64];
+  for (const stSupMicro *m = g_p_stMicros; m != nullptr; m = m->p_stNext) {
+    stVector stD = {st.stParam.stPos.x - m->stParam.stPos.x, st.stParam.stPos.y - m->stParam.stPos.y,
+                    st.stParam.stPos.z - m->stParam.stPos.z};
+    std::snprintf(szItem, sizeof szItem, "%6.3f-", fn_dReal(SND_fn_rPseudoNormeVectorSnd(&stD)));
+    fn_vAppend(szDistances, sizeof szDistances, szItem);
+  }
+  for (const stSupEventEntry *e = st.p_stEvents; e != nullptr; e = e->p_stNext) {
+    std::snprintf(szItem, sizeof szItem, "[%x(%d)-%x]-", fn_uPointer(e->p_stEvent), static_cast<int>(e->lEventId),
+                  fn_uPointer(e->p_stNode));
+    fn_vAppend(szEvents, sizeof szEvents, szItem);
+  }
+  return {static_cast<uintptr_t>(static_cast<uint32_t>(st.lObject)),
+          {fn_szFormat("0x%x", static_cast<unsigned>(st.lObject)), fn_szReal(st.stParam.stPos.x),
+           fn_szReal(st.stParam.stPos.y), fn_szReal(st.stParam.stPos.z), fn_szReal(st.stParam.rPitch), szDistances,
+           szEvents}};
+}
+
+stSupRow fn_stVoiceRow(const stSupVoice &st) {
+  return {static_cast<uintptr_t>(st.hVoice),
+          {fn_szFormat("0x%x", static_cast<unsigned>(st.hVoice)), fn_szFormat("%x", fn_uPointer(st.p_stResource)),
+           fn_szFormat("%d", static_cast<int>(st.lResourceId)), fn_szFormat("%d", st.stParam.ucVolume),
+           fn_szFormat("%d", st.stParam.ucPan), fn_szFormat("%d", st.stParam.ucFrontBack),
+           fn_szFormat("%3.2f", fn_dReal(st.stParam.rPitch))}};
+}
+
+// The rows of a list as text lines: the column titles, then one line a row.
+void fn_vWriteTable(eSupList eList, char *szBuffer, size_t ulSize) {
+  if (ulSize == 0) return;
+  std::string szText;
+  for (const stSupColumn &c : SND_fn_a_stSupervisorColumns(eList))
+    szText += (szText.empty() ? "" : "|") + std::string(c.szTitle);
+  szText += "\n";
+  fn_vAppend(szBuffer, ulSize, szText.c_str());
+  for (const stSupRow &r : SND_fn_a_stSupervisorRows(eList)) {
+    szText.clear();
+    for (const std::string &szCell : r.a_szCells) szText += (szText.empty() ? "" : "|") + szCell;
+    szText += "\n";
+    fn_vAppend(szBuffer, ulSize, szText.c_str());
+  }
+}
+
+} // namespace
+
+const std::vector<stSupColumn> &SND_fn_a_stSupervisorColumns(eSupList eList) {
+  static const std::vector<stSupColumn> s_a_stMicros = {{"Micro ID", 60}, {"X:", 60},  {"Y:", 60},  {"Z:", 60},
+                                                        {"NX:", 60},      {"NY:", 60}, {"NZ:", 60}, {"TX:", 60},
+                                                        {"TY:", 60},      {"TZ:", 60}};
+  static const std::vector<stSupColumn> s_a_stObjects = {
+      {"Object ID", 60}, {"X:", 60}, {"Y:", 60}, {"Z:", 60}, {"Extra:", 60}, {"D:", 80}, {"Evts:ptr(Id)-asso", 200}};
+  static const std::vector<stSupColumn> s_a_stHistory = {
+      {"Time", 100}, {"Obj:", 60}, {"Evt:", 60}, {"ID Evt:", 60}, {"Type:", 60}};
+  static const std::vector<stSupColumn> s_a_stVoices = {{"Id", 60},   {"Rsv:", 60},   {"ID Rsv:", 60}, {"Vol:", 40},
+                                                        {"Pan:", 40}, {"Space:", 40}, {"Freq:", 40}};
+  switch (eList) {
+  case C_eSupMicros: return s_a_stMicros;
+  case C_eSupObjects: return s_a_stObjects;
+  case C_eSupVoices: return s_a_stVoices;
+  default: return s_a_stHistory;
+  }
+}
+
+stSupRow SND_fn_stSupervisorHistoryRow(int32_t lEntry) {
+  std::lock_guard<std::recursive_mutex> xGuard(g_xSupLock);
+  const stSupHistory &st = g_a_stSupHistory[((lEntry % C_lSupHistorySize) + C_lSupHistorySize) % C_lSupHistorySize];
+  return {static_cast<uintptr_t>(lEntry),
+          {fn_szFormat("%02d:%02d:%02d:%03d", st.uwHour, st.uwMinute, st.uwSecond, st.uwMilliseconds),
+           fn_szFormat("0x%x", static_cast<unsigned>(st.lObject)), fn_szFormat("0x%x", fn_uPointer(st.p_stEvent)),
+           fn_szFormat("%d", static_cast<int>(st.lEventId)), fn_szEventType(st.lEventType)}};
+}
+
+std::vector<stSupRow> SND_fn_a_stSupervisorRows(eSupList eList) {
+  std::lock_guard<std::recursive_mutex> xGuard(g_xSupLock);
+  std::vector<stSupRow> a_st;
+  switch (eList) {
+  case C_eSupMicros:
+    for (const stSupMicro *p = g_p_stMicros; p != nullptr; p = p->p_stNext) a_st.push_back(fn_stMicroRow(*p));
+    break;
+  case C_eSupObjects:
+    for (const stSupObject *p = g_p_stObjects; p != nullptr; p = p->p_stNext) a_st.push_back(fn_stObjectRow(*p));
+    break;
+  case C_eSupVoices:
+    for (const stSupVoice *p = g_p_stVoices; p != nullptr; p = p->p_stNext) a_st.push_back(fn_stVoiceRow(*p));
+    break;
+  case C_eSupHistory:
+    // From the newest entry to the oldest, at most the limit when it is on.
+    for (int32_t k = 1; k <= C_lSupHistorySize; ++k) {
+      const int32_t lEntry = (g_lSupHistoryPos - k + C_lSupHistorySize) % C_lSupHistorySize;
+      if (!SND_fn_bSupervisorShows(g_a_stSupHistory[lEntry])) continue;
+      if (g_stSupFilters.bLimit && static_cast<int32_t>(a_st.size()) >= g_stSupFilters.lLimit) break;
+      a_st.push_back(SND_fn_stSupervisorHistoryRow(lEntry));
+    }
+    break;
+  }
+  return a_st;
+}
 
 void SND_fn_vSupervisorMicroObjectView(char *szBuffer, size_t ulSize) {
   if (ulSize == 0) return;
   szBuffer[0] = '\0';
-  std::lock_guard<std::recursive_mutex> xGuard(g_xSupLock);
-  char szLine[640];
-  fn_vAppend(szBuffer, ulSize, "Micro ID|X:|Y:|Z:|NX:|NY:|NZ:|TX:|TY:|TZ:\n");
-  for (const stSupMicro *p = g_p_stMicros; p != nullptr; p = p->p_stNext) {
-    const stMicroParam &m = p->stParam;
-    std::snprintf(szLine, sizeof szLine, "0x%x|%6.3f|%6.3f|%6.3f|%6.3f|%6.3f|%6.3f|%6.3f|%6.3f|%6.3f\n",
-                  static_cast<unsigned>(p->hMicro), fn_dReal(m.stPos.x), fn_dReal(m.stPos.y), fn_dReal(m.stPos.z),
-                  fn_dReal(m.stDirNor.x), fn_dReal(m.stDirNor.y), fn_dReal(m.stDirNor.z), fn_dReal(m.stDirTan.x),
-                  fn_dReal(m.stDirTan.y), fn_dReal(m.stDirTan.z));
-    fn_vAppend(szBuffer, ulSize, szLine);
-  }
-  fn_vAppend(szBuffer, ulSize, "Object ID|X:|Y:|Z:|Extra:|D:|Evts:ptr(Id)-asso\n");
-  for (const stSupObject *p = g_p_stObjects; p != nullptr; p = p->p_stNext) {
-    // Joined texts stop at 255 characters.
-    char szDistances[256] = "", szEvents[256] = "", szItem[64];
-    for (const stSupMicro *m = g_p_stMicros; m != nullptr; m = m->p_stNext) {
-      stVector stD = {p->stParam.stPos.x - m->stParam.stPos.x, p->stParam.stPos.y - m->stParam.stPos.y,
-                      p->stParam.stPos.z - m->stParam.stPos.z};
-      std::snprintf(szItem, sizeof szItem, "%6.3f-", fn_dReal(SND_fn_rPseudoNormeVectorSnd(&stD)));
-      fn_vAppend(szDistances, sizeof szDistances, szItem);
-    }
-    for (const stSupEventEntry *e = p->p_stEvents; e != nullptr; e = e->p_stNext) {
-      std::snprintf(szItem, sizeof szItem, "[%x(%d)-%x]-",
-                    static_cast<unsigned>(reinterpret_cast<uintptr_t>(e->p_stEvent)),
-                    static_cast<int>(e->p_stEvent != nullptr ? e->p_stEvent->lId : -1),
-                    static_cast<unsigned>(reinterpret_cast<uintptr_t>(e->p_stNode)));
-      fn_vAppend(szEvents, sizeof szEvents, szItem);
-    }
-    std::snprintf(szLine, sizeof szLine, "0x%x|%6.3f|%6.3f|%6.3f|%6.3f|%s|%s\n", static_cast<unsigned>(p->lObject),
-                  fn_dReal(p->stParam.stPos.x), fn_dReal(p->stParam.stPos.y), fn_dReal(p->stParam.stPos.z),
-                  fn_dReal(p->stParam.rPitch), szDistances, szEvents);
-    fn_vAppend(szBuffer, ulSize, szLine);
-  }
+  fn_vWriteTable(C_eSupMicros, szBuffer, ulSize);
+  fn_vWriteTable(C_eSupObjects, szBuffer, ulSize);
 }
 
 void SND_fn_vSupervisorHistoryView(char *szBuffer, size_t ulSize) {
   if (ulSize == 0) return;
   szBuffer[0] = '\0';
-  std::lock_guard<std::recursive_mutex> xGuard(g_xSupLock);
-  fn_vAppend(szBuffer, ulSize, "Time|Obj:|Evt:|ID Evt:|Type:\n");
-  char szLine[160];
-  int32_t lShown = 0;
-  // The refill: from the newest entry to the oldest, at most the limit when it is on.
-  for (int32_t k = 1; k <= C_lSupHistorySize; ++k) {
-    const stSupHistory &st = g_a_stSupHistory[(g_lSupHistoryPos - k + C_lSupHistorySize) % C_lSupHistorySize];
-    if (!SND_fn_bSupervisorShows(st)) continue;
-    if (g_stSupFilters.bLimit && lShown >= g_stSupFilters.lLimit) break;
-    ++lShown;
-    std::snprintf(szLine, sizeof szLine, "%02d:%02d:%02d:%03d|0x%x|0x%x|%d|%s\n", st.uwHour, st.uwMinute, st.uwSecond,
-                  st.uwMilliseconds, static_cast<unsigned>(st.lObject),
-                  static_cast<unsigned>(reinterpret_cast<uintptr_t>(st.p_stEvent)),
-                  static_cast<int>(st.p_stEvent != nullptr ? st.p_stEvent->lId : -1), fn_szEventType(st.p_stEvent));
-    fn_vAppend(szBuffer, ulSize, szLine);
-  }
+  fn_vWriteTable(C_eSupHistory, szBuffer, ulSize);
 }
 
 void SND_fn_vSupervisorVoiceView(char *szBuffer, size_t ulSize) {
   if (ulSize == 0) return;
   szBuffer[0] = '\0';
-  std::lock_guard<std::recursive_mutex> xGuard(g_xSupLock);
-  fn_vAppend(szBuffer, ulSize, "Id|Rsv:|ID Rsv:|Vol:|Pan:|Space:|Freq:\n");
-  char szLine[160];
-  for (const stSupVoice *p = g_p_stVoices; p != nullptr; p = p->p_stNext) {
-    std::snprintf(szLine, sizeof szLine, "0x%x|%x|%d|%d|%d|%d|%3.2f\n", static_cast<unsigned>(p->hVoice),
-                  static_cast<unsigned>(reinterpret_cast<uintptr_t>(p->p_stResource)),
-                  static_cast<int>(p->p_stResource != nullptr ? p->p_stResource->lId : -1), p->stParam.ucVolume,
-                  p->stParam.ucPan, p->stParam.ucFrontBack, fn_dReal(p->stParam.rPitch));
-    fn_vAppend(szBuffer, ulSize, szLine);
-  }
+  fn_vWriteTable(C_eSupVoices, szBuffer, ulSize);
 }
 
 void SND_fn_vSupervisorWriteViews() {

@@ -1,10 +1,15 @@
 // The sound supervisor: a debugging aid that keeps copies of the engine's micros, sound
 // objects with their active events, the drivers' voices and a ring of the last 256 sent
-// events. Its three views are text tables of the same lists with their filters, written
-// to the log on request. Everything returns at once while the supervisor is off.
+// events, and shows them in three dialogs run by a thread of its own (a panel window each
+// beside the game's; headless, each refresh writes the dialog's rows to the log). Its
+// three views are text tables of the same lists with their filters, written to the log
+// when the engine stops. Everything returns at once while the supervisor is off.
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
 
 #include "snd/src/snd_event.h"
 
@@ -16,8 +21,11 @@ struct stSupMicro {
   stMicroParam stParam;
   stSupMicro *p_stNext;
 };
+// The event's id and type are copied when an entry is made: the event itself may be gone
+// (its bank unloaded) before the entry is shown.
 struct stSupEventEntry {
   const stSoundEvent *p_stEvent;
+  int32_t lEventId;
   const stActiveEvent *p_stNode;
   stSupEventEntry *p_stNext;
 };
@@ -32,6 +40,7 @@ struct stSupObject {
 struct stSupVoice {
   tdlSndVoice hVoice;
   const stSoundResource *p_stResource;
+  int32_t lResourceId; // -1 without a resource
   stSxdVoiceParam stParam;
   stSupVoice *p_stNext;
 };
@@ -39,6 +48,7 @@ struct stSupHistory {
   uint16_t uwYear, uwMonth, uwHour, uwMinute, uwSecond, uwMilliseconds;
   int64_t llStamp; // milliseconds of the local time, for the purge
   const stSoundEvent *p_stEvent;
+  int32_t lEventId, lEventType; // -1 and 0 without an event
   int32_t lObject;
   const stActiveEvent *p_stNode;
 };
@@ -57,6 +67,8 @@ extern stSupHistory g_a_stSupHistory[C_lSupHistorySize];
 extern int32_t g_lSupHistoryPos;
 
 void dbgSND_fn_vSetSupervisorOn(int32_t bOn);
+// The lock of the lists, the ring and the dialogs' lists.
+std::recursive_mutex &SND_fn_xSupervisorLock();
 void SND_fn_vStartSupervisor(const stSndInitRecord *p_stInit);
 void SND_fn_vStopSupervisor();
 void dbgSND_fn_vRecordEvent(const stSoundEvent *p_stEvent, int32_t lObject, const stActiveEvent *p_stNode);
@@ -66,6 +78,24 @@ void dbgSND_fn_vSetObjectParam(int32_t lObject, const stSoundParam *p_stParam);
 void dbgSND_fn_vAddMicro(tdlSndMicro hMicro);
 void dbgSND_fn_vDelMicro(tdlSndMicro hMicro);
 void dbgSND_fn_vSetMicroParam(tdlSndMicro hMicro, const stMicroParam *p_stParam);
+
+// The lists as the dialogs show them: one row a micro, object, voice or history entry,
+// its handle (the history's: the entry's place in the ring) and its column texts.
+enum eSupList { C_eSupMicros, C_eSupObjects, C_eSupVoices, C_eSupHistory };
+struct stSupColumn {
+  const char *szTitle;
+  int iWidth; // pixels
+};
+struct stSupRow {
+  uintptr_t ulHandle;
+  std::vector<std::string> a_szCells;
+};
+const std::vector<stSupColumn> &SND_fn_a_stSupervisorColumns(eSupList eList);
+// Every listed micro, object or voice; the history through the filters, newest first, at
+// most the limit when it is on.
+std::vector<stSupRow> SND_fn_a_stSupervisorRows(eSupList eList);
+// The row of one history entry.
+stSupRow SND_fn_stSupervisorHistoryRow(int32_t lEntry);
 
 // The three views as text (the dialogs' lists with their columns): micros and objects,
 // the history through the filters (newest first, at most the limit when it is on), the

@@ -98,16 +98,25 @@ TEST_F(SndConfigTest, DistanceAndSupervisorOptions) {
     const char *szIni;
     tdrReal rSat, rFade;
     int32_t bSupervisor;
+    bool bSwitchComplaint; // one log line: neither ON nor OFF
   } a_stCases[] = {
       {"[Options]\nSXD_DIST_SATUR=5\nSXD_DIST_FADE=20.5\nSUPERVISATER_ON_OFF=ON\n", 5 * C_rOne,
-       20 * C_rOne + C_rOne / 2, 1},
-      {"[Options]\nSXD_DIST_SATUR=5\nSUPERVISATER_ON_OFF=on\n", 3 * C_rOne, 8 * C_rOne, 0},
-      {"[Options]\nSXD_DIST_SATUR=5\nSXD_DIST_FADE=x\n", 3 * C_rOne, 8 * C_rOne, 0},
+       20 * C_rOne + C_rOne / 2, 1, false},
+      {"[Options]\nSXD_DIST_SATUR=5\nSUPERVISATER_ON_OFF=on\n", 3 * C_rOne, 8 * C_rOne, 0, true},
+      {"[Options]\nSUPERVISATER_ON_OFF=OFF\n", 3 * C_rOne, 8 * C_rOne, 0, false},
+      {"[Options]\nSXD_DIST_SATUR=5\nSXD_DIST_FADE=x\n", 3 * C_rOne, 8 * C_rOne, 0, false},
   };
   for (const auto &st : a_stCases) {
     fn_vReset();
     fn_vWriteText("Qvx/dll/SND_Qvx.INI", st.szIni);
+    ::testing::internal::CaptureStderr();
     SND_fn_vInitDrivers(&m_stInit);
+    const std::string szLog = ::testing::internal::GetCapturedStderr();
+    size_t ulLines = 0;
+    for (size_t at = szLog.find("is neither ON nor OFF"); at != std::string::npos;
+         at = szLog.find("is neither ON nor OFF", at + 1))
+      ++ulLines;
+    EXPECT_EQ(ulLines, st.bSwitchComplaint ? 1u : 0u) << st.szIni << szLog;
     EXPECT_EQ(g_rSndSaturationDistance, st.rSat) << st.szIni;
     EXPECT_EQ(g_rSndFadeLength, st.rFade) << st.szIni;
     EXPECT_EQ(g_bSndSupervisorSetting, st.bSupervisor) << st.szIni;

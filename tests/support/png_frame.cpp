@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "platform/board.h"
+#include "platform/plat_png.h"
 
 namespace {
 
@@ -80,11 +81,10 @@ bool TST_fn_bReadPng(const std::string &szPath, int *p_iWidth, int *p_iHeight, s
   return TST_fn_xBufferMatches(BRD_eBufferBack, szReference, szActual);
 }
 
-::testing::AssertionResult TST_fn_xBufferMatches(int iBuffer, const std::string &szReference,
-                                                 const std::string &szActual) {
-  BRD_fn_vFlush();
-  if (!BRD_fn_bWritePng(static_cast<BRD_eBuffer>(iBuffer), szActual.c_str()))
-    return ::testing::AssertionFailure() << "cannot write " << szActual;
+namespace {
+
+// The file just written against its reference (or made the reference).
+::testing::AssertionResult fn_xCompareWithReference(const std::string &szReference, const std::string &szActual) {
   const char *szUpdate = std::getenv("ZARN_UPDATE_REFERENCES");
   if (szUpdate != nullptr && std::strcmp(szUpdate, "1") == 0) {
     std::filesystem::copy_file(szActual, szReference, std::filesystem::copy_options::overwrite_existing);
@@ -106,4 +106,30 @@ bool TST_fn_bReadPng(const std::string &szPath, int *p_iWidth, int *p_iHeight, s
     return ::testing::AssertionFailure() << ulDiff << " pixels differ from " << szReference << ", the first at ("
                                          << ulFirst % iAw << ", " << ulFirst / iAw << "); actual frame in " << szActual;
   return ::testing::AssertionSuccess();
+}
+
+} // namespace
+
+::testing::AssertionResult TST_fn_xBufferMatches(int iBuffer, const std::string &szReference,
+                                                 const std::string &szActual) {
+  BRD_fn_vFlush();
+  if (!BRD_fn_bWritePng(static_cast<BRD_eBuffer>(iBuffer), szActual.c_str()))
+    return ::testing::AssertionFailure() << "cannot write " << szActual;
+  return fn_xCompareWithReference(szReference, szActual);
+}
+
+::testing::AssertionResult TST_fn_xPixelsMatch(const std::vector<uint32_t> &a_ulPixels, int iWidth, int iHeight,
+                                               const std::string &szReference, const std::string &szActual) {
+  if (iWidth <= 0 || iHeight <= 0 || a_ulPixels.size() != static_cast<size_t>(iWidth) * iHeight)
+    return ::testing::AssertionFailure() << "no picture of " << iWidth << "x" << iHeight;
+  std::vector<uint8_t> a_ucRgb;
+  a_ucRgb.reserve(a_ulPixels.size() * 3);
+  for (uint32_t ul : a_ulPixels) {
+    a_ucRgb.push_back(static_cast<uint8_t>(ul >> 16));
+    a_ucRgb.push_back(static_cast<uint8_t>(ul >> 8));
+    a_ucRgb.push_back(static_cast<uint8_t>(ul));
+  }
+  if (!PLT_fn_bWritePng(szActual.c_str(), iWidth, iHeight, a_ucRgb.data(), false))
+    return ::testing::AssertionFailure() << "cannot write " << szActual;
+  return fn_xCompareWithReference(szReference, szActual);
 }

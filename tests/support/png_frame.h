@@ -17,3 +17,6 @@ bool TST_fn_bReadPng(const std::string &szPath, int *p_iWidth, int *p_iHeight, s
 // The same with a buffer of the board (BRD_eBuffer): the front one holds the frame shown.
 ::testing::AssertionResult TST_fn_xBufferMatches(int iBuffer, const std::string &szReference,
                                                  const std::string &szActual);
+// The same with 32-bit pixels (0x00RRGGBB, rows iWidth apart), such as a panel's picture.
+::testing::AssertionResult TST_fn_xPixelsMatch(const std::vector<uint32_t> &a_ulPixels, int iWidth, int iHeight,
+                                               const std::string &szReference, const std::string &szActual);

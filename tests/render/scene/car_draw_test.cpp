@@ -71,8 +71,8 @@ TEST_F(CarDrawing, TheLevelOfDetailFollowsTheManhattanDistanceUnlessTheBodyIsWre
     int32_t lDistance;
     int32_t lLevel;
   } a_stCases[] = {
-      {20 * C_rOne, 0}, {36 * C_rOne, 0}, {36 * C_rOne + 1, 1}, {80 * C_rOne, 1}, {80 * C_rOne + 1, 2},
-      {140 * C_rOne, 2}, // beyond the sprite switch but seen from the side: still a model
+      {20 * C_rOne, 0},     {36 * C_rOne, 0},  {36 * C_rOne + 1, 1}, {80 * C_rOne, 1},
+      {80 * C_rOne + 1, 2}, {140 * C_rOne, 2}, // beyond the sprite switch but seen from the side: still a model
   };
   for (const stCase &c : a_stCases) {
     m_p_stCar->lDisplayLod = -1;
@@ -103,23 +103,16 @@ TEST_F(CarDrawing, TheMirrorStoresNearCarsAtTheGivenLevelAndSkipsFarOnes) {
     int32_t lLevelGiven, lResult, lLevel;
     int iStored; // -1: too small to say
   } a_stCases[] = {
-      {20 * C_rOne, true, 0, 1, 0, 1},
-      {40 * C_rOne, true, 1, 1, 1, 1},
-      {80 * C_rOne, true, 1, 1, 1, -1},
-      {80 * C_rOne + 1, true, 1, 1, 3, 0},
-      {20 * C_rOne, false, 0, 0, 0, 0}, // in front of the camera: not in the mirror
+      {20 * C_rOne, true, 0, 1, 0, 1},     {40 * C_rOne, true, 1, 1, 1, 1},  {80 * C_rOne, true, 1, 1, 1, -1},
+      {80 * C_rOne + 1, true, 1, 1, 3, 0}, {20 * C_rOne, false, 0, 0, 0, 0}, // in front of the camera: not in the mirror
   };
   for (const stCase &c : a_stCases) {
     SCOPED_TRACE(c.lDistance / 65536.0);
     RVM_fn_vResetVertexStore();
     const stTransform stCam = fn_stSideCamera(c.lDistance, c.bLookAway);
     EXPECT_EQ(fn_lDrawCarInMirror(0, m_p_stCar, &stCam, c.lLevelGiven), c.lResult);
-    if (c.lResult) {
-      EXPECT_EQ(m_p_stCar->lDisplayLod, c.lLevel);
-    }
-    if (c.iStored >= 0) {
-      EXPECT_EQ(RVM_g_lNextVertexToStore > 0, c.iStored == 1);
-    }
+    if (c.lResult) { EXPECT_EQ(m_p_stCar->lDisplayLod, c.lLevel); }
+    if (c.iStored >= 0) { EXPECT_EQ(RVM_g_lNextVertexToStore > 0, c.iStored == 1); }
     if (c.lLevel == 3 && g_p_stFarSpriteObject) {
       EXPECT_EQ(g_p_stFarSpriteObject->Position.x, m_p_stCar->stDisplayPosition.x);
       EXPECT_EQ(g_p_stFarSpriteObject->Position.y, m_p_stCar->stDisplayPosition.y);
