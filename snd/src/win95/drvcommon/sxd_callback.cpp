@@ -2,6 +2,10 @@
 // this thread, one after the other, never on the thread that stopped the voice (the engine
 // calls the driver under its lock, and its end handlers take that lock) nor on a mixing or
 // timer thread (which would hold the driver's own locks).
+// Mend: one lasting thread for every end, not a new thread for each end nor the card's timer
+// thread: run on the timer or mixing thread an end handler waits for the engine's lock while
+// the engine, holding it, waits for that thread; a thread for each end could pile up without
+// bound and run two ends of one voice out of order.
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
