@@ -233,7 +233,10 @@ bool PLT_fn_bWriteFileAtomic(const char *szPath, const void *p_vData, size_t ulS
   bOk = (close(lFd) == 0) && bOk;
   if (bOk) bOk = rename(a_cTemp.data(), szReal.c_str()) == 0;
   if (!bOk) {
+    // The caller reports the system's reason: errno is the failed call's.
+    const int iError = errno;
     unlink(a_cTemp.data());
+    errno = iError;
     return false;
   }
   // Make the rename itself durable; a failure here leaves a whole file either way.

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -154,6 +155,11 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "boardview: %s\n", szError);
     return 2;
   }
+  // Mend: a frame that cannot be written is said before the scene is drawn, not lost silently.
+  if (const char *szWhy = nullptr; szFrame && !PLT_fn_bIsOutputFile(szFrame, &szWhy)) {
+    std::fprintf(stderr, "boardview: --frame %s cannot be written: %s\n", szFrame, szWhy);
+    return 2;
+  }
   PLT_fn_eSelectBackend();
   PLT_tdhWindow hWnd = PLT_fn_hCreateMainWindow("boardview", "boardview", 640, 480, &fn_lViewProc);
   if (!hWnd) {
@@ -193,8 +199,15 @@ int main(int argc, char **argv) {
         (long)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - tStart).count();
     grBufferSwap(0); // both buffers hold the scene: keeps the picture up
     if (szFrame && !bWritten && lElapsed >= 300) {
+      errno = 0;
       bWritten = BRD_fn_bWritePng(BRD_eBufferFront, szFrame);
-      if (!bWritten) std::fprintf(stderr, "boardview: cannot write %s\n", szFrame);
+      // Mend: a failed write is said once, with the system's reason, and ends with status 1.
+      if (!bWritten) {
+        std::fprintf(stderr, "boardview: cannot write %s: %s\n", szFrame,
+                     errno ? std::strerror(errno) : "the image could not be made");
+        iExit = 1;
+        break;
+      }
     }
     if (lHoldMs >= 0 && lElapsed >= lHoldMs) break;
   }

@@ -1,0 +1,137 @@
+// velmo started headless where it cannot run: each failure gives its exit status and one
+// message naming the file, folder or setting, and leaves the installation as it was.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/support/run_program.h"
+#include "tests/support/test_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every file of a folder with its content: what a run must leave as it found it. The sound
+// engine's own reports (SNDdbg0.txt, sndmemrp.txt), written in the current folder on every
+// run, are not the installation's.
+std::map<std::string, std::string> fn_mapTree(const fs::path &xRoot) {
+  std::map<std::string, std::string> map;
+  for (const auto &xEntry : fs::recursive_directory_iterator(xRoot))
+    if (xEntry.is_regular_file() && xEntry.path().filename() != "SNDdbg0.txt" &&
+        xEntry.path().filename() != "sndmemrp.txt")
+      map[fs::relative(xEntry.path(), xRoot).string()] = TST_fn_sReadFile(xEntry.path().string());
+  return map;
+}
+
+size_t fn_ulCount(const std::string &s, const std::string &sPart) {
+  size_t ulN = 0;
+  for (size_t ulAt = s.find(sPart); ulAt != std::string::npos; ulAt = s.find(sPart, ulAt + 1)) ++ulN;
+  return ulN;
+}
+
+struct stFailCase {
+  const char *szName;
+  // Spoils the installation (or not); returns extra environment entries.
+  std::function<std::vector<std::string>(const fs::path &xInstall, const fs::path &xDir)> fn_Prepare;
+  int iExit;
+  const char *szMessage; // found exactly once on stderr
+};
+
+const stFailCase C_a_stCases[] = {
+    {"no_ini",
+     [](const fs::path &, const fs::path &xDir) {
+       return std::vector<std::string>{"ZARN_CONFIG_DIR=" + (xDir / "elsewhere").string()};
+     },
+     1, "velmo: no installation: the ini file"},
+    {"no_directory_line",
+     [](const fs::path &xInstall, const fs::path &) {
+       std::ofstream(xInstall / "config" / "Orvane" / "Orvan.ini") << "[Z9]\nZ9TMP_NBTOURS=1\n";
+       return std::vector<std::string>{};
+     },
+     1, "has no Directory= line in its [Z9] section; run ./run.sh"},
+    {"installation_folder_gone",
+     [](const fs::path &xInstall, const fs::path &) {
+       std::ofstream(xInstall / "config" / "Orvane" / "Orvan.ini")
+           << "[Z9]\nDirectory=" << xInstall.string() << "-gone/\n";
+       return std::vector<std::string>{};
+     },
+     1, "-gone/ (Directory= in "},
+    {"intro_picture_deleted",
+     [](const fs::path &xInstall, const fs::path &) {
+       fs::remove(xInstall / "Z9Data" / "Images" / "intro.bmp");
+       return std::vector<std::string>{};
+     },
+     1, "lacks Z9Data\\Images\\intro.bmp; run ./run.sh, or write an installation with \"sampledata FOLDER\""},
+    {"damaged_circuit",
+     [](const fs::path &xInstall, const fs::path &) {
+       fs::resize_file(xInstall / "Z9DataB" / "Circuits" / "Ovalia.TR6", 100);
+       return std::vector<std::string>{};
+     },
+     1, "[box] Corvanta Fatal error: The data file Ovalia.TR6 is damaged"},
+    {"cancel_on_the_cd_prompt",
+     [](const fs::path &xInstall, const fs::path &) {
+       fs::remove(xInstall / "Z9DataB" / "Dicos" / "English" / "DIC_ERR.BMD");
+       return std::vector<std::string>{"ZARN_BOX_ANSWER=cancel"};
+     },
+     1, "velmo: Z9DataB\\Dicos\\English\\DIC_ERR.BMD is neither in the installation"},
+    {"bad_audio_setting", [](const fs::path &, const fs::path &) { return std::vector<std::string>{"ZARN_AUDIO=foo"}; },
+     2, "velmo: ZARN_AUDIO=foo is not valid: use sdl, null, capture or manual"},
+    {"game_log_in_a_missing_folder",
+     [](const fs::path &, const fs::path &xDir) {
+       return std::vector<std::string>{"ZARN_GAME_LOG=" + (xDir / "no" / "game.log").string()};
+     },
+     2, "/no/game.log is not valid: its folder does not exist"},
+    {"audio_capture_into_a_missing_folder",
+     [](const fs::path &, const fs::path &) {
+       return std::vector<std::string>{"ZARN_AUDIO=capture", "ZARN_AUDIO_CAPTURE=no/such/sound.wav"};
+     },
+     2, "ZARN_AUDIO_CAPTURE=no/such/sound.wav is not valid: its folder does not exist"},
+};
+
+class VelmoFailedStart : public ::testing::TestWithParam<stFailCase> {};
+
+TEST_P(VelmoFailedStart, EndsWithItsStatusAndOneMessageAndTouchesNothing) {
+  const stFailCase &stCase = GetParam();
+  const fs::path xDir = TST_fn_szFreshFolder("failed_start_");
+  const fs::path xInstall = xDir / "install";
+  const TST_stRun stSample = TST_fn_stRunProgram({"sampledata", xInstall.string()}, {}, xDir.string());
+  ASSERT_EQ(stSample.iExit, 0) << stSample.sErr;
+  std::vector<std::string> a_sEnv = {"ZARN_BACKEND=headless",
+                                     "ZARN_INPUT_SCRIPT",
+                                     "ZARN_BOX_ANSWER",
+                                     "ZARN_AUDIO",
+                                     "ZARN_GAME_LOG",
+                                     "XDG_RUNTIME_DIR=" + xDir.string(),
+                                     "ZARN_CONFIG_DIR=" + (xInstall / "config").string()};
+  for (const std::string &s : stCase.fn_Prepare(xInstall, xDir)) {
+    const std::string sName = s.substr(0, s.find('='));
+    std::erase_if(a_sEnv, [&](const std::string &sOld) { return sOld.substr(0, sOld.find('=')) == sName; });
+    a_sEnv.push_back(s);
+  }
+  const auto mapBefore = fn_mapTree(xDir);
+
+  const TST_stRun stR = TST_fn_stRunProgram({"velmo"}, a_sEnv, xInstall.string(), nullptr, 60);
+  EXPECT_EQ(stR.iExit, stCase.iExit) << stR.sErr;
+  EXPECT_EQ(fn_ulCount(stR.sErr, stCase.szMessage), 1u) << stR.sErr;
+  EXPECT_EQ(stR.sErr.find("error box before the error texts are loaded"), std::string::npos) << stR.sErr;
+  EXPECT_EQ(stR.sOut, "");
+  // Nothing written, nothing lost: the ini and the sample are as they were.
+  const auto mapAfter = fn_mapTree(xDir);
+  std::string sChanged;
+  for (const auto &[sName, sContent] : mapAfter)
+    if (!mapBefore.contains(sName) || mapBefore.at(sName) != sContent) sChanged += sName + " ";
+  for (const auto &[sName, sContent] : mapBefore)
+    if (!mapAfter.contains(sName)) sChanged += sName + " (gone) ";
+  EXPECT_EQ(sChanged, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, VelmoFailedStart, ::testing::ValuesIn(C_a_stCases),
+                         [](const auto &xInfo) { return std::string(xInfo.param.szName); });
+
+} // namespace
