@@ -5,6 +5,7 @@
 
 #include "core/shell.h"
 #include "platform/plat_settings.h"
+#include "platform/plat_version.h"
 
 namespace {
 
@@ -19,6 +20,7 @@ constexpr const char *C_szUsage =
     "                Italian, Japanese; a prefix such as -l:Germanic counts)\n"
     "  -input:FILE   a file of timed input events that drives the game (as ZARN_INPUT_SCRIPT)\n"
     "  -h, --help    this text\n"
+    "  --version     the version and the kind of build\n"
     "\n"
     "Settings (environment):\n";
 
@@ -39,6 +41,10 @@ bool fn_bIsGameSwitch(const char *sz) { return !std::strncmp(sz, "-l:", 3) || !s
 
 int fn_iCheckVelmoArguments(int argc, char **argv) {
   for (int i = 1; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "--version")) {
+      PLT_fn_vPrintVersion("velmo");
+      return 0;
+    }
     if (fn_bIsHelp(argv[i])) {
       std::fputs(C_szUsage, stdout);
       std::fputs(PLT_g_szSettingsHelp, stdout);

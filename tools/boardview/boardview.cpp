@@ -14,6 +14,7 @@
 #include "platform/board.h"
 #include "platform/plat_input.h"
 #include "platform/plat_settings.h"
+#include "platform/plat_version.h"
 #include "platform/plat_window.h"
 
 namespace {
@@ -120,6 +121,7 @@ constexpr const char *C_szUsage =
     "  --hold-ms N       quit after N milliseconds (default: when the window is closed, on Escape,\n"
     "                    Ctrl-C or SIGTERM)\n"
     "  -h, --help        this text\n"
+    "  --version         the version and the kind of build\n"
     "Settings (environment):\n";
 
 bool fn_bNumber(const char *sz, long *p_l) {
@@ -137,6 +139,10 @@ int main(int argc, char **argv) {
     if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
       std::fputs(C_szUsage, stdout);
       std::fputs(PLT_g_szSettingsHelp, stdout);
+      return 0;
+    }
+    if (!std::strcmp(argv[i], "--version")) {
+      PLT_fn_vPrintVersion("boardview");
       return 0;
     }
     if (!std::strcmp(argv[i], "--frame") && i + 1 < argc) szFrame = argv[++i];

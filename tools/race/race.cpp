@@ -35,6 +35,7 @@
 #include "platform/plat_clock.h"
 #include "platform/plat_input.h"
 #include "platform/plat_path.h"
+#include "platform/plat_version.h"
 #include "platform/plat_profile.h"
 #include "race/competitor.h"
 #include "race/game_state.h"
@@ -84,6 +85,7 @@ constexpr const char *C_szUsage =
     "                   home (default 150 per lap)\n"
     "  --frames         draw every race frame (slower)\n"
     "  -h, --help       this text\n"
+    "  --version        the version and the kind of build\n"
     "Exit status: 0 after the race, 1 when the installation is missing or damaged (a line names\n"
     "the file), 2 for a wrong switch or value.\n";
 
@@ -103,11 +105,16 @@ bool fn_bWholeNumber(const char *sz, long long llMin, long long llMax, long long
 // The exit status to leave with (0 after --help), or -1 to race. A wrong switch or value
 // gets one line naming it and its range.
 int fn_iParse(int argc, char **argv, stRaceOptions *p_stO) {
-  for (int i = 1; i < argc; ++i)
+  for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
       std::fputs(C_szUsage, stdout);
       return 0;
     }
+    if (!std::strcmp(argv[i], "--version")) {
+      PLT_fn_vPrintVersion("race");
+      return 0;
+    }
+  }
   if (argc < 2 || argv[1][0] == '-') {
     std::fprintf(stderr, "race: give the installation folder first (race INSTALLATION [switches]); see race --help\n");
     return 2;

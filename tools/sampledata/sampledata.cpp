@@ -13,6 +13,7 @@
 
 #include "core/settings.h"
 #include "platform/plat_profile.h"
+#include "platform/plat_version.h"
 #include "tools/writers/settings_writer.h"
 
 namespace {
@@ -25,7 +26,8 @@ constexpr const char *C_szUsage =
     "files, FOLDER/Langue.CFG and the ini file FOLDER/config/Orvane/Orvan.ini. An existing ini\n"
     "file or language file is kept (only the ini's Directory is set to FOLDER). Then run the game\n"
     "from FOLDER with ZARN_CONFIG_DIR=FOLDER/config (./run.sh does this).\n"
-    "  -h, --help   this text\n";
+    "  -h, --help   this text\n"
+    "  --version    the version and the kind of build\n";
 
 bool fn_bWriteStartupFiles(const std::string &szInstall) {
   const std::string szIni = WRT_fn_szGameIniPath(szInstall + "/config");
@@ -69,6 +71,10 @@ int main(int argc, char **argv) {
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
       std::fputs(C_szUsage, stdout);
+      return 0;
+    }
+    if (!std::strcmp(argv[i], "--version")) {
+      PLT_fn_vPrintVersion("sampledata");
       return 0;
     }
     if (argv[i][0] == '-') {
