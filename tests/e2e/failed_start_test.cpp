@@ -134,4 +134,33 @@ TEST_P(VelmoFailedStart, EndsWithItsStatusAndOneMessageAndTouchesNothing) {
 INSTANTIATE_TEST_SUITE_P(Cases, VelmoFailedStart, ::testing::ValuesIn(C_a_stCases),
                          [](const auto &xInfo) { return std::string(xInfo.param.szName); });
 
+// sampledata on a disk that takes no more (a file-size limit stands for it) and over a file
+// standing where a folder goes: one line names the file and the system's reason.
+TEST(SampledataWriteFailure, NamesTheFileAndTheSystemsReason) {
+  const fs::path xDir = TST_fn_szFreshFolder("sampledata_full_");
+  struct stCase {
+    const char *szName;
+    std::string sCommand;
+    std::string sReason;
+  };
+  const std::string sTool = std::string(ZARN_BIN_DIR) + "/sampledata";
+  std::ofstream(xDir / "plain_file") << "not a folder\n";
+  const stCase a_stCases[] = {
+      {"full", "ulimit -f 1; trap '' XFSZ; exec '" + sTool + "' '" + (xDir / "full").string() + "'", "File too large"},
+      {"file_for_a_folder", "exec '" + sTool + "' '" + (xDir / "plain_file" / "install").string() + "'",
+       "Not a directory"},
+  };
+  for (const stCase &stC : a_stCases) {
+    const TST_stRun stR = TST_fn_stRunProgram({"/bin/sh", "-c", stC.sCommand}, {}, xDir.string());
+    EXPECT_EQ(stR.iExit, 1) << stC.szName << ": " << stR.sErr;
+    EXPECT_EQ(std::count(stR.sErr.begin(), stR.sErr.end(), '\n'), 1) << stC.szName << ": " << stR.sErr;
+    EXPECT_EQ(stR.sErr.rfind("sampledata: cannot ", 0), 0u) << stR.sErr;
+    // "...: <the file>: <reason>", the file inside the folder it was asked to write.
+    const std::string sFolder = (xDir / stC.szName).string();
+    const size_t ulFile = stR.sErr.find(": " + (stC.szName == std::string("full") ? sFolder : xDir.string()) + "/");
+    EXPECT_NE(ulFile, std::string::npos) << stC.szName << ": " << stR.sErr;
+    EXPECT_NE(stR.sErr.find(": " + stC.sReason + "\n"), std::string::npos) << stC.szName << ": " << stR.sErr;
+  }
+}
+
 } // namespace

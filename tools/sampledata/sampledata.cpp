@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "core/settings.h"
+#include "platform/plat_path.h"
 #include "platform/plat_profile.h"
 #include "platform/plat_version.h"
 #include "tools/writers/settings_writer.h"
@@ -43,9 +44,12 @@ bool fn_bWriteStartupFiles(const std::string &szInstall) {
 }
 
 bool fn_bWriteStamp(const std::string &szInstall) {
-  std::ofstream xOut(szInstall + "/" + C_szStampFile, std::ios::trunc);
+  const std::string szStamp = szInstall + "/" + C_szStampFile;
+  std::ofstream xOut(szStamp, std::ios::trunc);
   xOut << "written by sampledata\n";
-  return static_cast<bool>(xOut.flush());
+  if (xOut.flush()) return true;
+  PLT_fn_vNoteWriteFailure(szStamp.c_str());
+  return false;
 }
 
 bool fn_bWriteDictionaries(const std::string &szInstall) {
@@ -91,8 +95,13 @@ int main(int argc, char **argv) {
   const std::filesystem::path xInstall = std::filesystem::absolute(argv[1], xError).lexically_normal();
   std::string szInstall = xInstall.string();
   while (szInstall.size() > 1 && szInstall.back() == '/') szInstall.pop_back();
-  if (xError || !WRT_fn_bPrepareInstallation(szInstall)) {
-    std::fprintf(stderr, "sampledata: cannot create the installation in %s\n", argv[1]);
+  if (xError) {
+    std::fprintf(stderr, "sampledata: cannot create the installation in %s: %s\n", argv[1], xError.message().c_str());
+    return 1;
+  }
+  if (!WRT_fn_bPrepareInstallation(szInstall)) {
+    std::fprintf(stderr, "sampledata: cannot create the installation in %s: %s\n", argv[1],
+                 *PLT_fn_szLastWriteFailure() ? PLT_fn_szLastWriteFailure() : "the folders could not be made");
     return 1;
   }
   struct {
@@ -114,7 +123,9 @@ int main(int argc, char **argv) {
   };
   for (const auto &stStep : a_stSteps)
     if (!stStep.p_fnWrite(szInstall)) {
-      std::fprintf(stderr, "sampledata: cannot write the %s in %s\n", stStep.szWhat, szInstall.c_str());
+      // Every write failure names its file and the system's reason.
+      std::fprintf(stderr, "sampledata: cannot write the %s in %s: %s\n", stStep.szWhat, szInstall.c_str(),
+                   *PLT_fn_szLastWriteFailure() ? PLT_fn_szLastWriteFailure() : "(no file named)");
       return 1;
     }
   return 0;
