@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/plat_version.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_folder.h"
 
@@ -161,6 +162,38 @@ TEST(SampledataWriteFailure, NamesTheFileAndTheSystemsReason) {
     EXPECT_NE(ulFile, std::string::npos) << stC.szName << ": " << stR.sErr;
     EXPECT_NE(stR.sErr.find(": " + stC.sReason + "\n"), std::string::npos) << stC.szName << ": " << stR.sErr;
   }
+}
+
+// An installation whose sound drivers come from another kind of build (written by another
+// build's sampledata): velmo takes the drivers of its own build beside it and says so in one
+// line, instead of stopping at their load.
+TEST(VelmoDrivers, OfAnotherBuildTheProgramsOwnAreTaken) {
+  const fs::path xDir = TST_fn_szFreshFolder("drivers_kind_");
+  const fs::path xInstall = xDir / "install";
+  const TST_stRun stSample = TST_fn_stRunProgram({"sampledata", xInstall.string()}, {}, xDir.string());
+  ASSERT_EQ(stSample.iExit, 0) << stSample.sErr;
+  const fs::path xDriver = xInstall / "Qvx" / "dll" / "mmsndbvd.dll";
+  std::string sBytes = TST_fn_sReadFile(xDriver.string());
+  const std::string sMark = std::string("zarn-build-kind:") + PLT_fn_szBuildKind();
+  std::string sOther = "zarn-build-kind:other";
+  sOther.resize(sMark.size(), '\0');
+  size_t ulMarks = 0;
+  for (size_t ulAt = sBytes.find(sMark + '\0'); ulAt != std::string::npos; ulAt = sBytes.find(sMark + '\0', ulAt))
+    sBytes.replace(ulAt, sMark.size(), sOther), ++ulMarks;
+  ASSERT_GE(ulMarks, 1u) << "the installed driver carries its build's mark";
+  std::ofstream(xDriver, std::ios::binary | std::ios::trunc) << sBytes;
+  std::ofstream(xDir / "close.txt") << "300 close\n";
+
+  const TST_stRun stR =
+      TST_fn_stRunProgram({"velmo", "-input:" + (xDir / "close.txt").string()},
+                          {"ZARN_BACKEND=headless", "ZARN_INPUT_SCRIPT", "ZARN_AUDIO=null",
+                           "XDG_RUNTIME_DIR=" + xDir.string(), "ZARN_CONFIG_DIR=" + (xInstall / "config").string()},
+                          xInstall.string(), nullptr, 60);
+  EXPECT_EQ(stR.iExit, 0) << stR.sErr;
+  const std::string sLine = xDriver.string() + " is of the other build and this program of the " +
+                            PLT_fn_szBuildKind() + " build: " + ZARN_BIN_DIR + "/mmsndbvd.dll is loaded instead";
+  EXPECT_EQ(fn_ulCount(stR.sErr, sLine), 1u) << stR.sErr;
+  EXPECT_EQ(stR.sErr.find("cannot load"), std::string::npos) << stR.sErr;
 }
 
 } // namespace
