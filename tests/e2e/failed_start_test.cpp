@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -194,6 +196,41 @@ TEST(VelmoDrivers, OfAnotherBuildTheProgramsOwnAreTaken) {
                             PLT_fn_szBuildKind() + " build: " + ZARN_BIN_DIR + "/mmsndbvd.dll is loaded instead";
   EXPECT_EQ(fn_ulCount(stR.sErr, sLine), 1u) << stR.sErr;
   EXPECT_EQ(stR.sErr.find("cannot load"), std::string::npos) << stR.sErr;
+}
+
+// A display that was there and is gone (DISPLAY left set after its X server ended): velmo
+// says so and ends with status 1 at once, instead of racing in an invisible window.
+TEST(VelmoDisplay, AStaleDisplayIsSaidAndTheStartFails) {
+  if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "Xvfb is not installed";
+  const fs::path xDir = TST_fn_szFreshFolder("stale_display_");
+  const fs::path xInstall = xDir / "install";
+  const TST_stRun stSample = TST_fn_stRunProgram({"sampledata", xInstall.string()}, {}, xDir.string());
+  ASSERT_EQ(stSample.iExit, 0) << stSample.sErr;
+  // An X server that gives its display number, then ends: the number is stale from then on.
+  const std::string sNumberFile = (xDir / "display").string();
+  const TST_stRun stX = TST_fn_stRunProgram({"/bin/sh", "-c",
+                                             "Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>'" + sNumberFile +
+                                                 "' & X=$!; "
+                                                 "while [ ! -s '" +
+                                                 sNumberFile + "' ]; do sleep 0.05; done; kill $X; wait $X; true"},
+                                            {}, xDir.string(), nullptr, 60);
+  ASSERT_EQ(stX.iExit, 0) << stX.sErr;
+  std::string sNumber = TST_fn_sReadFile(sNumberFile);
+  while (!sNumber.empty() && std::isspace(static_cast<unsigned char>(sNumber.back()))) sNumber.pop_back();
+  ASSERT_FALSE(sNumber.empty());
+
+  // The requirement: the message and the end within 5 s (the guard kills it after that).
+  const TST_stRun stR = TST_fn_stRunProgram(
+      {"velmo"},
+      {"ZARN_BACKEND=sdl", "DISPLAY=:" + sNumber, "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "ZARN_INPUT_SCRIPT",
+       "ZARN_AUDIO=null", "XDG_RUNTIME_DIR=" + xDir.string(), "ZARN_CONFIG_DIR=" + (xInstall / "config").string()},
+      xInstall.string(), nullptr, 5);
+  EXPECT_EQ(stR.iExit, 1) << stR.sErr;
+  EXPECT_EQ(fn_ulCount(stR.sErr, "window: the display DISPLAY=:" + sNumber +
+                                     " cannot be opened: no display server answers there\n"),
+            1u)
+      << stR.sErr;
+  EXPECT_NE(stR.sErr.find("try ZARN_BACKEND=headless"), std::string::npos) << stR.sErr;
 }
 
 } // namespace
