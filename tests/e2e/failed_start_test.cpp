@@ -233,4 +233,26 @@ TEST(VelmoDisplay, AStaleDisplayIsSaidAndTheStartFails) {
   EXPECT_NE(stR.sErr.find("try ZARN_BACKEND=headless"), std::string::npos) << stR.sErr;
 }
 
+// A start with the system's sound output asked for and no sound device (a card that is not
+// there): one line says that the game runs without sound and why; the sound library's own
+// lines are not shown. The game runs on and ends normally.
+TEST(VelmoSound, WithoutASoundDeviceOneLineSaysSo) {
+  const fs::path xDir = TST_fn_szFreshFolder("no_sound_device_");
+  const fs::path xInstall = xDir / "install";
+  const TST_stRun stSample = TST_fn_stRunProgram({"sampledata", xInstall.string()}, {}, xDir.string());
+  ASSERT_EQ(stSample.iExit, 0) << stSample.sErr;
+  std::ofstream(xDir / "close.txt") << "1500 close\n";
+  const TST_stRun stR =
+      TST_fn_stRunProgram({"velmo", "-input:" + (xDir / "close.txt").string()},
+                          {"ZARN_BACKEND=headless", "ZARN_INPUT_SCRIPT", "ZARN_AUDIO=sdl", "SDL_AUDIODRIVER=alsa",
+                           "AUDIODEV=hw:97,0", "ZARN_AUDIO_NO_SYSTEM_OUTPUT", "XDG_RUNTIME_DIR=" + xDir.string(),
+                           "ZARN_CONFIG_DIR=" + (xInstall / "config").string()},
+                          xInstall.string(), nullptr, 60);
+  EXPECT_EQ(stR.iExit, 0) << stR.sErr;
+  EXPECT_EQ(fn_ulCount(stR.sErr, "velmo: running without sound: no system sound output ("), 1u) << stR.sErr;
+  // The headless start line and the sound line, nothing else.
+  EXPECT_EQ(std::count(stR.sErr.begin(), stR.sErr.end(), '\n'), 2) << stR.sErr;
+  EXPECT_EQ(stR.sErr.find("ALSA lib"), std::string::npos) << stR.sErr;
+}
+
 } // namespace
