@@ -25,11 +25,13 @@ constexpr const char *C_szUsage =
     "Settings (environment):\n";
 
 constexpr const char *C_szMoreHelp =
-    "  ZARN_GAME_LOG         a file where the game notes each key change, the player's car (speed, steering)\n"
-    "                        at each change of its pedals or steering and once a second, and its end\n"
+    "  ZARN_GAME_LOG         a file (in an existing folder) where the game notes each key change, the player's\n"
+    "                        car (speed, steering) at each change of its pedals or steering and once a second,\n"
+    "                        and its end\n"
     "\n"
     "It ends on Escape, the window's close box, Ctrl-C or SIGTERM. Exit status: 0 after a normal end,\n"
-    "1 when it cannot run (a message says why), 2 for a wrong switch or setting.\n";
+    "1 when it cannot run (no installation, a damaged file, Cancel when asked for the game CD, a display\n"
+    "that does not answer, another copy running: a message says which), 2 for a wrong switch or setting.\n";
 
 bool fn_bIsHelp(const char *sz) {
   return !std::strcmp(sz, "--help") || !std::strcmp(sz, "-h") || !std::strcmp(sz, "-?");
