@@ -5,6 +5,21 @@
 # headless otherwise). Extra arguments go to velmo.
 set -euo pipefail
 
+# Writes FILE from a command's output through a temporary file beside it, renamed into place:
+# on failure (a full disk, a folder that cannot be written) one line names FILE and the
+# system's reason, FILE stays as it was and run.sh stops.
+write_via_temp() {
+  local file=$1 err
+  shift
+  local tmp="$file.run-sh-$$"
+  if ! err=$({ "$@" >"$tmp"; } 2>&1) || ! err=$(mv -f "$tmp" "$file" 2>&1); then
+    rm -f "$tmp"
+    err=${err##*: }
+    echo "run.sh: cannot write $file: ${err:-the write failed}" >&2
+    exit 1
+  fi
+}
+
 # Paths the user gave are relative to where they called us from.
 abs() { case "$1" in /*) printf '%s' "$1" ;; *) printf '%s/%s' "$PWD" "$1" ;; esac; }
 for v in ZARN_DATA_DIR ZARN_CONFIG_DIR ZARN_INPUT_SCRIPT ZARN_JOY_SCRIPT ZARN_FRAME_DIR ZARN_CD_DIR ZARN_GAME_LOG \
@@ -48,11 +63,26 @@ if [ ! -e "$STAMP" ] || [ "$BUILD/bin/sampledata" -nt "$STAMP" ]; then
   fi
 fi
 
+# velmo loads the sound drivers from the installation's copy (Qvx/dll): a driver rebuilt since
+# the copy was made is copied again, so the game runs the build's own drivers.
+for src in "$BUILD"/bin/*bvd.dll; do
+  [ -e "$src" ] && [ -d "$DATA/Qvx/dll" ] || continue
+  dst=$DATA/Qvx/dll/$(basename "$src")
+  if [ ! -e "$dst" ] || [ "$src" -nt "$dst" ]; then
+    if running; then
+      echo "run.sh: the game is running; the sound driver $dst is left as it is" >&2
+    else
+      echo "run.sh: renewing the sound driver $dst from the build" >&2
+      write_via_temp "$dst" cat "$src"
+    fi
+  fi
+done
+
 # The race runs on the Grand Prix circuit unless the ini names a circuit (without the key
 # the game takes the oval, as the tests do).
 INI=$ZARN_CONFIG_DIR/Orvane/Orvan.ini
 if [ -f "$INI" ] && ! grep -qi '^Z9TMP_CIRCUIT=' "$INI"; then
-  sed -i '/^\[Z9\]/a Z9TMP_CIRCUIT=Korvanta.lev' "$INI"
+  write_via_temp "$INI" sed '/^\[Z9\]/a Z9TMP_CIRCUIT=Korvanta.lev' "$INI"
 fi
 
 if [ -z "${ZARN_BACKEND:-}" ]; then

@@ -30,8 +30,11 @@ endfunction()
 # A sound driver library: <bin>/<base>bvd.dll (the configuration's file-name rule), its
 # own copy of the host binding, everything hidden but the functions it exports by name.
 function(zarn_add_sound_driver target base)
+  # It carries the kind of build it comes from, which velmo reads before loading it (the
+  # file's definitions are set again for the directory the library is made in).
+  set_source_files_properties(${ZARN_VERSION_SOURCE} PROPERTIES COMPILE_DEFINITIONS "${ZARN_VERSION_DEFINITIONS}")
   add_library(${target} SHARED ${ARGN} ${CMAKE_SOURCE_DIR}/snd/src/snd_binding.cpp
-                                       ${CMAKE_SOURCE_DIR}/snd/src/drvhost/snd_drvhost.cpp)
+                                       ${CMAKE_SOURCE_DIR}/snd/src/drvhost/snd_drvhost.cpp ${ZARN_VERSION_SOURCE})
   set_target_properties(${target} PROPERTIES PREFIX "" OUTPUT_NAME "${base}bvd" SUFFIX ".dll"
                         LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin
                         CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)

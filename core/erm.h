@@ -21,7 +21,7 @@ constexpr uint8_t C_ucErmNbOfErrorChannel = 3;
 constexpr uint8_t ERM_C_ucNotRegistered = 255;
 constexpr uint32_t ERM_C_ulOwnerGame = 0;
 // Exit status of a fatal raise.
-constexpr int ERM_C_iFatalExitStatus = -1;
+constexpr int ERM_C_iFatalExitStatus = 1;
 
 extern thread_local stErmChannel g_a_stErmChannel[C_ucErmNbOfErrorChannel];
 extern std::atomic<uint8_t> g_ucErmModuleCount;

@@ -21,8 +21,9 @@ constexpr size_t C_ulFatalCaptionSize = 64;
 // The warning block: text in the first half, caption in the second.
 constexpr size_t C_ulWarningHalfSize = 256;
 constexpr size_t C_ulWarningBlockSize = 2 * C_ulWarningHalfSize;
-// Exit status when the process ends itself after a fatal box.
-constexpr int C_iFatalBoxExitStatus = -1;
+// Exit status when the process ends after a fatal error: a script or a launcher tells a
+// failed start from a normal end (0).
+constexpr int C_iFatalBoxExitStatus = 1;
 
 // Lookup of the raw (unformatted) text of an entry of the error dictionary:
 // copies it bounded into szOut and returns true, false when there is none.

@@ -104,11 +104,21 @@ void fn_vBuildPath(const char *szRoot, const char *szName, int32_t lKind, char *
 }
 
 // The calling thread must not run game code again once the window is gone.
-[[noreturn]] void fn_vEndAfterCancel() {
+// Mend: Cancel ends the program with the failure status (the data it needs is not there),
+// at once: the shell does not wait for this thread.
+[[noreturn]] void fn_vEndAfterCancel(const char *szInstallPath) {
+  const size_t ulRoot = std::strlen(g_szInstallDir);
+  const char *szRelative =
+      std::strncmp(szInstallPath, g_szInstallDir, ulRoot) == 0 ? szInstallPath + ulRoot : szInstallPath;
+  std::fprintf(stderr,
+               "velmo: %s is neither in the installation %s nor on a game CD (ZARN_CD_DIR); run ./run.sh, or write the "
+               "installation again with \"sampledata FOLDER\"\n",
+               szRelative, g_szInstallDir);
+  fn_vMarkFatalEnd();
   if (g_hMainWindow != nullptr) PLT_fn_lSendMessage(g_hMainWindow, WM_DESTROY, 0, 0);
   if (g_hMainWindow == nullptr || PLT_fn_ullCurrentThreadId() == s_ullMainThreadId) {
     std::fflush(nullptr);
-    std::exit(0);
+    std::exit(C_iFatalBoxExitStatus);
   }
   for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
 }
@@ -330,6 +340,35 @@ void fn_vReadStartupSettings(char *szCommandLine) {
   fn_szFindGameCdDrive();
 }
 
+bool fn_bCheckInstallation(char *szError, size_t ulErrorSize) {
+  constexpr const char *C_szWhatToDo = "run ./run.sh, or write an installation with \"sampledata FOLDER\" and";
+  char szIni[PLT_C_ulMaxPath];
+  if (g_szIniFile[0] == '\0' || !PLT_fn_bResolvePath(g_szIniFile, szIni, sizeof szIni) || !PLT_fn_bFileExists(szIni)) {
+    std::snprintf(szError, ulErrorSize,
+                  "no installation: the ini file %s naming it does not exist (ZARN_CONFIG_DIR is the folder holding "
+                  "Orvane/Orvan.ini); %s start with ZARN_CONFIG_DIR=FOLDER/config",
+                  g_szIniFile[0] ? szIni : C_szIniSubPath + 1, C_szWhatToDo);
+    return false;
+  }
+  if (g_szInstallDir[0] == '\0') {
+    std::snprintf(szError, ulErrorSize,
+                  "no installation: %s has no Directory= line in its [%s] section; %s set Directory=FOLDER/ there",
+                  szIni, C_szIniSection, C_szWhatToDo);
+    return false;
+  }
+  char szFile[C_ulSettingPathSize], szFinal[PLT_C_ulMaxPath];
+  const char *a_szParts[2] = {g_szInstallDir, C_szInstallCheckFile};
+  if (!fn_bJoin(szFile, sizeof szFile, a_szParts, 2) || !PLT_fn_bResolvePath(szFile, szFinal, sizeof szFinal) ||
+      !PLT_fn_bFileExists(szFinal)) {
+    const char *szWhy = PLT_fn_bDirectoryExists(g_szInstallDir) ? "lacks" : "does not exist, so it lacks";
+    std::snprintf(szError, ulErrorSize,
+                  "the installation folder %s (Directory= in %s) %s %s; %s set Directory=FOLDER/ in that file",
+                  g_szInstallDir, szIni, szWhy, C_szInstallCheckFile, C_szWhatToDo);
+    return false;
+  }
+  return true;
+}
+
 const char *fn_szFindGameCdDrive() {
   char a_cRoot[C_ulSettingPathSize];
   if (PLT_fn_bFindGameCd(C_szGameCdLabel, a_cRoot, sizeof a_cRoot)) {
@@ -397,7 +436,7 @@ tdhDataFile fn_hOpenDataFile(const char *szName, uint32_t ulAccess, uint32_t, vo
     fn_vBuildDataPaths(szName, a_cInstallPath, a_cCdPath, lKind);
     const intptr_t lAnswer =
         g_hMainWindow != nullptr ? PLT_fn_lSendMessage(g_hMainWindow, C_ulMsgAskForGameCd, 0, 0) : fn_lAskForGameCd();
-    if (lAnswer != IDOK) fn_vEndAfterCancel();
+    if (lAnswer != IDOK) fn_vEndAfterCancel(a_cInstallPath);
   }
 }
 

@@ -95,6 +95,12 @@ tdhDataFile fn_hOpenFilePath(const char *szPath, uint32_t ulAccess, uint32_t ulD
 constexpr uint32_t C_ulMsgAskForGameCd = 1077;
 
 void fn_vReadStartupSettings(char *szCommandLine);
+// After the start-up settings: is there an installation to run? False, with one line for
+// the user in szError, when the ini file or its Directory line is missing or the folder it
+// names lacks the first file the game reads (its intro picture).
+bool fn_bCheckInstallation(char *szError, size_t ulErrorSize);
+// The file the installation check looks for, relative to the installation folder.
+constexpr const char *C_szInstallCheckFile = "Z9Data\\Images\\intro.bmp";
 // Step 1 of the start-up settings alone: leaves in the buffer the language named
 // by "-l:" (or the remaining text when none matches).
 void fn_vParseLanguageSwitch(char *szCommandLine);

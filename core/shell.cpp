@@ -63,9 +63,9 @@ constexpr size_t C_ulFatalTextBound = 4096;
 constexpr size_t C_ulBoxTextSize = 1024;
 constexpr const char *C_szInputSwitch = "-input:";
 
-// Set once a fatal box has been shown: its sender waits for the process to end and
-// will not reach a pause point.
-bool g_bFatalBoxShown;
+// Set once a fatal box has been shown (or the insert-CD box cancelled): its sender waits
+// for the process to end and will not reach a pause point.
+std::atomic<bool> g_bFatalBoxShown;
 
 bool fn_bTakeDisplaySemaphore() {
   return g_hDisplaySemaphore && PLT_fn_ulWaitSemaphore(g_hDisplaySemaphore, C_ulSemaphoreWaitMs) == PLT_C_ulWaitObject0;
@@ -111,7 +111,7 @@ intptr_t fn_lFatalBox(PLT_tdhWindow hWnd, uintptr_t wParam, intptr_t lParam, boo
     fn_ulNarrowToUtf8(p_cText, ulTextBound, szText, sizeof szText);
     fn_ulNarrowToUtf8(p_cCaption, ulCaptionBound, szCaption, sizeof szCaption);
   }
-  g_bFatalBoxShown = true;
+  fn_vMarkFatalEnd();
   PLT_fn_lMessageBox(hWnd, szText, szCaption, MB_ICONERROR);
   PLT_fn_lSendMessage(hWnd, WM_DESTROY, 0, 0);
   return 0;
@@ -400,6 +400,8 @@ intptr_t fn_lMainWindowProc(PLT_tdhWindow hWnd, uint32_t ulMsg, uintptr_t wParam
   }
 }
 
+void fn_vMarkFatalEnd() { g_bFatalBoxShown = true; }
+
 bool fn_bCreateInstanceMutex(const char *szName) { return PLT_fn_bAcquireInstanceLock(szName); }
 
 void fn_vCloseInstanceMutex(const char *szName) { PLT_fn_vReleaseInstanceLock(szName); }
@@ -502,7 +504,8 @@ int fn_iVelmoMain(int argc, char **argv) {
   // 1. One copy only; a second one leaves (with a line for the user).
   if (!fn_bCreateInstanceMutex(C_szInstanceName)) {
     std::fprintf(stderr, "velmo: another copy is already running for this user; this one leaves\n");
-    return 0;
+    // Mend: a copy that cannot run ends with the failure status, as every failed start does.
+    return C_iFatalBoxExitStatus;
   }
 
   // 2. Keyboard layout, typed codes, vertex layout.
@@ -515,7 +518,7 @@ int fn_iVelmoMain(int argc, char **argv) {
   fn_vDetectCpuClass();
   if (g_lCpuClass < 1 || g_lCpuClass > 8) {
     fn_vCloseInstanceMutex(C_szInstanceName);
-    return 0;
+    return C_iFatalBoxExitStatus;
   }
   if (g_lCpuClass >= 5 && g_lCpuClass <= 7) {
     g_p_fnProfilerStart = fn_vProfilerStartMs;
@@ -530,6 +533,13 @@ int fn_iVelmoMain(int argc, char **argv) {
   g_bSwitchAwayAllowed = 0;
   g_bWindowClosing = 0;
   fn_vReadStartupSettings(s_szCommandLine);
+  // Mend: without an installation the game would stop at its first file with an empty box
+  // (or ask for the CD again and again): one line says what was looked for and what to do.
+  if (char szError[1024]; !fn_bCheckInstallation(szError, sizeof szError)) {
+    std::fprintf(stderr, "velmo: %s\n", szError);
+    fn_vCloseInstanceMutex(C_szInstanceName);
+    return C_iFatalBoxExitStatus;
+  }
 
   // 6. The display semaphore.
   g_hDisplaySemaphore = PLT_fn_p_stCreateSemaphore("SEM_AFFICHAGE", 1, 1);
@@ -584,6 +594,8 @@ int fn_iVelmoMain(int argc, char **argv) {
     if (eWake == PLT_eWakeKeyboard) fn_ulReadKeyboard();
   }
 
+  // Mend: a fatal error ends the program with the failure status, whatever the quit message said.
+  if (g_bFatalBoxShown) iExitCode = C_iFatalBoxExitStatus;
   fn_vShutdownShell();
   PLT_fn_vClipCursor(false);
   grSstWinClose();

@@ -65,6 +65,10 @@ extern uint8_t g_ucGraphicsMode;
 
 // Runs the whole program (start-up, message loop, shutdown); returns the exit code.
 int fn_iVelmoMain(int argc, char **argv);
+// A thread that ends the program after a fatal error (a fatal box, Cancel in the
+// insert-CD box) says so before the main window goes: the program then ends with status
+// 1, and the shell does not wait for that thread, which never reaches a pause point.
+void fn_vMarkFatalEnd();
 // --help, unknown switches and bad settings: the exit status to leave with, or -1 to
 // start the game (core/velmo_usage.cpp).
 int fn_iCheckVelmoArguments(int argc, char **argv);

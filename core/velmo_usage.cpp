@@ -5,6 +5,7 @@
 
 #include "core/shell.h"
 #include "platform/plat_settings.h"
+#include "platform/plat_version.h"
 
 namespace {
 
@@ -19,15 +20,18 @@ constexpr const char *C_szUsage =
     "                Italian, Japanese; a prefix such as -l:Germanic counts)\n"
     "  -input:FILE   a file of timed input events that drives the game (as ZARN_INPUT_SCRIPT)\n"
     "  -h, --help    this text\n"
+    "  --version     the version and the kind of build\n"
     "\n"
     "Settings (environment):\n";
 
 constexpr const char *C_szMoreHelp =
-    "  ZARN_GAME_LOG         a file where the game notes each key change, the player's car (speed, steering)\n"
-    "                        at each change of its pedals or steering and once a second, and its end\n"
+    "  ZARN_GAME_LOG         a file (in an existing folder) where the game notes each key change, the player's\n"
+    "                        car (speed, steering) at each change of its pedals or steering and once a second,\n"
+    "                        and its end\n"
     "\n"
     "It ends on Escape, the window's close box, Ctrl-C or SIGTERM. Exit status: 0 after a normal end,\n"
-    "1 when it cannot run (a message says why), 2 for a wrong switch or setting.\n";
+    "1 when it cannot run (no installation, a damaged file, Cancel when asked for the game CD, a display\n"
+    "that does not answer, another copy running: a message says which), 2 for a wrong switch or setting.\n";
 
 bool fn_bIsHelp(const char *sz) {
   return !std::strcmp(sz, "--help") || !std::strcmp(sz, "-h") || !std::strcmp(sz, "-?");
@@ -39,6 +43,10 @@ bool fn_bIsGameSwitch(const char *sz) { return !std::strncmp(sz, "-l:", 3) || !s
 
 int fn_iCheckVelmoArguments(int argc, char **argv) {
   for (int i = 1; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "--version")) {
+      PLT_fn_vPrintVersion("velmo");
+      return 0;
+    }
     if (fn_bIsHelp(argv[i])) {
       std::fputs(C_szUsage, stdout);
       std::fputs(PLT_g_szSettingsHelp, stdout);

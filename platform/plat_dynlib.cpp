@@ -3,12 +3,18 @@
 #include "platform/plat_dynlib.h"
 
 #include "platform/plat_path.h"
+#include "platform/plat_version.h"
 
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include <dlfcn.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -32,9 +38,53 @@ std::string fn_szUndecorate(const char *szName) {
   return std::string(szName + 1, p_cAt);
 }
 
-} // namespace
+// The folder of the running program ("" when unknown).
+std::string fn_szProgramFolder() {
+  char szExe[PATH_MAX];
+  const ssize_t lLen = readlink("/proc/self/exe", szExe, sizeof szExe - 1);
+  if (lLen <= 0) return "";
+  szExe[lLen] = '\0';
+  const char *p_cSlash = std::strrchr(szExe, '/');
+  return p_cSlash ? std::string(szExe, static_cast<size_t>(p_cSlash - szExe)) : std::string();
+}
 
-void *PLT_fn_p_vLoadLibrary(const char *szPath) {
+bool fn_bSameFile(const std::string &szA, const std::string &szB) {
+  struct stat stA, stB;
+  return stat(szA.c_str(), &stA) == 0 && stat(szB.c_str(), &stB) == 0 && stA.st_dev == stB.st_dev &&
+         stA.st_ino == stB.st_ino;
+}
+
+// Mend: a library of another kind of build (a sanitizer build's in a release program, or the
+// reverse) stops the program at load: it is never loaded. The library of the same name beside
+// the program is taken instead when it is of the program's own build (one line says so);
+// else the load fails naming both kinds. szOpen becomes the file to load.
+bool fn_bTakeOwnBuild(std::string *p_szOpen, const std::string &szOwnFolder) {
+  char szKind[80];
+  const char *szOwnKind = PLT_fn_szBuildKind();
+  if (!PLT_fn_bLibraryBuildKind(p_szOpen->c_str(), szKind, sizeof szKind) || !std::strcmp(szKind, szOwnKind))
+    return true;
+  const size_t ulSlash = p_szOpen->rfind('/');
+  const std::string szOwn =
+      szOwnFolder + "/" + (ulSlash == std::string::npos ? *p_szOpen : p_szOpen->substr(ulSlash + 1));
+  char szBesideKind[80];
+  if (!szOwnFolder.empty() && !fn_bSameFile(szOwn, *p_szOpen) &&
+      PLT_fn_bLibraryBuildKind(szOwn.c_str(), szBesideKind, sizeof szBesideKind) &&
+      !std::strcmp(szBesideKind, szOwnKind)) {
+    std::fprintf(stderr,
+                 "%s: %s is of the %s build and this program of the %s build: %s is loaded instead (./run.sh, "
+                 "or this build's sampledata, renews the installation's copy)\n",
+                 program_invocation_short_name, p_szOpen->c_str(), szKind, szOwnKind, szOwn.c_str());
+    *p_szOpen = szOwn;
+    return true;
+  }
+  fn_vSetError(("the library is of the " + std::string(szKind) + " build and this program of the " + szOwnKind +
+                " build; write the installation again with this build's sampledata (./run.sh does)")
+                   .c_str(),
+               nullptr);
+  return false;
+}
+
+void *fn_p_vLoad(const char *szPath, const std::string &szOwnFolder) {
   if (szPath == nullptr || szPath[0] == '\0') {
     fn_vSetError("no library name", nullptr);
     return nullptr;
@@ -48,6 +98,7 @@ void *PLT_fn_p_vLoadLibrary(const char *szPath) {
   // dlopen searches the system path for a bare name; a file here wins, as it did.
   struct stat stInfo;
   if (std::strchr(szReal, '/') == nullptr && stat(szReal, &stInfo) == 0) szOpen = std::string("./") + szReal;
+  if (!fn_bTakeOwnBuild(&szOpen, szOwnFolder)) return nullptr;
   dlerror();
   void *p_vLib = dlopen(szOpen.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (p_vLib == nullptr) {
@@ -56,6 +107,14 @@ void *PLT_fn_p_vLoadLibrary(const char *szPath) {
   }
   g_szLastError.clear();
   return p_vLib;
+}
+
+} // namespace
+
+void *PLT_fn_p_vLoadLibrary(const char *szPath) { return fn_p_vLoad(szPath, fn_szProgramFolder()); }
+
+void *PLT_fn_p_vLoadLibraryWithOwnFolder(const char *szPath, const char *szOwnFolder) {
+  return fn_p_vLoad(szPath, szOwnFolder ? szOwnFolder : "");
 }
 
 void *PLT_fn_p_vGetProcAddress(void *p_vLibrary, const char *szName) {

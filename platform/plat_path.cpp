@@ -100,7 +100,10 @@ bool fn_bMakeDirs(const std::string &szPath) {
     std::string szPrefix = szPath.substr(0, ulEnd);
     if (!szPrefix.empty() && szPrefix != "." && szPrefix != "..") {
       if (mkdir(szPrefix.c_str(), 0777) != 0 && errno != EEXIST) return false;
-      if (!fn_bIsDirectory(szPrefix)) return false;
+      if (!fn_bIsDirectory(szPrefix)) {
+        errno = ENOTDIR; // a file stands where a folder is needed
+        return false;
+      }
     }
     if (ulEnd == std::string::npos) return true;
     ulPos = ulEnd + 1;
@@ -206,8 +209,23 @@ bool PLT_fn_bCreateDirectories(const char *szPath) {
   std::string szReal;
   if (!fn_bResolve(szPath, szReal)) return false;
   while (szReal.size() > 1 && szReal.back() == '/') szReal.pop_back();
-  return fn_bMakeDirs(szReal);
+  if (fn_bMakeDirs(szReal)) return true;
+  PLT_fn_vNoteWriteFailure(szReal.c_str());
+  return false;
 }
+
+namespace {
+thread_local std::string g_szLastWriteFailure;
+} // namespace
+
+void PLT_fn_vNoteWriteFailure(const char *szPath) {
+  const int iError = errno;
+  g_szLastWriteFailure =
+      std::string(szPath ? szPath : "") + ": " + (iError ? std::strerror(iError) : "the system gave no reason");
+  errno = iError;
+}
+
+const char *PLT_fn_szLastWriteFailure() { return g_szLastWriteFailure.c_str(); }
 
 bool PLT_fn_bDeleteFile(const char *szPath) {
   std::string szReal;
@@ -216,15 +234,25 @@ bool PLT_fn_bDeleteFile(const char *szPath) {
 
 bool PLT_fn_bWriteFileAtomic(const char *szPath, const void *p_vData, size_t ulSize) {
   std::string szReal;
-  if (!fn_bResolve(szPath, szReal) || (p_vData == nullptr && ulSize != 0) || szReal.empty() || szReal.back() == '/')
+  if (!fn_bResolve(szPath, szReal) || (p_vData == nullptr && ulSize != 0) || szReal.empty() || szReal.back() == '/') {
+    errno = EINVAL;
+    PLT_fn_vNoteWriteFailure(szPath);
     return false;
+  }
   // The temporary file sits beside the target so the rename never crosses file systems.
   std::string szTemp = szReal + ".tmpXXXXXX";
-  if (szTemp.size() >= PLT_C_ulMaxPath) return false;
+  if (szTemp.size() >= PLT_C_ulMaxPath) {
+    errno = ENAMETOOLONG;
+    PLT_fn_vNoteWriteFailure(szReal.c_str());
+    return false;
+  }
   std::vector<char> a_cTemp(szTemp.begin(), szTemp.end());
   a_cTemp.push_back('\0');
   int lFd = mkostemp(a_cTemp.data(), O_CLOEXEC);
-  if (lFd < 0) return false;
+  if (lFd < 0) {
+    PLT_fn_vNoteWriteFailure(szReal.c_str());
+    return false;
+  }
 
   struct stat stOld;
   mode_t xMode = stat(szReal.c_str(), &stOld) == 0 ? (stOld.st_mode & 07777) : fn_xNewFileMode();
@@ -233,7 +261,11 @@ bool PLT_fn_bWriteFileAtomic(const char *szPath, const void *p_vData, size_t ulS
   bOk = (close(lFd) == 0) && bOk;
   if (bOk) bOk = rename(a_cTemp.data(), szReal.c_str()) == 0;
   if (!bOk) {
+    // The caller reports the system's reason: errno is the failed call's.
+    const int iError = errno;
     unlink(a_cTemp.data());
+    errno = iError;
+    PLT_fn_vNoteWriteFailure(szReal.c_str());
     return false;
   }
   // Make the rename itself durable; a failure here leaves a whole file either way.

@@ -24,7 +24,13 @@ bool PLT_fn_bDeleteFile(const char *szPath);
 
 // Writes a whole file through a temporary file renamed into place, so a crash never
 // leaves a truncated file.
+// A failure is noted (PLT_fn_szLastWriteFailure) and leaves the system's reason in errno.
 bool PLT_fn_bWriteFileAtomic(const char *szPath, const void *p_vData, size_t ulSize);
+// The last write of the calling thread that failed, "<path>: <the system's reason>" ("" when
+// none): PLT_fn_bWriteFileAtomic and PLT_fn_bCreateDirectories note theirs; writers that
+// write otherwise note theirs with PLT_fn_vNoteWriteFailure (the reason taken from errno).
+const char *PLT_fn_szLastWriteFailure();
+void PLT_fn_vNoteWriteFailure(const char *szPath);
 // Reads a whole file into a new[]-allocated buffer (free with delete[]); false on failure.
 bool PLT_fn_bReadWholeFile(const char *szPath, unsigned char **pp_ucData, size_t *p_ulSize);
 

@@ -10,6 +10,7 @@
   X(SDL_GetError)                                                                                                      \
   X(SDL_SetHint)                                                                                                       \
   X(SDL_InitSubSystem)                                                                                                 \
+  X(SDL_GetCurrentVideoDriver)                                                                                         \
   X(SDL_QuitSubSystem)                                                                                                 \
   X(SDL_WasInit)                                                                                                       \
   X(SDL_RegisterEvents)                                                                                                \

@@ -2,10 +2,12 @@
 #include "platform/plat_settings.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <strings.h>
 
 const char *const PLT_g_szSettingsHelp =
@@ -18,7 +20,9 @@ const char *const PLT_g_szSettingsHelp =
     "  ZARN_FRAME_DIR        write presented frames as frame_NNNNNN.png into this existing folder\n"
     "  ZARN_FRAME_EVERY      with ZARN_FRAME_DIR: every Nth frame only (N >= 1)\n"
     "  ZARN_INPUT_SCRIPT     a file of timed input events that drives the program\n"
-    "  ZARN_BOX_ANSWER       headless message boxes: ok, cancel, retry, yes or no\n";
+    "  ZARN_BOX_ANSWER       headless message boxes: ok, cancel, retry, yes or no\n"
+    "  ZARN_AUDIO            the sound output: sdl, null (paced and dropped), capture (a WAV file) or manual\n"
+    "  ZARN_AUDIO_CAPTURE    with ZARN_AUDIO=capture: the WAV file written (default zarn_audio.wav)\n";
 
 namespace {
 
@@ -41,6 +45,26 @@ bool fn_bIsFolder(const char *sz) {
   struct stat stInfo;
   return stat(sz, &stInfo) == 0 && S_ISDIR(stInfo.st_mode);
 }
+
+} // namespace
+
+bool PLT_fn_bIsOutputFile(const char *sz, const char **p_szWhy) {
+  struct stat stInfo;
+  if (stat(sz, &stInfo) == 0) {
+    if (S_ISDIR(stInfo.st_mode)) *p_szWhy = "it is a folder; name a file";
+    else if (access(sz, W_OK) != 0) *p_szWhy = "the file cannot be written";
+    else return true;
+    return false;
+  }
+  const char *p_cSlash = std::strrchr(sz, '/');
+  std::string sFolder = p_cSlash == nullptr ? "." : p_cSlash == sz ? "/" : std::string(sz, p_cSlash);
+  if (!fn_bIsFolder(sFolder.c_str())) *p_szWhy = "its folder does not exist (create it first)";
+  else if (access(sFolder.c_str(), W_OK | X_OK) != 0) *p_szWhy = "its folder cannot be written";
+  else return true;
+  return false;
+}
+
+namespace {
 
 bool fn_bFail(char *szError, size_t ulSize, const char *szName, const char *szValue, const char *szWant) {
   std::snprintf(szError, ulSize, "%s=%s is not valid: %s", szName, szValue, szWant);
@@ -81,5 +105,15 @@ bool PLT_fn_bCheckSettings(char *szError, size_t ulErrorSize) {
   sz = std::getenv("ZARN_BOX_ANSWER");
   if (fn_bIsSet(sz) && !fn_bOneOf(sz, a_szAnswers, false))
     return fn_bFail(szError, ulErrorSize, "ZARN_BOX_ANSWER", sz, "use ok, cancel, retry, yes or no");
+  static const char *const a_szAudio[] = {"sdl", "null", "capture", "manual", nullptr};
+  sz = std::getenv("ZARN_AUDIO");
+  if (fn_bIsSet(sz) && !fn_bOneOf(sz, a_szAudio, false))
+    return fn_bFail(szError, ulErrorSize, "ZARN_AUDIO", sz, "use sdl, null, capture or manual");
+  // Files written while the program runs are checked before it starts, not found missing later.
+  for (const char *szName : {"ZARN_AUDIO_CAPTURE", "ZARN_GAME_LOG"}) {
+    sz = std::getenv(szName);
+    const char *szWhy = nullptr;
+    if (fn_bIsSet(sz) && !PLT_fn_bIsOutputFile(sz, &szWhy)) return fn_bFail(szError, ulErrorSize, szName, sz, szWhy);
+  }
   return true;
 }

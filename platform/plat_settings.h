@@ -8,5 +8,9 @@
 // is wrong and what to do in szError.
 bool PLT_fn_bCheckSettings(char *szError, size_t ulErrorSize);
 
+// A file the program will write: an existing writable file, or a new one in an existing
+// writable folder. False with *p_szWhy saying what is wrong ("its folder does not exist ...").
+bool PLT_fn_bIsOutputFile(const char *szPath, const char **p_szWhy);
+
 // The settings with one line each, for the programs' --help.
 extern const char *const PLT_g_szSettingsHelp;

@@ -6,6 +6,7 @@
 #include "platform/plat_sdl_lib.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -16,6 +17,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <dlfcn.h>
 
 struct PLT_stWaveOut {
   uint32_t ulDevice;
@@ -261,13 +264,34 @@ void fn_vChooseOutput() {
   g_szCapturePath = szPath ? szPath : "zarn_audio.wav";
 }
 
+// The system's sound library prints its own lines on stderr while a device is looked for;
+// while the output opens they are dropped (the failure is said once, in our words). Its error
+// hook is reached by name, and given back once the open is over: this layer may be in a
+// driver library that is unloaded later.
+typedef void (*tdpfnAlsaErrorHook)(const char *, int, const char *, int, const char *, ...);
+typedef int (*tdpfnSetAlsaErrorHook)(tdpfnAlsaErrorHook);
+void fn_vDropAlsaLine(const char *, int, const char *, int, const char *, ...) {}
+
+tdpfnSetAlsaErrorHook fn_p_fnAlsaHookSetter() {
+  static void *s_p_vAlsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+  return s_p_vAlsa ? reinterpret_cast<tdpfnSetAlsaErrorHook>(dlsym(s_p_vAlsa, "snd_lib_error_set_handler")) : nullptr;
+}
+
+// The copies of this layer in the program and in its driver libraries share the environment:
+// once one has found no system output, the others do not look again (nor say it again).
+constexpr const char *C_szNoOutputMark = "ZARN_AUDIO_NO_SYSTEM_OUTPUT";
+
 void fn_vStartOutput() {
   fn_vChooseOutput();
   if (g_bOutputRunning) return;
   g_bOutputRunning = true;
   g_ullCaptureFrames = 0;
+  if (g_eOutput == PLT_eAudioSdl && getenv(C_szNoOutputMark)) g_eOutput = PLT_eAudioNull;
   if (g_eOutput == PLT_eAudioSdl) {
     g_p_stSdl = PLT_fn_p_stSdlLibrary();
+    const tdpfnSetAlsaErrorHook p_fnSetHook = g_p_stSdl ? fn_p_fnAlsaHookSetter() : nullptr;
+    if (p_fnSetHook) p_fnSetHook(fn_vDropAlsaLine);
+    bool bOpen = false;
     if (g_p_stSdl && g_p_stSdl->SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
       SDL_AudioSpec stWant{}, stHave{};
       stWant.freq = (int)PLT_C_ulAudioOutputRate;
@@ -276,20 +300,27 @@ void fn_vStartOutput() {
       stWant.samples = 512;
       stWant.callback = fn_vSdlCallback;
       g_ulSdlDevice = g_p_stSdl->SDL_OpenAudioDevice(nullptr, 0, &stWant, &stHave, 0);
-      if (g_ulSdlDevice) {
-        g_p_stSdl->SDL_PauseAudioDevice(g_ulSdlDevice, 0);
-        return;
-      }
-      g_p_stSdl->SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      bOpen = g_ulSdlDevice != 0;
+      if (!bOpen) g_p_stSdl->SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
-    fprintf(stderr, "audio: no system output (%s), sound is paced and dropped\n",
-            g_p_stSdl ? g_p_stSdl->SDL_GetError() : "no SDL");
+    if (p_fnSetHook) p_fnSetHook(nullptr);
+    if (bOpen) {
+      g_p_stSdl->SDL_PauseAudioDevice(g_ulSdlDevice, 0);
+      return;
+    }
+    // Mend: one line, once per process, says that the program runs without sound and why.
+    const std::string sWhy = g_p_stSdl ? g_p_stSdl->SDL_GetError() : "the SDL2 library is missing";
+    fprintf(stderr, "%s: running without sound: no system sound output (%s); the sound is paced and dropped\n",
+            program_invocation_short_name, sWhy.c_str());
+    setenv(C_szNoOutputMark, sWhy.c_str(), 1);
     g_eOutput = PLT_eAudioNull;
   }
   if (g_eOutput == PLT_eAudioCapture) {
     g_p_stCapture = fopen(g_szCapturePath.c_str(), "wb");
     if (g_p_stCapture) fn_vCaptureHeader();
-    else fprintf(stderr, "audio: cannot write %s\n", g_szCapturePath.c_str());
+    else
+      fprintf(stderr, "%s: cannot write the sound capture %s: %s\n", program_invocation_short_name,
+              g_szCapturePath.c_str(), strerror(errno));
   }
   if (g_eOutput != PLT_eAudioManual) {
     g_bPaceStop = false;

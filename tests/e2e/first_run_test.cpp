@@ -134,7 +134,18 @@ const stSwitchCase C_a_stSwitchCases[] = {
     {"drive_no_installation", {"drive", "--install", "empty"}, {}, 1, "", "holds no complete sample installation"},
     {"boardview_help", {"boardview", "--help"}, {}, 0, "--frame FILE.png", ""},
     {"boardview_unknown", {"boardview", "--fullscreen"}, {}, 2, "", "unknown switch \"--fullscreen\""},
+    {"velmo_version", {"velmo", "--version"}, {}, 0, "velmo 0.1.0 (", ""},
+    {"sampledata_version", {"sampledata", "--version"}, {}, 0, "sampledata 0.1.0 (", ""},
+    {"drive_version", {"drive", "--version"}, {}, 0, "drive 0.1.0 (", ""},
+    {"race_version", {"race", "--version"}, {}, 0, "race 0.1.0 (", ""},
+    {"boardview_version", {"boardview", "--version"}, {}, 0, "boardview 0.1.0 (", ""},
     {"boardview_bad_hold", {"boardview", "--hold-ms", "soon"}, {}, 2, "", "--hold-ms takes a number"},
+    {"boardview_frame_missing_folder",
+     {"boardview", "--frame", "no/such/scene.png"},
+     {},
+     2,
+     "",
+     "boardview: --frame no/such/scene.png cannot be written: its folder does not exist"},
 };
 
 class FirstRunSwitches : public ::testing::TestWithParam<stSwitchCase> {};
@@ -170,9 +181,10 @@ INSTANTIATE_TEST_SUITE_P(Programs, FirstRunSwitches, ::testing::ValuesIn(C_a_stS
 
 TEST(FirstRun, HeadlessVelmoSaysWhatItRunsAndHowToStop) {
   const fs::path xDir = fn_xFreshDir("headless_line");
+  ASSERT_EQ(fn_stRun({"sampledata", (xDir / "install").string()}, {}, xDir).iExit, 0);
   const std::vector<std::string> a_sEnv = {
       "ZARN_BACKEND=headless", "ZARN_INPUT_SCRIPT", "XDG_RUNTIME_DIR=" + xDir.string(),
-      "ZARN_CONFIG_DIR=" + (xDir / "config").string(), "ZARN_GAME_LOG=" + (xDir / "game.log").string()};
+      "ZARN_CONFIG_DIR=" + (xDir / "install" / "config").string(), "ZARN_GAME_LOG=" + (xDir / "game.log").string()};
   const stRun stR = fn_stRun({"velmo"}, a_sEnv, xDir, "until stopped");
   EXPECT_EQ(stR.iExit, 0) << stR.sErr;
   EXPECT_NE(stR.sErr.find("velmo: running headless (no window, no input) until stopped with Ctrl-C or SIGTERM"),

@@ -239,7 +239,8 @@ TEST(VelmoHeadless, SecondCopyLeavesAtOnceWithALineWhileTheFirstRuns) {
   a_sEnv2.push_back("ZARN_INPUT_SCRIPT=");
   const stChild stSecond = fn_stSpawn({fn_sVelmo()}, a_sEnv2, xDir, "second");
   ASSERT_GT(stSecond.iPid, 0);
-  EXPECT_EQ(fn_iWait(stSecond), 0);
+  // It cannot run: the failure status, so a launcher tells it from a normal end.
+  EXPECT_EQ(fn_iWait(stSecond), 1);
   EXPECT_EQ(fn_sRead(stSecond.xErr), "velmo: another copy is already running for this user; this one leaves\n")
       << "no box, one line";
   EXPECT_EQ(fn_sRead(stSecond.xOut), "");

@@ -215,7 +215,7 @@ TEST_P(ExtremeFiles, RefusedNamingTheFile) {
   ASSERT_NE(p_stTarget, nullptr);
   const tdaFzBytes a_uc = st.fn_aInput();
   ASSERT_FALSE(a_uc.empty());
-  EXPECT_EXIT(FZ_fn_bRunInput(p_stTarget, a_uc.data(), a_uc.size()), ::testing::ExitedWithCode(255), st.szExpected);
+  EXPECT_EXIT(FZ_fn_bRunInput(p_stTarget, a_uc.data(), a_uc.size()), ::testing::ExitedWithCode(1), st.szExpected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ExtremeFiles, ::testing::ValuesIn(C_a_stCases),
@@ -235,7 +235,7 @@ TEST_F(ExtremeFolders, AFolderWhereADataFileIsExpectedIsTheFileError) {
   g_bCdFound = 1;
   std::filesystem::create_directories(WRT_fn_szDataPath(FZ_fn_szInstall(), "Folder.TR6", eDataKindCircuits));
   stKSBFFile stFile;
-  EXPECT_EXIT(KSBF_fn_lOpenFormat("Folder.TR6", KSBF_eFormatCircuit, &stFile), ::testing::ExitedWithCode(255),
+  EXPECT_EXIT(KSBF_fn_lOpenFormat("Folder.TR6", KSBF_eFormatCircuit, &stFile), ::testing::ExitedWithCode(1),
               "FILEIO READ: Folder\\.TR6");
   g_bCdFound = 0;
 }

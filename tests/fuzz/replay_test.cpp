@@ -35,7 +35,7 @@ std::vector<stCase> fn_a_stCases(const FZ_stTarget &stTarget) {
 }
 
 bool fn_bReadOrFileError(int iStatus) {
-  return ::testing::ExitedWithCode(0)(iStatus) || ::testing::ExitedWithCode(255)(iStatus);
+  return ::testing::ExitedWithCode(0)(iStatus) || ::testing::ExitedWithCode(1)(iStatus);
 }
 
 class FuzzReplay : public ::testing::TestWithParam<const FZ_stTarget *> {

@@ -232,7 +232,7 @@ TEST_F(Fonts, DamagedFontRecordsAreFileErrors) {
   };
   for (const stCase &c : a_stCases) {
     fn_vWriteBankWithGlyphs({stGood, c.stGlyph});
-    EXPECT_EXIT(fn_vReadTexturePagesAndFonts("Habilage.Bft", 2), ::testing::ExitedWithCode(255),
+    EXPECT_EXIT(fn_vReadTexturePagesAndFonts("Habilage.Bft", 2), ::testing::ExitedWithCode(1),
                 "FILEIO READ: Habilage.BP3")
         << c.szWhat;
   }
@@ -244,11 +244,11 @@ TEST_F(Fonts, DamagedFontRecordsAreFileErrors) {
   WRT_fn_vKsbfString(stBank, "habiz9.PAG");
   WRT_fn_vKsbfU32(stBank, 0x10000000u);
   ASSERT_TRUE(WRT_fn_bWriteKsbf(WRT_fn_szDataPath(m_szInstall, "Habilage.BP3", eDataKindPolices), stBank));
-  EXPECT_EXIT(fn_vReadTexturePagesAndFonts("Habilage.Bft", 2), ::testing::ExitedWithCode(255),
+  EXPECT_EXIT(fn_vReadTexturePagesAndFonts("Habilage.Bft", 2), ::testing::ExitedWithCode(1),
               "FILEIO READ: Habilage.BP3");
   // A glyph on any other page.
   fn_vWriteBankWithGlyphs({stGood}, "other.PAG");
-  EXPECT_EXIT(fn_vReadTexturePagesAndFonts("Habilage.Bft", 2), ::testing::ExitedWithCode(255), "");
+  EXPECT_EXIT(fn_vReadTexturePagesAndFonts("Habilage.Bft", 2), ::testing::ExitedWithCode(1), "");
   // No glyph at all: first = last = 255 and one empty entry; later same codes replace earlier ones.
   fn_vWriteBankWithGlyphs({});
   fn_vReadTexturePagesAndFonts("Habilage.Bft", 2);

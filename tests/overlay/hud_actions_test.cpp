@@ -128,14 +128,14 @@ TEST_F(HudActions, DamagedDefinitionsAreFatal) {
        "reference cycle"},
   };
   for (const stCase &c : a_stCases)
-    EXPECT_EXIT(fn_lRead(c.a_stActions), ::testing::ExitedWithCode(255), c.szMessage) << c.szWhat;
+    EXPECT_EXIT(fn_lRead(c.a_stActions), ::testing::ExitedWithCode(1), c.szMessage) << c.szWhat;
   // An action cut after its first line.
   const std::string sz = "0 0 0 typo018 0 0 -1 0 10 20";
   std::vector<uint8_t> a_uc(sz.begin(), sz.end());
   a_uc.push_back(0);
   a_uc.push_back('0');
   a_uc.push_back(0);
-  EXPECT_EXIT(HAB_fn_lReadOverlayActionLines((const char *)a_uc.data(), a_uc.size()), ::testing::ExitedWithCode(255),
+  EXPECT_EXIT(HAB_fn_lReadOverlayActionLines((const char *)a_uc.data(), a_uc.size()), ::testing::ExitedWithCode(1),
               "READLIG");
 }
 
@@ -230,7 +230,7 @@ TEST_F(HudActions, FrameRateCaptions) {
   stWrtHabAction st = A("0 14 0 typo018 0 0 4 0 1 1");
   st.szLayout = "/x 1 2";
   fn_lRead({st});
-  EXPECT_EXIT(HAB_fn_vSetupFrameRateAction(0), ::testing::ExitedWithCode(255), "");
+  EXPECT_EXIT(HAB_fn_vSetupFrameRateAction(0), ::testing::ExitedWithCode(1), "");
   st.szLayout = "caption /c 12 34";
   fn_lRead({st});
   HAB_fn_vSetupFrameRateAction(0);
@@ -260,8 +260,8 @@ TEST_F(HudActions, FontNamesOfTheDefinitionText) {
     const std::string sz = "0 0 0 typo018 0 0 -1 0 1 1\n0\n";
     return std::vector<uint8_t>(sz.begin(), sz.end());
   }()));
-  EXPECT_EXIT(HAB_fn_lCollectDetFontNames("Cut"), ::testing::ExitedWithCode(255), "FILEIO READ");
-  EXPECT_EXIT(HAB_fn_lCollectDetFontNames("Missing"), ::testing::ExitedWithCode(255), "FILEIO OPEN");
+  EXPECT_EXIT(HAB_fn_lCollectDetFontNames("Cut"), ::testing::ExitedWithCode(1), "FILEIO READ");
+  EXPECT_EXIT(HAB_fn_lCollectDetFontNames("Missing"), ::testing::ExitedWithCode(1), "FILEIO OPEN");
 }
 
 TEST_F(HudActions, TextHelpers) {

@@ -237,7 +237,7 @@ TEST_F(HudElements, DamagedOverlayFilesAreFileErrors) {
     stWrtHudOverlay st = fn_stSmallOverlay();
     c.p_fnDamage(st);
     ASSERT_TRUE(WRT_fn_bWriteHudOverlay(m_szInstall, st));
-    EXPECT_EXIT(HAB_fn_vReadOverlayBinary(), ::testing::ExitedWithCode(255), "FILEIO READ: forgrnd.rsb") << c.szWhat;
+    EXPECT_EXIT(HAB_fn_vReadOverlayBinary(), ::testing::ExitedWithCode(1), "FILEIO READ: forgrnd.rsb") << c.szWhat;
   }
 }
 

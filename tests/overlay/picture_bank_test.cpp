@@ -38,11 +38,11 @@ TEST_F(VideoTest, PictureBankReadsEntriesAndNoPictures) {
 TEST_F(VideoTest, BankCountsAboveTheTablesAreFileErrors) {
   std::vector<stWrtBankPicture> a_stPictures(11, {"p", WRT_fn_aDibFlat(2, 2, 0, 8), 1});
   ASSERT_TRUE(WRT_fn_bWritePictureBank(m_szVideos + "many.BVB", a_stPictures));
-  EXPECT_EXIT(VID_fn_bReadPictureBank("many.AVI"), ::testing::ExitedWithCode(255), "BINARY PICTURECOUNT");
+  EXPECT_EXIT(VID_fn_bReadPictureBank("many.AVI"), ::testing::ExitedWithCode(1), "BINARY PICTURECOUNT");
   std::vector<stWrtVideoOverlay> a_stOverlays(1);
   a_stOverlays[0].a_ucPicture = WRT_fn_aDibFlat(2, 2, 0, 8);
   ASSERT_TRUE(WRT_fn_bWriteVideoOverlays(m_szVideos + "many.BVF", a_stOverlays, 11));
-  EXPECT_EXIT(VID_fn_bReadVideoOverlays("many.AVI"), ::testing::ExitedWithCode(255), "BINARY OVERLAYCOUNT");
+  EXPECT_EXIT(VID_fn_bReadVideoOverlays("many.AVI"), ::testing::ExitedWithCode(1), "BINARY OVERLAYCOUNT");
   // Ten fit.
   a_stPictures.resize(10);
   ASSERT_TRUE(WRT_fn_bWritePictureBank(m_szVideos + "ten.BVB", a_stPictures));

@@ -52,7 +52,7 @@ TEST_F(SndKernelTest, WithAllReportNumbersTakenNothingIsWrittenAndTheErrorIsStil
 
 TEST_F(SndKernelTest, CodesUpToSixEndTheProcess) {
   for (uint16_t uwCode : {1, 6})
-    EXPECT_EXIT(SND_fn_vDisplayError(uwCode, "why"), ::testing::ExitedWithCode(255), "fatal error") << uwCode;
+    EXPECT_EXIT(SND_fn_vDisplayError(uwCode, "why"), ::testing::ExitedWithCode(1), "fatal error") << uwCode;
   SND_fn_vDisplayError(7, "a warning");
   EXPECT_EQ(g_uwSndLastError, 7);
 }

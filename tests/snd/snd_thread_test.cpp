@@ -47,7 +47,7 @@ TEST_F(SndLockTest, ReenteringTheLockIsFatalAndNamesTheLastCaller) {
         SND_fn_vMouchardThreadsnd("sndevent", 42);
         SND_fn_vEnterCriticalSectionThreadSnd_();
       },
-      ::testing::ExitedWithCode(255), "fatal error 3 Last call by thread [0-9a-f]+ \\(line 42 of sndevent\\)");
+      ::testing::ExitedWithCode(1), "fatal error 3 Last call by thread [0-9a-f]+ \\(line 42 of sndevent\\)");
 }
 
 TEST_F(SndLockTest, TheLockUsedBeforeStartUpIsFatal) {
@@ -56,7 +56,7 @@ TEST_F(SndLockTest, TheLockUsedBeforeStartUpIsFatal) {
         g_stSndLock.bCreated = 0;
         SND_fn_vEnterCriticalSectionThreadSnd_();
       },
-      ::testing::ExitedWithCode(255), "fatal error 4");
+      ::testing::ExitedWithCode(1), "fatal error 4");
   SND_fn_vDesInitThreadSnd();
   g_uwSndLastError = 0;
   SND_fn_vEnterCriticalSectionThreadSnd_(); // created, but gone: warning 26, no lock
@@ -101,7 +101,7 @@ TEST(SndWait, AValueAlreadyThereReturnsAtOnceAndOneThatNeverComesIsFatal) {
   uint32_t ulStart = PLT_fn_ulGetMilliseconds();
   SND_fn_vWaitForValueThreadSnd(&lValue, 5);
   EXPECT_EQ(PLT_fn_ulGetMilliseconds(), ulStart);
-  EXPECT_EXIT(SND_fn_vWaitForValueThreadSnd(&lValue, 6), ::testing::ExitedWithCode(255), "fatal error 2");
+  EXPECT_EXIT(SND_fn_vWaitForValueThreadSnd(&lValue, 6), ::testing::ExitedWithCode(1), "fatal error 2");
   PLT_fn_vEnableVirtualClock(false);
 }
 

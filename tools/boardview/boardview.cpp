@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include "platform/board.h"
 #include "platform/plat_input.h"
 #include "platform/plat_settings.h"
+#include "platform/plat_version.h"
 #include "platform/plat_window.h"
 
 namespace {
@@ -119,6 +121,7 @@ constexpr const char *C_szUsage =
     "  --hold-ms N       quit after N milliseconds (default: when the window is closed, on Escape,\n"
     "                    Ctrl-C or SIGTERM)\n"
     "  -h, --help        this text\n"
+    "  --version         the version and the kind of build\n"
     "Settings (environment):\n";
 
 bool fn_bNumber(const char *sz, long *p_l) {
@@ -138,6 +141,10 @@ int main(int argc, char **argv) {
       std::fputs(PLT_g_szSettingsHelp, stdout);
       return 0;
     }
+    if (!std::strcmp(argv[i], "--version")) {
+      PLT_fn_vPrintVersion("boardview");
+      return 0;
+    }
     if (!std::strcmp(argv[i], "--frame") && i + 1 < argc) szFrame = argv[++i];
     else if (!std::strcmp(argv[i], "--hold-ms") && i + 1 < argc) {
       if (!fn_bNumber(argv[++i], &lHoldMs)) {
@@ -152,6 +159,11 @@ int main(int argc, char **argv) {
   char szError[512];
   if (!PLT_fn_bCheckSettings(szError, sizeof szError)) {
     std::fprintf(stderr, "boardview: %s\n", szError);
+    return 2;
+  }
+  // Mend: a frame that cannot be written is said before the scene is drawn, not lost silently.
+  if (const char *szWhy = nullptr; szFrame && !PLT_fn_bIsOutputFile(szFrame, &szWhy)) {
+    std::fprintf(stderr, "boardview: --frame %s cannot be written: %s\n", szFrame, szWhy);
     return 2;
   }
   PLT_fn_eSelectBackend();
@@ -193,8 +205,15 @@ int main(int argc, char **argv) {
         (long)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - tStart).count();
     grBufferSwap(0); // both buffers hold the scene: keeps the picture up
     if (szFrame && !bWritten && lElapsed >= 300) {
+      errno = 0;
       bWritten = BRD_fn_bWritePng(BRD_eBufferFront, szFrame);
-      if (!bWritten) std::fprintf(stderr, "boardview: cannot write %s\n", szFrame);
+      // Mend: a failed write is said once, with the system's reason, and ends with status 1.
+      if (!bWritten) {
+        std::fprintf(stderr, "boardview: cannot write %s: %s\n", szFrame,
+                     errno ? std::strerror(errno) : "the image could not be made");
+        iExit = 1;
+        break;
+      }
     }
     if (lHoldMs >= 0 && lElapsed >= lHoldMs) break;
   }

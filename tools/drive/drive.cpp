@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/input.h"
+#include "platform/plat_version.h"
 #include "race/driver.h"
 #include "sim/physics_util.h"
 #include "tools/drive/drive_world.h"
@@ -86,6 +87,7 @@ constexpr const char *C_szUsage =
     "                 in the bends within 15 % of 100 and of 250 km/h, with the speed (--wings too);\n"
     "                 then the metres it drove beyond the kerbs and its largest slip angle\n"
     "  -h, --help     this text\n"
+    "  --version      the version and the kind of build\n"
     "The hash is the same on every build and run for the same data and script. It depends on the\n"
     "data: a run on an installation (its roster and car bank) gives another hash than a run on\n"
     "the data written by drive itself.\n";
@@ -278,6 +280,10 @@ int main(int argc, char **argv) {
     const std::string a = argv[i];
     if (a == "--help" || a == "-h") {
       std::fputs(C_szUsage, stdout);
+      return 0;
+    }
+    if (a == "--version") {
+      PLT_fn_vPrintVersion("drive");
       return 0;
     }
     const bool bValue = a == "--install" || a == "--script" || a == "--seconds" || a == "--cars" || a == "--figures" ||

@@ -12,7 +12,11 @@
 // for them. After --max-seconds of race time (default 150 per lap) a human who
 // has not finished is handed to the computer driver, and once he has finished he leaves the
 // ending screen with Escape, so that every race ends.
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cinttypes>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,6 +34,8 @@
 #include "platform/board.h"
 #include "platform/plat_clock.h"
 #include "platform/plat_input.h"
+#include "platform/plat_path.h"
+#include "platform/plat_version.h"
 #include "platform/plat_profile.h"
 #include "race/competitor.h"
 #include "race/game_state.h"
@@ -60,27 +66,109 @@ struct stRaceOptions {
   std::string szKeys;
   double dMaxSeconds = 0;
   bool bFrames = false;
+  std::string szComputers; // as given ("" when not)
 };
 
-bool fn_bParse(int argc, char **argv, stRaceOptions *p_stO) {
-  if (argc < 2 || argv[1][0] == '-') return false;
+constexpr const char *C_szUsage =
+    "usage: race INSTALLATION [--seed N] [--computers N] [--laps N] [--human] [--keys FILE]\n"
+    "            [--max-seconds S] [--frames]\n"
+    "Runs whole races headless on an installation written by sampledata, as fast as the machine\n"
+    "allows, with a fixed seed and a virtual clock of 60 frames a second, and prints the\n"
+    "classification, the best lap and a hash of the final state.\n"
+    "  --seed N         the race's seed, 0 to 4294967295 (default 1)\n"
+    "  --computers N    computer drivers, from 1 (0 with --human) to the installation's roster of\n"
+    "                   drivers less the human (the sample's: 22, 21 with --human); default 21\n"
+    "  --laps N         laps, 1 to 90 (default 3)\n"
+    "  --human          a player on the grid, driven by the accelerate key held or by --keys\n"
+    "  --keys FILE      the player's keys: lines \"<race seconds> <scan code> down|up\" (implies --human)\n"
+    "  --max-seconds S  race seconds, more than 0, after which the computer drives the player's car\n"
+    "                   home (default 150 per lap)\n"
+    "  --frames         draw every race frame (slower)\n"
+    "  -h, --help       this text\n"
+    "  --version        the version and the kind of build\n"
+    "Exit status: 0 after the race, 1 when the installation is missing or damaged (a line names\n"
+    "the file), 2 for a wrong switch or value.\n";
+
+constexpr long C_lMaxLaps = 90; // the classification times this many laps
+
+// A whole number in [llMin, llMax], decimal or 0x hexadecimal (nothing else on the line).
+bool fn_bWholeNumber(const char *sz, long long llMin, long long llMax, long long *p_ll) {
+  if (!*sz || std::isspace(static_cast<unsigned char>(*sz))) return false;
+  char *p_cEnd = nullptr;
+  errno = 0;
+  const long long ll = std::strtoll(sz, &p_cEnd, 0);
+  if (errno || *p_cEnd || ll < llMin || ll > llMax) return false;
+  *p_ll = ll;
+  return true;
+}
+
+// The exit status to leave with (0 after --help), or -1 to race. A wrong switch or value
+// gets one line naming it and its range.
+int fn_iParse(int argc, char **argv, stRaceOptions *p_stO) {
+  for (int i = 1; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
+      std::fputs(C_szUsage, stdout);
+      return 0;
+    }
+    if (!std::strcmp(argv[i], "--version")) {
+      PLT_fn_vPrintVersion("race");
+      return 0;
+    }
+  }
+  if (argc < 2 || argv[1][0] == '-') {
+    std::fprintf(stderr, "race: give the installation folder first (race INSTALLATION [switches]); see race --help\n");
+    return 2;
+  }
   // The game runs inside the installation, so its folder must not depend on where we started.
   std::error_code xError;
   p_stO->szInstall = std::filesystem::absolute(argv[1], xError).lexically_normal().string();
   if (xError) p_stO->szInstall = argv[1];
   for (int i = 2; i < argc; ++i) {
     const std::string s = argv[i];
-    const bool bValue = i + 1 < argc;
-    if (s == "--seed" && bValue) p_stO->ulSeed = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 0));
-    else if (s == "--computers" && bValue) p_stO->lComputers = std::strtol(argv[++i], nullptr, 10);
-    else if (s == "--laps" && bValue) p_stO->lLaps = std::strtol(argv[++i], nullptr, 10);
-    else if (s == "--keys" && bValue) p_stO->szKeys = argv[++i], p_stO->bHuman = true;
-    else if (s == "--max-seconds" && bValue) p_stO->dMaxSeconds = std::strtod(argv[++i], nullptr);
-    else if (s == "--human") p_stO->bHuman = true;
-    else if (s == "--frames") p_stO->bFrames = true;
-    else return false;
+    const bool bTakesValue =
+        s == "--seed" || s == "--computers" || s == "--laps" || s == "--keys" || s == "--max-seconds";
+    if (bTakesValue && i + 1 >= argc) {
+      std::fprintf(stderr, "race: %s needs a value; see race --help\n", s.c_str());
+      return 2;
+    }
+    long long ll = 0;
+    if (s == "--seed") {
+      if (!fn_bWholeNumber(argv[++i], 0, UINT32_MAX, &ll)) {
+        std::fprintf(stderr, "race: --seed takes a whole number from 0 to 4294967295, not \"%s\"\n", argv[i]);
+        return 2;
+      }
+      p_stO->ulSeed = static_cast<uint32_t>(ll);
+    } else if (s == "--computers") {
+      // The range depends on --human and on the installation's roster: checked once it is read.
+      if (!fn_bWholeNumber(argv[++i], 0, C_lNbMaxCompetitors, &ll)) ll = -1;
+      p_stO->lComputers = static_cast<long>(ll);
+      p_stO->szComputers = argv[i];
+    } else if (s == "--laps") {
+      if (!fn_bWholeNumber(argv[++i], 1, C_lMaxLaps, &ll)) {
+        std::fprintf(stderr, "race: --laps takes a whole number from 1 to %ld, not \"%s\"\n", C_lMaxLaps, argv[i]);
+        return 2;
+      }
+      p_stO->lLaps = static_cast<long>(ll);
+    } else if (s == "--keys") {
+      p_stO->szKeys = argv[++i];
+      p_stO->bHuman = true;
+    } else if (s == "--max-seconds") {
+      char *p_cEnd = nullptr;
+      p_stO->dMaxSeconds = std::strtod(argv[++i], &p_cEnd);
+      if (p_cEnd == argv[i] || *p_cEnd || !(p_stO->dMaxSeconds > 0) || !std::isfinite(p_stO->dMaxSeconds)) {
+        std::fprintf(stderr, "race: --max-seconds takes a number of seconds above 0, not \"%s\"\n", argv[i]);
+        return 2;
+      }
+    } else if (s == "--human") {
+      p_stO->bHuman = true;
+    } else if (s == "--frames") {
+      p_stO->bFrames = true;
+    } else {
+      std::fprintf(stderr, "race: unknown switch \"%s\"; see race --help\n", argv[i]);
+      return 2;
+    }
   }
-  return true;
+  return -1;
 }
 
 bool fn_bReadKeys(const std::string &szFile, std::vector<stKeyEvent> *p_a_stKeys) {
@@ -96,18 +184,33 @@ bool fn_bReadKeys(const std::string &szFile, std::vector<stKeyEvent> *p_a_stKeys
   return true;
 }
 
+// The installation's ini file as it was before the race's settings went into it.
+std::string g_szIniKept;
+std::vector<unsigned char> g_a_ucIniKept;
+
+void fn_vGiveIniBack() {
+  if (!PLT_fn_bWriteFileAtomic(g_szIniKept.c_str(), g_a_ucIniKept.data(), g_a_ucIniKept.size()))
+    std::fprintf(stderr, "race: cannot put %s back as it was: %s\n", g_szIniKept.c_str(), std::strerror(errno));
+}
+
+void fn_vKeepIniAsItWas() {
+  unsigned char *p_ucData = nullptr;
+  size_t ulSize = 0;
+  if (!PLT_fn_bReadWholeFile(g_szIniFile, &p_ucData, &ulSize)) return;
+  g_szIniKept = g_szIniFile;
+  g_a_ucIniKept.assign(p_ucData, p_ucData + ulSize);
+  delete[] p_ucData;
+  std::atexit(fn_vGiveIniBack);
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
   stRaceOptions stO;
-  if (!fn_bParse(argc, argv, &stO)) {
-    std::fprintf(stderr, "usage: race <installation> [--seed N] [--computers N] [--laps N] [--human] [--keys FILE]\n"
-                         "            [--max-seconds S] [--frames]\n");
-    return 2;
-  }
+  if (const int iExit = fn_iParse(argc, argv, &stO); iExit >= 0) return iExit;
   std::vector<stKeyEvent> a_stKeys;
   if (!stO.szKeys.empty() && !fn_bReadKeys(stO.szKeys, &a_stKeys)) {
-    std::fprintf(stderr, "race: cannot read the key script %s\n", stO.szKeys.c_str());
+    std::fprintf(stderr, "race: --keys %s cannot be read: %s\n", stO.szKeys.c_str(), std::strerror(errno));
     return 2;
   }
   setenv("ZARN_CONFIG_DIR", (stO.szInstall + "/config").c_str(), 1);
@@ -115,11 +218,32 @@ int main(int argc, char **argv) {
   std::error_code xError;
   std::filesystem::current_path(stO.szInstall, xError);
   if (xError) {
-    std::fprintf(stderr, "race: no installation at %s\n", stO.szInstall.c_str());
-    return 2;
+    // Mend: a missing installation is a failed start (status 1) naming what was looked for.
+    std::fprintf(stderr, "race: no installation at %s (%s); write one with \"sampledata %s\"\n", stO.szInstall.c_str(),
+                 xError.message().c_str(), stO.szInstall.c_str());
+    return 1;
+  }
+  char szCommandLine[2] = "";
+  fn_vReadStartupSettings(szCommandLine);
+  if (char szError[1024]; !fn_bCheckInstallation(szError, sizeof szError)) {
+    std::fprintf(stderr, "race: %s\n", szError);
+    return 1;
   }
   RAC_fn_vStartGame(stO.bFrames);
-  // The menus' race settings, as the menus would store them.
+  // Mend: a race needs a car, and the grid holds the roster's drivers at most: a count out of
+  // range is refused, never replaced (0 cars would race for ever).
+  const long lHumans = stO.bHuman ? 1 : 0;
+  const long lMax = std::min<long>(g_lNbRosterDrivers, C_lNbMaxCompetitors) - lHumans, lMin = 1 - lHumans;
+  if (!stO.szComputers.empty() && (stO.lComputers < lMin || stO.lComputers > lMax)) {
+    std::fprintf(
+        stderr, "race: --computers takes a whole number from %ld to %ld%s (the roster has %d drivers), not \"%s\"\n",
+        lMin, lMax, stO.bHuman ? " with --human" : "", static_cast<int>(g_lNbRosterDrivers), stO.szComputers.c_str());
+    return 2;
+  }
+  stO.lComputers = std::clamp(stO.lComputers, lMin, lMax);
+  // The menus' race settings, as the menus would store them: the ini file carries them to the
+  // game while the race runs, and is given back as it was when the program ends, whatever ends it.
+  fn_vKeepIniAsItWas();
   char szNumber[24];
   std::snprintf(szNumber, sizeof szNumber, "%ld", stO.lComputers);
   PLT_fn_bWriteProfileString("Z9", "Z9TMP_NBCONC", szNumber, g_szIniFile);

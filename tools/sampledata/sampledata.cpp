@@ -12,7 +12,9 @@
 #include <system_error>
 
 #include "core/settings.h"
+#include "platform/plat_path.h"
 #include "platform/plat_profile.h"
+#include "platform/plat_version.h"
 #include "tools/writers/settings_writer.h"
 
 namespace {
@@ -25,7 +27,8 @@ constexpr const char *C_szUsage =
     "files, FOLDER/Langue.CFG and the ini file FOLDER/config/Orvane/Orvan.ini. An existing ini\n"
     "file or language file is kept (only the ini's Directory is set to FOLDER). Then run the game\n"
     "from FOLDER with ZARN_CONFIG_DIR=FOLDER/config (./run.sh does this).\n"
-    "  -h, --help   this text\n";
+    "  -h, --help   this text\n"
+    "  --version    the version and the kind of build\n";
 
 bool fn_bWriteStartupFiles(const std::string &szInstall) {
   const std::string szIni = WRT_fn_szGameIniPath(szInstall + "/config");
@@ -41,9 +44,12 @@ bool fn_bWriteStartupFiles(const std::string &szInstall) {
 }
 
 bool fn_bWriteStamp(const std::string &szInstall) {
-  std::ofstream xOut(szInstall + "/" + C_szStampFile, std::ios::trunc);
+  const std::string szStamp = szInstall + "/" + C_szStampFile;
+  std::ofstream xOut(szStamp, std::ios::trunc);
   xOut << "written by sampledata\n";
-  return static_cast<bool>(xOut.flush());
+  if (xOut.flush()) return true;
+  PLT_fn_vNoteWriteFailure(szStamp.c_str());
+  return false;
 }
 
 bool fn_bWriteDictionaries(const std::string &szInstall) {
@@ -71,6 +77,10 @@ int main(int argc, char **argv) {
       std::fputs(C_szUsage, stdout);
       return 0;
     }
+    if (!std::strcmp(argv[i], "--version")) {
+      PLT_fn_vPrintVersion("sampledata");
+      return 0;
+    }
     if (argv[i][0] == '-') {
       std::fprintf(stderr, "sampledata: unknown switch \"%s\"; see sampledata --help\n", argv[i]);
       return 2;
@@ -85,8 +95,13 @@ int main(int argc, char **argv) {
   const std::filesystem::path xInstall = std::filesystem::absolute(argv[1], xError).lexically_normal();
   std::string szInstall = xInstall.string();
   while (szInstall.size() > 1 && szInstall.back() == '/') szInstall.pop_back();
-  if (xError || !WRT_fn_bPrepareInstallation(szInstall)) {
-    std::fprintf(stderr, "sampledata: cannot create the installation in %s\n", argv[1]);
+  if (xError) {
+    std::fprintf(stderr, "sampledata: cannot create the installation in %s: %s\n", argv[1], xError.message().c_str());
+    return 1;
+  }
+  if (!WRT_fn_bPrepareInstallation(szInstall)) {
+    std::fprintf(stderr, "sampledata: cannot create the installation in %s: %s\n", argv[1],
+                 *PLT_fn_szLastWriteFailure() ? PLT_fn_szLastWriteFailure() : "the folders could not be made");
     return 1;
   }
   struct {
@@ -108,7 +123,9 @@ int main(int argc, char **argv) {
   };
   for (const auto &stStep : a_stSteps)
     if (!stStep.p_fnWrite(szInstall)) {
-      std::fprintf(stderr, "sampledata: cannot write the %s in %s\n", stStep.szWhat, szInstall.c_str());
+      // Every write failure names its file and the system's reason.
+      std::fprintf(stderr, "sampledata: cannot write the %s in %s: %s\n", stStep.szWhat, szInstall.c_str(),
+                   *PLT_fn_szLastWriteFailure() ? PLT_fn_szLastWriteFailure() : "(no file named)");
       return 1;
     }
   return 0;

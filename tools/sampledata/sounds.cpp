@@ -281,32 +281,40 @@ std::vector<int32_t> fn_a_lComments() {
   return a_l;
 }
 
-// The driver libraries beside this program, installed under the configuration's names.
-void fn_vInstallDrivers(const std::string &szSoft) {
+// The driver libraries beside this program, installed under the configuration's names. Each
+// is written beside its place and renamed into it, so a game running the old copy keeps it
+// whole. Libraries not built beside this program are left out; a failed copy is noted.
+bool fn_bInstallDrivers(const std::string &szSoft) {
   std::error_code xError;
   std::filesystem::path xBin = std::filesystem::canonical("/proc/self/exe", xError).parent_path();
-  if (xError) return;
+  if (xError) return true;
   for (const char *szBase : {"mmsnd", "cardsnd"})
     for (const std::string &szName : {std::string(szBase) + "bvd.dll", "lib" + std::string(szBase) + ".so"}) {
       if (!std::filesystem::exists(xBin / szName)) continue;
-      std::filesystem::copy_file(xBin / szName, szSoft + "/" + szBase + "bvd.dll",
-                                 std::filesystem::copy_options::overwrite_existing, xError);
+      unsigned char *p_ucData = nullptr;
+      size_t ulSize = 0;
+      if (!PLT_fn_bReadWholeFile((xBin / szName).c_str(), &p_ucData, &ulSize)) {
+        PLT_fn_vNoteWriteFailure((xBin / szName).c_str());
+        return false;
+      }
+      const bool bOk = PLT_fn_bWriteFileAtomic((szSoft + "/" + szBase + "bvd.dll").c_str(), p_ucData, ulSize);
+      delete[] p_ucData;
+      if (!bOk) return false;
       break;
     }
+  return true;
 }
 } // namespace
 
 bool fn_bWriteSampleSounds(const std::string &szInstall) {
   const std::string szDir = WRT_fn_szDataPath(szInstall, "", eDataKindResson, "");
   const std::string szSoft = szInstall + "/Qvx/dll";
-  std::error_code xError;
-  std::filesystem::create_directories(szSoft, xError);
-  if (xError) return false;
+  if (!PLT_fn_bCreateDirectories(szSoft.c_str())) return false;
   // Cars are heard at full level to 10 m, fading out over the next 90 m.
   const std::string szIni = "[Options]\nSound_ON_OFF=ON\nSXD_DIST_SATUR=10.0\nSXD_DIST_FADE=90.0\n"
                             "[DLL_Sxd]\nUnconditionnal=mmsnd\n";
   if (!PLT_fn_bWriteFileAtomic((szSoft + "/SND_Qvx.INI").c_str(), szIni.data(), szIni.size())) return false;
-  fn_vInstallDrivers(szSoft);
+  if (!fn_bInstallDrivers(szSoft)) return false;
   const std::string szCars = fn_szCarSoundFile(), szEffects = fn_szIdList(fn_a_lEffects()),
                     szComments = fn_szIdList(fn_a_lComments());
   return PLT_fn_bWriteFileAtomic((szDir + "Z9.FFX").c_str(), szCars.data(), szCars.size()) &&

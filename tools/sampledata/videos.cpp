@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tools/writers/picture_files.h"
+#include "platform/plat_path.h"
 #include "tools/writers/video_writer.h"
 
 namespace {
@@ -12,9 +13,7 @@ namespace {
 // 640x480: a blue sky fading to a grey road band, with a chequered strip across it.
 bool fn_bWriteIntroPicture(const std::string &szInstall) {
   const std::string szFolder = szInstall + "/Z9Data/Images";
-  std::error_code xError;
-  std::filesystem::create_directories(szFolder, xError);
-  if (xError) return false;
+  if (!PLT_fn_bCreateDirectories(szFolder.c_str())) return false;
   stWrtBmpFile stBmp;
   stBmp.lBits = 24;
   stBmp.lWidth = 640;

@@ -1,5 +1,6 @@
 // Writers of the circuit-preparation text files.
 #include "tools/writers/ideal_writer.h"
+#include "platform/plat_path.h"
 
 #include <cstdio>
 #include <fstream>
@@ -11,7 +12,9 @@ namespace {
 bool fn_bWriteText(const std::string &szPath, const std::string &szText) {
   std::ofstream xOut(szPath, std::ios::binary | std::ios::trunc);
   xOut << szText;
-  return static_cast<bool>(xOut.flush());
+  if (xOut.flush()) return true;
+  PLT_fn_vNoteWriteFailure(szPath.c_str());
+  return false;
 }
 
 std::string fn_szNumbers(std::initializer_list<long> a_l) {

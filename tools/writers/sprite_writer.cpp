@@ -1,5 +1,6 @@
 // Writer of the sector sprites file.
 #include "tools/writers/sprite_writer.h"
+#include "platform/plat_path.h"
 
 #include <cmath>
 #include <fstream>
@@ -42,7 +43,9 @@ bool WRT_fn_bWriteSectorSprites(const std::string &szPath, const std::vector<stW
   }
   std::ofstream xOut(szPath, std::ios::binary | std::ios::trunc);
   xOut << sz;
-  return static_cast<bool>(xOut.flush());
+  if (xOut.flush()) return true;
+  PLT_fn_vNoteWriteFailure(szPath.c_str());
+  return false;
 }
 
 stWrtSectorSprites WRT_fn_stSpritesOfSector(const stWrtSector &stSector) {

@@ -1,5 +1,6 @@
 // Weather file and fog table writers, and the sample weather data.
 #include "tools/writers/weather_writer.h"
+#include "platform/plat_path.h"
 
 #include <cmath>
 #include <cstdio>
@@ -35,10 +36,16 @@ bool WRT_fn_bWriteWeatherFile(const stWrtWeather &stW) {
 bool WRT_fn_bWriteFogTableFile(const std::string &szPath, const std::vector<long> &a_lValues,
                                const std::vector<std::string> &a_szComments) {
   FILE *p_x = std::fopen(szPath.c_str(), "w");
-  if (!p_x) return false;
+  if (!p_x) {
+    PLT_fn_vNoteWriteFailure(szPath.c_str());
+    return false;
+  }
   for (const std::string &sz : a_szComments) std::fprintf(p_x, ";%s\n", sz.c_str());
   for (long l : a_lValues) std::fprintf(p_x, "%ld \n", l);
-  return std::fclose(p_x) == 0;
+  const bool bOk = !std::ferror(p_x);
+  if (std::fclose(p_x) == 0 && bOk) return true;
+  PLT_fn_vNoteWriteFailure(szPath.c_str());
+  return false;
 }
 
 namespace {

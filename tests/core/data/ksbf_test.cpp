@@ -321,13 +321,13 @@ TEST_F(DataTest, AHeaderWordNotGivingTheFileSizeIsTheHeaderError) {
   std::vector<uint8_t> a_ucBent = a_ucGood;
   a_ucBent[0] ^= 0xFF;
   fn_vWriteFile(fn_szPath("head.rsb", eDataKindScripts), a_ucBent);
-  EXPECT_EXIT(KSBF_fn_lOpenFormat("head.rsb", KSBF_eFormatHud, &stFile), ::testing::ExitedWithCode(255),
+  EXPECT_EXIT(KSBF_fn_lOpenFormat("head.rsb", KSBF_eFormatHud, &stFile), ::testing::ExitedWithCode(1),
               "BINARY HEADER: head\\.rsb");
   // A whole block more (the file is one block): the first block's sums right, the size wrong.
   std::vector<uint8_t> a_ucGrown = a_ucGood;
   a_ucGrown.insert(a_ucGrown.end(), a_ucGood.begin(), a_ucGood.end());
   fn_vWriteFile(fn_szPath("grown.rsb", eDataKindScripts), a_ucGrown);
-  EXPECT_EXIT(KSBF_fn_lOpenFormat("grown.rsb", KSBF_eFormatHud, &stFile), ::testing::ExitedWithCode(255),
+  EXPECT_EXIT(KSBF_fn_lOpenFormat("grown.rsb", KSBF_eFormatHud, &stFile), ::testing::ExitedWithCode(1),
               "BINARY HEADER: grown\\.rsb");
 }
 

@@ -26,7 +26,7 @@ TEST_F(ErmTest, RegistrationHandsOutIdsInOrderAndClearsChannelsFirst) {
   EXPECT_EQ(Erm_fn_ucRegisterModule(), 1);
   g_ucErmModuleCount = 254;
   EXPECT_EQ(Erm_fn_ucRegisterModule(), 254); // the 255th registration
-  EXPECT_EXIT(Erm_fn_ucRegisterModule(), ::testing::ExitedWithCode(255), "");
+  EXPECT_EXIT(Erm_fn_ucRegisterModule(), ::testing::ExitedWithCode(1), "");
 }
 
 TEST_F(ErmTest, InitialisingAModuleTwiceIsAWarningAndKeepsTheFirstId) {
@@ -93,7 +93,7 @@ TEST_F(ErmTest, ThresholdDecidesBetweenEndingTheProcessAndAWarning) {
     EXPECT_EQ(Erm_fn_bIsFatal(stCase.uwCode, stCase.uwFatalBelow), stCase.bFatal);
     fn_vClearChannels();
     if (stCase.bFatal) {
-      EXPECT_EXIT(Erm_fn_vRaiseError(42, stCase.uwCode, stCase.uwFatalBelow, "detail"), ::testing::ExitedWithCode(255),
+      EXPECT_EXIT(Erm_fn_vRaiseError(42, stCase.uwCode, stCase.uwFatalBelow, "detail"), ::testing::ExitedWithCode(1),
                   "");
     } else {
       Erm_fn_vRaiseError(42, stCase.uwCode, stCase.uwFatalBelow, "detail");
@@ -118,7 +118,7 @@ TEST_F(ErmTest, RaiseWithoutAFreeChannelEndsTheProcess) {
   g_a_stErmChannel[2] = {5, 1, 13};
   EXPECT_EQ(Erm_fn_p_stFindChannel(0), nullptr);
   EXPECT_EQ(Erm_fn_uwGetLastError(1, 0), 0);
-  EXPECT_EXIT(Erm_fn_vRaiseError(1, 20, 14), ::testing::ExitedWithCode(255), "");
+  EXPECT_EXIT(Erm_fn_vRaiseError(1, 20, 14), ::testing::ExitedWithCode(1), "");
 }
 
 TEST_F(ErmTest, MemoryWarningTranslatedByAReaderBecomesGameCode7) {

@@ -101,14 +101,14 @@ bool fn_bTestLookup(const char *szSection, const char *szKey, char *szOut, size_
 
 TEST_F(ErrorBoxDeathTest, FatalBoxWithoutAWindowPrintsAndEnds) {
   g_hMainWindow = nullptr;
-  EXPECT_EXIT(fn_vFatalErrorBox("Trop de textures"), ::testing::ExitedWithCode(255),
+  EXPECT_EXIT(fn_vFatalErrorBox("Trop de textures"), ::testing::ExitedWithCode(1),
               "Corvanta Fatal error: Trop de textures");
 }
 
 TEST_F(ErrorBoxDeathTest, FatalErrorBeforeTheDictionaryShowsKeyDetailAndArguments) {
   g_hMainWindow = nullptr;
   g_p_fnErrorTextLookup = nullptr;
-  EXPECT_EXIT(fn_vFatalError("MEMORY", "ALLOC", "g_a_stCars", 12), ::testing::ExitedWithCode(255),
+  EXPECT_EXIT(fn_vFatalError("MEMORY", "ALLOC", "g_a_stCars", 12), ::testing::ExitedWithCode(1),
               "MEMORY ALLOC: g_a_stCars, 12");
 }
 
@@ -123,13 +123,13 @@ TEST_F(ErrorBoxDeathTest, AFileNameCutAtTheBoxIsNotReplacedByTheFileBeingRead) {
         const stFileReadScope stList((sFolder + "LIST.IPT").c_str());
         fn_vFatalError("FILEIO", "OPEN", (sFolder + "GREEN.PLS").c_str());
       },
-      ::testing::ExitedWithCode(255), "^Fatal error: FILEIO OPEN: /data/" + std::string(127 - 19, 'f') + "\n$");
+      ::testing::ExitedWithCode(1), "^Fatal error: FILEIO OPEN: /data/" + std::string(127 - 19, 'f') + "\n$");
 }
 
 TEST_F(ErrorBoxDeathTest, FatalErrorShowsTheDictionaryTextWithoutTheDetail) {
   g_hMainWindow = nullptr;
   g_p_fnErrorTextLookup = fn_bTestLookup;
-  EXPECT_EXIT(fn_vFatalError("BINARY", "CHEKSUM", "TRACK.TR6"), ::testing::ExitedWithCode(255),
+  EXPECT_EXIT(fn_vFatalError("BINARY", "CHEKSUM", "TRACK.TR6"), ::testing::ExitedWithCode(1),
               "^Zarn fatal error: File TRACK.TR6 is damaged\n$");
   g_p_fnErrorTextLookup = nullptr;
 }
@@ -215,7 +215,7 @@ TEST_F(ErrorBoxDeathTest, FatalBoxOnTheMainThreadItselfEndsAfterTheBox) {
         g_hMainWindow = PLT_fn_hCreateMainWindow("Zarn", "Zarn", 640, 480, fn_lTestWindowProc);
         fn_vFatalErrorBox("window creation failed");
       },
-      ::testing::ExitedWithCode(255), "main thread box <Corvanta Fatal error> <window creation failed>");
+      ::testing::ExitedWithCode(1), "main thread box <Corvanta Fatal error> <window creation failed>");
 }
 
 TEST_F(ErrorBoxDeathTest, WarningFromTheGameThreadReturnsTheBoxResult) {

@@ -77,7 +77,7 @@ TEST(ConfigLineTest, ReadIntoCopiesShortLinesAndEndsAtTheEndOfTheStream) {
   EXPECT_STREQ(szDest, "first");
   fn_vReadConfigLineInto(szDest, p_xFile);
   EXPECT_STREQ(szDest, "second");
-  EXPECT_EXIT(fn_vReadConfigLineInto(szDest, p_xFile), ::testing::ExitedWithCode(255), "3D TEXTURE");
+  EXPECT_EXIT(fn_vReadConfigLineInto(szDest, p_xFile), ::testing::ExitedWithCode(1), "3D TEXTURE");
   fclose(p_xFile);
 }
 

@@ -245,7 +245,7 @@ TEST_F(MathTest, PreciseNormalisationOfAZeroVectorIsFatal) {
     stVector stV = {0, 0, 0};
     fn_rNormalizeVectorPrecise(&stV);
   };
-  EXPECT_EXIT(fn_vNormalizeZero(), ::testing::ExitedWithCode(255), "3D NORM");
+  EXPECT_EXIT(fn_vNormalizeZero(), ::testing::ExitedWithCode(1), "3D NORM");
 }
 
 TEST_F(MathTest, TriangleAndQuadNormals) {
@@ -287,7 +287,7 @@ TEST_F(MathTest, CoincidentVerticesAreFatal) {
     stVector stN;
     fn_bTriangleNormal(&stN, &stO, &stO, &stX);
   };
-  EXPECT_EXIT(fn_vCoincident(), ::testing::ExitedWithCode(255), "3D NORM");
+  EXPECT_EXIT(fn_vCoincident(), ::testing::ExitedWithCode(1), "3D NORM");
 }
 
 TEST_F(MathTest, PlaneRotationsAndTheirRoundTrip) {

@@ -143,7 +143,7 @@ TEST_F(MemTest, ExhaustionIsReportedAsTheMemoryErrorByTheReader) {
         if (!p_v) fn_vFatalError("MEMORY", "ALLOC", "g_a_stCars");
         std::_Exit(0);
       },
-      ::testing::ExitedWithCode(255), "MEMORY ALLOC: g_a_stCars");
+      ::testing::ExitedWithCode(1), "MEMORY ALLOC: g_a_stCars");
 }
 
 TEST_F(MemTest, NoSpaceMessageReachesTheMemoryLogWhenItIsEnabled) {

@@ -41,7 +41,7 @@ TEST(ShellMaximizedWindowDeathTest, AWindowThatCannotBeCreatedIsFatal) {
   PLT_fn_eSelectBackend();
   // Only one main window exists: a second cannot be created.
   ASSERT_TRUE(fn_bCreateMainWindow());
-  EXPECT_EXIT(fn_bCreateMainWindowMaximized(), ::testing::ExitedWithCode(255), "CreateWindowEx failed");
+  EXPECT_EXIT(fn_bCreateMainWindowMaximized(), ::testing::ExitedWithCode(1), "CreateWindowEx failed");
   PLT_fn_vDestroyWindow(g_hMainWindow);
 }
 

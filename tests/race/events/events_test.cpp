@@ -336,7 +336,7 @@ TEST(EventsDeathTest, EleventhNamedVariableIsFatal) {
         fn_vInitNamedVariables();
         for (int i = 0; i < 9; ++i) fn_p_stAddNamedVariable("v");
       },
-      ::testing::ExitedWithCode(255), "NB_MAX_VARI");
+      ::testing::ExitedWithCode(1), "NB_MAX_VARI");
 }
 
 namespace {
@@ -391,6 +391,6 @@ TEST(EventsDeathTest, TextFormErrors) {
           FILE *p_xFile = fn_p_xText(stC.szText);
           fn_lReadEventPoolText("pool.txt", p_xFile, C_lPoolPhases);
         },
-        ::testing::ExitedWithCode(255), stC.szExpected);
+        ::testing::ExitedWithCode(1), stC.szExpected);
   }
 }

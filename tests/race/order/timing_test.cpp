@@ -79,7 +79,7 @@ TEST_F(TimingTest, RaceStartClearsTheRecordsAndRanksByGrid) {
 TEST_F(TimingTest, MoreThanFourTimingLinesIsFatal) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   g_lNbTimingPoints = 5;
-  EXPECT_EXIT(fn_vInitRaceTiming(), ::testing::ExitedWithCode(255), "NB_MAX_INTER_PAR_TOUR");
+  EXPECT_EXIT(fn_vInitRaceTiming(), ::testing::ExitedWithCode(1), "NB_MAX_INTER_PAR_TOUR");
 }
 
 TEST_F(TimingTest, TimingActionsFeedTheClassification) {

@@ -91,7 +91,7 @@ TEST_F(AnimFileDeathTest, MalformedFilesNameTheFile) {
     stCase.fn_vBreak(stW);
     const std::string szFile = "Bad" + std::to_string(iCase++) + ".BAR";
     ASSERT_TRUE(WRT_fn_bWriteAnims(szFile.c_str(), stW)) << stCase.szName;
-    EXPECT_EXIT(fn_lReadAnimsFile(szFile.c_str()), ::testing::ExitedWithCode(255),
+    EXPECT_EXIT(fn_lReadAnimsFile(szFile.c_str()), ::testing::ExitedWithCode(1),
                 std::string(stCase.szExpected) + ".*" + szFile)
         << stCase.szName;
   }

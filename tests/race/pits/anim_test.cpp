@@ -119,7 +119,7 @@ using AnimInstanceDeathTest = AnimInstanceTest;
 TEST_F(AnimInstanceDeathTest, The129thInstanceIsRefused) {
   for (int32_t i = 0; i < C_lNbMaxAnims; ++i) fn_p_stCreateAnim(&g_ax_stAnimModels[0], nullptr, 0, 0);
   EXPECT_EQ(g_lNbAnims, C_lNbMaxAnims);
-  EXPECT_EXIT(fn_p_stCreateAnim(&g_ax_stAnimModels[0], nullptr, 0, 0), ::testing::ExitedWithCode(255),
+  EXPECT_EXIT(fn_p_stCreateAnim(&g_ax_stAnimModels[0], nullptr, 0, 0), ::testing::ExitedWithCode(1),
               "MEMORY ALLOC.*New anim, too much alreay created");
 }
 
@@ -207,7 +207,7 @@ using AnimPositionDeathTest = AnimPositionTest;
 
 TEST_F(AnimPositionDeathTest, BadModelOrPointNamesTheCircuit) {
   ASSERT_TRUE(WRT_fn_bWriteCircuit("BadModel.TR6", fn_stCircuit({{0, 9, 0, fn_stAt(1, 1), {}}})));
-  EXPECT_EXIT(fn_vRead("BadModel.TR6"), ::testing::ExitedWithCode(255), "BINARY ANCMODEL.*BadModel.TR6");
+  EXPECT_EXIT(fn_vRead("BadModel.TR6"), ::testing::ExitedWithCode(1), "BINARY ANCMODEL.*BadModel.TR6");
   ASSERT_TRUE(WRT_fn_bWriteCircuit("BadPoint.TR6", fn_stCircuit({{0, 0, 4, fn_stAt(1, 1), {}}})));
-  EXPECT_EXIT(fn_vRead("BadPoint.TR6"), ::testing::ExitedWithCode(255), "BINARY ANCPOINT.*BadPoint.TR6");
+  EXPECT_EXIT(fn_vRead("BadPoint.TR6"), ::testing::ExitedWithCode(1), "BINARY ANCPOINT.*BadPoint.TR6");
 }

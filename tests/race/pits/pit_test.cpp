@@ -530,7 +530,7 @@ TEST_F(PitRuleTest, ThePitOrderLabelsTheBoxes) {
 using PitRuleDeathTest = PitRuleTest;
 
 TEST_F(PitRuleDeathTest, APitOrderThatIsMissingOrNamesNoBoxIsAFileError) {
-  EXPECT_EXIT(fn_vReadPitOrder(), ::testing::ExitedWithCode(255), "FILEIO OPEN.*PitOrder.txt");
+  EXPECT_EXIT(fn_vReadPitOrder(), ::testing::ExitedWithCode(1), "FILEIO OPEN.*PitOrder.txt");
   std::ofstream(m_szRoot + "/Z9DataB/Scripts/PitOrder.txt") << "Blue Comets : 7\n";
-  EXPECT_EXIT(fn_vReadPitOrder(), ::testing::ExitedWithCode(255), "FILEIO READ.*PitOrder.txt");
+  EXPECT_EXIT(fn_vReadPitOrder(), ::testing::ExitedWithCode(1), "FILEIO READ.*PitOrder.txt");
 }

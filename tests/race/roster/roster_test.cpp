@@ -63,7 +63,7 @@ TEST_P(BadRosterTest, Refused) {
   stWrtRoster stRoster = WRT_fn_stSampleRoster(3);
   GetParam().p_fnBreak(stRoster);
   fn_vWrite(stRoster);
-  EXPECT_EXIT(fn_vReadMenuInitBSS(), ::testing::ExitedWithCode(255), GetParam().szMessage);
+  EXPECT_EXIT(fn_vReadMenuInitBSS(), ::testing::ExitedWithCode(1), GetParam().szMessage);
 }
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadRosterTest,
@@ -87,7 +87,7 @@ TEST_F(RosterTest, FormatWord) {
   stWrtKsbf stFile = WRT_fn_stBuildRoster(WRT_fn_stSampleRoster(2));
   stFile.a_ucData[0] = 70;
   ASSERT_TRUE(WRT_fn_bWriteKsbf(fn_szPath(C_szRosterFile, eDataKindScripts), stFile));
-  EXPECT_EXIT(fn_vReadMenuInitBSS(), ::testing::ExitedWithCode(255), "BINARY CHEKSUM: MenuInit.BSS");
+  EXPECT_EXIT(fn_vReadMenuInitBSS(), ::testing::ExitedWithCode(1), "BINARY CHEKSUM: MenuInit.BSS");
 }
 
 TEST_F(RosterTest, ChampionshipFillTakesFirstFreeDrivers) {
@@ -409,7 +409,7 @@ TEST_F(PlacementTest, OffTheCircuitOrBeyondTheStarts) {
   stStartPosition stStart{};
   stStart.stPosition = {500 << 16, 0, 0};
   stStart.stDirection = {C_rOne, 0, 0};
-  EXPECT_EXIT(fn_lPlaceCarOnGrid(&g_ax_stCars[0], &stStart, 1), ::testing::ExitedWithCode(255), "CONC WHEEL");
+  EXPECT_EXIT(fn_lPlaceCarOnGrid(&g_ax_stCars[0], &stStart, 1), ::testing::ExitedWithCode(1), "CONC WHEEL");
   fn_vReadSample(2);
   fn_vClearGrid();
   g_a_stGridSlots[3] = {&g_a_stRosterDrivers[1], 5, C_ucGridComputer, ""};
@@ -417,7 +417,7 @@ TEST_F(PlacementTest, OffTheCircuitOrBeyondTheStarts) {
   stCompetitor stComp{};
   stComp.p_stCar = &g_ax_stCars[0];
   stComp.p_stRosterDriver = &g_a_stRosterDrivers[1];
-  EXPECT_EXIT(fn_vPlaceCompetitorOnGrid(&stComp), ::testing::ExitedWithCode(255), "CONC DEPART");
+  EXPECT_EXIT(fn_vPlaceCompetitorOnGrid(&stComp), ::testing::ExitedWithCode(1), "CONC DEPART");
 }
 
 } // namespace

@@ -48,7 +48,7 @@ TEST_F(ViewsTest, HumanCarsAreBoundToTheViewsInOrder) {
 TEST_F(ViewsTest, AThirdHumanIsFatal) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   for (int32_t i = 0; i < 3; ++i) g_a_stCompetitor[i].ulFlags = C_ulCompHuman;
-  EXPECT_EXIT(fn_vAssignPlayerViews(), ::testing::ExitedWithCode(255),
+  EXPECT_EXIT(fn_vAssignPlayerViews(), ::testing::ExitedWithCode(1),
               "Too much human players in Table_Joueurs \\(max=2\\)");
 }
 

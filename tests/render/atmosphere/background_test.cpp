@@ -207,7 +207,7 @@ TEST_F(Background, PicturesOfNoWidthOrWiderThan1024AreFileErrors) {
       EXPECT_EQ(g_lBackgroundHeight, 64);
       EXPECT_GE(g_lBackgroundTexture, 0);
     } else {
-      EXPECT_EXIT(fn_vRead(), ::testing::ExitedWithCode(255), "BINARY BACKGROUND: .*Ring.TR6") << c.lWidth;
+      EXPECT_EXIT(fn_vRead(), ::testing::ExitedWithCode(1), "BINARY BACKGROUND: .*Ring.TR6") << c.lWidth;
     }
   }
   std::memcpy(g_szInstallDir, szSaved, sizeof szSaved);

@@ -188,14 +188,14 @@ TEST_F(Flare, TheWeatherFileCarriesThePictureAndTheDescription) {
     stWrtWeather stBad = stW;
     (c.bDisks ? stBad.llDiskCount : stBad.llRayCount) = 20;
     ASSERT_TRUE(WRT_fn_bWriteWeatherFile(stBad));
-    EXPECT_EXIT(fn_vLoadFlareTextures(), ::testing::ExitedWithCode(255), c.szText);
+    EXPECT_EXIT(fn_vLoadFlareTextures(), ::testing::ExitedWithCode(1), c.szText);
   }
   std::memcpy(g_szInstallDir, szSaved, sizeof szSaved);
 }
 
 TEST_F(Flare, AFailedLockStopsTheProgram) {
   BRD_fn_vSetLfbLockFails(true);
-  EXPECT_EXIT(fn_vDrawLensFlare(300, 200, 1), ::testing::ExitedWithCode(255), "Lock failed! Cliquez sur le mulot!");
+  EXPECT_EXIT(fn_vDrawLensFlare(300, 200, 1), ::testing::ExitedWithCode(1), "Lock failed! Cliquez sur le mulot!");
   BRD_fn_vSetLfbLockFails(false);
 }
 

@@ -304,7 +304,7 @@ TEST_F(Baking, ThirtyOnePointsAtOnePositionAreFatal) {
   stMany.v_stV.assign(31, {R(3), R(3), 0});
   stMany.v_ucBaked.assign(31, 9);
   m_a_stS[1].Route = stMany.fn_p_stFinish(1);
-  EXPECT_EXIT(fn_vWeldVertexIntensities(m_a_stS, 2), ::testing::ExitedWithCode(255), "More than 30 points");
+  EXPECT_EXIT(fn_vWeldVertexIntensities(m_a_stS, 2), ::testing::ExitedWithCode(1), "More than 30 points");
   stMany.v_stV.resize(30);
   stMany.v_ucBaked.resize(30);
   m_a_stS[1].Route = stMany.fn_p_stFinish(1);
@@ -382,8 +382,8 @@ TEST_F(Baking, LoadOrComputeRecomputesAndRewritesAMismatchingFile) {
 }
 
 TEST_F(Baking, UnwritableShadowFileIsFatal) {
-  EXPECT_EXIT(fn_vSaveShadows((m_szFolder + "/missing/folder/x.SHD").c_str(), m_a_stS, 2),
-              ::testing::ExitedWithCode(255), "Unable to save shadows");
+  EXPECT_EXIT(fn_vSaveShadows((m_szFolder + "/missing/folder/x.SHD").c_str(), m_a_stS, 2), ::testing::ExitedWithCode(1),
+              "Unable to save shadows");
 }
 
 } // namespace

@@ -63,7 +63,7 @@ TEST(HalosDeathTest, AnUnknownKindStopsTheProgramWhenItsSectorIsDrawnEvenIfOff) 
   stSecteur &s = Liste_Secteurs[5];
   s.Halo[0].ulKind = 7;
   const stTransform stCam = TST_fn_stCamera(100.0, 0.0, 5.0, 0.0, 0.0);
-  EXPECT_EXIT(fn_vDrawSectorHalos(&s, &stCam), ::testing::ExitedWithCode(255), "Unknown HalO type.");
+  EXPECT_EXIT(fn_vDrawSectorHalos(&s, &stCam), ::testing::ExitedWithCode(1), "Unknown HalO type.");
   s.Halo[0].ulKind = C_ulHaloPlain;
 }
 

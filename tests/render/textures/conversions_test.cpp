@@ -29,7 +29,7 @@ TEST(Padding, PowerOfTwoTable) {
 
 TEST(PaddingDeath, SideOf512IsFatal) {
   int32_t lPw, lPh;
-  EXPECT_EXIT(fn_vGetPowerOfTwoPadding(512, 4, &lPw, &lPh), ::testing::ExitedWithCode(255), "Bizarre");
+  EXPECT_EXIT(fn_vGetPowerOfTwoPadding(512, 4, &lPw, &lPh), ::testing::ExitedWithCode(1), "Bizarre");
 }
 
 TEST(GlideCodes, LevelOfDetailTable) {
@@ -41,10 +41,10 @@ TEST(GlideCodes, LevelOfDetailTable) {
 }
 
 TEST(GlideCodesDeath, UnknownSizes) {
-  EXPECT_EXIT(fn_lGetGlideLod(100, 4), ::testing::ExitedWithCode(255), "LOD inconnu");
-  EXPECT_EXIT(fn_lGetGlideAspectRatio(2, 2), ::testing::ExitedWithCode(255), "Taille non reconnue");
-  EXPECT_EXIT(fn_lGetGlideAspectRatio(64, 4), ::testing::ExitedWithCode(255), "Taille non reconnue");
-  EXPECT_EXIT(fn_lGetGlideAspectRatio(4, 2), ::testing::ExitedWithCode(255), "Taille non reconnue");
+  EXPECT_EXIT(fn_lGetGlideLod(100, 4), ::testing::ExitedWithCode(1), "LOD inconnu");
+  EXPECT_EXIT(fn_lGetGlideAspectRatio(2, 2), ::testing::ExitedWithCode(1), "Taille non reconnue");
+  EXPECT_EXIT(fn_lGetGlideAspectRatio(64, 4), ::testing::ExitedWithCode(1), "Taille non reconnue");
+  EXPECT_EXIT(fn_lGetGlideAspectRatio(4, 2), ::testing::ExitedWithCode(1), "Taille non reconnue");
 }
 
 TEST(GlideCodes, AspectRatioTable) {
@@ -138,7 +138,7 @@ TEST(Palette, SlotsUpToThirty) {
   auto aPal = fn_aPalette({{1, {9, 8, 7}}});
   for (int i = 0; i < GR_NB_MAX_PALETTES; i++) EXPECT_EQ(fn_lAllocPaletteSlot(aPal.data(), "test"), i);
   EXPECT_EQ(palGlidePalettes[29][1], 0x090807u);
-  EXPECT_EXIT(fn_lAllocPaletteSlot(aPal.data(), "test"), ::testing::ExitedWithCode(255),
+  EXPECT_EXIT(fn_lAllocPaletteSlot(aPal.data(), "test"), ::testing::ExitedWithCode(1),
               "Trop de palettes; augmenter GR_NB_MAX_PALETTES");
   g_lNextPaletteToLoad = 0;
 }

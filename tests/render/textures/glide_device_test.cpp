@@ -141,12 +141,12 @@ TEST_F(GlideDevice, NoBoardOrNoWindowIsFatal) {
         BRD_fn_vSetBoardAbsent(true);
         fn_vInitGlide();
       },
-      ::testing::ExitedWithCode(255), "HARD INIT: Voodoo");
+      ::testing::ExitedWithCode(1), "HARD INIT: Voodoo");
   EXPECT_EXIT(
       {
         BRD_fn_vSetWindowOpenFails(true);
         g_bGlideFirstOpen = 1;
         fn_vOpenDefaultGlideWindow();
       },
-      ::testing::ExitedWithCode(255), "HARD GLIDE");
+      ::testing::ExitedWithCode(1), "HARD GLIDE");
 }

@@ -53,17 +53,17 @@ TEST_F(PictureSection, MalformedSections) {
   st.szTag = "BMX";
   fn_vWriteSection("tag.TR6", st);
   stBitmap stPicture;
-  EXPECT_EXIT(fn_vReadSection("tag.TR6", &stPicture), ::testing::ExitedWithCode(255),
+  EXPECT_EXIT(fn_vReadSection("tag.TR6", &stPicture), ::testing::ExitedWithCode(1),
               "I was expecting a BMP file in this binary.");
   // Sizes that ask for more pixels than the file holds.
   stWrtPicture stBig = WRT_fn_stMakePicture565(3, 2, fn_uwPixel);
   stBig.lWidth = 30000;
   stBig.lHeight = 30000;
   fn_vWriteSection("big.TR6", stBig);
-  EXPECT_EXIT(fn_vReadSection("big.TR6", &stPicture), ::testing::ExitedWithCode(255), "FILEIO READ: big.TR6");
+  EXPECT_EXIT(fn_vReadSection("big.TR6", &stPicture), ::testing::ExitedWithCode(1), "FILEIO READ: big.TR6");
   // A format code with no pixel size.
   stWrtPicture stCode = WRT_fn_stMakePicture565(3, 2, fn_uwPixel);
   stCode.ucFormat = 3;
   fn_vWriteSection("code.TR6", stCode);
-  EXPECT_EXIT(fn_vReadSection("code.TR6", &stPicture), ::testing::ExitedWithCode(255), "FILEIO READ: code.TR6");
+  EXPECT_EXIT(fn_vReadSection("code.TR6", &stPicture), ::testing::ExitedWithCode(1), "FILEIO READ: code.TR6");
 }

@@ -132,20 +132,20 @@ TEST(Picture, SixteenBitsAre555) {
 TEST(PictureDeath, UnsupportedConversionsAndBadFiles) {
   std::vector<uint8_t> a_uc24 = WRT_fn_aBuildBmpFile(fn_stPicture24(3, 2));
   stBitmap st;
-  EXPECT_EXIT(fn_vDecodeBMP(a_uc24.data(), a_uc24.size(), "x.bmp", &st, C_ucBmp32), ::testing::ExitedWithCode(255),
+  EXPECT_EXIT(fn_vDecodeBMP(a_uc24.data(), a_uc24.size(), "x.bmp", &st, C_ucBmp32), ::testing::ExitedWithCode(1),
               "24B -> 32B");
-  EXPECT_EXIT(fn_vDecodeBMP(a_uc24.data(), a_uc24.size(), "x.bmp", &st, C_ucBmpPalette), ::testing::ExitedWithCode(255),
+  EXPECT_EXIT(fn_vDecodeBMP(a_uc24.data(), a_uc24.size(), "x.bmp", &st, C_ucBmpPalette), ::testing::ExitedWithCode(1),
               "Outch! La conversion en palette");
   // Sizes that need more pixels than the file holds.
   stWrtBmpFile stShort = fn_stPicture24(3, 2);
   stShort.ulTruncateTo = 54 + 12;
   std::vector<uint8_t> a_ucShort = WRT_fn_aBuildBmpFile(stShort);
   EXPECT_EXIT(fn_vDecodeBMP(a_ucShort.data(), a_ucShort.size(), "short.bmp", &st, C_ucBmp565),
-              ::testing::ExitedWithCode(255), "FILEIO READ: short.bmp");
+              ::testing::ExitedWithCode(1), "FILEIO READ: short.bmp");
   stWrtBmpFile st4 = fn_stPicture24(3, 2);
   st4.lBits = 4;
   std::vector<uint8_t> a_uc4 = WRT_fn_aBuildBmpFile(st4);
-  EXPECT_EXIT(fn_vDecodeBMP(a_uc4.data(), a_uc4.size(), "four.bmp", &st, C_ucBmp565), ::testing::ExitedWithCode(255),
+  EXPECT_EXIT(fn_vDecodeBMP(a_uc4.data(), a_uc4.size(), "four.bmp", &st, C_ucBmp565), ::testing::ExitedWithCode(1),
               "four.bmp : Format non reconnu");
 }
 
@@ -186,6 +186,6 @@ TEST(Picture, WriteThenLoadRoundTrip) {
 
 TEST(PictureDeath, MissingFileIsAReadError) {
   stBitmap st;
-  EXPECT_EXIT(fn_vLoadBMP("no/such/picture.bmp", &st, C_ucBmp565), ::testing::ExitedWithCode(255),
+  EXPECT_EXIT(fn_vLoadBMP("no/such/picture.bmp", &st, C_ucBmp565), ::testing::ExitedWithCode(1),
               "FILEIO READ: no/such/picture.bmp");
 }

@@ -88,7 +88,7 @@ TEST_F(TextureDescription, RectangleOffByOneFailsTheIntegrityCheck) {
   szBad.replace(szBad.find("20 20 23 23"), 11, "20 20 23 24");
   fn_vWriteText(szFolder + "/SHIFT.DPT", szBad);
   int32_t lPalette;
-  EXPECT_EXIT(fn_lLoadTextureProjectFiles("SHIFT", 0, &lPalette, 0), ::testing::ExitedWithCode(255),
+  EXPECT_EXIT(fn_lLoadTextureProjectFiles("SHIFT", 0, &lPalette, 0), ::testing::ExitedWithCode(1),
               "Integrity check failed for");
   // Without the description the project loads; the tool reader then refuses the file.
   ASSERT_TRUE(PLT_fn_bDeleteFile((szFolder + "/SHIFT.DPT").c_str()));
@@ -163,7 +163,7 @@ TEST_F(TextureDescription, CarBankPalettesFromTheList) {
         std::snprintf(g_szInstallDir, sizeof(g_szInstallDir), "./");
         fn_lLoadTextureProjectFiles("LIVERY", 0, a_lPalettes, C_lProjCarBank, 4);
       },
-      ::testing::ExitedWithCode(255), "^Fatal error: FILEIO OPEN: \\./Z9Data\\\\Textures\\\\GREEN\\.PLS\n$");
+      ::testing::ExitedWithCode(1), "^Fatal error: FILEIO OPEN: \\./Z9Data\\\\Textures\\\\GREEN\\.PLS\n$");
 }
 
 TEST(TextureStatistics, Table) {

@@ -59,7 +59,7 @@ TEST_F(TextureMemory, UniformTakesNoMemoryUnlessListed) {
 
 TEST_F(TextureMemory, TwoThousandTexturesAndNoMore) {
   for (int i = 0; i < GR_NB_MAX_TEXTURES; i++) ASSERT_EQ(fn_lSmallTexture(C_ucTexUniform), i);
-  EXPECT_EXIT(fn_lSmallTexture(C_ucTexUniform), ::testing::ExitedWithCode(255),
+  EXPECT_EXIT(fn_lSmallTexture(C_ucTexUniform), ::testing::ExitedWithCode(1),
               "Trop de textures\nAugmenter GR_NB_MAX_TEXTURES");
 }
 
@@ -68,7 +68,7 @@ TEST_F(TextureMemory, EndingExactlyAtTheTopIsAccepted) {
   g_ulNextTextureAddress = grTexMaxAddress(GR_TMU0) - 16;
   EXPECT_EQ(fn_lSmallTexture(), 0);
   EXPECT_EQ(g_ulNextTextureAddress, grTexMaxAddress(GR_TMU0));
-  EXPECT_EXIT(fn_lSmallTexture(), ::testing::ExitedWithCode(255), "pas trop de textures dans la m");
+  EXPECT_EXIT(fn_lSmallTexture(), ::testing::ExitedWithCode(1), "pas trop de textures dans la m");
 }
 
 TEST_F(TextureMemory, SelectingTheCurrentTextureAgainIsFree) {

@@ -237,7 +237,7 @@ TEST_F(TextureProject, ExtrasIdThreeIsFatal) {
   st.a_stPages[0].a_stRects[0].lKeyId = 3;
   fn_vWriteFile("badid.TR6", {st});
   int32_t lPalette;
-  EXPECT_EXIT(fn_lReadOne("badid.TR6", 0, &lPalette, 0), ::testing::ExitedWithCode(255), "Unknown Id 3 into");
+  EXPECT_EXIT(fn_lReadOne("badid.TR6", 0, &lPalette, 0), ::testing::ExitedWithCode(1), "Unknown Id 3 into");
 }
 
 TEST_F(TextureProject, CarBankPalettesAndNames) {
@@ -277,7 +277,7 @@ TEST_F(TextureProject, CarPaletteNameLongerThanItsFieldIsAFileError) {
   st.a_szCarPaletteNames = {"SIXTEEN_CHARS_XX"};
   fn_vWriteFile("longname.TR6", {st});
   int32_t a_lPalettes[2];
-  EXPECT_EXIT(fn_lReadOne("longname.TR6", 0, a_lPalettes, C_lProjCarBank, 2), ::testing::ExitedWithCode(255),
+  EXPECT_EXIT(fn_lReadOne("longname.TR6", 0, a_lPalettes, C_lProjCarBank, 2), ::testing::ExitedWithCode(1),
               "FILEIO READ: longname.TR6");
   g_lNbGameCars = 11;
 }
@@ -296,7 +296,7 @@ TEST_F(TextureProject, PaletteIndexPastThePalettesReadIsAFileError) {
   fn_vWriteFile("fewpal.TR6", {st});
   int32_t a_lPalettes[4];
   // Page 2 wants the second palette; only one was read.
-  EXPECT_EXIT(fn_lReadOne("fewpal.TR6", 0, a_lPalettes, C_lProjCarBank, 4), ::testing::ExitedWithCode(255),
+  EXPECT_EXIT(fn_lReadOne("fewpal.TR6", 0, a_lPalettes, C_lProjCarBank, 4), ::testing::ExitedWithCode(1),
               "FILEIO READ: fewpal.TR6");
   g_lNbGameCars = 11;
 }
@@ -306,11 +306,11 @@ TEST_F(TextureProject, RectangleOutsideItsPageIsAFileError) {
   st.a_stPages[0].a_stRects.push_back(fn_stRect(250, 10, 260, 12));
   fn_vWriteFile("outside.TR6", {st});
   int32_t lPalette;
-  EXPECT_EXIT(fn_lReadOne("outside.TR6", 0, &lPalette, 0), ::testing::ExitedWithCode(255), "FILEIO READ: outside.TR6");
+  EXPECT_EXIT(fn_lReadOne("outside.TR6", 0, &lPalette, 0), ::testing::ExitedWithCode(1), "FILEIO READ: outside.TR6");
   stWrtTextureProject stBackwards = fn_stProject8("BACKWARDS");
   stBackwards.a_stPages[0].a_stRects.push_back(fn_stRect(30, 10, 20, 12));
   fn_vWriteFile("backwards.TR6", {stBackwards});
-  EXPECT_EXIT(fn_lReadOne("backwards.TR6", 0, &lPalette, 0), ::testing::ExitedWithCode(255),
+  EXPECT_EXIT(fn_lReadOne("backwards.TR6", 0, &lPalette, 0), ::testing::ExitedWithCode(1),
               "FILEIO READ: backwards.TR6");
 }
 
@@ -321,7 +321,7 @@ TEST_F(TextureProject, MissingMarkerIsFatal) {
   KSBF_fn_vWriteString("X", &stFile);
   KSBF_fn_vClose(&stFile);
   int32_t lPalette;
-  EXPECT_EXIT(fn_lReadOne("nomark.TR6", 0, &lPalette, 0), ::testing::ExitedWithCode(255),
+  EXPECT_EXIT(fn_lReadOne("nomark.TR6", 0, &lPalette, 0), ::testing::ExitedWithCode(1),
               "Was expecting a texture project");
 }
 
@@ -377,10 +377,9 @@ TEST_F(TextureProject, FaceBindingRewritesCoordinates) {
   }
   EXPECT_EQ(fn_lFindTextureInProject("faces", 0, nullptr, 0), 0);
   std::vector<int32_t> a_lMid = {10, 20, 11, 20, 12, 24};
-  EXPECT_EXIT(fn_lFindTextureInProject("FACES", 0, a_lMid.data(), 3), ::testing::ExitedWithCode(255),
+  EXPECT_EXIT(fn_lFindTextureInProject("FACES", 0, a_lMid.data(), 3), ::testing::ExitedWithCode(1),
               "Ben mince alors... X");
-  EXPECT_EXIT(fn_lFindTextureInProject("OTHER", 0, nullptr, 0), ::testing::ExitedWithCode(255),
-              "Projet OTHER non charg");
+  EXPECT_EXIT(fn_lFindTextureInProject("OTHER", 0, nullptr, 0), ::testing::ExitedWithCode(1), "Projet OTHER non charg");
 }
 
 TEST_F(TextureProject, NamesLongerThanTwelveAreNotFoundAgain) {
@@ -388,7 +387,7 @@ TEST_F(TextureProject, NamesLongerThanTwelveAreNotFoundAgain) {
   int32_t lPalette;
   ASSERT_EQ(fn_lReadOne("longproj.TR6", 0, &lPalette, 0), 0);
   EXPECT_EQ(std::string(g_ax_stTextureProjects[0].szName, 12), "THIRTEENCHAR");
-  EXPECT_EXIT(fn_lFindTextureInProject("THIRTEENCHARS", 0, nullptr, 0), ::testing::ExitedWithCode(255),
+  EXPECT_EXIT(fn_lFindTextureInProject("THIRTEENCHARS", 0, nullptr, 0), ::testing::ExitedWithCode(1),
               "Projet THIRTEENCHARS non charg");
   fn_vWriteFile("twelve.TR6", {fn_stProject8("TWELVE_CHARS")});
   ASSERT_EQ(fn_lReadOne("twelve.TR6", 0, &lPalette, 0), 1);
@@ -436,7 +435,7 @@ TEST_F(TextureProject, PackedModeOtherThanTheBankArgumentsIsFatal) {
   WRT_fn_vWritePackedTextureProject(&stFile, stWrtTextureProject{});
   KSBF_fn_vClose(&stFile);
   ASSERT_NE(KSBF_fn_lOpenFormat("mode.BP3", KSBF_eFormatTextureBank, &stFile), -1);
-  EXPECT_EXIT(Lis_Projet_Texture_Binaire(&stFile, "X", 0), ::testing::ExitedWithCode(255), "A faire");
+  EXPECT_EXIT(Lis_Projet_Texture_Binaire(&stFile, "X", 0), ::testing::ExitedWithCode(1), "A faire");
   KSBF_fn_vClose(&stFile);
 }
 
@@ -452,6 +451,6 @@ TEST_F(TextureProject, SixtyFifthProjectIsAFileError) {
   fn_vOpen("many.TR6", &stFile);
   int32_t lPalette;
   for (int i = 0; i < C_lNbMaxTextureProjects; i++) ASSERT_EQ(Lis_Projet_Texture(2, &lPalette, 0, &stFile), i);
-  EXPECT_EXIT(Lis_Projet_Texture(2, &lPalette, 0, &stFile), ::testing::ExitedWithCode(255), "FILEIO READ: many.TR6");
+  EXPECT_EXIT(Lis_Projet_Texture(2, &lPalette, 0, &stFile), ::testing::ExitedWithCode(1), "FILEIO READ: many.TR6");
   KSBF_fn_vClose(&stFile);
 }

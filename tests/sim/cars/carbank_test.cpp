@@ -114,7 +114,7 @@ TEST_P(BadCarBankTest, Refused) {
   stWrtCarBank stBank = fn_stSample();
   GetParam().p_fnBreak(stBank);
   fn_vWrite(stBank);
-  EXPECT_EXIT(fn_vReadCarBank(), ::testing::ExitedWithCode(255), "BINARY READBUF: Z9TDC.GRS");
+  EXPECT_EXIT(fn_vReadCarBank(), ::testing::ExitedWithCode(1), "BINARY READBUF: Z9TDC.GRS");
 }
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadCarBankTest,
@@ -142,7 +142,7 @@ TEST_F(CarBankTest, FormatWord) {
   KSBF_fn_vWrite(a_uc, 4, &stFile);
   KSBF_fn_vClose(&stFile);
   KSBF_fn_vSelectVariant(KSBF_eVariantFirst);
-  EXPECT_EXIT(fn_vReadCarBank(), ::testing::ExitedWithCode(255), "BINARY CHEKSUM: Z9TDC.GRS");
+  EXPECT_EXIT(fn_vReadCarBank(), ::testing::ExitedWithCode(1), "BINARY CHEKSUM: Z9TDC.GRS");
 }
 
 } // namespace

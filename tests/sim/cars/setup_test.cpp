@@ -148,20 +148,20 @@ TEST_F(SetupTest, WrongFormatWordAndMissingEntry) {
   stWrtKsbf stFile = WRT_fn_stBuildSetupFile(fn_aSample());
   stFile.a_ucData[0] = 13; // format word 212 -> 13
   ASSERT_TRUE(WRT_fn_bWriteKsbf(fn_szPath("BADWORD.CRS", eDataKindVoitures), stFile));
-  EXPECT_EXIT(fn_vReadCarSetups("BADWORD.lev"), ::testing::ExitedWithCode(255), "BINARY CHEKSUM: BADWORD.CRS");
+  EXPECT_EXIT(fn_vReadCarSetups("BADWORD.lev"), ::testing::ExitedWithCode(1), "BINARY CHEKSUM: BADWORD.CRS");
   std::strcpy(m_a_stDrivers[1].szText3, "NOSUCH");
   fn_vWrite(fn_aSample());
-  EXPECT_EXIT(fn_vReadCarSetups("TRACK.lev"), ::testing::ExitedWithCode(255), "BINARY READBUF: TRACK.CRS");
+  EXPECT_EXIT(fn_vReadCarSetups("TRACK.lev"), ::testing::ExitedWithCode(1), "BINARY READBUF: TRACK.CRS");
 }
 
 TEST_F(SetupTest, MoreEntriesThanTheTableOrALongName) {
   std::vector<stWrtSetup> a_st(23, WRT_fn_stSampleSetup("CAR0"));
   fn_vWrite(a_st);
-  EXPECT_EXIT(fn_vReadCarSetups("TRACK.lev"), ::testing::ExitedWithCode(255), "BINARY READBUF: TRACK.CRS");
+  EXPECT_EXIT(fn_vReadCarSetups("TRACK.lev"), ::testing::ExitedWithCode(1), "BINARY READBUF: TRACK.CRS");
   std::vector<stWrtSetup> a_stLong = fn_aSample();
   a_stLong[2].szName = "SIXTEEN_LETTERS_"; // 16 characters: one beyond the field
   fn_vWrite(a_stLong);
-  EXPECT_EXIT(fn_vReadCarSetups("TRACK.lev"), ::testing::ExitedWithCode(255), "BINARY READBUF: TRACK.CRS");
+  EXPECT_EXIT(fn_vReadCarSetups("TRACK.lev"), ::testing::ExitedWithCode(1), "BINARY READBUF: TRACK.CRS");
 }
 
 struct ZeroCase {
@@ -173,7 +173,7 @@ TEST_P(SetupZeroTest, Refused) {
   std::vector<stWrtSetup> a_st = fn_aSample();
   GetParam().p_fnBreak(a_st[1]);
   fn_vWrite(a_st);
-  EXPECT_EXIT(fn_vReadCarSetups("TRACK.lev"), ::testing::ExitedWithCode(255), "BINARY SETUPZERO: TRACK.CRS");
+  EXPECT_EXIT(fn_vReadCarSetups("TRACK.lev"), ::testing::ExitedWithCode(1), "BINARY SETUPZERO: TRACK.CRS");
 }
 INSTANTIATE_TEST_SUITE_P(Cases, SetupZeroTest,
                          ::testing::Values(ZeroCase{"track", [](stWrtSetup &s) { s.fRearHalfTrack = 0.0f; }},

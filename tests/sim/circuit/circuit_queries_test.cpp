@@ -328,7 +328,7 @@ TEST(SectorDeathTest, SixContactSectorsAreFatal) {
         const stVector stP = V(5, 5, 0);
         fn_lGetContactSectors(&stP, &stW.a_stSectors[0], &stOut);
       },
-      ::testing::ExitedWithCode(255), "NB_MAX_SECTEURS_CONTACT");
+      ::testing::ExitedWithCode(1), "NB_MAX_SECTEURS_CONTACT");
 }
 
 // ---- trigger lines ----

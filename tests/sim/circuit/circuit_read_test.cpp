@@ -365,8 +365,7 @@ TEST_F(CircuitFileDeathTest, MalformedFilesAreFatalFileErrors) {
     stCase.fn_vBreak(stC);
     const std::string szFile = "Bad" + std::to_string(iCase++) + ".TR6";
     ASSERT_TRUE(WRT_fn_bWriteCircuit(szFile.c_str(), stC)) << stCase.szName;
-    EXPECT_EXIT(fn_vRead(szFile.c_str()), ::testing::ExitedWithCode(255),
-                std::string(stCase.szExpected) + ".*" + szFile)
+    EXPECT_EXIT(fn_vRead(szFile.c_str()), ::testing::ExitedWithCode(1), std::string(stCase.szExpected) + ".*" + szFile)
         << stCase.szName;
   }
 }
@@ -375,13 +374,13 @@ TEST_F(CircuitFileDeathTest, WrongFormatWordAndTruncatedFile) {
   stWrtCircuit stC = fn_stTwoSectors();
   stC.ulFormatWord = 555;
   ASSERT_TRUE(WRT_fn_bWriteCircuit("Word.TR6", stC));
-  EXPECT_EXIT(fn_vRead("Word.TR6"), ::testing::ExitedWithCode(255), "BINARY CHEKSUM.*Word.TR6");
+  EXPECT_EXIT(fn_vRead("Word.TR6"), ::testing::ExitedWithCode(1), "BINARY CHEKSUM.*Word.TR6");
   // A file cut after two blocks: the block layer refuses it at the open (its header word
   // gives another size).
   ASSERT_TRUE(WRT_fn_bWriteCircuit("Cut.TR6", fn_stTwoSectors()));
   const std::string szPath = WRT_fn_szDataPath(m_szRoot, "Cut.TR6", eDataKindCircuits, "");
   std::filesystem::resize_file(szPath, 2 * 28672);
-  EXPECT_EXIT(fn_vRead("Cut.TR6"), ::testing::ExitedWithCode(255), "BINARY HEADER: Cut.TR6");
+  EXPECT_EXIT(fn_vRead("Cut.TR6"), ::testing::ExitedWithCode(1), "BINARY HEADER: Cut.TR6");
 }
 
 TEST_F(CircuitFileTest, EnvWithoutMovablesStillOffersTheSpareRecords) {

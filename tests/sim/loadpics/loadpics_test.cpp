@@ -81,7 +81,7 @@ TEST_F(LoadPictures, LoadingPictureAndGauge) {
 TEST_F(LoadPictures, WrongFormatWordIsFatal) {
   stWrtPicture stGauge = WRT_fn_stMakePicture565(4, 2, fn_uwGradient);
   ASSERT_TRUE(WRT_fn_bWriteLoadingPictures(stGauge, stGauge, 230));
-  EXPECT_EXIT(fn_vReadLoadingImage(), ::testing::ExitedWithCode(255), "BINARY CHEKSUM: TownImg.BIS");
+  EXPECT_EXIT(fn_vReadLoadingImage(), ::testing::ExitedWithCode(1), "BINARY CHEKSUM: TownImg.BIS");
 }
 
 TEST_F(LoadPictures, SevenDisplayPicturesBecomeTextures) {
@@ -114,7 +114,7 @@ TEST_F(LoadPictures, SevenDisplayPicturesBecomeTextures) {
 TEST_F(LoadPictures, DisplayPictureOfTheWrongPixelSizeIsAFileError) {
   std::vector<stWrtPicture> a_st(7, fn_stPicture(C_ucBmp565, 16, 16, 1));
   ASSERT_TRUE(WRT_fn_bWriteTextGameImages(a_st));
-  EXPECT_EXIT(fn_vReadTextGameImages(), ::testing::ExitedWithCode(255), "FILEIO READ: TextGame.BTX");
+  EXPECT_EXIT(fn_vReadTextGameImages(), ::testing::ExitedWithCode(1), "FILEIO READ: TextGame.BTX");
 }
 
 TEST_F(LoadPictures, BankProjectsLoadOnceAndFontsAreRead) {
@@ -150,7 +150,7 @@ TEST_F(LoadPictures, BankProjectsLoadOnceAndFontsAreRead) {
 
 TEST_F(LoadPictures, MoreFontsThanTheNameTableIsAFileError) {
   ASSERT_TRUE(WRT_fn_bWriteTextureBank("Fonts.BP5", {}, std::vector<stWrtBankFont>(51)));
-  EXPECT_EXIT(fn_vReadTexturePagesAndFonts("Fonts", 1), ::testing::ExitedWithCode(255), "FILEIO READ: Fonts.BP5");
+  EXPECT_EXIT(fn_vReadTexturePagesAndFonts("Fonts", 1), ::testing::ExitedWithCode(1), "FILEIO READ: Fonts.BP5");
 }
 
 TEST(LoadPicturesNames, BankFileNameAndNewProjectTest) {

@@ -1,0 +1,20 @@
+// Runs a program of the build as a user would and keeps what it said.
+#pragma once
+#include <string>
+#include <vector>
+
+struct TST_stRun {
+  int iExit = -1; // exit status; -1000 - signal when killed by one; -1 when it had to be killed
+  std::string sOut, sErr;
+  double dSeconds = 0; // how long it ran (wall clock)
+};
+
+// Runs szProgram (a path, or a name of the build's bin folder) with its arguments in the
+// folder szDir, stdout and stderr kept in files there (removed afterwards). a_sEnv holds
+// "NAME=value" (replaces the inherited entry) or "NAME" (removes it). Once stderr shows
+// szTermAfter (when given) the program gets SIGTERM; after lGiveUpSeconds it is killed.
+TST_stRun TST_fn_stRunProgram(const std::vector<std::string> &a_sArgs, const std::vector<std::string> &a_sEnv,
+                              const std::string &szDir, const char *szTermAfter = nullptr, long lGiveUpSeconds = 120);
+
+// The whole content of a file ("" when it cannot be read).
+std::string TST_fn_sReadFile(const std::string &szPath);
