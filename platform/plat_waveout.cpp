@@ -105,7 +105,9 @@ void fn_vPopHead(PLT_stWaveOut *p_stWave, std::vector<stDone> &a_stDone) {
   if (!p_stWave->p_stHead) p_stWave->p_stTail = nullptr;
   p_stWave->ulQueued--;
   p_stHeader->p_stNext = nullptr;
-  p_stHeader->ulFlags = (p_stHeader->ulFlags & ~PLT_C_ulWhdrInQueue) | PLT_C_ulWhdrDone;
+  // Mend: the done bit is published with release order, for readers outside the lock.
+  std::atomic_ref<uint32_t>(p_stHeader->ulFlags)
+      .store((p_stHeader->ulFlags & ~PLT_C_ulWhdrInQueue) | PLT_C_ulWhdrDone, std::memory_order_release);
   a_stDone.push_back({p_stWave, p_stHeader, p_stWave->p_stQueue, p_stWave->p_fnCallback, p_stWave->ulInstance});
 }
 
@@ -354,6 +356,13 @@ struct stShutAtExit {
 } g_stShutAtExit;
 
 } // namespace
+
+bool PLT_fn_bWaveHeaderDone(const PLT_stWaveHeader *p_stHeader) {
+  if (!p_stHeader) return false;
+  return std::atomic_ref<uint32_t>(const_cast<PLT_stWaveHeader *>(p_stHeader)->ulFlags)
+             .load(std::memory_order_acquire) &
+         PLT_C_ulWhdrDone;
+}
 
 uint32_t PLT_fn_ulWaveOutGetNumDevs() {
   std::lock_guard<std::recursive_mutex> stGuard(g_stLock);

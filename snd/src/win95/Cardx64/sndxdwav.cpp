@@ -325,6 +325,8 @@ void fn_vShutdown() {
 
 int32_t fn_lPlay(stSoundResource *p_stRes, stSoundParam *p_stParam, int32_t, SND_tdpfnVoiceEnd p_fnEnd,
                  intptr_t lUser) {
+  // Mend: a channel's voice is set under the card lock, which the timer takes too.
+  std::lock_guard<std::recursive_mutex> stGuard(g_stCardLock);
   const stSndSampleMem &stMem = p_stRes->uRes.stSample;
   if (!stMem.bValid) return -1;
   int32_t lCh = fn_lChooseChannel(stMem.ulRate, stMem.uwBits, stMem.uwChannels);
@@ -372,6 +374,7 @@ int32_t fn_lPlay(stSoundResource *p_stRes, stSoundParam *p_stParam, int32_t, SND
 }
 
 void fn_vRemoveCallback(int32_t lVoice) {
+  std::lock_guard<std::recursive_mutex> stGuard(g_stCardLock);
   if (stCardChannel *p_stCh = fn_p_stChannel(lVoice))
     if (p_stCh->p_stVoice) {
       p_stCh->p_stVoice->p_fnEnd = nullptr;
@@ -381,6 +384,7 @@ void fn_vRemoveCallback(int32_t lVoice) {
 
 // A busy voice answers 1; an ended one is cleaned up here and its callback called.
 int32_t fn_bInspect(int32_t lVoice, stSoundParam *p_stParam, bool bApply) {
+  std::lock_guard<std::recursive_mutex> stGuard(g_stCardLock);
   stCardChannel *p_stCh = fn_p_stChannel(lVoice);
   if (!p_stCh) return 0;
   if (p_stCh->p_stVoice && (p_stCh->p_stVoice->lFlags & C_lCardBusy)) {
@@ -436,6 +440,7 @@ tdlSndBuffer fn_hCreateBuffer(uint32_t ulFrames, uint32_t ulBits, uint32_t ulCha
                               stSoundParam *p_stParam, SND_tdpfnBufferRefill p_fnRefill, intptr_t lUser) {
   if ((ulBits != 8 && ulBits != 16) || (ulChannels != 1 && ulChannels != 2) || ulFrames < (uint32_t)C_lCardNbHeaders)
     return 0;
+  std::lock_guard<std::recursive_mutex> stGuard(g_stCardLock); // Mend: as for a play
   int32_t lCh = fn_lChooseChannel(ulRate, (uint16_t)ulBits, (uint16_t)ulChannels);
   if (lCh < 0) return 0;
   stCardChannel &stCh = g_a_stCardChannels[lCh];
@@ -580,6 +585,7 @@ void fn_vRestore() {
 }
 
 tdrReal fn_rGetPos(int32_t lVoice) {
+  std::lock_guard<std::recursive_mutex> stGuard(g_stCardLock);
   stCardChannel *p_stCh = fn_p_stChannel(lVoice);
   // Mend: the device's callback may end the voice meanwhile (it clears the channel's voice
   // and the voice's resource), so both are read once and a voice ended under us has no position.
@@ -602,6 +608,7 @@ tdrReal fn_rGetPos(int32_t lVoice) {
 }
 
 tdrReal fn_rGetLength(int32_t lVoice) {
+  std::lock_guard<std::recursive_mutex> stGuard(g_stCardLock);
   stCardChannel *p_stCh = fn_p_stChannel(lVoice);
   stCardVoice *p_stVoice = p_stCh ? p_stCh->p_stVoice : nullptr; // read once, as in fn_rGetPos
   if (!p_stVoice || (p_stVoice->lFlags & C_lCardBuffer) || !p_stCh->ulRate) return -1;
@@ -635,7 +642,7 @@ void SND_fn_vCardTimerService() {
       continue;
     for (int32_t h = 0; h < C_lCardNbHeaders; h++) {
       PLT_stWaveHeader &stHeader = stCh.a_stHeaders[h];
-      if (!(stHeader.ulFlags & PLT_C_ulWhdrDone)) continue;
+      if (!PLT_fn_bWaveHeaderDone(&stHeader)) continue;
       stHeader.ulFlags = PLT_C_ulWhdrPrepared;
       stCh.lLastRefilled = h;
       fn_vRefillHeader(stCh, stHeader);
