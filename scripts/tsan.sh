@@ -13,7 +13,10 @@ scripts/install-deps.sh || exit 1
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 JOBS=${ZARN_JOBS:-2}
 BUILD=build/tsan
-FLAGS="-fsanitize=thread -fno-omit-frame-pointer"
+# -Wno-tsan: GCC warns that the sanitizer does not model atomic_thread_fence. The board's
+# queue fences only order a sleep against a wake; its data passes through atomic
+# accesses, which the sanitizer does see.
+FLAGS="-fsanitize=thread -fno-omit-frame-pointer -Wno-tsan"
 
 # Test names (gtest patterns) the sanitizer cannot run, and why.
 C_a_SKIPS=(
