@@ -37,8 +37,17 @@ tdpfnCardRate g_p_fnRate = nullptr;
 // each other, so a buffer is never refilled while it is freed.
 std::recursive_mutex g_stCardLock;
 
-std::thread g_stTimer;
 std::atomic<bool> g_bTimerStop{false};
+// Mend: a timer still running when the library's records go (a process that ends without
+// closing the driver) is stopped and joined, instead of aborting the process.
+struct stTimerThread {
+  std::thread xThread;
+  ~stTimerThread() {
+    if (!xThread.joinable()) return;
+    g_bTimerStop = true;
+    xThread.join();
+  }
+} g_stTimer;
 std::atomic<bool> g_bInService{false};
 
 constexpr uint16_t C_uwCardValueDistance = 74;
@@ -293,9 +302,9 @@ int32_t fn_lInit(const stSndInitRecord *) {
     stCh.a_uwCache[5] = 0xFFFF;
   }
   SND_fn_lOpenMixerVolumeByName();
-  if (g_lCardNbChannels > 0 && !g_stTimer.joinable()) {
+  if (g_lCardNbChannels > 0 && !g_stTimer.xThread.joinable()) {
     g_bTimerStop = false;
-    g_stTimer = std::thread(fn_vTimerThread);
+    g_stTimer.xThread = std::thread(fn_vTimerThread);
   }
   return g_lCardNbChannels > 0 ? 3 : 0;
 }
@@ -666,9 +675,9 @@ void SND_fn_vCardTimerService() {
 }
 
 void SND_fn_vCardStopTimer() {
-  if (!g_stTimer.joinable()) return;
+  if (!g_stTimer.xThread.joinable()) return;
   g_bTimerStop = true;
-  g_stTimer.join();
+  g_stTimer.xThread.join();
 }
 
 void SND_fn_vCardApplyParam(int32_t lChannel, const stSoundResource *p_stRes, const stSoundParam *p_stParam,

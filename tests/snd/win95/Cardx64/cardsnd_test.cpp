@@ -3,10 +3,11 @@
 // pause, spatialised parameters and buffer voices.
 #include <gtest/gtest.h>
 
-#include <thread>
-
+#include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/plat_card.h"
@@ -530,6 +531,21 @@ TEST_F(Cardsnd, BufferVoicesAreRefilledByTheTimer) {
   SND_fn_vDeleteBufferSxd(hBuffer);
   EXPECT_EQ(g_a_stCardChannels[lChannel].p_stVoice, nullptr);
   EXPECT_EQ(fn_a_swPull(50), std::vector<int16_t>(100, 0));
+}
+
+// A process that ends with the driver still open (its timer running) ends normally.
+TEST(CardsndExit, AProcessEndingWithTheDriverOpenExitsNormally) {
+  EXPECT_EXIT(
+      {
+        TST_fn_vBindTestHost("");
+        PLT_fn_vSelectAudioOutput(PLT_eAudioManual, nullptr);
+        TST_vCardDevices(TST_a_szCardNames(2));
+        stSndInitRecord stInit = {};
+        const int32_t lInit = SND_fn_iInitSxd(&stInit);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        std::exit(lInit == 3 ? 0 : 5);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 } // namespace
