@@ -21,6 +21,13 @@ function(zarn_export_sound_services target)
   set(list_file ${CMAKE_BINARY_DIR}/snd_exports.list)
   file(CONFIGURE OUTPUT ${list_file} CONTENT "{\n  ${body};\n};\n")
   target_link_options(${target} PRIVATE "LINKER:--dynamic-list=${list_file}")
+  # Only those: the standard library's template code the program holds (which the linker
+  # would otherwise export beside them, as the shared standard library defines it too)
+  # stays inside.
+  set(version_file ${CMAKE_BINARY_DIR}/snd_exports.version)
+  file(CONFIGURE OUTPUT ${version_file} CONTENT "{\n  global:\n  ${body};\n  local: *;\n};\n")
+  target_link_options(${target} PRIVATE "LINKER:--version-script=${version_file}")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${version_file})
   foreach(name ${names})
     target_link_options(${target} PRIVATE "LINKER:--undefined=${name}")
   endforeach()

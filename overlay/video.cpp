@@ -471,7 +471,8 @@ long VID_fn_lPlayFramesWithSound() {
       if (!g_bVideoPlaying || g_bVideoPaused || V.bEnded) return 0;
       if (fn_bDemoInputEnds()) return 0;
       // Refill the buffers the output has given back.
-      while (V.uwHeaderCount && (V.a_stHeader[V.uwNextHeader].ulFlags & PLT_C_ulWhdrDone) && !V.bEnded) {
+      // Mend: the done bit is read with acquire order (the audio output sets it on its thread).
+      while (V.uwHeaderCount && PLT_fn_bWaveHeaderDone(&V.a_stHeader[V.uwNextHeader]) && !V.bEnded) {
         V.bEnded = VID_fn_lFillSoundBuffer(V.uwNextHeader);
         V.uwNextHeader = uint16_t((V.uwNextHeader + 1) % V.uwHeaderCount);
       }

@@ -251,6 +251,22 @@ PLT_tdhAviFile PLT_fn_hAviFileOpen(const char *szPath) {
   if (!stHead.bValid) return nullptr;
   tdpFormat p_stFormat = fn_pOpenInput(szPath);
   if (!p_stFormat) return nullptr;
+  // Mend: a video stream no decoder knows makes the file fail to open (it is skipped, with
+  // one line naming it), instead of its sound playing over a black picture.
+  for (unsigned i = 0; i < p_stFormat->nb_streams; ++i) {
+    const AVCodecParameters *p_stPar = p_stFormat->streams[i]->codecpar;
+    if (p_stPar->codec_type != AVMEDIA_TYPE_VIDEO || p_stAv->avcodec_find_decoder(p_stPar->codec_id)) continue;
+    const uint32_t ulTag = size_t(i) < stHead.v_stStreams.size() && stHead.v_stStreams[i].ulHandler
+                               ? stHead.v_stStreams[i].ulHandler
+                               : p_stPar->codec_tag;
+    char szTag[5] = {};
+    for (int k = 0; k < 4; ++k) {
+      const char c = char(ulTag >> (8 * k));
+      szTag[k] = c >= 0x20 && c < 0x7F ? c : '?';
+    }
+    std::fprintf(stderr, "video: %s: no decoder for its video codec \"%s\", the file is skipped\n", szPath, szTag);
+    return nullptr;
+  }
   auto *p_st = new PLT_stAviFile;
   p_st->szPath = szPath;
   p_st->p_stFormat = std::move(p_stFormat);

@@ -1,6 +1,7 @@
 #include "platform/plat_card.h"
 #include "platform/plat_waveout.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -35,13 +36,20 @@ void fn_vRecord(uint32_t ulOrdinal, uint32_t a, uint32_t b, uint32_t c, uint32_t
   }
 }
 
-// Front and rear levels add up per side; the distance value becomes the low-pass weight.
-// Applied after the card's lock is left (the wave output takes its own).
+// The four speakers folded to the two sides of the output. A placed sound (a distance
+// value below 0xFFFF) is split between front and rear, and is heard at their sum; a sound
+// not placed (0xFFFF) is sent at one level to front and rear alike, and is heard at that
+// level. The distance value also becomes the low-pass weight. Applied after the card's
+// lock is left: the wave output's lock is never taken under the card's.
 uint16_t fn_uwApply(std::unique_lock<std::mutex> &stGuard, stCardVoiceState stCopy) {
   stGuard.unlock();
   const stCardVoiceState &st = stCopy;
-  PLT_fn_vWaveOutSetVoiceMix(st.ulDevice, st.ulFrontLeft + st.ulRearLeft, st.ulFrontRight + st.ulRearRight, st.ulRate,
-                             st.ulDistance == 0xFFFF ? 65535 : st.ulDistance);
+  const bool bPlaced = st.ulDistance != 0xFFFF;
+  // Mend: a sound not placed counts once, not twice, so the card is as loud as the mixer
+  // for the same volumes (it played twice as loud and clipped).
+  uint32_t ulLeft = bPlaced ? st.ulFrontLeft + st.ulRearLeft : std::max(st.ulFrontLeft, st.ulRearLeft);
+  uint32_t ulRight = bPlaced ? st.ulFrontRight + st.ulRearRight : std::max(st.ulFrontRight, st.ulRearRight);
+  PLT_fn_vWaveOutSetVoiceMix(st.ulDevice, ulLeft, ulRight, st.ulRate, bPlaced ? st.ulDistance : 65535);
   return 0;
 }
 
@@ -51,20 +59,28 @@ stCardVoiceState *fn_p_stVoice(uint16_t uwVoice) {
 
 } // namespace
 
+// Called by the wave output under its own lock, once: the devices are added before the
+// card's lock is taken, so the wave output's lock always comes first.
 void PLT_fn_vCardAddDevices() {
-  std::lock_guard<std::mutex> stGuard(g_stLock);
-  if (!g_a_stVoices.empty()) return;
+  {
+    std::lock_guard<std::mutex> stGuard(g_stLock);
+    if (!g_a_stVoices.empty()) return;
+  }
   const char *szCount = getenv("ZARN_CARD_VOICES");
   int iCount = szCount ? atoi(szCount) : 8;
   if (iCount < 0) iCount = 0;
   if (iCount > 9) iCount = 9; // one digit names a voice
+  std::vector<stCardVoiceState> a_stNew;
   for (int i = 0; i < iCount; i++) {
     char szName[32];
     snprintf(szName, sizeof szName, "Dream Wavetable Vox %d", i + 1);
     stCardVoiceState st;
+    // Mend: no wave output call under the card's lock (the two locks were taken in both orders).
     st.ulDevice = PLT_fn_ulWaveOutAddDevice(szName);
-    g_a_stVoices.push_back(st);
+    a_stNew.push_back(st);
   }
+  std::lock_guard<std::mutex> stGuard(g_stLock);
+  if (g_a_stVoices.empty()) g_a_stVoices = std::move(a_stNew);
 }
 
 uint16_t PLT_fn_uwCardQuery(uint16_t uwParam, uint8_t *p_ucBuffer, uint16_t uwMode) {
@@ -74,9 +90,12 @@ uint16_t PLT_fn_uwCardQuery(uint16_t uwParam, uint8_t *p_ucBuffer, uint16_t uwMo
 }
 
 uint16_t PLT_fn_uwCardSetValue(uint16_t uwParam, const uint8_t *p_ucValue, uint16_t uwA, uint16_t uwB) {
-  std::lock_guard<std::mutex> stGuard(g_stLock);
   uint32_t ulValue = p_ucValue ? *p_ucValue : 0;
-  fn_vRecord(3, uwParam, ulValue, uwA, uwB);
+  {
+    std::lock_guard<std::mutex> stGuard(g_stLock);
+    fn_vRecord(3, uwParam, ulValue, uwA, uwB);
+  }
+  // Mend: the wave output's lock is taken after the card's is left (one order everywhere).
   if (uwParam == 96) PLT_fn_vWaveOutSetCardMaster(ulValue);
   return 0;
 }

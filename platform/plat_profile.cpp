@@ -182,3 +182,33 @@ bool PLT_fn_bWriteProfileString(const char *szSection, const char *szKey, const 
   for (const stLine &stL : a_stLines) szAll += stL.szText + stL.szEnd;
   return PLT_fn_bWriteFileAtomic(szFile, szAll.data(), szAll.size());
 }
+
+long PLT_fn_lFirstUnusableProfileLine(const char *szFile, char *szText, size_t ulTextSize, long *p_lCount) {
+  if (p_lCount != nullptr) *p_lCount = 0;
+  if (szText != nullptr && ulTextSize > 0) szText[0] = '\0';
+  if (szFile == nullptr) return 0;
+  std::vector<stLine> a_stLines;
+  {
+    std::lock_guard<std::mutex> xG(g_xProfileLock);
+    a_stLines = fn_a_stReadLines(szFile);
+  }
+  long lFirst = 0, lCount = 0;
+  for (size_t i = 0; i < a_stLines.size(); ++i) {
+    const std::string szT = fn_szTrim(a_stLines[i].szText);
+    std::string szA, szB;
+    bool bUsable = szT.empty() || szT[0] == ';' || szT[0] == '#' ||
+                   (szT[0] == '[' && szT.back() == ']' && szT.size() > 2) ||
+                   (szT[0] != '[' && fn_bParseKey(szT, szA, szB) && !szA.empty());
+    for (char c : szT) bUsable = bUsable && (static_cast<unsigned char>(c) >= 0x20 || c == '\t');
+    if (bUsable) continue;
+    ++lCount;
+    if (lFirst == 0) {
+      lFirst = static_cast<long>(i) + 1;
+      std::string szShown;
+      for (char c : szT) szShown += static_cast<unsigned char>(c) < 0x20 ? '?' : c;
+      fn_ulCopyBounded(szShown, szText, ulTextSize);
+    }
+  }
+  if (p_lCount != nullptr) *p_lCount = lCount;
+  return lFirst;
+}

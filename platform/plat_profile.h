@@ -12,3 +12,7 @@ long PLT_fn_lGetProfileInt(const char *szSection, const char *szKey, long lDefau
 // Writes or replaces the key (szValue NULL deletes it); creates the file and section when
 // needed. The file is rewritten atomically.
 bool PLT_fn_bWriteProfileString(const char *szSection, const char *szKey, const char *szValue, const char *szFile);
+// The first line (1-based) that is neither blank, a comment (';' or '#'), a "[section]"
+// header nor a "key = value" line, with its text (bounded copy) and how many such lines
+// the file has; 0 when every line can be used or the file cannot be read.
+long PLT_fn_lFirstUnusableProfileLine(const char *szFile, char *szText, size_t ulTextSize, long *p_lCount);

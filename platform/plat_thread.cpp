@@ -13,6 +13,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -264,7 +265,7 @@ template <typename tdObject> struct stNamedTable {
 } // namespace
 
 struct PLT_stMutex {
-  std::recursive_timed_mutex xMutex;
+  std::recursive_mutex xMutex;
   std::string szName;
   int lRefs = 1;
 };
@@ -339,7 +340,17 @@ bool PLT_fn_bTryLockMutex(PLT_stMutex *p_stMutex, uint32_t ulTimeoutMs) {
     p_stMutex->xMutex.lock();
     return true;
   }
-  return p_stMutex->xMutex.try_lock_for(std::chrono::milliseconds(ulTimeoutMs));
+  // Mend: the timed wait polls try_lock (pthread_mutex_trylock), with a short back-off,
+  // instead of try_lock_for, whose pthread_mutex_clocklock the thread sanitizer of GCC 12
+  // does not know: it reported every wait as a race.
+  if (p_stMutex->xMutex.try_lock()) return true;
+  const auto tpEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(ulTimeoutMs);
+  for (int iTry = 0;; ++iTry) {
+    if (iTry < 16) std::this_thread::yield();
+    else std::this_thread::sleep_for(std::chrono::microseconds(iTry < 64 ? 50 : 500));
+    if (p_stMutex->xMutex.try_lock()) return true;
+    if (std::chrono::steady_clock::now() >= tpEnd) return false;
+  }
 }
 
 void PLT_fn_vUnlockMutex(PLT_stMutex *p_stMutex) {

@@ -18,7 +18,12 @@
 #include <thread>
 #include <vector>
 
+#include <dirent.h>
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 struct PLT_stWaveOut {
   uint32_t ulDevice;
@@ -71,8 +76,7 @@ std::thread g_stPaceThread;
 std::atomic<bool> g_bPaceStop{false};
 SDL_AudioDeviceID g_ulSdlDevice = 0;
 const PLT_stSdlLibrary *g_p_stSdl; // set once the library is loaded
-FILE *g_p_stCapture = nullptr;
-uint64_t g_ullCaptureFrames = 0;
+int g_iCaptureFd = -1;
 std::atomic<uint64_t> g_ullFramesOut{0};
 
 bool g_bCardAdded = false;
@@ -103,7 +107,9 @@ void fn_vPopHead(PLT_stWaveOut *p_stWave, std::vector<stDone> &a_stDone) {
   if (!p_stWave->p_stHead) p_stWave->p_stTail = nullptr;
   p_stWave->ulQueued--;
   p_stHeader->p_stNext = nullptr;
-  p_stHeader->ulFlags = (p_stHeader->ulFlags & ~PLT_C_ulWhdrInQueue) | PLT_C_ulWhdrDone;
+  // Mend: the done bit is published with release order, for readers outside the lock.
+  std::atomic_ref<uint32_t>(p_stHeader->ulFlags)
+      .store((p_stHeader->ulFlags & ~PLT_C_ulWhdrInQueue) | PLT_C_ulWhdrDone, std::memory_order_release);
   a_stDone.push_back({p_stWave, p_stHeader, p_stWave->p_stQueue, p_stWave->p_fnCallback, p_stWave->ulInstance});
 }
 
@@ -194,43 +200,95 @@ void fn_vPutU32(unsigned char *p_uc, uint32_t ul) {
   for (int i = 0; i < 4; i++) p_uc[i] = (unsigned char)(ul >> (8 * i));
 }
 
-// Keeps the RIFF sizes current, so the file is valid whenever the process stops.
-void fn_vCaptureHeader() {
+constexpr off_t C_lCaptureHeader = 44;
+
+bool fn_bWriteAt(int iFd, const unsigned char *p_uc, size_t ulSize, off_t lAt) {
+  while (ulSize > 0) {
+    ssize_t lDone = pwrite(iFd, p_uc, ulSize, lAt);
+    if (lDone <= 0) return false;
+    p_uc += lDone;
+    ulSize -= (size_t)lDone;
+    lAt += lDone;
+  }
+  return true;
+}
+
+// Keeps the RIFF sizes those of the file, so it is valid whenever the process stops.
+void fn_vCaptureHeader(int iFd, off_t lFileSize) {
   unsigned char a_ucHeader[44] = {'R', 'I', 'F', 'F', 0, 0, 0,  0, 'W', 'A', 'V', 'E', 'f', 'm',
                                   't', ' ', 16,  0,   0, 0, 1,  0, 2,   0,   0,   0,   0,   0,
                                   0,   0,   0,   0,   4, 0, 16, 0, 'd', 'a', 't', 'a'};
-  uint32_t ulData = (uint32_t)(g_ullCaptureFrames * 4);
+  uint32_t ulData = (uint32_t)std::max<off_t>(0, lFileSize - C_lCaptureHeader);
   fn_vPutU32(a_ucHeader + 4, 36 + ulData);
   fn_vPutU32(a_ucHeader + 24, PLT_C_ulAudioOutputRate);
   fn_vPutU32(a_ucHeader + 28, PLT_C_ulAudioOutputRate * 4);
   fn_vPutU32(a_ucHeader + 40, ulData);
-  fseek(g_p_stCapture, 0, SEEK_SET);
-  fwrite(a_ucHeader, 1, sizeof a_ucHeader, g_p_stCapture);
-  fseek(g_p_stCapture, 0, SEEK_END);
+  fn_bWriteAt(iFd, a_ucHeader, sizeof a_ucHeader, 0);
 }
 
+// Every copy of this layer in the process (the program's and each driver library's) writes
+// the one capture file: whoever opens it while another copy holds it open appends to it.
+bool fn_bOpenElsewhereInProcess(const std::string &szPath) {
+  struct stat stFile {};
+  if (stat(szPath.c_str(), &stFile) != 0) return false;
+  DIR *p_stDir = opendir("/proc/self/fd");
+  if (!p_stDir) return false;
+  bool bFound = false;
+  while (dirent *p_stEntry = readdir(p_stDir)) {
+    char *p_cEnd = nullptr;
+    long lFd = strtol(p_stEntry->d_name, &p_cEnd, 10);
+    struct stat stFd {};
+    if (*p_cEnd != '\0' || p_cEnd == p_stEntry->d_name || lFd == dirfd(p_stDir)) continue;
+    if (fstat((int)lFd, &stFd) == 0 && stFd.st_dev == stFile.st_dev && stFd.st_ino == stFile.st_ino) bFound = true;
+  }
+  closedir(p_stDir);
+  return bFound;
+}
+
+// Mend: one capture per process, shared by every copy of the output, instead of each copy
+// truncating the file and writing over the others' blocks.
+void fn_vCaptureOpen() {
+  bool bShared = fn_bOpenElsewhereInProcess(g_szCapturePath);
+  g_iCaptureFd = open(g_szCapturePath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | (bShared ? 0 : O_TRUNC), 0644);
+  if (g_iCaptureFd < 0) {
+    fprintf(stderr, "%s: cannot write the sound capture %s: %s\n", program_invocation_short_name,
+            g_szCapturePath.c_str(), strerror(errno));
+    return;
+  }
+  flock(g_iCaptureFd, LOCK_EX);
+  off_t lSize = lseek(g_iCaptureFd, 0, SEEK_END);
+  if (lSize < C_lCaptureHeader) fn_vCaptureHeader(g_iCaptureFd, C_lCaptureHeader);
+  flock(g_iCaptureFd, LOCK_UN);
+}
+
+// Appends the blocks at the file's end, under the file's lock, so the copies' blocks
+// follow one another in the order they were played.
 void fn_vCaptureWrite(const int16_t *p_sw, uint32_t ulFrames) {
-  if (!g_p_stCapture) return;
+  if (g_iCaptureFd < 0) return;
   std::vector<unsigned char> a_uc(4 * (size_t)ulFrames);
   for (size_t i = 0; i < 2 * (size_t)ulFrames; i++) {
     a_uc[2 * i] = (unsigned char)((uint16_t)p_sw[i] & 0xFF);
     a_uc[2 * i + 1] = (unsigned char)((uint16_t)p_sw[i] >> 8);
   }
-  fwrite(a_uc.data(), 1, a_uc.size(), g_p_stCapture);
-  g_ullCaptureFrames += ulFrames;
-  fn_vCaptureHeader();
-  fflush(g_p_stCapture);
+  flock(g_iCaptureFd, LOCK_EX);
+  off_t lSize = std::max<off_t>(lseek(g_iCaptureFd, 0, SEEK_END), C_lCaptureHeader);
+  if (fn_bWriteAt(g_iCaptureFd, a_uc.data(), a_uc.size(), lSize)) lSize += (off_t)a_uc.size();
+  fn_vCaptureHeader(g_iCaptureFd, lSize);
+  flock(g_iCaptureFd, LOCK_UN);
 }
 
+// Nothing to produce: no device is open, or a system device is open with nothing queued.
 bool fn_bSystemStarved() {
   std::lock_guard<std::recursive_mutex> stGuard(g_stLock);
-  bool bOpen = false;
+  bool bSystem = false;
   for (PLT_stWaveOut *p_stWave : g_a_p_stOpen)
     if (p_stWave->ulDevice == 0) {
       if (p_stWave->p_stHead && !p_stWave->bPaused) return false;
-      bOpen = true;
+      bSystem = true;
     }
-  return bOpen;
+  // Mend: an output with no device open writes nothing, so a copy that has finished (the
+  // video's) does not fill the capture with silence between another copy's blocks.
+  return bSystem || g_a_p_stOpen.empty();
 }
 
 void fn_vPaceThread() {
@@ -240,6 +298,7 @@ void fn_vPaceThread() {
   while (!g_bPaceStop) {
     // A system device that is open but has nothing queued holds the output back, as a
     // real device waits for data: the capture stays aligned with the blocks it is given.
+    // With no device open the output is idle.
     if (!fn_bSystemStarved()) fn_vProduce(a_swBlock, C_ulTickFrames);
     stNext += std::chrono::microseconds(1000000ull * C_ulTickFrames / PLT_C_ulAudioOutputRate);
     auto stNow = stClock::now();
@@ -285,7 +344,6 @@ void fn_vStartOutput() {
   fn_vChooseOutput();
   if (g_bOutputRunning) return;
   g_bOutputRunning = true;
-  g_ullCaptureFrames = 0;
   if (g_eOutput == PLT_eAudioSdl && getenv(C_szNoOutputMark)) g_eOutput = PLT_eAudioNull;
   if (g_eOutput == PLT_eAudioSdl) {
     g_p_stSdl = PLT_fn_p_stSdlLibrary();
@@ -315,13 +373,7 @@ void fn_vStartOutput() {
     setenv(C_szNoOutputMark, sWhy.c_str(), 1);
     g_eOutput = PLT_eAudioNull;
   }
-  if (g_eOutput == PLT_eAudioCapture) {
-    g_p_stCapture = fopen(g_szCapturePath.c_str(), "wb");
-    if (g_p_stCapture) fn_vCaptureHeader();
-    else
-      fprintf(stderr, "%s: cannot write the sound capture %s: %s\n", program_invocation_short_name,
-              g_szCapturePath.c_str(), strerror(errno));
-  }
+  if (g_eOutput == PLT_eAudioCapture) fn_vCaptureOpen();
   if (g_eOutput != PLT_eAudioManual) {
     g_bPaceStop = false;
     g_stPaceThread = std::thread(fn_vPaceThread);
@@ -333,6 +385,13 @@ struct stShutAtExit {
 } g_stShutAtExit;
 
 } // namespace
+
+bool PLT_fn_bWaveHeaderDone(const PLT_stWaveHeader *p_stHeader) {
+  if (!p_stHeader) return false;
+  return std::atomic_ref<uint32_t>(const_cast<PLT_stWaveHeader *>(p_stHeader)->ulFlags)
+             .load(std::memory_order_acquire) &
+         PLT_C_ulWhdrDone;
+}
 
 uint32_t PLT_fn_ulWaveOutGetNumDevs() {
   std::lock_guard<std::recursive_mutex> stGuard(g_stLock);
@@ -538,10 +597,9 @@ void PLT_fn_vShutAudioOutput() {
     g_p_stSdl->SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
   std::lock_guard<std::recursive_mutex> stGuard(g_stLock);
-  if (g_p_stCapture) {
-    fn_vCaptureHeader();
-    fclose(g_p_stCapture);
-    g_p_stCapture = nullptr;
+  if (g_iCaptureFd >= 0) {
+    close(g_iCaptureFd);
+    g_iCaptureFd = -1;
   }
   g_bOutputRunning = false;
 }

@@ -49,6 +49,11 @@ constexpr uint32_t PLT_C_ulWhdrBeginLoop = 0x04;
 constexpr uint32_t PLT_C_ulWhdrEndLoop = 0x08;
 constexpr uint32_t PLT_C_ulWhdrInQueue = 0x10;
 
+// The done bit of a header, read on any thread without the output's lock: the output sets
+// it with release order when it returns the header, this reads it with acquire order, so
+// what the output did with the header before is seen after.
+bool PLT_fn_bWaveHeaderDone(const PLT_stWaveHeader *p_stHeader);
+
 // Results.
 constexpr int32_t PLT_C_lWaveNoError = 0;
 constexpr int32_t PLT_C_lWaveError = 1;

@@ -96,6 +96,9 @@ struct stBoard {
   std::chrono::steady_clock::time_point tpEpoch = std::chrono::steady_clock::now();
   std::string szFrameDir;
   uint64_t ullFrameEvery = 1;
+  // Frames written to szFrameDir's numbering, kept across reopenings of the board.
+  std::string szNumberedDir;
+  uint64_t ullDumpFrames = 0;
   // Trace: the newest calls, in two rings. The thread that traces first (the drawing
   // thread) owns the main ring and writes it with plain stores: the draw path has no
   // lock and no read-modify-write, which would wait for every store still queued on the
@@ -402,9 +405,9 @@ void fn_vPresent() {
   } else {
     PLT_fn_vPresentFrame(p, B.lWidth, B.lHeight, C_lW);
   }
-  if (!B.szFrameDir.empty() && (B.ullFrames - 1) % B.ullFrameEvery == 0) {
+  if (!B.szFrameDir.empty() && B.ullDumpFrames++ % B.ullFrameEvery == 0) {
     char szName[64];
-    std::snprintf(szName, sizeof szName, "/frame_%06llu.png", (unsigned long long)(B.ullFrames - 1));
+    std::snprintf(szName, sizeof szName, "/frame_%06llu.png", (unsigned long long)(B.ullDumpFrames - 1));
     fn_bWritePng((B.szFrameDir + szName).c_str(), B.lWidth, B.lHeight, p, C_lW, false);
   }
 }
@@ -524,6 +527,12 @@ FxBool grSstWinOpen(void *hWnd, GrScreenResolution_t eRes, GrScreenRefresh_t eRe
   // Frame files on request: ZARN_FRAME_DIR names the folder, ZARN_FRAME_EVERY the interval.
   const char *szDir = std::getenv("ZARN_FRAME_DIR");
   B.szFrameDir = szDir ? szDir : "";
+  // Mend: one numbering per folder for the whole run, so the frames after a reopening (the
+  // race after the video) do not overwrite the earlier ones.
+  if (B.szFrameDir != B.szNumberedDir) {
+    B.szNumberedDir = B.szFrameDir;
+    B.ullDumpFrames = 0;
+  }
   const char *szEvery = std::getenv("ZARN_FRAME_EVERY");
   const long lEvery = szEvery ? std::strtol(szEvery, nullptr, 10) : 1;
   B.ullFrameEvery = lEvery > 0 ? (uint64_t)lEvery : 1;

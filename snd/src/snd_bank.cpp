@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "snd/src/snd_event.h"
 #include "snd/src/snd_families.h"
@@ -27,6 +29,15 @@ bool fn_bReadAt(tdhSndFile hFile, uint32_t ulOffset, void *p_vOut, uint32_t ulSi
   if (ulSize == 0) return true;
   if (SND_fn_dwSeekFileSnd(hFile, static_cast<int32_t>(ulOffset), 0) != ulOffset) return false;
   return SND_fn_dwReadFileSnd(hFile, ulSize, p_vOut) == ulSize;
+}
+
+// What is wrong with a header that does not fit the file (written into szWhat).
+void fn_vHeaderFault(const stSndBankHeader &stH, uint32_t ulLength, char *szWhat, size_t ulSize) {
+  const uint32_t *w = stH.a_ulWords;
+  if (w[2] > 0x10000) std::snprintf(szWhat, ulSize, "its event count %u is too large", w[2]);
+  else if (w[4] > 0x10000) std::snprintf(szWhat, ulSize, "its resource count %u is too large", w[4]);
+  else if (w[8] > ulLength) std::snprintf(szWhat, ulSize, "it is cut: %u bytes of %u", ulLength, w[8]);
+  else std::snprintf(szWhat, ulSize, "its tables and sections do not fit its %u bytes", ulLength);
 }
 
 // The bank's layout checked against the file length.
@@ -84,7 +95,7 @@ stSoundResource *fn_p_stLinkResource(int32_t lHandle, const char *szFile, bool *
   uint32_t ulBank = static_cast<uint32_t>(lHandle) >> 16, ulIndex = static_cast<uint32_t>(lHandle) & 0xFFFF;
   if (ulBank >= static_cast<uint32_t>(g_lNbBanks) || g_p_stBankList[ulBank].p_stBank == nullptr ||
       ulIndex >= static_cast<uint32_t>(g_p_stBankList[ulBank].p_stBank->lNbResources)) {
-    if (!*p_bFailed) SND_fn_vBankFileError(szFile);
+    if (!*p_bFailed) SND_fn_vBankFileError(szFile, "a handle in it names no loaded record");
     *p_bFailed = true;
     return nullptr;
   }
@@ -96,7 +107,7 @@ stSoundEvent *fn_p_stLinkEvent(int32_t lHandle, const char *szFile, bool *p_bFai
   uint32_t ulBank = static_cast<uint32_t>(lHandle) >> 16, ulIndex = static_cast<uint32_t>(lHandle) & 0xFFFF;
   if (ulBank >= static_cast<uint32_t>(g_lNbBanks) || g_p_stBankList[ulBank].p_stBank == nullptr ||
       ulIndex >= static_cast<uint32_t>(g_p_stBankList[ulBank].p_stBank->lNbEvents)) {
-    if (!*p_bFailed) SND_fn_vBankFileError(szFile);
+    if (!*p_bFailed) SND_fn_vBankFileError(szFile, "a handle in it names no loaded record");
     *p_bFailed = true;
     return nullptr;
   }
@@ -105,11 +116,43 @@ stSoundEvent *fn_p_stLinkEvent(int32_t lHandle, const char *szFile, bool *p_bFai
 
 const char *g_szLinkFile = "";
 bool g_bLinkFailed;
+
+// Files reported since the bank list was read, the list's own path and whether a handle
+// past its end has been reported.
+std::vector<std::string> g_a_szReported;
+std::string g_szListPath;
+bool g_bListShortReported;
+
+void fn_vFail(int32_t lBank, const char *szPath, const char *szWhat) {
+  g_p_stBankList[lBank].bFailed = true;
+  SND_fn_vBankFileError(szPath, szWhat);
+}
+
+// Mend: a handle past the end of the bank list is reported once and names nothing, instead
+// of an assertion box for every such handle.
+void fn_vReportPastList(uint32_t ulBank) {
+  if (g_bListShortReported) return;
+  g_bListShortReported = true;
+  char szLine[400];
+  std::snprintf(szLine, sizeof szLine,
+                "sound bank list %s holds %d banks, bank %u is asked for; its sounds are left out",
+                g_szListPath.empty() ? "z9.sbl" : g_szListPath.c_str(), static_cast<int>(g_lNbBanks), ulBank);
+  SND_fn_vLogLine(szLine);
+  SND_fn_vDisplayError(C_uwSndErrBadData, szLine);
+}
 } // namespace
 
-void SND_fn_vBankFileError(const char *szFile) {
-  char szText[300];
-  std::snprintf(szText, sizeof szText, "Bad sound bank %s", szFile);
+void SND_fn_vBankFileError(const char *szFile, const char *szWhat) {
+  if (szFile == nullptr) szFile = "";
+  // Mend: each file is reported once, with what is wrong, and in the log as well.
+  for (const std::string &sz : g_a_szReported)
+    if (sz == szFile) return;
+  g_a_szReported.emplace_back(szFile);
+  char szText[400];
+  std::snprintf(szText, sizeof szText, "Bad sound bank %s: %s", szFile, szWhat ? szWhat : "");
+  char szLine[440];
+  std::snprintf(szLine, sizeof szLine, "%s; the game goes on without its sounds", szText);
+  SND_fn_vLogLine(szLine);
   SND_fn_vDisplayError(C_uwSndErrBadData, szText);
 }
 
@@ -160,8 +203,14 @@ void SND_fn_vLoadBankList(const char *szName) {
   SND_fn_vFreeBankList();
   char szPath[C_ulSndPathSize];
   SND_fn_vResolveFileName(szName, szPath);
+  g_szListPath = szPath;
   tdhSndFile hFile = SND_fn_hOpenFileReadSnd(szPath);
-  if (hFile == C_hSndInvalidFile) return;
+  if (hFile == C_hSndInvalidFile) {
+    // Mend: a list that cannot be read is said once; every bank is then past its end.
+    SND_fn_vBankFileError(szPath, "the bank list cannot be opened");
+    g_bListShortReported = true;
+    return;
+  }
   uint32_t ulLength = SND_fn_dwFileSndLength(hFile);
   int32_t lCount = static_cast<int32_t>(ulLength / C_ulSndListEntrySize);
   uint8_t *p_ucFile = lCount > 0 ? static_cast<uint8_t *>(SND_fn_pvMallocSnd(lCount * C_ulSndListEntrySize)) : nullptr;
@@ -169,7 +218,7 @@ void SND_fn_vLoadBankList(const char *szName) {
       lCount > 0 ? static_cast<stBankListEntry *>(SND_fn_pvMallocSnd(lCount * sizeof(stBankListEntry))) : nullptr;
   if (lCount > 0 && (p_ucFile == nullptr || g_p_stBankList == nullptr ||
                      !fn_bReadAt(hFile, 0, p_ucFile, lCount * C_ulSndListEntrySize))) {
-    SND_fn_vBankFileError(szPath);
+    SND_fn_vBankFileError(szPath, "the bank list cannot be read");
     lCount = 0;
   }
   SND_fn_vCloseFileSnd(hFile);
@@ -180,6 +229,7 @@ void SND_fn_vLoadBankList(const char *szName) {
     g_p_stBankList[l].ulSize = fn_ulWord(p_uc + 16);
     g_p_stBankList[l].ulState = C_ulBankUnloaded;
     g_p_stBankList[l].p_stBank = nullptr;
+    g_p_stBankList[l].bFailed = false;
   }
   SND_fn_vFreeSnd(p_ucFile);
   g_lNbBanks = lCount;
@@ -195,6 +245,9 @@ void SND_fn_vFreeBankList() {
   SND_fn_vFreeSnd(g_p_stBankList);
   g_p_stBankList = nullptr;
   g_lNbBanks = 0;
+  g_a_szReported.clear();
+  g_szListPath.clear();
+  g_bListShortReported = false;
 }
 
 int32_t SND_fn_lGetNumberOfBanks() { return g_lNbBanks; }
@@ -234,7 +287,13 @@ int32_t SND_fn_vCommitBanks() {
 stSoundEvent *SND_fn_p_stGetEvent(int32_t lHandle) {
   if (lHandle == C_lSndNoHandle) return nullptr;
   uint32_t ulBank = static_cast<uint32_t>(lHandle) >> 16, ulIndex = static_cast<uint32_t>(lHandle) & 0xFFFF;
-  stSndBank *p_stBank = ulBank < static_cast<uint32_t>(g_lNbBanks) ? g_p_stBankList[ulBank].p_stBank : nullptr;
+  if (ulBank >= static_cast<uint32_t>(g_lNbBanks)) {
+    fn_vReportPastList(ulBank);
+    return nullptr;
+  }
+  stSndBank *p_stBank = g_p_stBankList[ulBank].p_stBank;
+  // Mend: a bank whose file was reported names nothing, without a box per handle.
+  if (p_stBank == nullptr && g_p_stBankList[ulBank].bFailed) return nullptr;
   if (p_stBank == nullptr) {
     _snd_assert("pBank!=NULL", C_szBankFile, __LINE__);
     return nullptr;
@@ -245,7 +304,13 @@ stSoundEvent *SND_fn_p_stGetEvent(int32_t lHandle) {
 
 stSoundResource *SND_fn_p_stGetResource(int32_t lHandle) {
   uint32_t ulBank = static_cast<uint32_t>(lHandle) >> 16, ulIndex = static_cast<uint32_t>(lHandle) & 0xFFFF;
-  stSndBank *p_stBank = ulBank < static_cast<uint32_t>(g_lNbBanks) ? g_p_stBankList[ulBank].p_stBank : nullptr;
+  if (ulBank >= static_cast<uint32_t>(g_lNbBanks)) {
+    fn_vReportPastList(ulBank);
+    return nullptr;
+  }
+  stSndBank *p_stBank = g_p_stBankList[ulBank].p_stBank;
+  // Mend: a bank whose file was reported names nothing, without a box per handle.
+  if (p_stBank == nullptr && g_p_stBankList[ulBank].bFailed) return nullptr;
   if (p_stBank == nullptr) {
     _snd_assert("pBank!=NULL", C_szBankFile, __LINE__);
     return nullptr;
@@ -259,15 +324,20 @@ void SND_fn_vLoadBankHeader(int32_t lBank) {
   fn_vResolve(lBank, szPath);
   tdhSndFile hFile = SND_fn_hOpenFileReadSnd(szPath);
   if (hFile == C_hSndInvalidFile) {
-    SND_fn_vBankFileError(szPath);
+    fn_vFail(lBank, szPath, "it cannot be opened");
     return;
   }
   uint32_t ulLength = SND_fn_dwFileSndLength(hFile);
   uint8_t a_ucHeader[C_ulSndBankHeaderSize];
   stSndBankHeader stH{};
+  char szWhat[160] = "it cannot be read";
   bool bOk = fn_bReadAt(hFile, 0, a_ucHeader, sizeof a_ucHeader);
+  if (!bOk) std::snprintf(szWhat, sizeof szWhat, "it is shorter than its %u-byte header", C_ulSndBankHeaderSize);
   for (int i = 0; bOk && i < 9; ++i) stH.a_ulWords[i] = fn_ulWord(a_ucHeader + 4 * i);
-  bOk = bOk && fn_bHeaderFits(stH, ulLength);
+  if (bOk && !fn_bHeaderFits(stH, ulLength)) {
+    fn_vHeaderFault(stH, ulLength, szWhat, sizeof szWhat);
+    bOk = false;
+  }
   stSndBank *p_stBank = nullptr;
   if (bOk) {
     // The block keeps the file up to the first section, then the sections whose family
@@ -289,7 +359,7 @@ void SND_fn_vLoadBankHeader(int32_t lBank) {
   SND_fn_vCloseFileSnd(hFile);
   if (!bOk) {
     fn_vFreeBank(p_stBank);
-    SND_fn_vBankFileError(szPath);
+    fn_vFail(lBank, szPath, szWhat);
     return;
   }
   g_p_stBankList[lBank].p_stBank = p_stBank;
@@ -395,7 +465,7 @@ void SND_fn_vLoadBankData(int32_t lBank) {
           // Mend: sample data in a section must lie inside it.
           if (stS.lStorage == 1 && !stS.bStream &&
               uint64_t(stS.ulDataOffset) + stS.ulDataSize > a_ulSectionSize[iSection]) {
-            SND_fn_vBankFileError(szPath);
+            SND_fn_vBankFileError(szPath, "a sample's data lies outside its section");
             stArea.bFailed = true;
             break;
           }
@@ -416,7 +486,8 @@ void SND_fn_vLoadBankData(int32_t lBank) {
   for (int i = 0; i < 3; ++i)
     if (a_bTemporary[i]) SND_fn_vFreeSnd(a_p_ucSection[i]);
   if (!bOk) {
-    if (!bReported) SND_fn_vBankFileError(szPath);
+    if (!bReported) SND_fn_vBankFileError(szPath, "its data sections cannot be read");
+    g_p_stBankList[lBank].bFailed = true;
     SND_fn_vUnloadBank(lBank);
   }
 }
@@ -455,7 +526,7 @@ void SND_fn_vLoadBankWhole(int32_t lBank) {
   for (int i = 0; bOk && i < 9; ++i) p_stBank->stHeader.a_ulWords[i] = fn_ulWord(p_stBank->p_ucBlock + 4 * i);
   if (!bOk || !fn_bHeaderFits(p_stBank->stHeader, ulLength)) {
     fn_vFreeBank(p_stBank);
-    SND_fn_vBankFileError(szPath);
+    fn_vFail(lBank, szPath, "it does not hold a whole bank");
     return;
   }
   g_p_stBankList[lBank].ulSize = ulLength;
@@ -472,7 +543,7 @@ const uint8_t *SND_fn_p_ucBankList(uint32_t ulOffset, uint32_t ulCount, uint32_t
   stSndDataArea *p_st = g_p_stSndDataArea;
   if (p_st == nullptr) return nullptr;
   if (ulCount > ulMaxCount || uint64_t(ulOffset) + uint64_t(ulCount) * ulRecord > p_st->ulSize) {
-    if (!p_st->bFailed) SND_fn_vBankFileError(p_st->szFile);
+    if (!p_st->bFailed) SND_fn_vBankFileError(p_st->szFile, "a list runs past its data area");
     p_st->bFailed = true;
     return nullptr;
   }

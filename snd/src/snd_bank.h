@@ -75,6 +75,7 @@ struct stBankListEntry {
   uint32_t ulSize;
   uint32_t ulState;
   stSndBank *p_stBank; // null when not loaded
+  bool bFailed;        // its file could not be used (reported once)
 };
 
 extern stBankListEntry *g_p_stBankList;
@@ -108,5 +109,6 @@ struct stSndDataArea {
 extern stSndDataArea *g_p_stSndDataArea;
 // A native list of a composite resource, owned by the bank being converted.
 void *SND_fn_p_vNewBankList(size_t ulBytes);
-// The engine's file error on a bank: warning 25 naming the file.
-void SND_fn_vBankFileError(const char *szFile);
+// The engine's file error on a bank: warning 25 naming the file and what is wrong, and one
+// log line; each file is reported once per bank list.
+void SND_fn_vBankFileError(const char *szFile, const char *szWhat = "its layout does not fit the file");

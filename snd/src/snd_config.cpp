@@ -85,6 +85,19 @@ void *fn_p_vFindTest(const char *szName, void *const *a_p_vModules, long lCount)
     if (a_p_vModules[l] != nullptr) p_vFound = PLT_fn_p_vGetProcAddress(a_p_vModules[l], szName);
   return p_vFound;
 }
+// Mend: a configuration with lines that cannot be read is said, with the driver chosen in
+// spite of it, instead of a silent game.
+void fn_vReportUnusableLines() {
+  char szText[80];
+  long lCount = 0;
+  long lLine = PLT_fn_lFirstUnusableProfileLine(g_szSndIniFile, szText, sizeof szText, &lCount);
+  if (lLine == 0) return;
+  char szLine[700];
+  std::snprintf(szLine, sizeof szLine, "%s line %ld cannot be used (\"%s\")%s; sample driver: %s", g_szSndIniFile,
+                lLine, szText, lCount > 1 ? ", nor some lines after it" : "",
+                g_hModuleWav != nullptr ? SND_fn_szModulePath(g_hModuleWav) : "none, the game runs without sound");
+  SND_fn_vLogLine(szLine);
+}
 } // namespace
 
 bool SND_fn_bMakeLibraryPath(const char *szBase, char *szOut, size_t ulOutSize) {
@@ -188,6 +201,7 @@ void SND_fn_vInitDrivers(const stSndInitRecord *p_stParam) {
   SND_fn_vReadDistanceSettings(&rSatur, &rFade);
   SND_fn_vSetDistanceForVolume(&rSatur, &rFade);
   g_bSndSupervisorSetting = SND_fn_bReadSupervisorSetting();
+  fn_vReportUnusableLines();
 }
 
 void SND_fn_vFreeDrivers() {

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "core/erm.h"
+#include "platform/plat_window.h"
 #include "snd/src/snd_bank.h"
 #include "tests/snd/snd_recording_driver.h"
 #include "tests/snd/snd_test_folder.h"
@@ -341,6 +343,58 @@ TEST_F(SndBankTest, MalformedBanksAreFileErrorsNamingTheFile) {
   fn_vLoad(a_ucGood);
   EXPECT_EQ(g_uwSndLastError, 0);
   EXPECT_EQ(g_p_stBankList[C_lBank].ulState, C_ulBankLoaded);
+}
+
+// A bank the game cannot use is said once, in the log and in the warning, naming its file
+// and what is wrong; asking for its events again and again gives null without a box, and a
+// second race asking for the bank again says nothing more.
+TEST_F(SndBankTest, AnUnusableBankIsReportedOnceAndItsHandlesNameNothing) {
+  const std::vector<uint8_t> a_ucGood = WRT_fn_a_ucBuildSoundBank(fn_stSampleBank());
+  struct {
+    const char *szName;
+    int iListBanks; // banks in the list (the bank asked for is bank 2)
+    bool bWriteBank;
+    void (*p_fnDamage)(std::vector<uint8_t> &a_uc);
+    const char *szFile, *szWhat;
+  } a_stCases[] = {
+      {"truncated bank", 3, true, [](std::vector<uint8_t> &a_uc) { a_uc.resize(a_uc.size() / 2); }, "main.bnk",
+       "it is cut"},
+      {"huge event count", 3, true, [](std::vector<uint8_t> &a_uc) { fn_vPatch(a_uc, 8, 0x7FFFFFFF); }, "main.bnk",
+       "event count 2147483647 is too large"},
+      {"missing bank", 3, false, [](std::vector<uint8_t> &) {}, "main.bnk", "cannot be opened"},
+      {"cut bank list", 2, true, [](std::vector<uint8_t> &) {}, "z9.sbl", "holds 2 banks, bank 2 is asked for"},
+  };
+  for (const auto &st : a_stCases) {
+    SND_fn_vFreeBankList();
+    std::filesystem::remove(m_szFolder + "/main.bnk");
+    std::vector<std::string> a_szList = {"a.bnk", "b.bnk", "main.bnk"};
+    a_szList.resize(st.iListBanks);
+    ASSERT_TRUE(WRT_fn_bWriteBankList(m_szFolder + "/z9.sbl", a_szList));
+    std::vector<uint8_t> a_uc = a_ucGood;
+    st.p_fnDamage(a_uc);
+    if (st.bWriteBank) {
+      ASSERT_TRUE(PLT_fn_bWriteFileAtomic((m_szFolder + "/main.bnk").c_str(), a_uc.data(), a_uc.size()));
+    }
+    const uint32_t ulBoxes = PLT_fn_ulGetLastMessageBox(nullptr, 0, nullptr, 0);
+    testing::internal::CaptureStderr();
+    SND_fn_vLoadBankList("z9.sbl");
+    for (int iRace = 0; iRace < 2; ++iRace) {
+      SND_fn_vMarkAllBanksToUnload();
+      SND_fn_vRequestBank(C_lBank);
+      SND_fn_vCommitBanks();
+      for (int32_t l = 0; l < 40; ++l) {
+        EXPECT_EQ(SND_fn_p_stGetEvent(H(l % 6)), nullptr) << st.szName;
+        EXPECT_EQ(SND_fn_p_stGetResource(H(l % 10)), nullptr) << st.szName;
+      }
+    }
+    const std::string szErr = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(PLT_fn_ulGetLastMessageBox(nullptr, 0, nullptr, 0), ulBoxes) << st.szName << ": a box was shown";
+    size_t ulLines = 0;
+    for (size_t ul = szErr.find(st.szFile); ul != std::string::npos; ul = szErr.find(st.szFile, ul + 1)) ++ulLines;
+    EXPECT_EQ(ulLines, 1u) << st.szName << ":\n" << szErr;
+    EXPECT_NE(szErr.find(st.szWhat), std::string::npos) << st.szName << ":\n" << szErr;
+    EXPECT_NE(std::string(g_szSndLastErrorText).find(st.szFile), std::string::npos) << st.szName;
+  }
 }
 
 // The sample installation: its three banks load, the engine follows the revs through a

@@ -348,15 +348,9 @@ TEST_F(SndBindingTest, TheProgramExportsExactlyItsServiceList) {
        {"_SND_fn_lPlaySxd@20", "_SND_fn_iInitMidi@4", "_SND_fn_lPlayMPEG@20", "SND_fn_vLogLine", "fn_bQueueComment"})
     EXPECT_EQ(PLT_fn_p_vGetProcAddress(p_vProgram, szName), nullptr) << szName;
 
-  // velmo itself: its dynamic symbols are the list and what the toolchain adds (C++
-  // library instantiations, the entry point and the linker's section markers).
-  std::set<std::string> a_szOwn;
-  for (const std::string &sz : fn_a_szDynamicSymbols(std::string(ZARN_BIN_DIR) + "/velmo")) {
-    static const std::set<std::string> a_szToolchain = {"main",       "_edata",      "_end",           "__bss_start",
-                                                        "_init",      "_fini",       "_IO_stdin_used", "__data_start",
-                                                        "data_start", "__dso_handle"};
-    if (sz.rfind("_Z", 0) != 0 && !a_szToolchain.count(sz)) a_szOwn.insert(sz);
-  }
+  // velmo itself defines exactly the list among its dynamic symbols: no C++ library
+  // instantiation, entry point or linker marker beside it.
+  const std::set<std::string> a_szOwn = fn_a_szDynamicSymbols(std::string(ZARN_BIN_DIR) + "/velmo");
   std::set<std::string> a_szList;
   for (const stSndExport &st : g_a_stSndExports) a_szList.insert(fn_szSymbol(st.szName));
   EXPECT_EQ(a_szOwn, a_szList);

@@ -93,6 +93,44 @@ TEST_F(SndConfigTest, TheSampleFamilyGetsTheLibraryItsSectionChooses) {
   }
 }
 
+// A configuration with lines that cannot be read says which file and line, and which
+// sample driver the game runs with; a clean one says nothing.
+TEST_F(SndConfigTest, UnusableConfigurationLinesAreSaidWithTheDriverChosen) {
+  const struct {
+    const char *szName;
+    std::string szIni;
+    const char *szSaid; // nullptr: no line about the configuration
+  } a_stCases[] = {
+      {"clean", "; comment\n[DLL_Sxd]\n\nUnconditionnal = tst\n", nullptr},
+      {"binary junk", std::string("\x01\x02\x00junk\n[DLL_Sxd]\nUnconditionnal=tst\n", 37),
+       "SND_Qvx.INI line 1 cannot be used (\"???junk\"); sample driver: "},
+      {"section cut and key without value", "[DLL_Sxd\nUnconditionnal tst\n",
+       "SND_Qvx.INI line 1 cannot be used (\"[DLL_Sxd\"), nor some lines after it; sample driver: none, the game "
+       "runs without sound"},
+      {"a bad line before a good section", "[Options]\nSound ON\n[DLL_Sxd]\nDefault=tsm\n",
+       "SND_Qvx.INI line 2 cannot be used (\"Sound ON\"); sample driver: "},
+  };
+  for (const auto &st : a_stCases) {
+    fn_vReset();
+    fn_vWriteText("Qvx/dll/SND_Qvx.INI", st.szIni);
+    testing::internal::CaptureStderr();
+    SND_fn_vInitDrivers(&m_stInit);
+    const std::string szErr = testing::internal::GetCapturedStderr();
+    if (st.szSaid == nullptr) {
+      EXPECT_EQ(szErr.find("SND_Qvx.INI"), std::string::npos) << st.szName << ": " << szErr;
+    } else {
+      EXPECT_NE(szErr.find(st.szSaid), std::string::npos) << st.szName << ": " << szErr;
+      EXPECT_EQ(szErr.find("SND_Qvx.INI"), szErr.rfind("SND_Qvx.INI")) << st.szName << ": said once";
+    }
+  }
+  // The driver named is the one chosen.
+  fn_vReset();
+  fn_vWriteText("Qvx/dll/SND_Qvx.INI", "[Options]\nSound ON\n[DLL_Sxd]\nDefault=tsm\n");
+  testing::internal::CaptureStderr();
+  SND_fn_vInitDrivers(&m_stInit);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("tsmbvd.dll"), std::string::npos);
+}
+
 TEST_F(SndConfigTest, DistanceAndSupervisorOptions) {
   struct {
     const char *szIni;

@@ -2,13 +2,19 @@
 // the capture file and the mixing of hardware voices.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <thread>
 #include <filesystem>
 #include <vector>
 
+#include <unistd.h>
+
+#include "platform/plat_dynlib.h"
 #include "platform/plat_msgqueue.h"
 #include "platform/plat_waveout.h"
 
@@ -149,6 +155,78 @@ TEST(WaveOutCapture, WritesTheBlocksPlayed) {
     if ((int16_t)(a_uc[i] | a_uc[i + 1] << 8) == 1234) ulFound++;
   EXPECT_EQ(ulFound, 440u);
   PLT_fn_vSelectAudioOutput(PLT_eAudioManual, nullptr);
+}
+
+// Two copies of the output in one process (the program's and a library's, as the video
+// and a sound driver): the capture holds the first copy's tone, then the second's, each
+// whole, without the second truncating the file or the first filling it with silence once
+// its device is closed.
+TEST(WaveOutCapture, CopiesInOneProcessShareTheCapture) {
+  const std::string szPath = ::testing::TempDir() + "waveout_shared_" + std::to_string(getpid()) + ".wav";
+  std::filesystem::remove(szPath);
+  setenv("ZARN_AUDIO", "capture", 1);
+  setenv("ZARN_AUDIO_CAPTURE", szPath.c_str(), 1);
+  void *p_vCopy = PLT_fn_p_vLoadLibrary((std::string(ZARN_BIN_DIR) + "/waveout_copy.so").c_str());
+  ASSERT_NE(p_vCopy, nullptr) << PLT_fn_szLibraryError();
+  auto p_fnPlay = (int (*)(int16_t, uint32_t))PLT_fn_p_vGetProcAddress(p_vCopy, "TST_fn_iCopyPlayTone");
+  auto p_fnShut = (void (*)())PLT_fn_p_vGetProcAddress(p_vCopy, "TST_fn_vCopyShut");
+  ASSERT_TRUE(p_fnPlay && p_fnShut);
+  PLT_fn_vSelectAudioOutput(PLT_eAudioCapture, szPath.c_str());
+  constexpr uint32_t C_ulTone = 4410; // 0.2 s
+  PLT_tdhWaveOut hWave;
+  PLT_stWaveFormat stFormat = fn_stFormat(2, 22050);
+  ASSERT_EQ(PLT_fn_lWaveOutOpen(&hWave, 0, &stFormat, nullptr, nullptr, 0), PLT_C_lWaveNoError);
+  std::vector<int16_t> a_sw(2 * C_ulTone, 1000);
+  PLT_stWaveHeader stHeader = {};
+  stHeader.p_cData = (char *)a_sw.data();
+  stHeader.ulBufferLength = 4 * C_ulTone;
+  PLT_fn_lWaveOutPrepareHeader(hWave, &stHeader);
+  PLT_fn_lWaveOutWrite(hWave, &stHeader);
+  for (int i = 0; i < 5000 && PLT_fn_ulWaveOutQueuedHeaders(hWave) > 0; i++)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_EQ(PLT_fn_ulWaveOutQueuedHeaders(hWave), 0u);
+  PLT_fn_lWaveOutUnprepareHeader(hWave, &stHeader);
+  PLT_fn_lWaveOutClose(hWave);
+  // The program's copy stays up while the library's plays.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(p_fnPlay(2000, C_ulTone), 1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  p_fnShut();
+  PLT_fn_vShutAudioOutput();
+  PLT_fn_vFreeLibrary(p_vCopy);
+  unsetenv("ZARN_AUDIO");
+  unsetenv("ZARN_AUDIO_CAPTURE");
+  PLT_fn_vSelectAudioOutput(PLT_eAudioManual, nullptr);
+
+  FILE *p_st = fopen(szPath.c_str(), "rb");
+  ASSERT_NE(p_st, nullptr);
+  std::vector<uint8_t> a_uc(1 << 22);
+  size_t ulSize = fread(a_uc.data(), 1, a_uc.size(), p_st);
+  fclose(p_st);
+  std::filesystem::remove(szPath);
+  ASSERT_GE(ulSize, 44u);
+  uint32_t ulData = a_uc[40] | a_uc[41] << 8 | a_uc[42] << 16 | (uint32_t)a_uc[43] << 24;
+  EXPECT_EQ(ulData, ulSize - 44);
+  // Frames of each tone, where they start and end, and the longest silence between them.
+  size_t a_ulCount[2] = {}, a_ulFirst[2] = {SIZE_MAX, SIZE_MAX}, a_ulLast[2] = {};
+  std::vector<int16_t> a_swLeft;
+  for (size_t i = 44; i + 3 < ulSize; i += 4) a_swLeft.push_back((int16_t)(a_uc[i] | a_uc[i + 1] << 8));
+  for (size_t i = 0; i < a_swLeft.size(); i++)
+    for (int k = 0; k < 2; k++)
+      if (a_swLeft[i] == 1000 * (k + 1)) {
+        a_ulCount[k]++;
+        a_ulFirst[k] = std::min(a_ulFirst[k], i);
+        a_ulLast[k] = i;
+      }
+  EXPECT_EQ(a_ulCount[0], C_ulTone);
+  EXPECT_EQ(a_ulCount[1], C_ulTone);
+  EXPECT_LT(a_ulLast[0], a_ulFirst[1]) << "the first copy's tone comes first";
+  size_t ulGap = 0, ulRun = 0;
+  for (size_t i = a_ulFirst[0]; i <= a_ulLast[1] && i < a_swLeft.size(); i++) {
+    ulRun = a_swLeft[i] == 0 ? ulRun + 1 : 0;
+    ulGap = std::max(ulGap, ulRun);
+  }
+  EXPECT_LE(ulGap, 22050u / 20) << "silence between the tones (frames)";
 }
 
 } // namespace

@@ -217,6 +217,40 @@ TEST_F(BoardTest, PngExportMatchesTheBuffers) {
   EXPECT_FALSE(BRD_fn_bWritePng(BRD_eBufferBack, "/nonexistent-dir/x.png"));
 }
 
+// Frame files keep one numbering across reopenings of the board (the video's frames, then
+// the race's), so no frame overwrites an earlier one.
+TEST(BoardFrames, NumberingGoesOnWhenTheBoardIsReopened) {
+  const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "board_frames_reopen";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  setenv("ZARN_FRAME_DIR", dir.c_str(), 1);
+  unsetenv("ZARN_FRAME_EVERY");
+  grGlideInit();
+  const uint32_t a_ulColours[] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
+  for (int iOpen = 0; iOpen < 2; ++iOpen) {
+    ASSERT_TRUE(
+        grSstWinOpen(nullptr, GR_RESOLUTION_640x480, GR_REFRESH_60Hz, GR_COLORFORMAT_ARGB, GR_ORIGIN_UPPER_LEFT, 2, 1));
+    for (int k = 0; k < 2; ++k) {
+      grBufferClear(a_ulColours[2 * iOpen + k], 0, 0xFFFF);
+      grBufferSwap(0);
+    }
+    grSstWinClose();
+  }
+  unsetenv("ZARN_FRAME_DIR");
+  grGlideShutdown();
+  for (int k = 0; k < 4; ++k) {
+    char szName[32];
+    std::snprintf(szName, sizeof szName, "frame_%06d.png", k);
+    const std::vector<uint16_t> v_uw = fn_vReadPng((dir / szName).string(), false);
+    ASSERT_EQ(v_uw.size(), 640u * 480u) << szName;
+    const uint32_t ul = a_ulColours[k];
+    const uint16_t uwWant = (uint16_t)(((ul >> 19) & 31) << 11 | ((ul >> 10) & 63) << 5 | ((ul >> 3) & 31));
+    EXPECT_EQ(v_uw[0], uwWant) << szName;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir / "frame_000004.png"));
+  std::filesystem::remove_all(dir);
+}
+
 TEST(BoardFrames, HeadlessWritesEveryNthFrame) {
   const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "board_frames";
   std::filesystem::remove_all(dir);

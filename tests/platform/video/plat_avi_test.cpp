@@ -3,10 +3,13 @@
 // decoding libraries loaded by the first use.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -121,6 +124,33 @@ TEST(PlatAvi, SizesTheCodecTakes) {
     PLT_fn_lAviStreamRelease(hVideo);
     PLT_fn_lAviFileRelease(hFile);
   }
+}
+
+// A file whose video codec no decoder knows is skipped: it does not open (its sound is not
+// played over a black picture), and one line names the file and the codec.
+TEST(PlatAvi, AVideoCodecNoDecoderKnowsIsSkippedWithALine) {
+  const std::string szPath = fn_szWrite("unknown.avi", 32, 24, 3, 1);
+  std::vector<char> a_c;
+  {
+    std::ifstream xIn(szPath, std::ios::binary);
+    a_c.assign(std::istreambuf_iterator<char>(xIn), std::istreambuf_iterator<char>());
+  }
+  int iPatched = 0;
+  for (size_t i = 0; i + 4 <= a_c.size(); ++i)
+    if (std::memcmp(&a_c[i], "cvid", 4) == 0 || std::memcmp(&a_c[i], "CVID", 4) == 0) {
+      std::memcpy(&a_c[i], "ZQ9X", 4);
+      ++iPatched;
+    }
+  ASSERT_GE(iPatched, 2) << "the stream header and the format name the codec";
+  std::ofstream(szPath, std::ios::binary).write(a_c.data(), std::streamsize(a_c.size()));
+  testing::internal::CaptureStderr();
+  PLT_tdhAviFile hFile = PLT_fn_hAviFileOpen(szPath.c_str());
+  const std::string szErr = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(hFile, nullptr);
+  if (hFile) PLT_fn_lAviFileRelease(hFile);
+  EXPECT_NE(szErr.find(szPath), std::string::npos) << szErr;
+  EXPECT_NE(szErr.find("\"ZQ9X\""), std::string::npos) << szErr;
+  EXPECT_EQ(std::count(szErr.begin(), szErr.end(), '\n'), 1) << szErr;
 }
 
 TEST(PlatAvi, WhatIsNotAnAviFileDoesNotOpen) {

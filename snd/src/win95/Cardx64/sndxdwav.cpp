@@ -37,8 +37,17 @@ tdpfnCardRate g_p_fnRate = nullptr;
 // each other, so a buffer is never refilled while it is freed.
 std::recursive_mutex g_stCardLock;
 
-std::thread g_stTimer;
 std::atomic<bool> g_bTimerStop{false};
+// Mend: a timer still running when the library's records go (a process that ends without
+// closing the driver) is stopped and joined, instead of aborting the process.
+struct stTimerThread {
+  std::thread xThread;
+  ~stTimerThread() {
+    if (!xThread.joinable()) return;
+    g_bTimerStop = true;
+    xThread.join();
+  }
+} g_stTimer;
 std::atomic<bool> g_bInService{false};
 
 constexpr uint16_t C_uwCardValueDistance = 74;
@@ -293,9 +302,9 @@ int32_t fn_lInit(const stSndInitRecord *) {
     stCh.a_uwCache[5] = 0xFFFF;
   }
   SND_fn_lOpenMixerVolumeByName();
-  if (g_lCardNbChannels > 0 && !g_stTimer.joinable()) {
+  if (g_lCardNbChannels > 0 && !g_stTimer.xThread.joinable()) {
     g_bTimerStop = false;
-    g_stTimer = std::thread(fn_vTimerThread);
+    g_stTimer.xThread = std::thread(fn_vTimerThread);
   }
   return g_lCardNbChannels > 0 ? 3 : 0;
 }
@@ -325,6 +334,8 @@ void fn_vShutdown() {
 
 int32_t fn_lPlay(stSoundResource *p_stRes, stSoundParam *p_stParam, int32_t, SND_tdpfnVoiceEnd p_fnEnd,
                  intptr_t lUser) {
+  // Mend: a channel's voice is set under the card lock, which the timer takes too.
+  std::lock_guard<std::recursive_mutex> stGuard(g_stCardLock);
   const stSndSampleMem &stMem = p_stRes->uRes.stSample;
   if (!stMem.bValid) return -1;
   int32_t lCh = fn_lChooseChannel(stMem.ulRate, stMem.uwBits, stMem.uwChannels);
@@ -372,6 +383,7 @@ int32_t fn_lPlay(stSoundResource *p_stRes, stSoundParam *p_stParam, int32_t, SND
 }
 
 void fn_vRemoveCallback(int32_t lVoice) {
+  std::lock_guard<std::recursive_mutex> stGuard(g_stCardLock);
   if (stCardChannel *p_stCh = fn_p_stChannel(lVoice))
     if (p_stCh->p_stVoice) {
       p_stCh->p_stVoice->p_fnEnd = nullptr;
@@ -381,6 +393,7 @@ void fn_vRemoveCallback(int32_t lVoice) {
 
 // A busy voice answers 1; an ended one is cleaned up here and its callback called.
 int32_t fn_bInspect(int32_t lVoice, stSoundParam *p_stParam, bool bApply) {
+  std::lock_guard<std::recursive_mutex> stGuard(g_stCardLock);
   stCardChannel *p_stCh = fn_p_stChannel(lVoice);
   if (!p_stCh) return 0;
   if (p_stCh->p_stVoice && (p_stCh->p_stVoice->lFlags & C_lCardBusy)) {
@@ -436,6 +449,7 @@ tdlSndBuffer fn_hCreateBuffer(uint32_t ulFrames, uint32_t ulBits, uint32_t ulCha
                               stSoundParam *p_stParam, SND_tdpfnBufferRefill p_fnRefill, intptr_t lUser) {
   if ((ulBits != 8 && ulBits != 16) || (ulChannels != 1 && ulChannels != 2) || ulFrames < (uint32_t)C_lCardNbHeaders)
     return 0;
+  std::lock_guard<std::recursive_mutex> stGuard(g_stCardLock); // Mend: as for a play
   int32_t lCh = fn_lChooseChannel(ulRate, (uint16_t)ulBits, (uint16_t)ulChannels);
   if (lCh < 0) return 0;
   stCardChannel &stCh = g_a_stCardChannels[lCh];
@@ -580,6 +594,7 @@ void fn_vRestore() {
 }
 
 tdrReal fn_rGetPos(int32_t lVoice) {
+  std::lock_guard<std::recursive_mutex> stGuard(g_stCardLock);
   stCardChannel *p_stCh = fn_p_stChannel(lVoice);
   // Mend: the device's callback may end the voice meanwhile (it clears the channel's voice
   // and the voice's resource), so both are read once and a voice ended under us has no position.
@@ -602,6 +617,7 @@ tdrReal fn_rGetPos(int32_t lVoice) {
 }
 
 tdrReal fn_rGetLength(int32_t lVoice) {
+  std::lock_guard<std::recursive_mutex> stGuard(g_stCardLock);
   stCardChannel *p_stCh = fn_p_stChannel(lVoice);
   stCardVoice *p_stVoice = p_stCh ? p_stCh->p_stVoice : nullptr; // read once, as in fn_rGetPos
   if (!p_stVoice || (p_stVoice->lFlags & C_lCardBuffer) || !p_stCh->ulRate) return -1;
@@ -635,7 +651,7 @@ void SND_fn_vCardTimerService() {
       continue;
     for (int32_t h = 0; h < C_lCardNbHeaders; h++) {
       PLT_stWaveHeader &stHeader = stCh.a_stHeaders[h];
-      if (!(stHeader.ulFlags & PLT_C_ulWhdrDone)) continue;
+      if (!PLT_fn_bWaveHeaderDone(&stHeader)) continue;
       stHeader.ulFlags = PLT_C_ulWhdrPrepared;
       stCh.lLastRefilled = h;
       fn_vRefillHeader(stCh, stHeader);
@@ -659,9 +675,9 @@ void SND_fn_vCardTimerService() {
 }
 
 void SND_fn_vCardStopTimer() {
-  if (!g_stTimer.joinable()) return;
+  if (!g_stTimer.xThread.joinable()) return;
   g_bTimerStop = true;
-  g_stTimer.join();
+  g_stTimer.xThread.join();
 }
 
 void SND_fn_vCardApplyParam(int32_t lChannel, const stSoundResource *p_stRes, const stSoundParam *p_stParam,

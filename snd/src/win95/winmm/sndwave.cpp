@@ -35,7 +35,6 @@ PLT_stThread *g_p_stThread = nullptr;
 PLT_stMsgQueue *g_p_stQueue = nullptr;
 PLT_stEvent *g_p_stStartEvent = nullptr;
 uint32_t g_ulMsgInit = 0, g_ulMsgDesInit = 0, g_ulMsgRelease = 0, g_ulMsgTake = 0;
-bool g_bAtExitRegistered = false;
 char g_szLastWaveError[256];
 
 void fn_vLockVoices() {
@@ -188,10 +187,8 @@ int32_t fn_lBackendInit(const stSndInitRecord *p_stInit) {
   } while (!g_bWavDeviceOpen && g_bWavSoundWanted);
   g_bWavStereoOutput = 1;
   PLT_fn_vUnlockMutex(g_p_stWavVoiceMutex);
-  if (!g_bAtExitRegistered) {
-    g_bAtExitRegistered = true;
-    atexit(SND_fn_vShutdownWav);
-  }
+  // Mend: no handler at process exit (it could run once the library is unloaded): the
+  // driver's own close (SND_fn_vShutdownWav) cleans up.
   return g_bWavDeviceOpen ? 3 : 2;
 }
 
@@ -315,6 +312,9 @@ int32_t SND_fn_lPlayVoiceWav(stSoundResource *p_stRes, const stSxdVoiceParam *p_
   if (!stMem.bValid) return -1;
   // The mixer reads 16-bit data only (8-bit samples were widened when loaded).
   if (!stMem.p_vData || stMem.uwBits != 16) return -1;
+  // Mend: the voice is taken and set up under the voice mutex, which the mixer holds while
+  // it chooses and mixes, so a new voice is never half set up when the mixer sees it.
+  fn_vLockVoices();
   int32_t lVoice = -1;
   for (int32_t i = 0; i < C_lWavNbVoices; i++)
     if (!g_a_stWavVoices[i].bActive.load(std::memory_order_acquire)) {
@@ -322,6 +322,7 @@ int32_t SND_fn_lPlayVoiceWav(stSoundResource *p_stRes, const stSxdVoiceParam *p_
       break;
     }
   if (lVoice < 0) {
+    fn_vUnlockVoices();
     SND_fn_vDisplayError(21, "");
     return -1;
   }
@@ -358,6 +359,7 @@ int32_t SND_fn_lPlayVoiceWav(stSoundResource *p_stRes, const stSxdVoiceParam *p_
   } else if (stMem.bLoop) st.bLoopNoCallback = 1;
   SND_fn_vComputeGainWav(&st);
   st.bActive.store(1, std::memory_order_release);
+  fn_vUnlockVoices();
   dbgSND_fn_vAddVoiceSample(lVoice, p_stRes, p_stParam);
   return lVoice;
 }
@@ -365,7 +367,10 @@ int32_t SND_fn_lPlayVoiceWav(stSoundResource *p_stRes, const stSxdVoiceParam *p_
 int32_t SND_fn_bSetVoiceParamWav(int32_t lVoice, const stSxdVoiceParam *p_stParam) {
   dbgSND_fn_vSetParVoiceSample(lVoice, p_stParam);
   stWavVoice *p_st = fn_p_stVoice(lVoice);
+  // Mend: the voice changes under the voice mutex, as the mixer reads it.
+  fn_vLockVoices();
   if (!p_st || !p_st->bActive.load(std::memory_order_acquire)) {
+    fn_vUnlockVoices();
     dbgSND_fn_vDelVoiceSample(lVoice);
     return 0;
   }
@@ -386,6 +391,7 @@ int32_t SND_fn_bSetVoiceParamWav(int32_t lVoice, const stSxdVoiceParam *p_stPara
   p_st->lPan = fn_lPan(p_stParam);
   p_st->ucFrontBack = p_stParam->ucFrontBack;
   SND_fn_vComputeGainWav(p_st);
+  fn_vUnlockVoices();
   return 1;
 }
 
@@ -447,16 +453,20 @@ int32_t fn_bIsPlaying(int32_t lVoice) {
 }
 void fn_vPause(int32_t lVoice) {
   if (stWavVoice *p_st = fn_p_stVoice(lVoice)) {
+    fn_vLockVoices();
     p_st->bPaused = 1;
     p_st->lStepChange = 0;
     p_st->lBlocksMixed = 0;
+    fn_vUnlockVoices();
   }
 }
 void fn_vResume(int32_t lVoice) {
   if (stWavVoice *p_st = fn_p_stVoice(lVoice)) {
+    fn_vLockVoices();
     p_st->bPaused = 0;
     p_st->lStepChange = 0;
     p_st->lBlocksMixed = 0;
+    fn_vUnlockVoices();
   }
 }
 int32_t fn_bTestInit() { return g_bWavThreadStarted; }

@@ -3,10 +3,11 @@
 // pause, spatialised parameters and buffer voices.
 #include <gtest/gtest.h>
 
-#include <thread>
-
+#include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/plat_card.h"
@@ -103,8 +104,9 @@ std::vector<int16_t> TST_a_swRamp(uint32_t ulFrames) {
   for (uint32_t i = 0; i < ulFrames; i++) a_sw[i] = (int16_t)(10 * i + 1);
   return a_sw;
 }
-// A sample value as heard from one centred full-level voice (front + rear = 2 x (63 << 9)).
-int16_t TST_swHeard(int16_t sw) { return (int16_t)((sw * 64512) >> 16); }
+// A sample value as heard from one centred full-level voice: front and rear both 63 << 9,
+// a sound not placed, heard once.
+int16_t TST_swHeard(int16_t sw) { return (int16_t)((sw * 32256) >> 16); }
 
 stSoundParam TST_stDirect(tdrReal rPitch, uint8_t ucVolume, uint8_t ucPan, bool bVolume) {
   stSoundParam st = {};
@@ -216,9 +218,46 @@ TEST_F(Cardsnd, VoicesAreMixedIntoTheOutput) {
   SND_fn_lPlaySxd(p_stShot, &stParam, 0, nullptr, 0);
   std::vector<int16_t> a_sw = fn_a_swPull(100);
   for (int f = 0; f < 100; f++) {
-    EXPECT_EQ(a_sw[2 * f], (10000 * 64512) >> 16) << f;
-    EXPECT_EQ(a_sw[2 * f + 1], (10000 * 64512) >> 16) << f;
+    EXPECT_EQ(a_sw[2 * f], (10000 * 32256) >> 16) << f;
+    EXPECT_EQ(a_sw[2 * f + 1], (10000 * 32256) >> 16) << f;
   }
+}
+
+// A voice on the card is as loud as the same voice in the mixing driver, whose side gain
+// is volume x pan / 16,384 (volume 126 for full play and resource volumes): sounds not
+// placed at any pan, and placed sounds whatever their front/back balance.
+TEST_F(Cardsnd, AVoiceIsAsLoudAsInTheMixingDriver) {
+  stMicroParam stMicro = {};
+  tdlSndMicro hMicro = SND_fn_lCreateMicroSxd(&stMicro);
+  const struct {
+    bool bPlaced;
+    uint8_t ucPan, ucFrontBack;
+  } a_stCases[] = {{false, 64, 0}, {false, 127, 0}, {false, 20, 0}, {true, 64, 0}, {true, 64, 64}, {true, 100, 127}};
+  for (const auto &st : a_stCases) {
+    stSoundParam stParam = TST_stDirect(C_rOne, 127, st.ucPan, false);
+    int32_t lVolume = 126;
+    if (st.bPlaced) {
+      g_stTstHost.ucPan = st.ucPan;
+      g_stTstHost.ucFrontBack = st.ucFrontBack;
+      g_stTstHost.rDoppler = C_rOne;
+      stParam = {};
+      stParam.rPitch = C_rOne;
+      stParam.stPos = {5 * C_rOne, 0, 0}; // volume 95 with the test host
+      stParam.lNbLinks = 1;
+      stParam.a_stLinks[0] = {hMicro, 1};
+      lVolume = 95 * 127 >> 7;
+    }
+    tdlSndVoice hVoice = SND_fn_lPlaySxd(fn_p_stSample(1000, 10000, true, 0), &stParam, 0, nullptr, 0);
+    ASSERT_NE(hVoice, -1);
+    std::vector<int16_t> a_sw = fn_a_swPull(200);
+    const double dLeft = 10000.0 * lVolume * st.ucPan / 16384, dRight = 10000.0 * lVolume * (127 - st.ucPan) / 16384;
+    EXPECT_NEAR(a_sw[300], dLeft, dLeft * 0.03 + 80)
+        << (st.bPlaced ? "placed" : "not placed") << " pan " << +st.ucPan << " front/back " << +st.ucFrontBack;
+    EXPECT_NEAR(a_sw[301], dRight, dRight * 0.03 + 80)
+        << (st.bPlaced ? "placed" : "not placed") << " pan " << +st.ucPan << " front/back " << +st.ucFrontBack;
+    SND_fn_vStopSxd(hVoice);
+  }
+  SND_fn_vDestroyMicroSxd(hMicro);
 }
 
 // Mend: only a device whose 21st character is a voice digit becomes a channel; of eleven
@@ -492,6 +531,21 @@ TEST_F(Cardsnd, BufferVoicesAreRefilledByTheTimer) {
   SND_fn_vDeleteBufferSxd(hBuffer);
   EXPECT_EQ(g_a_stCardChannels[lChannel].p_stVoice, nullptr);
   EXPECT_EQ(fn_a_swPull(50), std::vector<int16_t>(100, 0));
+}
+
+// A process that ends with the driver still open (its timer running) ends normally.
+TEST(CardsndExit, AProcessEndingWithTheDriverOpenExitsNormally) {
+  EXPECT_EXIT(
+      {
+        TST_fn_vBindTestHost("");
+        PLT_fn_vSelectAudioOutput(PLT_eAudioManual, nullptr);
+        TST_vCardDevices(TST_a_szCardNames(2));
+        stSndInitRecord stInit = {};
+        const int32_t lInit = SND_fn_iInitSxd(&stInit);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        std::exit(lInit == 3 ? 0 : 5);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 // The mixing kernel against hand-computed blocks, through the manual wave output.
 #include "tests/snd/win95/winmm/mmsnd_fixture.h"
 
+#include <atomic>
+#include <thread>
+
 namespace {
 
 struct stKernelCase {
@@ -195,3 +198,46 @@ TEST_F(MmsndDriver, PositionAllowsForLatency) {
 }
 
 } // namespace
+
+namespace {
+int32_t TST_fn_lActiveVoices() {
+  int32_t l = 0;
+  for (const stWavVoice &st : g_a_stWavVoices) l += st.bActive.load() ? 1 : 0;
+  return l;
+}
+} // namespace
+
+// While the mixer holds the voice mutex (choosing and mixing a block), a play and a change
+// of a voice's parameters wait for it: the mixer never sees a voice half set up.
+TEST_F(MmsndDriver, PlaysAndChangesWaitForTheMixersVoiceMutex) {
+  stSoundResource *p_stRes = fn_p_stSample(std::vector<int16_t>(22050, 1000), 1, true, 0);
+  stSoundParam stParam = TST_fn_stDirect(C_rOne, 100, 64);
+  PLT_fn_vLockMutex(g_p_stWavVoiceMutex);
+  std::atomic<tdlSndVoice> hVoice{-2};
+  std::thread xPlay([&] { hVoice = SND_fn_lPlaySxd(p_stRes, &stParam, 0, nullptr, 0); });
+  PLT_fn_vSleep(100);
+  EXPECT_EQ(hVoice.load(), -2) << "the play went on under the mixer";
+  EXPECT_EQ(TST_fn_lActiveVoices(), 0);
+  PLT_fn_vUnlockMutex(g_p_stWavVoiceMutex);
+  xPlay.join();
+  ASSERT_NE(hVoice.load(), -1);
+  ASSERT_EQ(TST_fn_lActiveVoices(), 1);
+  const stWavVoice *p_st = nullptr;
+  for (const stWavVoice &st : g_a_stWavVoices)
+    if (st.bActive.load()) p_st = &st;
+  const int32_t lVolume = p_st->lVolume;
+  stSoundParam stLouder = TST_fn_stDirect(C_rOne, 127, 64);
+  PLT_fn_vLockMutex(g_p_stWavVoiceMutex);
+  std::atomic<bool> bChanged{false};
+  std::thread xChange([&] {
+    SND_fn_bSetParamSxd(hVoice.load(), &stLouder);
+    bChanged = true;
+  });
+  PLT_fn_vSleep(100);
+  EXPECT_FALSE(bChanged.load()) << "the change went on under the mixer";
+  EXPECT_EQ(p_st->lVolume, lVolume);
+  PLT_fn_vUnlockMutex(g_p_stWavVoiceMutex);
+  xChange.join();
+  EXPECT_GT(p_st->lVolume, lVolume);
+  SND_fn_vStopSxd(hVoice.load());
+}
