@@ -35,7 +35,8 @@ struct stPitMenuElements {
 stPitMenuElements g_stPM;
 constexpr const char *C_a_szTyres[6] = {"TyreA", "TyreB", "TyreC", "TyreD", "TyreW", "NoTyre"};
 
-bool fn_bDown(uint8_t ucKey) { return (g_a_ucKeyState[ucKey] & 0x80) != 0; }
+// Mend: a held key is any non-zero entry (the shell stores 1), not the high bit.
+bool fn_bDown(uint8_t ucKey) { return g_a_ucKeyState[ucKey] != 0; }
 
 void fn_vWritePetrol(const stPitMenu &m, int32_t lViewport) {
   if (char *sz = HAB_fn_szGetTextBuffer(g_stPM.lPetrolValue, lViewport))

@@ -217,7 +217,8 @@ int32_t HAB_fn_lUpdateStartLights(int32_t lViewCount) {
     s.lPhase = 7;
     [[fallthrough]];
   case 7: {
-    if (g_a_ucKeyState[g_a_ucLayoutKeys[eLayoutSlotM]] & 0x80) {
+    // Mend: a held key is any non-zero entry (the shell stores 1), not the high bit.
+    if (g_a_ucKeyState[g_a_ucLayoutKeys[eLayoutSlotM]] != 0) {
       if (!s.lFirstCameraSet) fn_vScaleLodDistances(true);
       fn_vEndPresentation();
       return 0;
@@ -472,8 +473,9 @@ int32_t HAB_fn_lEvalGridPath(float a_fPoint[3], float a_fDirection[3]) {
 
 int32_t HAB_fn_lStepGridCamera() {
   stGridPath &p = g_stGridPath;
-  if (g_a_ucKeyState[C_ucGridForward] & 0x80) p.lDirection = C_ucGridForward;
-  if (g_a_ucKeyState[C_ucGridBackward] & 0x80) p.lDirection = C_ucGridBackward;
+  // Mend: a held key is any non-zero entry (the shell stores 1), not the high bit.
+  if (g_a_ucKeyState[C_ucGridForward] != 0) p.lDirection = C_ucGridForward;
+  if (g_a_ucKeyState[C_ucGridBackward] != 0) p.lDirection = C_ucGridBackward;
   if (p.lKeys >= 2 && (float)p.lPosition < p.a_fKeyParam[1] - 65536.0f) p.lDirection = C_ucGridForward;
   if (p.lKeys < 2 || (float)p.lPosition >= p.a_fKeyParam[p.lKeys - 1]) p.lDirection = g_a_ucLayoutKeys[eLayoutSlotM];
   float a_fPoint[3], a_fDir[3];

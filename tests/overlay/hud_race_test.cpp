@@ -70,11 +70,11 @@ TEST(HudRace, TheVersionCaptionToggledByItsKeysFadesIntoTheNextFrames) {
     // The grid presentation is skipped; the race clock counts from the release.
     bHeld = bHeld || (g_ucGameState == C_ucStateRaceFrame && g_lRaceStartState != 0);
     const bool bReleased = bHeld && g_lRaceStartState == 0;
-    g_a_ucKeyState[g_a_ucLayoutKeys[eLayoutSlotM]] = bReleased ? 0 : 0x80;
+    g_a_ucKeyState[g_a_ucLayoutKeys[eLayoutSlotM]] = bReleased ? 0 : 1;
     if (g_ucGameState == C_ucStateRaceFrame) {
       const bool bDown = bReleased && ((g_rRaceTime >= rPress && g_rRaceTime < rPress + C_rOne / 10) ||
                                        (g_rRaceTime >= rPressAgain && g_rRaceTime < rPressAgain + C_rOne / 10));
-      g_a_ucKeyState[C_ucCtrl] = g_a_ucKeyState[C_ucV] = bDown ? 0x80 : 0;
+      g_a_ucKeyState[C_ucCtrl] = g_a_ucKeyState[C_ucV] = bDown ? 1 : 0;
       if (lBefore < 0 && bDown) lBefore = fn_lCaptionDotsShown(&lDots);
       PLT_fn_vAdvanceVirtualClock(ullFrames % 3 == 0 ? 16 : 17);
       ++ullFrames;

@@ -71,4 +71,35 @@ TEST_F(HudSample, OverlayActionsForOneAndTwoPlayers) {
   g_ucRaceMode = 0;
 }
 
+// The lap count and the place share the first line of the cockpit box: at their widest
+// (two-figure laps of a long race, a full grid of 22) each stays in its half of the box.
+TEST_F(HudSample, LapsAndPlaceStayApartInTheCockpitBox) {
+  fn_vLoadSampleFonts();
+  ASSERT_TRUE(WRT_fn_bWriteSampleHud(m_szInstall));
+  HAB_fn_vLoadOverlay();
+  HAB_fn_vSetViewports(0, 0, 639, 479);
+  HAB_fn_vPlaceAllTexts();
+  const int32_t lLaps = HAB_fn_lFindText("Xst_Cockpit_RmLapNum"), lPlace = HAB_fn_lFindText("Xst_Cockpit_RmPosition");
+  ASSERT_GE(lLaps, 0);
+  ASSERT_GE(lPlace, 0);
+  const stHudText &stLaps = g_a_a_stHudTexts[0][lLaps], &stPlace = g_a_a_stHudTexts[0][lPlace];
+  ASSERT_EQ(stLaps.lAlignment, 1);
+  ASSERT_EQ(stPlace.lAlignment, 2);
+  ASSERT_EQ(stLaps.lFrame, stPlace.lFrame);
+  auto fn_lWidth = [](const stHudText &st, const char *sz) {
+    int32_t lH = 0, lW = 0;
+    FNT_fn_vMeasureText(&g_p_stFonts[st.lFont], sz, 0, &lH, &lW);
+    return lW;
+  };
+  int32_t lLapsX = 0, lPlaceX = 0, x0 = 0, x1 = 0;
+  HAB_fn_lGetTextPosition(lLaps, 0, &lLapsX, nullptr);
+  HAB_fn_lGetTextPosition(lPlace, 0, &lPlaceX, nullptr);
+  HAB_fn_vGetFrameRect(stLaps.lFrame, 0, &x0, nullptr, &x1, nullptr);
+  const int32_t lLapsEnd = lLapsX + fn_lWidth(stLaps, "99/99 Laps");
+  const int32_t lPlaceStart = lPlaceX - fn_lWidth(stPlace, "POS 22/22");
+  EXPECT_LT(lLapsEnd, lPlaceStart) << "the two texts overlap";
+  EXPECT_GE(lLapsX, x0);
+  EXPECT_LE(lPlaceX, x1);
+}
+
 } // namespace

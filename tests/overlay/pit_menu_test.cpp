@@ -23,7 +23,7 @@ protected:
   void fn_vHold(uint8_t ucKey, int32_t lFrames) {
     for (int32_t i = 0; i < lFrames; ++i) {
       for (auto &uc : g_a_ucKeyState) uc = 0;
-      if (ucKey) g_a_ucKeyState[ucKey] = 0x80;
+      if (ucKey) g_a_ucKeyState[ucKey] = 1;
       g_ucLastKey = ucKey;
       fn_vFrame();
       HAB_fn_vUpdatePitMenus(1);

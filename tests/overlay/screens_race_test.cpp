@@ -62,7 +62,7 @@ std::string fn_szStartRace(const char *szComputers, const char *szLaps, uint32_t
 // One race frame at the virtual 60 frames a second; the grid presentation is skipped with its key.
 void fn_vRaceFramePass(uint64_t *p_ullFrames) {
   if (g_ucGameState == C_ucStateRaceFrame) {
-    g_a_ucKeyState[g_a_ucLayoutKeys[eLayoutSlotM]] = g_stStartSequence.lPhase == 7 ? 0x80 : 0;
+    g_a_ucKeyState[g_a_ucLayoutKeys[eLayoutSlotM]] = g_stStartSequence.lPhase == 7 ? 1 : 0;
     PLT_fn_vAdvanceVirtualClock(*p_ullFrames % 3 == 0 ? 16 : 17);
     ++*p_ullFrames;
   }
@@ -152,7 +152,7 @@ TEST(ScreensRace, TheEndingScreenShowsUntilThePlayerLeavesItWithEscape) {
     if (bRacing && g_lRaceStartState == 0 && !g_a_stCompetitor[0].lComputerDrivesPlayer && rEnded < 0)
       fn_vHandPlayerCarToComputer(&g_a_stCompetitor[0]);
     // The player presses Escape once the frame is taken.
-    g_a_ucKeyState[1] = bRacing && bTaken ? 0x80 : 0;
+    g_a_ucKeyState[1] = bRacing && bTaken ? 1 : 0;
     fn_vRaceFramePass(&ullFrames);
     if (g_ucGameState != C_ucStateRaceFrame) continue;
     if (rEnded < 0 && fn_bRaceEndReached()) rEnded = g_rRaceTime;

@@ -24,7 +24,7 @@ protected:
     if (g_lRaceStartState != 0) HAB_fn_vDrawStartCountdown();
   }
   void fn_vSkipPresentation() {
-    g_a_ucKeyState[g_a_ucLayoutKeys[eLayoutSlotM]] = 0x80;
+    g_a_ucKeyState[g_a_ucLayoutKeys[eLayoutSlotM]] = 1;
     fn_vStep();
     g_a_ucKeyState[g_a_ucLayoutKeys[eLayoutSlotM]] = 0;
   }
@@ -113,14 +113,14 @@ TEST_F(StartSequence, TheCameraFliesOverTheGridAndEndsAfterTheLastRow) {
   ASSERT_EQ(g_stGridPath.lKeys, 4) << "6 cars: start, rows 1 and 2 (row 3 thinned out), final";
   EXPECT_EQ(g_stGridPath.a_fKeyParam[1], 655360.0f);
   // Holding Down early still flies forward until 1 s before the second key.
-  g_a_ucKeyState[C_ucGridBackward] = 0x80;
+  g_a_ucKeyState[C_ucGridBackward] = 1;
   for (int32_t i = 0; i < 60 * 10; ++i) fn_vStep();
   EXPECT_GE(g_stGridPath.lPosition, 9 * C_rOne - 2 * C_lTestFrame);
   const int32_t lHeld = g_stGridPath.lPosition;
   for (int32_t i = 0; i < 60; ++i) fn_vStep();
   EXPECT_LE(std::abs(g_stGridPath.lPosition - lHeld), 2 * C_lTestFrame) << "back and forth at the limit";
   g_a_ucKeyState[C_ucGridBackward] = 0;
-  g_a_ucKeyState[C_ucGridForward] = 0x80;
+  g_a_ucKeyState[C_ucGridForward] = 1;
   int32_t lFrames = 0;
   while (g_stStartSequence.lPhase == 7 && lFrames++ < 60 * 60) fn_vStep();
   g_a_ucKeyState[C_ucGridForward] = 0;

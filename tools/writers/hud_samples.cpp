@@ -38,7 +38,7 @@ std::string fn_szSection(const char *szMode, const char *szFont, const char *szS
            "fade Fad_Ending_Race 30 0.5 1 1 1",
            "fade Fad_Ending_OfficialTiming 30 0 1 1 1",
            "; frames: x0 y0 x1 y1, [size] from x0 or y0",
-           "frame Frm_Cockpit_Rm +8 +8 [+200] [+58]",
+           "frame Frm_Cockpit_Rm +8 +8 [+260] [+58]",
            "frame Frm_Cockpit_TaUp -208 +8 [+200] [+40]",
            "frame Frm_Cockpit_TaDown -208 +52 [+200] [+58]",
            "frame Frm_Foca_Box +8 -88 [+260] [+80]",
