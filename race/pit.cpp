@@ -216,6 +216,12 @@ bool fn_bWantsPitStop(const stCompetitor *p_stComp) {
   return int64_t{rFuel} * lDone * 10 < llUsed * llLeft * 11;
 }
 
+bool fn_bCrewWillRepair(const stCompetitor *p_stComp) {
+  if (!fn_bCircuitHasPitLane() || g_ucGameMode == 6 || !fn_bIsComputerCar(p_stComp)) return false;
+  if (fn_ulFlags(p_stComp) & C_ulDrvParking) return false;
+  return fn_lLapsCompleted(fn_lCompetitorIndex(p_stComp)) + 1 < g_lRaceLaps;
+}
+
 void fn_vPitDecision(stCompetitor *p_stComp) {
   if (!fn_bCircuitHasPitLane()) return;
   if (g_ucGameMode == 6) {

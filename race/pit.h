@@ -79,6 +79,9 @@ void fn_vPitExit(stCompetitor *p_stComp);
 void fn_vPitAutoGuide(stCompetitor *p_stComp);
 // Whether a computer car wants a stop: damage, or less fuel than the laps left take.
 bool fn_bWantsPitStop(const stCompetitor *p_stComp);
+// Whether the crew will mend a computer car that breaks down now: it stops at its next pit
+// decision (a pit lane, not time attack, not on its last lap, not parking).
+bool fn_bCrewWillRepair(const stCompetitor *p_stComp);
 // Cars of one racing team: the roster's team of their drivers (else their team index).
 bool fn_bTeamMates(const stCompetitor *p_stA, const stCompetitor *p_stB);
 

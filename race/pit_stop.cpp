@@ -389,6 +389,9 @@ void fn_vPitStopStep(stCompetitor *p_stComp) {
     break;
   case 13: {
     fn_vRepairCar(lComp, r.stChoice.lChoice >= 2 ? 1 : 0, r.stChoice.lFuel);
+    // Mend: a car taken out of the classification and then mended by its crew races on: it
+    // is counted again.
+    fn_vReinstateInClassification(p_stComp);
     for (int32_t k : {C_lSlotJackFront, C_lSlotJackRear}) {
       int32_t a_lA[2], a_lW[2], a_lB[2];
       fn_vRoleRanges(r.a_p_stCrew[k], a_lA, a_lW, a_lB);
