@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "race/classification.h"
-#include "race/pit.h"
 #include "race/race_pending.h"
 #include "race/race_state.h"
 #include "sim/car.h"
@@ -49,9 +48,7 @@ void fn_vPlaySlot(stCompetitor &c, int32_t lSlot) {
 
 void fn_vRetire(stCompetitor &c) {
   c.lFailureLevel = 3;
-  // Mend: a car that limps to its crew, is mended and races on stays in the classification:
-  // an entry taken out never counts a lap again, and the race waited for it without end.
-  if (!fn_bCrewWillRepair(&c)) fn_vRetireFromClassification(&c);
+  fn_vRetireFromClassification(&c);
 }
 
 // Grows a counter and draws against it; true when the failure fires.

@@ -7,7 +7,6 @@
 #include "core/error.h"
 #include "core/mmg.h"
 #include "race/classification.h"
-#include "race/pit.h"
 #include "race/race_pending.h"
 #include "render/backfire.h"
 #include "sim/carbank.h"
@@ -224,8 +223,7 @@ void fn_vSpreadHeavyDamage(stCarDamage *p_stDamage, stCompetitor *p_stComp) {
   auto fn_bHeavy = [&](const stPartDamage *p) { return p && p->rAccumulated > llHeavy; };
   auto fn_vOut = [&]() {
     p_stComp->lFailureLevel = 3;
-    // Mend: as a breakdown: a car its crew will mend stays in the classification.
-    if (!fn_bCrewWillRepair(p_stComp)) fn_vRetireFromClassification(p_stComp);
+    fn_vRetireFromClassification(p_stComp);
   };
   auto fn_vRearTrouble = [&]() {
     if (p_stMain && p_stMain->lLevel < 2) fn_vStartDamageSmoke(lCar);

@@ -156,10 +156,11 @@ TEST(PitRace, EveryComputerCarStopsOnceInItsOwnBoxAndTeamMatesNeverTogether) {
     if (g_ucGameState == C_ucStateRaceFrame) {
       const int32_t n = g_lNbRaceHumans + g_lNbRaceComputers;
       if (!bFuelled) {
-        // Fuel for about three and a half laps of five; the pit tables take it as the start
-        // load.
+        // Fuel for two and a half to four and a half laps of five (a lap takes about 1.6), so
+        // that the cars stop on different laps; the pit tables take it as the start load.
         bFuelled = true;
-        for (int32_t i = 0; i < n; ++i) g_a_stCompetitor[i].p_stCar->stMeca_.rFuel = 10 * C_rOne;
+        for (int32_t i = 0; i < n; ++i)
+          g_a_stCompetitor[i].p_stCar->stMeca_.rFuel = 4 * C_rOne + (i % 3) * fn_rFromFloat(1.6);
         fn_vRecordPitStartFuel();
       }
       // Failures off, cars indestructible.
@@ -235,7 +236,9 @@ TEST(PitRace, EveryComputerCarStopsOnceInItsOwnBoxAndTeamMatesNeverTogether) {
     EXPECT_EQ(g_a_stPitStops[i].lStops, 1) << "car " << i;
     EXPECT_EQ(w.lBoxReachedAt, fn_lGetPitBox(&g_a_stCompetitor[i])) << "car " << i << " stood in its own box";
     EXPECT_TRUE(w.bWheelsChanged) << "car " << i;
-    EXPECT_EQ(w.dFuelAfter, 100.0) << "car " << i << " refuelled";
+    // Refuelled with what the laps left take (about 1.6 a lap), not a full load of 100.
+    EXPECT_GT(w.dFuelAfter, 1.6 * (5 - w.lLapsAtRelease)) << "car " << i << " refuelled";
+    EXPECT_LT(w.dFuelAfter, 2.5 * (5 - w.lLapsAtRelease) + 2) << "car " << i << " refuelled";
     // The crew held it on its box's point, turned onto the box's direction, and it left
     // without touching the cars standing in the boxes after its own.
     EXPECT_LT(w.dOffAtRelease, 0.02) << "car " << i << " on its box's point at the release";

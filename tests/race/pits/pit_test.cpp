@@ -19,6 +19,7 @@
 #include "race/roster.h"
 #include "sim/car.h"
 #include "sim/circuit.h"
+#include "sim/damage.h"
 #include "sim/control.h"
 
 namespace {
@@ -106,63 +107,44 @@ TEST_F(PitRuleTest, DecisionsOfComputerCars) {
   EXPECT_EQ(a.lInPitLane, 0);
 }
 
-// A breakdown of a car that its crew will mend keeps it in the classification, so its laps
-// count on after the stop; a car no crew will mend is out. A car taken out and then mended
-// by its crew is counted again.
-TEST_F(PitRuleTest, ABreakdownTheCrewWillMendKeepsTheCarClassified) {
-  struct stCase {
-    const char *szName;
-    int32_t lLapsDone; // of 5
-    uint8_t ucGameMode;
-    uint8_t bPitLane;
-    uint32_t ulFlags;
-    uint32_t ulDriverState;
-    bool bStaysIn;
-  };
-  const stCase a_stCases[] = {
-      {"computer car with laps to go", 1, 1, 1, C_ulCompComputer, 0, true},
-      {"before its first lap line", 0, 1, 1, C_ulCompComputer, 0, true},
-      {"on its last lap", 4, 1, 1, C_ulCompComputer, 0, false},
-      {"time attack", 1, 6, 1, C_ulCompComputer, 0, false},
-      {"no pit lane", 1, 1, 0, C_ulCompComputer, 0, false},
-      {"parking", 1, 1, 1, C_ulCompComputer, C_ulDrvParking, false},
-      {"player's car", 1, 1, 1, C_ulCompHuman, 0, false},
-  };
+// A car out of the race (a breakdown, heavy damage) is not brought in to be mended: it
+// stays out. One that went out on its way in and is mended by its crew is counted again.
+TEST_F(PitRuleTest, ACarOutOfTheRaceIsNotMendedBackIntoIt) {
   g_lNbRaceHumans = 0;
   g_lNbRaceComputers = 4;
-  for (const stCase &k : a_stCases) {
-    SCOPED_TRACE(k.szName);
-    fn_vInitClassification();
-    g_ucGameMode = k.ucGameMode;
-    g_bPitBoxesReady = k.bPitLane;
-    fn_vInitMechanicalFailures();
-    for (int32_t i = 0; i < g_lNbCompetitors; ++i)
-      for (stFailureRecord &f : g_a_stCompetitor[i].astPartFailures) f.lRate = 0;
-    stCompetitor &c = g_a_stCompetitor[0];
-    c.ulFlags = k.ulFlags;
-    fn_vSetDriverState(&c, k.ulDriverState);
-    g_a_stClassificationEntry[0].lLaps = k.lLapsDone;
-    c.astPartFailures[C_lFailTerminal].lRate = C_lFailureCeiling;
-    g_rRaceTime = g_rNextFailureRoll;
-    fn_vRollMechanicalFailures();
-    EXPECT_EQ(c.lFailureLevel, 3);
-    EXPECT_EQ(g_a_stClassificationEntry[0].lState, k.bStaysIn ? C_lEntryRunning : C_lEntryOut);
-    EXPECT_EQ(g_stClassification.lNbRunning, k.bStaysIn ? 4 : 3);
-  }
-  // The crew mends a car that is out: it is running again, its level cleared.
-  g_ucGameMode = 1;
-  g_bPitBoxesReady = 1;
+  fn_vInitMechanicalFailures();
+  for (int32_t i = 0; i < g_lNbCompetitors; ++i)
+    for (stFailureRecord &f : g_a_stCompetitor[i].astPartFailures) f.lRate = 0;
   stCompetitor &c = g_a_stCompetitor[0];
-  ASSERT_EQ(g_a_stClassificationEntry[0].lState, C_lEntryOut);
+  g_a_stClassificationEntry[0].lLaps = 1;
+  struct stCase {
+    int32_t lLevel;
+    bool bWants;
+  };
+  for (const stCase &k : {stCase{0, false}, stCase{1, true}, stCase{2, true}, stCase{3, false}}) {
+    c.lFailureLevel = k.lLevel;
+    EXPECT_EQ(fn_bWantsPitStop(&c), k.bWants) << k.lLevel;
+  }
+  // A breakdown on lap 2 of 5 with the pit lane open: out, and the decision line leaves it out.
+  c.lFailureLevel = 0;
+  c.astPartFailures[C_lFailTerminal].lRate = C_lFailureCeiling;
+  g_rRaceTime = g_rNextFailureRoll;
+  fn_vRollMechanicalFailures();
+  ASSERT_EQ(c.lFailureLevel, 3);
+  EXPECT_EQ(g_a_stClassificationEntry[0].lState, C_lEntryOut);
+  fn_vPitDecision(&c);
+  EXPECT_EQ(c.lState, C_lPitTrack);
+  EXPECT_EQ(c.lPitRequest, 0);
+  // Went out in the lane, mended by its crew: running again, its laps count. (The car has
+  // no damage records: the repair clears its level only.)
+  g_ax_stAllCarDamage[0] = stCarDamage{};
   c.lState = 13;
   fn_vPitStopStep(&c);
   EXPECT_EQ(c.lFailureLevel, 0);
   EXPECT_EQ(g_a_stClassificationEntry[0].lState, C_lEntryRunning);
   EXPECT_EQ(g_stClassification.lNbRunning, 4);
-  // A lap line now counts for it.
-  const int32_t lLaps = g_a_stClassificationEntry[0].lLaps;
   EXPECT_EQ(fn_lRecordTimingLine(0, 0, 100 * C_rOne), 0);
-  EXPECT_EQ(g_a_stClassificationEntry[0].lLaps, lLaps + 1);
+  EXPECT_EQ(g_a_stClassificationEntry[0].lLaps, 2);
   g_rRaceTime = 0;
   g_lNbRaceComputers = 0;
 }
