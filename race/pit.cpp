@@ -208,6 +208,9 @@ bool fn_bWantsPitStop(const stCompetitor *p_stComp) {
   // mended and sent off again it raced on without its laps ever counting.
   if (p_stComp->lFailureLevel >= 3) return false;
   if (p_stComp->lFailureLevel > 0) return true;
+  // Mend: a punctured tyre is damage too: the car comes in for its wheels.
+  for (uint8_t uc : p_stComp->aucPuncture)
+    if (uc) return true;
   const int32_t lComp = fn_lCompetitorIndex(p_stComp);
   const int32_t lDone = fn_lLapsCompleted(lComp);
   if (!p_stComp->p_stCar) return false;
