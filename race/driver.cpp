@@ -188,7 +188,10 @@ void fn_vPitLaneSpeedControl(stCompetitor *p_stComp, tdrReal *p_rSteer, uint32_t
   } else {
     fn_vSetDriverState(p_stComp, S | C_ulDrvPitLimitReached);
     if (v > K40) p -= fn_rDiv(v - K40, K40);
-    p_stComp->ulControl = fn_ulThrottleWord(std::max<int64_t>(p, 0));
+    // Mend: below the limit the pedal rises as above it it falls: the car held whatever pedal
+    // it had when it passed 20 km/h and drove the lane at 20 to 25 km/h, not at the limit.
+    else p += fn_rDiv(K40 - v, K40);
+    p_stComp->ulControl = fn_ulThrottleWord(std::clamp<int64_t>(p, 0, 0xFFFF));
   }
 }
 

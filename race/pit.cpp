@@ -204,16 +204,50 @@ void fn_vMakeDifficultyFileName(char *szName, uint32_t ulFlags) {
 // ---- decisions and lines ----
 
 bool fn_bWantsPitStop(const stCompetitor *p_stComp) {
+  // Mend: a car out of the race (level 3: a breakdown, heavy damage) stays out: brought in,
+  // mended and sent off again it raced on without its laps ever counting.
+  if (p_stComp->lFailureLevel >= 3) return false;
   if (p_stComp->lFailureLevel > 0) return true;
+  // Mend: a punctured tyre is damage too: the car comes in for its wheels.
+  for (uint8_t uc : p_stComp->aucPuncture)
+    if (uc) return true;
   const int32_t lComp = fn_lCompetitorIndex(p_stComp);
   const int32_t lDone = fn_lLapsCompleted(lComp);
-  if (!p_stComp->p_stCar || lDone < 1) return false;
+  if (!p_stComp->p_stCar) return false;
   const tdrReal rFuel = p_stComp->p_stCar->stMeca_.rFuel;
-  const int64_t llUsed = int64_t{g_a_rStartFuel[lComp]} - rFuel;
-  if (llUsed <= 0) return false;
-  // What the laps left take, at the rate of the laps done, with a tenth to spare.
-  const int64_t llLeft = g_lRaceLaps - lDone;
-  return int64_t{rFuel} * lDone * 10 < llUsed * llLeft * 11;
+  const int64_t llRate = fn_rLapFuelUse(p_stComp);
+  // The decision line comes before the lap line: the laps after the one the car ends.
+  const int64_t llLeft = g_lRaceLaps - lDone - 1;
+  if (llRate <= 0 || llLeft <= 0) return false;
+  // What the laps left take, with a tenth to spare: no stop.
+  if (int64_t{rFuel} * 10 >= llRate * llLeft * 11) return false;
+  // Mend: the stop comes when the fuel, with a tenth to spare, will not last two more laps
+  // (this one to the next decision line and the next), not as soon as it cannot last the race:
+  // with the race's fuel projected from the laps since the start every car stopped after its
+  // first lap, and with a full load at every stop again and again.
+  return int64_t{rFuel} * 10 < llRate * 2 * 11;
+}
+
+tdrReal fn_rLapFuelUse(const stCompetitor *p_stComp) {
+  // Mend: the fuel of the last lap, measured at the lap line, not the average since the
+  // start: the standing start's lap projected over the race and a refuelled tank both misled
+  // the average. Before the first whole lap: what the car used since the start.
+  const int32_t lComp = fn_lCompetitorIndex(p_stComp);
+  const stClassificationEntry *p_stEntry = fn_p_stEntryOf(lComp);
+  if (p_stEntry && p_stEntry->lLaps > 0) return p_stEntry->rFuelUsed;
+  if (!p_stComp->p_stCar || lComp < 0 || lComp >= C_lNbMaxCompetitors) return 0;
+  const int64_t llUsed = int64_t{g_a_rStartFuel[lComp]} - p_stComp->p_stCar->stMeca_.rFuel;
+  return llUsed > 0 ? static_cast<tdrReal>(llUsed) : 0;
+}
+
+tdrReal fn_rPlannedPitFuel(const stCompetitor *p_stComp) {
+  if (!p_stComp->p_stCar) return 0;
+  const int64_t llRate = fn_rLapFuelUse(p_stComp);
+  const int64_t llLeft = g_lRaceLaps - fn_lLapsCompleted(fn_lCompetitorIndex(p_stComp));
+  if (llRate <= 0 || llLeft <= 0) return 0;
+  // The laps left with a tenth to spare and half a lap more, within the crew's full load.
+  const int64_t llNeed = std::min<int64_t>(llRate * llLeft * 11 / 10 + llRate / 2, C_rPitFullLoad);
+  return llNeed > p_stComp->p_stCar->stMeca_.rFuel ? static_cast<tdrReal>(llNeed) : 0;
 }
 
 void fn_vPitDecision(stCompetitor *p_stComp) {
@@ -382,7 +416,13 @@ int32_t fn_bLeavingTarget(stCompetitor *p_stComp, uint32_t S, stVector *p_stTarg
   const stVector stLeft = {-u.y, u.x, 0};
   const tdrReal rAlong = fn_rDotProduct(&v, &u), rSide = fn_rDotProduct(&v, &stLeft);
   if (std::abs(rSide) < C_rPitOnLaneLine) {
-    fn_vSetFlags(p_stComp, S | C_ulPitAligned);
+    // Mend: on the lane's line, aside of its box's line: past the box, as a car that leaves
+    // its box at least 0.9 to the side. The aligned bit is also the driver's pit throttle cap,
+    // under which a car at a standstill never got its engine above idle and crawled the rest of
+    // the lane at 5 km/h.
+    tdrReal d = 0, l = 0;
+    fn_vBoxOffsets(p_stComp, g_a_stPitBoxes[fn_lGetPitBox(p_stComp)], &d, &l);
+    fn_vSetFlags(p_stComp, S | (std::abs(l) >= C_rPitSideTolerance ? C_ulPitPastBox : C_ulPitAligned));
     return 0;
   }
   *p_stTarget = fn_stAdd(P->stPosition, fn_stScale(u, rAlong + C_rPitLeaveAhead));

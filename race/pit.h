@@ -77,8 +77,15 @@ void fn_vPitDecision(stCompetitor *p_stComp);
 void fn_vPitEntry(stCompetitor *p_stComp);
 void fn_vPitExit(stCompetitor *p_stComp);
 void fn_vPitAutoGuide(stCompetitor *p_stComp);
-// Whether a computer car wants a stop: damage, or less fuel than the laps left take.
+// Whether a computer car wants a stop: damage, or less fuel than the laps left take; never
+// a car out of the race.
 bool fn_bWantsPitStop(const stCompetitor *p_stComp);
+// The fuel the car used on its last lap (16.16 litres), 0 before one is known.
+tdrReal fn_rLapFuelUse(const stCompetitor *p_stComp);
+// The fuel load the crew gives a computer car: what the laps left take with a margin, at most
+// a full load; 0 when its fuel is enough (no refuelling).
+constexpr tdrReal C_rPitFullLoad = 100 * C_rOne;
+tdrReal fn_rPlannedPitFuel(const stCompetitor *p_stComp);
 // Cars of one racing team: the roster's team of their drivers (else their team index).
 bool fn_bTeamMates(const stCompetitor *p_stA, const stCompetitor *p_stB);
 

@@ -234,7 +234,9 @@ void fn_vGetPitChoice(const stCompetitor *p_stComp, stPitChoice *p_stChoice) {
   const bool bFuel = stMenu.lRefuel && stMenu.lFuel > 0;
   const bool bWheels = stMenu.lChangeTyres != 0;
   p_stChoice->lFuel = bFuel ? stMenu.lFuel : 0;
-  p_stChoice->lChoice = bWheels ? 2 : (bFuel ? 1 : 0);
+  // Mend: a computer car takes the fuel its race needs, not a full load at every stop.
+  if (bFuel && !fn_bPlayersCar(p_stComp)) p_stChoice->lFuel = fn_rPlannedPitFuel(p_stComp);
+  p_stChoice->lChoice = bWheels ? 2 : (p_stChoice->lFuel > 0 ? 1 : 0);
   p_stChoice->lTyres = stMenu.lTyre;
 }
 
@@ -389,6 +391,9 @@ void fn_vPitStopStep(stCompetitor *p_stComp) {
     break;
   case 13: {
     fn_vRepairCar(lComp, r.stChoice.lChoice >= 2 ? 1 : 0, r.stChoice.lFuel);
+    // Mend: a car taken out of the classification and then mended by its crew races on: it
+    // is counted again.
+    fn_vReinstateInClassification(p_stComp);
     for (int32_t k : {C_lSlotJackFront, C_lSlotJackRear}) {
       int32_t a_lA[2], a_lW[2], a_lB[2];
       fn_vRoleRanges(r.a_p_stCrew[k], a_lA, a_lW, a_lB);
@@ -420,8 +425,10 @@ void fn_vPitStopStep(stCompetitor *p_stComp) {
     const bool bGo = bReplay || (fn_bPlayersCar(p_stComp) ? fn_bPlayerMovesCar(p_stComp) : fn_bPitLaneClear(p_stComp));
     if (!bGo) break;
     p_stComp->lFlags2 &= ~C_lReadyFlag;
+    // Mend: released, the car drives to the exit at the lane's limit, not at the slow speed of
+    // its approach to the box.
     fn_vSetDriverState(p_stComp, fn_ulDriverState(p_stComp) & ~(C_ulPitInStop | C_ulPitAligning | C_ulPitOffset |
-                                                                C_ulPitSteer | C_ulDrvPitCrawl));
+                                                                C_ulPitSteer | C_ulDrvPitCrawl | C_ulDrvPitSlow));
     ++r.lStops;
     fn_vEnter(p_stComp, C_lPitLeaving);
     break;

@@ -349,6 +349,9 @@ void fn_vFinishRaceSetup() {
     fn_vChooseWeather();
     g_lRaceLaps =
         static_cast<int32_t>(static_cast<int64_t>(g_a_stCircuitEntries[lEntry].lLaps) * g_lRaceLengthPercent / 100);
+    // Mend: a race is at least one lap: half of a one-lap race gave 0, which the classification
+    // counted as one lap while the pit rule and the reports read 0.
+    if (g_lRaceLaps < 1) g_lRaceLaps = 1;
   }
   std::snprintf(g_szCircuitFile, sizeof g_szCircuitFile, "%.*s.lev", 31, g_a_stCircuitEntries[0].szName);
   fn_vReadPlayerSetupPages(1);

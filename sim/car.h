@@ -247,6 +247,7 @@ struct stCar {
   stWheelDisplay ax_stWheelDisplay[4];
   int32_t lCarIndex;
   stSecteur *p_stCurrentSector;
+  int32_t lScrapeTimer; // time since the chassis last threw scraping sparks (g_lDeltaTime units)
 };
 
 extern stCar g_ax_stCars[C_lNbMaxCars];

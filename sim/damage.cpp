@@ -644,6 +644,9 @@ void fn_vRepairCar(int32_t lIndex, int32_t lWheels, tdrReal rFuel) {
       m.ax_stWheel[w].rRadius = stDam.a_rSavedWheelRadius[w];
       m.ax_stWheel[w].lTyreWear = 0;
     }
+    // Mend: new tyres are whole: a puncture flag kept after the change sent the car back to
+    // its crew lap after lap, and its new tyre could never puncture.
+    std::memset(p_stComp->aucPuncture, 0, sizeof p_stComp->aucPuncture);
   }
   m.ax_fAero[2] = stDam.a_fSavedAero[0];
   m.ax_fAero[3] = stDam.a_fSavedAero[1];

@@ -15,7 +15,8 @@
 
 namespace {
 
-int32_t g_lScrapeTimer = 0;
+// Scraping sparks at most every half second of a car's own time.
+constexpr int32_t C_lScrapeSparkPeriod = 32768;
 // Skid loop each car plays: 0 dry, 1 wet, 2 loose surface.
 uint8_t g_aucSkidLoop[C_lNbMaxCompetitors];
 
@@ -240,15 +241,17 @@ void fn_vScrapeChassis(stCar *p_stCar, stVector a_stForces[5]) {
     if (fn_bLow(1, 3)) {
       fn_vAdd(&a_stForces[1], stDrag);
       fn_vAdd(&a_stForces[3], stDrag);
-      g_lScrapeTimer += g_lDeltaTime;
-      if (g_lScrapeTimer > 32768) {
+      p_stCar->lScrapeTimer += g_lDeltaTime;
+      if (p_stCar->lScrapeTimer > C_lScrapeSparkPeriod) {
         const stVector stAt = {0, 0, static_cast<int32_t>(llBottom)};
         fn_lSpawnBodyParticlesUp(lCar, 30, &stAt);
         fn_vPlayCarSound(&m, 47, g_lImpactSoundVolume);
-        g_lScrapeTimer = 0;
+        p_stCar->lScrapeTimer = 0;
       }
-    } else {
-      g_lScrapeTimer += g_lDeltaTime;
+    } else if (p_stCar->lScrapeTimer <= C_lScrapeSparkPeriod) {
+      // Mend: each car counts its own time, and only until it would throw sparks at its next
+      // scrape: one timer for every car grew without end and overflowed in a long race.
+      p_stCar->lScrapeTimer += g_lDeltaTime;
     }
     if (fn_bLow(0, 2)) {
       fn_vAdd(&a_stForces[0], stDrag);

@@ -268,11 +268,10 @@ int main(int argc, char **argv) {
       if (!bHandedOver && bReleased && g_rRaceTime > rMax) {
         bHandedOver = true;
         for (int32_t i = 0; i < g_lNbRaceHumans; ++i)
-          if (!fn_bCompetitorFinished(i)) {
+          if (!fn_bCompetitorFinished(i))
             std::printf("human %d handed to the computer at %.1f s\n", static_cast<int>(i), fn_dFromReal(g_rRaceTime));
-            fn_vHandPlayerCarToComputer(&g_a_stCompetitor[i]);
-          }
       }
+      if (bHandedOver) RAC_fn_lKeepHumansWithComputer();
       // One frame of the virtual clock: 60 a second.
       PLT_fn_vAdvanceVirtualClock((ullFrames % 3) == 0 ? 16 : 17);
       ++ullFrames;

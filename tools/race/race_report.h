@@ -23,6 +23,7 @@
 #include "race/roster.h"
 #include "render/machines/pc/voodoo/glide_device.h"
 #include "sim/car.h"
+#include "sim/control.h"
 
 // The start-up of the shell and the game thread's one-time initialisation, without
 // the window: settings from the installation in the current folder, the board, the
@@ -96,6 +97,24 @@ inline const char *RAC_fn_szStatus(int32_t lComp) {
   return "not classified: still running at the time limit";
 }
 
+// Hands every player's car that has not finished to the computer driver; the number handed.
+// Mend: called every frame once the cars are handed over: the pit exit gives a car the
+// computer drove through the lane back to its player, and a car handed over for good stood
+// against a wall with the key script's pedal held until its tank ran dry, the race waiting.
+inline int32_t RAC_fn_lKeepHumansWithComputer() {
+  int32_t lHanded = 0;
+  for (int32_t i = 0; i < g_lNbRaceHumans && i < C_lNbMaxCompetitors; ++i)
+    if (fn_bIsHumanCar(&g_a_stCompetitor[i]) && !fn_bCompetitorFinished(i)) {
+      fn_vHandPlayerCarToComputer(&g_a_stCompetitor[i]);
+      ++lHanded;
+    }
+  return lHanded;
+}
+
+// Mend: the players' cars are the first of the field, whoever drives them now: a finishing
+// player's car is handed to the computer driver, and it was reported as a computer's.
+inline const char *RAC_fn_szKind(int32_t lComp) { return lComp >= 0 && lComp < g_lNbRaceHumans ? "human" : "computer"; }
+
 inline void RAC_fn_vPrintReport(FILE *p_xOut, uint64_t ullFrames) {
   std::fprintf(p_xOut, "race: %d cars, %d laps, %" PRIu64 " frames, race time %.3f s\n",
                static_cast<int>(g_lNbRaceHumans + g_lNbRaceComputers), static_cast<int>(g_lRaceLaps), ullFrames,
@@ -106,8 +125,7 @@ inline void RAC_fn_vPrintReport(FILE *p_xOut, uint64_t ullFrames) {
     const stCompetitor &c = g_a_stCompetitor[i];
     const char *szModel = c.p_stRosterDriver ? c.p_stRosterDriver->szCarModel : "?";
     std::fprintf(p_xOut, "%3d %3d %-15s %-9s %4d %9.3f %9.3f  %s\n", static_cast<int>(r + 1), static_cast<int>(i),
-                 szModel, (fn_bIsHumanCar(&c) || c.lComputerDrivesPlayer) ? "human" : "computer",
-                 static_cast<int>(fn_lLapsCompleted(i)), fn_dFromReal(fn_rFinishTime(i)),
+                 szModel, RAC_fn_szKind(i), static_cast<int>(fn_lLapsCompleted(i)), fn_dFromReal(fn_rFinishTime(i)),
                  fn_dFromReal(fn_rBestLapTime(i)), RAC_fn_szStatus(i));
   }
   int32_t lBest = -1;

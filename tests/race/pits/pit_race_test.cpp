@@ -20,6 +20,7 @@
 #include "platform/plat_input.h"
 #include "platform/plat_profile.h"
 #include "race/anim.h"
+#include "race/classification.h"
 #include "race/driver.h"
 #include "race/failures.h"
 #include "race/game_state.h"
@@ -156,10 +157,11 @@ TEST(PitRace, EveryComputerCarStopsOnceInItsOwnBoxAndTeamMatesNeverTogether) {
     if (g_ucGameState == C_ucStateRaceFrame) {
       const int32_t n = g_lNbRaceHumans + g_lNbRaceComputers;
       if (!bFuelled) {
-        // Fuel for about three and a half laps of five; the pit tables take it as the start
-        // load.
+        // Fuel for two and a half to four and a half laps of five (a lap takes about 1.6), so
+        // that the cars stop on different laps; the pit tables take it as the start load.
         bFuelled = true;
-        for (int32_t i = 0; i < n; ++i) g_a_stCompetitor[i].p_stCar->stMeca_.rFuel = 10 * C_rOne;
+        for (int32_t i = 0; i < n; ++i)
+          g_a_stCompetitor[i].p_stCar->stMeca_.rFuel = 4 * C_rOne + (i % 3) * fn_rFromFloat(1.6);
         fn_vRecordPitStartFuel();
       }
       // Failures off, cars indestructible.
@@ -235,7 +237,9 @@ TEST(PitRace, EveryComputerCarStopsOnceInItsOwnBoxAndTeamMatesNeverTogether) {
     EXPECT_EQ(g_a_stPitStops[i].lStops, 1) << "car " << i;
     EXPECT_EQ(w.lBoxReachedAt, fn_lGetPitBox(&g_a_stCompetitor[i])) << "car " << i << " stood in its own box";
     EXPECT_TRUE(w.bWheelsChanged) << "car " << i;
-    EXPECT_EQ(w.dFuelAfter, 100.0) << "car " << i << " refuelled";
+    // Refuelled with what the laps left take (about 1.6 a lap), not a full load of 100.
+    EXPECT_GT(w.dFuelAfter, 1.6 * (5 - w.lLapsAtRelease)) << "car " << i << " refuelled";
+    EXPECT_LT(w.dFuelAfter, 2.5 * (5 - w.lLapsAtRelease) + 2) << "car " << i << " refuelled";
     // The crew held it on its box's point, turned onto the box's direction, and it left
     // without touching the cars standing in the boxes after its own.
     EXPECT_LT(w.dOffAtRelease, 0.02) << "car " << i << " on its box's point at the release";
@@ -353,4 +357,110 @@ TEST(PitRace, ThePlayersCarIsGuidedIntoItsBoxServicedAndHandedBack) {
   EXPECT_GT(rMenuFuel, 0);
   EXPECT_EQ(rFuelAfter, rMenuFuel) << "refuelled with the menu's load";
   EXPECT_EQ(lHandedBackAs, lPlayer) << "handed back with the same player index";
+}
+
+// Three computer cars on the oval, five laps, failures off: one with fuel for two laps, one
+// with fuel for the whole race, one whose front tyre punctures at the start. The first stops
+// once, takes what its race needs and loses what the lane's limit and the crew's work cost (its
+// two laps around the stop against two of its best); the second never stops; the third stops
+// once for its wheels and takes no fuel.
+TEST(PitRace, AStopCostsWhatAStopCostsAndComesOnlyWhenNeeded) {
+  ASSERT_FALSE(fn_szSample().empty());
+  const std::filesystem::path xHere = std::filesystem::current_path();
+  setenv("ZARN_CONFIG_DIR", (fn_szSample() + "/config").c_str(), 1);
+  std::filesystem::current_path(fn_szSample());
+  RAC_fn_vStartGame(false);
+  PLT_fn_bWriteProfileString("Z9", "Z9TMP_NBCONC", "3", g_szIniFile);
+  PLT_fn_bWriteProfileString("Z9", "Z9TMP_NBTOURS", "5", g_szIniFile);
+  g_ulRaceSeed = 3;
+  g_lPendingMenuHumans = 0;
+  g_lPendingRacesChosen = 0;
+  g_ulRaceOptions |= 4;
+  fn_vStartGameLoop();
+  struct stCase {
+    const char *szName;
+    double dFuel;   // litres at the start (a lap takes about 1.6)
+    bool bPuncture; // its rear left tyre punctures at once
+    int32_t lStops; // stops expected
+    bool bRefuel;   // refuelled at its stop
+  };
+  const stCase a_stCases[3] = {{"fuel for 2 of 5 laps", 3.4, false, 1, true},
+                               {"fuel for the whole race", 12.0, false, 0, false},
+                               {"a puncture", 12.0, true, 1, false}};
+  double a_dFuelAfter[3] = {-1, -1, -1};
+  int32_t a_lLapsAtStop[3] = {-1, -1, -1};
+  bool a_bWheels[3] = {}, a_bPunctured[3] = {};
+  double a_dReleased[3][2] = {}, a_dLeft[3][2] = {}; // x and race time
+  bool bSet = false;
+  uint64_t ullFrames = 0;
+  while (g_ucGameState != C_ucStateQuit && ullFrames < 30000) {
+    if (g_ucGameState == C_ucStateRaceFrame) {
+      if (!bSet) {
+        bSet = true;
+        for (int32_t i = 0; i < 3; ++i) {
+          stMeca &m = g_a_stCompetitor[i].p_stCar->stMeca_;
+          m.rFuel = fn_rFromFloat(a_stCases[i].dFuel);
+          // Worn to the limit: the next wear punctures it.
+          if (a_stCases[i].bPuncture) m.ax_stWheel[1].lTyreWear = 100 * C_rOne;
+        }
+        fn_vRecordPitStartFuel();
+      }
+      g_rNextFailureRoll = 0x7FFFFFFF;
+      g_ucDamageMode = 0;
+      for (int32_t i = 0; i < 3; ++i) {
+        const stCompetitor &c = g_a_stCompetitor[i];
+        if (c.lState == 9) a_lLapsAtStop[i] = fn_lLapsCompleted(i);
+        if (c.aucPuncture[1]) a_bPunctured[i] = true;
+        // From the release to the exit line: where and when.
+        const double dX = fn_dFromReal(c.p_stCar->stMeca_.stPosition.x), dT = fn_dFromReal(g_rRaceTime);
+        if (c.lState == 17) a_dReleased[i][0] = dX, a_dReleased[i][1] = dT;
+        if (!c.lInPitLane && a_dReleased[i][1] > 0 && a_dLeft[i][1] == 0) a_dLeft[i][0] = dX, a_dLeft[i][1] = dT;
+        if (c.lState == 14) {
+          a_dFuelAfter[i] = fn_dFromReal(c.p_stCar->stMeca_.rFuel);
+          a_bWheels[i] = g_a_stPitStops[i].ucWheelsDone == 0x0F;
+        }
+      }
+      PLT_fn_vAdvanceVirtualClock(ullFrames % 3 == 0 ? 16 : 17);
+      ++ullFrames;
+    }
+    fn_vGameStatePass();
+  }
+  std::filesystem::current_path(xHere);
+  EXPECT_EQ(g_ucGameState, C_ucStateQuit) << "the race ended";
+  for (int32_t i = 0; i < 3; ++i) {
+    const stCase &k = a_stCases[i];
+    SCOPED_TRACE(k.szName);
+    const stClassificationEntry &e = g_a_stClassificationEntry[i];
+    // Finished, at most a lap down (a car a lap down finishes when the winner has).
+    EXPECT_TRUE(fn_bCompetitorFinished(i));
+    EXPECT_GE(e.lLaps, 4);
+    EXPECT_EQ(g_a_stPitStops[i].lStops, k.lStops);
+    EXPECT_EQ(a_bPunctured[i], k.bPuncture);
+    if (k.lStops == 0) continue;
+    EXPECT_TRUE(a_bWheels[i]) << "the wheels changed";
+    // Released, it gets going and drives to the exit line at the lane's limit (11.1 m/s), not
+    // at a crawl (1.5 m/s) nor at the pedal it had when passing 20 km/h (about 6 m/s).
+    const double dLeaving = (a_dLeft[i][0] - a_dReleased[i][0]) / (a_dLeft[i][1] - a_dReleased[i][1]);
+    std::printf("%s: from its box to the exit line at %.2f m/s\n", k.szName, dLeaving);
+    EXPECT_GT(dLeaving, 7.0);
+    const int32_t L = a_lLapsAtStop[i];
+    ASSERT_GE(L, 1);
+    ASSERT_LE(L, 4);
+    const double dBest = fn_dFromReal(e.a_rBestTimes[0]);
+    const double dAround = fn_dFromReal(e.aa_rPointTimes[L + 1][0] - e.aa_rPointTimes[L - 1][0]);
+    std::printf("%s: stop after %d laps, fuel after %.2f, two laps around it %.3f s, best lap %.3f s\n", k.szName, L,
+                a_dFuelAfter[i], dAround, dBest);
+    if (k.bRefuel) {
+      // The lane from the entry line to the exit line is about 295 m, 27 s at the 40 km/h
+      // limit; the crew works about 16 s; slowing from 180 km/h and back takes a few more, and
+      // a flying car covers those metres in about 6 s: some 45 s at best. (A car that crawled
+      // from its box at 5 km/h lost over 120 s.)
+      EXPECT_LT(dAround - 2 * dBest, 70.0) << "the stop's cost";
+      // What the laps left take (about 1.6 each) with a margin, not a full load of 100.
+      EXPECT_GT(a_dFuelAfter[i], 1.6 * (5 - L));
+      EXPECT_LT(a_dFuelAfter[i], 2.2 * (5 - L) + 1.5);
+    } else {
+      EXPECT_LT(a_dFuelAfter[i], 12.0) << "no fuel taken";
+    }
+  }
 }

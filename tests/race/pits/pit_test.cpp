@@ -12,12 +12,14 @@
 #include "race/classification.h"
 #include "race/competitor.h"
 #include "race/driver.h"
+#include "race/failures.h"
 #include "race/pit.h"
 #include "race/race_frame.h"
 #include "race/race_state.h"
 #include "race/roster.h"
 #include "sim/car.h"
 #include "sim/circuit.h"
+#include "sim/damage.h"
 #include "sim/control.h"
 
 namespace {
@@ -103,6 +105,48 @@ TEST_F(PitRuleTest, DecisionsOfComputerCars) {
   fn_vPitEntry(&a);
   EXPECT_EQ(a.lState, 0);
   EXPECT_EQ(a.lInPitLane, 0);
+}
+
+// A car out of the race (a breakdown, heavy damage) is not brought in to be mended: it
+// stays out. One that went out on its way in and is mended by its crew is counted again.
+TEST_F(PitRuleTest, ACarOutOfTheRaceIsNotMendedBackIntoIt) {
+  g_lNbRaceHumans = 0;
+  g_lNbRaceComputers = 4;
+  fn_vInitMechanicalFailures();
+  for (int32_t i = 0; i < g_lNbCompetitors; ++i)
+    for (stFailureRecord &f : g_a_stCompetitor[i].astPartFailures) f.lRate = 0;
+  stCompetitor &c = g_a_stCompetitor[0];
+  g_a_stClassificationEntry[0].lLaps = 1;
+  struct stCase {
+    int32_t lLevel;
+    bool bWants;
+  };
+  for (const stCase &k : {stCase{0, false}, stCase{1, true}, stCase{2, true}, stCase{3, false}}) {
+    c.lFailureLevel = k.lLevel;
+    EXPECT_EQ(fn_bWantsPitStop(&c), k.bWants) << k.lLevel;
+  }
+  // A breakdown on lap 2 of 5 with the pit lane open: out, and the decision line leaves it out.
+  c.lFailureLevel = 0;
+  c.astPartFailures[C_lFailTerminal].lRate = C_lFailureCeiling;
+  g_rRaceTime = g_rNextFailureRoll;
+  fn_vRollMechanicalFailures();
+  ASSERT_EQ(c.lFailureLevel, 3);
+  EXPECT_EQ(g_a_stClassificationEntry[0].lState, C_lEntryOut);
+  fn_vPitDecision(&c);
+  EXPECT_EQ(c.lState, C_lPitTrack);
+  EXPECT_EQ(c.lPitRequest, 0);
+  // Went out in the lane, mended by its crew: running again, its laps count. (The car has
+  // no damage records: the repair clears its level only.)
+  g_ax_stAllCarDamage[0] = stCarDamage{};
+  c.lState = 13;
+  fn_vPitStopStep(&c);
+  EXPECT_EQ(c.lFailureLevel, 0);
+  EXPECT_EQ(g_a_stClassificationEntry[0].lState, C_lEntryRunning);
+  EXPECT_EQ(g_stClassification.lNbRunning, 4);
+  EXPECT_EQ(fn_lRecordTimingLine(0, 0, 100 * C_rOne), 0);
+  EXPECT_EQ(g_a_stClassificationEntry[0].lLaps, 2);
+  g_rRaceTime = 0;
+  g_lNbRaceComputers = 0;
 }
 
 // A lane of one point beside the boxes after a circuit of one point: the decision line

@@ -259,6 +259,17 @@ TEST_F(RosterTest, WeatherAndLaps) {
   EXPECT_EQ(g_a_lModePair[0], 1);
   EXPECT_EQ(g_a_lModePair[1], 4);
   EXPECT_EQ(g_aa_stSetupPages[0][1].a_lDamperSteepness[0], 60000);
+  // Shortened races keep at least one lap: 50 % of one lap, 75 % of one lap, 50 % of three.
+  struct stCase {
+    int32_t lLaps, lPercent, lRaceLaps;
+  };
+  for (const stCase &k : {stCase{1, 50, 1}, stCase{1, 75, 1}, stCase{3, 50, 1}, stCase{1, 100, 1}}) {
+    g_a_stCircuitEntries[0].lLaps = k.lLaps;
+    g_lRaceLengthPercent = k.lPercent;
+    fn_vFinishRaceSetup();
+    EXPECT_EQ(g_lRaceLaps, k.lRaceLaps) << k.lLaps << " laps at " << k.lPercent << " %";
+  }
+  g_lRaceLengthPercent = 100;
 }
 
 TEST_F(RosterTest, TeamOfACarModel) {

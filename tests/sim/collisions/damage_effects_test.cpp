@@ -1,9 +1,10 @@
 // Damage reaching the physics: an impact raises a wheel's level through the damage
 // model, and the tyre forces and wheel frames read that level; the chassis drag at a
-// runaway speed.
+// runaway speed; the sparks of a scraping chassis.
 #include <initializer_list>
 
 #include "collisions_fixture.h"
+#include "render/particles.h"
 #include "sim/contact.h"
 #include "sim/tyre.h"
 
@@ -95,6 +96,51 @@ TEST_F(DamageEffectsTest, TyreScrapeDragAtRunawaySpeedSaturates) {
       EXPECT_EQ(a_stF[w].z, 0) << w;
     }
   }
+}
+
+// Sparks bursts thrown by a car's scraping chassis so far.
+int32_t fn_lScrapeBursts(int32_t lCar) {
+  int32_t n = 0;
+  for (const stSparkEmitter &e : g_a_stSparkEmitters) n += e.bBusy && e.lCar == lCar && e.lKind == C_lSparkBurst;
+  return n;
+}
+
+TEST_F(DamageEffectsTest, ScrapeSparksFollowEachCarsOwnTime) {
+  // Two cars at 20 m/s with wheels shown high, so both would scrape: car 0 on the ground,
+  // car 1 airborne (a scrape needs both rear wheels down).
+  stCompetitor *A = fn_p_stAddCar({0, 0, R(0.6)}, 0, {0, 0, 0});
+  stCompetitor *B = fn_p_stAddCar({R(50), 0, R(0.6)}, 0, {0, 0, 0});
+  fn_vCreateDamage();
+  fn_vResetBodyParticles();
+  for (stCompetitor *p : {A, B}) {
+    stCar &c = *p->p_stCar;
+    fn_vOnGroundUnloaded(c, {0, 1, 2, 3});
+    for (int w = 0; w < 4; ++w) c.ax_stWheelDisplay[w].stOffset.z = R(2.0);
+    c.stMeca_.ax_rFreeMotion[C_lFreeSpeed] = R(20);
+  }
+  for (stWheel &w : B->p_stCar->stMeca_.ax_stWheel) w.ucInContact = 0;
+  auto fn_vStep = [](stCompetitor *p, int32_t lSteps) {
+    for (int32_t k = 0; k < lSteps; ++k) {
+      stVector a_stF[5] = {}, a_stL[5] = {};
+      fn_vComputeTyreForces(p->p_stCar, a_stF, a_stL);
+    }
+  };
+  // 30 steps of 1/60 s: 0.5 s of car 0's scraping (30 x 1092 = 32760, not above 32768)
+  // throw nothing, however long car 1 drives beside it.
+  for (int32_t k = 0; k < 30; ++k) fn_vStep(B, 1), fn_vStep(A, 1);
+  EXPECT_EQ(fn_lScrapeBursts(0), 0);
+  fn_vStep(A, 1);
+  EXPECT_EQ(fn_lScrapeBursts(0), 1);
+  EXPECT_EQ(fn_lScrapeBursts(1), 0);
+
+  // Car 1 drives without scraping far longer than a 32-bit count of its time holds (72000
+  // steps of 0.46 s: 2.16e9 > INT32_MAX); its first scrape then throws sparks at once.
+  g_lDeltaTime = 30000;
+  fn_vStep(B, 72000);
+  EXPECT_EQ(fn_lScrapeBursts(1), 0);
+  for (stWheel &w : B->p_stCar->stMeca_.ax_stWheel) w.ucInContact = 1;
+  fn_vStep(B, 1);
+  EXPECT_EQ(fn_lScrapeBursts(1), 1);
 }
 
 TEST_F(DamageEffectsTest, GroundImpactAtTheLowestClosingSpeed) {

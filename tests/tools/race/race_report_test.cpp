@@ -5,6 +5,7 @@
 #include <string>
 
 #include "race/driver.h"
+#include "race/pit.h"
 #include "race/timing.h"
 #include "tools/race/race_report.h"
 
@@ -39,6 +40,60 @@ TEST(RaceReport, AStatusNamesWhyACarIsOut) {
   }
   g_a_stCompetitor[0] = stCompetitor{};
   g_a_stTimingRecord[0] = stTimingRecord{};
+}
+
+TEST(RaceReport, APlayersCarIsHumanWhoeverDrivesIt) {
+  struct stCase {
+    const char *szName;
+    int32_t lComp;
+    uint32_t ulFlags;
+    int32_t lComputerDrivesPlayer;
+    const char *szKind;
+  };
+  const stCase a_stCases[] = {
+      {"the player driving", 0, C_ulCompHuman, 0, "human"},
+      {"the computer through the pit lane", 0, C_ulCompComputer, 1, "human"},
+      {"finished, brought home by the computer", 0, C_ulCompComputer, 0, "human"},
+      {"a computer driver's car", 1, C_ulCompComputer, 0, "computer"},
+  };
+  g_lNbRaceHumans = 1;
+  for (const stCase &k : a_stCases) {
+    stCompetitor &c = g_a_stCompetitor[k.lComp];
+    c = stCompetitor{};
+    c.ulFlags = k.ulFlags;
+    c.lComputerDrivesPlayer = k.lComputerDrivesPlayer;
+    EXPECT_EQ(std::string(RAC_fn_szKind(k.lComp)), k.szKind) << k.szName;
+    c = stCompetitor{};
+  }
+  g_lNbRaceHumans = 0;
+}
+
+TEST(RaceReport, APlayersCarGivenBackAtThePitExitIsTakenAgain) {
+  g_lNbRaceHumans = 1;
+  g_lNbCompetitors = 1;
+  g_bPitBoxesReady = 1;
+  stCompetitor &c = g_a_stCompetitor[0];
+  c = stCompetitor{};
+  c.ulFlags = C_ulCompHuman;
+  g_a_stTimingRecord[0] = stTimingRecord{};
+  EXPECT_EQ(RAC_fn_lKeepHumansWithComputer(), 1);
+  EXPECT_TRUE(fn_bIsComputerCar(&c));
+  EXPECT_EQ(RAC_fn_lKeepHumansWithComputer(), 0);
+  // Through the lane and out: the exit gives the car back to its player.
+  c.lState = 3;
+  fn_vPitExit(&c);
+  ASSERT_TRUE(fn_bIsHumanCar(&c));
+  EXPECT_EQ(RAC_fn_lKeepHumansWithComputer(), 1);
+  EXPECT_TRUE(fn_bIsComputerCar(&c));
+  // A player who has finished is left alone.
+  c.ulFlags = C_ulCompHuman;
+  g_a_stTimingRecord[0].ulFlags = C_ulTimingFinished;
+  EXPECT_EQ(RAC_fn_lKeepHumansWithComputer(), 0);
+  c = stCompetitor{};
+  g_a_stTimingRecord[0] = stTimingRecord{};
+  g_bPitBoxesReady = 0;
+  g_lNbCompetitors = 0;
+  g_lNbRaceHumans = 0;
 }
 
 } // namespace
