@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace {
@@ -21,14 +22,17 @@ std::vector<stCardVoiceState> g_a_stVoices;
 bool g_bRecord = false;
 std::vector<PLT_stCardCall> g_a_stCalls;
 FILE *g_p_stRecordFile = nullptr;
-bool g_bRecordFileChecked = false;
+std::string g_szRecordPath;
 
 void fn_vRecord(uint32_t ulOrdinal, uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
   if (g_bRecord) g_a_stCalls.push_back({ulOrdinal, {a, b, c, d}});
-  if (!g_bRecordFileChecked) {
-    g_bRecordFileChecked = true;
-    const char *szPath = getenv("ZARN_CARD_RECORD");
-    if (szPath && *szPath) g_p_stRecordFile = fopen(szPath, "a");
+  // The file named now: a process that names another file later records there.
+  const char *szPath = getenv("ZARN_CARD_RECORD");
+  const std::string szNow = szPath ? szPath : "";
+  if (szNow != g_szRecordPath) {
+    if (g_p_stRecordFile) fclose(g_p_stRecordFile);
+    g_p_stRecordFile = szNow.empty() ? nullptr : fopen(szNow.c_str(), "a");
+    g_szRecordPath = szNow;
   }
   if (g_p_stRecordFile) {
     fprintf(g_p_stRecordFile, "%u %u %u %u %u\n", ulOrdinal, a, b, c, d);

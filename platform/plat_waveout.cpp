@@ -69,6 +69,9 @@ uint32_t g_ulCardMaster = 127;
 uint32_t g_ulSystemLevel = 65535;
 
 bool g_bOutputChosen = false;
+// The choice came from PLT_fn_vSelectAudioOutput: it outlives a shut output, while a
+// choice read from the environment is read again at the next start.
+bool g_bOutputSelected = false;
 PLT_eAudioOutput g_eOutput = PLT_eAudioNull;
 std::string g_szCapturePath;
 bool g_bOutputRunning = false;
@@ -547,6 +550,7 @@ void PLT_fn_vSelectAudioOutput(PLT_eAudioOutput eOutput, const char *szCapturePa
   if (!g_a_p_stOpen.empty()) return;
   PLT_fn_vShutAudioOutput();
   g_bOutputChosen = true;
+  g_bOutputSelected = true;
   g_eOutput = eOutput;
   g_szCapturePath = szCapturePath ? szCapturePath : "zarn_audio.wav";
 }
@@ -602,6 +606,7 @@ void PLT_fn_vShutAudioOutput() {
     g_iCaptureFd = -1;
   }
   g_bOutputRunning = false;
+  if (!g_bOutputSelected) g_bOutputChosen = false;
 }
 
 void PLT_fn_vWaveOutSetVoiceMix(uint32_t ulDevice, uint32_t ulLeft, uint32_t ulRight, uint32_t ulRate,

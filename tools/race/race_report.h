@@ -22,6 +22,9 @@
 #include "race/race_state.h"
 #include "race/roster.h"
 #include "render/machines/pc/voodoo/glide_device.h"
+#include "render/tex_memory.h"
+#include "snd/src/snd_drivers.h"
+#include "snd/src/snd_event.h"
 #include "sim/car.h"
 #include "sim/control.h"
 
@@ -34,7 +37,23 @@ inline void RAC_fn_vStartGame(bool bDraw) {
   g_bDrawRaceFrames = bDraw ? 1 : 0;
   // No window: the game runs as if its window had the focus.
   g_bWindowActive = 1;
-  if (s_bStarted) return;
+  // Texture memory as the one-time initialisation left it: a game started again in the
+  // same process (the tests) begins there, not after the last game's race.
+  static stTextureMark s_stStartTextures;
+  if (s_bStarted) {
+    g_stTextureMark = s_stStartTextures;
+    fn_vReleaseTextureMemory();
+    // The installation is the current folder's, and a sound shut down by the last game
+    // starts again with the configuration found there.
+    char szCommandLine[2] = "";
+    fn_vReadStartupSettings(szCommandLine);
+    if (!g_bSndEngineUp) {
+      // The engine binds its driver once per process: the next start binds the driver it loads.
+      SND_fn_vResetDriverBindings();
+      SND_fn_vRaceSoundEvent(C_lSoundStartEngine);
+    }
+    return;
+  }
   s_bStarted = true;
   MEM_fn_vInitModule();
   fn_vInitMathTables();
@@ -54,6 +73,8 @@ inline void RAC_fn_vStartGame(bool bDraw) {
   if (!g_a_stMemoryBlocks[C_ucGameBlockRace].p_ucBegin)
     MEM_fn_vCreateBlock(&g_a_stMemoryBlocks[C_ucGameBlockRace], C_a_ulGameBlockSize[C_ucGameBlockRace]);
   MEM_fn_vSelectBlock(C_ucGameBlockRace, &g_a_stMemoryBlocks[C_ucGameBlockRace]);
+  fn_vMarkTextureMemory();
+  s_stStartTextures = g_stTextureMark;
 }
 
 // The player's Escape on the ending screen: held while the race is over for the players

@@ -40,6 +40,7 @@ void fn_vLoadSampleRace(const char *szPrefix, int32_t lHumans, int32_t lWeather)
   PLT_fn_bWriteProfileString("Z9", "Z9TMP_NBTOURS", "3", g_szIniFile);
   g_lPendingMenuHumans = lHumans;
   g_lPendingMenuRaces = 1;
+  g_lPendingRacesChosen = 0; // an earlier race of this process counted its own
   g_ulRaceSeed = 5;
   g_lWeatherSetting = lWeather;
   fn_vStartGameLoop();

@@ -15,6 +15,7 @@
 #include "render/mirror.h"
 #include "render/scene.h"
 #include "render/scene_view.h"
+#include "render/sky.h"
 #include "render/transform.h"
 #include "render/viewport.h"
 #include "tests/support/png_frame.h"
@@ -39,7 +40,17 @@ inline const std::string &TST_fn_szSceneSample() {
 // ("Name.lev"), and leaves it on its first race frame.
 inline bool TST_fn_bRaceOnGrid(const char *szCircuit = nullptr) {
   static bool s_bReady = false;
-  if (s_bReady) return true;
+  // The sky scrolls by one step at every drawn view and keeps the nearest and farthest
+  // distance it has drawn: each test starts from the sky the load left, whatever the
+  // tests before it drew.
+  static tdrReal s_rSkyScroll = 0;
+  static int32_t s_lSkyMin = 0, s_lSkyMax = 0;
+  if (s_bReady) {
+    g_lSkyScroll = s_rSkyScroll;
+    g_lSkyMinDistance = s_lSkyMin;
+    g_lSkyMaxDistance = s_lSkyMax;
+    return true;
+  }
   if (TST_fn_szSceneSample().empty()) return false;
   const std::filesystem::path xHere = std::filesystem::current_path();
   setenv("ZARN_CONFIG_DIR", (TST_fn_szSceneSample() + "/config").c_str(), 1);
@@ -65,6 +76,9 @@ inline bool TST_fn_bRaceOnGrid(const char *szCircuit = nullptr) {
   RVM_fn_vInitMirror();
   fn_vSelectViewport(0);
   s_bReady = g_ucGameState == C_ucStateRaceFrame;
+  s_rSkyScroll = g_lSkyScroll;
+  s_lSkyMin = g_lSkyMinDistance;
+  s_lSkyMax = g_lSkyMaxDistance;
   return s_bReady;
 }
 

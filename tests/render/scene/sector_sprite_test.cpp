@@ -27,6 +27,29 @@ TEST(SectorSprites, TheSampleWallsAreReadAndDrawnAsSprites) {
   const uint16_t *p_uw = BRD_fn_p_uwBuffer(BRD_eBufferBack);
   const std::vector<uint16_t> a_uwWalls(p_uw, p_uw + BRD_C_lWidth * 480);
 
+  // The race is shared by the program's tests: the circuit's faces go back to drawing the
+  // walls however this test ends (loading the sprites took one off each wall face's flags).
+  struct stFaceFlags {
+    std::vector<uint8_t> a_ucFlags;
+    stFaceFlags() {
+      for (int32_t i = 0; i < g_lNbSecteurs; ++i)
+        if (const stObjet *p = Liste_Secteurs[i].Route) {
+          for (int32_t q = 0; q < p->Nb_Quadrilateres; ++q) a_ucFlags.push_back(p->P_Quadrilatere[q].ucFlags2);
+          for (int32_t t = 0; t < p->Nb_Triangles; ++t) a_ucFlags.push_back(p->P_Triangle[t].ucFlags2);
+        }
+    }
+    ~stFaceFlags() {
+      size_t k = 0;
+      for (int32_t i = 0; i < g_lNbSecteurs; ++i)
+        if (stObjet *p = Liste_Secteurs[i].Route) {
+          for (int32_t q = 0; q < p->Nb_Quadrilateres; ++q) p->P_Quadrilatere[q].ucFlags2 = a_ucFlags[k++];
+          for (int32_t t = 0; t < p->Nb_Triangles; ++t) p->P_Triangle[t].ucFlags2 = a_ucFlags[k++];
+          p->lNbSprites = 0;
+          p->p_stSprites = nullptr;
+          p->p_stSpritePoints = nullptr;
+        }
+    }
+  } stRestore;
   // The board's set-up at start-up builds the direction table the sprites turn by.
   fn_vBuildDirectionTable();
   fn_vLoadSectorSprites(C_szSampleCircuitName);
