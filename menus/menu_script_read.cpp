@@ -43,6 +43,13 @@ const tdpfnMenuSectionHandler a_p_fnSectionHandlers[8] = {
     Menu_fn_lReadObjectDescription, Menu_fn_lReadObjectProperties, Menu_fn_lReadObjectStates, Menu_fn_lReadObjectEvents,
 };
 
+const char *fn_szBaseName(const char *szPath) {
+  const char *szName = szPath;
+  for (const char *p_c = szPath; *p_c; ++p_c)
+    if (*p_c == '/' || *p_c == '\\') szName = p_c + 1;
+  return szName;
+}
+
 uint16_t fn_uwWordAt(const uint8_t *p_uc) { return static_cast<uint16_t>(p_uc[0] | p_uc[1] << 8); }
 
 // The 16-bit word at the cursor, refused when the file ends first.
@@ -129,8 +136,9 @@ void fn_vRaiseScriptError(uint16_t uwError) {
 void Menu_fn_vBadScript(const char *szWhat) {
   char szWhere[C_ulMenuPathSize + 64];
   if (s_stReading.szPath != nullptr) {
+    // The file's own name and the offset: a long folder would cut them from the box.
     const long lOffset = s_stReading.p_ucRecord != nullptr ? s_stReading.p_ucRecord - s_stReading.p_ucBegin : 0;
-    std::snprintf(szWhere, sizeof szWhere, "%s (byte %ld: %s)", s_stReading.szPath, lOffset, szWhat);
+    std::snprintf(szWhere, sizeof szWhere, "%s at byte %ld", fn_szBaseName(s_stReading.szPath), lOffset);
   } else {
     std::snprintf(szWhere, sizeof szWhere, "%s (%s)", g_szMenuFolder, szWhat);
   }
@@ -236,7 +244,10 @@ void *Menu_fn_p_stReadScriptFile(void **pp_vPos, const char *szPath) {
   for (long i = 0; i < lLength; ++i) p_ucBuffer[i] ^= C_ucMenuScriptKey;
   s_stReading = stReading{szPath, p_ucBuffer, p_ucBuffer + lLength, p_ucBuffer, 0};
   uint8_t *p_uc = p_ucBuffer;
-  fn_vWalkBlock(&p_uc);
+  {
+    const stFileReadScope stScope(fn_szBaseName(szPath));
+    fn_vWalkBlock(&p_uc);
+  }
   s_stReading = stReading{};
   Menu_fn_vScriptFree(p_ucBuffer);
   return nullptr;
