@@ -8,6 +8,7 @@
 #include "core/error.h"
 #include "core/mmg.h"
 #include "menus/menu_scramble.h"
+#include "menus/menu_script_access.h"
 #include "menus/menu_script_reader.h"
 #include "menus/menu_services.h"
 #include "platform/plat_path.h"
@@ -269,6 +270,7 @@ void Menu_fn_vResetScriptState() {
   g_lMenuNbAreaSlots = 0;
   g_lMenuSelectedPage = -1;
   g_lMenuScriptError = 0;
+  g_ucMenuStateMode = 0;
   s_stReading = stReading{};
 }
 

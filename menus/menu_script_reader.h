@@ -87,6 +87,16 @@ uint8_t Menu_fn_lReadEventRecord(stMenuObjectDesc *p_stDesc, uint16_t uwCode, ui
 // Record 448 or 449 of one event's list.
 void Menu_fn_vReadListRecord(stMenuActionList *p_stList, uint16_t uwCode, uint8_t **a_p_ucArgs);
 
+// The text form of the action lines (the game reads only the binary records): "NbActions"
+// or "NbAction" with the count, "Action" with the index, the verb and its operands. A line
+// whose index is outside the list is dropped. Returns 0.
+int32_t Menu_fn_lReadTextActionLine(stMenuActionList *p_stList, const char *szKeyword, const char *const *a_szWords,
+                                    int32_t lNbWords);
+// Hands a text action line to the list of that kind and event (RADIO, SLIDER, LISTBOX,
+// CHECK, ACTION); other pairs do nothing.
+int32_t Menu_fn_lReadTextEventLine(stMenuObjectDesc *p_stDesc, const char *szKeyword, const char *const *a_szWords,
+                                   int32_t lNbWords, uint8_t ucKind, uint8_t ucEvent);
+
 // The sixteen property readers, in kind order.
 extern const tdpfnMenuSectionHandler g_a_p_fnMenuPropertyReaders[C_lMenuNbKinds];
 

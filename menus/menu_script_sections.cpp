@@ -530,3 +530,67 @@ void Menu_fn_vReadListRecord(stMenuActionList *p_stList, uint16_t uwCode, uint8_
   for (int32_t i = 0; i < lOperands; ++i) a_szOperand[i] = Menu_fn_szArgString(a_p_ucArgs, 2 + i);
   Menu_fn_vReadActionLine(&p_stList->p_stActions[lIndex], szVerb, a_szOperand);
 }
+
+// ---- the text form of the action lines ----
+
+int32_t Menu_fn_lReadTextActionLine(stMenuActionList *p_stList, const char *szKeyword, const char *const *a_szWords,
+                                    int32_t lNbWords) {
+  if (p_stList == nullptr || szKeyword == nullptr || lNbWords < 1) return 0;
+  if (std::strcmp(szKeyword, "NbActions") == 0 || std::strcmp(szKeyword, "NbAction") == 0) {
+    const int32_t lCount = Menu_fn_lDecimalText(a_szWords[0]);
+    p_stList->lNbActions = lCount;
+    p_stList->p_stActions = nullptr;
+    // A text line has no file to bound it: a list takes at most what a record could hold.
+    if (lCount > 0 && lCount <= 0xFFFF)
+      p_stList->p_stActions = static_cast<stMenuAction *>(Menu_fn_p_vScriptAlloc(sizeof(stMenuAction) * lCount));
+    return 0;
+  }
+  if (std::strcmp(szKeyword, "Action") != 0 || lNbWords < 2) return 0;
+  const int32_t lIndex = Menu_fn_lDecimalText(a_szWords[0]);
+  // Mend: an index outside the list is dropped instead of written past it.
+  if (p_stList->p_stActions == nullptr || lIndex < 0 || lIndex >= p_stList->lNbActions) return 0;
+  const char *a_szOperand[3] = {nullptr, nullptr, nullptr};
+  for (int32_t i = 0; i < 3 && 2 + i < lNbWords; ++i) a_szOperand[i] = a_szWords[2 + i];
+  Menu_fn_vReadActionLine(&p_stList->p_stActions[lIndex], a_szWords[1], a_szOperand);
+  return 0;
+}
+
+int32_t Menu_fn_lReadTextEventLine(stMenuObjectDesc *p_stDesc, const char *szKeyword, const char *const *a_szWords,
+                                   int32_t lNbWords, uint8_t ucKind, uint8_t ucEvent) {
+  if (p_stDesc == nullptr || p_stDesc->ucKind != ucKind) return 0;
+  stMenuActionList *p_stList = nullptr;
+  switch (ucKind) {
+  case eMenuKindRadio: {
+    stMenuRadioDesc *p_st = Menu_fn_p_stKindDesc<stMenuRadioDesc>(p_stDesc);
+    if (ucEvent == eMenuEventOnValidate) p_stList = &p_st->stOnValidate;
+    if (ucEvent == eMenuEventOnInvalidate) p_stList = &p_st->stOnInvalidate;
+    break;
+  }
+  case eMenuKindSlider: {
+    stMenuSliderDesc *p_st = Menu_fn_p_stKindDesc<stMenuSliderDesc>(p_stDesc);
+    if (ucEvent == eMenuEventOnValidate) p_stList = &p_st->stOnValidate;
+    if (ucEvent == eMenuEventOnInvalidate) p_stList = &p_st->stOnInvalidate;
+    if (ucEvent == eMenuEventOnDrag) p_stList = &p_st->stOnDrag;
+    break;
+  }
+  case eMenuKindListBox:
+    if (ucEvent == eMenuEventOnChangeInstance)
+      p_stList = &Menu_fn_p_stKindDesc<stMenuListDesc>(p_stDesc)->stOnChangeInstance;
+    break;
+  case eMenuKindCheck: {
+    stMenuCheckDesc *p_st = Menu_fn_p_stKindDesc<stMenuCheckDesc>(p_stDesc);
+    if (ucEvent == eMenuEventOnValidate) p_stList = &p_st->stOnValidate;
+    if (ucEvent == eMenuEventOnInvalidate) p_stList = &p_st->stOnInvalidate;
+    break;
+  }
+  case eMenuKindAction: {
+    stMenuActionDesc *p_st = Menu_fn_p_stKindDesc<stMenuActionDesc>(p_stDesc);
+    if (ucEvent == eMenuEventOnValidate) p_stList = &p_st->stOnValidate;
+    if (ucEvent == eMenuEventOnInvalidate) p_stList = &p_st->stOnInvalidate;
+    if (ucEvent == eMenuEventOnRepeatValidation) p_stList = &p_st->stOnRepeatValidation;
+    break;
+  }
+  default: break;
+  }
+  return Menu_fn_lReadTextActionLine(p_stList, szKeyword, a_szWords, lNbWords);
+}

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "menus/menu_action.h"
+#include "menus/menu_script_reader.h"
 #include "tests/menus/scripts/menu_fixture.h"
 
 namespace {
@@ -84,6 +85,29 @@ TEST_F(MenuScriptTest, AListStopsWhenItsPageGoes) {
   stList.lNbActions = -3;
   Menu_fn_vRunActionList(&stList, p_stActing);
   EXPECT_TRUE(g_a_stPendingActionsRun.empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MenuScriptTest, TheTextFormOfActionLines) {
+  stMenuCheckDesc stCheck{};
+  stCheck.stCommon.ucKind = eMenuKindCheck;
+  const char *a_szCount[1] = {"2"};
+  Menu_fn_lReadTextEventLine(&stCheck.stCommon, "NbAction", a_szCount, 1, eMenuKindCheck, eMenuEventOnInvalidate);
+  ASSERT_EQ(stCheck.stOnInvalidate.lNbActions, 2);
+  ASSERT_NE(stCheck.stOnInvalidate.p_stActions, nullptr);
+  const char *a_szLine[5] = {"1", "scrolllist", "4", "2", "-1"};
+  Menu_fn_lReadTextEventLine(&stCheck.stCommon, "Action", a_szLine, 5, eMenuKindCheck, eMenuEventOnInvalidate);
+  EXPECT_EQ(stCheck.stOnInvalidate.p_stActions[1].ucVerb, eMenuVerbScrollList);
+  EXPECT_EQ(stCheck.stOnInvalidate.p_stActions[1].a_lOperand[2], -1);
+  // An index beyond the list, a pair the kind lacks: nothing written.
+  const char *a_szBeyond[3] = {"2", "GoTo", "5"};
+  Menu_fn_lReadTextEventLine(&stCheck.stCommon, "Action", a_szBeyond, 3, eMenuKindCheck, eMenuEventOnInvalidate);
+  Menu_fn_lReadTextEventLine(&stCheck.stCommon, "NbActions", a_szCount, 1, eMenuKindCheck, eMenuEventOnDrag);
+  EXPECT_EQ(stCheck.stOnValidate.lNbActions, 0);
+  EXPECT_EQ(stCheck.stOnInvalidate.p_stActions[0].ucVerb, eMenuVerbNone);
 }
 
 } // namespace
