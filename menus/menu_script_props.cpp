@@ -622,7 +622,7 @@ uint8_t Menu_fn_lReadObjectStates(uint16_t uwCode, uint8_t **a_p_ucArgs) {
     }
     case 472: {
       if (stCurve.a_fPoints == nullptr || stCurve.lNbPoints <= 0) break;
-      if (Menu_fn_lArgCount(a_p_ucArgs) < 2 * stCurve.lNbPoints)
+      if (Menu_fn_lArgCount(a_p_ucArgs) < 2 * int64_t{stCurve.lNbPoints})
         Menu_fn_vBadScript("curve points beyond the arguments");
       for (int32_t i = 0; i < 2 * stCurve.lNbPoints; ++i)
         stCurve.a_fPoints[i] = Menu_fn_fDecimalText(Menu_fn_szArgString(a_p_ucArgs, i));
