@@ -883,6 +883,9 @@ void fn_vSeedShadows(tdaFzSeeds *p_a) {
 // Session-library packets (fuzz/fuzz_netlib.cpp).
 void FZ_fn_vRunNetPackets(const uint8_t *p_uc, size_t ul);
 void FZ_fn_vSeedNetPackets(std::vector<tdaFzBytes> *p_a);
+// Menu script files (fuzz/fuzz_menuscript.cpp).
+void FZ_fn_vRunMenuScript(const uint8_t *p_uc, size_t ul);
+void FZ_fn_vSeedMenuScript(std::vector<tdaFzBytes> *p_a);
 
 const FZ_stTarget FZ_g_a_stTargets[] = {
     {"ksbf", "FUZZ.BIN", fn_vRunKsbf, fn_vSeedKsbf},
@@ -914,5 +917,6 @@ const FZ_stTarget FZ_g_a_stTargets[] = {
     {"shadows", "fuzz.shd", fn_vRunShadows, fn_vSeedShadows},
     {"videobanks", "fuzz.(BVB|BVF)", fn_vRunVideoBanks, fn_vSeedVideoBanks},
     {"netpackets", "no file", FZ_fn_vRunNetPackets, FZ_fn_vSeedNetPackets},
+    {"menuscript", " at byte [0-9]+", FZ_fn_vRunMenuScript, FZ_fn_vSeedMenuScript},
 };
 const size_t FZ_g_ulNbTargets = sizeof FZ_g_a_stTargets / sizeof FZ_g_a_stTargets[0];

@@ -23,6 +23,7 @@ OUT=${ZARN_FUZZ_OUT:-build/fuzz-runs}
 mkdir -p "$OUT"
 OUT=$(cd "$OUT" && pwd)
 REGRESSIONS=$PWD/fuzz/regressions
+DICTS=$PWD/fuzz/dicts
 PARALLEL=${ZARN_FUZZ_PARALLEL:-2}
 NICE=${ZARN_FUZZ_NICE:-19}
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -48,16 +49,19 @@ fuzz_one() {
   local t=$1 end=$(($(date +%s) + MINUTES * 60)) runs=0
   mkdir -p "$OUT/corpus/$t" "$OUT/findings/$t" "$REGRESSIONS/$t" "$TMP_ROOT/$t"
   : >"$OUT/logs/$t.log"
+  # A target's libFuzzer dictionary, when it has one: fuzz/dicts/<target>.dict.
+  local dict=()
+  [ -f "$DICTS/$t.dict" ] && dict=("-dict=$DICTS/$t.dict")
   while [ "$(date +%s)" -lt "$end" ] && [ $runs -lt 50 ]; do
     runs=$((runs + 1))
-    TMPDIR=$TMP_ROOT/$t nice -n "$NICE" "$BUILD/fuzz/fuzz_$t" -max_total_time=$((end - $(date +%s))) -timeout=2 \
+    TMPDIR=$TMP_ROOT/$t nice -n "$NICE" "$BUILD/fuzz/fuzz_$t" "${dict[@]}" -max_total_time=$((end - $(date +%s))) -timeout=2 \
       -rss_limit_mb=2048 -malloc_limit_mb=2048 -detect_leaks=0 -print_final_stats=1 \
       -artifact_prefix="$OUT/findings/$t/" "$OUT/corpus/$t" "$OUT/seeds/$t" "$REGRESSIONS/$t" \
       >>"$OUT/logs/$t.log" 2>&1 || true
   done
 }
 export -f fuzz_one
-export MINUTES BUILD OUT TMP_ROOT NICE REGRESSIONS
+export MINUTES BUILD OUT TMP_ROOT NICE REGRESSIONS DICTS
 START=$(date +%s)
 printf '%s\n' "${TARGETS[@]}" | xargs -P "$PARALLEL" -I{} bash -c 'fuzz_one {}'
 

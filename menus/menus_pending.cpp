@@ -1,5 +1,10 @@
 // Stand-ins for the menu system until it is built.
 //
+// The engine's memory blocks, error modules and menu folder; the menu function dictionary
+// (a table a test may point at); the action executor, which records the verbs it is given,
+// runs a Call's function with the acting object and counts a GoTo, GoBack or Exit as the
+// end of the page.
+//
 // The menu engine answers the game-state machine as a player would: the first frame
 // after the menus start chooses a single race from the ini race settings
 // ("Z9TMP_CIRCUIT", "Z9TMP_NBCONC", "Z9TMP_NBTOURS", the first player's car model) and
@@ -11,9 +16,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/erm.h"
+#include "core/mmg.h"
 #include "core/settings.h"
 #include "core/shell.h"
 #include "menus/circuit_entry.h"
+#include "menus/menu_script_reader.h"
+#include "menus/menu_services.h"
 #include "platform/plat_profile.h"
 #include "race/competitor.h"
 #include "race/game_state.h"
@@ -84,7 +93,44 @@ void fn_vChooseRace() {
 
 } // namespace
 
-void Menu_fn_vResetState() { g_ucMenuExitCode = 1; }
+void Menu_fn_vResetState() {
+  g_ucMenuExitCode = 1;
+  Menu_fn_vResetScriptState();
+}
+
+stMemoryBlock g_stMenuScriptBlock;
+uint8_t g_ucMenuScriptModuleId = ERM_C_ucNotRegistered;
+uint8_t g_ucMenuEngineModuleId = ERM_C_ucNotRegistered;
+char g_szMenuFolder[C_ulMenuPathSize];
+uint32_t g_ulMenuPageSerial;
+
+void Menu_fn_vCreateMemoryBlocks() {
+  if (g_stMenuScriptBlock.p_ucBegin == nullptr) MEM_fn_vCreateBlock(&g_stMenuScriptBlock, C_ulMenuScriptBlockSize);
+  if (g_ucMenuScriptModuleId == ERM_C_ucNotRegistered) Erm_fn_vInitModuleId(&g_ucMenuScriptModuleId);
+  if (g_ucMenuEngineModuleId == ERM_C_ucNotRegistered) Erm_fn_vInitModuleId(&g_ucMenuEngineModuleId);
+}
+
+namespace {
+const stMenuFunctionEntry a_stNoFunctions[1] = {{nullptr, ""}};
+} // namespace
+const stMenuFunctionEntry *g_p_stPendingMenuFunctions = a_stNoFunctions;
+
+tdpfnMenuFunction Menu_fn_p_fnFindFunction(const char *szName) {
+  for (const stMenuFunctionEntry *p_st = g_p_stPendingMenuFunctions; p_st->p_fnFunction != nullptr; ++p_st)
+    if (std::strcmp(p_st->szName, szName) == 0) return p_st->p_fnFunction;
+  return nullptr;
+}
+
+std::vector<stMenuAction> g_a_stPendingActionsRun;
+
+void Menu_fn_vExecuteAction(const stMenuAction *p_stAction, stMenuObject *p_stActing) {
+  if (p_stAction == nullptr || p_stActing == nullptr || p_stAction->ucVerb < 1 || p_stAction->ucVerb > 19) return;
+  g_a_stPendingActionsRun.push_back(*p_stAction);
+  if (p_stAction->ucVerb == eMenuVerbCall && p_stAction->p_fnCall != nullptr) p_stAction->p_fnCall(p_stActing);
+  if (p_stAction->ucVerb == eMenuVerbGoTo || p_stAction->ucVerb == eMenuVerbGoBack ||
+      p_stAction->ucVerb == eMenuVerbExit)
+    ++g_ulMenuPageSerial;
+}
 uint8_t fn_ucGetMenuInput(int32_t) { return 0; }
 
 bool Menu_fn_bInit(const char *, const char *, const char *) {
