@@ -19,8 +19,8 @@ enum eImageRead { eImageReadOk, eImageReadAlloc, eImageReadShort };
 void *fn_p_vAllocDynamic(size_t ulSize) {
   MEM_fn_vSelectDynamic();
   void *p_v = MEM_fn_p_vAlloc(ulSize);
-  if (Menu_fn_bTranslateMemoryError(C_uwMenuErrAlloc)) return nullptr;
-  if (!p_v) Menu_fn_vRaiseWarning(C_uwMenuErrAlloc);
+  // The pointer decides: a warning still pending from elsewhere is no failure of this call.
+  if (!p_v && !Menu_fn_bTranslateMemoryError(C_uwMenuErrAlloc)) Menu_fn_vRaiseWarning(C_uwMenuErrAlloc);
   return p_v;
 }
 

@@ -207,7 +207,7 @@ void *fn_p_vAllocChecked(long lSize) {
   // Mend: a negative size allocates nothing.
   if (lSize < 0) return nullptr;
   void *p_v = MEM_fn_p_vAlloc(static_cast<size_t>(lSize));
-  Erm_fn_bTranslateError(g_ucMemModuleId, g_ucGameModuleId, GAME_C_uwErrAlloc, GAME_C_uwFatalBelow);
+  if (!p_v) Erm_fn_bTranslateError(g_ucMemModuleId, g_ucGameModuleId, GAME_C_uwErrAlloc, GAME_C_uwFatalBelow);
   return p_v;
 }
 
