@@ -52,8 +52,8 @@ void Menu_fn_vClipQuad(stMenuQuad *p_stQuad, const stMenuQuad *p_stClip) {
 
 namespace {
 
-void fn_vDrawSprite(const stMenuRenderContext *p_stContext, const stMenu2DObject *p_stObject,
-                    const stMenuQuad *p_stClip, bool bInverted) {
+void fn_vDrawSprite(stMenuSurface *p_stContext, const stMenu2DObject *p_stObject, const float *a8_fClipCorners,
+                    bool bInverted) {
   const stMenuImage *p_stImage = static_cast<const stMenuImage *>(p_stObject->p_vData);
   if (!p_stImage || !p_stImage->p_uwPixels || !p_stContext->p_uwBuffer) return;
   const float w = p_stImage->fWidth, h = p_stImage->fHeight;
@@ -64,8 +64,12 @@ void fn_vDrawSprite(const stMenuRenderContext *p_stContext, const stMenu2DObject
   stMenuQuad stClip;
   Menu_fn_vQuadFromRect(&stClip, 0.0f, 0.0f, static_cast<float>(p_stContext->lWidth),
                         static_cast<float>(p_stContext->lHeight));
-  if (p_stObject->p_stClip) Menu_fn_vClipQuad(&stClip, p_stObject->p_stClip);
-  else if (p_stClip) Menu_fn_vClipQuad(&stClip, p_stClip);
+  const float *a8_fOwnOrGiven = p_stObject->p_fClip ? p_stObject->p_fClip : a8_fClipCorners;
+  if (a8_fOwnOrGiven) {
+    stMenuQuad stGiven;
+    std::copy(a8_fOwnOrGiven, a8_fOwnOrGiven + 8, stGiven.a8_fCorners);
+    Menu_fn_vClipQuad(&stClip, &stGiven);
+  }
   auto fn_lTrunc = [](float f) { return fn_tSaturateCast<int32_t>(static_cast<double>(f)); };
   const float *a8_fClip = stClip.a8_fCorners;
   if (fn_lTrunc(stSprite.a8_fCorners[0]) > fn_lTrunc(a8_fClip[2]) ||
@@ -101,12 +105,10 @@ void fn_vDrawSprite(const stMenuRenderContext *p_stContext, const stMenu2DObject
 
 } // namespace
 
-void Menu_fn_vDrawSprite(const stMenuRenderContext *p_stContext, const stMenu2DObject *p_stObject,
-                         const stMenuQuad *p_stClip) {
-  fn_vDrawSprite(p_stContext, p_stObject, p_stClip, false);
+void Menu_fn_vDrawSprite(stMenuSurface *p_stContext, stMenu2DObject *p_stObject, const float *a8_fClip) {
+  fn_vDrawSprite(p_stContext, p_stObject, a8_fClip, false);
 }
 
-void Menu_fn_vDrawSpriteInverted(const stMenuRenderContext *p_stContext, const stMenu2DObject *p_stObject,
-                                 const stMenuQuad *p_stClip) {
-  fn_vDrawSprite(p_stContext, p_stObject, p_stClip, true);
+void Menu_fn_vDrawSpriteInverted(stMenuSurface *p_stContext, stMenu2DObject *p_stObject, const float *a8_fClip) {
+  fn_vDrawSprite(p_stContext, p_stObject, a8_fClip, true);
 }

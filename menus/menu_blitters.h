@@ -33,8 +33,6 @@ void Menu_fn_vClipQuad(stMenuQuad *p_stQuad, const stMenuQuad *p_stClip);
 
 // A sprite's image centred on its world position, clipped to the clip quad (and to the
 // surface): colour-keyed when the image has transparency, else copied.
-void Menu_fn_vDrawSprite(const stMenuRenderContext *p_stContext, const stMenu2DObject *p_stObject,
-                         const stMenuQuad *p_stClip);
-// The same with the inverted blitters.
-void Menu_fn_vDrawSpriteInverted(const stMenuRenderContext *p_stContext, const stMenu2DObject *p_stObject,
-                                 const stMenuQuad *p_stClip);
+void Menu_fn_vDrawSprite(stMenuSurface *p_stContext, stMenu2DObject *p_stObject, const float *a8_fClip);
+// The same with the inverted blitters. The clip is 8 corner floats as a quad has them.
+void Menu_fn_vDrawSpriteInverted(stMenuSurface *p_stContext, stMenu2DObject *p_stObject, const float *a8_fClip);

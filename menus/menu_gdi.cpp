@@ -56,8 +56,8 @@ void Menu_fn_vGetFontCell(int32_t hFont, int32_t *p_lAdvance, int32_t *p_lLineHe
   *p_lLineHeight = 8 * s;
 }
 
-void Menu_fn_vDrawTextInRect(const stMenuRenderContext *p_stContext, int32_t hFont, uint32_t ulColour,
-                             const char *szText, const int32_t *a4_lRect, int32_t lFlags) {
+void Menu_fn_vDrawTextInRect(stMenuSurface *p_stContext, int32_t hFont, uint32_t ulColour, const char *szText,
+                             const int32_t *a4_lRect, int32_t lFlags) {
   const stMenuGdiFontDesc *p_stDesc = Menu_fn_p_stGetFontDesc(hFont);
   if (!p_stDesc || !szText || !p_stContext->p_uwBuffer) return;
   const int32_t s = fn_lDotSize(p_stDesc);

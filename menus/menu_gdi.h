@@ -26,5 +26,5 @@ const stMenuGdiFontDesc *Menu_fn_p_stGetFontDesc(int32_t hFont);
 void Menu_fn_vGetFontCell(int32_t hFont, int32_t *p_lAdvance, int32_t *p_lLineHeight);
 // Draws a text into the rectangle (left, top, right, bottom; right and bottom excluded),
 // clipped to it, in a colour 0x00BBGGRR.
-void Menu_fn_vDrawTextInRect(const stMenuRenderContext *p_stContext, int32_t hFont, uint32_t ulColour,
-                             const char *szText, const int32_t *a4_lRect, int32_t lFlags);
+void Menu_fn_vDrawTextInRect(stMenuSurface *p_stContext, int32_t hFont, uint32_t ulColour, const char *szText,
+                             const int32_t *a4_lRect, int32_t lFlags);

@@ -20,7 +20,7 @@ void *fn_p_vAllocDynamic(size_t ulSize) {
   MEM_fn_vSelectDynamic();
   void *p_v = MEM_fn_p_vAlloc(ulSize);
   // The pointer decides: a warning still pending from elsewhere is no failure of this call.
-  if (!p_v && !Menu_fn_bTranslateMemoryError(C_uwMenuErrAlloc)) Menu_fn_vRaiseWarning(C_uwMenuErrAlloc);
+  if (!p_v && !Menu_fn_bTranslateMemoryError(C_uwMenuEngineErrAlloc)) Menu_fn_vRaiseWarning(C_uwMenuEngineErrAlloc);
   return p_v;
 }
 
@@ -28,7 +28,7 @@ void fn_vFreeDynamic(void *p_v) {
   if (!p_v) return;
   MEM_fn_vSelectDynamic();
   MEM_fn_vFree(p_v);
-  Menu_fn_bTranslateMemoryError(C_uwMenuErrFree);
+  Menu_fn_bTranslateMemoryError(C_uwMenuEngineErrFree);
 }
 
 bool fn_bReadU16(FILE *p_xFile, uint16_t *p_uw) {
@@ -50,14 +50,14 @@ int64_t fn_llBytesLeft(FILE *p_xFile) {
 eImageRead fn_eReadImage(FILE *p_xFile, stMenuImage *p_stImage) {
   uint16_t uwWidth, uwHeight, uwKey;
   if (!fn_bReadU16(p_xFile, &uwWidth) || !fn_bReadU16(p_xFile, &uwHeight) || !fn_bReadU16(p_xFile, &uwKey)) {
-    Menu_fn_vRaiseWarning(C_uwMenuErrRead);
+    Menu_fn_vRaiseWarning(C_uwMenuEngineErrRead);
     return eImageReadShort;
   }
   // Mend: sides outside 1 to 2048, or pixels the file does not hold, are a damaged file.
   const size_t ulCount = static_cast<size_t>(uwWidth) * uwHeight;
   if (uwWidth < C_lMenuImageMinSide || uwWidth > C_lMenuImageMaxSide || uwHeight < C_lMenuImageMinSide ||
       uwHeight > C_lMenuImageMaxSide || fn_llBytesLeft(p_xFile) < static_cast<int64_t>(2 * ulCount)) {
-    Menu_fn_vRaiseWarning(C_uwMenuErrRead);
+    Menu_fn_vRaiseWarning(C_uwMenuEngineErrRead);
     return eImageReadShort;
   }
   uint16_t *p_uwPixels = static_cast<uint16_t *>(fn_p_vAllocDynamic(2 * ulCount));
@@ -68,7 +68,7 @@ eImageRead fn_eReadImage(FILE *p_xFile, stMenuImage *p_stImage) {
     return eImageReadAlloc;
   }
   if (std::fread(p_ucWork, 1, 2 * ulCount, p_xFile) != 2 * ulCount) {
-    Menu_fn_vRaiseWarning(C_uwMenuErrRead);
+    Menu_fn_vRaiseWarning(C_uwMenuEngineErrRead);
     fn_vFreeDynamic(p_ucWork);
     fn_vFreeDynamic(p_uwPixels);
     return eImageReadShort;
@@ -96,7 +96,7 @@ eImageRead fn_eReadImage(FILE *p_xFile, stMenuImage *p_stImage) {
 
 FILE *fn_p_xOpen(const char *szPath) {
   FILE *p_xFile = szPath ? PLT_fn_p_xOpenFile(szPath, "rb") : nullptr;
-  if (!p_xFile) Menu_fn_vRaiseWarning(C_uwMenuErrOpen);
+  if (!p_xFile) Menu_fn_vRaiseWarning(C_uwMenuEngineErrOpen);
   return p_xFile;
 }
 
@@ -121,13 +121,13 @@ uint8_t Menu_fn_bReadImage(FILE *p_xFile, stMenuImage *p_stImage) {
   return fn_eReadImage(p_xFile, p_stImage) == eImageReadOk ? 1 : 0;
 }
 
-uint8_t Menu_fn_bLoadImageFile(const char *szPath, stMenuImage *p_stImage) {
+bool Menu_fn_bLoadImageFile(const char *szPath, stMenuImage *p_stImage) {
   FILE *p_xFile = fn_p_xOpen(szPath);
-  if (!p_xFile) return 0;
+  if (!p_xFile) return false;
   const eImageRead eRead = fn_eReadImage(p_xFile, p_stImage);
   std::fclose(p_xFile);
   if (eRead == eImageReadShort) fn_vFatalError("FILEIO", "READ", szPath);
-  return eRead == eImageReadOk ? 1 : 0;
+  return eRead == eImageReadOk;
 }
 
 void Menu_fn_vFreeImagePixels(stMenuImage *p_stImage) {
@@ -149,22 +149,22 @@ stMenuGlyph *Menu_fn_p_stGetGlyph(const stMenuGlyphFont *p_stFont, uint8_t ucCha
   return p_stFont->a_p_stGlyphs[ucChar - C_lMenuFontFirstChar];
 }
 
-uint8_t Menu_fn_bLoadBitmapFont(const char *szPath, stMenuGlyphFont *p_stFont) {
+bool Menu_fn_bLoadBitmapFont(const char *szPath, stMenuGlyphFont *p_stFont) {
   for (stMenuGlyph *&p_stGlyph : p_stFont->a_p_stGlyphs) p_stGlyph = nullptr;
   p_stFont->uwAscent = p_stFont->uwDescent = 0;
   FILE *p_xFile = fn_p_xOpen(szPath);
-  if (!p_xFile) return 0;
+  if (!p_xFile) return false;
   // A font owns its glyphs: a failed load gives back all it made.
-  auto fn_bFail = [&](bool bDamaged) -> uint8_t {
+  auto fn_bFail = [&](bool bDamaged) -> bool {
     Menu_fn_vFreeFontGlyphs(p_stFont);
     std::fclose(p_xFile);
     if (bDamaged) fn_vFatalError("FILEIO", "READ", szPath);
-    return 0;
+    return false;
   };
   for (int32_t c = 0; c < C_lMenuFontNbGlyphs; ++c) {
     uint16_t uwOffset;
     if (!fn_bReadU16(p_xFile, &uwOffset)) {
-      Menu_fn_vRaiseWarning(C_uwMenuErrRead);
+      Menu_fn_vRaiseWarning(C_uwMenuEngineErrRead);
       return fn_bFail(true);
     }
     if (uwOffset == C_uwMenuNoGlyph) continue;
@@ -197,17 +197,17 @@ uint8_t Menu_fn_bLoadBitmapFont(const char *szPath, stMenuGlyphFont *p_stFont) {
   if (!fn_bReadU16(p_xFile, &p_stFont->uwCharSpacing)) p_stFont->uwCharSpacing = C_uwMenuDefaultSpacing;
   if (!fn_bReadU16(p_xFile, &p_stFont->uwLineSpacing)) p_stFont->uwLineSpacing = C_uwMenuDefaultSpacing;
   std::fclose(p_xFile);
-  return 1;
+  return true;
 }
 
-uint8_t Menu_fn_bLoadGdiFont(const char *szPath, stMenuGdiFont *p_stFont) {
+bool Menu_fn_bLoadGdiFont(const char *szPath, stMenuGdiFont *p_stFont) {
   FILE *p_xFile = fn_p_xOpen(szPath);
-  if (!p_xFile) return 0;
+  if (!p_xFile) return false;
   uint8_t a_uc[C_ulGdiFontFileSize];
   const size_t ulRead = std::fread(a_uc, 1, sizeof a_uc, p_xFile);
   std::fclose(p_xFile);
   if (ulRead != sizeof a_uc) {
-    Menu_fn_vRaiseWarning(C_uwMenuErrRead);
+    Menu_fn_vRaiseWarning(C_uwMenuEngineErrRead);
     fn_vFatalError("FILEIO", "READ", szPath);
   }
   auto fn_lAt = [&](size_t ul) {
@@ -232,27 +232,27 @@ uint8_t Menu_fn_bLoadGdiFont(const char *szPath, stMenuGdiFont *p_stFont) {
   std::memcpy(stDesc.szFace, a_uc + 28, C_ulGdiFaceSize - 1);
   stDesc.szFace[C_ulGdiFaceSize - 1] = 0;
   const int32_t hFont = Menu_fn_hCreateFont(&stDesc);
-  if (hFont == 0) return 0;
+  if (hFont == 0) return false;
   p_stFont->hFont = hFont;
   p_stFont->ulColour = static_cast<uint32_t>(fn_lAt(C_ulGdiFontRecordSize));
-  return 1;
+  return true;
 }
 
-uint8_t Menu_fn_bLoadAnimationFile(const char *szFolder, const char *szName, stMenuCursorFrame *p_stFirst) {
+bool Menu_fn_bLoadAnimationFile(const char *szFolder, const char *szName, stMenuCursorFrame *p_stFirst) {
   const std::string szFolderText = szFolder ? szFolder : "";
   const std::string szPath = szFolderText + (szName ? szName : "");
   FILE *p_xFile = fn_p_xOpen(szPath.c_str());
-  if (!p_xFile) return 0;
+  if (!p_xFile) return false;
   const int64_t llSize = fn_llBytesLeft(p_xFile);
   if (llSize <= 0) {
     std::fclose(p_xFile);
-    return 0;
+    return false;
   }
   stTextBuffer stText;
   stText.p_uc = static_cast<uint8_t *>(fn_p_vAllocDynamic(static_cast<size_t>(llSize) + 1));
   if (!stText.p_uc) {
     std::fclose(p_xFile);
-    return 0;
+    return false;
   }
   const size_t ulRead = std::fread(stText.p_uc, 1, static_cast<size_t>(llSize), p_xFile);
   std::fclose(p_xFile);
@@ -283,18 +283,18 @@ uint8_t Menu_fn_bLoadAnimationFile(const char *szFolder, const char *szName, stM
       p_stFirst->fHotSpotY = static_cast<float>(std::strtod(szLine.c_str(), nullptr));
       p_stFirst->stImage.p_uwPixels = nullptr;
     } else if (lLine == 4) {
-      if (!Menu_fn_bLoadImageFile((szFolderText + szLine).c_str(), &p_stFirst->stImage)) return 0;
+      if (!Menu_fn_bLoadImageFile((szFolderText + szLine).c_str(), &p_stFirst->stImage)) return false;
     } else {
       stMenuCursorFrame *p_stFrame = static_cast<stMenuCursorFrame *>(fn_p_vAllocDynamic(sizeof(stMenuCursorFrame)));
-      if (!p_stFrame) return 0;
+      if (!p_stFrame) return false;
       *p_stFrame = stMenuCursorFrame{};
       p_stLast->p_stNext = p_stFrame;
       p_stLast = p_stFrame;
-      if (!Menu_fn_bLoadImageFile((szFolderText + szLine).c_str(), &p_stFrame->stImage)) return 0;
+      if (!Menu_fn_bLoadImageFile((szFolderText + szLine).c_str(), &p_stFrame->stImage)) return false;
     }
     szLine.clear();
   }
-  return 1;
+  return true;
 }
 
 void Menu_fn_vFreeAnimation(stMenuCursorFrame *p_stFirst) {

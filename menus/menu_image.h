@@ -68,10 +68,10 @@ struct stMenuCursorFrame {
 uint8_t Menu_fn_bReadImage(FILE *p_xFile, stMenuImage *p_stImage);
 // The loaders: a missing file is warning 5 and 0; a failed allocation warning 3 and 0; a
 // damaged file (short, or a side outside 1 to 2048) is the fatal file error naming it.
-uint8_t Menu_fn_bLoadImageFile(const char *szPath, stMenuImage *p_stImage);
-uint8_t Menu_fn_bLoadBitmapFont(const char *szPath, stMenuGlyphFont *p_stFont);
-uint8_t Menu_fn_bLoadGdiFont(const char *szPath, stMenuGdiFont *p_stFont);
-uint8_t Menu_fn_bLoadAnimationFile(const char *szFolder, const char *szName, stMenuCursorFrame *p_stFirst);
+bool Menu_fn_bLoadImageFile(const char *szPath, stMenuImage *p_stImage);
+bool Menu_fn_bLoadBitmapFont(const char *szPath, stMenuGlyphFont *p_stFont);
+bool Menu_fn_bLoadGdiFont(const char *szPath, stMenuGdiFont *p_stFont);
+bool Menu_fn_bLoadAnimationFile(const char *szFolder, const char *szName, stMenuCursorFrame *p_stFirst);
 void Menu_fn_vFreeAnimation(stMenuCursorFrame *p_stFirst);
 // Frees the pixels of an image (the record stays, empty).
 void Menu_fn_vFreeImagePixels(stMenuImage *p_stImage);

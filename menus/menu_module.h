@@ -1,17 +1,15 @@
-// The menu engine's error module: its id and the warnings its loaders and its 2D scene
-// raise. Every code from 2 up is a warning: the operation returns its failure value.
+// The warnings the menu engine's module raises from the 2D scene and the picture loaders
+// (every code from 2 up is a warning: the operation returns its failure value). The
+// module itself and the scene's codes 7 and 8 are those of menus/menu_services.h.
 #pragma once
 #include <cstdint>
 
-// 255 until the engine registers its modules with its memory blocks.
-extern uint8_t g_ucMenuModuleId;
-constexpr uint16_t C_uwMenuFatalBelow = 2;
-constexpr uint16_t C_uwMenuErrAlloc = 3;
-constexpr uint16_t C_uwMenuErrRead = 4;
-constexpr uint16_t C_uwMenuErrOpen = 5;
-constexpr uint16_t C_uwMenuErrFree = 6;
-constexpr uint16_t C_uwMenuErrLayer = 7;
-constexpr uint16_t C_uwMenuErrTransformStack = 8;
+#include "menus/menu_services.h"
+
+constexpr uint16_t C_uwMenuEngineErrAlloc = 3;
+constexpr uint16_t C_uwMenuEngineErrRead = 4;
+constexpr uint16_t C_uwMenuEngineErrOpen = 5;
+constexpr uint16_t C_uwMenuEngineErrFree = 6;
 
 // Raises a warning of the engine's module.
 void Menu_fn_vRaiseWarning(uint16_t uwCode);

@@ -12,7 +12,7 @@ int32_t fn_lTrunc(float f) { return fn_tSaturateCast<int32_t>(static_cast<double
 
 } // namespace
 
-int32_t Menu_fn_lPickObjects(const stMenuRenderContext *, const float *a2_fPoint, stMenuHitList *p_stHits) {
+int32_t Menu_fn_lPickObjects(stMenuSurface *, const float *a2_fPoint, stMenuHitList *p_stHits) {
   p_stHits->lCount = 0;
   for (int32_t lLayer = 0; lLayer < C_lMenuNbLayers; ++lLayer)
     for (stMenu2DObject *p_st = g_a_p_stMenuLayers[lLayer]; p_st; p_st = p_st->p_stNextInLayer) {

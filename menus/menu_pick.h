@@ -23,7 +23,7 @@ struct stMenuHitList {
 extern stMenu2DTransform g_stMenuPickTransform;
 
 // Walks the page scene's layers as last flattened; 1 when something was hit.
-int32_t Menu_fn_lPickObjects(const stMenuRenderContext *p_stSurface, const float *a2_fPoint, stMenuHitList *p_stHits);
+int32_t Menu_fn_lPickObjects(stMenuSurface *p_stSurface, const float *a2_fPoint, stMenuHitList *p_stHits);
 // The sprite's rectangle around the pick transform's translation; the pixel under the
 // point, 0 outside the image.
 uint8_t Menu_fn_bHitSprite(const float *a2_fPoint, const stMenuImage *p_stImage, uint16_t *p_uwPixel);

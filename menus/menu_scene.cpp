@@ -86,7 +86,7 @@ void Menu_fn_vPushTransform(const stMenu2DTransform *p_stTransform) {
   }
   if (g_wMenuTransformDepth >= C_lMenuTransformStackSize) {
     // A full stack: the last entry becomes the composition of the one below and the pushed one.
-    Menu_fn_vRaiseWarning(C_uwMenuErrTransformStack);
+    Menu_fn_vRaiseWarning(C_uwMenuErrTransformFull);
     stMenu2DTransform &stTop = g_a_stMenuTransformStack[C_lMenuTransformStackSize - 1];
     stTop = *p_stTransform;
     Menu_fn_vComposeTransform(&g_a_stMenuTransformStack[C_lMenuTransformStackSize - 2], &stTop, &stTop);
@@ -126,7 +126,7 @@ void Menu_fn_vInsertObjectTree(stMenu2DObject *p_stObject, stMenu2DObject **a_p_
   }
 }
 
-void Menu_fn_vDrawLineObject(const stMenuRenderContext *p_stSurface, const stMenu2DObject *p_stObject) {
+void Menu_fn_vDrawLineObject(stMenuSurface *p_stSurface, stMenu2DObject *p_stObject) {
   const stMenuLine *p_stLine = static_cast<const stMenuLine *>(p_stObject->p_vData);
   if (!p_stLine) return;
   // Saturating truncation: coordinates come from scripts.
@@ -140,7 +140,7 @@ void Menu_fn_vDrawLineObject(const stMenuRenderContext *p_stSurface, const stMen
                     fn_lTrunc(p_stLine->fY1), p_stLine->lColour);
 }
 
-void Menu_fn_vDrawLine(const stMenuRenderContext *p_stSurface, int32_t lX0, int32_t lY0, int32_t lX1, int32_t lY1,
+void Menu_fn_vDrawLine(stMenuSurface *p_stSurface, int32_t lX0, int32_t lY0, int32_t lX1, int32_t lY1,
                        int32_t lColour) {
   const int64_t llDx = std::llabs(static_cast<int64_t>(lX1) - lX0), llDy = std::llabs(static_cast<int64_t>(lY1) - lY0);
   // Mend: a line far beyond any screen is not walked pixel by pixel.

@@ -4,13 +4,12 @@
 #pragma once
 #include <cstdint>
 
-constexpr int32_t C_lMenuNbLayers = 70;
+#include "menus/menu_services.h"
+
 constexpr int32_t C_lMenuTransformStackSize = 10;
 constexpr uint8_t C_ucMenu2DNone = 0, C_ucMenu2DSprite = 1, C_ucMenu2DText = 2, C_ucMenu2DLine = 3;
 // Lines longer than this along either axis are not drawn.
 constexpr int32_t C_lMenuLineMaxSpan = 65536;
-
-struct stMenuQuad;
 
 // A 2D transform: rotation, scale, the scale matrix of the local build, the matrix
 // (rotation times scale, or the composed one of a world transform), the translation.
@@ -34,7 +33,7 @@ struct stMenu2DObject {
   uint8_t ucKind; // C_ucMenu2D...
   void *p_vData;  // stMenuImage, stMenuText or stMenuLine; null: not drawn
   int32_t lBlitOption;
-  stMenuQuad *p_stClip; // own clipping rectangle of the sprite draw, null when none
+  const float *p_fClip; // own clipping rectangle of the sprite draw (8 corner floats), null when none
   int32_t lOwnerArea;   // -1 none
   int32_t lOwnerObject; // -1 none
 };
@@ -45,9 +44,9 @@ struct stMenuLine {
   float fX0, fY0, fX1, fY1;
 };
 
-// What the scene is drawn into: 16-bit pixels, the row pitch in bytes, the size, and the
-// base transform of the scenes.
-struct stMenuRenderContext {
+// What the scene is drawn into (the menu frame buffer): 16-bit pixels, the row pitch in
+// bytes, the size, and the base transform of the scenes.
+struct stMenuSurface {
   uint16_t *p_uwBuffer;
   int32_t lStride;
   int32_t lWidth, lHeight;
@@ -79,10 +78,9 @@ void Menu_fn_vPopTransform();
 stMenu2DTransform *Menu_fn_p_stTransformTop();
 void Menu_fn_vClearLayers(stMenu2DObject **a_p_stHeads);
 void Menu_fn_vInsertObjectTree(stMenu2DObject *p_stObject, stMenu2DObject **a_p_stHeads);
-void Menu_fn_vDrawLineObject(const stMenuRenderContext *p_stSurface, const stMenu2DObject *p_stObject);
+void Menu_fn_vDrawLineObject(stMenuSurface *p_stSurface, stMenu2DObject *p_stObject);
 // Bresenham line of 16-bit pixels, both ends included; pixels off the surface are not written.
-void Menu_fn_vDrawLine(const stMenuRenderContext *p_stSurface, int32_t lX0, int32_t lY0, int32_t lX1, int32_t lY1,
-                       int32_t lColour);
+void Menu_fn_vDrawLine(stMenuSurface *p_stSurface, int32_t lX0, int32_t lY0, int32_t lX1, int32_t lY1, int32_t lColour);
 
 stMenuVector2 Menu_fn_stVectorDifference(stMenuVector2 stA, stMenuVector2 stB);
 stMenuVector2 Menu_fn_stUnitVector(stMenuVector2 stV);

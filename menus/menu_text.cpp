@@ -8,7 +8,7 @@
 #include "menus/menu_gdi.h"
 #include "menus/menu_image.h"
 
-std::atomic<uint8_t> g_ucMenuBlinkPhase{0};
+std::atomic<uint8_t> g_ucMenuBlink{0};
 
 namespace {
 
@@ -100,17 +100,14 @@ float Menu_fn_fLayoutLine(const stMenuText *p_stText, int32_t lStart, int32_t *p
   return fLeft;
 }
 
-void Menu_fn_vDrawBitmapText(const stMenuRenderContext *p_stSurface, const stMenuText *p_stText) {
+void Menu_fn_vDrawBitmapText(stMenuSurface *p_stSurface, stMenuText *p_stText) {
   if (!p_stText || !p_stText->szText || !p_stText->p_vFont) return;
   const stMenuGlyphFont *p_stFont = fn_p_stFont(p_stText);
   int32_t lLines = 0;
   float fY = Menu_fn_fFirstBaseline(p_stText, &lLines);
   if (lLines == 0 || p_stText->ucMode > C_ucMenuTextHighlight) return;
-  stMenuQuad stBox;
-  std::memcpy(stBox.a8_fCorners, p_stText->a8_fBox, sizeof stBox.a8_fCorners);
-  stBox.lStride = p_stSurface->lStride / 2;
-  stBox.p_uwBuffer = p_stSurface->p_uwBuffer;
-  const bool bBlink = g_ucMenuBlinkPhase.load() != 0;
+  const float *a8_fBox = p_stText->a8_fBox;
+  const bool bBlink = g_ucMenuBlink.load() != 0;
   const char *sz = p_stText->szText;
   stMenuGlyph *p_stCaret = Menu_fn_p_stGetGlyph(p_stFont, C_ucMenuCaretChar);
   int32_t lStart = 0;
@@ -129,18 +126,18 @@ void Menu_fn_vDrawBitmapText(const stMenuRenderContext *p_stSurface, const stMen
         // The highlighted character: inverted, its key-coloured background written too.
         const uint8_t bTransparent = p_stImage->bHasTransparency;
         p_stImage->bHasTransparency = 0;
-        Menu_fn_vDrawSpriteInverted(p_stSurface, &p_stGlyph->stSprite, &stBox);
+        Menu_fn_vDrawSpriteInverted(p_stSurface, &p_stGlyph->stSprite, a8_fBox);
         p_stImage->bHasTransparency = bTransparent;
       } else if (p_stText->ucMode == C_ucMenuTextHighlight) {
-        Menu_fn_vDrawSprite(p_stSurface, &p_stGlyph->stSprite, &stBox);
+        Menu_fn_vDrawSprite(p_stSurface, &p_stGlyph->stSprite, a8_fBox);
       } else if (p_stText->ucInverse) {
-        Menu_fn_vDrawSpriteInverted(p_stSurface, &p_stGlyph->stSprite, &stBox);
+        Menu_fn_vDrawSpriteInverted(p_stSurface, &p_stGlyph->stSprite, a8_fBox);
       } else {
-        Menu_fn_vDrawSprite(p_stSurface, &p_stGlyph->stSprite, &stBox);
+        Menu_fn_vDrawSprite(p_stSurface, &p_stGlyph->stSprite, a8_fBox);
       }
       if (p_stText->ucMode == C_ucMenuTextCaret && bAtCaret && p_stCaret) {
         fn_vPlaceGlyph(p_stCaret, fLeftEdge, fY);
-        Menu_fn_vDrawSprite(p_stSurface, &p_stCaret->stSprite, &stBox);
+        Menu_fn_vDrawSprite(p_stSurface, &p_stCaret->stSprite, a8_fBox);
       }
       fX += 0.5f * p_stImage->fWidth + p_stFont->uwCharSpacing;
     }
@@ -169,7 +166,7 @@ void Menu_fn_vMeasureTextWidth(stMenuText *p_stText) {
   p_stText->a8_fExtent[2] = p_stText->a8_fExtent[4] = p_stText->a8_fExtent[0] + fWidth;
 }
 
-void Menu_fn_vDrawGdiText(const stMenuRenderContext *p_stSurface, const stMenuText *p_stText) {
+void Menu_fn_vDrawGdiText(stMenuSurface *p_stSurface, const stMenuText *p_stText) {
   if (!p_stText || !p_stText->szText || !p_stText->p_vFont) return;
   const stMenuGdiFont *p_stFont = static_cast<const stMenuGdiFont *>(p_stText->p_vFont);
   const float *a8_f = p_stText->a8_fExtent;
@@ -179,8 +176,8 @@ void Menu_fn_vDrawGdiText(const stMenuRenderContext *p_stSurface, const stMenuTe
   Menu_fn_vDrawTextInRect(p_stSurface, p_stFont->hFont, ulColour, p_stText->szText, a4_lRect, p_stText->lFlags);
 }
 
-void Menu_fn_vDrawTextObject(const stMenuRenderContext *p_stSurface, const stMenu2DObject *p_stObject, uint8_t ucFlag) {
-  const stMenuText *p_stText = static_cast<const stMenuText *>(p_stObject->p_vData);
+void Menu_fn_vDrawTextObject(stMenuSurface *p_stSurface, stMenu2DObject *p_stObject, uint8_t ucFlag) {
+  stMenuText *p_stText = static_cast<stMenuText *>(p_stObject->p_vData);
   if (!p_stText) return;
   if (ucFlag && p_stText->ucFontKind == C_ucMenuFontBitmap) Menu_fn_vDrawBitmapText(p_stSurface, p_stText);
   else if (!ucFlag && p_stText->ucFontKind == C_ucMenuFontGdi) Menu_fn_vDrawGdiText(p_stSurface, p_stText);

@@ -13,9 +13,7 @@
 
 #include "core/settings.h"
 #include "core/shell.h"
-#include "core/erm.h"
 #include "menus/circuit_entry.h"
-#include "menus/menu_module.h"
 #include "platform/plat_profile.h"
 #include "race/competitor.h"
 #include "race/game_state.h"
@@ -119,7 +117,3 @@ void Menu_fn_vMouseButtonUp(int32_t, int32_t) {
 }
 
 uint32_t fn_ulPlayerRowFlags(int32_t lRow) { return lRow < g_lNbHumans ? 1u : 0u; }
-
-// ---- the engine's error module, registered with the engine's memory blocks ----
-
-uint8_t g_ucMenuModuleId = ERM_C_ucNotRegistered;

@@ -23,7 +23,7 @@ protected:
     m_szFolder = TST_fn_szFreshFolder("menuimg_") + "/";
     for (int i = 0; i < 3; ++i) Erm_fn_vClearError(ERM_C_ulOwnerGame);
   }
-  uint16_t fn_uwLastError() { return Erm_fn_uwGetLastError(g_ucMenuModuleId, ERM_C_ulOwnerGame); }
+  uint16_t fn_uwLastError() { return Erm_fn_uwGetLastError(g_ucMenuEngineModuleId, ERM_C_ulOwnerGame); }
   std::string m_szFolder;
 };
 
@@ -63,7 +63,7 @@ TEST_F(MenuImage, ATwoByTwoImageTurnsItsRowsAndPixelsTo565) {
 TEST_F(MenuImage, AMissingImageIsWarningFiveAndADamagedOneAFileError) {
   stMenuImage stImage{};
   EXPECT_EQ(Menu_fn_bLoadImageFile((m_szFolder + "none.img").c_str(), &stImage), 0);
-  EXPECT_EQ(fn_uwLastError(), C_uwMenuErrOpen);
+  EXPECT_EQ(fn_uwLastError(), C_uwMenuEngineErrOpen);
   const struct {
     const char *szName;
     stWrtMenuImage st;
@@ -152,7 +152,7 @@ TEST_F(MenuImage, AFontWithoutGlyphsOrSpacingsTakesTheDefaults) {
 TEST_F(MenuImage, AMissingFontIsWarningFiveAndADamagedOneAFileError) {
   stMenuGlyphFont st{};
   EXPECT_EQ(Menu_fn_bLoadBitmapFont((m_szFolder + "none.mbf").c_str(), &st), 0);
-  EXPECT_EQ(fn_uwLastError(), C_uwMenuErrOpen);
+  EXPECT_EQ(fn_uwLastError(), C_uwMenuEngineErrOpen);
   stWrtBitmapFont stFont = WRT_fn_stSampleBitmapFont(1, 0x7FFF, 0);
   const size_t ulSize = WRT_fn_aBuildBitmapFont(stFont).size();
   // Cut in the offsets, inside a glyph's pixels, and inside the last glyph.
@@ -189,7 +189,7 @@ TEST_F(MenuImage, AGdiFontFileCreatesAFontWithItsColour) {
   EXPECT_EXIT(Menu_fn_bLoadGdiFont((m_szFolder + "s.mtf").c_str(), &st), ::testing::ExitedWithCode(255),
               "FILEIO.*s.mtf");
   EXPECT_EQ(Menu_fn_bLoadGdiFont((m_szFolder + "n.mtf").c_str(), &st), 0);
-  EXPECT_EQ(fn_uwLastError(), C_uwMenuErrOpen);
+  EXPECT_EQ(fn_uwLastError(), C_uwMenuEngineErrOpen);
 }
 
 TEST_F(MenuImage, TheFontTableRefusesAFontWhenFull) {
@@ -272,7 +272,7 @@ TEST_F(MenuCursor, ARawCarriageReturnBeforeALineFeedIsReadAsTheLineFeed) {
 TEST_F(MenuCursor, AMissingCursorOrFrameImageFailsTheLoad) {
   m_stFirst = stMenuCursorFrame{};
   EXPECT_EQ(Menu_fn_bLoadAnimationFile(m_szFolder.c_str(), C_szMenuCursorFile, &m_stFirst), 0);
-  EXPECT_EQ(fn_uwLastError(), C_uwMenuErrOpen);
+  EXPECT_EQ(fn_uwLastError(), C_uwMenuEngineErrOpen);
   EXPECT_EQ(fn_iLoad({{"0", "16", "8", "c1.img", "none.img"}, true, false}), 0);
   // The frames loaded before stay linked.
   EXPECT_EQ(fn_iFrames(), 2);

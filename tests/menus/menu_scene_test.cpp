@@ -55,7 +55,7 @@ protected:
     m_stSurface = {m_a_uwFrame.data(), 32 * 2, 32, 16, nullptr};
   }
   std::vector<uint16_t> m_a_uwFrame;
-  stMenuRenderContext m_stSurface{};
+  stMenuSurface m_stSurface{};
 };
 
 TEST_F(MenuScene, AChildIsPlacedThroughItsParentsTurnAndPosition) {
@@ -92,10 +92,10 @@ TEST_F(MenuScene, TheLayerListsHoldThePreOrderOfTheTreePerLayer) {
   // Layer 75 goes to 69 for good, with warning 7 at its first flattening only.
   EXPECT_EQ(a_p_st[69], &stHigh);
   EXPECT_EQ(stHigh.wLayer, 69);
-  EXPECT_EQ(Erm_fn_uwGetLastError(g_ucMenuModuleId, ERM_C_ulOwnerGame), C_uwMenuErrLayer);
+  EXPECT_EQ(Erm_fn_uwGetLastError(g_ucMenuEngineModuleId, ERM_C_ulOwnerGame), C_uwMenuErrLayer);
   Erm_fn_vClearError(ERM_C_ulOwnerGame);
   fn_vPrepare(&stRoot, a_p_st);
-  EXPECT_EQ(Erm_fn_uwGetLastError(g_ucMenuModuleId, ERM_C_ulOwnerGame), 0);
+  EXPECT_EQ(Erm_fn_uwGetLastError(g_ucMenuEngineModuleId, ERM_C_ulOwnerGame), 0);
   EXPECT_EQ(stLow.wLayer, 0);
 }
 
@@ -115,7 +115,8 @@ TEST_F(MenuScene, AFullTransformStackComposesIntoItsLastEntry) {
     Erm_fn_vClearError(ERM_C_ulOwnerGame);
     Menu_fn_vPushTransform(&stStep);
     EXPECT_EQ(g_wMenuTransformDepth, c.wDepth);
-    EXPECT_EQ(Erm_fn_uwGetLastError(g_ucMenuModuleId, ERM_C_ulOwnerGame), c.bWarning ? C_uwMenuErrTransformStack : 0);
+    EXPECT_EQ(Erm_fn_uwGetLastError(g_ucMenuEngineModuleId, ERM_C_ulOwnerGame),
+              c.bWarning ? C_uwMenuErrTransformFull : 0);
     EXPECT_EQ(Menu_fn_p_stTransformTop(), &g_a_stMenuTransformStack[c.wDepth < 10 ? c.wDepth : 9]);
     EXPECT_FLOAT_EQ(Menu_fn_p_stTransformTop()->fX, c.fTopX) << c.wDepth;
   }
@@ -149,7 +150,7 @@ TEST_F(MenuScene, LinesPlotOnePixelPerStepOfTheLongerAxis) {
 TEST_F(MenuScene, ALineWithEndsOffTheSurfaceWritesOnlyInsideIt) {
   // The surface is the middle of a larger buffer: nothing may land around it.
   std::vector<uint16_t> a_uwBig(64 * 48, 0);
-  stMenuRenderContext stInner{a_uwBig.data() + 16 * 64 + 16, 64 * 2, 32, 16, nullptr};
+  stMenuSurface stInner{a_uwBig.data() + 16 * 64 + 16, 64 * 2, 32, 16, nullptr};
   stMenuLine stLine{0xFFFF, -40.0f, -30.0f, 70.0f, 50.0f};
   stMenu2DObject stObject = fn_stObject(0, 0, 0);
   stObject.ucKind = C_ucMenu2DLine;

@@ -33,7 +33,7 @@ protected:
     m_stText.ucFontKind = C_ucMenuFontBitmap;
     m_stText.p_vFont = &m_stFont;
     fn_vSetRect(m_a8_fBox, 0, 0, C_lW - 1, C_lH - 1);
-    g_ucMenuBlinkPhase = 0;
+    g_ucMenuBlink = 0;
   }
   void TearDown() override { Menu_fn_vFreeFontGlyphs(&m_stFont); }
   static void fn_vSetRect(float *a8_f, float fLeft, float fTop, float fRight, float fBottom) {
@@ -74,7 +74,7 @@ protected:
   std::string m_szFolder;
   stMenuGlyphFont m_stFont{};
   std::vector<uint16_t> m_a_uwFrame;
-  stMenuRenderContext m_stSurface{};
+  stMenuSurface m_stSurface{};
   float m_a8_fExtent[8] = {};
   float m_a8_fBox[8] = {};
   stMenuText m_stText{};
@@ -202,7 +202,7 @@ TEST_F(MenuText, GlyphsAreClippedToTheBoxAndAShortBoxShowsNothing) {
   EXPECT_EQ(fn_iInkPixels(), 0);
   // A box beyond the surface writes nothing outside it.
   std::vector<uint16_t> a_uwBig(C_lW * C_lH * 3, 0);
-  stMenuRenderContext stInner{a_uwBig.data() + C_lW * C_lH, C_lW * 2, C_lW, C_lH, nullptr};
+  stMenuSurface stInner{a_uwBig.data() + C_lW * C_lH, C_lW * 2, C_lW, C_lH, nullptr};
   fn_vSetRect(m_a8_fExtent, -30, -20, 100, 80);
   fn_vSetRect(m_a8_fBox, -100, -100, 200, 200);
   m_stText.szText = "HHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHH";
@@ -228,7 +228,7 @@ TEST_F(MenuText, TheCaretAndTheHighlightedCharacterBlink) {
   for (const auto &c : a_st) {
     std::fill(m_a_uwFrame.begin(), m_a_uwFrame.end(), 0);
     m_stText.ucMode = c.ucMode;
-    g_ucMenuBlinkPhase = c.ucBlink;
+    g_ucMenuBlink = c.ucBlink;
     Menu_fn_vDrawBitmapText(&m_stSurface, &m_stText);
     EXPECT_TRUE(fn_xMatches(c.szReference)) << int(c.ucMode) << " " << int(c.ucBlink);
   }
