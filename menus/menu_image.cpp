@@ -95,7 +95,8 @@ eImageRead fn_eReadImage(FILE *p_xFile, stMenuImage *p_stImage) {
 }
 
 FILE *fn_p_xOpen(const char *szPath) {
-  FILE *p_xFile = szPath ? PLT_fn_p_xOpenFile(szPath, "rb") : nullptr;
+  // A folder is no file: opening one fails as on the original system.
+  FILE *p_xFile = szPath && !PLT_fn_bDirectoryExists(szPath) ? PLT_fn_p_xOpenFile(szPath, "rb") : nullptr;
   if (!p_xFile) Menu_fn_vRaiseWarning(C_uwMenuEngineErrOpen);
   return p_xFile;
 }

@@ -225,7 +225,8 @@ void fn_vWriteVgaDacColours(const uint8_t *p_ucPalette) {
 }
 
 uint8_t *fn_p_ucReadPCX(const char *szPath, uint16_t *p_uwWidth, uint16_t *p_uwHeight) {
-  FILE *p_xFile = PLT_fn_p_xOpenFile(szPath, "rb");
+  // A folder is no file: opening one fails as on the original system.
+  FILE *p_xFile = PLT_fn_bDirectoryExists(szPath) ? nullptr : PLT_fn_p_xOpenFile(szPath, "rb");
   if (!p_xFile) return nullptr;
   uint8_t *p_ucPixels = nullptr;
   // A damaged file: what was made is given back before the fatal error names the file.
