@@ -72,13 +72,16 @@ float Menu_fn_fLayoutLine(const stMenuText *p_stText, int32_t lStart, int32_t *p
     w += fn_fAdvance(p_stFont, sz[i]);
     ++i;
   }
+  bool bCarriageReturn = false;
   if (w > fAvail && i > lStart + 1) {
     --i;
     w -= fn_fAdvance(p_stFont, sz[i]);
   } else if (sz[i] == '\r' && sz[i + 1] == '\n') {
     // The line ends at the carriage return; the line feed begins the next line, unseen.
     ++i;
-  } else if (p_stText->lFlags & C_lDtWordBreak) {
+    bCarriageReturn = true;
+  }
+  if ((p_stText->lFlags & C_lDtWordBreak) && !bCarriageReturn) {
     bool bBreak = false;
     for (int32_t k = lStart; k < i && !bBreak; ++k) bBreak = fn_bIsBreak(sz[k]);
     if (bBreak && sz[i]) {

@@ -129,6 +129,12 @@ TEST_F(MenuText, LinesBreakAtWordsOrAtTheBoxEdge) {
     m_stText.lFlags = c.lFlags;
     EXPECT_EQ(fn_a_szLines(c.szText), c.a_szLines) << c.szText;
   }
+  // A line that overruns gives its last character back, then goes back to its last break.
+  fn_vSetRect(m_a8_fExtent, 10, 0, 37, 100);
+  m_stText.lFlags = C_lDtWordBreak;
+  EXPECT_EQ(fn_a_szLines("ab cdef"), (std::vector<std::string>{"ab ", "cdef"}));
+  m_stText.lFlags = 0;
+  EXPECT_EQ(fn_a_szLines("ab cdef"), (std::vector<std::string>{"ab c", "def"}));
   // A box narrower than one glyph still takes one character per line.
   fn_vSetRect(m_a8_fExtent, 10, 0, 12, 100);
   m_stText.lFlags = C_lDtWordBreak;
