@@ -131,7 +131,7 @@ void Menu_fn_vDrawBitmapText(stMenuSurface *p_stSurface, stMenuText *p_stText) {
         p_stImage->bHasTransparency = 0;
         Menu_fn_vDrawSpriteInverted(p_stSurface, &p_stGlyph->stSprite, a8_fBox);
         p_stImage->bHasTransparency = bTransparent;
-      } else if (p_stText->ucMode == C_ucMenuTextHighlight) {
+      } else if (p_stText->ucMode == C_ucMenuTextHighlight && k == p_stText->lCaret) {
         Menu_fn_vDrawSprite(p_stSurface, &p_stGlyph->stSprite, a8_fBox);
       } else if (p_stText->ucInverse) {
         Menu_fn_vDrawSpriteInverted(p_stSurface, &p_stGlyph->stSprite, a8_fBox);

@@ -238,6 +238,15 @@ TEST_F(MenuText, TheCaretAndTheHighlightedCharacterBlink) {
     Menu_fn_vDrawBitmapText(&m_stSurface, &m_stText);
     EXPECT_TRUE(fn_xMatches(c.szReference)) << int(c.ucMode) << " " << int(c.ucBlink);
   }
+  // In the highlight mode the other characters follow the inverse flag; the one at the
+  // caret, its blink phase off, is drawn plain.
+  std::fill(m_a_uwFrame.begin(), m_a_uwFrame.end(), 0);
+  m_stText.ucMode = C_ucMenuTextHighlight;
+  m_stText.ucInverse = 1;
+  g_ucMenuBlink = 0;
+  Menu_fn_vDrawBitmapText(&m_stSurface, &m_stText);
+  EXPECT_TRUE(fn_xMatches("text_highlight_inverse.png"));
+  m_stText.ucInverse = 0;
   // The highlight leaves the glyph's transparency as it was.
   EXPECT_EQ(static_cast<stMenuImage *>(Menu_fn_p_stGetGlyph(&m_stFont, 'a')->stSprite.p_vData)->bHasTransparency, 1);
   // Inverse glyphs; an unknown mode draws nothing.
