@@ -886,6 +886,19 @@ void FZ_fn_vSeedNetPackets(std::vector<tdaFzBytes> *p_a);
 // Menu script files (fuzz/fuzz_menuscript.cpp).
 void FZ_fn_vRunMenuScript(const uint8_t *p_uc, size_t ul);
 void FZ_fn_vSeedMenuScript(std::vector<tdaFzBytes> *p_a);
+// The menus' picture files and text layout (fuzz/fuzz_menus.cpp).
+void FZ_fn_vRunMenuImage(const uint8_t *p_uc, size_t ul);
+void FZ_fn_vSeedMenuImage(std::vector<tdaFzBytes> *p_a);
+void FZ_fn_vRunMenuFont(const uint8_t *p_uc, size_t ul);
+void FZ_fn_vSeedMenuFont(std::vector<tdaFzBytes> *p_a);
+void FZ_fn_vRunGdiFont(const uint8_t *p_uc, size_t ul);
+void FZ_fn_vSeedGdiFont(std::vector<tdaFzBytes> *p_a);
+void FZ_fn_vRunMenuCursor(const uint8_t *p_uc, size_t ul);
+void FZ_fn_vSeedMenuCursor(std::vector<tdaFzBytes> *p_a);
+void FZ_fn_vRunPcx(const uint8_t *p_uc, size_t ul);
+void FZ_fn_vSeedPcx(std::vector<tdaFzBytes> *p_a);
+void FZ_fn_vRunTextLayout(const uint8_t *p_uc, size_t ul);
+void FZ_fn_vSeedTextLayout(std::vector<tdaFzBytes> *p_a);
 
 const FZ_stTarget FZ_g_a_stTargets[] = {
     {"ksbf", "FUZZ.BIN", fn_vRunKsbf, fn_vSeedKsbf},
@@ -918,5 +931,11 @@ const FZ_stTarget FZ_g_a_stTargets[] = {
     {"videobanks", "fuzz.(BVB|BVF)", fn_vRunVideoBanks, fn_vSeedVideoBanks},
     {"netpackets", "no file", FZ_fn_vRunNetPackets, FZ_fn_vSeedNetPackets},
     {"menuscript", " at byte [0-9]+", FZ_fn_vRunMenuScript, FZ_fn_vSeedMenuScript},
+    {"menuimage", "fuzz.img", FZ_fn_vRunMenuImage, FZ_fn_vSeedMenuImage},
+    {"menufont", "fuzz.mbf", FZ_fn_vRunMenuFont, FZ_fn_vSeedMenuFont},
+    {"gdifont", "fuzz.mtf", FZ_fn_vRunGdiFont, FZ_fn_vSeedGdiFont},
+    {"menucursor", "(cursor.txt|img)", FZ_fn_vRunMenuCursor, FZ_fn_vSeedMenuCursor},
+    {"pcx", "fuzz.pcx", FZ_fn_vRunPcx, FZ_fn_vSeedPcx},
+    {"textlayout", "no file", FZ_fn_vRunTextLayout, FZ_fn_vSeedTextLayout},
 };
 const size_t FZ_g_ulNbTargets = sizeof FZ_g_a_stTargets / sizeof FZ_g_a_stTargets[0];

@@ -162,5 +162,4 @@ void Menu_fn_vMouseButtonUp(int32_t, int32_t) {
   }
 }
 
-void fn_vRaceStartMenuStub() {}
 uint32_t fn_ulPlayerRowFlags(int32_t lRow) { return lRow < g_lNbHumans ? 1u : 0u; }

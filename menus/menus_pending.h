@@ -17,7 +17,6 @@ void Menu_fn_vDisplayFrame();
 void Menu_fn_vMouseMove(int32_t lX, int32_t lY);
 void Menu_fn_vMouseButtonDown(int32_t lX, int32_t lY);
 void Menu_fn_vMouseButtonUp(int32_t lX, int32_t lY);
-void fn_vRaceStartMenuStub();
 // Non-zero while an input of the current menu device is active (the demonstration videos
 // watch inputs 4 and 5); the stand-in has no menu device: always 0.
 uint8_t fn_ucGetMenuInput(int32_t lInput);

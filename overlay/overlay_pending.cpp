@@ -1,11 +1,13 @@
 // Stand-ins for the menus' cursor font until it is built: a small built-in one. Also the
-// HUD flags the timing raises and the HUD's time toggle and menu request.
+// HUD flags the timing raises, the HUD's time toggle and menu request, and the three
+// overlay font pointers the menus can fill.
 #include <algorithm>
 #include <array>
 #include <cstring>
 
 #include "core/shell.h"
 #include "core/shell_util.h"
+#include "overlay/font.h"
 #include "overlay/overlay_pending.h"
 #include "race/race_pending.h"
 #include "race/race_state.h"
@@ -74,3 +76,7 @@ uint8_t g_bHudLostPosition;
 uint8_t g_bHudBestLap;
 void fn_vToggleHudTimes() {}
 void fn_vRequestHudMenu() {}
+
+// ---- the fonts of the overlay screens and the cursor, which the menus can load ----
+
+stFont *g_a_p_stOverlayFont[3];

@@ -1,5 +1,5 @@
 // Stand-ins for the renderer until it is built: tread trails and sparks only keep what the
-// car code sets.
+// car code sets; the texture bookkeeping buffer and the texture-mode flags are plain globals.
 #include <algorithm>
 
 #include "core/debugtools.h"
@@ -20,3 +20,9 @@ uint8_t g_aucSparkMask[C_lNbMaxCompetitors];
 // ---- drawing of race frames (tests switch it off) ----
 
 uint8_t g_bDrawRaceFrames = 1;
+
+// ---- the texture bookkeeping buffer and the texture-mode flags the menus keep ----
+
+void *g_p_vTextureTables;
+uint8_t g_ucTextureModeFlag = 1;
+uint8_t g_ucTextureModeFlag2;
