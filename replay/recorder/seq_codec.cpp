@@ -90,7 +90,8 @@ int32_t SEQ_fn_lEncodeDelta(int32_t lValue, int32_t *p_lPrevious, int32_t *p_lCh
       if (!bFits) continue;
       const uint32_t ulCut = fn_ulCut(lChange, ulShift, bSmallUnsigned);
       if (lForm == 1 && ulCut == 0 && (ulFlags & SEQ_C_ulCodeWriteZero) == 0) return 0;
-      *p_lPrevious = static_cast<int32_t>(ulPrevious + ulCut);
+      // Mend: an absolute number becomes the previous word, as the decoder makes it.
+      *p_lPrevious = static_cast<int32_t>((ulFlags & SEQ_C_ulCodeAbsolute) != 0 ? ulCut : ulPrevious + ulCut);
       uint32_t ulN = bSmallUnsigned ? ulCut >> ulShift : static_cast<uint32_t>(static_cast<int32_t>(ulCut) >> ulShift);
       if (bTagged) ulN = ulCode != 0 ? (ulN << 2) | ulCode : ulN << 1;
       fn_vPutBytes(pp_ucCursor, ulN, lForm);
