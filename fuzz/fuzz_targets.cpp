@@ -883,6 +883,9 @@ void fn_vSeedShadows(tdaFzSeeds *p_a) {
 // Session-library packets (fuzz/fuzz_netlib.cpp).
 void FZ_fn_vRunNetPackets(const uint8_t *p_uc, size_t ul);
 void FZ_fn_vSeedNetPackets(std::vector<tdaFzBytes> *p_a);
+// Sequence files of the recorder (fuzz/fuzz_seqfile.cpp).
+void FZ_fn_vRunSeqFile(const uint8_t *p_uc, size_t ul);
+void FZ_fn_vSeedSeqFile(std::vector<tdaFzBytes> *p_a);
 
 const FZ_stTarget FZ_g_a_stTargets[] = {
     {"ksbf", "FUZZ.BIN", fn_vRunKsbf, fn_vSeedKsbf},
@@ -914,5 +917,6 @@ const FZ_stTarget FZ_g_a_stTargets[] = {
     {"shadows", "fuzz.shd", fn_vRunShadows, fn_vSeedShadows},
     {"videobanks", "fuzz.(BVB|BVF)", fn_vRunVideoBanks, fn_vSeedVideoBanks},
     {"netpackets", "no file", FZ_fn_vRunNetPackets, FZ_fn_vSeedNetPackets},
+    {"seqfile", "no file", FZ_fn_vRunSeqFile, FZ_fn_vSeedSeqFile},
 };
 const size_t FZ_g_ulNbTargets = sizeof FZ_g_a_stTargets / sizeof FZ_g_a_stTargets[0];
