@@ -19,6 +19,7 @@ struct PLT_stFile {
   std::string szPath; // the resolved original
   std::string szTemp; // the copy, once made
   int64_t llPosition;
+  bool bWritable;
 };
 
 namespace {
@@ -103,7 +104,7 @@ PLT_stFile *PLT_fn_p_stOpenFile(const char *szPath, int32_t lMode, int32_t *p_lS
   *p_lStatus = PLT_C_lFileFailed;
   std::string szReal;
   if (!fn_bResolve(szPath, szReal)) return nullptr;
-  PLT_stFile *p_st = new PLT_stFile{-1, false, szReal, "", 0};
+  PLT_stFile *p_st = new PLT_stFile{-1, false, szReal, "", 0, lMode != PLT_C_lFileRead};
   if (lMode == PLT_C_lFileCreate) {
     p_st->iFd = fn_iMakeTemp(szReal, p_st->szTemp);
     p_st->bCopy = true;
@@ -136,7 +137,7 @@ int64_t PLT_fn_llReadFile(PLT_stFile *p_st, void *p_vDest, int64_t llCount) {
 }
 
 int64_t PLT_fn_llWriteFile(PLT_stFile *p_st, const void *p_vSource, int64_t llCount) {
-  if (p_st == nullptr || llCount < 0 || !fn_bStartCopy(p_st)) return -1;
+  if (p_st == nullptr || llCount < 0 || !p_st->bWritable || !fn_bStartCopy(p_st)) return -1;
   int64_t llDone = 0;
   while (llDone < llCount) {
     const ssize_t lWritten = pwrite(p_st->iFd, static_cast<const char *>(p_vSource) + llDone,
@@ -164,7 +165,7 @@ int64_t PLT_fn_llFileLength(PLT_stFile *p_st) {
 }
 
 bool PLT_fn_bTruncateFile(PLT_stFile *p_st, int64_t llLength) {
-  if (p_st == nullptr || llLength < 0 || !fn_bStartCopy(p_st)) return false;
+  if (p_st == nullptr || llLength < 0 || !p_st->bWritable || !fn_bStartCopy(p_st)) return false;
   return ftruncate(p_st->iFd, static_cast<off_t>(llLength)) == 0;
 }
 
