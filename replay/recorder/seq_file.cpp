@@ -169,8 +169,15 @@ int32_t fn_lWriteCurrentFrame(stSeqSequence *p_stSeq) {
     }
   }
   p_stData->lDirty = 0;
+  const int64_t llEnd = fn_stFs().p_fn_llTell(p_stData->hFile);
   fn_stFs().p_fn_bSeek(p_stData->hFile, llStart);
   if (lResult == 0 && p_stSeq->lCurrentFrame >= p_stSeq->lNbFrames) ++p_stSeq->lNbFrames;
+  if (fn_bVariable(p_stSeq) && p_stData->p_stIndex != nullptr) {
+    // Mend: a rewritten frame may change length: the known starts of the frames behind it are dropped.
+    SEQ_fn_lClearFrameIndex(p_stData->p_stIndex);
+    SEQ_fn_lStoreFrame(p_stData->p_stIndex, p_stSeq->lCurrentFrame, &llStart);
+    if (lResult == 0) SEQ_fn_lStoreFrame(p_stData->p_stIndex, p_stSeq->lCurrentFrame + 1, &llEnd);
+  }
   return lResult;
 }
 

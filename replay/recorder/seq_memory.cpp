@@ -316,6 +316,15 @@ int32_t fn_lMarkChannel(stSeqSequence *p_stSeq, int32_t lChannel) {
   if (lChannel < 0 || lChannel >= p_stSeq->lNbChannels) return -1;
   // Mend: the count covers the marked frame itself, so the last frame written is kept.
   if (p_stSeq->lCurrentFrame >= p_stSeq->lNbFrames) p_stSeq->lNbFrames = p_stSeq->lCurrentFrame + 1;
+  stSeqMemoryData *p_stData = fn_p_stData(p_stSeq);
+  if (fn_bVariable(p_stSeq) && p_stData != nullptr && p_stData->p_stIndex != nullptr &&
+      p_stData->a_p_ucPositions != nullptr) {
+    // Mend: a rewritten keyframe may change length: the known positions of the frames behind it are dropped.
+    for (int32_t c = 0; c < p_stSeq->lNbChannels; ++c)
+      p_stData->a_p_ucPositions[c] = p_stSeq->a_stChannels[c].p_ucKeyframe;
+    SEQ_fn_lClearFrameIndex(p_stData->p_stIndex);
+    SEQ_fn_lStoreFrame(p_stData->p_stIndex, p_stSeq->lCurrentFrame, p_stData->a_p_ucPositions);
+  }
   return 0;
 }
 

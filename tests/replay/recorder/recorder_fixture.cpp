@@ -10,10 +10,13 @@ void TST_fn_vBuildList(stSeqChannelList *p_stList, int32_t lKind, int32_t lFlags
   ASSERT_EQ(SEQ_fn_lBuildChannelList(p_stList), 0);
 }
 
+int32_t TST_g_lKeyframeSalt = 0;
+
 tdaWrtBytes TST_fn_aKeyframe(int32_t lType, int32_t lChannel, int32_t lFrame) {
-  const uint32_t ulSeed = static_cast<uint32_t>(lFrame) * 101u + static_cast<uint32_t>(lChannel);
+  const uint32_t ulSeed = static_cast<uint32_t>(lFrame) * 101u + static_cast<uint32_t>(lChannel + TST_g_lKeyframeSalt);
   if (lType == C_lTypeFixed) return WRT_fn_aSeqFixedKeyframe(ulSeed);
-  return WRT_fn_aSeqVariableKeyframe(ulSeed, static_cast<uint8_t>((lFrame * 7 + lChannel * 3) % 41));
+  return WRT_fn_aSeqVariableKeyframe(ulSeed,
+                                     static_cast<uint8_t>((lFrame * 7 + lChannel * 3 + TST_g_lKeyframeSalt) % 41));
 }
 
 void TST_fn_vRecord(stSeqSequence *p_stSeq, stSeqTargetSet *p_stSet, int32_t lFrom, int32_t lTo) {

@@ -19,7 +19,8 @@ constexpr size_t C_ulTestHeap = 8u << 20;
 
 // A list of lFixed fixed channels (parameter: the channel number) then lVariable variable ones.
 void TST_fn_vBuildList(stSeqChannelList *p_stList, int32_t lKind, int32_t lFlags, int32_t lFixed, int32_t lVariable);
-// The keyframe that channel c of a sequence holds at frame f.
+// The keyframe that channel c of a sequence holds at frame f (its length moves with the salt).
+extern int32_t TST_g_lKeyframeSalt;
 tdaWrtBytes TST_fn_aKeyframe(int32_t lType, int32_t lChannel, int32_t lFrame);
 // Records frames lFrom to lTo - 1 through the set (seek, fill the sources, write).
 void TST_fn_vRecord(stSeqSequence *p_stSeq, stSeqTargetSet *p_stSet, int32_t lFrom, int32_t lTo);
@@ -31,7 +32,10 @@ void TST_fn_vPutMemoryFile(const char *szName, const tdaWrtBytes &a_uc);
 
 class SeqRecorderTest : public ::testing::Test {
 protected:
-  void SetUp() override { WRT_fn_vStartSeqRecorder(C_ulTestHeap, "seq/", true); }
+  void SetUp() override {
+    TST_g_lKeyframeSalt = 0;
+    WRT_fn_vStartSeqRecorder(C_ulTestHeap, "seq/", true);
+  }
   void TearDown() override {
     SEQ_g_p_stFileSystem = &SEQ_g_stSystemFiles;
     SEQ_fn_vClearMemoryFiles();

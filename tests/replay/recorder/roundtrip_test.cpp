@@ -33,6 +33,7 @@ protected:
     const stStore &st = GetParam();
     std::string szFolder = "seq/";
     if (st.bSystemFiles) szFolder = TST_fn_szFreshFolder("seq") + "/";
+    TST_g_lKeyframeSalt = 0;
     WRT_fn_vStartSeqRecorder(C_ulTestHeap, szFolder.c_str(), !st.bSystemFiles);
     lDriver = st.bFile ? g_lSeqFileDriver : g_lSeqMemoryDriver;
   }
@@ -100,11 +101,17 @@ TEST_P(SeqRoundTrip, FramesComeBackForwardBackwardAndAtRandom) {
   for (int32_t f = 49; f >= 0; f -= 7) TST_fn_vCheckFrame(&stSeq, p_stSet, f);
   ASSERT_EQ(SEQ_fn_lSeek(&stSeq, 30), 30);
   EXPECT_EQ(SEQ_fn_lCut(&stSeq, 21), 20);
+  // Frames of other lengths in place of the cut ones, read back before and after a close.
+  TST_g_lKeyframeSalt = 5;
   TST_fn_vRecord(&stSeq, p_stSet, 20, 25);
+  for (int32_t f = 24; f >= 20; --f) TST_fn_vCheckFrame(&stSeq, p_stSet, f);
+  TST_fn_vCheckFrame(&stSeq, p_stSet, 22);
   fn_vClose(&stSeq, p_stSet);
   fn_vOpen(&stSeq, &p_stSet, false);
   ASSERT_EQ(stSeq.lNbFrames, 25);
-  for (int32_t f = 0; f < 25; ++f) TST_fn_vCheckFrame(&stSeq, p_stSet, f);
+  for (int32_t f = 24; f >= 20; --f) TST_fn_vCheckFrame(&stSeq, p_stSet, f);
+  TST_g_lKeyframeSalt = 0;
+  for (int32_t f = 0; f < 20; ++f) TST_fn_vCheckFrame(&stSeq, p_stSet, f);
   fn_vClose(&stSeq, p_stSet);
   EXPECT_EQ(WRT_g_stSeqTypeCalls.lStates, 0);
   EXPECT_EQ(WRT_g_stSeqTypeCalls.lTargets, 0);
