@@ -899,6 +899,9 @@ void FZ_fn_vRunPcx(const uint8_t *p_uc, size_t ul);
 void FZ_fn_vSeedPcx(std::vector<tdaFzBytes> *p_a);
 void FZ_fn_vRunTextLayout(const uint8_t *p_uc, size_t ul);
 void FZ_fn_vSeedTextLayout(std::vector<tdaFzBytes> *p_a);
+// Sequence files of the recorder (fuzz/fuzz_seqfile.cpp).
+void FZ_fn_vRunSeqFile(const uint8_t *p_uc, size_t ul);
+void FZ_fn_vSeedSeqFile(std::vector<tdaFzBytes> *p_a);
 
 const FZ_stTarget FZ_g_a_stTargets[] = {
     {"ksbf", "FUZZ.BIN", fn_vRunKsbf, fn_vSeedKsbf},
@@ -937,5 +940,6 @@ const FZ_stTarget FZ_g_a_stTargets[] = {
     {"menucursor", "(cursor.txt|img)", FZ_fn_vRunMenuCursor, FZ_fn_vSeedMenuCursor},
     {"pcx", "fuzz.pcx", FZ_fn_vRunPcx, FZ_fn_vSeedPcx},
     {"textlayout", "no file", FZ_fn_vRunTextLayout, FZ_fn_vSeedTextLayout},
+    {"seqfile", "no file", FZ_fn_vRunSeqFile, FZ_fn_vSeedSeqFile},
 };
 const size_t FZ_g_ulNbTargets = sizeof FZ_g_a_stTargets / sizeof FZ_g_a_stTargets[0];

@@ -1,0 +1,171 @@
+// seqdump: prints a sequence file (".seq") in readable form: its header, channel table,
+// extra block and frames. Frames are split into keyframes by the recorder itself when
+// every channel's type is one it knows (the test channel types of tools/writers); else
+// the frame data is printed as it stands.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "replay/recorder/seq_file.h"
+#include "replay/recorder/seq_fs.h"
+#include "replay/recorder/seq_recorder.h"
+#include "tools/writers/seq_test_types.h"
+
+namespace {
+
+const char C_szUsage[] = "usage: seqdump FILE.seq [--frames N]\n"
+                         "Prints the header, channels, extra block and frames (at most N, default 100) of a\n"
+                         "sequence file.\n";
+
+struct stReader {
+  const std::vector<uint8_t> &a_uc;
+  size_t ulAt;
+  bool bShort;
+  int32_t fn_lWord() {
+    if (ulAt + 4 > a_uc.size()) {
+      bShort = true;
+      ulAt = a_uc.size();
+      return 0;
+    }
+    uint32_t ul = 0;
+    for (size_t i = 0; i < 4; ++i) ul |= static_cast<uint32_t>(a_uc[ulAt + i]) << (8 * i);
+    ulAt += 4;
+    return static_cast<int32_t>(ul);
+  }
+};
+
+void fn_vHex(const uint8_t *p_uc, size_t ulCount, const char *szIndent) {
+  for (size_t i = 0; i < ulCount; ++i) {
+    if (i % 16 == 0) std::printf("%s%s", i ? "\n" : "", szIndent);
+    std::printf("%02X ", p_uc[i]);
+  }
+  std::printf("\n");
+}
+
+// The frames through the recorder, keyframe by keyframe.
+bool fn_bDumpFrames(const std::vector<uint8_t> &a_uc, int32_t lMaxFrames) {
+  WRT_fn_vStartSeqRecorder(16u << 20, "dump/", true);
+  SEQ_fn_bPutMemoryFile("dump/file.seq", a_uc.data(), a_uc.size());
+  stSeqSequence stSeq = {};
+  const int32_t lOpen = SEQ_fn_lOpen(&stSeq, g_lSeqFileDriver, "file");
+  if (lOpen < 0) {
+    std::printf("frames: not readable by the recorder (error %d)\n", lOpen);
+    return false;
+  }
+  SEQ_fn_lEnterReadMode(&stSeq);
+  std::printf("frames: %d\n", stSeq.lNbFrames);
+  for (int32_t f = 0; f < stSeq.lNbFrames && f < lMaxFrames; ++f) {
+    const int32_t lSeek = SEQ_fn_lSeek(&stSeq, f);
+    if (lSeek != f) {
+      std::printf("frame %d: cannot be read (error %d)\n", f, lSeek);
+      break;
+    }
+    std::printf("frame %d\n", f);
+    for (int32_t c = 0; c < stSeq.lNbChannels; ++c) {
+      const stSeqChannel &st = stSeq.a_stChannels[c];
+      const int32_t lSize = SEQ_fn_lFixedKeyframeSize(st.lType, st.lVariant, st.p_vParameter, st.p_ucKeyframe);
+      std::printf("  channel %d: %d bytes\n", c, lSize);
+      if (lSize > 0 && lSize <= st.p_ucBufferEnd - st.p_ucKeyframe)
+        fn_vHex(st.p_ucKeyframe, static_cast<size_t>(lSize), "    ");
+    }
+  }
+  if (stSeq.lNbFrames > lMaxFrames) std::printf("... %d more frames\n", stSeq.lNbFrames - lMaxFrames);
+  stSeq.lAccessMode = SEQ_C_lAccessRead;
+  SEQ_fn_lCloseSequence(&stSeq);
+  return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  const char *szFile = nullptr;
+  int32_t lMaxFrames = 100;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0) {
+      std::fputs(C_szUsage, stdout);
+      return 0;
+    }
+    if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) {
+      lMaxFrames = std::atoi(argv[++i]);
+    } else if (szFile == nullptr && argv[i][0] != '-') {
+      szFile = argv[i];
+    } else {
+      std::fputs(C_szUsage, stderr);
+      return 2;
+    }
+  }
+  if (szFile == nullptr || lMaxFrames < 0) {
+    std::fputs(C_szUsage, stderr);
+    return 2;
+  }
+  FILE *p_xFile = std::fopen(szFile, "rb");
+  if (p_xFile == nullptr) {
+    std::fprintf(stderr, "seqdump: cannot read %s\n", szFile);
+    return 1;
+  }
+  std::vector<uint8_t> a_uc;
+  uint8_t a_ucBlock[65536];
+  for (size_t ulRead; (ulRead = std::fread(a_ucBlock, 1, sizeof a_ucBlock, p_xFile)) > 0;)
+    a_uc.insert(a_uc.end(), a_ucBlock, a_ucBlock + ulRead);
+  std::fclose(p_xFile);
+
+  std::printf("file: %s (%zu bytes)\n", szFile, a_uc.size());
+  stReader st{a_uc, 0, false};
+  const uint32_t ulMagic1 = static_cast<uint32_t>(st.fn_lWord());
+  const uint32_t ulMagic2 = static_cast<uint32_t>(st.fn_lWord());
+  std::printf("magic: 0x%08X 0x%08X%s\n", ulMagic1, ulMagic2,
+              ulMagic1 == SEQ_C_ulMagic1 && ulMagic2 == SEQ_C_ulMagic2 ? "" : " (not a sequence file)");
+  const int32_t lVersion = st.fn_lWord();
+  std::printf("version: %d\n", lVersion);
+  if (lVersion != 2 && lVersion != 3) {
+    std::printf("unknown version: nothing more is read\n");
+    return 1;
+  }
+  int32_t lKind = 2, lFlags = 0, lTag = 1;
+  if (lVersion == 3) {
+    lKind = st.fn_lWord();
+    lFlags = st.fn_lWord();
+    lTag = st.fn_lWord();
+  }
+  std::printf("kind: %d\nflags: 0x%X (%s keyframes)\ntag: %d\n", lKind, static_cast<unsigned>(lFlags),
+              (lFlags & SEQ_C_lFlagVariable) ? "variable" : "fixed", lTag);
+  const int32_t lDataOffset = st.fn_lWord();
+  const int32_t lExtraOffset = st.fn_lWord();
+  const int32_t lChannels = st.fn_lWord();
+  const int32_t lFrameLimit = st.fn_lWord();
+  std::printf("data offset: %d\nextra offset: %d\nchannels: %d\nframe limit: %d\n", lDataOffset, lExtraOffset,
+              lChannels, lFrameLimit);
+  if (lVersion == 3) std::printf("frame count: %d\n", st.fn_lWord());
+  for (int32_t c = 0; c < lChannels && !st.bShort; ++c) {
+    const int32_t lType = st.fn_lWord();
+    const int32_t lVariant = lVersion == 3 ? st.fn_lWord() : -1;
+    const int32_t lSize = st.fn_lWord();
+    std::printf("channel %d: type %d, variant %d, parameter of %d bytes\n", c, lType, lVariant, lSize);
+    if (lSize > 0) {
+      const size_t ulCount =
+          static_cast<size_t>(lSize) <= a_uc.size() - st.ulAt ? static_cast<size_t>(lSize) : a_uc.size() - st.ulAt;
+      fn_vHex(a_uc.data() + st.ulAt, ulCount, "  ");
+      st.ulAt += ulCount;
+      if (ulCount < static_cast<size_t>(lSize)) st.bShort = true;
+    }
+  }
+  if (!st.bShort) {
+    const int32_t lExtra = st.fn_lWord();
+    std::printf("extra block at %zu: %d bytes\n", st.ulAt - 4, lExtra);
+    if (lExtra > 0 && !st.bShort) {
+      const size_t ulCount =
+          static_cast<size_t>(lExtra) <= a_uc.size() - st.ulAt ? static_cast<size_t>(lExtra) : a_uc.size() - st.ulAt;
+      fn_vHex(a_uc.data() + st.ulAt, ulCount, "  ");
+      st.ulAt += ulCount;
+    }
+  }
+  if (st.bShort) std::printf("the file ends inside its header\n");
+  if (lDataOffset >= 0 && static_cast<size_t>(lDataOffset) <= a_uc.size())
+    std::printf("frame data: %zu bytes\n", a_uc.size() - static_cast<size_t>(lDataOffset));
+  if (!fn_bDumpFrames(a_uc, lMaxFrames) && lDataOffset >= 0 && static_cast<size_t>(lDataOffset) < a_uc.size()) {
+    const size_t ulCount = a_uc.size() - static_cast<size_t>(lDataOffset);
+    fn_vHex(a_uc.data() + lDataOffset, ulCount < 4096 ? ulCount : 4096, "  ");
+  }
+  return 0;
+}
