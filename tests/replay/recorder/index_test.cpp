@@ -94,7 +94,7 @@ TEST_F(SeqIndexTest, NearestEarlierFrames) {
   SEQ_fn_lFreeFrameIndex(p_st);
 }
 
-// The ring as the spec of its window: a map holding only frames within it.
+// A model of the ring's window: a map holding only frames within it.
 struct stRingModel {
   int32_t lNbSlots = 0;
   int32_t lBase = -1;
