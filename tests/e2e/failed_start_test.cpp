@@ -43,7 +43,8 @@ struct stFailCase {
   // Spoils the installation (or not); returns extra environment entries.
   std::function<std::vector<std::string>(const fs::path &xInstall, const fs::path &xDir)> fn_Prepare;
   int iExit;
-  const char *szMessage; // found exactly once on stderr
+  const char *szMessage;    // found exactly once on stderr
+  bool bSecondCopy = false; // started while a first copy runs on the same installation
 };
 
 const stFailCase C_a_stCases[] = {
@@ -83,6 +84,8 @@ const stFailCase C_a_stCases[] = {
        return std::vector<std::string>{"ZARN_BOX_ANSWER=cancel"};
      },
      1, "velmo: Z9DataB\\Dicos\\English\\DIC_ERR.BMD is neither in the installation"},
+    {"second_copy", [](const fs::path &, const fs::path &) { return std::vector<std::string>{}; }, 1,
+     "velmo: another copy is already running for this user; this one leaves\n", true},
     {"bad_audio_setting", [](const fs::path &, const fs::path &) { return std::vector<std::string>{"ZARN_AUDIO=foo"}; },
      2, "velmo: ZARN_AUDIO=foo is not valid: use sdl, null, capture or manual"},
     {"game_log_in_a_missing_folder",
@@ -117,14 +120,25 @@ TEST_P(VelmoFailedStart, EndsWithItsStatusAndOneMessageAndTouchesNothing) {
     std::erase_if(a_sEnv, [&](const std::string &sOld) { return sOld.substr(0, sOld.find('=')) == sName; });
     a_sEnv.push_back(s);
   }
+  // A first copy holds the lock until it is stopped; its output goes to a folder of its own.
+  const std::string szFirst = TST_fn_szFreshFolder("failed_start_first_");
+  int iFirst = -1;
+  if (stCase.bSecondCopy) {
+    iFirst = TST_fn_iStartProgram({"velmo"}, a_sEnv, xInstall.string(), szFirst + "/out", szFirst + "/err");
+    ASSERT_GT(iFirst, 0);
+    ASSERT_TRUE(TST_fn_bWaitForText(szFirst + "/err", "running headless")) << TST_fn_sReadFile(szFirst + "/err");
+  }
   const auto mapBefore = fn_mapTree(xDir);
 
   const TST_stRun stR = TST_fn_stRunProgram({"velmo"}, a_sEnv, xInstall.string(), nullptr, 60);
+  if (stCase.bSecondCopy) { EXPECT_EQ(TST_fn_iStopProgram(iFirst), 0) << TST_fn_sReadFile(szFirst + "/err"); }
   EXPECT_EQ(stR.iExit, stCase.iExit) << stR.sErr;
   EXPECT_EQ(fn_ulCount(stR.sErr, stCase.szMessage), 1u) << stR.sErr;
   EXPECT_EQ(stR.sErr.find("error box before the error texts are loaded"), std::string::npos) << stR.sErr;
   EXPECT_EQ(stR.sOut, "");
-  // Nothing written, nothing lost: the ini and the sample are as they were.
+  // Nothing written, nothing lost: the ini and the sample are as they were (but for what a
+  // running first copy writes as it plays).
+  if (stCase.bSecondCopy) return;
   const auto mapAfter = fn_mapTree(xDir);
   std::string sChanged;
   for (const auto &[sName, sContent] : mapAfter)

@@ -6,6 +6,7 @@
 #include "overlay/result_pages.h"
 #include "render/machines/pc/voodoo/glide_device.h"
 #include "sim/circuit.h"
+#include "tools/writers/settings_writer.h"
 
 namespace {
 
@@ -13,6 +14,9 @@ class ResultPages : public ScreensTest {
 protected:
   void SetUp() override {
     ScreensTest::SetUp();
+    // The game dictionary the pages take their words from (without it the load would ask
+    // for the game CD and the test end there).
+    ASSERT_TRUE(WRT_fn_bWriteGameDictionaries(m_szInstall, g_szLanguage));
     DIC_fn_vLoad(&DIC_GAM, C_szDicGamFile);
   }
 };

@@ -21,8 +21,10 @@ std::string TST_fn_sReadFile(const std::string &szPath) {
   return xS.str();
 }
 
-TST_stRun TST_fn_stRunProgram(const std::vector<std::string> &a_sArgs, const std::vector<std::string> &a_sEnv,
-                              const std::string &szDir, const char *szTermAfter, long lGiveUpSeconds) {
+namespace {
+
+// The environment with a_sEnv's entries replacing ("NAME=value") or removing ("NAME") its own.
+std::vector<std::string> fn_a_sEnvironment(const std::vector<std::string> &a_sEnv) {
   std::vector<std::string> a_sFull;
   for (char **p = environ; *p; ++p) {
     const std::string sEntry = *p;
@@ -35,6 +37,14 @@ TST_stRun TST_fn_stRunProgram(const std::vector<std::string> &a_sArgs, const std
   }
   for (const auto &sOver : a_sEnv)
     if (sOver.find('=') != std::string::npos) a_sFull.push_back(sOver);
+  return a_sFull;
+}
+
+} // namespace
+
+int TST_fn_iStartProgram(const std::vector<std::string> &a_sArgs, const std::vector<std::string> &a_sEnv,
+                         const std::string &szDir, const std::string &szOutFile, const std::string &szErrFile) {
+  std::vector<std::string> a_sFull = fn_a_sEnvironment(a_sEnv);
   const std::string sProgram =
       a_sArgs[0].find('/') == std::string::npos ? std::string(ZARN_BIN_DIR) + "/" + a_sArgs[0] : a_sArgs[0];
   std::vector<char *> a_pArgs{const_cast<char *>(sProgram.c_str())}, a_pEnv;
@@ -42,19 +52,50 @@ TST_stRun TST_fn_stRunProgram(const std::vector<std::string> &a_sArgs, const std
   a_pArgs.push_back(nullptr);
   for (auto &s : a_sFull) a_pEnv.push_back(s.data());
   a_pEnv.push_back(nullptr);
-  const std::string sOut = szDir + "/run.out", sErr = szDir + "/run.err";
   posix_spawn_file_actions_t stActions;
   posix_spawn_file_actions_init(&stActions);
   posix_spawn_file_actions_addopen(&stActions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&stActions, 1, sOut.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&stActions, 2, sErr.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&stActions, 1, szOutFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&stActions, 2, szErrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addchdir_np(&stActions, szDir.c_str());
   pid_t iPid = -1;
-  const auto xStart = std::chrono::steady_clock::now();
   const int iRc = posix_spawn(&iPid, sProgram.c_str(), &stActions, nullptr, a_pArgs.data(), a_pEnv.data());
   posix_spawn_file_actions_destroy(&stActions);
+  return iRc == 0 ? iPid : -1;
+}
+
+bool TST_fn_bWaitForText(const std::string &szFile, const std::string &szText, long lGiveUpSeconds) {
+  const auto xEnd = std::chrono::steady_clock::now() + std::chrono::seconds(lGiveUpSeconds);
+  while (std::chrono::steady_clock::now() < xEnd) {
+    if (TST_fn_sReadFile(szFile).find(szText) != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+int TST_fn_iStopProgram(int iPid, long lGiveUpSeconds) {
+  if (iPid <= 0) return -1;
+  kill(iPid, SIGTERM);
+  const auto xEnd = std::chrono::steady_clock::now() + std::chrono::seconds(lGiveUpSeconds);
+  int iStatus = 0;
+  while (waitpid(iPid, &iStatus, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > xEnd) {
+      kill(iPid, SIGKILL);
+      waitpid(iPid, &iStatus, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return WIFEXITED(iStatus) ? WEXITSTATUS(iStatus) : -1000 - WTERMSIG(iStatus);
+}
+
+TST_stRun TST_fn_stRunProgram(const std::vector<std::string> &a_sArgs, const std::vector<std::string> &a_sEnv,
+                              const std::string &szDir, const char *szTermAfter, long lGiveUpSeconds) {
+  const std::string sOut = szDir + "/run.out", sErr = szDir + "/run.err";
+  const auto xStart = std::chrono::steady_clock::now();
+  const pid_t iPid = TST_fn_iStartProgram(a_sArgs, a_sEnv, szDir, sOut, sErr);
   TST_stRun stR;
-  if (iRc != 0) return stR;
+  if (iPid <= 0) return stR;
   bool bTermSent = false, bKilled = false;
   int iStatus = 0;
   while (waitpid(iPid, &iStatus, WNOHANG) == 0) {

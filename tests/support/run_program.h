@@ -16,5 +16,15 @@ struct TST_stRun {
 TST_stRun TST_fn_stRunProgram(const std::vector<std::string> &a_sArgs, const std::vector<std::string> &a_sEnv,
                               const std::string &szDir, const char *szTermAfter = nullptr, long lGiveUpSeconds = 120);
 
+// Starts a program as TST_fn_stRunProgram does without waiting for it; its stdout and stderr
+// go to szOutFile and szErrFile. Returns its process id (-1 on failure).
+int TST_fn_iStartProgram(const std::vector<std::string> &a_sArgs, const std::vector<std::string> &a_sEnv,
+                         const std::string &szDir, const std::string &szOutFile, const std::string &szErrFile);
+// Waits until the file holds szText (false after lGiveUpSeconds).
+bool TST_fn_bWaitForText(const std::string &szFile, const std::string &szText, long lGiveUpSeconds = 120);
+// Sends SIGTERM and waits for the end (SIGKILL after lGiveUpSeconds); the exit status as
+// TST_stRun::iExit gives it.
+int TST_fn_iStopProgram(int iPid, long lGiveUpSeconds = 60);
+
 // The whole content of a file ("" when it cannot be read).
 std::string TST_fn_sReadFile(const std::string &szPath);

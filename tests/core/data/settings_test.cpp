@@ -290,8 +290,10 @@ TEST_F(LocatorTest, InsertingTheCdAndAnsweringOkOpensTheCdCopy) {
 
 TEST_F(LocatorTest, CancelInTheInsertCdBoxDestroysTheWindowAndEndsTheProgram) {
   setenv("ZARN_BOX_ANSWER", "cancel", 1);
-  EXPECT_EXIT(fn_hOpen("gone.TR6", eDataKindCircuits), ::testing::ExitedWithCode(0),
-              "Please insert Corvanta CD-ROM\\..*window destroyed");
+  // The data is not there: a failed start (status 1), the file named.
+  EXPECT_EXIT(fn_hOpen("gone.TR6", eDataKindCircuits), ::testing::ExitedWithCode(1),
+              "Please insert Corvanta CD-ROM\\..*Z9DataB.Circuits.gone.TR6 is neither in the installation .* nor on a "
+              "game CD.*window destroyed");
 }
 
 TEST_F(LocatorTest, TheInsertCdBoxSpeaksTheLanguage) {
