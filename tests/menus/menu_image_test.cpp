@@ -76,7 +76,7 @@ TEST_F(MenuImage, AMissingImageIsWarningFiveAndADamagedOneAFileError) {
   for (const auto &c : a_st) {
     const std::string szPath = m_szFolder + c.szName;
     ASSERT_TRUE(WRT_fn_bWriteMenuImage(szPath, c.st, c.ulCut));
-    EXPECT_EXIT(Menu_fn_bLoadImageFile(szPath.c_str(), &stImage), ::testing::ExitedWithCode(255),
+    EXPECT_EXIT(Menu_fn_bLoadImageFile(szPath.c_str(), &stImage), ::testing::ExitedWithCode(1),
                 std::string("FILEIO.*") + c.szName);
   }
   // The largest sides load.
@@ -158,7 +158,7 @@ TEST_F(MenuImage, AMissingFontIsWarningFiveAndADamagedOneAFileError) {
   // Cut in the offsets, inside a glyph's pixels, and inside the last glyph.
   for (size_t ulCut : {size_t(1), size_t(40), ulSize - 10}) {
     ASSERT_TRUE(WRT_fn_bWriteBitmapFont(m_szFolder + "cut.mbf", stFont, ulCut));
-    EXPECT_EXIT(Menu_fn_bLoadBitmapFont((m_szFolder + "cut.mbf").c_str(), &st), ::testing::ExitedWithCode(255),
+    EXPECT_EXIT(Menu_fn_bLoadBitmapFont((m_szFolder + "cut.mbf").c_str(), &st), ::testing::ExitedWithCode(1),
                 "FILEIO.*cut.mbf")
         << ulCut;
   }
@@ -186,7 +186,7 @@ TEST_F(MenuImage, AGdiFontFileCreatesAFontWithItsColour) {
   EXPECT_EQ(Menu_fn_p_stGetFontDesc(st.hFont), nullptr);
   // A 63-byte file is a damaged file; a missing one warning 5.
   ASSERT_TRUE(WRT_fn_bWriteGdiFont(m_szFolder + "s.mtf", stFile, 63));
-  EXPECT_EXIT(Menu_fn_bLoadGdiFont((m_szFolder + "s.mtf").c_str(), &st), ::testing::ExitedWithCode(255),
+  EXPECT_EXIT(Menu_fn_bLoadGdiFont((m_szFolder + "s.mtf").c_str(), &st), ::testing::ExitedWithCode(1),
               "FILEIO.*s.mtf");
   EXPECT_EQ(Menu_fn_bLoadGdiFont((m_szFolder + "n.mtf").c_str(), &st), 0);
   EXPECT_EQ(fn_uwLastError(), C_uwMenuEngineErrOpen);

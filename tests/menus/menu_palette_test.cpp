@@ -90,10 +90,10 @@ TEST_F(MenuPalette, ColoursTakeTheLayoutOfEachPixelFormat) {
 
 TEST_F(MenuPalette, AFormatBeyondThreeIsFatal) {
   g_ucPixelFormat = 4;
-  EXPECT_EXIT(fn_lConvertRGBToPixel16(0xFFFFFF), ::testing::ExitedWithCode(255), "MEMORY");
+  EXPECT_EXIT(fn_lConvertRGBToPixel16(0xFFFFFF), ::testing::ExitedWithCode(1), "MEMORY");
   uint16_t a_uw[256];
   uint8_t a_uc[768] = {};
-  EXPECT_EXIT(fn_vConvertPaletteTo16(a_uw, a_uc), ::testing::ExitedWithCode(255), "MEMORY");
+  EXPECT_EXIT(fn_vConvertPaletteTo16(a_uw, a_uc), ::testing::ExitedWithCode(1), "MEMORY");
 }
 
 TEST_F(MenuPalette, PaletteEntriesComeFromTheSelectorsRow) {
@@ -244,7 +244,7 @@ TEST_F(MenuPalette, ADamagedPcxIsAFileError) {
     const std::string szPath = m_szFolder + "/" + c.szName;
     ASSERT_TRUE(WRT_fn_bWritePcx(szPath, c.st));
     uint16_t w, h;
-    EXPECT_EXIT(fn_p_ucReadPCX(szPath.c_str(), &w, &h), ::testing::ExitedWithCode(255),
+    EXPECT_EXIT(fn_p_ucReadPCX(szPath.c_str(), &w, &h), ::testing::ExitedWithCode(1),
                 std::string("FILEIO.*") + c.szName)
         << c.szName;
   }
