@@ -216,8 +216,8 @@ void fn_vDrawDialog(const stDialog &d) {
     case C_eButton:
       cv.fn_vFill(c.x, c.y, c.w, c.h, C_ulButton);
       cv.fn_vFrame(c.x, c.y, c.w, c.h, C_ulFrame);
-      cv.fn_vText(c.x + (c.w - PLT_C_iDotCellWidth * static_cast<int>(std::strlen(c.szLabel))) / 2, c.y + 4,
-                  c.szLabel, c.x + c.w - 2);
+      cv.fn_vText(c.x + (c.w - PLT_C_iDotCellWidth * static_cast<int>(std::strlen(c.szLabel))) / 2, c.y + 4, c.szLabel,
+                  c.x + c.w - 2);
       break;
     case C_eCheck: {
       cv.fn_vFill(c.x, c.y + 3, 10, 10, C_ulWhite);
@@ -297,8 +297,8 @@ std::string fn_szLocalTime() {
   const std::time_t xTime = std::chrono::system_clock::to_time_t(xNow);
   std::tm stLocal{};
   localtime_r(&xTime, &stLocal);
-  const long lMs = static_cast<long>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(xNow.time_since_epoch()).count() % 1000);
+  const long lMs =
+      static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(xNow.time_since_epoch()).count() % 1000);
   char sz[32];
   std::snprintf(sz, sizeof sz, "%02d:%02d:%02d:%03ld", stLocal.tm_hour, stLocal.tm_min, stLocal.tm_sec, lMs);
   return sz;
@@ -350,7 +350,8 @@ void fn_vOpen(int iId) {
   fn_vLayout(d, iId);
   if (iId == 101) {
     for (eSupList e : {C_eSupMicros, C_eSupObjects})
-      for (const stSupRow &r : SND_fn_a_stSupervisorRows(e)) fn_p_stList(d, e)->a_stItems.push_back(fn_stNewItem(r.ulHandle));
+      for (const stSupRow &r : SND_fn_a_stSupervisorRows(e))
+        fn_p_stList(d, e)->a_stItems.push_back(fn_stNewItem(r.ulHandle));
     d.m_bChecked[C_iSupDrop] = g_bSupDropObjects != 0;
   } else if (iId == 102) {
     const stSupFilters &f = g_stSupFilters;
@@ -447,10 +448,10 @@ int fn_iHit(int x, int y) {
 
 // A key typed into the focused edit: hexadecimal digits, x, and backspace.
 void fn_vKey(uint8_t ucScan) {
-  static const std::map<uint8_t, char> s_mChars = {
-      {0x02, '1'}, {0x03, '2'}, {0x04, '3'}, {0x05, '4'}, {0x06, '5'}, {0x07, '6'}, {0x08, '7'}, {0x09, '8'},
-      {0x0A, '9'}, {0x0B, '0'}, {0x1E, 'a'}, {0x30, 'b'}, {0x2E, 'c'}, {0x20, 'd'}, {0x12, 'e'}, {0x21, 'f'},
-      {0x2D, 'x'}};
+  static const std::map<uint8_t, char> s_mChars = {{0x02, '1'}, {0x03, '2'}, {0x04, '3'}, {0x05, '4'}, {0x06, '5'},
+                                                   {0x07, '6'}, {0x08, '7'}, {0x09, '8'}, {0x0A, '9'}, {0x0B, '0'},
+                                                   {0x1E, 'a'}, {0x30, 'b'}, {0x2E, 'c'}, {0x20, 'd'}, {0x12, 'e'},
+                                                   {0x21, 'f'}, {0x2D, 'x'}};
   std::lock_guard<std::recursive_mutex> xGuard(SND_fn_xSupervisorLock());
   stDialog &d = g_stDialog;
   if (d.iFocus == 0) return;
@@ -595,9 +596,9 @@ bool SND_fn_bSupervisorSync(uint32_t ulTimeoutMs) {
   }
   PLT_fn_bPostQueueMessage(g_p_stQueue, C_ulSync, static_cast<uintptr_t>(ullSync), 0);
   std::unique_lock<std::mutex> xGuard(g_xSyncLock);
-  return g_xSyncCond.wait_for(xGuard, std::chrono::milliseconds(ulTimeoutMs),
-                              [&] { return g_ullSyncDone >= ullSync; }) &&
-         g_bThreadRunning;
+  return g_xSyncCond.wait_for(xGuard, std::chrono::milliseconds(ulTimeoutMs), [&] {
+    return g_ullSyncDone >= ullSync;
+  }) && g_bThreadRunning;
 }
 
 int SND_fn_iSupervisorDialog() {

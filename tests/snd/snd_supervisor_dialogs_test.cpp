@@ -226,7 +226,8 @@ TEST_F(SupervisorDialogs, TheVoicesDialogMatchesItsReference) {
   int iW = 0, iH = 0;
   ASSERT_TRUE(PLT_fn_bPanelPicture(SND_fn_iSupervisorPanel(), &a_ul, &iW, &iH, nullptr));
   const std::string szFolder = TST_fn_szFreshFolder("supervisor_");
-  EXPECT_TRUE(TST_fn_xPixelsMatch(a_ul, iW, iH, std::string(ZARN_SOURCE_DIR) + "/tests/snd/references/supervisor_voices.png",
+  EXPECT_TRUE(TST_fn_xPixelsMatch(a_ul, iW, iH,
+                                  std::string(ZARN_SOURCE_DIR) + "/tests/snd/references/supervisor_voices.png",
                                   szFolder + "/supervisor_voices.png"));
 }
 
