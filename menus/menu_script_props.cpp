@@ -373,11 +373,6 @@ uint8_t fn_lGraph(stMenuObjectDesc *p_stDesc, uint16_t uwCode, uint8_t **a_p_ucA
 }
 
 typedef uint8_t (*tdpfnKindReader)(stMenuObjectDesc *, uint16_t, uint8_t **);
-const tdpfnKindReader a_p_fnKindReaders[C_lMenuNbKinds] = {
-    fn_lGo,      fn_lGoBack, fn_lRadio,      fn_lTab,        fn_lEdit,      fn_lStObject,
-    fn_lStValue, fn_lSlider, fn_lScrollText, fn_lInstObject, fn_lInstValue, fn_lInstScrollText,
-    fn_lList,    fn_lCheck,  fn_lAction,     fn_lGraph,
-};
 
 template <tdpfnKindReader p_fnReader> uint8_t fn_lCurrent(uint16_t uwCode, uint8_t **a_p_ucArgs) {
   stMenuObjectDesc *p_stDesc = Menu_fn_p_stCurrentObject();

@@ -110,6 +110,13 @@ TEST_F(MenuScriptTest, TheSharedPartOfADescription) {
   EXPECT_EQ(p_stBack->lTextFileId, 40);
   EXPECT_STREQ(p_stBack->szTextFile, "credits.txt");
   EXPECT_STREQ(fn_p_stObject(1, 106)->szName, "");
+  // A sound record without its argument leaves the default; records 196 and 197 do nothing.
+  MEM_fn_vResetBlock(&g_stMenuScriptBlock);
+  Menu_fn_vResetState();
+  ASSERT_TRUE(fn_bLoad(fn_aOneArea("AREA\nID 1\nOBJECTS 1\n{\nOBJECT 1\nKIND \"GO\"\nHOVERSOUND\nSELECTSOUND 9\n"
+                                   "196 1\n197 \"x\"\n}\n")));
+  EXPECT_EQ(g_a_p_stMenuAreas[0]->a_p_stObjects[0]->lHoverSound, -1);
+  EXPECT_EQ(g_a_p_stMenuAreas[0]->a_p_stObjects[0]->lSelectSound, 9);
 }
 
 TEST_F(MenuScriptTest, TheSixteenKeywordsMakeTheirKinds) {
