@@ -3,6 +3,8 @@
 // countdown's start state.
 #include "screens_fixture.h"
 
+#include <vector>
+
 #include "core/input.h"
 #include "race/camera.h"
 #include "render/halo.h"
@@ -162,6 +164,49 @@ TEST_F(StartSequence, PresentationPanelsShowTheCircuitAndTheCarsOfARow) {
   EXPECT_STREQ(fn_szText("Xst_StartUp4_P2Name"), "");
   EXPECT_EQ(HAB_fn_lGetFadeState(HAB_fn_lFindFade("Fad_StartUp4_P1"), 0), C_lFadeInHold);
   EXPECT_EQ(HAB_fn_lGetFadeState(HAB_fn_lFindFade("Fad_StartUp4_P2"), 0), C_lFadeOff);
+}
+
+// Along the flight the panels change at fixed places: the circuit's panel is asked for 1 s
+// in and closed at 3 s and 7 s; each row's panel is asked for 3 s before its key and
+// closed 3 s after it, and the other way round when the camera flies back.
+TEST_F(StartSequence, ThePanelsOpenAndCloseAtTheirPlacesAlongTheFlight) {
+  const stGridPath stSavedPath = g_stGridPath;
+  const int32_t lSavedDelta = g_lDeltaTime;
+  g_stGridPath = stGridPath{};
+  g_stGridPath.lKeys = 4;
+  for (int32_t k = 0; k < 4; ++k) g_stGridPath.a_fKeyParam[k] = static_cast<float>(20 * k * C_rOne);
+  g_lDeltaTime = C_rOne / 4;
+  struct stEvent {
+    bool bClose;
+    int32_t lRow;
+    int32_t lAt; // quarter seconds
+    bool operator==(const stEvent &o) const { return bClose == o.bClose && lRow == o.lRow && lAt == o.lAt; }
+  };
+  auto fn_a_stFly = [&](uint8_t ucKey, int32_t lFrom, int32_t lSteps) {
+    std::vector<stEvent> a_st;
+    g_stGridPath.lPosition = lFrom;
+    g_a_ucKeyState[ucKey] = 1;
+    for (int32_t i = 0; i < lSteps; ++i) {
+      g_stGridPanel.lPhase = 1; // a panel is showing: a close takes effect
+      g_stGridPanel.lRequested = -9;
+      HAB_fn_lStepGridCamera();
+      if (g_stGridPanel.lPhase == 2)
+        a_st.push_back({true, g_stGridPanel.lRequested, g_stGridPath.lPosition / (C_rOne / 4)});
+      else if (g_stGridPanel.lRequested != -9)
+        a_st.push_back({false, g_stGridPanel.lRequested, g_stGridPath.lPosition / (C_rOne / 4)});
+    }
+    g_a_ucKeyState[ucKey] = 0;
+    return a_st;
+  };
+  const std::vector<stEvent> a_stForward = {{false, 0, 4}, {true, 0, 12},   {true, 0, 28},  {false, 1, 68},
+                                            {true, 1, 92}, {false, 2, 148}, {true, 2, 172}, {false, 4, 228}};
+  EXPECT_EQ(fn_a_stFly(C_ucGridForward, 0, 260), a_stForward);
+  // Back from near the end: the camera turns forward again a second before the second key.
+  const std::vector<stEvent> a_stBack = {{true, 4, 228}, {false, 2, 172}, {true, 2, 148}, {false, 1, 92}};
+  EXPECT_EQ(fn_a_stFly(C_ucGridBackward, 60 * C_rOne - C_rOne / 4, 200), a_stBack);
+  g_stGridPath = stSavedPath;
+  g_lDeltaTime = lSavedDelta;
+  g_stGridPanel = {-1, -1, -1, 0};
 }
 
 TEST_F(StartSequence, GantryHalosSwitchInPairs) {
