@@ -72,5 +72,3 @@ uint8_t g_bHudRecord;
 uint8_t g_bHudPositionChanged;
 uint8_t g_bHudLostPosition;
 uint8_t g_bHudBestLap;
-void fn_vToggleHudTimes() {}
-void fn_vRequestHudMenu() {}
