@@ -32,6 +32,7 @@
 #include "render/tex_project.h"
 #include "render/smoke.h"
 #include "render/tread.h"
+#include "render/view_distance.h"
 #include "render/viewport.h"
 #include "render/weather.h"
 #include "race/anim.h"
@@ -388,6 +389,7 @@ int32_t fn_lLoadRace(const char *szCircuitFile, int32_t, int32_t, int32_t, stCar
   fn_vResetWeather();
   fn_vSetRaceWeather(g_lRaceWeather);
   fn_vResetElapsedTime();
+  fn_vInitViewDistanceControl();
   g_ucRaceEndRequest = 0;
   fn_vReserveTyreMarkStrips();
   fn_vDrawLoadingProgress(65);
@@ -415,6 +417,7 @@ int32_t fn_lLaunchRace(const char *szCircuitFile, int32_t lLaps, int32_t lComput
     fn_vEndLoadingScreen();
     fn_vStartRace();
     if (g_bIniConfiguration && !(g_ucRaceMode & C_ucRaceModeDemo)) fn_vSetStartViewTypes();
+    if (g_ulRaceOptions & 4) fn_vSetTimeAttackCounterAside();
     fn_lUpdateFrameTime();
     fn_vUpdatePedalModes(g_a_stPlayerControl);
     g_a_stPlayerControl[0].ucPedalMode = 255;
@@ -428,6 +431,7 @@ int32_t fn_lLaunchRace(const char *szCircuitFile, int32_t lLaps, int32_t lComput
 
 void fn_vPrepareRaceStart() {
   g_rDemoTime = 0;
+  if (g_ulRaceOptions & 4) fn_vSetTimeAttackCounterAside();
   fn_lUpdateFrameTime();
   fn_vUpdatePedalModes(g_a_stPlayerControl);
   g_a_stPlayerControl[0].ucPedalMode = 255;

@@ -7,8 +7,11 @@
 #include <filesystem>
 #include <string>
 
+#include "core/shell.h"
+#include "core/timers.h"
 #include "menus/menus_pending.h"
 #include "platform/board.h"
+#include "platform/plat_clock.h"
 #include "platform/plat_profile.h"
 #include "race/game_state.h"
 #include "race/race_state.h"
@@ -19,6 +22,7 @@
 #include "render/sky.h"
 #include "render/tex_display.h"
 #include "render/tex_memory.h"
+#include "render/view_distance.h"
 #include "render/viewport.h"
 #include "render/weather.h"
 #include "tests/support/test_folder.h"
@@ -121,3 +125,38 @@ TEST(RaceLoad, TheLoadGivesThePlayersWheelsTheirStripsAndTheCircuitsClearColour)
 }
 
 } // namespace
+
+// The race load clears the profiling clocks; with the control on, each race frame adapts
+// the far distance to the drawing time of its views: a slow frame shortens it by 8.0, a fast
+// one lengthens it by 2.0, never beyond 1000.0.
+TEST(RaceLoad, TheRaceFramesAdaptTheViewDistanceToTheDrawingTime) {
+  const std::filesystem::path xHere = std::filesystem::current_path();
+  g_a_stProfileClock[C_lViewDrawProfileSlot].ulAccumulated = 999;
+  fn_vLoadSampleRace("race_view_distance_", 0, 0);
+  std::filesystem::current_path(xHere);
+  ASSERT_EQ(g_ucGameState, C_ucStateRaceFrame);
+  EXPECT_EQ(g_a_stProfileClock[C_lViewDrawProfileSlot].ulAccumulated, 0u) << "cleared by the load";
+  const int32_t lSavedCycles = g_bUseCycleCounter;
+  g_bUseCycleCounter = 0;
+  ASSERT_EQ(fn_lToggleViewDistanceControl(), 1);
+  g_lViewDistancePreviousTotal = 0;
+  // Each frame's views take the milliseconds given (the headless views take none).
+  auto fn_vFrame = [](uint32_t ulMs) {
+    g_a_stProfileClock[C_lViewDrawProfileSlot].ulAccumulated = ulMs;
+    PLT_fn_vAdvanceVirtualClock(16);
+    fn_vGameStatePass();
+  };
+  fn_vFrame(30); // the mean with the cleared clock is fast: already at 1000.0
+  EXPECT_EQ(g_lFarDistance, 1000 * C_rOne);
+  fn_vFrame(30); // 30 ms a frame: slow
+  EXPECT_EQ(g_lFarDistance, 992 * C_rOne);
+  fn_vFrame(30);
+  EXPECT_EQ(g_lFarDistance, 984 * C_rOne);
+  fn_vFrame(0); // mean 15 ms: fast
+  EXPECT_EQ(g_lFarDistance, 986 * C_rOne);
+  for (int i = 0; i < 10; ++i) fn_vFrame(0);
+  EXPECT_EQ(g_lFarDistance, 1000 * C_rOne);
+  EXPECT_EQ(g_ucGameState, C_ucStateRaceFrame);
+  EXPECT_EQ(fn_lToggleViewDistanceControl(), 0);
+  g_bUseCycleCounter = lSavedCycles;
+}

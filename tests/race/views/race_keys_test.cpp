@@ -107,10 +107,10 @@ protected:
 struct stFollowCase {
   const char *szName;
   std::vector<uint8_t> a_ucKeys;
-  int32_t lRaceCars;  // humans + computers of the race
+  int32_t lRaceCars; // humans + computers of the race
   bool bSplit;
   bool bNetwork;
-  int32_t lRetired;   // a retired car, -1 none
+  int32_t lRetired;       // a retired car, -1 none
   int32_t lView0, lView1; // followed afterwards
 };
 
@@ -163,10 +163,10 @@ struct stViewTypeCase {
   const char *szName;
   bool bSplit;
   bool bReplay;
-  int32_t lChoice;   // replay camera choice before
-  int32_t lType;     // view type before
-  int32_t lNewType;  // after
-  int32_t lLinkSet;  // after (0 before)
+  int32_t lChoice;  // replay camera choice before
+  int32_t lType;    // view type before
+  int32_t lNewType; // after
+  int32_t lLinkSet; // after (0 before)
   int32_t lNewChoice;
 };
 
