@@ -160,6 +160,9 @@ void fn_vLoadMenus() {
 void fn_vOpenSoundPanel() {
   Menu_fn_vClose();
   Menu_fn_vResetState();
+  // Not done yet: the panel copies its six entries over the menu function dictionary, which
+  // is saved before into a copy of its own; the dictionary comes with the menu engine, and
+  // until then the panel is handed none (no table, size 0) and nothing is saved.
   if (MENUSON_fn_vGetMenuInfo) {
     MENUSON_fn_vGetMenuInfo(g_szMenuDescription, g_szMenuFolder, g_szMenuStartPage, nullptr, 0, nullptr,
                             &g_lSoundMenuRequest);
@@ -177,6 +180,8 @@ void fn_vOpenSoundPanel() {
 }
 
 void fn_vBackFromSoundPanel() {
+  // Not done yet: unless the request is 3, the saved menu function dictionary is copied back
+  // and its copy freed; the dictionary comes with the menu engine (see fn_vOpenSoundPanel).
   if (g_lSoundMenuRequest != 3) {
     Menu_fn_vClose();
     Menu_fn_vResetState();

@@ -25,6 +25,7 @@
 #include "race/events.h"
 #include "race/game_state.h"
 #include "race/race_pending.h"
+#include "race/race_setup.h"
 #include "race/race_state.h"
 #include "race/roster.h"
 #include "render/machines/pc/voodoo/glide_device.h"
@@ -298,10 +299,17 @@ void fn_vInitGameOnce() {
   fn_vInitInputAndSound();
   g_bSwitchAwayAllowed = 1;
   fn_vReadVolumesFromIni();
+  // The car sound names: the roster's car models.
+  const char *a_szCarNames[NB_MAX_ROSTER_DRIVERS];
+  int32_t lNbCarNames = 0;
+  for (int32_t d = 0; d < g_lNbRosterDrivers && d < NB_MAX_ROSTER_DRIVERS; ++d)
+    a_szCarNames[lNbCarNames++] = g_a_stRosterDrivers[d].szCarModel;
+  fn_vScanCarSoundNames(a_szCarNames, lNbCarNames);
   fn_vSetDetailDefaults("Detail1.Det");
   fn_vInitEventTypes();
-  fn_vClearLowKeyStates();
   HAB_fn_vInitHud();
+  fn_vClearLowKeyStates();
+  g_ucRaceLoadSkip = 0;
   fn_vInitRain();
   COCK_fn_vReadCockpitBank();
   fn_vLoadWeatherTable();

@@ -71,6 +71,7 @@
 #include "sim/simplified.h"
 
 int32_t g_lNominalStep = 1092;
+uint8_t g_ucRaceLoadSkip;
 int32_t g_lDemoCarCount;
 int32_t g_lScreenBufferSize = 1228800;
 uint8_t g_bWideScreenBuffer;
@@ -373,6 +374,7 @@ int32_t fn_lLoadRace(const char *szCircuitFile, int32_t, int32_t, int32_t, stCar
   char szTrack[300];
   fn_vSetFileExtension(szTrack, sizeof szTrack, szCircuitFile, "TR6");
   fn_vReadBinaryCircuit(szTrack, 0);
+  g_ucRaceLoadSkip = 0;
   fn_vInitRaceCameras();
   fn_vStoreViewCamera(0, C_lStoreCamera | C_lStoreParameters);
   if (g_bSplitScreen) fn_vStoreViewCamera(1, C_lStoreCamera | C_lStoreParameters);
