@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/shell.h"
+#include "core/shell_util.h"
 #include "core/timers.h"
 #include "menus/menus_pending.h"
 #include "platform/board.h"
@@ -30,6 +31,7 @@
 #include "render/view_distance.h"
 #include "render/viewport.h"
 #include "render/weather.h"
+#include "sim/lod.h"
 #include "tests/support/test_folder.h"
 #include "tools/race/race_report.h"
 
@@ -196,9 +198,7 @@ TEST(RaceLoad, ATimeAttackRunsWithoutLightsAndItsEndGivesTheFieldAtMost300Second
     EXPECT_FALSE(fn_bCompetitorFinished(i)) << i;
     EXPECT_TRUE(fn_bTimingOut(i)) << i << " is left unclassified";
     // The results follow the race order.
-    if (r > 0) {
-      EXPECT_GT(fn_lRacePosition(i), fn_lRacePosition(g_a_lRaceResult[r - 1])) << r;
-    }
+    if (r > 0) { EXPECT_GT(fn_lRacePosition(i), fn_lRacePosition(g_a_lRaceResult[r - 1])) << r; }
   }
 }
 
@@ -228,4 +228,31 @@ TEST(RaceLoad, ADemonstrationEndsOnceItsTimePasses94Seconds) {
   EXPECT_LE(rBefore, 0x5E0000);
   EXPECT_GT(g_rDemoTime, 0x5E0000);
   g_ucRaceEndRequest = 0;
+}
+
+// The simplified-car budget follows the frame time: one more car on the simplified model
+// for a frame above 3.5 nominal steps, one fewer below 2.5, none of either between.
+TEST(RaceLoad, TheSimplifiedCarsFollowTheFrameTimeWithItsThresholds) {
+  const std::filesystem::path xHere = std::filesystem::current_path();
+  fn_vLoadSampleRace("race_simplified_", 0, 0, "3", "3");
+  std::filesystem::current_path(xHere);
+  ASSERT_EQ(g_ucGameState, C_ucStateRaceFrame);
+  const int32_t n = g_lNominalStep;
+  ASSERT_EQ(n % 2, 0);
+  struct stCase {
+    int32_t lBefore, lDelta, lAfter;
+  };
+  const stCase a_stCases[] = {
+      {0, 7 * n / 2, 0}, {0, 7 * n / 2 + 1, 1}, {1, 5 * n / 2, 1}, {1, 5 * n / 2 - 1, 0}, {1, 3 * n, 1},
+  };
+  const int32_t lSaved = g_lDeltaTime;
+  for (const stCase &c : a_stCases) {
+    fn_vSelectMechanicsLevel(c.lBefore);
+    ASSERT_EQ(g_lNbSimplifiedCars, c.lBefore);
+    g_lDeltaTime = c.lDelta;
+    fn_vSimulateRaceFrame(0);
+    EXPECT_EQ(g_lNbSimplifiedCars, c.lAfter) << c.lBefore << " cars, frame " << c.lDelta;
+  }
+  g_lDeltaTime = lSaved;
+  fn_vSelectMechanicsLevel(0);
 }
