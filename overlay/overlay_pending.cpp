@@ -74,9 +74,6 @@ uint8_t g_bHudRecord;
 uint8_t g_bHudPositionChanged;
 uint8_t g_bHudLostPosition;
 uint8_t g_bHudBestLap;
-void fn_vToggleHudTimes() {}
-void fn_vRequestHudMenu() {}
-
 // ---- the fonts of the overlay screens and the cursor, which the menus can load ----
 
 stFont *g_a_p_stOverlayFont[3];

@@ -27,6 +27,8 @@
   X(SDL_MinimizeWindow)                                                                                                \
   X(SDL_RestoreWindow)                                                                                                 \
   X(SDL_SetWindowGrab)                                                                                                 \
+  X(SDL_ShowCursor)                                                                                                    \
+  X(SDL_WarpMouseInWindow)                                                                                             \
   X(SDL_StopTextInput)                                                                                                 \
   X(SDL_ShowMessageBox)                                                                                                \
   X(SDL_CreateRGBSurfaceWithFormat)                                                                                    \

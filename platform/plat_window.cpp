@@ -195,6 +195,7 @@ bool PLT_g_bOpenMaximized = false;
 
 namespace {
 bool g_bCursorClipped = false;
+std::atomic<bool> g_bCursorShown{true};
 } // namespace
 
 PLT_tdhWindow PLT_fn_hCreateMaximizedWindow(const char *szClass, const char *szTitle, int iWidth, int iHeight,
@@ -316,6 +317,17 @@ void PLT_fn_vClipCursor(bool bClip) {
   if (!g_stMainWindow.bAlive) return;
   g_p_stOps->p_fnClipCursor(bClip);
   g_bCursorClipped = bClip;
+}
+
+void PLT_fn_vShowCursor(bool bShow) {
+  g_bCursorShown = bShow;
+  if (g_stMainWindow.bAlive) g_p_stOps->p_fnShowCursor(bShow);
+}
+
+bool PLT_fn_bCursorShown() { return g_bCursorShown; }
+
+void PLT_fn_vSetCursorPos(int iX, int iY) {
+  if (g_stMainWindow.bAlive) g_p_stOps->p_fnSetCursorPos(iX, iY);
 }
 
 // ---- message queue ---------------------------------------------------------------------
@@ -478,7 +490,14 @@ int32_t PLT_fn_lMessageBox(PLT_tdhWindow, const char *szText, const char *szCapt
     g_sLastBoxCaption = szC;
   }
   PLT_fn_eGetBackend();
-  if (g_eBackend == PLT_eBackendSdl) return g_p_stOps->p_fnMessageBox(szT, szC, ulStyle);
+  if (g_eBackend == PLT_eBackendSdl) {
+    // The pointer is there to answer the box, and as it was after.
+    const bool bShown = g_bCursorShown;
+    if (!bShown && g_stMainWindow.bAlive) g_p_stOps->p_fnShowCursor(true);
+    const int32_t lAnswer = g_p_stOps->p_fnMessageBox(szT, szC, ulStyle);
+    if (!bShown && g_stMainWindow.bAlive) g_p_stOps->p_fnShowCursor(false);
+    return lAnswer;
+  }
 
   // Unattended: the text goes to stderr, the answer comes from the script or the
   // environment.

@@ -152,3 +152,9 @@ bool PLT_fn_bGetCursorPos(int *p_iX, int *p_iY);
 void PLT_fn_vClipCursor(bool bClip);
 // True while the pointer is kept inside the client area.
 bool PLT_fn_bCursorClipped();
+// Shows or hides the pointer over the window (shown when the window opens); a message box
+// shows it while it is up and puts the state back after.
+void PLT_fn_vShowCursor(bool bShow);
+bool PLT_fn_bCursorShown();
+// Moves the pointer to a client position.
+void PLT_fn_vSetCursorPos(int iX, int iY);

@@ -22,6 +22,8 @@ struct PLT_stBackendOps {
   void (*p_fnClipCursor)(bool bClip);
   bool (*p_fnGetCursorPos)(int *p_iX, int *p_iY);
   void (*p_fnGetClientSize)(int *p_iWidth, int *p_iHeight);
+  void (*p_fnShowCursor)(bool bShow);
+  void (*p_fnSetCursorPos)(int iX, int iY);
   // Shows the tool panels' newest pictures in windows of their own (sdl); nothing on headless.
   void (*p_fnShowPanels)();
 };

@@ -82,10 +82,15 @@ void fn_vMenuFrame() {
       g_lMouseX = iX;
       g_lMouseY = iY;
       Menu_fn_vMouseMove(iX, iY);
+      // Inside, the menus draw their own cursor: the pointer hides when it comes in.
+      if (!g_bMenuCursorInside) PLT_fn_vShowCursor(false);
       g_bMenuCursorInside = true;
     } else {
       g_lMouseX = iX < 0 ? 0 : (iX > C_lMenuRight ? C_lMenuRight : iX);
       g_lMouseY = iY < 0 ? 0 : (iY > C_lMenuBottom ? C_lMenuBottom : iY);
+      // Outside, the pointer is pulled back to the border and shown again.
+      PLT_fn_vSetCursorPos(g_lMouseX, g_lMouseY);
+      if (g_bMenuCursorInside) PLT_fn_vShowCursor(true);
       g_bMenuCursorInside = false;
     }
   }
@@ -108,6 +113,8 @@ void fn_vLeftUp() {
 
 void fn_vLaunch() {
   SND_fn_vRaceSoundEvent(C_lSoundCrowdStop);
+  // No pointer over a race.
+  PLT_fn_vShowCursor(false);
   Menu_fn_vClose();
   g_bEasyDriving = g_ucGameType == 0 ? 1 : 0;
   const int32_t lEntry =
@@ -129,6 +136,10 @@ void fn_vLoadMenus() {
   SND_fn_vRaceSoundEvent(C_lSoundAllCarsStop);
   SND_fn_vRaceSoundEvent(C_lSoundCrowdStart);
   g_bInRace = 0;
+  // The pointer is shown in the menus until it comes over them, where it hides again.
+  PLT_fn_vShowCursor(true);
+  g_bMenuCursorInside = false;
+  g_lLastMouseX = g_lLastMouseY = -1;
   if (!g_bFirstMenuPass) fn_vReleaseTextureMemory();
   Menu_fn_vResetState();
   if (!fn_bStartMenus()) g_ucGameState = C_ucStateQuit;
@@ -160,6 +171,9 @@ void fn_vLoadMenus() {
 void fn_vOpenSoundPanel() {
   Menu_fn_vClose();
   Menu_fn_vResetState();
+  // Not done yet: the panel copies its six entries over the menu function dictionary, which
+  // is saved before into a copy of its own; the dictionary comes with the menu engine, and
+  // until then the panel is handed none (no table, size 0) and nothing is saved.
   if (MENUSON_fn_vGetMenuInfo) {
     MENUSON_fn_vGetMenuInfo(g_szMenuDescription, g_szMenuFolder, g_szMenuStartPage, nullptr, 0, nullptr,
                             &g_lSoundMenuRequest);
@@ -177,6 +191,8 @@ void fn_vOpenSoundPanel() {
 }
 
 void fn_vBackFromSoundPanel() {
+  // Not done yet: unless the request is 3, the saved menu function dictionary is copied back
+  // and its copy freed; the dictionary comes with the menu engine (see fn_vOpenSoundPanel).
   if (g_lSoundMenuRequest != 3) {
     Menu_fn_vClose();
     Menu_fn_vResetState();

@@ -25,6 +25,7 @@
 #include "race/events.h"
 #include "race/game_state.h"
 #include "race/race_pending.h"
+#include "race/race_setup.h"
 #include "race/race_state.h"
 #include "race/roster.h"
 #include "render/machines/pc/voodoo/glide_device.h"
@@ -33,6 +34,7 @@
 #include "render/rain.h"
 #include "render/skidmarks.h"
 #include "render/tex_memory.h"
+#include "render/view_distance.h"
 #include "render/viewport.h"
 #include "render/tread.h"
 #include "render/weather.h"
@@ -42,11 +44,17 @@
 stMemoryBlock g_a_stMemoryBlocks[C_ucGameNbBlocks];
 int32_t g_a_lCameraTuning[4] = {23464, 43000, 4585, 106000};
 int32_t g_lMusicVolume = 100;
+int32_t g_lProjectionConstant;
+int32_t g_a_lDetailSpare[2];
+int32_t g_lRaceSetting;
+int32_t g_lTimeAttackCounter;
+int32_t g_lSavedTimeAttackCounter;
 int32_t g_lSoundFxVolume = 100;
 
 namespace {
 
 constexpr const char *C_szCameraLog = "Camera.LOG";
+bool g_bTimeAttackCounterAside;
 // The game log of ZARN_GAME_LOG: start, every key change the game thread sees, the
 // player's quit and the end, one line each (for the shell's tests and for diagnosis).
 FILE *g_p_xGameTrace;
@@ -228,6 +236,38 @@ void fn_vSetDefaultPlayerControls() {
   g_a_ucControlKeys[3] = 52;
   g_a_ucControlKeys[7] = 57;
   g_a_ucControlKeys[8] = 29;
+  g_lRaceSetting = 4;
+  g_lTimeAttackCounter = 2;
+  // The joystick masks of each player: the stick up and down and buttons 0 and 1 shift and
+  // drive on the kinds 1 and 3, drive and shift on kind 2 (slot 2).
+  std::memset(g_a_lButtonMaps, 0, sizeof g_a_lButtonMaps);
+  for (auto &a_lPlayer : g_a_lButtonMaps) {
+    for (int32_t lSlot : {0, 1}) {
+      a_lPlayer[lSlot][2] = C_ulCtrlShiftUp;
+      a_lPlayer[lSlot][3] = C_ulCtrlShiftDown;
+      a_lPlayer[lSlot][4] = C_ulCtrlAccelerate;
+      a_lPlayer[lSlot][5] = C_ulCtrlBrake;
+    }
+    a_lPlayer[2][2] = C_ulCtrlAccelerate;
+    a_lPlayer[2][3] = C_ulCtrlBrake;
+    a_lPlayer[2][4] = C_ulCtrlShiftUp;
+    a_lPlayer[2][5] = C_ulCtrlShiftDown;
+  }
+}
+
+void fn_vSetTimeAttackCounterAside() {
+  // Mend: the counter is set aside once per race: the launch and the start that follows it
+  // both ask, and a second move would set aside the cleared counter and lose the first.
+  if (g_bTimeAttackCounterAside) return;
+  g_lSavedTimeAttackCounter = g_lTimeAttackCounter;
+  g_lTimeAttackCounter = 0;
+  g_bTimeAttackCounterAside = true;
+}
+
+void fn_vRestoreTimeAttackCounter() {
+  if (!g_bTimeAttackCounterAside) return;
+  g_lTimeAttackCounter = g_lSavedTimeAttackCounter;
+  g_bTimeAttackCounterAside = false;
 }
 
 void fn_vReadVolumesFromIni() {
@@ -236,7 +276,13 @@ void fn_vReadVolumesFromIni() {
   SND_fn_vRaceSoundEvent(C_lSoundVolumes);
 }
 
-void fn_vSetDetailDefaults(const char *) { g_bSkidMarksOn = 1; }
+void fn_vSetDetailDefaults(const char *) {
+  g_lFarDistance = C_lFarDistanceMax;
+  g_lProjectionConstant = 35000000;
+  g_bSkidMarksOn = 1;
+  g_a_lDetailSpare[0] = 15;
+  g_a_lDetailSpare[1] = 0;
+}
 
 void fn_vInitGameOnce() {
   DIC_fn_vLoad(&DIC_GAM, C_szDicGamFile);
@@ -253,10 +299,17 @@ void fn_vInitGameOnce() {
   fn_vInitInputAndSound();
   g_bSwitchAwayAllowed = 1;
   fn_vReadVolumesFromIni();
+  // The car sound names: the roster's car models.
+  const char *a_szCarNames[NB_MAX_ROSTER_DRIVERS];
+  int32_t lNbCarNames = 0;
+  for (int32_t d = 0; d < g_lNbRosterDrivers && d < NB_MAX_ROSTER_DRIVERS; ++d)
+    a_szCarNames[lNbCarNames++] = g_a_stRosterDrivers[d].szCarModel;
+  fn_vScanCarSoundNames(a_szCarNames, lNbCarNames);
   fn_vSetDetailDefaults("Detail1.Det");
   fn_vInitEventTypes();
-  fn_vClearLowKeyStates();
   HAB_fn_vInitHud();
+  fn_vClearLowKeyStates();
+  g_ucRaceLoadSkip = 0;
   fn_vInitRain();
   COCK_fn_vReadCockpitBank();
   fn_vLoadWeatherTable();

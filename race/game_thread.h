@@ -32,3 +32,14 @@ void fn_vReadVolumesFromIni();
 void fn_vSetDetailDefaults(const char *szFile);
 extern int32_t g_lMusicVolume;
 extern int32_t g_lSoundFxVolume;
+
+// Detail defaults: the projection constant and two values nothing reads.
+extern int32_t g_lProjectionConstant;
+extern int32_t g_a_lDetailSpare[2];
+// The race-setting value and the time-attack counter set with the player defaults; a time
+// attack sets the counter aside at its launch and puts it back at its end.
+extern int32_t g_lRaceSetting;
+extern int32_t g_lTimeAttackCounter;
+extern int32_t g_lSavedTimeAttackCounter;
+void fn_vSetTimeAttackCounterAside();
+void fn_vRestoreTimeAttackCounter();

@@ -97,6 +97,15 @@ void fn_vInitTireSet(stTireSet *p_stSet, int32_t lType) {
   }
 }
 
+namespace {
+// A new set of the players' tyres: type A, and a wear value of 100.0 for each compound.
+void fn_vResetPlayerSet(stTireSet *p_stSet) {
+  fn_vInitTireSet(p_stSet, 0);
+  p_stSet->lNbWear = C_lNbTyreCompounds < C_lNbMaxWearValues ? C_lNbTyreCompounds : C_lNbMaxWearValues;
+  for (int32_t k = 0; k < C_lNbMaxWearValues; ++k) p_stSet->a_rWear[k] = k < p_stSet->lNbWear ? 100 * C_rOne : 0;
+}
+} // namespace
+
 void fn_vInitTyreSets(int32_t lWithReset, int32_t lPlayer) {
   if (lPlayer < 0 || lPlayer > 1) return;
   stPlayerTireSets &s = g_a_stPlayerTireSets[lPlayer];
@@ -106,13 +115,13 @@ void fn_vInitTyreSets(int32_t lWithReset, int32_t lPlayer) {
     a_stPages[0].lTireType = 0;
     a_stPages[1].lTireType = 1;
     if (lWithReset) {
-      fn_vInitTireSet(&s.a_stSets[0], 0);
-      fn_vInitTireSet(&s.a_stSets[1], 0);
+      fn_vResetPlayerSet(&s.a_stSets[0]);
+      fn_vResetPlayerSet(&s.a_stSets[1]);
     }
   } else {
     s.lNbDrySets = 1;
     a_stPages[1].lTireType = 0;
-    if (lWithReset) fn_vInitTireSet(&s.a_stSets[0], 0);
+    if (lWithReset) fn_vResetPlayerSet(&s.a_stSets[0]);
   }
   stPitPlan &stPlan = s.stPitPlan_;
   const int32_t lLaps = g_lNbLaps > 0 ? g_lNbLaps : 0;

@@ -12,10 +12,14 @@ struct stTireWheel {
   int32_t lUsage;
   tdrReal a_rTemperature[3];
 };
+// Wear values of a set: one per tyre compound, at most four, each 100.0 when new.
+constexpr int32_t C_lNbMaxWearValues = 4;
 struct stTireSet {
   stTireWheel a_stWheel[4];
   uint8_t ucType;
   int32_t lLaps;
+  int32_t lNbWear;
+  tdrReal a_rWear[C_lNbMaxWearValues];
 };
 constexpr int32_t C_lNbTireSets = 8; // slots 0 to 6 the dry sets, 7 the wet set
 constexpr int32_t C_lWetTireSet = 7;

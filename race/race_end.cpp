@@ -13,6 +13,8 @@
 #include "race/events.h"
 #include "race/game_phase.h"
 #include "race/game_state.h"
+#include "race/game_thread.h"
+#include "overlay/hud_actions.h"
 #include "race/race_frame.h"
 #include "race/race_ops.h"
 #include "race/race_pending.h"
@@ -29,6 +31,7 @@ int32_t g_a_lRaceResult[C_lNbMaxResults];
 int32_t g_lNbRaceResults;
 uint8_t g_bRaceResultsReady;
 int32_t g_lFinishRunSteps;
+int32_t g_lOverlayKeepMask;
 
 namespace {
 
@@ -175,15 +178,21 @@ void fn_vRunRaceEndPhase() {
 void fn_vEndRace(const char *szCircuitFile) {
   g_bInRace = 0;
   if (g_bWindowClosing) PLT_fn_vSleep(C_ulWindowClosingWaitMs);
+  if (g_ulRaceOptions & C_ulOptionTimeAttack) fn_vRestoreTimeAttackCounter();
   SND_fn_vRaceSoundEvent(C_lSoundAllCarsStop);
+  g_lOverlayKeepMask = HAB_fn_lGetOverlayKeepMask();
   if (!g_ucRaceEndRequest) fn_vRunRaceEndPhase();
+  // The car sound hook of the race cars, then of the current sound object but on the
+  // test circuit.
   SND_fn_vRaceSoundEvent(C_lSoundCarHook);
-  (void)szCircuitFile;
+  if (!szCircuitFile || std::strcmp(szCircuitFile, "Test.lev") != 0) SND_fn_vRaceSoundEvent(C_lSoundCarHook);
 }
 
 void fn_vQuitRace() {
   g_bInRace = 0;
+  if (g_ulRaceOptions & C_ulOptionGhosts) fn_vRestoreTimeAttackCounter();
   SND_fn_vRaceSoundEvent(C_lSoundAllCarsStop);
+  g_lOverlayKeepMask = HAB_fn_lGetOverlayKeepMask();
 }
 
 void fn_vRaceOneFrameAndEnd() {

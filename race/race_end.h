@@ -37,3 +37,6 @@ extern int32_t g_lNbRaceResults;
 extern uint8_t g_bRaceResultsReady;
 // Steps of the finishing run of the last race.
 extern int32_t g_lFinishRunSteps;
+
+// The players whose overlay-action states survive a reload, reset at the end of a race.
+extern int32_t g_lOverlayKeepMask;

@@ -21,6 +21,7 @@
 #include "render/fog.h"
 #include "render/rain.h"
 #include "render/sky.h"
+#include "render/view_distance.h"
 #include "render/weather.h"
 #include "race/race_setup.h"
 #include "race/race_state.h"
@@ -318,6 +319,7 @@ void fn_vRaceFrame() {
     fn_vHandleRaceKeys();
     fn_bPollJoysticks(g_a_stJoystickReading, g_a_stPlayerControl);
   }
+  fn_vAdaptViewDistance();
   const bool bDemo = (g_ucRaceMode & C_ucRaceModeDemo) != 0;
   if (g_bQuitRequest && !bDemo) {
     g_bQuitRequest = 0;

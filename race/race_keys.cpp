@@ -1,17 +1,24 @@
 // Race keyboard commands, read once a frame from the key-state table.
 #include "core/input.h"
 #include "core/shell.h"
+#include "core/debugtools.h"
 #include "core/typedcodes.h"
+#include "overlay/hud_flags.h"
+#include "overlay/hud_request.h"
+#include "platform/plat_window.h"
 #include "race/competitor.h"
 #include "race/race_frame.h"
 #include "race/race_pending.h"
 #include "race/trackcamera.h"
 #include "race/classification.h"
 #include "race/race_state.h"
+#include "race/replay_camera_hook.h"
+#include "race/views.h"
 #include "sim/car.h"
 #include "sim/circuit.h"
 #include "sim/damage_services.h"
 #include "sim/physics_race.h"
+#include "sim/sector.h"
 
 int32_t g_bDemoArmed;
 
@@ -37,26 +44,61 @@ bool fn_bLatched(uint8_t ucKey, uint8_t *p_bLatch) {
   return true;
 }
 
-void fn_vViewTypeCommand(int32_t lView) {
+// The next view type of the cycle and, for one view, its sector link set (-1: none).
+// While a recording plays back, the trackside type of one view first steps the replay
+// camera choice 0 -> 1 -> 2 and keeps its type: false, nothing else changes.
+bool fn_bNextViewType(int32_t lType, int32_t *p_lNew, int32_t *p_lLinkSet) {
+  *p_lLinkSet = -1;
+  if (g_bSplitScreen) {
+    *p_lNew = lType == 3 ? 4 : (lType == 4 ? 5 : 3);
+    return true;
+  }
+  switch (lType) {
+  case 1: *p_lNew = 3, *p_lLinkSet = 1; break;
+  case 3:
+    if (g_ucReplayPlaying && REPLAY_fn_lGetCameraChoice() < 2) {
+      REPLAY_fn_vSetCameraChoice(REPLAY_fn_lGetCameraChoice() + 1);
+      return false;
+    }
+    *p_lNew = 6, *p_lLinkSet = 0;
+    break;
+  case 6: *p_lNew = 1, *p_lLinkSet = 0; break;
+  default: *p_lNew = 3, *p_lLinkSet = 1; break;
+  }
+  return true;
+}
+
+// True when the camera changes: another camera set asked for, or another view type.
+bool fn_bViewTypeCommand(int32_t lView) {
   const int32_t lCar = fn_lViewFollowedCar(lView);
   if (lCar >= 0 && lCar < C_lNbMaxCompetitors && g_a_stCompetitor[lCar].lState >= 3 &&
       g_a_stCompetitor[lCar].lState <= 15)
-    return;
+    return false;
   const int32_t lSet = fn_lCurrentCameraSet();
   if (lSet >= 0 && lSet <= 2) {
     fn_lRequestCameraSet(3);
-    return;
+    return true;
   }
-  if (lSet != 3) return;
-  const int32_t lType = fn_lViewType(lView);
-  int32_t lNew;
-  if (g_bSplitScreen) lNew = lType == 3 ? 4 : (lType == 4 ? 5 : 3);
-  else lNew = lType == 1 ? 3 : (lType == 3 ? 6 : (lType == 6 ? 1 : 3));
+  if (lSet != 3) return false;
+  int32_t lNew = 0, lLinkSet = -1;
+  if (!fn_bNextViewType(fn_lViewType(lView), &lNew, &lLinkSet)) return false;
   fn_vSetViewType(lView, lNew);
+  if (lLinkSet >= 0) fn_vSetSectorLinkSet(lLinkSet);
+  return true;
 }
 
+// The car at a classification position, or the next running car after it.
 void fn_vFollowPosition(int32_t lPosition, int32_t lView, uint8_t ucKey) {
-  fn_vFollowCar(fn_lCarAtPosition(lPosition), lView, ucKey);
+  fn_vFollowCar(fn_lRunningCarOrNext(fn_lCarAtPosition(lPosition)), lView, ucKey);
+}
+
+// J in time attack: both views' display words show or hide the times (bits 2 and 3).
+void fn_vToggleTimeDisplay() {
+  // A headless run has no hand on the keyboard to release the key: never wait there.
+  if (PLT_fn_eGetBackend() != PLT_eBackendHeadless) fn_vWaitKeyRelease(C_ucKeyJ);
+  g_bHudDisplayChanged = 1;
+  g_stHudDisplayFlags.a_ulView[1] ^= 0x0Cu;
+  g_stHudDisplayFlags.a_ulView[2] ^= 0x0Cu;
 }
 
 void fn_vDemoRule() {
@@ -90,10 +132,9 @@ void fn_vHandleRaceKeys() {
   if (fn_bDown(C_ucKeyEscape) && !(g_ulRaceOptions & C_ulOptionHudEscape)) g_bQuitRequest = 1;
   if (fn_bLatched(C_ucKeyF2, &g_bView0Latch)) {
     g_bRainRespawnRequest = 0;
-    fn_vViewTypeCommand(0);
-    g_bRainRespawnRequest = 1;
+    if (fn_bViewTypeCommand(0)) g_bRainRespawnRequest = 1;
   }
-  if (g_bSplitScreen && fn_bLatched(C_ucKeyInsert, &g_bView1Latch)) fn_vViewTypeCommand(1);
+  if (g_bSplitScreen && fn_bLatched(C_ucKeyInsert, &g_bView1Latch)) fn_bViewTypeCommand(1);
   if (!(g_ucRaceMode & 4)) {
     const int32_t lCars = g_lNbRaceHumans + g_lNbRaceComputers;
     const int32_t lKeys = lCars < 8 ? lCars : 8;
@@ -102,11 +143,14 @@ void fn_vHandleRaceKeys() {
       if (fn_bDown(static_cast<uint8_t>(2 + k)))
         fn_vFollowPosition(k + 1, g_bSplitScreen && bShift ? 1 : 0, static_cast<uint8_t>(2 + k));
   }
-  if (fn_bDown(C_ucKeyZero)) fn_vFollowCar(0, 0, C_ucKeyZero);
+  if (fn_bDown(C_ucKeyZero)) fn_vFollowCar(fn_lRunningCarOrNext(0), 0, C_ucKeyZero);
   if (fn_bDown(C_ucKeyPageUp)) fn_vFollowCar(fn_lGetPreviousTrackCar(0), 0, C_ucKeyPageUp);
   if (fn_bDown(C_ucKeyPageDown)) fn_vFollowCar(fn_lGetNextTrackCar(0), 0, C_ucKeyPageDown);
   if ((g_ulRaceOptions & C_ulOptionTimeAttack) && !(g_ulRaceOptions & C_ulOptionHudEscape) &&
       fn_bLatched(C_ucKeyJ, &g_bHudLatch))
-    fn_vToggleHudTimes();
-  if (fn_bDown(C_ucKeyEscape) && (g_ulRaceOptions & C_ulOptionHudEscape)) fn_vRequestHudMenu();
+    fn_vToggleTimeDisplay();
+  if (fn_bDown(C_ucKeyEscape) && (g_ulRaceOptions & C_ulOptionHudEscape)) {
+    g_ulHudRequest |= C_ulHudRequestMenu;
+    g_bHudRequest = 1;
+  }
 }

@@ -81,11 +81,8 @@ enum eRaceSound : int32_t {
 };
 void SND_fn_vRaceSoundEvent(int32_t lEvent);
 
-// HUD (overlay): the start countdown of a view (ends the start sequence), the time
-// display toggle of time attack, the HUD menu request.
+// HUD (overlay): the start countdown of a view (ends the start sequence).
 void fn_vDrawStartCountdown(int32_t lView);
-void fn_vToggleHudTimes();
-void fn_vRequestHudMenu();
 
 // Replays: the recorder's frame step (0 live race), records and best ghosts.
 uint8_t REPLAY_fn_ucStepRecorder();

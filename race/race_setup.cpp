@@ -32,6 +32,7 @@
 #include "render/tex_project.h"
 #include "render/smoke.h"
 #include "render/tread.h"
+#include "render/view_distance.h"
 #include "render/viewport.h"
 #include "render/weather.h"
 #include "race/anim.h"
@@ -70,6 +71,7 @@
 #include "sim/simplified.h"
 
 int32_t g_lNominalStep = 1092;
+uint8_t g_ucRaceLoadSkip;
 int32_t g_lDemoCarCount;
 int32_t g_lScreenBufferSize = 1228800;
 uint8_t g_bWideScreenBuffer;
@@ -372,6 +374,7 @@ int32_t fn_lLoadRace(const char *szCircuitFile, int32_t, int32_t, int32_t, stCar
   char szTrack[300];
   fn_vSetFileExtension(szTrack, sizeof szTrack, szCircuitFile, "TR6");
   fn_vReadBinaryCircuit(szTrack, 0);
+  g_ucRaceLoadSkip = 0;
   fn_vInitRaceCameras();
   fn_vStoreViewCamera(0, C_lStoreCamera | C_lStoreParameters);
   if (g_bSplitScreen) fn_vStoreViewCamera(1, C_lStoreCamera | C_lStoreParameters);
@@ -388,6 +391,7 @@ int32_t fn_lLoadRace(const char *szCircuitFile, int32_t, int32_t, int32_t, stCar
   fn_vResetWeather();
   fn_vSetRaceWeather(g_lRaceWeather);
   fn_vResetElapsedTime();
+  fn_vInitViewDistanceControl();
   g_ucRaceEndRequest = 0;
   fn_vReserveTyreMarkStrips();
   fn_vDrawLoadingProgress(65);
@@ -415,6 +419,7 @@ int32_t fn_lLaunchRace(const char *szCircuitFile, int32_t lLaps, int32_t lComput
     fn_vEndLoadingScreen();
     fn_vStartRace();
     if (g_bIniConfiguration && !(g_ucRaceMode & C_ucRaceModeDemo)) fn_vSetStartViewTypes();
+    if (g_ulRaceOptions & 4) fn_vSetTimeAttackCounterAside();
     fn_lUpdateFrameTime();
     fn_vUpdatePedalModes(g_a_stPlayerControl);
     g_a_stPlayerControl[0].ucPedalMode = 255;
@@ -428,6 +433,7 @@ int32_t fn_lLaunchRace(const char *szCircuitFile, int32_t lLaps, int32_t lComput
 
 void fn_vPrepareRaceStart() {
   g_rDemoTime = 0;
+  if (g_ulRaceOptions & 4) fn_vSetTimeAttackCounterAside();
   fn_lUpdateFrameTime();
   fn_vUpdatePedalModes(g_a_stPlayerControl);
   g_a_stPlayerControl[0].ucPedalMode = 255;

@@ -42,3 +42,6 @@ extern int32_t g_a_lCarSetPalette[26];
 // Seeds every generator of the race from the race seed, so that a race is repeatable
 // from its seed and inputs.
 void fn_vSeedRaceRandom(uint32_t ulSeed);
+
+// The race loader's skip byte: cleared at start-up and by every race load.
+extern uint8_t g_ucRaceLoadSkip;

@@ -5,7 +5,7 @@
 
 constexpr int32_t C_lFarDistanceMax = 1000 * 65536;
 constexpr int32_t C_lFarDistanceMin = 200 * 65536;
-// Profiler slot holding the drawing time of the 3D views of one frame.
+// Profiling clock holding the drawing time of the 3D views of one frame.
 constexpr long C_lViewDrawProfileSlot = 1;
 
 extern int32_t g_lFarDistance;

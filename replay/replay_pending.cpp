@@ -2,6 +2,7 @@
 // events the race would record are only noted (the last code).
 #include "race/race_pending.h"
 #include "replay/replay_pending.h"
+#include "race/replay_camera_hook.h"
 #include "sim/damage_services.h"
 #include "sim/physics_race.h"
 
@@ -38,3 +39,10 @@ void RECORDS_fn_vSaveRecordsFile(const char *) {
   ++g_lPendingRecordSaves;
 }
 void REPLAY_fn_vSaveBestGhosts() {}
+
+// The replay camera choice, kept for the race keys until the replay cameras use it.
+namespace {
+int32_t g_lReplayCameraChoice;
+}
+int32_t REPLAY_fn_lGetCameraChoice() { return g_lReplayCameraChoice; }
+void REPLAY_fn_vSetCameraChoice(int32_t lChoice) { g_lReplayCameraChoice = lChoice; }

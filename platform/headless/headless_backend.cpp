@@ -76,6 +76,10 @@ void fn_vClipCursor(bool) {}
 
 bool fn_bGetCursorPos(int *p_iX, int *p_iY) { return PLT_fn_bGetMousePosition(p_iX, p_iY); }
 
+void fn_vShowCursor(bool) {}
+
+void fn_vSetCursorPos(int iX, int iY) { PLT_fn_vSetMousePosition(iX, iY); }
+
 void fn_vGetClientSize(int *p_iWidth, int *p_iHeight) {
   *p_iWidth = g_iWidth;
   *p_iHeight = g_iHeight;
@@ -87,7 +91,7 @@ void fn_vShowPanels() {}
 } // namespace
 
 const PLT_stBackendOps PLT_g_stHeadlessOps = {
-    "headless",       fn_bOpen,          fn_vClose,         fn_vPump,      fn_vWake,
-    fn_vShowFrame,    fn_lMessageBox,    fn_vShowMinimized, fn_vDropFocus, fn_vClipCursor,
-    fn_bGetCursorPos, fn_vGetClientSize, fn_vShowPanels,
+    "headless",       fn_bOpen,          fn_vClose,         fn_vPump,         fn_vWake,
+    fn_vShowFrame,    fn_lMessageBox,    fn_vShowMinimized, fn_vDropFocus,    fn_vClipCursor,
+    fn_bGetCursorPos, fn_vGetClientSize, fn_vShowCursor,    fn_vSetCursorPos, fn_vShowPanels,
 };

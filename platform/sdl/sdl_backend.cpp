@@ -439,6 +439,20 @@ void fn_vClipCursor(bool bClip) {
 
 bool fn_bGetCursorPos(int *p_iX, int *p_iY) { return PLT_fn_bGetMousePosition(p_iX, p_iY); }
 
+void fn_vShowCursor(bool bShow) {
+  if (g_p_stSdl) g_p_stSdl->SDL_ShowCursor(bShow ? SDL_ENABLE : SDL_DISABLE);
+}
+
+// Client (frame) coordinates to window pixels, the inverse of fn_vToClient.
+void fn_vSetCursorPos(int iX, int iY) {
+  if (!g_p_xWindow) return;
+  const SDL_Rect stR = fn_stFrameRect();
+  const int iWinX = stR.x + static_cast<int>(static_cast<long>(iX) * stR.w / g_iLogicalW);
+  const int iWinY = stR.y + static_cast<int>(static_cast<long>(iY) * stR.h / g_iLogicalH);
+  g_p_stSdl->SDL_WarpMouseInWindow(g_p_xWindow, iWinX, iWinY);
+  PLT_fn_vSetMousePosition(iX, iY);
+}
+
 void fn_vGetClientSize(int *p_iWidth, int *p_iHeight) {
   *p_iWidth = g_iLogicalW;
   *p_iHeight = g_iLogicalH;
@@ -449,5 +463,5 @@ void fn_vGetClientSize(int *p_iWidth, int *p_iHeight) {
 const PLT_stBackendOps PLT_g_stSdlOps = {
     "sdl",          fn_bOpen,          fn_vClose,     fn_vPump,       fn_vWake,         fn_vShowFrame,
     fn_lMessageBox, fn_vShowMinimized, fn_vDropFocus, fn_vClipCursor, fn_bGetCursorPos, fn_vGetClientSize,
-    fn_vShowPanels,
+    fn_vShowCursor, fn_vSetCursorPos,  fn_vShowPanels,
 };

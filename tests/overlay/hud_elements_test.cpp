@@ -3,10 +3,12 @@
 #include "hud_fixture.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "core/shell.h"
 #include "race/race_pending.h"
 #include "race/race_state.h"
+#include "race/views.h"
 
 namespace {
 
@@ -20,8 +22,17 @@ protected:
     std::strcpy(g_a_szFontNames[1], "typo012");
     g_bSplitScreen = 0;
     HAB_fn_vSetViewports(0, 0, 639, 479);
+    std::memcpy(m_a_stViews, Table_Joueurs, sizeof m_a_stViews);
   }
-  void TearDown() override { g_bSplitScreen = 0; }
+  // The views the tests point at cars go back as they were: a later race without players
+  // keeps the cars its views follow.
+  void TearDown() override {
+    g_bSplitScreen = 0;
+    g_ucRaceMode = 0;
+    std::memcpy(Table_Joueurs, m_a_stViews, sizeof m_a_stViews);
+    HAB_fn_vSetViewports(0, 0, 639, 479);
+  }
+  stPlayerView m_a_stViews[2] = {};
 };
 
 stWrtHudCoord P(float f) { return {f, 1, f < 0 || std::signbit(f) ? -1 : 1}; }

@@ -316,3 +316,22 @@ TEST_F(WindowQueue, PresentedFrameIsCopiedRowByRow) {
 }
 
 } // namespace
+
+namespace {
+
+// The pointer: shown when the window opens, hidden and shown on request, and moved to a
+// client position.
+TEST_F(WindowQueue, ThePointerShowsHidesAndMovesOnRequest) {
+  EXPECT_TRUE(PLT_fn_bCursorShown());
+  PLT_fn_vShowCursor(false);
+  EXPECT_FALSE(PLT_fn_bCursorShown());
+  PLT_fn_vSetCursorPos(123, 45);
+  int iX = -1, iY = -1;
+  ASSERT_TRUE(PLT_fn_bGetCursorPos(&iX, &iY));
+  EXPECT_EQ(iX, 123);
+  EXPECT_EQ(iY, 45);
+  PLT_fn_vShowCursor(true);
+  EXPECT_TRUE(PLT_fn_bCursorShown());
+}
+
+} // namespace

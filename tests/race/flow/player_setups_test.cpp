@@ -62,6 +62,9 @@ TEST_F(PlayerSetupsTest, TyreSetsAndPitPlanFollowTheModeAndTheLaps) {
     for (int32_t k = 0; k < c.lDrySets; ++k) {
       EXPECT_EQ(s.a_stSets[k].ucType, 0) << "a new set of type A";
       EXPECT_EQ(s.a_stSets[k].a_stWheel[3].a_rTemperature[2], 41 * C_rOne) << "type A's compound";
+      // Five compounds, but four wear values at most, each new at 100.0.
+      EXPECT_EQ(s.a_stSets[k].lNbWear, 4) << k;
+      for (int32_t w = 0; w < 4; ++w) EXPECT_EQ(s.a_stSets[k].a_rWear[w], 100 * C_rOne) << k << " " << w;
     }
     EXPECT_EQ(s.stPitPlan_.lNbStops, c.lStops);
     for (int32_t i = 0; i < 4; ++i) {

@@ -14,6 +14,7 @@
 #include "platform/plat_clock.h"
 #include "platform/plat_input.h"
 #include "platform/plat_profile.h"
+#include "platform/plat_window.h"
 #include "sim/control.h"
 #include "menus/menus_pending.h"
 #include "race/game_state.h"
@@ -131,6 +132,46 @@ TEST(GameState, OnePassOfEachStateWithoutRaceWork) {
   EXPECT_EQ(g_ucGameState, C_ucStateMenuFrame);
   g_ucMouseButtons = 0;
   g_bWindowActive = 1;
+}
+
+// The menus hide the pointer when it comes over them (they draw their own cursor), pull it
+// back to the border and show it when it leaves, and a race hides it.
+TEST(GameState, ThePointerHidesOverTheMenusAndComesBackAtTheirBorder) {
+  PLT_fn_vEnableVirtualClock(true);
+  PLT_tdhWindow hWnd =
+      PLT_fn_hCreateMainWindow("Test", "Test", 640, 480, [](PLT_tdhWindow h, uint32_t ulMsg, uintptr_t w, intptr_t l) {
+        return PLT_fn_lDefWindowProc(h, ulMsg, w, l);
+      });
+  ASSERT_NE(hWnd, nullptr);
+  g_bWindowActive = 1;
+  Menu_fn_vClose();
+  g_ucMouseButtons = 0;
+  g_ucGameState = C_ucStateMenuFrame;
+  PLT_fn_vShowCursor(true);
+  struct stCase {
+    int iX, iY;
+    bool bShown;
+    int iPulledX, iPulledY; // where the pointer is afterwards
+  };
+  const stCase a_stCases[] = {
+      {100, 200, false, 100, 200},
+      {700, 200, true, 639, 200},
+      {300, 300, false, 300, 300},
+      {-5, 600, true, 0, 479},
+  };
+  for (const stCase &c : a_stCases) {
+    PLT_fn_vSetCursorPos(c.iX, c.iY);
+    fn_vGameStatePass();
+    EXPECT_EQ(PLT_fn_bCursorShown(), c.bShown) << c.iX << "," << c.iY;
+    int iX = -1, iY = -1;
+    PLT_fn_bGetCursorPos(&iX, &iY);
+    EXPECT_EQ(iX, c.iPulledX) << c.iX << "," << c.iY;
+    EXPECT_EQ(iY, c.iPulledY) << c.iX << "," << c.iY;
+    EXPECT_EQ(g_ucGameState, C_ucStateMenuFrame);
+  }
+  PLT_fn_vShowCursor(true);
+  PLT_fn_vDestroyWindow(hWnd);
+  PLT_fn_vEnableVirtualClock(false);
 }
 
 // The sample installation, written once for the race tests of this program.

@@ -7,10 +7,19 @@
 #include <filesystem>
 #include <string>
 
+#include "core/shell.h"
+#include "core/shell_util.h"
+#include "core/timers.h"
 #include "menus/menus_pending.h"
 #include "platform/board.h"
+#include "platform/plat_clock.h"
 #include "platform/plat_profile.h"
 #include "race/game_state.h"
+#include "race/classification.h"
+#include "race/race_setup.h"
+#include "race/race_frame.h"
+#include "race/game_thread.h"
+#include "race/race_end.h"
 #include "race/race_state.h"
 #include "race/views.h"
 #include "render/fog.h"
@@ -19,8 +28,10 @@
 #include "render/sky.h"
 #include "render/tex_display.h"
 #include "render/tex_memory.h"
+#include "render/view_distance.h"
 #include "render/viewport.h"
 #include "render/weather.h"
+#include "sim/lod.h"
 #include "tests/support/test_folder.h"
 #include "tools/race/race_report.h"
 
@@ -28,7 +39,8 @@ namespace {
 
 // Writes the sample installation into a test folder, starts the game in it and runs the
 // game states until the race's first frame is due.
-void fn_vLoadSampleRace(const char *szPrefix, int32_t lHumans, int32_t lWeather) {
+void fn_vLoadSampleRace(const char *szPrefix, int32_t lHumans, int32_t lWeather, const char *szComputers = "22",
+                        const char *szLaps = "3", uint32_t ulRaceOptions = 1) {
   const std::string szSample = TST_fn_szTestFolder(szPrefix) + "sample";
   std::filesystem::create_directories(szSample);
   const std::string szTool = std::string(ZARN_BIN_DIR) + "/sampledata";
@@ -36,8 +48,10 @@ void fn_vLoadSampleRace(const char *szPrefix, int32_t lHumans, int32_t lWeather)
   setenv("ZARN_CONFIG_DIR", (szSample + "/config").c_str(), 1);
   std::filesystem::current_path(szSample);
   RAC_fn_vStartGame(false);
-  PLT_fn_bWriteProfileString("Z9", "Z9TMP_NBCONC", "22", g_szIniFile);
-  PLT_fn_bWriteProfileString("Z9", "Z9TMP_NBTOURS", "3", g_szIniFile);
+  g_ulRaceOptions = ulRaceOptions;
+  if (ulRaceOptions & 4) g_lTimeAttackCounter = 2;
+  PLT_fn_bWriteProfileString("Z9", "Z9TMP_NBCONC", szComputers, g_szIniFile);
+  PLT_fn_bWriteProfileString("Z9", "Z9TMP_NBTOURS", szLaps, g_szIniFile);
   g_lPendingMenuHumans = lHumans;
   g_lPendingMenuRaces = 1;
   g_lPendingRacesChosen = 0; // an earlier race of this process counted its own
@@ -121,3 +135,124 @@ TEST(RaceLoad, TheLoadGivesThePlayersWheelsTheirStripsAndTheCircuitsClearColour)
 }
 
 } // namespace
+
+// The race load clears the profiling clocks; with the control on, each race frame adapts
+// the far distance to the drawing time of its views: a slow frame shortens it by 8.0, a fast
+// one lengthens it by 2.0, never beyond 1000.0.
+TEST(RaceLoad, TheRaceFramesAdaptTheViewDistanceToTheDrawingTime) {
+  const std::filesystem::path xHere = std::filesystem::current_path();
+  g_a_stProfileClock[C_lViewDrawProfileSlot].ulAccumulated = 999;
+  fn_vLoadSampleRace("race_view_distance_", 0, 0);
+  std::filesystem::current_path(xHere);
+  ASSERT_EQ(g_ucGameState, C_ucStateRaceFrame);
+  EXPECT_EQ(g_a_stProfileClock[C_lViewDrawProfileSlot].ulAccumulated, 0u) << "cleared by the load";
+  const int32_t lSavedCycles = g_bUseCycleCounter;
+  g_bUseCycleCounter = 0;
+  ASSERT_EQ(fn_lToggleViewDistanceControl(), 1);
+  g_lViewDistancePreviousTotal = 0;
+  // Each frame's views take the milliseconds given (the headless views take none).
+  auto fn_vFrame = [](uint32_t ulMs) {
+    g_a_stProfileClock[C_lViewDrawProfileSlot].ulAccumulated = ulMs;
+    PLT_fn_vAdvanceVirtualClock(16);
+    fn_vGameStatePass();
+  };
+  fn_vFrame(30); // the mean with the cleared clock is fast: already at 1000.0
+  EXPECT_EQ(g_lFarDistance, 1000 * C_rOne);
+  fn_vFrame(30); // 30 ms a frame: slow
+  EXPECT_EQ(g_lFarDistance, 992 * C_rOne);
+  fn_vFrame(30);
+  EXPECT_EQ(g_lFarDistance, 984 * C_rOne);
+  fn_vFrame(0); // mean 15 ms: fast
+  EXPECT_EQ(g_lFarDistance, 986 * C_rOne);
+  for (int i = 0; i < 10; ++i) fn_vFrame(0);
+  EXPECT_EQ(g_lFarDistance, 1000 * C_rOne);
+  EXPECT_EQ(g_ucGameState, C_ucStateRaceFrame);
+  EXPECT_EQ(fn_lToggleViewDistanceControl(), 0);
+  g_bUseCycleCounter = lSavedCycles;
+}
+
+// A time attack: no start lights, its counter set aside from the launch and given back at the
+// end of the race. The end runs the cars still going for 300 s of race time at most (a race
+// too long for them to finish), leaves them unclassified and lists the results.
+TEST(RaceLoad, ATimeAttackRunsWithoutLightsAndItsEndGivesTheFieldAtMost300Seconds) {
+  const std::filesystem::path xHere = std::filesystem::current_path();
+  fn_vLoadSampleRace("race_time_attack_", 0, 0, "3", "60", 1 | 4);
+  std::filesystem::current_path(xHere);
+  ASSERT_EQ(g_ucGameState, C_ucStateRaceFrame);
+  EXPECT_EQ(g_lRaceStartState, 0) << "no start lights";
+  EXPECT_EQ(g_lTimeAttackCounter, 0);
+  EXPECT_EQ(g_lSavedTimeAttackCounter, 2);
+  const tdrReal rStart = g_rRaceTime;
+  g_ucGameState = C_ucStateEndRace;
+  fn_vGameStatePass();
+  g_ulRaceOptions = 1;
+  EXPECT_EQ(g_lTimeAttackCounter, 2) << "given back at the end";
+  EXPECT_EQ(g_ucGameState, C_ucStateLoadMenus);
+  const tdrReal rStep = 2 * g_lNominalStep;
+  EXPECT_GE(g_rRaceTime - rStart, 300 * C_rOne);
+  EXPECT_LT(g_rRaceTime - rStart, 300 * C_rOne + rStep);
+  ASSERT_EQ(g_lNbRaceResults, 3);
+  EXPECT_EQ(g_bRaceResultsReady, 1);
+  for (int32_t r = 0; r < g_lNbRaceResults; ++r) {
+    const int32_t i = g_a_lRaceResult[r];
+    EXPECT_FALSE(fn_bCompetitorFinished(i)) << i;
+    EXPECT_TRUE(fn_bTimingOut(i)) << i << " is left unclassified";
+    // The results follow the race order.
+    if (r > 0) { EXPECT_GT(fn_lRacePosition(i), fn_lRacePosition(g_a_lRaceResult[r - 1])) << r; }
+  }
+}
+
+// A demonstration race requests its end (bit 0 of the request) in the first frame its time
+// passes 94.0 s, and goes back to the menus.
+TEST(RaceLoad, ADemonstrationEndsOnceItsTimePasses94Seconds) {
+  const std::filesystem::path xHere = std::filesystem::current_path();
+  fn_vLoadSampleRace("race_demo_", 0, 0, "3", "3");
+  std::filesystem::current_path(xHere);
+  ASSERT_EQ(g_ucGameState, C_ucStateRaceFrame);
+  g_ucRaceMode.fetch_or(C_ucRaceModeDemo);
+  g_rDemoCameraTimer = 100 * C_rOne; // no camera change on the way
+  g_rDemoTime = 0x5E0000 - 3000;
+  int32_t lFrames = 0;
+  tdrReal rBefore = 0;
+  while (g_ucGameState == C_ucStateRaceFrame && lFrames < 100) {
+    EXPECT_EQ(g_ucRaceEndRequest.load(), 0) << lFrames;
+    rBefore = g_rDemoTime;
+    PLT_fn_vAdvanceVirtualClock(16);
+    fn_vGameStatePass();
+    ++lFrames;
+  }
+  g_ucRaceMode.fetch_and(static_cast<uint8_t>(~C_ucRaceModeDemo));
+  EXPECT_GE(lFrames, 2);
+  EXPECT_EQ(g_ucGameState, C_ucStateLoadMenus);
+  EXPECT_EQ(g_ucRaceEndRequest.load(), 1);
+  EXPECT_LE(rBefore, 0x5E0000);
+  EXPECT_GT(g_rDemoTime, 0x5E0000);
+  g_ucRaceEndRequest = 0;
+}
+
+// The simplified-car budget follows the frame time: one more car on the simplified model
+// for a frame above 3.5 nominal steps, one fewer below 2.5, none of either between.
+TEST(RaceLoad, TheSimplifiedCarsFollowTheFrameTimeWithItsThresholds) {
+  const std::filesystem::path xHere = std::filesystem::current_path();
+  fn_vLoadSampleRace("race_simplified_", 0, 0, "3", "3");
+  std::filesystem::current_path(xHere);
+  ASSERT_EQ(g_ucGameState, C_ucStateRaceFrame);
+  const int32_t n = g_lNominalStep;
+  ASSERT_EQ(n % 2, 0);
+  struct stCase {
+    int32_t lBefore, lDelta, lAfter;
+  };
+  const stCase a_stCases[] = {
+      {0, 7 * n / 2, 0}, {0, 7 * n / 2 + 1, 1}, {1, 5 * n / 2, 1}, {1, 5 * n / 2 - 1, 0}, {1, 3 * n, 1},
+  };
+  const int32_t lSaved = g_lDeltaTime;
+  for (const stCase &c : a_stCases) {
+    fn_vSelectMechanicsLevel(c.lBefore);
+    ASSERT_EQ(g_lNbSimplifiedCars, c.lBefore);
+    g_lDeltaTime = c.lDelta;
+    fn_vSimulateRaceFrame(0);
+    EXPECT_EQ(g_lNbSimplifiedCars, c.lAfter) << c.lBefore << " cars, frame " << c.lDelta;
+  }
+  g_lDeltaTime = lSaved;
+  fn_vSelectMechanicsLevel(0);
+}

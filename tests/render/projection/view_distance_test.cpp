@@ -1,7 +1,7 @@
 // The view-distance control: far distance against the drawing time of the frames.
 #include <gtest/gtest.h>
 
-#include "core/debugtools.h"
+#include "core/shell.h"
 #include "core/timers.h"
 #include "projection_fixture.h"
 
@@ -10,8 +10,7 @@ namespace {
 class ViewDistance : public ::testing::Test {
 protected:
   void SetUp() override {
-    g_p_fnProfilerStart = fn_vProfilerStartMs;
-    g_p_fnProfilerStop = fn_lProfilerStopMs;
+    g_bUseCycleCounter = 0;
     g_bViewDistanceControl = 0;
     g_lFarDistance = C_lFarDistanceMax;
     g_lViewDistancePreviousTotal = 0;
@@ -19,7 +18,7 @@ protected:
   }
   // One frame whose 3D views took lMs milliseconds.
   static void fn_vFrame(int32_t lMs) {
-    g_a_stProfileSlot[C_lViewDrawProfileSlot + 1].lTotal = lMs;
+    g_a_stProfileClock[C_lViewDrawProfileSlot].ulAccumulated = static_cast<uint32_t>(lMs);
     fn_vAdaptViewDistance();
   }
 };
@@ -37,6 +36,7 @@ TEST_F(ViewDistance, SlowFramesShortenTheViewTo200) {
   for (int i = 0; i < 100; ++i) fn_vFrame(30);
   EXPECT_EQ(g_lFarDistance, R(200));
   EXPECT_EQ(g_lViewDistanceLastMeasure, 30 << 12);
+  EXPECT_EQ(fn_lGetProfileSlot(C_lViewDrawProfileSlot), 30 << 12) << "the measure is published on the clock";
   for (int i = 0; i < 10; ++i) fn_vFrame(30);
   EXPECT_EQ(g_lFarDistance, R(200));
   // Switching off restores 1000.0.
@@ -59,7 +59,7 @@ TEST_F(ViewDistance, MiddleBandChangesNothingAndFastFramesComeBack) {
 }
 
 TEST_F(ViewDistance, CycleCountingProfilerUsesTheClockFactor) {
-  g_p_fnProfilerStart = fn_vProfilerStartTsc;
+  g_bUseCycleCounter = 1;
   const int64_t llSaved = g_lCyclesToSixtieths;
   g_lCyclesToSixtieths = 65536; // one count is 1/65536 sixtieth: the total is the cost
   fn_lToggleViewDistanceControl();
@@ -72,7 +72,7 @@ TEST_F(ViewDistance, CycleCountingProfilerUsesTheClockFactor) {
   EXPECT_EQ(g_lFarDistance, R(994));
   fn_lToggleViewDistanceControl();
   g_lCyclesToSixtieths = llSaved;
-  g_p_fnProfilerStart = fn_vProfilerStartMs;
+  g_bUseCycleCounter = 0;
 }
 
 } // namespace
