@@ -13,6 +13,7 @@
 #include "race/race_pending.h"
 #include "race/trackcamera.h"
 #include "overlay/cockpit.h"
+#include "overlay/start_sequence.h"
 #include "platform/board.h"
 #include "race/views.h"
 #include "render/display_type.h"
@@ -296,6 +297,32 @@ TEST_F(ViewFrames, TracksideKindsDrawTheirReferenceFrames) {
   fn_vDrawFrame();
   EXPECT_TRUE(TST_fn_xBackBufferMatches(C_szFrameReferences + std::string("view_track_presentation.png"),
                                         m_szFolder + "/view_track_presentation_actual.png"));
+  fn_vSetView(0, 3, C_lCameraCarBound, C_lViewCockpit, 1);
+}
+
+// The grid presentation's flight ends over the back rows looking back down the track,
+// while the view follows the pole car at the other end of the grid: the road and the
+// cars there are drawn, not an empty plane of the clear colour.
+TEST_F(ViewFrames, ThePresentationOverTheBackRowsShowsRoadAndCars) {
+  int32_t lPole = -1;
+  for (int32_t c = 0; c < 22; ++c)
+    if (g_a_stGridSlots[c].lGridPosition == 1) lPole = c;
+  ASSERT_GE(lPole, 0);
+  ASSERT_GE(HAB_fn_lBuildGridPath(), 4);
+  g_stGridPath.lPosition = (int32_t)g_stGridPath.a_fKeyParam[g_stGridPath.lKeys - 2];
+  g_stGridPath.lDirection = 0;
+  HAB_fn_lStepGridCamera();
+  fn_vSetView(0, lPole, C_lCameraTrackside, C_lTrackPresentation, 1);
+  ASSERT_EQ(Table_Joueurs[0].stCamera.stPosition.x, g_stPresentationCamera.stPosition.x);
+  fn_vDrawFrame();
+  const uint16_t uwClear = static_cast<uint16_t>(((g_ulClearColour >> 8) & 0xF800) | ((g_ulClearColour >> 5) & 0x07E0) |
+                                                 ((g_ulClearColour >> 3) & 0x001F));
+  const uint16_t *p_uw = BRD_fn_p_uwBuffer(BRD_eBufferBack);
+  int32_t lClear = 0;
+  for (int32_t i = 0; i < 640 * 480; ++i) lClear += p_uw[i] == uwClear ? 1 : 0;
+  EXPECT_LT(lClear, 640 * 480 / 50) << "an empty plane where the track lies";
+  EXPECT_TRUE(TST_fn_xBackBufferMatches(C_szFrameReferences + std::string("view_track_presentation_back.png"),
+                                        m_szFolder + "/view_track_presentation_back_actual.png"));
   fn_vSetView(0, 3, C_lCameraCarBound, C_lViewCockpit, 1);
 }
 
