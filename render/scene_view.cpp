@@ -1,6 +1,8 @@
 // The passes of one view.
 #include "render/scene_view.h"
 
+#include <cstring>
+
 #include "platform/board.h"
 #include "race/competitor.h"
 #include "race/ideal_track.h"
@@ -60,7 +62,8 @@ void fn_vDrawRaceScene(const stSceneView *p_stView) {
   // Mend: the presentation camera flies over the whole grid, far from the car the view
   // follows, whose sector does not see where it looks (an empty plane over the back rows
   // when that car is at the front): it sees from the sector it is over.
-  if (g_lCameraMode == C_lCameraTrackside && g_lViewType == C_lTrackPresentation) {
+  if (g_lCameraMode == C_lCameraTrackside && g_lViewType == C_lTrackPresentation &&
+      std::memcmp(p_stCamera, &g_stPresentationCamera, sizeof g_stPresentationCamera) == 0) {
     const int32_t lOver = fn_lSectorOver(p_stCamera->stPosition);
     if (lOver >= 0) lSector = lOver;
   }
