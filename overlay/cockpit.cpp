@@ -32,14 +32,29 @@ bool fn_bSameName(const char *a, const char *b) {
 
 void fn_vIntegrityError() { fn_vFatalErrorBox("Integrity error in binary for cockpits."); }
 
-// Walks the runs of a picture whose last row is lBottom, calling fn for every opaque pixel.
+// Pictures are made for a 640-pixel-wide screen; a wider screen shows them enlarged by
+// its width over 640 (nearest pixel), so the dashboard spans every display type's screen.
+int32_t fn_lScreenW() { return BRD_fn_lScreenWidth() > 0 ? BRD_fn_lScreenWidth() : C_lScreenW; }
+int32_t fn_lScreenH() { return BRD_fn_lScreenHeight() > 0 ? BRD_fn_lScreenHeight() : C_lScreenH; }
+int32_t fn_lScaled(int32_t l) {
+  const int32_t W = fn_lScreenW();
+  return W > C_lScreenW ? static_cast<int32_t>((static_cast<int64_t>(l) * W + C_lScreenW / 2) / C_lScreenW) : l;
+}
+
+// Walks the runs of a picture whose last row is lBottom, calling fn for every screen pixel
+// an opaque picture pixel covers.
 template <class F> void fn_vWalkRuns(const stCockpit *p, int32_t lBottom, F fn) {
-  int32_t x = 0, y = lBottom - p->lHeight + 1;
+  const int32_t W = fn_lScreenW(), H = fn_lScreenH();
+  const int32_t lTop = lBottom - fn_lScaled(p->lHeight) + 1;
+  int32_t x = 0, y = 0;
   for (int32_t i = 0; i + 1 < p->lRunWords; i += 2) {
     const uint16_t uwColour = p->p_uwRuns[i];
     for (int32_t n = p->p_uwRuns[i + 1]; n > 0; --n) {
-      if (uwColour != C_uwCockpitTransparent && x >= 0 && x < C_lScreenW && y >= 0 && y < C_lScreenH)
-        fn(x, y, uwColour);
+      if (uwColour != C_uwCockpitTransparent)
+        // Mend: clipped to the open screen rather than to 640x480, so no display type loses it.
+        for (int32_t sy = lTop + fn_lScaled(y); sy < lTop + fn_lScaled(y + 1); ++sy)
+          for (int32_t sx = fn_lScaled(x); sx < fn_lScaled(x + 1); ++sx)
+            if (sx >= 0 && sx < W && sy >= 0 && sy < H) fn(sx, sy, uwColour);
       if (++x >= p->lWidth) x = 0, ++y;
     }
   }
@@ -154,7 +169,7 @@ int32_t COCK_fn_lUpdateCockpit(const stCockpit *p_stPicture, int32_t lCut) {
       COCK_fn_vDrawCockpit(p_stPicture, s.lSavedBottom);
       s.bShown = 1;
       s.lState = 3;
-      fn_vSetBottom(s.lSavedBottom - lCut);
+      fn_vSetBottom(s.lSavedBottom - fn_lScaled(lCut));
       s.p_stLast = p_stPicture;
     }
     s.lLastViewType = V;
@@ -174,7 +189,7 @@ int32_t COCK_fn_lUpdateCockpit(const stCockpit *p_stPicture, int32_t lCut) {
       COCK_fn_vDrawCockpit(p_stPicture, s.lSavedBottom);
       s.bShown = 1;
       s.lState = 3;
-      fn_vSetBottom(s.lSavedBottom - lCut);
+      fn_vSetBottom(s.lSavedBottom - fn_lScaled(lCut));
     }
     s.p_stLast = p_stPicture;
     s.lLastViewType = V;
@@ -185,6 +200,8 @@ int32_t COCK_fn_lUpdateCockpit(const stCockpit *p_stPicture, int32_t lCut) {
 }
 
 void COCK_fn_vMaskCockpitArea(int32_t lHeight, int32_t lCut, int32_t lBottom) {
+  lHeight = fn_lScaled(lHeight);
+  lCut = fn_lScaled(lCut);
   const stViewport &stV = g_a_stViewports[fn_lCurrentViewportId()];
   const int32_t X = stV.lClipRight;
   const int32_t lTop = lBottom + 1 - lHeight;

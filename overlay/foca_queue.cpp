@@ -249,7 +249,8 @@ int32_t HAB_fn_lDrawFocaPanel(int32_t lCode, int32_t v) {
       const int32_t lEnd = HAB_fn_lDrawText(s->a_lTexts[k], v);
       if (std::strcmp(szItem, "Name") == 0) lNameEnd = lEnd;
     }
-    grClipWindow(0, 0, 640, 480);
+    // Mend: back to the whole open screen, whatever its size.
+    grClipWindow(0, 0, (FxU32)BRD_fn_lScreenWidth(), (FxU32)BRD_fn_lScreenHeight());
   }
   return HAB_fn_lIsFadeOff(s->lBoxFade, v) != 0 || HAB_fn_lIsFadeOff(s->lWinFade, v) != 0 ? -1 : 0;
 }

@@ -11,6 +11,7 @@
 #include "core/ksbf.h"
 #include "core/settings.h"
 #include "core/shell.h"
+#include "platform/board.h"
 #include "overlay/font.h"
 #include "platform/plat_path.h"
 #include "race/race_pending.h"
@@ -285,8 +286,10 @@ void HAB_fn_vLayoutOverlay() {
 
 void HAB_fn_vSetViewports(int32_t lLeft, int32_t lTop, int32_t lRight, int32_t lBottom) {
   if (g_bSplitScreen) {
-    HAB_fn_vSetViewportRect(0, 0, 0, 639, 239);
-    HAB_fn_vSetViewportRect(1, 0, 241, 639, 479);
+    // Mend: the halves of the open screen, whatever its size, not those of 640x480.
+    const int32_t W = BRD_fn_lScreenWidth(), H = BRD_fn_lScreenHeight();
+    HAB_fn_vSetViewportRect(0, 0, 0, W - 1, H / 2 - 1);
+    HAB_fn_vSetViewportRect(1, 0, H / 2 + 1, W - 1, H - 1);
     return;
   }
   HAB_fn_vSetViewportRect(0, lLeft, lTop, lRight, lBottom);

@@ -51,7 +51,8 @@ int32_t fn_lDrawAll(int32_t v) {
                     e.lPetrolValue, e.lPetrolPlus, e.lPetrolMinus, e.lTyreWord})
     HAB_fn_lDrawText(t, v);
   for (int32_t t : e.a_lTyres) HAB_fn_lDrawText(t, v);
-  grClipWindow(0, 0, 640, 480);
+  // Mend: back to the whole open screen, whatever its size.
+  grClipWindow(0, 0, (FxU32)BRD_fn_lScreenWidth(), (FxU32)BRD_fn_lScreenHeight());
   return HAB_fn_lIsFadeOff(e.lWinFade, v) != 0 || HAB_fn_lIsFadeOff(e.lBoxFade, v) != 0 ? -1 : 0;
 }
 

@@ -293,7 +293,8 @@ int32_t HAB_fn_lUpdateStartLights(int32_t lViewCount) {
     HAB_fn_vSetClipWindow(g_stSU.lClip, v);
     HAB_fn_lDrawText(g_stSU.lLightsText, v);
   }
-  grClipWindow(0, 0, 640, 480);
+  // Mend: back to the whole open screen, whatever its size.
+  grClipWindow(0, 0, (FxU32)BRD_fn_lScreenWidth(), (FxU32)BRD_fn_lScreenHeight());
   if (s.lPhase != 6)
     for (int32_t v = 0; v < lViewCount && v < 2; ++v) HAB_fn_vDrawFrameOutline(g_stSU.lBoxFrame, v, 0);
   HAB_fn_vDrawStartLights(lViewCount);

@@ -35,6 +35,11 @@ void fn_vSetResolutionFromDisplayType() {
     if (BRD_fn_lScreenWidth() != st.lWidth || BRD_fn_lScreenHeight() != st.lHeight)
       fn_vOpenGlideWindow(st.eResolution, GR_REFRESH_60Hz);
     fn_vSetScreenSize(st.lWidth, st.lHeight);
+    // Mend: the viewports take the new screen at once, so the race load's selection and the
+    // screen clamp tables built from it cover the whole screen, not the one before.
+    const stViewport &stFull = g_a_stViewports[0];
+    if (stFull.lProjRight != st.lWidth - 1 || stFull.lProjBottom != st.lHeight - 1)
+      fn_vResetViewports(st.lWidth, st.lHeight);
   }
   const int32_t lId = fn_lCurrentViewportId();
   fn_vSetNearDistance(65536, lId);

@@ -1,10 +1,14 @@
 // The passes of one view.
 #include "render/scene_view.h"
 
+#include <cstring>
+
 #include "platform/board.h"
 #include "race/competitor.h"
 #include "race/ideal_track.h"
+#include "race/camera.h"
 #include "race/race_state.h"
+#include "race/trackcamera.h"
 #include "render/anim_draw.h"
 #include "race/views.h"
 #include "render/backfire.h"
@@ -28,6 +32,24 @@
 #include "render/tread.h"
 #include "sim/car.h"
 #include "sim/circuit.h"
+#include "sim/sector.h"
+
+namespace {
+
+// The first sector whose box holds the point, else the first whose box holds it seen from
+// above (a camera may fly higher than the boxes reach); -1 when none does.
+int32_t fn_lSectorOver(const stVector &stPoint) {
+  if (const stSecteur *p_st = fn_p_stFindSector(&stPoint)) return static_cast<int32_t>(p_st - Liste_Secteurs);
+  for (int32_t i = 0; i < g_lNbSecteurs; ++i) {
+    const stSecteur &st = Liste_Secteurs[i];
+    if (st.Nb_Visibles >= 0 && st.Boite_Min.x < stPoint.x && stPoint.x < st.Boite_Max.x && st.Boite_Min.y < stPoint.y &&
+        stPoint.y < st.Boite_Max.y && st.Boite_Min.z < stPoint.z)
+      return i;
+  }
+  return -1;
+}
+
+} // namespace
 
 void fn_vDrawRaceScene(const stSceneView *p_stView) {
   const stTransform *p_stCamera = &p_stView->stCamera;
@@ -37,6 +59,14 @@ void fn_vDrawRaceScene(const stSceneView *p_stView) {
   stCar *p_stFollowed = g_a_stCompetitor[lFollowed].p_stCar;
   if (!p_stFollowed) return;
   int32_t lSector = p_stFollowed->stMeca_.lSectorIndex;
+  // Mend: the presentation camera flies over the whole grid, far from the car the view
+  // follows, whose sector does not see where it looks (an empty plane over the back rows
+  // when that car is at the front): it sees from the sector it is over.
+  if (g_lCameraMode == C_lCameraTrackside && g_lViewType == C_lTrackPresentation &&
+      std::memcmp(p_stCamera, &g_stPresentationCamera, sizeof g_stPresentationCamera) == 0) {
+    const int32_t lOver = fn_lSectorOver(p_stCamera->stPosition);
+    if (lOver >= 0) lSector = lOver;
+  }
   if (lSector < 0 || lSector >= g_lNbSecteurs) lSector = 0;
   stSecteur *p_stCurrent = &Liste_Secteurs[lSector];
 

@@ -90,9 +90,11 @@ float fn_fAddBits(float f, uint32_t ulBits) {
 
 void fn_vDefineAll(int32_t lW, int32_t lH, int32_t bAllocate) {
   const int32_t a_lFull[4] = {0, 0, lW - 1, lH - 1};
-  const int32_t a_lClip1[4] = {0, 0, 639, 239}, a_lProj1[4] = {0, -230, 639, 399};
-  const int32_t a_lClip2[4] = {0, 241, 639, 479}, a_lProj2[4] = {0, 170, 639, 479};
-  const int32_t a_lInset[4] = {76, 108, 563, 379};
+  // Mend: the halves and the inset are those of a 640x480 screen scaled to the screen's
+  // size, so every display type splits its whole screen.
+  const int32_t a_lClip1[4] = {0, 0, lW - 1, lH / 2 - 1}, a_lProj1[4] = {0, -230 * lH / 480, lW - 1, 399 * lH / 480};
+  const int32_t a_lClip2[4] = {0, lH / 2 + 1, lW - 1, lH - 1}, a_lProj2[4] = {0, 170 * lH / 480, lW - 1, lH - 1};
+  const int32_t a_lInset[4] = {76 * lW / 640, 108 * lH / 480, 563 * lW / 640, 379 * lH / 480};
   const int32_t a_lLetter[4] = {0, 47 * lH / 480, lW - 1, 422 * lH / 480};
   fn_vCreateViewport(0, a_lFull, a_lFull, bAllocate);
   fn_vCreateViewport(5, a_lLetter, a_lFull, bAllocate);

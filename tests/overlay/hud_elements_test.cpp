@@ -9,6 +9,7 @@
 #include "race/race_pending.h"
 #include "race/race_state.h"
 #include "race/views.h"
+#include "render/machines/pc/voodoo/glide_device.h"
 
 namespace {
 
@@ -143,6 +144,14 @@ TEST_F(HudElements, SplitScreenViewportsAndCompetitors) {
   EXPECT_EQ(g_a_stHudViewports[1].lTop, 241);
   EXPECT_EQ(g_a_stHudViewports[1].lBottom, 479);
   EXPECT_EQ(g_a_stHudViewports[1].lHeight, 238);
+  // On an 800x600 screen the halves are that screen's.
+  fn_vOpenGlideWindow(GR_RESOLUTION_800x600, GR_REFRESH_60Hz);
+  HAB_fn_vSetViewports(0, 0, 799, 599);
+  fn_vOpenGlideWindow(GR_RESOLUTION_640x480, GR_REFRESH_60Hz);
+  EXPECT_EQ(g_a_stHudViewports[0].lRight, 799);
+  EXPECT_EQ(g_a_stHudViewports[0].lBottom, 299);
+  EXPECT_EQ(g_a_stHudViewports[1].lTop, 301);
+  EXPECT_EQ(g_a_stHudViewports[1].lBottom, 599);
   // Viewport of a competitor: the first view's car, the second's only in split screen.
   Table_Joueurs[0].lFollowed = 3;
   Table_Joueurs[1].lFollowed = 5;

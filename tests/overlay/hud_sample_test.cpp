@@ -3,10 +3,12 @@
 #include "hud_fixture.h"
 
 #include <sstream>
+#include <vector>
 
 #include "core/shell.h"
 #include "core/typedcodes.h"
 #include "tools/writers/hud_samples.h"
+#include "tools/writers/roster_writer.h"
 
 namespace {
 
@@ -100,6 +102,40 @@ TEST_F(HudSample, LapsAndPlaceStayApartInTheCockpitBox) {
   EXPECT_LT(lLapsEnd, lPlaceStart) << "the two texts overlap";
   EXPECT_GE(lLapsX, x0);
   EXPECT_LE(lPlaceX, x1);
+}
+
+// The cockpit instruments sit on the dials of the cockpit picture, which grows with a
+// screen wider than 640 pixels: on an 800x600 screen (the view above the cut 550 rows
+// high) every instrument is where it is on a 640x480 one (440 rows), scaled.
+TEST_F(HudSample, CockpitInstrumentsFollowTheScreenSize) {
+  fn_vLoadSampleFonts();
+  ASSERT_TRUE(WRT_fn_bWriteSampleHud(m_szInstall));
+  HAB_fn_vLoadOverlay();
+  const std::string szPrefix = "Xst_" + WRT_fn_szSampleTeamName(0).substr(0, 5) + "_";
+  std::vector<int32_t> a_lTexts;
+  for (int32_t i = 0; i < g_lNbHudTexts; ++i)
+    if (std::string(g_a_szHudTextNames[i]).rfind(szPrefix, 0) == 0) a_lTexts.push_back(i);
+  ASSERT_GE(a_lTexts.size(), 20u);
+  auto fn_vPlaces = [&](int32_t lRight, int32_t lBottom) {
+    HAB_fn_vSetViewports(0, 0, lRight, lBottom);
+    HAB_fn_vPlaceAllTexts();
+    std::vector<std::pair<int32_t, int32_t>> a;
+    for (int32_t i : a_lTexts) {
+      int32_t x = 0, y = 0;
+      HAB_fn_lGetTextPosition(i, 0, &x, &y);
+      a.emplace_back(x, y);
+    }
+    return a;
+  };
+  const auto a_stSmall = fn_vPlaces(639, 439), a_stLarge = fn_vPlaces(799, 549);
+  for (size_t k = 0; k < a_lTexts.size(); ++k) {
+    SCOPED_TRACE(g_a_szHudTextNames[a_lTexts[k]]);
+    EXPECT_NEAR(a_stLarge[k].first, a_stSmall[k].first * 799.0 / 639.0, 1.0);
+    EXPECT_NEAR(549 - a_stLarge[k].second, (439 - a_stSmall[k].second) * 549.0 / 439.0, 1.0);
+  }
+  // On the 640x480 screen the speed sits over the left dial, 26 pixels above the cut.
+  EXPECT_EQ(a_stSmall[0].first, 200);
+  EXPECT_EQ(a_stSmall[0].second, 439 - 26);
 }
 
 } // namespace

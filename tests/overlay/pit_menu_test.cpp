@@ -2,6 +2,7 @@
 // the choice the pit stop reads.
 #include "screens_fixture.h"
 
+#include "render/machines/pc/voodoo/glide_device.h"
 #include "sim/setup.h"
 
 namespace {
@@ -128,6 +129,16 @@ TEST_F(PitMenu, EveryThirdOpeningWipesTheWindow) {
   }
   EXPECT_EQ(a_lWin, (std::vector<int32_t>{C_lFadeHold, C_lFadeHold, C_lFadeInHold}));
   EXPECT_EQ(a_lBox, (std::vector<int32_t>{C_lFadeInHold, C_lFadeInHold, C_lFadeHold}));
+}
+
+// The menu gives the clip window back as the whole open screen, whatever its size.
+TEST_F(PitMenu, TheMenuGivesTheWholeScreenBackToTheClipWindow) {
+  fn_vOpenGlideWindow(GR_RESOLUTION_800x600, GR_REFRESH_60Hz);
+  BRD_fn_vTraceClear();
+  fn_vHold(0, 1);
+  const std::vector<int64_t> a_llLarge = fn_a_llLastClipWindow();
+  fn_vOpenGlideWindow(GR_RESOLUTION_640x480, GR_REFRESH_60Hz);
+  EXPECT_EQ(a_llLarge, (std::vector<int64_t>{0, 0, 800, 600}));
 }
 
 } // namespace

@@ -112,6 +112,16 @@ protected:
     g_rRaceTime += g_lDeltaTime;
   }
 
+  // The last clip window the board was given, from its call trace: x0, y0, x1, y1.
+  static std::vector<int64_t> fn_a_llLastClipWindow() {
+    std::vector<BRD_stTraceEntry> a_st(BRD_C_ulTraceSize);
+    const size_t n = BRD_fn_ulTraceCopy(a_st.data(), a_st.size());
+    for (size_t i = n; i-- > 0;)
+      if (std::string(a_st[i].szCall) == "grClipWindow")
+        return {a_st[i].a_llArgs[0], a_st[i].a_llArgs[1], a_st[i].a_llArgs[2], a_st[i].a_llArgs[3]};
+    return {};
+  }
+
   static const char *fn_szText(const char *szName, int32_t lViewport = 0) {
     return HAB_fn_szGetTextBuffer(HAB_fn_lFindText(szName), lViewport);
   }

@@ -8,6 +8,7 @@
 #include "core/input.h"
 #include "race/camera.h"
 #include "render/halo.h"
+#include "render/machines/pc/voodoo/glide_device.h"
 #include "render/viewport.h"
 #include "sim/circuit.h"
 
@@ -230,6 +231,24 @@ TEST_F(StartSequence, GantryHalosSwitchInPairs) {
   g_lStartLightSector = g_lStartLightHalo = -1;
   Liste_Secteurs = p_stSaved;
   g_lNbSecteurs = lSavedCount;
+}
+
+// While the lights show, the sequence gives the clip window back as the whole open screen,
+// on an 800x600 screen as on a 640x480 one.
+TEST_F(StartSequence, TheLightsGiveTheWholeScreenBackToTheClipWindow) {
+  fn_vSkipPresentation();
+  int32_t lFrames = 0;
+  while (g_stStartSequence.lPhase == 1 && lFrames++ < 200) fn_vStep();
+  ASSERT_EQ(g_stStartSequence.lPhase, 2);
+  fn_vOpenGlideWindow(GR_RESOLUTION_800x600, GR_REFRESH_60Hz);
+  BRD_fn_vTraceClear();
+  fn_vStep();
+  const std::vector<int64_t> a_llLarge = fn_a_llLastClipWindow();
+  fn_vOpenGlideWindow(GR_RESOLUTION_640x480, GR_REFRESH_60Hz);
+  BRD_fn_vTraceClear();
+  fn_vStep();
+  EXPECT_EQ(a_llLarge, (std::vector<int64_t>{0, 0, 800, 600}));
+  EXPECT_EQ(fn_a_llLastClipWindow(), (std::vector<int64_t>{0, 0, 640, 480}));
 }
 
 } // namespace

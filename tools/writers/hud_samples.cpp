@@ -1,11 +1,25 @@
 // The sample installation's HUD.
 #include "tools/writers/hud_samples.h"
 
+#include <cstdio>
+
 #include "tools/writers/cockpit_writer.h"
 #include "tools/writers/hud_font.h"
 #include "tools/writers/roster_writer.h"
 
 namespace {
+
+// A place given in pixels of a reference size as the fraction the overlay reads ("+.3125"):
+// enough figures that the reference size gives the same pixel back.
+std::string fn_szFraction(int32_t lPixels, int32_t lSize, char cSign) {
+  char sz[32];
+  std::snprintf(sz, sizeof sz, "%c%.7f", cSign, static_cast<double>(lPixels) / lSize);
+  std::string s = sz;
+  s.erase(s.find_last_not_of('0') + 1);
+  // "+0.3125" is read from its first figure: the leading zero goes.
+  if (s.size() > 2 && s[1] == '0' && s[2] == '.') s.erase(1, 1);
+  return s;
+}
 
 // One section; the split-screen one uses the small face in half-height viewports.
 std::string fn_szSection(const char *szMode, const char *szFont, const char *szSmall) {
@@ -291,24 +305,29 @@ std::vector<std::string> WRT_fn_a_szSampleScreenLines() {
   for (int k = 1; k < 6; ++k)
     fn_vLine(std::string("xstring Xst_MenuPit_") + a_szTyres[k] + " -" + std::to_string(10 + 20 * k) +
              " +70 right $S " + a_szTyreText[k] + " Fad_MenuPit_Global Frm_MenuPit_Main");
-  // Cockpit instruments of every sample team over its cockpit picture.
+  // Cockpit instruments of every sample team over its cockpit picture. The picture is made
+  // for a 640-pixel screen and grows with a wider one, so the places are fractions of the
+  // HUD view above its cut (spans of 639 by 439 pixels on a 640x480 screen): the instruments
+  // stay on their dials.
+  auto fn_szX = [](int32_t x) { return fn_szFraction(x, 639, '+'); };
+  auto fn_szY = [](int32_t y) { return fn_szFraction(y, 439, '-'); };
   for (int32_t t = 0; t < 11; ++t) {
     const std::string p = "xstring Xst_" + WRT_fn_szSampleTeamName(t).substr(0, 5) + "_";
-    fn_vLine(p + "Speed +200 -26 middle $D [nostring] [nofade] [noframe]");
-    fn_vLine(p + "SpeedUnit +200 -14 middle $D KM/H [nofade] [noframe]");
-    fn_vLine(p + "RevCounter +.5 -30 middle $D [nostring] [nofade] [noframe]");
-    fn_vLine(p + "RevUnit +.5 -14 middle $D RPM [nofade] [noframe]");
-    fn_vLine(p + "Gear +440 -24 middle $D [nostring] [nofade] [noframe]");
-    fn_vLine(p + "Fuel +.62 -40 right $D [nostring] [nofade] [noframe]");
-    fn_vLine(p + "RevFuel +.62 -26 right $D [nostring] [nofade] [noframe]");
-    fn_vLine(p + "PitLed +.38 -40 left $D -P [nofade] [noframe]");
+    fn_vLine(p + "Speed " + fn_szX(200) + " " + fn_szY(26) + " middle $D [nostring] [nofade] [noframe]");
+    fn_vLine(p + "SpeedUnit " + fn_szX(200) + " " + fn_szY(14) + " middle $D KM/H [nofade] [noframe]");
+    fn_vLine(p + "RevCounter +.5 " + fn_szY(30) + " middle $D [nostring] [nofade] [noframe]");
+    fn_vLine(p + "RevUnit +.5 " + fn_szY(14) + " middle $D RPM [nofade] [noframe]");
+    fn_vLine(p + "Gear " + fn_szX(440) + " " + fn_szY(24) + " middle $D [nostring] [nofade] [noframe]");
+    fn_vLine(p + "Fuel +.62 " + fn_szY(40) + " right $D [nostring] [nofade] [noframe]");
+    fn_vLine(p + "RevFuel +.62 " + fn_szY(26) + " right $D [nostring] [nofade] [noframe]");
+    fn_vLine(p + "PitLed +.38 " + fn_szY(40) + " left $D -P [nofade] [noframe]");
     const char *a_szLeds[4] = {"RevCLedY1", "RevCLedY2", "RevCLedR1", "RevCLedR2"};
     for (int k = 0; k < 4; ++k)
-      fn_vLine(p + a_szLeds[k] + " +" + std::to_string(290 + 16 * k) + " -62 left $D -* [nofade] [noframe]");
+      fn_vLine(p + a_szLeds[k] + " " + fn_szX(290 + 16 * k) + " " + fn_szY(62) + " left $D -* [nofade] [noframe]");
     const char *a_szParts[8] = {"FrontWing", "Nose",          "FrontLeftWheel", "FrontRightWheel",
                                 "Chassis",   "RearLeftWheel", "RearRightWheel", "BackWing"};
     for (int k = 0; k < 8; ++k)
-      fn_vLine(p + a_szParts[k] + " +" + std::to_string(20 + 10 * k) + " -8 left $D xo [nofade] [noframe]");
+      fn_vLine(p + a_szParts[k] + " " + fn_szX(20 + 10 * k) + " " + fn_szY(8) + " left $D xo [nofade] [noframe]");
   }
   return a;
 }

@@ -13,7 +13,10 @@
 #include "race/race_pending.h"
 #include "race/trackcamera.h"
 #include "overlay/cockpit.h"
+#include "overlay/start_sequence.h"
+#include "platform/board.h"
 #include "race/views.h"
+#include "render/display_type.h"
 #include "render/sky.h"
 #include "render/weather.h"
 #include "sim/display.h"
@@ -297,6 +300,32 @@ TEST_F(ViewFrames, TracksideKindsDrawTheirReferenceFrames) {
   fn_vSetView(0, 3, C_lCameraCarBound, C_lViewCockpit, 1);
 }
 
+// The grid presentation's flight ends over the back rows looking back down the track,
+// while the view follows the pole car at the other end of the grid: the road and the
+// cars there are drawn, not an empty plane of the clear colour.
+TEST_F(ViewFrames, ThePresentationOverTheBackRowsShowsRoadAndCars) {
+  int32_t lPole = -1;
+  for (int32_t c = 0; c < 22; ++c)
+    if (g_a_stGridSlots[c].lGridPosition == 1) lPole = c;
+  ASSERT_GE(lPole, 0);
+  ASSERT_GE(HAB_fn_lBuildGridPath(), 4);
+  g_stGridPath.lPosition = (int32_t)g_stGridPath.a_fKeyParam[g_stGridPath.lKeys - 2];
+  g_stGridPath.lDirection = 0;
+  HAB_fn_lStepGridCamera();
+  fn_vSetView(0, lPole, C_lCameraTrackside, C_lTrackPresentation, 1);
+  ASSERT_EQ(Table_Joueurs[0].stCamera.stPosition.x, g_stPresentationCamera.stPosition.x);
+  fn_vDrawFrame();
+  const uint16_t uwClear = static_cast<uint16_t>(((g_ulClearColour >> 8) & 0xF800) | ((g_ulClearColour >> 5) & 0x07E0) |
+                                                 ((g_ulClearColour >> 3) & 0x001F));
+  const uint16_t *p_uw = BRD_fn_p_uwBuffer(BRD_eBufferBack);
+  int32_t lClear = 0;
+  for (int32_t i = 0; i < 640 * 480; ++i) lClear += p_uw[i] == uwClear ? 1 : 0;
+  EXPECT_LT(lClear, 640 * 480 / 50) << "an empty plane where the track lies";
+  EXPECT_TRUE(TST_fn_xBackBufferMatches(C_szFrameReferences + std::string("view_track_presentation_back.png"),
+                                        m_szFolder + "/view_track_presentation_back_actual.png"));
+  fn_vSetView(0, 3, C_lCameraCarBound, C_lViewCockpit, 1);
+}
+
 // With split screen view 0 fills the upper half and view 1 the lower one, each from its
 // own car and camera.
 TEST_F(ViewFrames, SplitScreenDrawsEachViewInItsHalf) {
@@ -344,6 +373,48 @@ TEST_F(ViewFrames, EachViewTakesItsViewport) {
   EXPECT_GT(lInside, 640 * 100);
   g_bLetterboxView = 0;
   fn_vSelectViewport(0);
+}
+
+// The same moment in the cockpit of the pole car on a 640x480 and on an 800x600 screen,
+// the display set up as a race load and a race start do it: the sky reaches the right
+// edge, the dashboard spans the bottom, and each frame matches its reference.
+TEST_F(ViewFrames, EveryDisplayTypeDrawsTheWholeFrame) {
+  struct stCase {
+    uint8_t ucType;
+    const char *szName;
+  } a_stCases[] = {{9, "view_cockpit_800x600"}, {1, "view_cockpit_640x480"}};
+  const uint16_t uwClear = static_cast<uint16_t>(((g_ulClearColour >> 8) & 0xF800) | ((g_ulClearColour >> 5) & 0x07E0) |
+                                                 ((g_ulClearColour >> 3) & 0x001F));
+  for (const stCase &c : a_stCases) {
+    SCOPED_TRACE(c.szName);
+    int32_t lW = 0, lH = 0;
+    ASSERT_TRUE(fn_bDisplayTypeSize(c.ucType, &lW, &lH));
+    g_ucDisplayType = c.ucType;
+    fn_vSetResolutionFromDisplayType();
+    fn_vSelectViewport(0);
+    fn_vComputeScreenScaleTables();
+    fn_vResetViewports(lW, lH);
+    fn_vSelectViewport(0);
+    COCK_fn_lUpdateCockpit(nullptr, 0);
+    fn_vSetView(0, 0, C_lCameraCarBound, C_lViewCockpit, 180);
+    // The cockpit goes into both buffers over two frames.
+    fn_vDrawFrame();
+    fn_vDrawFrame();
+    ASSERT_EQ(BRD_fn_lScreenWidth(), lW);
+    const uint16_t *p_uw = BRD_fn_p_uwBuffer(BRD_eBufferBack);
+    int32_t lClearTop = 0, lClearBottom = 0;
+    for (int32_t x = 0; x < lW; ++x) {
+      // The sky keeps the screen margin of a few pixels at both sides.
+      lClearTop += x >= 8 && x < lW - 8 && p_uw[(size_t)10 * lW + x] == uwClear ? 1 : 0;
+      const uint16_t uwBottom = p_uw[(size_t)(lH - 1) * lW + x];
+      lClearBottom += uwBottom == uwClear || uwBottom == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(lClearTop, 0) << "the sky covers the screen's width";
+    EXPECT_EQ(lClearBottom, 0) << "the dashboard covers the bottom row";
+    EXPECT_TRUE(TST_fn_xBackBufferMatches(C_szFrameReferences + c.szName + ".png",
+                                          m_szFolder + "/" + c.szName + "_actual.png"));
+  }
+  COCK_fn_lUpdateCockpit(nullptr, 0);
 }
 
 } // namespace

@@ -65,6 +65,11 @@ TEST_F(DisplayTypes, EveryTypeOpensItsScreenAndDrawsInsideIt) {
     fn_vSelectViewport(0);
     EXPECT_EQ(g_stScreenWindow.fRight, (float)(c.lW - 1));
     EXPECT_EQ(g_stScreenWindow.fBottom, (float)(c.lH - 1));
+    // The split-screen halves share the whole screen between them.
+    EXPECT_EQ(g_a_stViewports[1].lClipRight, c.lW - 1) << (int)c.ucType;
+    EXPECT_EQ(g_a_stViewports[1].lClipBottom, c.lH / 2 - 1) << (int)c.ucType;
+    EXPECT_EQ(g_a_stViewports[2].lClipTop, c.lH / 2 + 1) << (int)c.ucType;
+    EXPECT_EQ(g_a_stViewports[2].lClipBottom, c.lH - 1) << (int)c.ucType;
   }
   // Back to the default screen for the other tests.
   g_ucDisplayType = 1;
