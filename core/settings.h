@@ -95,6 +95,10 @@ tdhDataFile fn_hOpenFilePath(const char *szPath, uint32_t ulAccess, uint32_t ulD
 constexpr uint32_t C_ulMsgAskForGameCd = 1077;
 
 void fn_vReadStartupSettings(char *szCommandLine);
+// The race settings of the ini file against the human players the race will have: the
+// player views ("Z9TMP_NBVIEWS": 0 one view, 1 a split screen for two players) must agree
+// with them. Returns false with one line (no trailing newline) naming the keys in szError.
+bool fn_bCheckPlayerSettings(int32_t lHumans, char *szError, size_t ulErrorSize);
 // Step 1 of the start-up settings alone: leaves in the buffer the language named
 // by "-l:" (or the remaining text when none matches).
 void fn_vParseLanguageSwitch(char *szCommandLine);

@@ -530,6 +530,12 @@ int fn_iVelmoMain(int argc, char **argv) {
   g_bSwitchAwayAllowed = 0;
   g_bWindowClosing = 0;
   fn_vReadStartupSettings(s_szCommandLine);
+  char szSettingsError[512];
+  if (!fn_bCheckPlayerSettings(fn_lMenuHumanPlayers(), szSettingsError, sizeof szSettingsError)) {
+    std::fprintf(stderr, "velmo: %s\n", szSettingsError);
+    fn_vCloseInstanceMutex(C_szInstanceName);
+    return 2;
+  }
 
   // 6. The display semaphore.
   g_hDisplaySemaphore = PLT_fn_p_stCreateSemaphore("SEM_AFFICHAGE", 1, 1);
