@@ -18,7 +18,9 @@ const char *const PLT_g_szSettingsHelp =
     "  ZARN_FRAME_DIR        write presented frames as frame_NNNNNN.png into this existing folder\n"
     "  ZARN_FRAME_EVERY      with ZARN_FRAME_DIR: every Nth frame only (N >= 1)\n"
     "  ZARN_INPUT_SCRIPT     a file of timed input events that drives the program\n"
-    "  ZARN_BOX_ANSWER       headless message boxes: ok, cancel, retry, yes or no\n";
+    "  ZARN_BOX_ANSWER       headless message boxes: ok, cancel, retry, yes or no\n"
+    "  ZARN_RACE_SEED        the seed of the races, 0 to 4294967295 (default: 1 on a scripted headless run,\n"
+    "                        else the clock); two runs of one script with one seed are the same\n";
 
 namespace {
 
@@ -81,5 +83,8 @@ bool PLT_fn_bCheckSettings(char *szError, size_t ulErrorSize) {
   sz = std::getenv("ZARN_BOX_ANSWER");
   if (fn_bIsSet(sz) && !fn_bOneOf(sz, a_szAnswers, false))
     return fn_bFail(szError, ulErrorSize, "ZARN_BOX_ANSWER", sz, "use ok, cancel, retry, yes or no");
+  sz = std::getenv("ZARN_RACE_SEED");
+  if (fn_bIsSet(sz) && !fn_bNumberIn(sz, 0, 4294967295L))
+    return fn_bFail(szError, ulErrorSize, "ZARN_RACE_SEED", sz, "use a whole number from 0 to 4294967295");
   return true;
 }

@@ -209,6 +209,32 @@ TEST(VelmoHeadless, InputScriptSwitchWorksLikeTheVariable) {
   fs::remove_all(xDir);
 }
 
+// Two runs of one input script with one race seed race the same: the game log's race hashes
+// agree; another seed races otherwise.
+TEST(VelmoHeadless, OneScriptWithOneSeedRacesTheSame) {
+  const fs::path xDir = fn_xTempDir("seed");
+  const fs::path xScript = xDir / "input.txt";
+  std::ofstream(xScript) << "3000 key down 0x01\n";
+  auto fn_sRaceHash = [&](const char *szSeed, const char *szTag) {
+    const fs::path xLog = xDir / (std::string(szTag) + ".log");
+    auto a_sEnv = fn_a_sBaseEnv(xDir, xLog);
+    a_sEnv.push_back("ZARN_BACKEND=headless");
+    a_sEnv.push_back("ZARN_INPUT_SCRIPT=" + xScript.string());
+    a_sEnv.push_back(std::string("ZARN_RACE_SEED=") + szSeed);
+    const stChild stC = fn_stSpawn({fn_sVelmo()}, a_sEnv, xDir, szTag);
+    EXPECT_GT(stC.iPid, 0);
+    EXPECT_EQ(fn_iWait(stC), 0) << fn_sRead(stC.xErr);
+    const std::string sLog = fn_sRead(xLog);
+    const size_t ulAt = sLog.find("race hash ");
+    return ulAt == std::string::npos ? std::string() : sLog.substr(ulAt, sLog.find('\n', ulAt) - ulAt);
+  };
+  const std::string sFirst = fn_sRaceHash("7", "first"), sSecond = fn_sRaceHash("7", "second");
+  ASSERT_FALSE(sFirst.empty()) << "the game log has the race's hash";
+  EXPECT_EQ(sFirst, sSecond);
+  EXPECT_NE(fn_sRaceHash("8", "other"), sFirst);
+  fs::remove_all(xDir);
+}
+
 // Race settings of the ini file that contradict the players are refused before the game
 // starts: one line naming the key, exit status 2.
 TEST(VelmoHeadless, PlayerSettingsThatDisagreeAreRefused) {
