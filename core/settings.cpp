@@ -309,6 +309,26 @@ void fn_vParseLanguageSwitch(char *szCommandLine) {
   std::memmove(szCommandLine, p_cText, std::strlen(p_cText) + 1);
 }
 
+bool fn_bCheckPlayerSettings(int32_t lHumans, char *szError, size_t ulErrorSize) {
+  const long lViews = PLT_fn_lGetProfileInt(C_szIniSection, "Z9TMP_NBVIEWS", 0, g_szIniFile);
+  if (lViews != 0 && lViews != 1) {
+    std::snprintf(szError, ulErrorSize,
+                  "Z9TMP_NBVIEWS=%ld in %s is not valid: use 0 (one player view) or 1 (a split screen for two players)",
+                  lViews, g_szIniFile);
+    return false;
+  }
+  // Mend: a split screen with one human player made competitor 1 a second human car while the
+  // race counted one human; the settings are refused instead.
+  if (lViews == 1 && lHumans != 2) {
+    std::snprintf(szError, ulErrorSize,
+                  "the settings disagree: Z9TMP_NBVIEWS=1 in %s asks for a split screen for two players, but the "
+                  "race has %ld human player%s; set Z9TMP_NBVIEWS=0",
+                  g_szIniFile, static_cast<long>(lHumans), lHumans == 1 ? "" : "s");
+    return false;
+  }
+  return true;
+}
+
 void fn_vReadStartupSettings(char *szCommandLine) {
   fn_vParseLanguageSwitch(szCommandLine);
 

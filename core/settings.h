@@ -101,6 +101,10 @@ void fn_vReadStartupSettings(char *szCommandLine);
 bool fn_bCheckInstallation(char *szError, size_t ulErrorSize);
 // The file the installation check looks for, relative to the installation folder.
 constexpr const char *C_szInstallCheckFile = "Z9Data\\Images\\intro.bmp";
+// The race settings of the ini file against the human players the race will have: the
+// player views ("Z9TMP_NBVIEWS": 0 one view, 1 a split screen for two players) must agree
+// with them. Returns false with one line (no trailing newline) naming the keys in szError.
+bool fn_bCheckPlayerSettings(int32_t lHumans, char *szError, size_t ulErrorSize);
 // Step 1 of the start-up settings alone: leaves in the buffer the language named
 // by "-l:" (or the remaining text when none matches).
 void fn_vParseLanguageSwitch(char *szCommandLine);

@@ -540,6 +540,12 @@ int fn_iVelmoMain(int argc, char **argv) {
     fn_vCloseInstanceMutex(C_szInstanceName);
     return C_iFatalBoxExitStatus;
   }
+  char szSettingsError[512];
+  if (!fn_bCheckPlayerSettings(fn_lMenuHumanPlayers(), szSettingsError, sizeof szSettingsError)) {
+    std::fprintf(stderr, "velmo: %s\n", szSettingsError);
+    fn_vCloseInstanceMutex(C_szInstanceName);
+    return 2;
+  }
 
   // 6. The display semaphore.
   g_hDisplaySemaphore = PLT_fn_p_stCreateSemaphore("SEM_AFFICHAGE", 1, 1);

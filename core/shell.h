@@ -109,6 +109,8 @@ void fn_vClearKeyTable();
 // Game flow: the game thread's body; the in-race flag, race mode bits (bit 3:
 // demonstration) and the race-end request bits.
 long fn_vGameThreadMain(long lArgc, char **a_szArgv);
+// Menus: the human players of the race the menus start.
+int32_t fn_lMenuHumanPlayers();
 extern std::atomic<int32_t> g_bInRace;
 extern std::atomic<uint8_t> g_ucRaceMode;
 extern std::atomic<uint8_t> g_ucRaceEndRequest;

@@ -163,3 +163,5 @@ void Menu_fn_vMouseButtonUp(int32_t, int32_t) {
 }
 
 uint32_t fn_ulPlayerRowFlags(int32_t lRow) { return lRow < g_lNbHumans ? 1u : 0u; }
+// The stand-in's race has one human player, or none when a test asks for none.
+int32_t fn_lMenuHumanPlayers() { return g_lPendingMenuHumans > 0 ? 1 : 0; }

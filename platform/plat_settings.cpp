@@ -22,7 +22,9 @@ const char *const PLT_g_szSettingsHelp =
     "  ZARN_INPUT_SCRIPT     a file of timed input events that drives the program\n"
     "  ZARN_BOX_ANSWER       headless message boxes: ok, cancel, retry, yes or no\n"
     "  ZARN_AUDIO            the sound output: sdl, null (paced and dropped), capture (a WAV file) or manual\n"
-    "  ZARN_AUDIO_CAPTURE    with ZARN_AUDIO=capture: the WAV file written (default zarn_audio.wav)\n";
+    "  ZARN_AUDIO_CAPTURE    with ZARN_AUDIO=capture: the WAV file written (default zarn_audio.wav)\n"
+    "  ZARN_RACE_SEED        the seed of the races, 0 to 4294967295 (default: 1 on a scripted headless run,\n"
+    "                        else the clock); two runs of one script with one seed are the same\n";
 
 namespace {
 
@@ -115,5 +117,8 @@ bool PLT_fn_bCheckSettings(char *szError, size_t ulErrorSize) {
     const char *szWhy = nullptr;
     if (fn_bIsSet(sz) && !PLT_fn_bIsOutputFile(sz, &szWhy)) return fn_bFail(szError, ulErrorSize, szName, sz, szWhy);
   }
+  sz = std::getenv("ZARN_RACE_SEED");
+  if (fn_bIsSet(sz) && !fn_bNumberIn(sz, 0, 4294967295L))
+    return fn_bFail(szError, ulErrorSize, "ZARN_RACE_SEED", sz, "use a whole number from 0 to 4294967295");
   return true;
 }

@@ -328,9 +328,19 @@ long fn_vGameThreadMain(long, char **) {
   fn_vInitGameOnce();
   if (!g_a_stMemoryBlocks[C_ucGameBlockRace].p_ucBegin) fn_vCreateGameBlock(C_ucGameBlockRace);
   MEM_fn_vSelectBlock(C_ucGameBlockRace, &g_a_stMemoryBlocks[C_ucGameBlockRace]);
-  // A new seed each run; the headless race program sets its own.
-  g_ulRaceSeed = PLT_fn_ulGetMilliseconds();
+  // Mend: a race repeats from its seed: the setting ZARN_RACE_SEED gives it (checked at
+  // start-up), a run on the virtual clock of a headless input script takes 1; otherwise a new
+  // seed each run from the clock. A scripted run was not the same twice.
+  const char *szSeed = std::getenv("ZARN_RACE_SEED");
+  if (szSeed && *szSeed) g_ulRaceSeed = static_cast<uint32_t>(std::strtoul(szSeed, nullptr, 10));
+  else g_ulRaceSeed = PLT_fn_bVirtualClockEnabled() ? 1u : PLT_fn_ulGetMilliseconds();
   fn_vMainGameLoop();
+  // The last race's hash, to compare runs.
+  if (g_lNbRaceHumans + g_lNbRaceComputers > 0) {
+    char szLine[40];
+    std::snprintf(szLine, sizeof szLine, "race hash %016llx", static_cast<unsigned long long>(fn_ullRaceStateHash()));
+    fn_vGameLog(szLine);
+  }
   fn_vPlayEnding();
   fn_vGameLog("ended");
   if (g_p_xGameTrace) std::fclose(g_p_xGameTrace);

@@ -36,6 +36,12 @@ namespace {
 constexpr const char *C_szPitOrderFile = "PitOrder.txt";
 // Fuel the race start gave each car, to measure what a lap takes.
 tdrReal g_a_rStartFuel[C_lNbMaxCompetitors];
+// The fuel of each car's last two measured laps and the lap count of the last.
+struct stLapFuel {
+  int32_t lLaps;
+  tdrReal rLast, rBefore;
+};
+stLapFuel g_a_stLapFuel[C_lNbMaxCompetitors];
 
 stCompetitor *fn_p_stContextCompetitor(void *p_vContext) {
   const stTriggerContext *p_stContext = static_cast<const stTriggerContext *>(p_vContext);
@@ -229,13 +235,24 @@ bool fn_bWantsPitStop(const stCompetitor *p_stComp) {
 }
 
 tdrReal fn_rLapFuelUse(const stCompetitor *p_stComp) {
-  // Mend: the fuel of the last lap, measured at the lap line, not the average since the
+  // Mend: the fuel of the last laps, measured at the lap line, not the average since the
   // start: the standing start's lap projected over the race and a refuelled tank both misled
-  // the average. Before the first whole lap: what the car used since the start.
+  // the average. The larger of the last two: a lap through the pit lane (or behind a slow car)
+  // takes little, and judged by it alone a car ran dry in the lane and blocked it. Before the
+  // first whole lap: what the car used since the start.
   const int32_t lComp = fn_lCompetitorIndex(p_stComp);
+  if (lComp < 0 || lComp >= C_lNbMaxCompetitors) return 0;
   const stClassificationEntry *p_stEntry = fn_p_stEntryOf(lComp);
-  if (p_stEntry && p_stEntry->lLaps > 0) return p_stEntry->rFuelUsed;
-  if (!p_stComp->p_stCar || lComp < 0 || lComp >= C_lNbMaxCompetitors) return 0;
+  if (p_stEntry && p_stEntry->lLaps > 0) {
+    stLapFuel &f = g_a_stLapFuel[lComp];
+    if (f.lLaps != p_stEntry->lLaps) {
+      f.rBefore = f.lLaps > 0 ? f.rLast : 0;
+      f.rLast = p_stEntry->rFuelUsed;
+      f.lLaps = p_stEntry->lLaps;
+    }
+    return std::max(f.rLast, f.rBefore);
+  }
+  if (!p_stComp->p_stCar) return 0;
   const int64_t llUsed = int64_t{g_a_rStartFuel[lComp]} - p_stComp->p_stCar->stMeca_.rFuel;
   return llUsed > 0 ? static_cast<tdrReal>(llUsed) : 0;
 }
@@ -631,6 +648,8 @@ void fn_vResetPitTables() {
 }
 
 void fn_vRecordPitStartFuel() {
-  for (int32_t i = 0; i < C_lNbMaxCompetitors; ++i)
+  for (int32_t i = 0; i < C_lNbMaxCompetitors; ++i) {
     g_a_rStartFuel[i] = g_a_stCompetitor[i].p_stCar ? g_a_stCompetitor[i].p_stCar->stMeca_.rFuel : 0;
+    g_a_stLapFuel[i] = stLapFuel{};
+  }
 }

@@ -15,6 +15,7 @@
 #include "race/game_state.h"
 #include "race/game_thread.h"
 #include "overlay/hud_actions.h"
+#include "race/pit.h"
 #include "race/race_frame.h"
 #include "race/race_ops.h"
 #include "race/race_pending.h"
@@ -138,14 +139,18 @@ void fn_vFinishRemainingCars() {
       stCompetitor &c = g_a_stCompetitor[i];
       if (!fn_bIsComputerCar(&c) && !fn_bCompetitorFinished(i)) continue;
       if (c.pfn_vDriver) c.pfn_vDriver(&c);
-      if (c.pfn_vPhysics) c.pfn_vPhysics(&c);
+      if (c.pfn_vPhysics && !fn_bInPitStop(c)) c.pfn_vPhysics(&c);
       fn_lUpdateCarRecoveryTimer(c.p_stCar);
+      fn_vPitGuidance(c);
       fn_vUpdateCarDisplayMatrix(c.p_stCar);
     }
     fn_vUpdateNeighbourMasks();
     if (!g_bCollisionsOff) fn_vCollideAllCars();
     for (int32_t i = 0; i < n; ++i) fn_vUpdateDamageAndDebris(&g_a_stCompetitor[i]);
     g_rRaceTime += lStep;
+    // Mend: the pit crews work on as in a race frame: a car in its box when the players left
+    // was never released and ended the race not classified.
+    fn_vPitStopStepAll();
     ++g_lFinishRunSteps;
     lRunning = 0;
     for (int32_t i = 0; i < n; ++i)

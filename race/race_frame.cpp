@@ -57,9 +57,9 @@ int32_t fn_lNbRaceCars() {
   return n < 0 ? 0 : (n > C_lNbMaxCompetitors ? C_lNbMaxCompetitors : n);
 }
 
-bool fn_bInPitStop(const stCompetitor &c) { return c.lState >= 6 && c.lState <= 14; }
-
 } // namespace
+
+bool fn_bInPitStop(const stCompetitor &c) { return c.lState >= 6 && c.lState <= 14; }
 
 // Pit guidance of the step: the car is held, moved by the guidance offset or turned
 // as a free body while the pit code guides it.

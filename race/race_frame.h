@@ -21,6 +21,8 @@ void fn_vReplayCarsStep();
 struct stCompetitor;
 // The pit guidance of one car in a step: hold it, move it by the guidance offset, turn it.
 void fn_vPitGuidance(stCompetitor &c);
+// The crew holds the car in its box: its physics step stands (pit states 6 to 14).
+bool fn_bInPitStop(const stCompetitor &c);
 // After the pass between cars: a car its crew holds goes back where it stood before the pass
 // (positions of the race's n cars), the car that pushed it taking the push.
 void fn_vKeepHeldCarsInPlace(const stVector *a_stBefore, int32_t n);

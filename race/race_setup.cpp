@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/erm.h"
+#include "core/error.h"
 #include "core/input.h"
 #include "core/mmg.h"
 #include "core/settings.h"
@@ -39,6 +40,7 @@
 #include "race/competitor.h"
 #include "race/events.h"
 #include "race/game_phase.h"
+#include "race/views.h"
 #include "race/game_state.h"
 #include "race/game_thread.h"
 #include "race/player_setups.h"
@@ -398,8 +400,18 @@ int32_t fn_lLoadRace(const char *szCircuitFile, int32_t, int32_t, int32_t, stCar
   return 0;
 }
 
+void fn_vTakePlayerCount(int32_t lHumans) {
+  // Mend: the count is checked where the launch takes it: a third human was accepted, only two
+  // cars became human cars, and the others counted as humans that nobody drove.
+  if (lHumans > C_lNbPlayerViews) fn_vFatalError("MENU", "MESSAGE", "Too much human players in Table_Joueurs (max=2)");
+  // Mend: the second view belongs to a second human: a split screen asked for by the settings
+  // with one human made competitor 1 a human car while the count stayed 1.
+  if (lHumans < 2) g_bSplitScreen = 0;
+}
+
 int32_t fn_lLaunchRace(const char *szCircuitFile, int32_t lLaps, int32_t lComputers, int32_t lHumans, stCar *a_stCars,
                        int32_t lFlag) {
+  fn_vTakePlayerCount(lHumans);
   if (!fn_bSameText(szCircuitFile, "Test.lev")) {
     char szName[64];
     std::snprintf(szName, sizeof szName, "%s", fn_szFindNameTail(szCircuitFile));

@@ -21,6 +21,9 @@ int32_t fn_lLaunchRace(const char *szCircuitFile, int32_t lLaps, int32_t lComput
 int32_t fn_lLoadRace(const char *szCircuitFile, int32_t lLaps, int32_t lComputers, int32_t lHumans, stCar *a_stCars,
                      int32_t lFlag);
 void fn_vStartRace();
+// The launch's count of human players: more than the two player views is the fatal error
+// "Too much human players in Table_Joueurs (max=2)"; fewer than two has no split screen.
+void fn_vTakePlayerCount(int32_t lHumans);
 void fn_vCreateCompetitors();
 void fn_vPrepareRaceStart();
 void fn_vSetupRaceDisplay();

@@ -2,7 +2,9 @@
 #include "race/race_state.h"
 
 #include "core/typedcodes.h"
+#include "race/classification.h"
 #include "race/competitor.h"
+#include "sim/car.h"
 
 stCompetitor g_a_stCompetitor[C_lNbMaxCompetitors];
 int32_t g_lNbCompetitors;
@@ -35,3 +37,26 @@ tdrReal g_rTrackWetness;
 uint8_t g_bSpeedLimitOption;
 uint8_t g_bSelfGuidingOption;
 uint8_t g_ucDamageMode;
+
+uint64_t fn_ullRaceStateHash() {
+  uint64_t h = 1469598103934665603ull;
+  auto fn_vMix = [&h](int32_t l) {
+    for (int k = 0; k < 4; ++k) {
+      h ^= static_cast<uint8_t>(static_cast<uint32_t>(l) >> (8 * k));
+      h *= 1099511628211ull;
+    }
+  };
+  auto fn_vVec = [&](const stVector &v) { fn_vMix(v.x), fn_vMix(v.y), fn_vMix(v.z); };
+  fn_vMix(g_rRaceTime);
+  for (int32_t i = 0; i < g_lNbRaceHumans + g_lNbRaceComputers && i < C_lNbMaxCompetitors; ++i) {
+    const stMeca &m = g_ax_stCars[i].stMeca_;
+    fn_vVec(m.stPosition);
+    for (const stVector &r : m.stOrientation.a_stRow) fn_vVec(r);
+    fn_vVec(m.stVelocity);
+    fn_vVec(m.stAngularVelocity);
+    fn_vMix(m.rEngineSpeed), fn_vMix(m.ucGear), fn_vMix(m.rFuel);
+    for (const stWheel &w : m.ax_stWheel) fn_vVec(w.stContactPoint), fn_vMix(w.stLocalOffset.z);
+    fn_vMix(fn_rFinishTime(i)), fn_vMix(fn_rBestLapTime(i));
+  }
+  return h;
+}

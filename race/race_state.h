@@ -29,7 +29,10 @@ extern int32_t g_lPlayerGridSlot[2]; // grid slot of each human player
 extern char g_szCircuitFile[256];
 extern int32_t g_a_lCustomDrivers[32]; // custom championship's driver ids, -1 ends
 extern tdrReal g_rTrackWetness;
-extern uint32_t g_ulRaceSeed;      // every generator of a race starts from it
+extern uint32_t g_ulRaceSeed; // every generator of a race starts from it
+// FNV-1a over the simulated values of every race car (no pointers), their finishing and
+// best-lap times, and the race clock: two runs of a race are the same when it is.
+uint64_t fn_ullRaceStateHash();
 extern int32_t g_lSimplifiedBatch; // steps predicted at once for simplified cars
 
 // Race options read by the physics.

@@ -124,6 +124,7 @@ const stSwitchCase C_a_stSwitchCases[] = {
     {"velmo_bad_layout", {"velmo"}, {"ZARN_KEYBOARD_LAYOUT=dvorak"}, 2, "", "ZARN_KEYBOARD_LAYOUT=dvorak"},
     {"velmo_bad_answer", {"velmo"}, {"ZARN_BOX_ANSWER=maybe"}, 2, "", "ZARN_BOX_ANSWER=maybe"},
     {"velmo_missing_frame_dir", {"velmo"}, {"ZARN_FRAME_DIR=no/such/folder"}, 2, "", "ZARN_FRAME_DIR=no/such/folder"},
+    {"velmo_bad_seed", {"velmo"}, {"ZARN_RACE_SEED=4294967296"}, 2, "", "ZARN_RACE_SEED=4294967296 is not valid"},
     {"sampledata_help", {"sampledata", "--help"}, {}, 0, "usage: sampledata FOLDER", ""},
     {"sampledata_unknown", {"sampledata", "--force", "x"}, {}, 2, "", "unknown switch \"--force\""},
     {"sampledata_no_folder", {"sampledata"}, {}, 2, "", "give one folder"},

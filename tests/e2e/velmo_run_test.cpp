@@ -209,6 +209,65 @@ TEST(VelmoHeadless, InputScriptSwitchWorksLikeTheVariable) {
   fs::remove_all(xDir);
 }
 
+// Two runs of one input script with one race seed race the same: the game log's race hashes
+// agree; another seed races otherwise.
+TEST(VelmoHeadless, OneScriptWithOneSeedRacesTheSame) {
+  const fs::path xDir = fn_xTempDir("seed");
+  const fs::path xScript = xDir / "input.txt";
+  std::ofstream(xScript) << "3000 key down 0x01\n";
+  auto fn_sRaceHash = [&](const char *szSeed, const char *szTag) {
+    const fs::path xLog = xDir / (std::string(szTag) + ".log");
+    auto a_sEnv = fn_a_sBaseEnv(xDir, xLog);
+    a_sEnv.push_back("ZARN_BACKEND=headless");
+    a_sEnv.push_back("ZARN_INPUT_SCRIPT=" + xScript.string());
+    a_sEnv.push_back(std::string("ZARN_RACE_SEED=") + szSeed);
+    const stChild stC = fn_stSpawn({fn_sVelmo()}, a_sEnv, xDir, szTag);
+    EXPECT_GT(stC.iPid, 0);
+    EXPECT_EQ(fn_iWait(stC), 0) << fn_sRead(stC.xErr);
+    const std::string sLog = fn_sRead(xLog);
+    const size_t ulAt = sLog.find("race hash ");
+    return ulAt == std::string::npos ? std::string() : sLog.substr(ulAt, sLog.find('\n', ulAt) - ulAt);
+  };
+  const std::string sFirst = fn_sRaceHash("7", "first"), sSecond = fn_sRaceHash("7", "second");
+  ASSERT_FALSE(sFirst.empty()) << "the game log has the race's hash";
+  EXPECT_EQ(sFirst, sSecond);
+  EXPECT_NE(fn_sRaceHash("8", "other"), sFirst);
+  fs::remove_all(xDir);
+}
+
+// Race settings of the ini file that contradict the players are refused before the game
+// starts: one line naming the key, exit status 2.
+TEST(VelmoHeadless, PlayerSettingsThatDisagreeAreRefused) {
+  struct stCase {
+    const char *szLine;
+    const char *szSaid;
+  };
+  const stCase a_stCases[] = {
+      {"Z9TMP_NBVIEWS=1", "Z9TMP_NBVIEWS=1 in "}, // a split screen, one human player
+      {"Z9TMP_NBVIEWS=3", "Z9TMP_NBVIEWS=3 in "}, // not a number of views
+  };
+  for (const stCase &k : a_stCases) {
+    SCOPED_TRACE(k.szLine);
+    const fs::path xDir = fn_xTempDir("views");
+    const fs::path xLog = xDir / "game.log", xIni = xDir / "config" / "Orvane" / "Orvan.ini";
+    std::string sIni = fn_sRead(xIni);
+    ASSERT_NE(sIni.find("[Z9]\n"), std::string::npos);
+    sIni.insert(sIni.find("[Z9]\n") + 5, std::string(k.szLine) + "\n");
+    std::ofstream(xIni) << sIni;
+    auto a_sEnv = fn_a_sBaseEnv(xDir, xLog);
+    a_sEnv.push_back("ZARN_BACKEND=headless");
+    a_sEnv.push_back("ZARN_INPUT_SCRIPT=");
+    const stChild stC = fn_stSpawn({fn_sVelmo()}, a_sEnv, xDir, "velmo");
+    ASSERT_GT(stC.iPid, 0);
+    EXPECT_EQ(fn_iWait(stC), 2);
+    const std::string sErr = fn_sRead(stC.xErr);
+    EXPECT_NE(sErr.find(k.szSaid), std::string::npos) << sErr;
+    EXPECT_EQ(std::count(sErr.begin(), sErr.end(), '\n'), 1) << sErr;
+    EXPECT_EQ(fn_sRead(xLog).find("started"), std::string::npos) << "no game thread may start";
+    fs::remove_all(xDir);
+  }
+}
+
 TEST(VelmoHeadless, MalformedScriptIsRefusedWithItsLine) {
   const fs::path xDir = fn_xTempDir("badscript");
   const fs::path xLog = xDir / "game.log", xScript = xDir / "input.txt";

@@ -85,29 +85,9 @@ inline void RAC_fn_vEscapeOnceRaceIsOver() {
   g_a_ucKeyState[C_ucKeyEscape] = bOver ? 0x80 : 0;
 }
 
-// FNV-1a over the simulated values of every race car (no pointers) and the clock.
-inline uint64_t RAC_fn_ullRaceHash() {
-  uint64_t h = 1469598103934665603ull;
-  auto fn_vMix = [&h](int32_t l) {
-    for (int k = 0; k < 4; ++k) {
-      h ^= static_cast<uint8_t>(static_cast<uint32_t>(l) >> (8 * k));
-      h *= 1099511628211ull;
-    }
-  };
-  auto fn_vVec = [&](const stVector &v) { fn_vMix(v.x), fn_vMix(v.y), fn_vMix(v.z); };
-  fn_vMix(g_rRaceTime);
-  for (int32_t i = 0; i < g_lNbRaceHumans + g_lNbRaceComputers && i < C_lNbMaxCompetitors; ++i) {
-    const stMeca &m = g_ax_stCars[i].stMeca_;
-    fn_vVec(m.stPosition);
-    for (const stVector &r : m.stOrientation.a_stRow) fn_vVec(r);
-    fn_vVec(m.stVelocity);
-    fn_vVec(m.stAngularVelocity);
-    fn_vMix(m.rEngineSpeed), fn_vMix(m.ucGear), fn_vMix(m.rFuel);
-    for (const stWheel &w : m.ax_stWheel) fn_vVec(w.stContactPoint), fn_vMix(w.stLocalOffset.z);
-    fn_vMix(fn_rFinishTime(i)), fn_vMix(fn_rBestLapTime(i));
-  }
-  return h;
-}
+// FNV-1a over the simulated values of every race car (no pointers) and the clock: the
+// game's race hash.
+inline uint64_t RAC_fn_ullRaceHash() { return fn_ullRaceStateHash(); }
 
 inline const char *RAC_fn_szStatus(int32_t lComp) {
   if (fn_bCompetitorFinished(lComp)) return "finished";

@@ -1,5 +1,6 @@
 // Race set-up steps of the load: the frame clear colour from the circuit, the tyre-mark
-// strips of the human grid slots, the palette header copy and the car's texture set.
+// strips of the human grid slots, the palette header copy and the car's texture set; the
+// count of human players the launch takes.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,11 +8,13 @@
 #include "core/shell.h"
 #include "race/race_ops.h"
 #include "race/race_setup.h"
+#include "race/race_state.h"
 #include "race/roster.h"
 #include "render/palette.h"
 #include "render/skidmarks.h"
 #include "render/tex_project.h"
 #include "render/weather.h"
+#include "sim/car.h"
 #include "sim/carbank.h"
 #include "sim/circuit.h"
 #include "sim/loadpics.h"
@@ -19,6 +22,26 @@
 #include "tools/writers/texture_samples.h"
 
 namespace {
+
+// The split screen asked for by the settings holds only with two human players.
+TEST(RaceSetup, TheLaunchTakesTheCountOfHumanPlayers) {
+  struct stCase {
+    int32_t lHumans;
+    uint8_t bSplitAsked, bSplit;
+  };
+  for (const stCase &k : {stCase{1, 1, 0}, stCase{0, 1, 0}, stCase{2, 1, 1}, stCase{2, 0, 0}, stCase{1, 0, 0}}) {
+    g_bSplitScreen = k.bSplitAsked;
+    fn_vTakePlayerCount(k.lHumans);
+    EXPECT_EQ(g_bSplitScreen, k.bSplit) << k.lHumans << " humans, split screen asked " << int{k.bSplitAsked};
+  }
+  g_bSplitScreen = 0;
+}
+
+TEST(RaceSetupDeathTest, AThirdHumanIsFatalWhereTheLaunchTakesTheCount) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(fn_lLaunchRace("Ovalia.lev", 1, 0, 3, g_ax_stCars, 0), ::testing::ExitedWithCode(255),
+              "Too much human players in Table_Joueurs \\(max=2\\)");
+}
 
 TEST(RaceSetup, TheClearColourComesFromTheCircuitsThreeColourBits) {
   const uint8_t ucMode = g_ucGraphicsMode, ucColour = g_stCircuitSettings.ucClearColour;

@@ -464,3 +464,54 @@ TEST(PitRace, AStopCostsWhatAStopCostsAndComesOnlyWhenNeeded) {
     }
   }
 }
+
+// The player's car breaks down and he leaves the race while a computer car stands in its box:
+// the rest of the field is run to the line, the crew finishes its stop and releases the car,
+// and it finishes.
+TEST(PitRace, ACarInItsBoxWhenThePlayerLeavesFinishesItsStopAndTheRace) {
+  ASSERT_FALSE(fn_szSample().empty());
+  const std::filesystem::path xHere = std::filesystem::current_path();
+  setenv("ZARN_CONFIG_DIR", (fn_szSample() + "/config").c_str(), 1);
+  std::filesystem::current_path(fn_szSample());
+  RAC_fn_vStartGame(false);
+  PLT_fn_bWriteProfileString("Z9", "Z9TMP_NBCONC", "2", g_szIniFile);
+  PLT_fn_bWriteProfileString("Z9", "Z9TMP_NBTOURS", "2", g_szIniFile);
+  g_ulRaceSeed = 4;
+  g_lPendingMenuHumans = 1;
+  g_lPendingRacesChosen = 0;
+  g_ulRaceOptions |= 4;
+  fn_vStartGameLoop();
+  bool bSet = false, bLeft = false;
+  int32_t lStateWhenLeft = -1;
+  uint64_t ullFrames = 0;
+  while (g_ucGameState != C_ucStateQuit && ullFrames < 20000) {
+    if (g_ucGameState == C_ucStateRaceFrame) {
+      stCompetitor &c = g_a_stCompetitor[1];
+      if (!bSet) {
+        bSet = true;
+        // Fuel for less than two laps: it stops after its first.
+        c.p_stCar->stMeca_.rFuel = fn_rFromFloat(2.4);
+        fn_vRecordPitStartFuel();
+      }
+      g_rNextFailureRoll = 0x7FFFFFFF;
+      if (!bLeft && c.lState >= 7 && c.lState <= 12) {
+        bLeft = true;
+        lStateWhenLeft = c.lState;
+        // The player's car breaks down and he leaves: the race is over for him, with results.
+        g_a_stCompetitor[0].lFailureLevel = 3;
+        g_bQuitRequest = 1;
+      }
+      PLT_fn_vAdvanceVirtualClock(ullFrames % 3 == 0 ? 16 : 17);
+      ++ullFrames;
+    }
+    fn_vGameStatePass();
+  }
+  std::filesystem::current_path(xHere);
+  g_lPendingMenuHumans = 0;
+  EXPECT_EQ(g_ucGameState, C_ucStateQuit);
+  ASSERT_TRUE(bLeft) << "the car came to its box";
+  std::printf("left while car 1 was in pit state %d; car 1 %s with %d laps\n", lStateWhenLeft,
+              fn_bCompetitorFinished(1) ? "finished" : "did not finish", fn_lLapsCompleted(1));
+  EXPECT_EQ(g_a_stPitStops[1].lStops, 1) << "its stop was finished";
+  EXPECT_TRUE(fn_bCompetitorFinished(1));
+}

@@ -107,6 +107,40 @@ TEST_F(PitRuleTest, DecisionsOfComputerCars) {
   EXPECT_EQ(a.lInPitLane, 0);
 }
 
+// The fuel of a lap is the larger of the last two laps' (a lap through the pit lane takes
+// little); the stop comes when the fuel will not last two more laps with a tenth to spare,
+// never for the standing start's lap alone.
+TEST_F(PitRuleTest, TheFuelOfALapIsTheLargerOfTheLastTwoAndTheStopComesWhenItMust) {
+  stCompetitor &c = g_a_stCompetitor[0];
+  g_lRaceLaps = 90;
+  fn_vRecordPitStartFuel();
+  stClassificationEntry &e = g_a_stClassificationEntry[0];
+  struct stLap {
+    const char *szName;
+    int32_t lLaps;
+    double dUsed, dFuel; // the lap's use, the fuel after it
+    double dRate;
+    bool bStop;
+  };
+  const stLap a_stLaps[] = {
+      {"the standing start's lap", 1, 3.2, 46.8, 3.2, false},
+      {"a racing lap", 2, 1.6, 45.2, 3.2, false},
+      {"another", 3, 1.6, 43.6, 1.6, false},
+      {"low in fuel", 40, 1.6, 3.6, 1.6, false}, // 3.6 > 2 x 1.6 x 1.1 = 3.52
+      {"through the pit lane, slowly", 41, 0.6, 3.0, 1.6, true},
+      {"fuel for two laps", 42, 1.6, 3.4, 1.6, true},
+  };
+  for (const stLap &k : a_stLaps) {
+    SCOPED_TRACE(k.szName);
+    e.lLaps = k.lLaps;
+    e.rFuelUsed = fn_rFromFloat(k.dUsed);
+    m_a_stCars[0].stMeca_.rFuel = fn_rFromFloat(k.dFuel);
+    EXPECT_EQ(fn_rLapFuelUse(&c), fn_rFromFloat(k.dRate));
+    EXPECT_EQ(fn_bWantsPitStop(&c), k.bStop);
+  }
+  g_lRaceLaps = 5;
+}
+
 // A car out of the race (a breakdown, heavy damage) is not brought in to be mended: it
 // stays out. One that went out on its way in and is mended by its crew is counted again.
 TEST_F(PitRuleTest, ACarOutOfTheRaceIsNotMendedBackIntoIt) {
