@@ -56,13 +56,15 @@ struct stDone {
 
 constexpr uint32_t C_ulTickFrames = 220; // 10 ms of output per tick of the paced outputs
 
-std::recursive_mutex g_stLock;
+// Mend: the output's shared records are never destroyed: a driver thread that still plays
+// while the process ends (its program never closed the driver) finds them in place.
+std::recursive_mutex &g_stLock = *new std::recursive_mutex;
 // Held while completions are handed out, and by close: once a close returns, no completion
 // of that device is on its way any more.
-std::recursive_mutex g_stDeliverLock;
-std::condition_variable_any g_stQueued;
-std::vector<stDevice> g_a_stDevices;
-std::vector<PLT_stWaveOut *> g_a_p_stOpen;
+std::recursive_mutex &g_stDeliverLock = *new std::recursive_mutex;
+std::condition_variable_any &g_stQueued = *new std::condition_variable_any;
+std::vector<stDevice> &g_a_stDevices = *new std::vector<stDevice>;
+std::vector<PLT_stWaveOut *> &g_a_p_stOpen = *new std::vector<PLT_stWaveOut *>;
 uint32_t g_ulCardMaster = 127;
 uint32_t g_ulSystemLevel = 65535;
 
