@@ -27,6 +27,9 @@ C_a_SKIPS=(
   # Under the sanitizer a program runs 5 to 15 times slower: checks of how fast something
   # keeps up with a real-time clock cannot hold.
   "*KeepsUp*:real-time pace checks cannot hold at the sanitizer's speed"
+  # The sanitizer's frames are larger: a thread started with the game thread's small stack
+  # overflows it in the test's own probe of the stack.
+  "Thread.RunsWithTheGameThreadStackSize:the probe overflows the game thread's stack with the sanitizer's larger frames"
 )
 
 echo "== ThreadSanitizer build ($BUILD)"
@@ -36,7 +39,7 @@ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZARN_SANITIZE=OFF -DZ
 PROGRAMS=(test_platform_board test_platform_audio test_platform_video test_platform_core test_platform_window
           test_snd test_snd_win95_winmm test_snd_win95_Cardx64 test_snd_win95_loader test_overlay test_race_flow
           test_e2e)
-cmake --build "$BUILD" -j "$JOBS" --target "${PROGRAMS[@]}" race sampledata velmo mmsnd cardsnd boardview \
+cmake --build "$BUILD" -j "$JOBS" --target "${PROGRAMS[@]}" race drive sampledata velmo mmsnd cardsnd boardview \
   | tail -1 || exit 1
 
 FILTER="-"
