@@ -6,7 +6,7 @@
 # Tests the sanitizer cannot run are left out by name, each with its reason (C_a_SKIPS).
 #   scripts/tsan.sh            build and run everything
 #   ZARN_JOBS=n                programs built and run side by side (default 2)
-#   ZARN_TSAN_RACE_SECONDS=s   length of the headless race (default 60)
+#   ZARN_TSAN_RACE_SECONDS=s   race time before the player's car goes to the computer (60)
 set -uo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh || exit 1
@@ -64,17 +64,20 @@ fn_vRun() { # name, then the command
   echo "$?" >"$LOGS/$szName.status"
 }
 a_iPids=()
+# Of the overlay program, its threaded part: the video player.
+fn_szOnly() { [ "$1" = test_overlay ] && echo "Video*" || echo "*"; }
 for p in "${PROGRAMS[@]}"; do
-  fn_vRun "$p" "tests/$p" "--gtest_filter=$FILTER" &
+  fn_vRun "$p" "tests/$p" "--gtest_filter=$(fn_szOnly "$p")$FILTER" &
   a_iPids+=($!)
   while [ "$(jobs -rp | wc -l)" -ge "$JOBS" ]; do sleep 1; done
 done
-# A headless race of the sample installation, drawn by 7 threads, with its sound.
+# A headless race of the sample installation, drawn by 7 threads, with its sound: the
+# player's car (handed to the computer after the given race time) and 5 others, one lap.
 RACE_DIR=$(mktemp -d "$LOGS/race.XXXXXX")
 fn_vRace() {
   "$PWD/$BUILD/bin/sampledata" "$RACE_DIR/install" >/dev/null &&
-    ZARN_BOARD_THREADS=7 ZARN_AUDIO=null fn_vRun race "$PWD/$BUILD/bin/race" "$RACE_DIR/install" --laps 1 \
-      --max-seconds "${ZARN_TSAN_RACE_SECONDS:-60}" --frames
+    ZARN_BOARD_THREADS=7 ZARN_AUDIO=null fn_vRun race "$PWD/$BUILD/bin/race" "$RACE_DIR/install" --human --laps 1 \
+      --computers 5 --max-seconds "${ZARN_TSAN_RACE_SECONDS:-60}" --frames
 }
 fn_vRace &
 wait
