@@ -7,6 +7,7 @@
 #   scripts/tsan.sh            build and run everything
 #   ZARN_JOBS=n                programs built and run side by side (default 2)
 #   ZARN_TSAN_RACE_SECONDS=s   race time before the player's car goes to the computer (60)
+#   ZARN_TSAN_PROGRAMS="a b"   only these test programs; ZARN_TSAN_RACE=0 leaves the race out
 set -uo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh || exit 1
@@ -39,6 +40,8 @@ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZARN_SANITIZE=OFF -DZ
 PROGRAMS=(test_platform_board test_platform_audio test_platform_video test_platform_core test_platform_window
           test_snd test_snd_win95_winmm test_snd_win95_Cardx64 test_snd_win95_loader test_overlay test_race_flow
           test_e2e)
+# shellcheck disable=SC2206
+if [ -n "${ZARN_TSAN_PROGRAMS:-}" ]; then PROGRAMS=(${ZARN_TSAN_PROGRAMS}); fi
 cmake --build "$BUILD" -j "$JOBS" --target "${PROGRAMS[@]}" race drive sampledata velmo mmsnd cardsnd boardview \
   | tail -1 || exit 1
 
@@ -79,12 +82,14 @@ fn_vRace() {
     ZARN_BOARD_THREADS=7 ZARN_AUDIO=null fn_vRun race "$PWD/$BUILD/bin/race" "$RACE_DIR/install" --human --laps 1 \
       --computers 5 --max-seconds "${ZARN_TSAN_RACE_SECONDS:-60}" --frames
 }
-fn_vRace &
+if [ "${ZARN_TSAN_RACE:-1}" != 0 ]; then fn_vRace & fi
 wait
 
 echo "== Results"
 iProject=0
-for n in "${PROGRAMS[@]}" race; do
+a_szRan=("${PROGRAMS[@]}")
+if [ "${ZARN_TSAN_RACE:-1}" != 0 ]; then a_szRan+=(race); fi
+for n in "${a_szRan[@]}"; do
   iStatus=$(cat "$LOGS/$n.status" 2>/dev/null || echo "?")
   iReports=$(cat "$LOGS"/report_"$n".* 2>/dev/null | grep -c "WARNING: ThreadSanitizer" || true)
   # A report names the project's code when one of its frames lies in the tree.
