@@ -7,6 +7,8 @@
 #   scripts/tsan.sh            build and run everything
 #   ZARN_JOBS=n                programs built and run side by side (default 2)
 #   ZARN_TSAN_RACE_SECONDS=s   race time before the player's car goes to the computer (60)
+#   ZARN_TSAN_RACE_WALL=s      the race is cut after this many seconds of wall time (900;
+#                              exit 124), its reports so far stand
 #   ZARN_TSAN_PROGRAMS="a b"   only these test programs; ZARN_TSAN_RACE=0 leaves the race out
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -79,8 +81,9 @@ done
 RACE_DIR=$(mktemp -d "$LOGS/race.XXXXXX")
 fn_vRace() {
   "$PWD/$BUILD/bin/sampledata" "$RACE_DIR/install" >/dev/null &&
-    ZARN_BOARD_THREADS=7 ZARN_AUDIO=null fn_vRun race "$PWD/$BUILD/bin/race" "$RACE_DIR/install" --human --laps 1 \
-      --computers 5 --max-seconds "${ZARN_TSAN_RACE_SECONDS:-60}" --frames
+    ZARN_BOARD_THREADS=7 ZARN_AUDIO=null fn_vRun race timeout "${ZARN_TSAN_RACE_WALL:-900}" \
+      "$PWD/$BUILD/bin/race" "$RACE_DIR/install" --human --laps 1 --computers 5 \
+      --max-seconds "${ZARN_TSAN_RACE_SECONDS:-60}" --frames
 }
 if [ "${ZARN_TSAN_RACE:-1}" != 0 ]; then fn_vRace & fi
 wait
