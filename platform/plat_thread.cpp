@@ -293,8 +293,9 @@ stNamedTable<PLT_stMutex> g_stMutexTable;
 stNamedTable<PLT_stSemaphore> g_stSemTable;
 stNamedTable<PLT_stEvent> g_stEventTable;
 
-std::mutex g_xEventLock;
-std::condition_variable g_xEventCond;
+// Never destroyed, like the output's records: threads may still wait while the process ends.
+std::mutex &g_xEventLock = *new std::mutex;
+std::condition_variable &g_xEventCond = *new std::condition_variable;
 
 // Finds a named object (adding a reference) or makes and registers a new one.
 template <typename tdObject, typename tdMake>

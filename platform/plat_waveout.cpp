@@ -58,13 +58,18 @@ struct stDone {
 
 constexpr uint32_t C_ulTickFrames = 220; // 10 ms of output per tick of the paced outputs
 
-std::recursive_mutex g_stLock;
+// Mend: the output's shared records are never destroyed: a driver thread that still plays
+// while the process ends (its program never closed the driver) finds them in place.
+std::recursive_mutex &g_stLock = *new std::recursive_mutex;
 // Held while completions are handed out, and by close: once a close returns, no completion
 // of that device is on its way any more.
-std::recursive_mutex g_stDeliverLock;
-std::condition_variable_any g_stQueued;
-std::vector<stDevice> g_a_stDevices;
-std::vector<PLT_stWaveOut *> g_a_p_stOpen;
+std::recursive_mutex &g_stDeliverLock = *new std::recursive_mutex;
+std::condition_variable_any &g_stQueued = *new std::condition_variable_any;
+// Held while the output starts or stops, never under g_stLock: SDL takes its device lock
+// there, which its callback holds while it takes g_stLock.
+std::mutex &g_stOutputLock = *new std::mutex;
+std::vector<stDevice> &g_a_stDevices = *new std::vector<stDevice>;
+std::vector<PLT_stWaveOut *> &g_a_p_stOpen = *new std::vector<PLT_stWaveOut *>;
 uint32_t g_ulCardMaster = 127;
 uint32_t g_ulSystemLevel = 65535;
 
@@ -343,11 +348,17 @@ tdpfnSetAlsaErrorHook fn_p_fnAlsaHookSetter() {
 // once one has found no system output, the others do not look again (nor say it again).
 constexpr const char *C_szNoOutputMark = "ZARN_AUDIO_NO_SYSTEM_OUTPUT";
 
+// Mend: started outside g_stLock (the open held it while SDL took its device lock, the
+// reverse of SDL's callback: a deadlock).
 void fn_vStartOutput() {
-  fn_vChooseOutput();
-  if (g_bOutputRunning) return;
-  g_bOutputRunning = true;
-  if (g_eOutput == PLT_eAudioSdl && getenv(C_szNoOutputMark)) g_eOutput = PLT_eAudioNull;
+  std::lock_guard<std::mutex> stOutput(g_stOutputLock);
+  {
+    std::lock_guard<std::recursive_mutex> stGuard(g_stLock);
+    fn_vChooseOutput();
+    if (g_bOutputRunning) return;
+    g_bOutputRunning = true;
+    if (g_eOutput == PLT_eAudioSdl && getenv(C_szNoOutputMark)) g_eOutput = PLT_eAudioNull;
+  }
   if (g_eOutput == PLT_eAudioSdl) {
     g_p_stSdl = PLT_fn_p_stSdlLibrary();
     const tdpfnSetAlsaErrorHook p_fnSetHook = g_p_stSdl ? fn_p_fnAlsaHookSetter() : nullptr;
@@ -374,6 +385,7 @@ void fn_vStartOutput() {
     fprintf(stderr, "%s: running without sound: no system sound output (%s); the sound is paced and dropped\n",
             program_invocation_short_name, sWhy.c_str());
     setenv(C_szNoOutputMark, sWhy.c_str(), 1);
+    std::lock_guard<std::recursive_mutex> stGuard(g_stLock);
     g_eOutput = PLT_eAudioNull;
   }
   if (g_eOutput == PLT_eAudioCapture) fn_vCaptureOpen();
@@ -411,8 +423,9 @@ bool PLT_fn_bWaveOutGetDevName(uint32_t ulDevice, char *szName, size_t ulSize) {
   return true;
 }
 
-int32_t PLT_fn_lWaveOutOpen(PLT_tdhWaveOut *p_hWave, uint32_t ulDevice, const PLT_stWaveFormat *p_stFormat,
-                            PLT_stMsgQueue *p_stQueue, PLT_tdpfnWaveCallback p_fnCallback, uintptr_t ulInstance) {
+namespace {
+int32_t fn_lOpenDevice(PLT_tdhWaveOut *p_hWave, uint32_t ulDevice, const PLT_stWaveFormat *p_stFormat,
+                       PLT_stMsgQueue *p_stQueue, PLT_tdpfnWaveCallback p_fnCallback, uintptr_t ulInstance) {
   if (!p_hWave || !p_stFormat) return PLT_C_lWaveInvalidParam;
   *p_hWave = nullptr;
   std::lock_guard<std::recursive_mutex> stGuard(g_stLock);
@@ -432,9 +445,16 @@ int32_t PLT_fn_lWaveOutOpen(PLT_tdhWaveOut *p_hWave, uint32_t ulDevice, const PL
   p_stWave->ulInstance = ulInstance;
   if (ulDevice != 0) g_a_stDevices[ulDevice].p_stOpen = p_stWave;
   g_a_p_stOpen.push_back(p_stWave);
-  fn_vStartOutput();
   *p_hWave = p_stWave;
   return PLT_C_lWaveNoError;
+}
+} // namespace
+
+int32_t PLT_fn_lWaveOutOpen(PLT_tdhWaveOut *p_hWave, uint32_t ulDevice, const PLT_stWaveFormat *p_stFormat,
+                            PLT_stMsgQueue *p_stQueue, PLT_tdpfnWaveCallback p_fnCallback, uintptr_t ulInstance) {
+  const int32_t lResult = fn_lOpenDevice(p_hWave, ulDevice, p_stFormat, p_stQueue, p_fnCallback, ulInstance);
+  if (lResult == PLT_C_lWaveNoError) fn_vStartOutput(); // outside g_stLock
+  return lResult;
 }
 
 int32_t PLT_fn_lWaveOutClose(PLT_tdhWaveOut hWave) {
@@ -546,9 +566,14 @@ uint32_t PLT_fn_ulWaveOutQueuedHeaders(PLT_tdhWaveOut hWave) {
 }
 
 void PLT_fn_vSelectAudioOutput(PLT_eAudioOutput eOutput, const char *szCapturePath) {
-  std::lock_guard<std::recursive_mutex> stGuard(g_stLock);
-  if (!g_a_p_stOpen.empty()) return;
+  {
+    std::lock_guard<std::recursive_mutex> stGuard(g_stLock);
+    if (!g_a_p_stOpen.empty()) return;
+  }
+  // Mend: the output stops outside g_stLock (closing SDL's device waits for its callback,
+  // which takes that lock).
   PLT_fn_vShutAudioOutput();
+  std::lock_guard<std::recursive_mutex> stGuard(g_stLock);
   g_bOutputChosen = true;
   g_bOutputSelected = true;
   g_eOutput = eOutput;
@@ -585,6 +610,7 @@ bool PLT_fn_bAudioPullManual(int16_t *p_swFrames, uint32_t ulFrames, uint32_t ul
 uint64_t PLT_fn_ullAudioFramesOut() { return g_ullFramesOut; }
 
 void PLT_fn_vShutAudioOutput() {
+  std::lock_guard<std::mutex> stOutput(g_stOutputLock);
   if (g_stPaceThread.joinable()) {
     g_bPaceStop = true;
     g_stPaceThread.join();

@@ -6,7 +6,10 @@
 # Tests the sanitizer cannot run are left out by name, each with its reason (C_a_SKIPS).
 #   scripts/tsan.sh            build and run everything
 #   ZARN_JOBS=n                programs built and run side by side (default 2)
-#   ZARN_TSAN_RACE_SECONDS=s   length of the headless race (default 60)
+#   ZARN_TSAN_RACE_SECONDS=s   race time before the player's car goes to the computer (60)
+#   ZARN_TSAN_RACE_WALL=s      the race is cut after this many seconds of wall time (900;
+#                              exit 124), its reports so far stand
+#   ZARN_TSAN_PROGRAMS="a b"   only these test programs; ZARN_TSAN_RACE=0 leaves the race out
 set -uo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh || exit 1
@@ -27,6 +30,9 @@ C_a_SKIPS=(
   # Under the sanitizer a program runs 5 to 15 times slower: checks of how fast something
   # keeps up with a real-time clock cannot hold.
   "*KeepsUp*:real-time pace checks cannot hold at the sanitizer's speed"
+  # The sanitizer's frames are larger: a thread started with the game thread's small stack
+  # overflows it in the test's own probe of the stack.
+  "Thread.RunsWithTheGameThreadStackSize:the probe overflows the game thread's stack with the sanitizer's larger frames"
 )
 
 echo "== ThreadSanitizer build ($BUILD)"
@@ -36,7 +42,9 @@ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZARN_SANITIZE=OFF -DZ
 PROGRAMS=(test_platform_board test_platform_audio test_platform_video test_platform_core test_platform_window
           test_snd test_snd_win95_winmm test_snd_win95_Cardx64 test_snd_win95_loader test_overlay test_race_flow
           test_e2e)
-cmake --build "$BUILD" -j "$JOBS" --target "${PROGRAMS[@]}" race sampledata velmo mmsnd cardsnd boardview \
+# shellcheck disable=SC2206
+if [ -n "${ZARN_TSAN_PROGRAMS:-}" ]; then PROGRAMS=(${ZARN_TSAN_PROGRAMS}); fi
+cmake --build "$BUILD" -j "$JOBS" --target "${PROGRAMS[@]}" race drive sampledata velmo mmsnd cardsnd boardview \
   | tail -1 || exit 1
 
 FILTER="-"
@@ -61,24 +69,30 @@ fn_vRun() { # name, then the command
   echo "$?" >"$LOGS/$szName.status"
 }
 a_iPids=()
+# Of the overlay program, its threaded part: the video player.
+fn_szOnly() { [ "$1" = test_overlay ] && echo "Video*" || echo "*"; }
 for p in "${PROGRAMS[@]}"; do
-  fn_vRun "$p" "tests/$p" "--gtest_filter=$FILTER" &
+  fn_vRun "$p" "tests/$p" "--gtest_filter=$(fn_szOnly "$p")$FILTER" &
   a_iPids+=($!)
   while [ "$(jobs -rp | wc -l)" -ge "$JOBS" ]; do sleep 1; done
 done
-# A headless race of the sample installation, drawn by 7 threads, with its sound.
+# A headless race of the sample installation, drawn by 7 threads, with its sound: the
+# player's car (handed to the computer after the given race time) and 5 others, one lap.
 RACE_DIR=$(mktemp -d "$LOGS/race.XXXXXX")
 fn_vRace() {
   "$PWD/$BUILD/bin/sampledata" "$RACE_DIR/install" >/dev/null &&
-    ZARN_BOARD_THREADS=7 ZARN_AUDIO=null fn_vRun race "$PWD/$BUILD/bin/race" "$RACE_DIR/install" --laps 1 \
+    ZARN_BOARD_THREADS=7 ZARN_AUDIO=null fn_vRun race timeout "${ZARN_TSAN_RACE_WALL:-900}" \
+      "$PWD/$BUILD/bin/race" "$RACE_DIR/install" --human --laps 1 --computers 5 \
       --max-seconds "${ZARN_TSAN_RACE_SECONDS:-60}" --frames
 }
-fn_vRace &
+if [ "${ZARN_TSAN_RACE:-1}" != 0 ]; then fn_vRace & fi
 wait
 
 echo "== Results"
 iProject=0
-for n in "${PROGRAMS[@]}" race; do
+a_szRan=("${PROGRAMS[@]}")
+if [ "${ZARN_TSAN_RACE:-1}" != 0 ]; then a_szRan+=(race); fi
+for n in "${a_szRan[@]}"; do
   iStatus=$(cat "$LOGS/$n.status" 2>/dev/null || echo "?")
   iReports=$(cat "$LOGS"/report_"$n".* 2>/dev/null | grep -c "WARNING: ThreadSanitizer" || true)
   # A report names the project's code when one of its frames lies in the tree.

@@ -3,6 +3,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -112,6 +113,9 @@ protected:
     g_stShown = stShownFrames{};
     g_p_fnVideoFrameShown = fn_vRecordShownFrame;
     PLT_fn_vAviHideCodecs(false);
+    // The window's picture starts black: what an earlier test drew there is not this one's.
+    const stVideoDc stDc = VID_fn_stWindowDc();
+    if (stDc.p_ulPixels) std::fill(stDc.p_ulPixels, stDc.p_ulPixels + size_t(stDc.lWidth) * stDc.lHeight, 0u);
   }
   void TearDown() override {
     g_p_fnVideoFrameShown = nullptr;

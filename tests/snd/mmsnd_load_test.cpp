@@ -94,9 +94,10 @@ TEST_P(SxdDriverLoad, ToneReachesTheCapture) {
   // mmsnd mixes it into block 100, the first after the ring's second of silence.
   if (bMixer) { EXPECT_EQ(ulFirst, 22000u); }
   for (size_t f = 0; f < a_swTone.size(); f++) {
-    // mmsnd: s x 126 x 128 / 16,384; the card: front + rear at full level, 65,535 / 65,536.
+    // mmsnd: s x 126 x 128 / 16,384; the card: a sound not placed is heard once at its level,
+    // 127 << 9 of 65,536 (front and rear carry the same level).
     int16_t swExpected =
-        bMixer ? (int16_t)((a_swTone[f] * 16128 + 8192) >> 14) : (int16_t)((a_swTone[f] * 65535) >> 16);
+        bMixer ? (int16_t)((a_swTone[f] * 16128 + 8192) >> 14) : (int16_t)((a_swTone[f] * 65024) >> 16);
     ASSERT_EQ(fn_sw(ulFirst + f, 0), swExpected) << "tone frame " << f;
     ASSERT_EQ(fn_sw(ulFirst + f, 1), 0) << "tone frame " << f;
   }

@@ -134,9 +134,9 @@ TEST(WaveOutCapture, WritesTheBlocksPlayed) {
   stHeader.ulBufferLength = 880;
   PLT_fn_lWaveOutPrepareHeader(hWave, &stHeader);
   PLT_fn_lWaveOutWrite(hWave, &stHeader);
-  for (int i = 0; i < 2000 && !(stHeader.ulFlags & PLT_C_ulWhdrDone); i++)
+  for (int i = 0; i < 2000 && !PLT_fn_bWaveHeaderDone(&stHeader); i++)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  ASSERT_TRUE(stHeader.ulFlags & PLT_C_ulWhdrDone);
+  ASSERT_TRUE(PLT_fn_bWaveHeaderDone(&stHeader));
   PLT_fn_lWaveOutClose(hWave);
   PLT_fn_vShutAudioOutput();
   FILE *p_st = fopen(szPath.c_str(), "rb");

@@ -175,11 +175,11 @@ int32_t fn_lChooseChannel(uint32_t ulRate, uint16_t uwBits, uint16_t uwChannels)
   for (int32_t i = 0; i < g_lCardNbChannels; i++) {
     stCardChannel &stCh = g_a_stCardChannels[i];
     if (!stCh.p_stVoice || !stCh.hDevice) continue;
-    int32_t lFlags = stCh.p_stVoice->lFlags;
+    int32_t lFlags = stCh.p_stVoice.load()->lFlags;
     bool bTake = !(lFlags & C_lCardBusy);
     if (!bTake && fn_bOneShot(lFlags)) bTake = fn_ulDevicePos(stCh) - stCh.ulStartPos >= stCh.ulStealLimit;
     if (!bTake) continue;
-    stCh.p_stVoice->lFlags |= C_lCardStopping;
+    stCh.p_stVoice.load()->lFlags |= C_lCardStopping;
     PLT_fn_lWaveOutReset(stCh.hDevice);
     fn_vEndOnCaller(stCh);
     // A stolen channel of another format is opened again for the new sound, so a stereo
@@ -316,7 +316,7 @@ void fn_vShutdown() {
   std::lock_guard<std::recursive_mutex> stGuard(g_stCardLock);
   for (int32_t i = 0; i < g_lCardNbChannels; i++) {
     stCardChannel &stCh = g_a_stCardChannels[i];
-    if (stCh.p_stVoice) stCh.p_stVoice->lFlags |= C_lCardStopping;
+    if (stCh.p_stVoice) stCh.p_stVoice.load()->lFlags |= C_lCardStopping;
     fn_vCloseChannel(stCh);
     if (stCh.p_stVoice) fn_vClearVoice(stCh.p_stVoice);
     stCh.p_stVoice = nullptr;
@@ -386,8 +386,8 @@ void fn_vRemoveCallback(int32_t lVoice) {
   std::lock_guard<std::recursive_mutex> stGuard(g_stCardLock);
   if (stCardChannel *p_stCh = fn_p_stChannel(lVoice))
     if (p_stCh->p_stVoice) {
-      p_stCh->p_stVoice->p_fnEnd = nullptr;
-      p_stCh->p_stVoice->lUser = 0;
+      p_stCh->p_stVoice.load()->p_fnEnd = nullptr;
+      p_stCh->p_stVoice.load()->lUser = 0;
     }
 }
 
@@ -396,8 +396,8 @@ int32_t fn_bInspect(int32_t lVoice, stSoundParam *p_stParam, bool bApply) {
   std::lock_guard<std::recursive_mutex> stGuard(g_stCardLock);
   stCardChannel *p_stCh = fn_p_stChannel(lVoice);
   if (!p_stCh) return 0;
-  if (p_stCh->p_stVoice && (p_stCh->p_stVoice->lFlags & C_lCardBusy)) {
-    if (bApply) SND_fn_vCardApplyParam(lVoice, p_stCh->p_stVoice->p_stResource, p_stParam, g_p_stCardListener);
+  if (p_stCh->p_stVoice && (p_stCh->p_stVoice.load()->lFlags & C_lCardBusy)) {
+    if (bApply) SND_fn_vCardApplyParam(lVoice, p_stCh->p_stVoice.load()->p_stResource, p_stParam, g_p_stCardListener);
     return 1;
   }
   fn_vEndOnCaller(*p_stCh);
@@ -410,7 +410,7 @@ void fn_vStop(int32_t lVoice) {
   std::lock_guard<std::recursive_mutex> stGuard(g_stCardLock);
   stCardChannel *p_stCh = fn_p_stChannel(lVoice);
   if (!p_stCh || !p_stCh->p_stVoice) return;
-  p_stCh->p_stVoice->lFlags |= C_lCardStopping;
+  p_stCh->p_stVoice.load()->lFlags |= C_lCardStopping;
   if (p_stCh->hDevice) PLT_fn_lWaveOutReset(p_stCh->hDevice);
   fn_vEndOnCaller(*p_stCh);
 }
@@ -496,7 +496,7 @@ void fn_vSetBufferParam(tdlSndBuffer hBuffer, stSoundParam *p_stParam) {
 void fn_vDeleteBuffer(tdlSndBuffer hBuffer) {
   std::lock_guard<std::recursive_mutex> stGuard(g_stCardLock);
   stCardChannel *p_stCh = fn_p_stChannel((int32_t)hBuffer);
-  if (!p_stCh || !p_stCh->p_stVoice || !(p_stCh->p_stVoice->lFlags & C_lCardBuffer)) return;
+  if (!p_stCh || !p_stCh->p_stVoice || !(p_stCh->p_stVoice.load()->lFlags & C_lCardBuffer)) return;
   void *p_vData = p_stCh->p_ucStart;
   fn_vStop((int32_t)hBuffer);
   // The device callback frees the data when the last header of a stopping buffer returns.
@@ -598,7 +598,7 @@ tdrReal fn_rGetPos(int32_t lVoice) {
   stCardChannel *p_stCh = fn_p_stChannel(lVoice);
   // Mend: the device's callback may end the voice meanwhile (it clears the channel's voice
   // and the voice's resource), so both are read once and a voice ended under us has no position.
-  stCardVoice *p_stVoice = p_stCh ? p_stCh->p_stVoice : nullptr;
+  stCardVoice *p_stVoice = p_stCh ? p_stCh->p_stVoice.load() : nullptr;
   if (!p_stVoice || !p_stCh->hDevice) return -1;
   uint32_t ulPos;
   if (PLT_fn_lWaveOutGetPosition(p_stCh->hDevice, &ulPos) != PLT_C_lWaveNoError) return -1;
@@ -619,7 +619,7 @@ tdrReal fn_rGetPos(int32_t lVoice) {
 tdrReal fn_rGetLength(int32_t lVoice) {
   std::lock_guard<std::recursive_mutex> stGuard(g_stCardLock);
   stCardChannel *p_stCh = fn_p_stChannel(lVoice);
-  stCardVoice *p_stVoice = p_stCh ? p_stCh->p_stVoice : nullptr; // read once, as in fn_rGetPos
+  stCardVoice *p_stVoice = p_stCh ? p_stCh->p_stVoice.load() : nullptr; // read once, as in fn_rGetPos
   if (!p_stVoice || (p_stVoice->lFlags & C_lCardBuffer) || !p_stCh->ulRate) return -1;
   const auto *p_stRes = p_stVoice->p_stResource;
   if (!p_stRes) return -1;

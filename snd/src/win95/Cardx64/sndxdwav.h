@@ -39,7 +39,7 @@ struct stCardChannel {
   uint16_t uwBits, uwChannels;
   uint32_t ulRate;
   uint32_t ulFrameBytes;
-  stCardVoice *p_stVoice; // null = idle
+  std::atomic<stCardVoice *> p_stVoice; // null = idle (the device callback clears it)
   PLT_stWaveHeader a_stHeaders[C_lCardNbHeaders];
   uint8_t *p_ucStart, *p_ucCurrent, *p_ucEnd; // buffer voices
   std::atomic<int32_t> lQueued;

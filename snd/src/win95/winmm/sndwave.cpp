@@ -581,10 +581,15 @@ void *fn_p_vBufferData(tdlSndBuffer hBuffer) {
 }
 tdrReal fn_rVoicePosition(int32_t lVoice, bool bLatency) {
   stWavVoice *p_st = fn_p_stVoice(lVoice);
-  if (!p_st || !p_st->bActive.load(std::memory_order_acquire)) return -2;
-  uint32_t ulRate = p_st->p_stResource->uRes.stSample.ulRate;
-  if (ulRate == 0) return 0; // Mend: a rate of 0 never divides
+  if (!p_st) return -2;
+  // Mend: the position is read under the voice mutex, as the mixer moves it.
+  fn_vLockVoices();
+  const bool bActive = p_st->bActive.load(std::memory_order_acquire);
+  const uint32_t ulRate = bActive ? p_st->p_stResource->uRes.stSample.ulRate : 0;
   uint32_t ulFrames = p_st->ulPosition / 256;
+  fn_vUnlockVoices();
+  if (!bActive) return -2;
+  if (ulRate == 0) return 0; // Mend: a rate of 0 never divides
   if (bLatency) {
     if (ulFrames <= C_ulWavLatencyFrames) return 0;
     ulFrames -= C_ulWavLatencyFrames;
@@ -614,10 +619,13 @@ void fn_vRestore() {
 tdrReal fn_rGetPos(int32_t lVoice) { return fn_rVoicePosition(lVoice, true); }
 tdrReal fn_rGetLength(int32_t lVoice) {
   stWavVoice *p_st = fn_p_stVoice(lVoice);
-  if (!p_st || !p_st->bActive.load(std::memory_order_acquire)) return -1;
-  uint32_t ulRate = p_st->p_stResource->uRes.stSample.ulRate;
-  if (ulRate == 0) return -1;
-  return SND_fn_rDivRealRealSnd((tdrReal)(p_st->ulEnd / 256), (tdrReal)ulRate);
+  if (!p_st) return -1;
+  fn_vLockVoices();
+  const bool bActive = p_st->bActive.load(std::memory_order_acquire);
+  const uint32_t ulRate = bActive ? p_st->p_stResource->uRes.stSample.ulRate : 0, ulEnd = p_st->ulEnd;
+  fn_vUnlockVoices();
+  if (!bActive || ulRate == 0) return -1;
+  return SND_fn_rDivRealRealSnd((tdrReal)(ulEnd / 256), (tdrReal)ulRate);
 }
 void fn_vGetLabel(char *szBuffer, int32_t lLength) {
   if (szBuffer && lLength > 0) strncpy(szBuffer, "wm", (size_t)lLength);

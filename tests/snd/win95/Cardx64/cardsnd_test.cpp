@@ -211,7 +211,7 @@ TEST_F(Cardsnd, PositionsAndLoops) {
 }
 
 // The card's voices reach the audio output at their levels: a centred full-volume voice
-// gives front + rear = 2 x (63 << 9) on each side.
+// not placed has 63 << 9 in front and rear alike, heard once on each side.
 TEST_F(Cardsnd, VoicesAreMixedIntoTheOutput) {
   stSoundResource *p_stShot = fn_p_stSample(1000, 10000, false, 0);
   stSoundParam stParam = TST_stDirect(C_rOne, 127, 64, false);
