@@ -52,9 +52,9 @@ void Menu_fn_vClipQuad(stMenuQuad *p_stQuad, const stMenuQuad *p_stClip) {
 
 namespace {
 
-void fn_vDrawSprite(stMenuSurface *p_stContext, const stMenu2DObject *p_stObject, const float *a8_fClipCorners,
+void fn_vDrawSprite(stMenuSurface *p_stContext, stMenu2DObject *p_stObject, const float *a8_fClipCorners,
                     bool bInverted) {
-  const stMenuImage *p_stImage = static_cast<const stMenuImage *>(p_stObject->p_vData);
+  const stMenuImage *p_stImage = static_cast<const stMenuImage *>(Menu_fn_p_vLoadData(p_stObject));
   if (!p_stImage || !p_stImage->p_uwPixels || !p_stContext->p_uwBuffer) return;
   const float w = p_stImage->fWidth, h = p_stImage->fHeight;
   const float fLeft = p_stObject->stWorld.fX - 0.5f * w + 0.5f, fTop = p_stObject->stWorld.fY - 0.5f * h + 0.5f;

@@ -17,9 +17,10 @@ int32_t Menu_fn_lPickObjects(stMenuSurface *, const float *a2_fPoint, stMenuHitL
   for (int32_t lLayer = 0; lLayer < C_lMenuNbLayers; ++lLayer)
     for (stMenu2DObject *p_st = g_a_p_stMenuLayers[lLayer]; p_st; p_st = p_st->p_stNextInLayer) {
       g_stMenuPickTransform = p_st->stWorld;
-      if (p_st->ucKind != C_ucMenu2DSprite || !p_st->p_vData) continue;
+      const stMenuImage *p_stImage = static_cast<const stMenuImage *>(Menu_fn_p_vLoadData(p_st));
+      if (p_st->ucKind != C_ucMenu2DSprite || !p_stImage) continue;
       uint16_t uwPixel = 0;
-      if (!Menu_fn_bHitSprite(a2_fPoint, static_cast<const stMenuImage *>(p_st->p_vData), &uwPixel)) continue;
+      if (!Menu_fn_bHitSprite(a2_fPoint, p_stImage, &uwPixel)) continue;
       // The newest hit goes first; the one pushed past the end is dropped.
       const int32_t lMoved = p_stHits->lCount < C_lMenuNbMaxHits ? p_stHits->lCount : C_lMenuNbMaxHits - 1;
       for (int32_t i = lMoved; i > 0; --i) p_stHits->a_stEntries[i] = p_stHits->a_stEntries[i - 1];

@@ -2,6 +2,7 @@
 // from parent to child, flattened before each frame into 70 layer lists that are drawn
 // from layer 0 up (and picked from the top down).
 #pragma once
+#include <atomic>
 #include <cstdint>
 
 #include "menus/menu_services.h"
@@ -37,6 +38,15 @@ struct stMenu2DObject {
   int32_t lOwnerArea;   // -1 none
   int32_t lOwnerObject; // -1 none
 };
+
+// The data pointer of a scene object, as the cursor timer swaps the cursor sprite's
+// image on its own thread while the game thread draws and picks.
+inline void *Menu_fn_p_vLoadData(stMenu2DObject *p_stObject) {
+  return std::atomic_ref<void *>(p_stObject->p_vData).load(std::memory_order_acquire);
+}
+inline void Menu_fn_vStoreData(stMenu2DObject *p_stObject, void *p_vData) {
+  std::atomic_ref<void *>(p_stObject->p_vData).store(p_vData, std::memory_order_release);
+}
 
 // The data of a line object: a 5-6-5 colour in the low 16 bits, then screen coordinates.
 struct stMenuLine {
