@@ -20,9 +20,15 @@ struct PLT_stFile {
   std::string szTemp; // the copy, once made
   int64_t llPosition;
   bool bWritable;
+  // Small reads (a recorder reads keyframes piece by piece) are served from one block.
+  std::vector<char> a_cBlock;
+  int64_t llBlockStart;
+  int64_t llBlockLength;
 };
 
 namespace {
+
+constexpr int64_t C_llBlockSize = 1 << 16;
 
 bool fn_bResolve(const char *szPath, std::string &szOut) {
   if (szPath == nullptr || szPath[0] == '\0') return false;
@@ -104,7 +110,7 @@ PLT_stFile *PLT_fn_p_stOpenFile(const char *szPath, int32_t lMode, int32_t *p_lS
   *p_lStatus = PLT_C_lFileFailed;
   std::string szReal;
   if (!fn_bResolve(szPath, szReal)) return nullptr;
-  PLT_stFile *p_st = new PLT_stFile{-1, false, szReal, "", 0, lMode != PLT_C_lFileRead};
+  PLT_stFile *p_st = new PLT_stFile{-1, false, szReal, "", 0, lMode != PLT_C_lFileRead, {}, 0, 0};
   if (lMode == PLT_C_lFileCreate) {
     p_st->iFd = fn_iMakeTemp(szReal, p_st->szTemp);
     p_st->bCopy = true;
@@ -123,14 +129,35 @@ PLT_stFile *PLT_fn_p_stOpenFile(const char *szPath, int32_t lMode, int32_t *p_lS
 
 int64_t PLT_fn_llReadFile(PLT_stFile *p_st, void *p_vDest, int64_t llCount) {
   if (p_st == nullptr || llCount < 0) return -1;
+  char *p_cDest = static_cast<char *>(p_vDest);
   int64_t llDone = 0;
   while (llDone < llCount) {
-    const ssize_t lRead = pread(p_st->iFd, static_cast<char *>(p_vDest) + llDone, static_cast<size_t>(llCount - llDone),
-                                p_st->llPosition + llDone);
-    if (lRead < 0 && errno == EINTR) continue;
+    const int64_t llAt = p_st->llPosition + llDone;
+    const int64_t llLeft = llCount - llDone;
+    if (llAt >= p_st->llBlockStart && llAt < p_st->llBlockStart + p_st->llBlockLength) {
+      int64_t llTake = p_st->llBlockStart + p_st->llBlockLength - llAt;
+      if (llTake > llLeft) llTake = llLeft;
+      std::memcpy(p_cDest + llDone, p_st->a_cBlock.data() + (llAt - p_st->llBlockStart), static_cast<size_t>(llTake));
+      llDone += llTake;
+      continue;
+    }
+    if (llLeft >= C_llBlockSize) {
+      const ssize_t lRead = pread(p_st->iFd, p_cDest + llDone, static_cast<size_t>(llLeft), llAt);
+      if (lRead < 0 && errno == EINTR) continue;
+      if (lRead < 0) return -1;
+      if (lRead == 0) break;
+      llDone += lRead;
+      continue;
+    }
+    p_st->a_cBlock.resize(static_cast<size_t>(C_llBlockSize));
+    p_st->llBlockLength = 0;
+    ssize_t lRead;
+    do lRead = pread(p_st->iFd, p_st->a_cBlock.data(), static_cast<size_t>(C_llBlockSize), llAt);
+    while (lRead < 0 && errno == EINTR);
     if (lRead < 0) return -1;
     if (lRead == 0) break;
-    llDone += lRead;
+    p_st->llBlockStart = llAt;
+    p_st->llBlockLength = lRead;
   }
   p_st->llPosition += llDone;
   return llDone;
@@ -138,6 +165,7 @@ int64_t PLT_fn_llReadFile(PLT_stFile *p_st, void *p_vDest, int64_t llCount) {
 
 int64_t PLT_fn_llWriteFile(PLT_stFile *p_st, const void *p_vSource, int64_t llCount) {
   if (p_st == nullptr || llCount < 0 || !p_st->bWritable || !fn_bStartCopy(p_st)) return -1;
+  p_st->llBlockLength = 0;
   int64_t llDone = 0;
   while (llDone < llCount) {
     const ssize_t lWritten = pwrite(p_st->iFd, static_cast<const char *>(p_vSource) + llDone,
@@ -166,6 +194,7 @@ int64_t PLT_fn_llFileLength(PLT_stFile *p_st) {
 
 bool PLT_fn_bTruncateFile(PLT_stFile *p_st, int64_t llLength) {
   if (p_st == nullptr || llLength < 0 || !p_st->bWritable || !fn_bStartCopy(p_st)) return false;
+  p_st->llBlockLength = 0;
   return ftruncate(p_st->iFd, static_cast<off_t>(llLength)) == 0;
 }
 

@@ -257,23 +257,29 @@ int32_t fn_lCompleteFile(stSeqSequence *p_stSeq) {
   if (p_stData->lDirty == 1) lResult = fn_lWriteCurrentFrame(p_stSeq);
   stSeqHeader stHeader = {};
   if (SEQ_fn_lReadFileHeader(&stHeader, p_stData->hFile) != 0) return lResult != 0 ? lResult : -1;
+  // A header that would be written as it stands is left alone: the file is not rewritten.
+  bool bSame = p_stData->lVersion == 2 || stHeader.lNbFrames == p_stSeq->lNbFrames;
   stHeader.lNbFrames = p_stSeq->lNbFrames;
   const stSeqExtraBlock *p_stExtra = p_stSeq->p_stExtra;
   int32_t lHeader = 0;
   if (p_stExtra != nullptr && p_stExtra->lSize > 0) {
     if (p_stExtra->p_vData == nullptr) lHeader = SEQ_C_lErrNotOpen;
     else if (p_stExtra->lSize != stHeader.lExtraSize) lHeader = -1;
-    else if (stHeader.lExtraSize > 0)
-      std::memcpy(stHeader.p_vExtraData, p_stExtra->p_vData, static_cast<size_t>(p_stExtra->lSize));
+    else if (stHeader.lExtraSize > 0) {
+      const size_t ulSize = static_cast<size_t>(p_stExtra->lSize);
+      bSame = bSame && std::memcmp(stHeader.p_vExtraData, p_stExtra->p_vData, ulSize) == 0;
+      std::memcpy(stHeader.p_vExtraData, p_stExtra->p_vData, ulSize);
+    }
   }
   const int32_t lDataOffset = stHeader.lDataOffset;
-  if (lHeader == 0 && SEQ_fn_lWriteFileHeader(&stHeader, p_stData->hFile) != 0) lHeader = -1;
+  if (lHeader == 0 && !bSame && SEQ_fn_lWriteFileHeader(&stHeader, p_stData->hFile) != 0) lHeader = -1;
   // Mend: a header rewritten to another length would shift every frame; it is refused.
   if (lHeader == 0 && stHeader.lDataOffset != lDataOffset) lHeader = -1;
   if (lHeader == 0 && p_stData->lVersion == 2) {
     const int64_t llEnd = static_cast<int64_t>(p_stData->lDataOffset) +
                           static_cast<int64_t>(p_stSeq->lNbFrames) * static_cast<int64_t>(p_stData->lFrameSize);
-    if (!fn_stFs().p_fn_bTruncate(p_stData->hFile, llEnd)) lHeader = -1;
+    if (fn_stFs().p_fn_llLength(p_stData->hFile) != llEnd && !fn_stFs().p_fn_bTruncate(p_stData->hFile, llEnd))
+      lHeader = -1;
   }
   SEQ_fn_vFreeFileHeader(&stHeader);
   return lResult != 0 ? lResult : lHeader;

@@ -3,6 +3,11 @@
 // each refused with its code.
 #include "tests/replay/recorder/recorder_fixture.h"
 
+#include <cstdio>
+#include <filesystem>
+
+#include "tests/support/test_folder.h"
+
 namespace {
 
 // One fixed channel (parameter 0), an extra block of 4 bytes and the frames given.
@@ -279,3 +284,37 @@ INSTANTIATE_TEST_SUITE_P(Headers, SeqMalformedHeader, ::testing::ValuesIn(C_a_st
                              if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                            return sz;
                          });
+
+TEST(SeqSystemFiles, ASequenceOnlyReadIsNotRewrittenAndAWrittenOneIsReplacedWhole) {
+  const std::string szFolder = TST_fn_szFreshFolder("seqsys") + "/";
+  WRT_fn_vStartSeqRecorder(C_ulTestHeap, szFolder.c_str(), false);
+  const std::string szFile = szFolder + "f.seq";
+  const std::string szLink = szFolder + "link";
+  {
+    const tdaWrtBytes a_uc = WRT_fn_aSeqFile(fn_stFile(3, 4));
+    FILE *p_x = std::fopen(szFile.c_str(), "wb");
+    ASSERT_NE(p_x, nullptr);
+    std::fwrite(a_uc.data(), 1, a_uc.size(), p_x);
+    std::fclose(p_x);
+  }
+  std::filesystem::create_hard_link(szFile, szLink);
+  stSeqSequence stSeq = {};
+  ASSERT_GE(SEQ_fn_lOpen(&stSeq, g_lSeqFileDriver, "f"), 0);
+  stSeqTargetSet *p_stSet = SEQ_fn_p_stCreateSequenceTargets(&stSeq, 0);
+  ASSERT_EQ(SEQ_fn_lBeginReading(&stSeq, p_stSet), 0);
+  for (int32_t f = 3; f >= 0; --f) TST_fn_vCheckFrame(&stSeq, p_stSet, f);
+  ASSERT_EQ(SEQ_fn_lCloseSequence(&stSeq), 0);
+  EXPECT_TRUE(std::filesystem::equivalent(szFile, szLink));
+  // Written: the file is a new one renamed into place; the old one is untouched beside it.
+  ASSERT_GE(SEQ_fn_lOpen(&stSeq, g_lSeqFileDriver, "f"), 0);
+  ASSERT_EQ(SEQ_fn_lBeginWriting(&stSeq, p_stSet), 0);
+  TST_fn_vRecord(&stSeq, p_stSet, 4, 6);
+  ASSERT_EQ(SEQ_fn_lCloseSequence(&stSeq), 0);
+  EXPECT_FALSE(std::filesystem::equivalent(szFile, szLink));
+  EXPECT_EQ(std::filesystem::file_size(szLink), WRT_fn_aSeqFile(fn_stFile(3, 4)).size());
+  EXPECT_EQ(std::filesystem::file_size(szFile), WRT_fn_aSeqFile(fn_stFile(3, 4)).size() + 20);
+  size_t ulEntries = 0;
+  for (const auto &xEntry : std::filesystem::directory_iterator(szFolder)) ulEntries += xEntry.is_regular_file();
+  EXPECT_EQ(ulEntries, 2u); // no temporary file left
+  SEQ_fn_lFreeTargetSet(p_stSet);
+}
