@@ -95,8 +95,8 @@ bool Menu_fn_bCreateSprite(stMenu2DObject **pp_stOut, stMenuImage *p_stImage, in
                            stMenu2DObject *p_stFirstChild, stMenu2DObject *p_stPrevious, stMenu2DObject *p_stNext,
                            stMenu2DObject *p_stParent, float fAngle, float fScaleX, float fScaleY, float fX, float fY,
                            int32_t lAreaIndex, int32_t lObjectIndex) {
-  if (!Menu_fn_bCreate2DObject(pp_stOut, wLayer, p_stFirstChild, p_stPrevious, p_stNext, p_stParent,
-                               C_ucMenu2DSprite, fAngle, fScaleX, fScaleY, fX, fY, lAreaIndex, lObjectIndex))
+  if (!Menu_fn_bCreate2DObject(pp_stOut, wLayer, p_stFirstChild, p_stPrevious, p_stNext, p_stParent, C_ucMenu2DSprite,
+                               fAngle, fScaleX, fScaleY, fX, fY, lAreaIndex, lObjectIndex))
     return false;
   (*pp_stOut)->p_vData = p_stImage;
   return true;

@@ -14,7 +14,7 @@
 struct stMenuImageRecord {
   stMenuImage stImage;
   int32_t a2_lValues[2];
-  uint8_t ucMode; // two bits
+  uint8_t ucMode;       // two bits
   int32_t a5_lBlock[5]; // the third is read as a float
   uint8_t ucByte;
   float fFloat;

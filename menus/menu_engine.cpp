@@ -123,8 +123,8 @@ void Menu_fn_vResetState() {
 }
 
 bool Menu_fn_bCreateFrameBuffer() {
-  g_p_uwMenuFrameBuffer = static_cast<uint16_t *>(Menu_fn_p_vBlockAlloc(
-      C_ucMenuFrameBlockId, static_cast<size_t>(C_lMenuFrameStride) * C_lMenuScreenHeight));
+  g_p_uwMenuFrameBuffer = static_cast<uint16_t *>(
+      Menu_fn_p_vBlockAlloc(C_ucMenuFrameBlockId, static_cast<size_t>(C_lMenuFrameStride) * C_lMenuScreenHeight));
   return g_p_uwMenuFrameBuffer != nullptr;
 }
 

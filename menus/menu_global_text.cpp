@@ -81,7 +81,8 @@ bool Menu_fn_bLoadTextTable() {
   std::free(p_ucBuffer);
   if (bDamaged) {
     Menu_fn_vFreeTextTable();
-    fn_vFatalError("FILEIO", "READ", szPath);
+    // The name under the menu folder: a long folder would cut it from the box.
+    fn_vFatalError("FILEIO", "READ", C_szMenuTextFile);
   }
   return true;
 }

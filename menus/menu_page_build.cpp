@@ -247,8 +247,8 @@ bool Menu_fn_bBuildPage(int32_t lPageId) {
     fn_vBackground();
     return true;
   }
-  p_stPage->a_p_stAreas = static_cast<stMenuArea **>(
-      Menu_fn_p_vBlockAlloc(C_ucMenuPageBlockId, sizeof(stMenuArea *) * p_stPage->lNbAreas));
+  p_stPage->a_p_stAreas =
+      static_cast<stMenuArea **>(Menu_fn_p_vBlockAlloc(C_ucMenuPageBlockId, sizeof(stMenuArea *) * p_stPage->lNbAreas));
   if (p_stPage->a_p_stAreas == nullptr) p_stPage->lNbAreas = 0;
   if (g_lMenuNbResources > 0) {
     Menu_fn_vClearResourceMarks();

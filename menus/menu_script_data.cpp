@@ -66,7 +66,9 @@ void Menu_fn_vBuildPageAreaList() {
       if (p_stDesc == nullptr) continue;
       const int32_t lNbImages = p_stDesc->lNbImages < 0 ? 0 : (p_stDesc->lNbImages > 6 ? 6 : p_stDesc->lNbImages);
       for (int32_t i = 0; i < lNbImages; ++i) Menu_fn_vPushPageKey(p_stDesc->a6_lImageIds[i]);
-      Menu_fn_vPushPageKey(p_stDesc->lFontId);
+      // Mend: an object without a font (key 0) adds no key; a 0 would end the stream before
+      // the keys of the objects and areas that follow.
+      if (p_stDesc->lFontId != 0) Menu_fn_vPushPageKey(p_stDesc->lFontId);
     }
   }
 }
@@ -223,9 +225,8 @@ void Menu_fn_vFreeMenuScript() {
     for (int32_t p = 0; p < g_lMenuNbPageSlots; ++p) {
       stMenuNeighbours **a_p_st = g_a_p_p_stMenuNeighbours[p];
       if (a_p_st == nullptr) continue;
-      const int32_t lNb = g_a_p_stMenuPages != nullptr && g_a_p_stMenuPages[p] != nullptr
-                              ? g_a_p_stMenuPages[p]->lNbPlacements
-                              : 0;
+      const int32_t lNb =
+          g_a_p_stMenuPages != nullptr && g_a_p_stMenuPages[p] != nullptr ? g_a_p_stMenuPages[p]->lNbPlacements : 0;
       for (int32_t i = 0; i < lNb; ++i) Menu_fn_vScriptFree(a_p_st[i]);
       Menu_fn_vScriptFree(a_p_st);
     }

@@ -51,8 +51,8 @@ void Menu_fn_vStartChrono() {
 void Menu_fn_vStopChrono() { fn_vFreeTimer(&g_uwMenuChrono); }
 
 void Menu_fn_vStartBlinkTimer() {
-  g_uwMenuBlinkTimer =
-      TMR_fn_uwCreatePeriodicTimer(C_ulMenuBlinkPeriodMs, Menu_fn_vToggleBlink, TMR_C_uwClockMilliseconds, TIME_PERIODIC);
+  g_uwMenuBlinkTimer = TMR_fn_uwCreatePeriodicTimer(C_ulMenuBlinkPeriodMs, Menu_fn_vToggleBlink,
+                                                    TMR_C_uwClockMilliseconds, TIME_PERIODIC);
 }
 
 void Menu_fn_vStopBlinkTimer() { fn_vFreeTimer(&g_uwMenuBlinkTimer); }
