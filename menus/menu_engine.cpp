@@ -6,6 +6,7 @@
 
 #include "core/erm.h"
 #include "menus/menu_2d.h"
+#include "menus/menu_text.h"
 #include "menus/menu_script_reader.h"
 #include "menus/menus_pending.h"
 #include "platform/board.h"
@@ -225,4 +226,72 @@ void Menu_fn_vClose() {
   Menu_fn_vFreeTextTable();
   Menu_fn_vFreeMenuScript();
   Menu_fn_vFreeFrameBuffer();
+}
+
+namespace {
+
+// One step of every auto-scrolling text of the page: back to its start once its end has
+// come into its clipping box, else on by its step.
+void fn_vScrollTexts() {
+  for (int32_t i = 0; i < g_lMenuNbAutoScroll; ++i) {
+    stMenuObject *p_stObject = g_a_p_stMenuAutoScroll[i];
+    stMenu2DObject *p_st2D = p_stObject != nullptr ? p_stObject->stText.p_st2D : nullptr;
+    if (p_st2D == nullptr || p_st2D->ucKind != C_ucMenu2DText || p_st2D->p_vData == nullptr) continue;
+    const auto *p_stText = static_cast<const stMenuText *>(p_st2D->p_vData);
+    if (p_stText->a8_fExtent == nullptr || p_stText->a8_fBox == nullptr) continue;
+    const bool bVertical = Menu_fn_lGetScrollTextDirection(p_stObject) != 0;
+    const int32_t lAxis = bVertical ? 1 : 0;
+    int32_t lStep;
+    if (static_cast<int32_t>(p_stText->a8_fExtent[4]) == static_cast<int32_t>(p_stText->a8_fBox[4]) &&
+        static_cast<int32_t>(p_stText->a8_fExtent[5]) == static_cast<int32_t>(p_stText->a8_fBox[5]))
+      lStep = static_cast<int32_t>(p_stText->a8_fBox[lAxis] - p_stText->a8_fExtent[lAxis]);
+    else lStep = -Menu_fn_lGetScrollTextStep(p_stObject);
+    Menu_fn_vMoveScrollText(p_stObject, lStep);
+  }
+}
+
+} // namespace
+
+bool Menu_fn_bMessageLoop(PLT_tdhWindow) {
+  Menu_fn_vDisplayFrame();
+  int iLastX = -1, iLastY = -1;
+  while (g_ucMenuExitCode == 0) {
+    bool bQuit = false;
+    if (PLT_fn_bPeekAndDispatch(&bQuit)) {
+      if (bQuit) return false;
+    } else {
+      Menu_fn_vDisplayFrame();
+    }
+    if (g_bMenuAnimationTick.load()) {
+      fn_vScrollTexts();
+      g_bMenuAnimationTick.store(false);
+    }
+    if (g_ucMenuExitCode == 3) continue;
+    int iX = 0, iY = 0;
+    if (!PLT_fn_bGetCursorPos(&iX, &iY)) continue;
+    if (iX != iLastX || iY != iLastY) {
+      g_bMenuRehover = false;
+      iLastX = iX;
+      iLastY = iY;
+    }
+    if (iX >= 0 && iX < C_lMenuScreenWidth && iY >= 0 && iY < C_lMenuScreenHeight) {
+      if (g_p_stMenuCursor != nullptr)
+        Menu_fn_vSetObjectPosition(g_p_stMenuCursor, static_cast<float>(iX) - g_stMenuCursorAnim.fHotSpotX,
+                                   static_cast<float>(iY) - g_stMenuCursorAnim.fHotSpotY);
+      Menu_fn_vMouseMove(static_cast<uint16_t>(iX), static_cast<uint16_t>(iY));
+      // The system pointer is not drawn in a menu window: only the flag changes.
+      g_bMenuCursorInside = true;
+    } else {
+      g_bMenuCursorInside = false;
+    }
+  }
+  return true;
+}
+
+bool Menu_fn_bRun(const char *szMainFile, const char *szMenuFolder, const char *szStartPage, PLT_tdhWindow hWindow,
+                  tdhMenuInstance hInstance) {
+  if (!Menu_fn_bInit(szMainFile, szMenuFolder, szStartPage, hWindow, hInstance)) return false;
+  const bool bLoop = Menu_fn_bMessageLoop(hWindow);
+  Menu_fn_vClose();
+  return bLoop;
 }

@@ -124,7 +124,14 @@ bool Menu_fn_bInit(const char *, const char *, const char *) {
   return true;
 }
 
-void Menu_fn_vMouseMove(int32_t, int32_t) {}
+int32_t g_lPendingMouseMoves;
+int32_t g_a_lPendingLastMove[2];
+
+void Menu_fn_vMouseMove(int32_t lX, int32_t lY) {
+  ++g_lPendingMouseMoves;
+  g_a_lPendingLastMove[0] = lX;
+  g_a_lPendingLastMove[1] = lY;
+}
 void Menu_fn_vMouseButtonDown(int32_t, int32_t) {}
 
 void Menu_fn_vMouseButtonUp(int32_t, int32_t) {
@@ -343,4 +350,15 @@ void Menu_fn_vDrawScene(stMenuSurface *p_stSurface, stMenu2DObject **a_p_stLayer
       else if (p_st->ucKind == C_ucMenu2DText) Menu_fn_vDrawTextObject(p_stSurface, p_st, 1);
       else if (p_st->ucKind == C_ucMenu2DLine) Menu_fn_vDrawLineObject(p_stSurface, p_st);
     }
+}
+
+// ---- the scrolling texts: vertical, one pixel a step ----
+
+int32_t Menu_fn_lGetScrollTextDirection(const stMenuObject *) { return 1; }
+int32_t Menu_fn_lGetScrollTextStep(const stMenuObject *) { return 1; }
+
+void Menu_fn_vMoveScrollText(stMenuObject *p_stObject, int32_t lPixels) {
+  stMenu2DObject *p_st2D = p_stObject != nullptr ? p_stObject->stText.p_st2D : nullptr;
+  if (p_st2D == nullptr || p_st2D->ucKind != C_ucMenu2DText || p_st2D->p_vData == nullptr) return;
+  Menu_fn_vMoveTextBox(static_cast<stMenuText *>(p_st2D->p_vData), 0.0f, static_cast<float>(lPixels));
 }

@@ -78,5 +78,11 @@ void Menu_fn_vReleaseBitmapFont(int32_t lKey);
 void Menu_fn_vReleaseGdiFont(int32_t lKey);
 void Menu_fn_vReleaseTextFile(int32_t lKey);
 void Menu_fn_vLinkPageScene();
-// Objects the stand-in constructors made, in order (a test reads them).
+// Objects the stand-in constructors made (a test reads them).
 extern int32_t g_lPendingObjectsMade;
+// Pointer moves the stand-in was given, and the last point.
+extern int32_t g_lPendingMouseMoves;
+extern int32_t g_a_lPendingLastMove[2];
+// The scroll axis of an auto-scrolling object (1 vertical, 0 horizontal) and its step.
+int32_t Menu_fn_lGetScrollTextDirection(const stMenuObject *p_stObject);
+int32_t Menu_fn_lGetScrollTextStep(const stMenuObject *p_stObject);

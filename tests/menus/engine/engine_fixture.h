@@ -129,7 +129,7 @@ PLACEMENTS 0
 )";
 
 inline tdaEngineTexts fn_aEngineTexts() {
-  return {{"Z9menu.bme", C_szEngineMain}, {"A1.scp", C_szEngineArea1}, {"A2.scp", C_szEngineArea2},
+  return {{"Z9menu.bme", C_szEngineMain}, {"A1.scp", C_szEngineArea1},    {"A2.scp", C_szEngineArea2},
           {"Page1.bsp", C_szEnginePage1}, {"Page2.scp", C_szEnginePage2}, {"Empty.scp", C_szEnginePage3}};
 }
 
@@ -183,9 +183,7 @@ protected:
     ASSERT_TRUE(WRT_fn_bWriteCursorFile(m_szFolder + "CURSOR/cursor.txt",
                                         {{"1", "0", "0", "c1.img", "c2.img", "c3.img"}, true, false}));
   }
-  bool fn_bLoadScript() {
-    return Menu_fn_bLoadMenuScript(m_szFolder.c_str(), (m_szFolder + "Z9menu.bme").c_str());
-  }
+  bool fn_bLoadScript() { return Menu_fn_bLoadMenuScript(m_szFolder.c_str(), (m_szFolder + "Z9menu.bme").c_str()); }
   bool fn_bStart(const char *szPage = "Page1.bsp") {
     return Menu_fn_bInit((m_szFolder + "Z9menu.bme").c_str(), m_szFolder.c_str(), szPage, nullptr, nullptr);
   }

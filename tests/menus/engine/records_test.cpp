@@ -10,8 +10,8 @@ using Menu2DRecords = MenuEngineTest;
 
 TEST_F(Menu2DRecords, ATextBoxTakesItsCornersFromTheRectangleAndMovesWhole) {
   stMenu2DObject *p_st = nullptr;
-  ASSERT_TRUE(Menu_fn_bCreate2DObject(&p_st, 3, nullptr, nullptr, nullptr, nullptr, C_ucMenu2DText, 0, 1, 1, 5, 6, 2,
-                                      7));
+  ASSERT_TRUE(
+      Menu_fn_bCreate2DObject(&p_st, 3, nullptr, nullptr, nullptr, nullptr, C_ucMenu2DText, 0, 1, 1, 5, 6, 2, 7));
   EXPECT_EQ(p_st->wLayer, 3);
   EXPECT_EQ(p_st->lOwnerArea, 2);
   EXPECT_EQ(p_st->lOwnerObject, 7);
@@ -49,8 +49,8 @@ TEST_F(Menu2DRecords, TheBlendTablesWeighByOneSixtyThird) {
 
 TEST_F(Menu2DRecords, LinesAndImagesAttachWithTheirKinds) {
   stMenu2DObject *p_st = nullptr;
-  ASSERT_TRUE(Menu_fn_bCreate2DObject(&p_st, 0, nullptr, nullptr, nullptr, nullptr, C_ucMenu2DNone, 0, 1, 1, 0, 0, -1,
-                                      -1));
+  ASSERT_TRUE(
+      Menu_fn_bCreate2DObject(&p_st, 0, nullptr, nullptr, nullptr, nullptr, C_ucMenu2DNone, 0, 1, 1, 0, 0, -1, -1));
   Menu_fn_vAttachLine(p_st, 1, 2, 3, 4, 0xF800);
   EXPECT_EQ(p_st->ucKind, C_ucMenu2DLine);
   const auto *p_stLine = static_cast<const stMenuLine *>(p_st->p_vData);
@@ -81,8 +81,8 @@ TEST_F(Menu2DRecords, TreeSettersReachEveryChildAndTheTreeIsFreedWhole) {
   stMenu2DObject **a_pp[5] = {&p_stRoot, &p_stA, &p_stB, &p_stA1, &p_stA2};
   for (int i = 0; i < 5; ++i) {
     ASSERT_TRUE(Menu_fn_bCreateImageRecord(&a_p_stImage[i], nullptr, 0));
-    ASSERT_TRUE(Menu_fn_bCreateSprite(a_pp[i], a_p_stImage[i], 0, nullptr, nullptr, nullptr, nullptr, 0, 1, 1, 0, 0,
-                                      -1, -1));
+    ASSERT_TRUE(
+        Menu_fn_bCreateSprite(a_pp[i], a_p_stImage[i], 0, nullptr, nullptr, nullptr, nullptr, 0, 1, 1, 0, 0, -1, -1));
   }
   p_stRoot->p_stFirstChild = p_stA;
   p_stA->p_stParent = p_stRoot;

@@ -25,8 +25,8 @@ TEST_F(MenuTextTable, LinesBecomeTextsAndWhatFollowsTheLastLineFeedIsDropped) {
   } a_stCases[] = {
       {{{"A", "", "B"}, true, false}, {"A", "", "B"}},
       {{{"A", "B"}, false, false}, {"A"}},
-      {{{"A", "B"}, true, true}, {"A", "B"}},         // CR LF pairs read as line feeds
-      {{{"A\rC", "B"}, true, false}, {"A\rC", "B"}},  // a lone carriage return stays in the text
+      {{{"A", "B"}, true, true}, {"A", "B"}},        // CR LF pairs read as line feeds
+      {{{"A\rC", "B"}, true, false}, {"A\rC", "B"}}, // a lone carriage return stays in the text
       {{{std::string(99, 'x')}, true, false}, {std::string(99, 'x')}},
   };
   for (const auto &c : a_stCases) {
