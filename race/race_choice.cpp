@@ -55,4 +55,3 @@ void fn_vChooseIniRace(int32_t lPlayers) {
   fn_vBuildStartingGrid();
   g_lNbLaps = g_lRaceLaps;
 }
-
