@@ -899,6 +899,9 @@ void FZ_fn_vRunPcx(const uint8_t *p_uc, size_t ul);
 void FZ_fn_vSeedPcx(std::vector<tdaFzBytes> *p_a);
 void FZ_fn_vRunTextLayout(const uint8_t *p_uc, size_t ul);
 void FZ_fn_vSeedTextLayout(std::vector<tdaFzBytes> *p_a);
+// The menu text table (fuzz/fuzz_menutext.cpp).
+void FZ_fn_vRunMenuText(const uint8_t *p_uc, size_t ul);
+void FZ_fn_vSeedMenuText(std::vector<tdaFzBytes> *p_a);
 // Sequence files of the recorder (fuzz/fuzz_seqfile.cpp).
 void FZ_fn_vRunSeqFile(const uint8_t *p_uc, size_t ul);
 void FZ_fn_vSeedSeqFile(std::vector<tdaFzBytes> *p_a);
@@ -939,6 +942,7 @@ const FZ_stTarget FZ_g_a_stTargets[] = {
     {"gdifont", "fuzz.mtf", FZ_fn_vRunGdiFont, FZ_fn_vSeedGdiFont},
     {"menucursor", "(cursor.txt|img)", FZ_fn_vRunMenuCursor, FZ_fn_vSeedMenuCursor},
     {"pcx", "fuzz.pcx", FZ_fn_vRunPcx, FZ_fn_vSeedPcx},
+    {"menutext", "GLOBAL.TXT", FZ_fn_vRunMenuText, FZ_fn_vSeedMenuText},
     {"textlayout", "no file", FZ_fn_vRunTextLayout, FZ_fn_vSeedTextLayout},
     {"seqfile", "no file", FZ_fn_vRunSeqFile, FZ_fn_vSeedSeqFile},
 };

@@ -172,6 +172,7 @@ struct stMenuEditDesc {
   int32_t lValue256;
   int32_t lSecondTextIndex;
   char szSecondFont[C_ulMenuNameSize];
+  int32_t lSecondFontId; // the edit font's key
   stMenuActionList stOnBeginEdit;
   stMenuActionList stOnEndEdit;
   stMenuActionList stOnTextChange;

@@ -184,6 +184,7 @@ uint8_t fn_lEdit(stMenuObjectDesc *p_stDesc, uint16_t uwCode, uint8_t **a_p_ucAr
   switch (uwCode) {
   case 256: p_st->lValue256 = Menu_fn_lArgInt(a_p_ucArgs, 0); break;
   case 259:
+    p_st->lSecondFontId = Menu_fn_lArgInt(a_p_ucArgs, 0);
     fn_vCopyName(p_st->szSecondFont, Menu_fn_szFindName(eMenuTableFonts, Menu_fn_lArgInt(a_p_ucArgs, 0)));
     break;
   case 261: p_st->lSecondTextIndex = Menu_fn_lBracketedIndex(Menu_fn_szArgString(a_p_ucArgs, 0)); break;

@@ -7,6 +7,7 @@
 #include "core/erm.h"
 #include "core/error.h"
 #include "core/mmg.h"
+#include "menus/menu_engine.h"
 #include "menus/menu_scramble.h"
 #include "menus/menu_script_access.h"
 #include "menus/menu_script_reader.h"
@@ -322,6 +323,9 @@ bool Menu_fn_bSelectPage(int32_t lPageId) {
   for (int32_t p = 0; p < g_lMenuNbPageSlots; ++p) {
     if (g_a_p_stMenuPages[p] != nullptr && g_a_p_stMenuPages[p]->lId == lPageId) {
       g_lMenuSelectedPage = p;
+      g_lMenuNbPageKeys = 0;
+      g_lMenuPageKeyRead = 0;
+      Menu_fn_vBuildPageAreaList();
       return true;
     }
   }

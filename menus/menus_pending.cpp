@@ -1,12 +1,12 @@
 // Stand-ins for the menu system until it is built.
 //
-// The engine's memory blocks, error modules and menu folder; the menu function dictionary
-// (a table a test may point at); the action executor, which records the verbs it is given,
-// runs a Call's function with the acting object and counts a GoTo, GoBack or Exit as the
-// end of the page.
+// The menu function dictionary (a table a test may point at); the action executor, which
+// records the verbs it is given, runs a Call's function with the acting object and counts
+// a GoTo, GoBack or Exit as the end of the page; the object constructors, the resource
+// cache, the graph record and the draw pass, reduced to what the page builder needs.
 //
-// The menu engine answers the game-state machine as a player would: the first frame
-// after the menus start chooses a single race from the ini race settings
+// The game's start of the menus answers the game-state machine as a player would: it
+// chooses, at the click it makes, a single race from the ini race settings
 // ("Z9TMP_CIRCUIT", "Z9TMP_NBCONC", "Z9TMP_NBTOURS", the first player's car model) and
 // clicks "race"; after the last race it clicks "quit". The circuit list holds the
 // chosen circuit only.
@@ -21,7 +21,12 @@
 #include "core/settings.h"
 #include "core/shell.h"
 #include "menus/circuit_entry.h"
+#include "race/race_choice.h"
+#include "menus/menu_2d.h"
+#include "menus/menu_desc_access.h"
+#include "menus/menu_engine.h"
 #include "menus/menu_script_reader.h"
+#include "platform/plat_path.h"
 #include "menus/menu_services.h"
 #include "platform/plat_profile.h"
 #include "race/competitor.h"
@@ -31,84 +36,13 @@
 
 stCircuitEntry g_a_stCircuitEntries[C_lNbMaxCircuitEntries];
 int32_t g_lSelectedCircuit;
-uint8_t g_ucMenuExitCode = 1;
 uint8_t g_ucMenuTrajectoryOption;
 uint8_t g_a_ucMenuSpeedUnit[2];
 uint8_t g_a_ucMenuAutomaticGearbox[2] = {1, 1};
 int32_t g_lPendingMenuStarts;
-int32_t g_lPendingMenuFrames;
 int32_t g_lPendingRacesChosen;
 int32_t g_lPendingMenuRaces = 1;
 int32_t g_lPendingMenuHumans = 1;
-
-namespace {
-
-bool g_bMenusOpen;
-bool g_bClickSent;
-
-// The race the menus would set up: counts, circuit, grid with the player at the back.
-void fn_vChooseRace() {
-  char szCircuit[64];
-  PLT_fn_ulGetProfileString("Z9", "Z9TMP_CIRCUIT", g_szCircuitFile[0] ? g_szCircuitFile : "Ovalia.lev", szCircuit,
-                            sizeof szCircuit, g_szIniFile);
-  if (char *p_cDot = std::strrchr(szCircuit, '.')) *p_cDot = 0;
-  std::memset(g_a_stCircuitEntries, 0, sizeof g_a_stCircuitEntries);
-  std::snprintf(g_a_stCircuitEntries[0].szName, sizeof g_a_stCircuitEntries[0].szName, "%.31s", szCircuit);
-  g_lSelectedCircuit = 0;
-  long lComputers = PLT_fn_lGetProfileInt("Z9", "Z9TMP_NBCONC", 21, g_szIniFile);
-  long lLaps = PLT_fn_lGetProfileInt("Z9", "Z9TMP_NBTOURS", 3, g_szIniFile);
-  const long lHumans = g_lPendingMenuHumans > 0 ? 1 : 0;
-  const long lMaxComputers = g_lNbRosterDrivers - lHumans;
-  if (lComputers < 0) lComputers = 0;
-  if (lComputers > lMaxComputers) lComputers = lMaxComputers;
-  if (lComputers > C_lNbMaxCompetitors - lHumans) lComputers = C_lNbMaxCompetitors - lHumans;
-  if (lLaps < 1) lLaps = 1;
-  g_a_stCircuitEntries[0].lLaps = static_cast<int32_t>(lLaps);
-  g_lNbHumans = g_lPendingMenuHumans > 0 ? 1 : 0;
-  g_lNbComputerDrivers = static_cast<int32_t>(lComputers);
-  g_lNbLaps = static_cast<int32_t>(lLaps);
-  g_lNbCompetitors = g_lNbHumans + g_lNbComputerDrivers;
-  g_lNbRaceHumans = g_lNbHumans;
-  g_lNbRaceComputers = g_lNbComputerDrivers;
-  g_ucGameMode = 1;
-  g_lRaceLengthPercent = 100;
-  // The player's grid slot holds the roster driver of his car model, at the back.
-  for (stGridSlot &s : g_a_stGridSlots) s = stGridSlot{nullptr, -1, C_ucGridEmpty, {}};
-  char szModel[64];
-  PLT_fn_ulGetProfileString("Z9", "Z9TMP_KEY_PMODELE0", g_a_stPlayerSetup[0].szCarModel, szModel, sizeof szModel,
-                            g_szIniFile);
-  stRosterDriver *p_stPlayer = g_lNbRosterDrivers > 0 ? &g_a_stRosterDrivers[0] : nullptr;
-  for (int32_t d = 0; d < g_lNbRosterDrivers; ++d)
-    if (std::strcmp(g_a_stRosterDrivers[d].szCarModel, szModel) == 0) p_stPlayer = &g_a_stRosterDrivers[d];
-  g_lPlayerGridSlot[0] = g_lNbHumans > 0 ? 0 : -1;
-  if (g_lNbHumans > 0) {
-    g_a_stGridSlots[0].p_stRosterDriver = p_stPlayer;
-    g_a_stGridSlots[0].ucState = C_ucGridHuman;
-    g_a_stGridSlots[0].lGridPosition = g_lNbCompetitors;
-  }
-  fn_vBuildStartingGrid();
-  g_lNbLaps = g_lRaceLaps;
-  ++g_lPendingRacesChosen;
-}
-
-} // namespace
-
-void Menu_fn_vResetState() {
-  g_ucMenuExitCode = 1;
-  Menu_fn_vResetScriptState();
-}
-
-stMemoryBlock g_stMenuScriptBlock;
-uint8_t g_ucMenuScriptModuleId = ERM_C_ucNotRegistered;
-uint8_t g_ucMenuEngineModuleId = ERM_C_ucNotRegistered;
-char g_szMenuFolder[C_ulMenuPathSize];
-uint32_t g_ulMenuPageSerial;
-
-void Menu_fn_vCreateMemoryBlocks() {
-  if (g_stMenuScriptBlock.p_ucBegin == nullptr) MEM_fn_vCreateBlock(&g_stMenuScriptBlock, C_ulMenuScriptBlockSize);
-  if (g_ucMenuScriptModuleId == ERM_C_ucNotRegistered) Erm_fn_vInitModuleId(&g_ucMenuScriptModuleId);
-  if (g_ucMenuEngineModuleId == ERM_C_ucNotRegistered) Erm_fn_vInitModuleId(&g_ucMenuEngineModuleId);
-}
 
 namespace {
 const stMenuFunctionEntry a_stNoFunctions[1] = {{nullptr, ""}};
@@ -133,29 +67,29 @@ void Menu_fn_vExecuteAction(const stMenuAction *p_stAction, stMenuObject *p_stAc
 }
 uint8_t fn_ucGetMenuInput(int32_t) { return 0; }
 
+// The start of the menus clicks at once: "race" while races remain, else "quit"; the
+// game's next menu frame hands the click over.
 bool Menu_fn_bInit(const char *, const char *, const char *) {
   ++g_lPendingMenuStarts;
-  g_bMenusOpen = true;
-  g_bClickSent = false;
+  g_ucMenuExitCode = 0;
+  g_ucMouseButtons.fetch_or(C_ucMouseLeftEvent);
   return true;
 }
 
-void Menu_fn_vClose() { g_bMenusOpen = false; }
+int32_t g_lPendingMouseMoves;
+int32_t g_a_lPendingLastMove[2];
 
-// The first frame of the menus clicks: "race" while races remain, else "quit".
-void Menu_fn_vDisplayFrame() {
-  ++g_lPendingMenuFrames;
-  if (!g_bMenusOpen || g_bClickSent) return;
-  g_bClickSent = true;
-  g_ucMouseButtons.fetch_or(C_ucMouseLeftEvent);
+void Menu_fn_vMouseMove(int32_t lX, int32_t lY) {
+  ++g_lPendingMouseMoves;
+  g_a_lPendingLastMove[0] = lX;
+  g_a_lPendingLastMove[1] = lY;
 }
-
-void Menu_fn_vMouseMove(int32_t, int32_t) {}
 void Menu_fn_vMouseButtonDown(int32_t, int32_t) {}
 
 void Menu_fn_vMouseButtonUp(int32_t, int32_t) {
   if (g_lPendingRacesChosen < g_lPendingMenuRaces) {
-    fn_vChooseRace();
+    fn_vChooseIniRace(g_lPendingMenuHumans);
+    ++g_lPendingRacesChosen;
     g_ucMenuExitCode = 2;
   } else {
     g_ucMenuExitCode = 3;
@@ -165,3 +99,221 @@ void Menu_fn_vMouseButtonUp(int32_t, int32_t) {
 uint32_t fn_ulPlayerRowFlags(int32_t lRow) { return lRow < g_lNbHumans ? 1u : 0u; }
 // The stand-in's race has one human player, or none when a test asks for none.
 int32_t fn_lMenuHumanPlayers() { return g_lPendingMenuHumans > 0 ? 1 : 0; }
+
+// ---- the object constructors: the common header from the description, no graphics ----
+
+int32_t g_lPendingObjectsMade;
+
+namespace {
+
+bool fn_bMakeObject(int32_t lAreaSlot, int32_t lObject) {
+  stMenuArea *p_stArea = g_p_stMenuCurrentPage != nullptr && g_p_stMenuCurrentPage->a_p_stAreas != nullptr
+                             ? g_p_stMenuCurrentPage->a_p_stAreas[lAreaSlot]
+                             : nullptr;
+  if (p_stArea == nullptr || lObject < 0 || lObject >= p_stArea->lNbObjects) return false;
+  auto *p_st = static_cast<stMenuObject *>(Menu_fn_p_vBlockAlloc(C_ucMenuPageBlockId, sizeof(stMenuObject)));
+  if (p_st == nullptr) return false;
+  float a8_fQuad[8];
+  Menu_fn_vGetObjectQuad(a8_fQuad, lAreaSlot, lObject);
+  for (int32_t i = 0; i < 8; ++i) p_st->a_fQuad[i] = a8_fQuad[i] + p_stArea->a_fQuad[i & 1];
+  p_st->lFlag = Menu_fn_lGetObjectFlag(lAreaSlot, lObject);
+  p_st->lLayer = Menu_fn_lGetObjectLayer(lAreaSlot, lObject);
+  p_st->lId = Menu_fn_lGetObjectId(lAreaSlot, lObject);
+  p_st->a_lNeighbour[0] = Menu_fn_lGetObjectNeighbour1(lAreaSlot, lObject);
+  p_st->a_lNeighbour[1] = Menu_fn_lGetObjectNeighbour2(lAreaSlot, lObject);
+  p_st->a_lNeighbour[2] = Menu_fn_lGetObjectNeighbour3(lAreaSlot, lObject);
+  p_st->a_lNeighbour[3] = Menu_fn_lGetObjectNeighbour4(lAreaSlot, lObject);
+  Menu_fn_vGetObjectName(p_st->szName, lAreaSlot, lObject);
+  Menu_fn_vGetSelectSound(&p_st->lSoundSelect, lAreaSlot, lObject);
+  Menu_fn_vGetValidateSound(&p_st->lSoundValidate, lAreaSlot, lObject);
+  p_st->eKind = Menu_fn_ucGetObjectKind(lAreaSlot, lObject);
+  p_st->p_fnGet = Menu_fn_p_fnGetObjectGet(lAreaSlot, lObject);
+  p_st->p_fnSet = Menu_fn_p_fnGetObjectSet(lAreaSlot, lObject);
+  p_st->stText = stMenuGraphicSlot{nullptr, -1};
+  Menu_fn_szGetObjectText(p_st, lAreaSlot, lObject);
+  p_st->lFocusFlag = Menu_fn_lGetFocusFlag(lAreaSlot, lObject);
+  p_stArea->a_p_stObjects[lObject] = p_st;
+  if (p_st->eKind == eMenuKindScrollText || p_st->eKind == eMenuKindInstScrollText) Menu_fn_bRegisterAutoScroll(p_st);
+  ++g_lPendingObjectsMade;
+  return true;
+}
+
+} // namespace
+
+bool Menu_fn_bCreateGoObject(int32_t lAreaSlot, int32_t lObject) { return fn_bMakeObject(lAreaSlot, lObject); }
+bool Menu_fn_bCreateGoBackObject(int32_t lAreaSlot, int32_t lObject) { return fn_bMakeObject(lAreaSlot, lObject); }
+bool Menu_fn_bCreateRadioObject(int32_t lAreaSlot, int32_t lObject) { return fn_bMakeObject(lAreaSlot, lObject); }
+bool Menu_fn_bCreateTabObject(int32_t lAreaSlot, int32_t lObject) { return fn_bMakeObject(lAreaSlot, lObject); }
+bool Menu_fn_bCreateEditBoxObject(int32_t lAreaSlot, int32_t lObject) { return fn_bMakeObject(lAreaSlot, lObject); }
+bool Menu_fn_bCreateStaticObject(int32_t lAreaSlot, int32_t lObject) { return fn_bMakeObject(lAreaSlot, lObject); }
+bool Menu_fn_bCreateStaticValueObject(int32_t lAreaSlot, int32_t lObject) { return fn_bMakeObject(lAreaSlot, lObject); }
+bool Menu_fn_bCreateSliderObject(int32_t lAreaSlot, int32_t lObject) { return fn_bMakeObject(lAreaSlot, lObject); }
+bool Menu_fn_bCreateScrollTextObject(int32_t lAreaSlot, int32_t lObject) { return fn_bMakeObject(lAreaSlot, lObject); }
+bool Menu_fn_bCreateInstanceObject(int32_t lAreaSlot, int32_t lObject) { return fn_bMakeObject(lAreaSlot, lObject); }
+bool Menu_fn_bCreateInstanceValueObject(int32_t lAreaSlot, int32_t lObject) {
+  return fn_bMakeObject(lAreaSlot, lObject);
+}
+bool Menu_fn_bCreateInstanceScrollTextObject(int32_t lAreaSlot, int32_t lObject) {
+  return fn_bMakeObject(lAreaSlot, lObject);
+}
+bool Menu_fn_bCreateListBoxObject(int32_t lAreaSlot, int32_t lObject) { return fn_bMakeObject(lAreaSlot, lObject); }
+bool Menu_fn_bCreateCheckObject(int32_t lAreaSlot, int32_t lObject) { return fn_bMakeObject(lAreaSlot, lObject); }
+bool Menu_fn_bCreateActionObject(int32_t lAreaSlot, int32_t lObject) { return fn_bMakeObject(lAreaSlot, lObject); }
+bool Menu_fn_bCreateGraphObject(int32_t lAreaSlot, int32_t lObject) { return fn_bMakeObject(lAreaSlot, lObject); }
+void Menu_fn_vDestroyKindGraphics(stMenuObject *, uint8_t) {}
+
+void Menu_fn_vCallObjectFunction(tdpfnMenuFunction p_fnFunction, stMenuObject *p_stObject) {
+  if (p_fnFunction != nullptr && p_stObject != nullptr) p_fnFunction(p_stObject);
+}
+
+// ---- the graph record: nothing to hold ----
+
+void *Menu_fn_p_stCreateGraphObject() { return nullptr; }
+void Menu_fn_vFreeGraphRecord() {}
+
+// ---- the resource cache: images and text files by key ----
+
+namespace {
+
+stMenuResource *fn_p_stFindResource(uint8_t ucKind, int32_t lKey) {
+  for (int32_t i = 0; i < g_lMenuNbResources; ++i)
+    if (g_a_stMenuResources[i].ucKind == ucKind && g_a_stMenuResources[i].lKey == lKey) return &g_a_stMenuResources[i];
+  return nullptr;
+}
+
+bool fn_bAppendResource(uint8_t ucKind, int32_t lKey, void *p_vData) {
+  if (g_lMenuNbResources >= C_lMenuNbMaxResources) return false;
+  g_a_stMenuResources[g_lMenuNbResources++] = stMenuResource{ucKind, 0, lKey, p_vData};
+  return true;
+}
+
+void fn_vClearResource(stMenuResource *p_st) { *p_st = stMenuResource{C_ucMenuResFree, 0, 0, nullptr}; }
+
+} // namespace
+
+stMenuImage *Menu_fn_p_stLoadImage(const char *szPath, int32_t lKey) {
+  if (stMenuResource *p_st = fn_p_stFindResource(C_ucMenuResImage, lKey))
+    return static_cast<stMenuImage *>(p_st->p_vData);
+  stMenuImage *p_stImage = nullptr;
+  if (!Menu_fn_bCreateImageRecord(&p_stImage, nullptr, 0)) return nullptr;
+  if (!Menu_fn_bLoadImageFile(szPath, p_stImage) || !fn_bAppendResource(C_ucMenuResImage, lKey, p_stImage)) {
+    Menu_fn_vFreeImageRecord(p_stImage);
+    return nullptr;
+  }
+  return p_stImage;
+}
+
+void Menu_fn_vReleaseImage(int32_t lKey) {
+  stMenuResource *p_st = fn_p_stFindResource(C_ucMenuResImage, lKey);
+  if (p_st == nullptr) return;
+  Menu_fn_vFreeImageRecord(static_cast<stMenuImage *>(p_st->p_vData));
+  fn_vClearResource(p_st);
+}
+
+void Menu_fn_vReleaseBitmapFont(int32_t lKey) {
+  stMenuResource *p_st = fn_p_stFindResource(C_ucMenuResBitmapFont, lKey);
+  if (p_st == nullptr) return;
+  Menu_fn_vFreeBitmapFontRecord(static_cast<stMenuGlyphFont *>(p_st->p_vData));
+  fn_vClearResource(p_st);
+}
+
+void Menu_fn_vReleaseGdiFont(int32_t lKey) {
+  stMenuResource *p_st = fn_p_stFindResource(C_ucMenuResGdiFont, lKey);
+  if (p_st == nullptr) return;
+  Menu_fn_vFreeGdiFontRecord(static_cast<stMenuGdiFont *>(p_st->p_vData));
+  fn_vClearResource(p_st);
+}
+
+char *Menu_fn_szLoadTextFile(const char *szPath, int32_t lKey) {
+  if (stMenuResource *p_st = fn_p_stFindResource(C_ucMenuResTextFile, lKey)) return static_cast<char *>(p_st->p_vData);
+  FILE *p_xFile = PLT_fn_p_xOpenFile(szPath, "rb");
+  if (p_xFile == nullptr) return nullptr;
+  long lSize = -1;
+  if (std::fseek(p_xFile, 0, SEEK_END) == 0) lSize = std::ftell(p_xFile);
+  char *sz = nullptr;
+  if (lSize > 0 && std::fseek(p_xFile, 0, SEEK_SET) == 0)
+    sz = static_cast<char *>(Menu_fn_p_vBlockAlloc(C_ucMenuPageBlockId, static_cast<size_t>(lSize) + 1));
+  const bool bRead =
+      sz != nullptr && std::fread(sz, 1, static_cast<size_t>(lSize), p_xFile) == static_cast<size_t>(lSize);
+  std::fclose(p_xFile);
+  if (!bRead || !fn_bAppendResource(C_ucMenuResTextFile, lKey, sz)) {
+    Menu_fn_vBlockFree(C_ucMenuPageBlockId, sz);
+    return nullptr;
+  }
+  return sz;
+}
+
+void Menu_fn_vReleaseTextFile(int32_t lKey) {
+  stMenuResource *p_st = fn_p_stFindResource(C_ucMenuResTextFile, lKey);
+  if (p_st == nullptr) return;
+  Menu_fn_vBlockFree(C_ucMenuPageBlockId, p_st->p_vData);
+  fn_vClearResource(p_st);
+}
+
+void Menu_fn_vBuildImageSprite(stMenuGraphicSlot *p_stSlot, int32_t lLayer, float fX, float fY, int32_t lArea,
+                               int32_t lObject, const char *szPath, int32_t lKey) {
+  *p_stSlot = stMenuGraphicSlot{nullptr, -1};
+  if (!Menu_fn_bCreate2DObject(&p_stSlot->p_st2D, static_cast<int16_t>(lLayer), nullptr, nullptr, nullptr, nullptr,
+                               C_ucMenu2DSprite, 0.0f, 1.0f, 1.0f, fX, fY, lArea, lObject))
+    return;
+  stMenuImage *p_stImage = szPath[0] != 0 ? Menu_fn_p_stLoadImage(szPath, lKey) : nullptr;
+  if (p_stImage == nullptr) {
+    p_stSlot->p_st2D->ucKind = C_ucMenu2DNone;
+    return;
+  }
+  p_stSlot->p_st2D->p_vData = p_stImage;
+  p_stSlot->lKey = lKey;
+}
+
+// ---- the page scene and the draw pass ----
+
+// The page's background with the areas' backgrounds as its children.
+void Menu_fn_vLinkPageScene() {
+  g_p_stMenuPageScene = nullptr;
+  stMenuPage *p_stPage = g_p_stMenuCurrentPage;
+  if (p_stPage == nullptr || p_stPage->stBackground.p_st2D == nullptr) return;
+  stMenu2DObject *p_stRoot = p_stPage->stBackground.p_st2D;
+  p_stRoot->p_stFirstChild = p_stRoot->p_stNextSibling = p_stRoot->p_stPrevSibling = p_stRoot->p_stParent = nullptr;
+  stMenu2DObject *p_stLast = nullptr;
+  for (int32_t n = 0; n < p_stPage->lNbAreas && p_stPage->a_p_stAreas != nullptr; ++n) {
+    stMenuArea *p_stArea = p_stPage->a_p_stAreas[n];
+    if (p_stArea == nullptr || p_stArea->stBackground.p_st2D == nullptr) continue;
+    stMenu2DObject *p_st = p_stArea->stBackground.p_st2D;
+    p_st->p_stFirstChild = p_st->p_stNextSibling = nullptr;
+    p_st->p_stPrevSibling = p_stLast;
+    p_st->p_stParent = p_stLast == nullptr ? p_stRoot : nullptr;
+    if (p_stLast == nullptr) p_stRoot->p_stFirstChild = p_st;
+    else p_stLast->p_stNextSibling = p_st;
+    p_stLast = p_st;
+  }
+  g_p_stMenuPageScene = p_stRoot;
+  g_bMenuRelink = false;
+}
+
+void Menu_fn_vPrepareScene(stMenuSurface *p_stSurface, stMenu2DObject *p_stRoot, stMenu2DObject **a_p_stLayers) {
+  Menu_fn_vClearLayers(a_p_stLayers);
+  if (p_stRoot == nullptr) return;
+  Menu_fn_vBuildLocalMatrices(p_stRoot);
+  Menu_fn_vResetTransformStack(p_stSurface->p_stBaseTransform);
+  Menu_fn_vInsertObjectTree(p_stRoot, a_p_stLayers);
+}
+
+void Menu_fn_vDrawScene(stMenuSurface *p_stSurface, stMenu2DObject **a_p_stLayers, const float *a8_fClip, bool) {
+  for (int32_t l = 0; l < C_lMenuNbLayers; ++l)
+    for (stMenu2DObject *p_st = a_p_stLayers[l]; p_st != nullptr; p_st = p_st->p_stNextInLayer) {
+      if (p_st->ucKind == C_ucMenu2DSprite) Menu_fn_vDrawSprite(p_stSurface, p_st, a8_fClip);
+      else if (p_st->ucKind == C_ucMenu2DText) Menu_fn_vDrawTextObject(p_stSurface, p_st, 1);
+      else if (p_st->ucKind == C_ucMenu2DLine) Menu_fn_vDrawLineObject(p_stSurface, p_st);
+    }
+}
+
+// ---- the scrolling texts: vertical, one pixel a step ----
+
+int32_t Menu_fn_lGetScrollTextDirection(const stMenuObject *) { return 1; }
+int32_t Menu_fn_lGetScrollTextStep(const stMenuObject *) { return 1; }
+
+void Menu_fn_vMoveScrollText(stMenuObject *p_stObject, int32_t lPixels) {
+  stMenu2DObject *p_st2D = p_stObject != nullptr ? p_stObject->stText.p_st2D : nullptr;
+  if (p_st2D == nullptr || p_st2D->ucKind != C_ucMenu2DText || p_st2D->p_vData == nullptr) return;
+  Menu_fn_vMoveTextBox(static_cast<stMenuText *>(p_st2D->p_vData), 0.0f, static_cast<float>(lPixels));
+}

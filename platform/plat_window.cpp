@@ -478,6 +478,37 @@ PLT_eWake PLT_fn_eWaitAndDispatch(int *p_iExitCode) {
   }
 }
 
+bool PLT_fn_bPeekAndDispatch(bool *p_bQuit) {
+  *p_bQuit = false;
+  stQueued stMsg{};
+  bool bHave = false;
+  {
+    std::lock_guard<std::mutex> xLock(g_xQueueLock);
+    if (g_bQuitSeen && g_dqQueue.empty()) {
+      *p_bQuit = true;
+      return true;
+    }
+    if (!g_dqQueue.empty()) {
+      stMsg = g_dqQueue.front();
+      g_dqQueue.pop_front();
+      if (stMsg.ulMsg == WM_QUIT && !stMsg.p_stSend) {
+        g_bQuitSeen = true;
+        g_iQuitCode = static_cast<int>(stMsg.wParam);
+        *p_bQuit = true;
+        return true;
+      }
+      bHave = true;
+    }
+  }
+  if (bHave) {
+    fn_vDispatch(stMsg);
+    return true;
+  }
+  if (PLT_fn_bDeliverDueScriptEvent(PLT_fn_ulGetMilliseconds())) return true;
+  g_p_stOps->p_fnPump(0);
+  return false;
+}
+
 // ---- boxes -----------------------------------------------------------------------------
 
 int32_t PLT_fn_lMessageBox(PLT_tdhWindow, const char *szText, const char *szCaption, uint32_t ulStyle) {

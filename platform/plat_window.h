@@ -124,6 +124,12 @@ void PLT_fn_vPostQuitMessage(int iExitCode);
 enum PLT_eWake { PLT_eWakeKeyboard, PLT_eWakeMessages, PLT_eWakeQuit };
 PLT_eWake PLT_fn_eWaitAndDispatch(int *p_iExitCode);
 
+// One turn of a loop that draws between messages (main thread): dispatches one queued
+// message or delivers one due scripted event and returns true; false when nothing was
+// waiting (window-system events are then fetched without waiting). *p_bQuit is set once
+// WM_QUIT has been taken.
+bool PLT_fn_bPeekAndDispatch(bool *p_bQuit);
+
 // Message box: a real dialog on sdl; on headless the text goes to stderr and the answer
 // comes from the input script (or ZARN_BOX_ANSWER), IDOK/IDCANCEL by default.
 // Texts are UTF-8. Without an answer the box gives IDOK for a plain box, else the negative

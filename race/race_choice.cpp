@@ -1,0 +1,57 @@
+// A single race from the ini race settings, chosen without the menus.
+#include "race/race_choice.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/settings.h"
+#include "core/shell.h"
+#include "menus/circuit_entry.h"
+#include "platform/plat_profile.h"
+#include "race/competitor.h"
+#include "race/game_state.h"
+#include "race/race_state.h"
+#include "race/roster.h"
+
+void fn_vChooseIniRace(int32_t lPlayers) {
+  char szCircuit[64];
+  PLT_fn_ulGetProfileString("Z9", "Z9TMP_CIRCUIT", g_szCircuitFile[0] ? g_szCircuitFile : "Ovalia.lev", szCircuit,
+                            sizeof szCircuit, g_szIniFile);
+  if (char *p_cDot = std::strrchr(szCircuit, '.')) *p_cDot = 0;
+  std::memset(g_a_stCircuitEntries, 0, sizeof g_a_stCircuitEntries);
+  std::snprintf(g_a_stCircuitEntries[0].szName, sizeof g_a_stCircuitEntries[0].szName, "%.31s", szCircuit);
+  g_lSelectedCircuit = 0;
+  long lComputers = PLT_fn_lGetProfileInt("Z9", "Z9TMP_NBCONC", 21, g_szIniFile);
+  long lLaps = PLT_fn_lGetProfileInt("Z9", "Z9TMP_NBTOURS", 3, g_szIniFile);
+  const long lHumans = lPlayers > 0 ? 1 : 0;
+  const long lMaxComputers = g_lNbRosterDrivers - lHumans;
+  if (lComputers < 0) lComputers = 0;
+  if (lComputers > lMaxComputers) lComputers = lMaxComputers;
+  if (lComputers > C_lNbMaxCompetitors - lHumans) lComputers = C_lNbMaxCompetitors - lHumans;
+  if (lLaps < 1) lLaps = 1;
+  g_a_stCircuitEntries[0].lLaps = static_cast<int32_t>(lLaps);
+  g_lNbHumans = lPlayers > 0 ? 1 : 0;
+  g_lNbComputerDrivers = static_cast<int32_t>(lComputers);
+  g_lNbLaps = static_cast<int32_t>(lLaps);
+  g_lNbCompetitors = g_lNbHumans + g_lNbComputerDrivers;
+  g_lNbRaceHumans = g_lNbHumans;
+  g_lNbRaceComputers = g_lNbComputerDrivers;
+  g_ucGameMode = 1;
+  g_lRaceLengthPercent = 100;
+  // The player's grid slot holds the roster driver of his car model, at the back.
+  for (stGridSlot &s : g_a_stGridSlots) s = stGridSlot{nullptr, -1, C_ucGridEmpty, {}};
+  char szModel[64];
+  PLT_fn_ulGetProfileString("Z9", "Z9TMP_KEY_PMODELE0", g_a_stPlayerSetup[0].szCarModel, szModel, sizeof szModel,
+                            g_szIniFile);
+  stRosterDriver *p_stPlayer = g_lNbRosterDrivers > 0 ? &g_a_stRosterDrivers[0] : nullptr;
+  for (int32_t d = 0; d < g_lNbRosterDrivers; ++d)
+    if (std::strcmp(g_a_stRosterDrivers[d].szCarModel, szModel) == 0) p_stPlayer = &g_a_stRosterDrivers[d];
+  g_lPlayerGridSlot[0] = g_lNbHumans > 0 ? 0 : -1;
+  if (g_lNbHumans > 0) {
+    g_a_stGridSlots[0].p_stRosterDriver = p_stPlayer;
+    g_a_stGridSlots[0].ucState = C_ucGridHuman;
+    g_a_stGridSlots[0].lGridPosition = g_lNbCompetitors;
+  }
+  fn_vBuildStartingGrid();
+  g_lNbLaps = g_lRaceLaps;
+}
