@@ -249,6 +249,42 @@ typedef void (*tdfnNetLibExchangeCallback)(uint8_t ucSender, uint8_t ucExchangeI
 
 struct stNetLib; // one library instance (netlib_state.h)
 
+// A discovered session: its players as its description lists them (entries after the
+// count are free), a copy of its session data, and the query byte it answered.
+struct stNetLibSession {
+  uint8_t ucSessionId; // 255: empty record
+  stNetLibPlayer *a_stPlayers;
+  uint8_t *p_ucSessionData;
+  uint16_t uwCapacity;
+  uint16_t uwNbPlayers;
+  uint16_t uwReserved; // always 65535
+  uint8_t ucSessionDataLength;
+  uint8_t ucQueryByte;
+};
+
+// The learned routes of one discovered session: through which port each of its players
+// answered.
+struct stNetLibLearnedRoutes {
+  uint8_t ucSessionId;
+  uint16_t uwNbEntries; // capacity - 1
+  uint16_t uwNbPlayers;
+  stNetLibRoute *a_stRoutes;
+  stNetLibLearnedRoutes *p_stNext;
+};
+
+struct stNetLibJoinDesc {
+  uint32_t ulTimeout;
+  uint8_t ucSessionId;
+  uint32_t ulReason; // out: the reason of the last refusal
+};
+
+struct stNetLibAcceptDesc {
+  uint32_t ulWait;
+  uint8_t ucPlayerId;       // out
+  void *p_vUserData;        // in: a buffer or null; out: null when nothing was copied
+  uint8_t ucUserDataLength; // out
+};
+
 // Instances. The default instance is selected at program start.
 stNetLib *NetLib_fn_p_stDefault();
 stNetLib *NetLib_fn_p_stCreateInstance();        // a fresh, uninitialised instance
@@ -305,6 +341,16 @@ uint8_t NetLib_fn_ucIsSessionOpen();
 // The text between the first two single quotes after the key "name" of a description string.
 void NetLib_fn_vGetDescriptionName(const char *szDescription, char *szBuffer, size_t ulSize);
 uint8_t NetLib_fn_ucGetPlayerName(uint8_t ucPlayerId, char *szBuffer, size_t ulSize);
+
+// Session discovery and joining.
+uint8_t NetLib_fn_ucStartSessionDiscovery(uint16_t uwCapacity, uint32_t ulQueryPeriod, uint8_t ucQueryByte);
+uint8_t NetLib_fn_ucGetSessionList(uint16_t *p_uwCount, stNetLibSession **p_p_stRecords);
+uint8_t NetLib_fn_ucStopSessionDiscovery();
+// Blocking search: discovery with a query period of 500 ticks until the table is full or
+// the time-out passes; the list stays readable through NetLib_fn_ucGetSessionList.
+uint8_t NetLib_fn_ucSearchSessions(uint16_t uwCapacity, uint32_t ulTimeout, uint8_t ucQueryByte);
+uint8_t NetLib_fn_ucJoinSession(stNetLibJoinDesc *p_stDesc);
+uint8_t NetLib_fn_ucAcceptNewPlayer(stNetLibAcceptDesc *p_stDesc);
 
 // System messages.
 stNetLibConnectionHooks *NetLib_fn_p_stGetConnectionHooks();

@@ -78,6 +78,8 @@ bool fn_bOwnRoute(const uint8_t *p_ucPacket, uint8_t ucKind, uint16_t uwPort) {
 
 } // namespace
 
+void NetLib_fn_vFreePlayerEntry(stNetLibPlayer *p_stPlayer) { fn_vFreePlayer(p_stPlayer); }
+
 // ---- clock and random ----
 
 uint32_t NetLib_fn_ulNow() { return g_p_stNetLib->p_fnTick ? g_p_stNetLib->p_fnTick() : 0; }
@@ -181,6 +183,9 @@ void NetLib_fn_vShutdown() {
   stNetLib &st = *g_p_stNetLib;
   if (!st.ucInitialised) return;
   NetLib_fn_vReleaseExchange();
+  NetLib_fn_vReleaseJoin();
+  NetLib_fn_vReleaseSessionTable();
+  NetLib_fn_vReleaseLearnedRoutes();
   if (st.ucListsCreated) {
     NetLib_fn_vReleaseGuaranteed();
     NetLib_fn_vReleaseDelayList();
