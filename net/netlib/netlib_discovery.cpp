@@ -61,7 +61,8 @@ stNetLibLearnedRoutes *fn_p_stNewLearned(const stNetLibSession &stRecord, uint8_
   if (stRecord.uwNbPlayers > uwEntries) return nullptr;
   auto *p_st = static_cast<stNetLibLearnedRoutes *>(NetLib_fn_p_vAlloc(sizeof(stNetLibLearnedRoutes)));
   if (!p_st) return nullptr;
-  p_st->a_stRoutes = static_cast<stNetLibRoute *>(NetLib_fn_p_vAlloc(sizeof(stNetLibRoute) * (uwEntries ? uwEntries : 1)));
+  p_st->a_stRoutes =
+      static_cast<stNetLibRoute *>(NetLib_fn_p_vAlloc(sizeof(stNetLibRoute) * (uwEntries ? uwEntries : 1)));
   if (!p_st->a_stRoutes) {
     NetLib_fn_vFree(p_st);
     return nullptr;
@@ -116,8 +117,9 @@ uint8_t *fn_p_ucDescribe(uint8_t ucQueryByte) {
     ulLength += 3u + (stPlayer.ucUserDataLength < ucQueryByte ? stPlayer.ucUserDataLength : ucQueryByte);
   }
   if (ulLength > NetLib_C_uwMaxLength) return nullptr;
-  uint8_t *p_uc = NetLib_fn_p_ucNewPacket(static_cast<uint16_t>(ulLength), NetLib_C_ucCodeDescription, st.ucLocalId,
-                                          NetLib_C_ucNoPlayer, NetLib_fn_uwMakeControl(NetLib_C_ucCodeDescription, 0, 0, 0));
+  uint8_t *p_uc =
+      NetLib_fn_p_ucNewPacket(static_cast<uint16_t>(ulLength), NetLib_C_ucCodeDescription, st.ucLocalId,
+                              NetLib_C_ucNoPlayer, NetLib_fn_uwMakeControl(NetLib_C_ucCodeDescription, 0, 0, 0));
   if (!p_uc) return nullptr;
   uint8_t *p_ucData = NetLib_fn_p_ucData(p_uc);
   p_ucData[0] = st.ucSessionId;

@@ -515,7 +515,8 @@ uint8_t NetLib_fn_ucHandleNotForMe(uint8_t *p_ucPacket, uint8_t ucKind, uint16_t
 uint8_t NetLib_fn_ucHandleBusy(uint8_t *p_ucPacket, uint8_t ucKind, uint16_t uwPort) {
   stNetLib &st = *g_p_stNetLib;
   if (!fn_bForMe(p_ucPacket)) return fn_ucRelay(p_ucPacket, ucKind, uwPort);
-  const bool bKnown = fn_lJoinIndex(p_ucPacket[NetLib_C_ulOffSource]) >= 0 && fn_bFromOwnRoute(p_ucPacket, ucKind, uwPort);
+  const bool bKnown =
+      fn_lJoinIndex(p_ucPacket[NetLib_C_ulOffSource]) >= 0 && fn_bFromOwnRoute(p_ucPacket, ucKind, uwPort);
   NetLib_fn_vFree(p_ucPacket);
   if (!st.p_stJoinRecord) return NetLib_C_ucBadCount;
   if (!bKnown) return NetLib_C_ucUnknownPlayer;
