@@ -2,6 +2,7 @@
 // session data, the player capacity, ejecting, leaving and dropping players.
 #include <cstring>
 
+#include "net/netlib/netlib_sockets.h"
 #include "net/netlib/netlib_state.h"
 #include "platform/plat_clock.h"
 
@@ -219,6 +220,7 @@ void NetLib_fn_vShutdown() {
   }
   NetLib_fn_vReleaseHandlerTables();
   NetLib_fn_vRoutingShutdown();
+  NetLib_fn_vFreeTransports();
   st.ucSessionId = NetLib_C_ucNoPlayer;
   NetLib_fn_vReleaseMemory();
   st.ucInitialised = 0;

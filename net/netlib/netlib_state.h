@@ -105,6 +105,10 @@ struct stNetLib {
   uint32_t ulJoinLastSend;
   uint8_t ucJoinSent;
 
+  // Transport state of the IP transports (netlib_tcp.cpp, netlib_ipx.cpp).
+  struct stNetLibTcp *p_stTcp;
+  struct stNetLibIpx *p_stIpx;
+
   // System messages.
   tdfnNetLibHandler *a_p_fnHandlers;
   tdfnNetLibHandler *a_p_fnConverters;
