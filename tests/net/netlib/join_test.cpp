@@ -225,9 +225,7 @@ TEST_F(JoinTest, JoinRacesAndRefusalsEndWithTheirStatus) {
     }
     uint32_t ulReason = 0;
     ASSERT_EQ(fn_ucJoin(B, 10, &ulReason), stC.ucStatus);
-    if (stC.eKind == eRefused) {
-      EXPECT_EQ(ulReason, 0xA1B2C3D4u);
-    }
+    if (stC.eKind == eRefused) { EXPECT_EQ(ulReason, 0xA1B2C3D4u); }
     On(B);
     if (stC.ucStatus == NetLib_C_ucOk) {
       EXPECT_EQ(fn_aIds(), std::vector<uint8_t>({10, 20}));
@@ -327,7 +325,8 @@ TEST_F(JoinTest, DescriptionsFillTheTableByTheirRules) {
   EXPECT_EQ(uwCount, 1);
   g_ucFilterAnswer = NetLib_C_ucYes;
   // The table of 8 takes seven more sessions and ignores a ninth.
-  for (uint8_t s = 80; s < 88; ++s) fn_vHear(fn_aDescription(s, 4, {static_cast<uint8_t>(s + 100)}, "", 52, 3, s + 100));
+  for (uint8_t s = 80; s < 88; ++s)
+    fn_vHear(fn_aDescription(s, 4, {static_cast<uint8_t>(s + 100)}, "", 52, 3, s + 100));
   NetLib_fn_ucGetSessionList(&uwCount, &a_st);
   EXPECT_EQ(uwCount, 8);
   EXPECT_EQ(a_st[7].ucSessionId, 86);
