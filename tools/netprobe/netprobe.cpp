@@ -149,9 +149,14 @@ bool fn_bJoin() {
   if (NetLib_fn_ucStartSessionDiscovery(8, 400, 52) != 0) return false;
   uint16_t uwCount = 0;
   stNetLibSession *a_st = nullptr;
+  // Until every player of a session has answered; a player that cannot hear this machine
+  // (it is reached through another) never answers, so after three query periods any
+  // session heard of will do.
+  const uint32_t ulStart = PLT_fn_ulGetMilliseconds();
   while (!fn_bLate()) {
     fn_vPump();
-    if (NetLib_fn_ucGetSessionList(&uwCount, &a_st) == NetLib_C_ucListComplete && uwCount > 0) break;
+    const uint8_t ucList = NetLib_fn_ucGetSessionList(&uwCount, &a_st);
+    if (uwCount > 0 && (ucList == NetLib_C_ucListComplete || PLT_fn_ulGetMilliseconds() - ulStart > 1200)) break;
   }
   if (uwCount == 0) {
     fn_vSay("found none");

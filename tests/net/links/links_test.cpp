@@ -355,7 +355,7 @@ TEST_F(IpxTest, MalformedDatagramsAreDroppedAndTheNextOneRead) {
   tdaWrtBytes aLong = fn_aGood(30, 1);
   aLong.push_back(0); // one byte more than its length field says
   fn_vRawSend(l, aLong);
-  fn_vRawSend(l, {1, 2, 3});         // shorter than a header
+  fn_vRawSend(l, {1, 2, 3});          // shorter than a header
   tdaWrtBytes aBad = fn_aGood(30, 2); // a wrong header checksum
   aBad[0] ^= 1;
   fn_vRawSend(l, aBad);

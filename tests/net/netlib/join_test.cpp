@@ -350,3 +350,32 @@ TEST_F(JoinTest, AFullSessionDoesNotAnswerQueries) {
   EXPECT_TRUE(fn_a_stSentBy(A, 7).empty());
   EXPECT_EQ(fn_a_stSentBy(B, 3).size(), 1u);
 }
+
+// C reaches the session only through A: its requests and confirmation for B go through
+// A, which relays them and from then on relays the broadcasts between B and C.
+TEST_F(JoinTest, AThirdMachineJoinsThroughARelay) {
+  fn_vHost();
+  LOOP_fn_vLink(B, 1, nullptr, 0);
+  LOOP_fn_vLink(C, 1, nullptr, 0);
+  fn_vDiscover(B, 1);
+  ASSERT_EQ(fn_ucJoin(B, 10), NetLib_C_ucOk);
+  fn_vPumpAll(3);
+  On(C);
+  ASSERT_EQ(NetLib_fn_ucStartSessionDiscovery(8, 100, 52), NetLib_C_ucOk);
+  fn_vPumpAll(8);
+  On(C);
+  uint16_t uwCount = 0;
+  stNetLibSession *a_st = nullptr;
+  EXPECT_EQ(NetLib_fn_ucGetSessionList(&uwCount, &a_st), NetLib_C_ucListIncomplete); // B never answers C
+  ASSERT_EQ(uwCount, 1);
+  ASSERT_EQ(fn_ucJoin(C, 10), NetLib_C_ucOk);
+  EXPECT_EQ(fn_aIds(), std::vector<uint8_t>({10, 20, 30}));
+  fn_vPumpAll(4);
+  for (stNetLib *p_st : {A, B}) {
+    On(p_st);
+    EXPECT_EQ(fn_aIds(), std::vector<uint8_t>({10, 20, 30}));
+  }
+  On(A);
+  EXPECT_TRUE(NetLib_fn_bIsRelayMember(30, 20));
+  EXPECT_TRUE(NetLib_fn_bIsRelayMember(20, 30));
+}
