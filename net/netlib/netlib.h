@@ -249,6 +249,42 @@ typedef void (*tdfnNetLibExchangeCallback)(uint8_t ucSender, uint8_t ucExchangeI
 
 struct stNetLib; // one library instance (netlib_state.h)
 
+// A discovered session: its players as its description lists them (entries after the
+// count are free), a copy of its session data, and the query byte it answered.
+struct stNetLibSession {
+  uint8_t ucSessionId; // 255: empty record
+  stNetLibPlayer *a_stPlayers;
+  uint8_t *p_ucSessionData;
+  uint16_t uwCapacity;
+  uint16_t uwNbPlayers;
+  uint16_t uwReserved; // always 65535
+  uint8_t ucSessionDataLength;
+  uint8_t ucQueryByte;
+};
+
+// The learned routes of one discovered session: through which port each of its players
+// answered.
+struct stNetLibLearnedRoutes {
+  uint8_t ucSessionId;
+  uint16_t uwNbEntries; // capacity - 1
+  uint16_t uwNbPlayers;
+  stNetLibRoute *a_stRoutes;
+  stNetLibLearnedRoutes *p_stNext;
+};
+
+struct stNetLibJoinDesc {
+  uint32_t ulTimeout;
+  uint8_t ucSessionId;
+  uint32_t ulReason; // out: the reason of the last refusal
+};
+
+struct stNetLibAcceptDesc {
+  uint32_t ulWait;
+  uint8_t ucPlayerId;       // out
+  void *p_vUserData;        // in: a buffer or null; out: null when nothing was copied
+  uint8_t ucUserDataLength; // out
+};
+
 // Instances. The default instance is selected at program start.
 stNetLib *NetLib_fn_p_stDefault();
 stNetLib *NetLib_fn_p_stCreateInstance();        // a fresh, uninitialised instance
@@ -306,11 +342,85 @@ uint8_t NetLib_fn_ucIsSessionOpen();
 void NetLib_fn_vGetDescriptionName(const char *szDescription, char *szBuffer, size_t ulSize);
 uint8_t NetLib_fn_ucGetPlayerName(uint8_t ucPlayerId, char *szBuffer, size_t ulSize);
 
+// Session discovery and joining.
+uint8_t NetLib_fn_ucStartSessionDiscovery(uint16_t uwCapacity, uint32_t ulQueryPeriod, uint8_t ucQueryByte);
+uint8_t NetLib_fn_ucGetSessionList(uint16_t *p_uwCount, stNetLibSession **p_p_stRecords);
+uint8_t NetLib_fn_ucStopSessionDiscovery();
+// Blocking search: discovery with a query period of 500 ticks until the table is full or
+// the time-out passes; the list stays readable through NetLib_fn_ucGetSessionList.
+uint8_t NetLib_fn_ucSearchSessions(uint16_t uwCapacity, uint32_t ulTimeout, uint8_t ucQueryByte);
+uint8_t NetLib_fn_ucJoinSession(stNetLibJoinDesc *p_stDesc);
+uint8_t NetLib_fn_ucAcceptNewPlayer(stNetLibAcceptDesc *p_stDesc);
+
 // System messages.
 stNetLibConnectionHooks *NetLib_fn_p_stGetConnectionHooks();
 uint8_t NetLib_fn_ucSetSendDelay(uint32_t ulBase, uint32_t ulJitter);
 uint8_t NetLib_fn_ucExchangeRecords(uint8_t ucExchangeId, uint32_t ulTimeout, const void *p_vData, uint32_t ulLength,
                                     tdfnNetLibExchangeCallback p_fnCallback, uint8_t ucUnguaranteed, uint8_t ucTarget);
+
+// The socket library the IP transports bind ("libc.so.6" unless set; tests name a
+// missing one to see the bind fail with 12).
+void NetLib_fn_vSetSocketLibraryName(const char *szName);
+
+// TCP transport (kind 4): a listening port of 1024 or above and up to 15 connections.
+// The local address is the host's first address unless set (dotted text; tests set
+// "127.0.0.1").
+void NetLib_fn_vSetTcpLocalAddress(const char *szAddress);
+// The send buffer of every TCP socket (666 bytes unless set).
+void NetLib_fn_vSetTcpSendBuffer(uint32_t ulBytes);
+uint8_t NetLib_fn_ucRegisterTCPDriver();
+uint8_t NetLib_fn_ucResolveTcpHost();
+uint8_t NetLib_fn_ucListenTcp(uint16_t uwPort, int64_t llConnectAddress); // -1: no connection
+uint8_t NetLib_fn_ucConnectTcpHost(uint16_t uwPort, const char *szAddress);
+uint8_t NetLib_fn_ucConnectTcp(uint16_t uwPort, uint32_t ulAddress, uint8_t ucMode, uint16_t *p_uwSlot);
+uint8_t NetLib_fn_ucCloseTcpListener(uint16_t uwPort);
+void NetLib_fn_vSetTcpCallback(void (*p_fn)(uint8_t ucResult));
+int32_t NetLib_fn_lListenAndRememberTcp(uint16_t uwPort);
+void NetLib_fn_vAddTcpHost(uint16_t uwPort, const char *szAddress);
+void NetLib_fn_vConnectTcpHosts();
+void NetLib_fn_vCloseRememberedListener();
+uint8_t NetLib_fn_ucProbeTCP();
+uint16_t NetLib_fn_uwTcpFirstPort();
+uint16_t NetLib_fn_uwTcpNextPort(uint16_t uwPort);
+uint16_t NetLib_fn_uwTcpFirstBroadcastPort();
+uint16_t NetLib_fn_uwTcpNextBroadcastPort(uint16_t uwPort);
+uint8_t NetLib_fn_ucReceiveTcp(uint16_t *p_uwPort, uint8_t **p_p_ucPacket);
+uint8_t NetLib_fn_ucSendTcp(uint16_t uwPort, uint8_t *p_ucPacket);
+uint8_t NetLib_fn_ucTcpPortStatus(uint16_t uwPort);
+void NetLib_fn_vTcpIdle(stNetLibDriver *p_stDriver);
+void NetLib_fn_vCloseTcp(stNetLibDriver *p_stDriver);
+uint8_t NetLib_fn_ucConnectAnnouncedPeer(uint16_t uwPort, uint32_t ulAddress);
+uint8_t NetLib_fn_ucGetOwnAddressTcp(uint16_t *p_uwPort, uint32_t *p_ulAddress);
+void *NetLib_fn_p_stMarkAnsweredTcp(uint16_t uwPort);
+uint16_t NetLib_fn_uwNextNewTcpConnection();
+// The listening port (0 when not listening) and the peer address of a connection.
+uint16_t NetLib_fn_uwTcpListeningPort();
+uint8_t NetLib_fn_ucTcpPeer(uint16_t uwSlot, uint32_t *p_ulAddress, uint16_t *p_uwPort);
+
+// IPX transport (kind 3). Linux has no IPX stack: it runs over UDP. A node is the IPv4
+// address and UDP port of an instance; socket number s listens on UDP port base + s, or
+// the next free port of the range; a broadcast goes to every port of the range
+// [base + s, base + s + range) at the configured address (127.0.0.1, base 20000, range 8
+// unless set).
+void NetLib_fn_vSetIpxOverUdp(const char *szAddress, uint16_t uwBasePort, uint16_t uwRange);
+uint8_t NetLib_fn_ucRegisterIPXDriver();
+uint8_t NetLib_fn_ucTestIpxAddress(uint16_t uwSocket);
+uint8_t NetLib_fn_ucAddIPXPort(uint16_t uwSocket);
+uint8_t NetLib_fn_ucRemoveIpxPort(uint16_t uwSocket);
+uint8_t NetLib_fn_ucProbeIPX();
+uint16_t NetLib_fn_uwIpxFirstPort();
+uint16_t NetLib_fn_uwIpxNextPort(uint16_t uwPort);
+uint16_t NetLib_fn_uwIpxFirstBroadcastPort();
+uint16_t NetLib_fn_uwIpxNextBroadcastPort(uint16_t uwPort);
+uint16_t NetLib_fn_uwReceiveIpxDatagram();
+uint8_t NetLib_fn_ucReceiveIpx(uint16_t *p_uwPort, uint8_t **p_p_ucPacket);
+uint8_t NetLib_fn_ucSendIpx(uint16_t uwPort, uint8_t *p_ucPacket);
+uint8_t NetLib_fn_ucIpxPortStatus(uint16_t uwPort);
+uint8_t NetLib_fn_ucCloseIpxPort(uint16_t uwPort);
+void NetLib_fn_vIpxIdle(stNetLibDriver *p_stDriver);
+void NetLib_fn_vCloseIpx(stNetLibDriver *p_stDriver);
+// The UDP port the IPX socket is bound to (0 when none).
+uint16_t NetLib_fn_uwIpxUdpPort();
 
 // Guaranteed delivery.
 uint8_t NetLib_fn_ucSendAcknowledge(const uint8_t *p_ucPacket);

@@ -2,6 +2,7 @@
 // session data, the player capacity, ejecting, leaving and dropping players.
 #include <cstring>
 
+#include "net/netlib/netlib_sockets.h"
 #include "net/netlib/netlib_state.h"
 #include "platform/plat_clock.h"
 
@@ -77,6 +78,8 @@ bool fn_bOwnRoute(const uint8_t *p_ucPacket, uint8_t ucKind, uint16_t uwPort) {
 }
 
 } // namespace
+
+void NetLib_fn_vFreePlayerEntry(stNetLibPlayer *p_stPlayer) { fn_vFreePlayer(p_stPlayer); }
 
 // ---- clock and random ----
 
@@ -181,6 +184,9 @@ void NetLib_fn_vShutdown() {
   stNetLib &st = *g_p_stNetLib;
   if (!st.ucInitialised) return;
   NetLib_fn_vReleaseExchange();
+  NetLib_fn_vReleaseJoin();
+  NetLib_fn_vReleaseSessionTable();
+  NetLib_fn_vReleaseLearnedRoutes();
   if (st.ucListsCreated) {
     NetLib_fn_vReleaseGuaranteed();
     NetLib_fn_vReleaseDelayList();
@@ -214,6 +220,7 @@ void NetLib_fn_vShutdown() {
   }
   NetLib_fn_vReleaseHandlerTables();
   NetLib_fn_vRoutingShutdown();
+  NetLib_fn_vFreeTransports();
   st.ucSessionId = NetLib_C_ucNoPlayer;
   NetLib_fn_vReleaseMemory();
   st.ucInitialised = 0;

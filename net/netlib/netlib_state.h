@@ -90,6 +90,24 @@ struct stNetLib {
   stNetLibPlayer *p_stPendingJoiner;
   uint8_t ucPendingFlag;
   uint32_t ulPendingTime;
+  stNetLibSession *a_stSessions; // the discovery table, null when none
+  uint16_t uwNbSessionSlots;
+  uint16_t uwNbSessions;
+  uint8_t **a_p_ucAnswered; // per record: one byte per player, 0 = answered
+  uint8_t ucQueryByte;
+  uint32_t ulQueryPeriod;
+  uint32_t ulLastQuery;
+  stNetLibLearnedRoutes *p_stLearned;
+  stNetLibSession *p_stJoinRecord; // while joining
+  uint8_t *a_ucJoinStates;
+  uint32_t ulJoinReason;
+  uint32_t ulJoinTimeout;
+  uint32_t ulJoinLastSend;
+  uint8_t ucJoinSent;
+
+  // Transport state of the IP transports (netlib_tcp.cpp, netlib_ipx.cpp).
+  struct stNetLibTcp *p_stTcp;
+  struct stNetLibIpx *p_stIpx;
 
   // System messages.
   tdfnNetLibHandler *a_p_fnHandlers;
@@ -221,6 +239,27 @@ uint8_t NetLib_fn_ucHandleCapacity(uint8_t *p_ucPacket, uint8_t ucKind, uint16_t
 // A send to all through the user API's send with a guaranteed/not choice.
 uint8_t NetLib_fn_ucBroadcastSystem(uint8_t ucCode, const uint8_t *p_ucData, uint16_t uwLength, uint8_t ucGuaranteed,
                                     uint8_t ucAckKind, uint32_t ulWait);
+
+// Discovery and joining (netlib_discovery.cpp, netlib_join.cpp).
+void NetLib_fn_vEndQueryPhase();
+void NetLib_fn_vReleaseSessionTable();
+void NetLib_fn_vReleaseSessionRecord(stNetLibSession *p_stRecord);
+void NetLib_fn_vReleaseLearnedRoutes();
+uint8_t NetLib_fn_ucUseLearnedRoutes(uint8_t ucSessionId);
+// A record built from a description packet; null when malformed (counted) or no memory.
+stNetLibSession *NetLib_fn_p_stParseDescription(const uint8_t *p_ucPacket, uint8_t *p_ucStatus);
+uint8_t NetLib_fn_ucHandleQuery(uint8_t *p_ucPacket, uint8_t ucKind, uint16_t uwPort);
+uint8_t NetLib_fn_ucHandleDescription(uint8_t *p_ucPacket, uint8_t ucKind, uint16_t uwPort);
+uint8_t NetLib_fn_ucHandleJoinRequest(uint8_t *p_ucPacket, uint8_t ucKind, uint16_t uwPort);
+uint8_t NetLib_fn_ucHandleJoinCancelled(uint8_t *p_ucPacket, uint8_t ucKind, uint16_t uwPort);
+uint8_t NetLib_fn_ucHandleJoinConfirmation(uint8_t *p_ucPacket, uint8_t ucKind, uint16_t uwPort);
+uint8_t NetLib_fn_ucHandleYouAreIn(uint8_t *p_ucPacket, uint8_t ucKind, uint16_t uwPort);
+uint8_t NetLib_fn_ucHandleAccepted(uint8_t *p_ucPacket, uint8_t ucKind, uint16_t uwPort);
+uint8_t NetLib_fn_ucHandleRefused(uint8_t *p_ucPacket, uint8_t ucKind, uint16_t uwPort);
+uint8_t NetLib_fn_ucHandleNotForMe(uint8_t *p_ucPacket, uint8_t ucKind, uint16_t uwPort);
+uint8_t NetLib_fn_ucHandleBusy(uint8_t *p_ucPacket, uint8_t ucKind, uint16_t uwPort);
+void NetLib_fn_vReleaseJoin();
+void NetLib_fn_vFreePlayerEntry(stNetLibPlayer *p_stPlayer);
 
 // System messages (netlib_system.cpp).
 uint8_t NetLib_fn_ucBuildHandlerTables();

@@ -220,6 +220,16 @@ uint8_t NetLib_fn_ucBuildHandlerTables() {
   std::memset(st.a_p_fnConverters, 0, ulSize);
   tdfnNetLibHandler *a_p_fnH = st.a_p_fnHandlers;
   tdfnNetLibHandler *a_p_fnC = st.a_p_fnConverters;
+  a_p_fnH[NetLib_C_ucCodeQuery] = NetLib_fn_ucHandleQuery;
+  a_p_fnH[NetLib_C_ucCodeDescription] = NetLib_fn_ucHandleDescription;
+  a_p_fnH[8] = NetLib_fn_ucHandleJoinRequest;
+  a_p_fnH[9] = NetLib_fn_ucHandleJoinCancelled;
+  a_p_fnH[10] = NetLib_fn_ucHandleJoinConfirmation;
+  a_p_fnH[11] = NetLib_fn_ucHandleYouAreIn;
+  a_p_fnH[12] = NetLib_fn_ucHandleAccepted;
+  a_p_fnH[13] = NetLib_fn_ucHandleRefused;
+  a_p_fnH[14] = NetLib_fn_ucHandleNotForMe;
+  a_p_fnH[15] = NetLib_fn_ucHandleBusy;
   a_p_fnH[NetLib_C_ucCodeTurnedAround] = NetLib_fn_ucHandleTurnedAround;
   a_p_fnH[NetLib_C_ucCodeWrapped] = NetLib_fn_ucHandleWrapped;
   a_p_fnH[NetLib_C_ucCodeBounce] = NetLib_fn_ucHandleBounce;

@@ -186,8 +186,7 @@ TEST_F(MenuImage, AGdiFontFileCreatesAFontWithItsColour) {
   EXPECT_EQ(Menu_fn_p_stGetFontDesc(st.hFont), nullptr);
   // A 63-byte file is a damaged file; a missing one warning 5.
   ASSERT_TRUE(WRT_fn_bWriteGdiFont(m_szFolder + "s.mtf", stFile, 63));
-  EXPECT_EXIT(Menu_fn_bLoadGdiFont((m_szFolder + "s.mtf").c_str(), &st), ::testing::ExitedWithCode(1),
-              "FILEIO.*s.mtf");
+  EXPECT_EXIT(Menu_fn_bLoadGdiFont((m_szFolder + "s.mtf").c_str(), &st), ::testing::ExitedWithCode(1), "FILEIO.*s.mtf");
   EXPECT_EQ(Menu_fn_bLoadGdiFont((m_szFolder + "n.mtf").c_str(), &st), 0);
   EXPECT_EQ(fn_uwLastError(), C_uwMenuEngineErrOpen);
 }

@@ -39,7 +39,7 @@ TEST(RaceSetup, TheLaunchTakesTheCountOfHumanPlayers) {
 
 TEST(RaceSetupDeathTest, AThirdHumanIsFatalWhereTheLaunchTakesTheCount) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(fn_lLaunchRace("Ovalia.lev", 1, 0, 3, g_ax_stCars, 0), ::testing::ExitedWithCode(255),
+  EXPECT_EXIT(fn_lLaunchRace("Ovalia.lev", 1, 0, 3, g_ax_stCars, 0), ::testing::ExitedWithCode(1),
               "Too much human players in Table_Joueurs \\(max=2\\)");
 }
 
