@@ -27,8 +27,11 @@ template <class T> const T *fn_p_stKind(int32_t lAreaSlot, int32_t lObject, uint
   return Menu_fn_p_stKindDesc<T>(p_stDesc);
 }
 
+// A path that would not fit is left empty (the menu folder's length is checked when it is
+// set, so it never happens).
 void fn_vPath(char *szOut, const char *szName) {
-  std::snprintf(szOut, C_ulMenuPathSize, "%s%s", g_szMenuFolder, szName);
+  if (std::snprintf(szOut, C_ulMenuPathSize, "%s%s", g_szMenuFolder, szName) >= static_cast<int>(C_ulMenuPathSize))
+    szOut[0] = '\0';
 }
 
 // The first image as a path when the image count is above 0, else an empty string.

@@ -20,6 +20,14 @@ void fn_vSet16(uint8_t *p, uint16_t uw) {
   p[1] = static_cast<uint8_t>(uw >> 8);
 }
 
+// Appends the first ulCount bytes of a_uc (all of them by default) one by one: GCC 12 at -O3
+// takes a vector's range insert into a small vector for a write out of bounds.
+void fn_vAppendBytes(tdaWrtBytes *p_a, const std::vector<uint8_t> &a_uc, size_t ulCount = SIZE_MAX) {
+  const size_t ulN = ulCount < a_uc.size() ? ulCount : a_uc.size();
+  p_a->reserve(p_a->size() + ulN);
+  for (size_t i = 0; i < ulN; ++i) p_a->push_back(a_uc[i]);
+}
+
 } // namespace
 
 uint16_t WRT_fn_uwNetControl(const stWrtNetPacket &st) {
@@ -52,7 +60,7 @@ tdaWrtBytes WRT_fn_aNetPacket(const stWrtNetPacket &st) {
   a.push_back(st.ucDestination);
   a.push_back(st.ucAckKind);
   fn_vPut16(&a, WRT_fn_uwNetControl(st));
-  a.insert(a.end(), st.a_ucData.begin(), st.a_ucData.end());
+  fn_vAppendBytes(&a, st.a_ucData);
   WRT_fn_vNetFixPacket(&a);
   return a;
 }
@@ -93,12 +101,12 @@ tdaWrtBytes WRT_fn_aNetDescription(uint8_t ucSession, uint16_t uwCapacity, const
   fn_vPut16(&a, static_cast<uint16_t>(a_st.size()));
   for (const stWrtNetDescPlayer &stP : a_st) a.push_back(stP.ucId);
   a.push_back(static_cast<uint8_t>(a_ucSessionData.size()));
-  a.insert(a.end(), a_ucSessionData.begin(), a_ucSessionData.end());
+  fn_vAppendBytes(&a, a_ucSessionData);
   a.push_back(ucQueryByte);
   for (const stWrtNetDescPlayer &stP : a_st) {
     a.push_back(static_cast<uint8_t>(stP.a_ucUserData.size()));
     const size_t ulKept = stP.a_ucUserData.size() < ucQueryByte ? stP.a_ucUserData.size() : ucQueryByte;
-    a.insert(a.end(), stP.a_ucUserData.begin(), stP.a_ucUserData.begin() + static_cast<std::ptrdiff_t>(ulKept));
+    fn_vAppendBytes(&a, stP.a_ucUserData, ulKept);
     a.push_back(stP.ucByteOrder);
   }
   return a;
@@ -106,7 +114,7 @@ tdaWrtBytes WRT_fn_aNetDescription(uint8_t ucSession, uint16_t uwCapacity, const
 
 tdaWrtBytes WRT_fn_aNetJoinRequest(const tdaWrtBytes &a_ucUserData, uint8_t ucByteOrder, uint8_t ucAddressable) {
   tdaWrtBytes a{static_cast<uint8_t>(a_ucUserData.size())};
-  a.insert(a.end(), a_ucUserData.begin(), a_ucUserData.end());
+  fn_vAppendBytes(&a, a_ucUserData);
   a.push_back(ucByteOrder);
   a.push_back(ucAddressable);
   return a;
@@ -117,7 +125,7 @@ tdaWrtBytes WRT_fn_aNetByte(uint8_t uc) { return {uc}; }
 tdaWrtBytes WRT_fn_aNetAccepted(const std::vector<uint8_t> &a_ucIds, int32_t lAddressable) {
   tdaWrtBytes a;
   fn_vPut16(&a, static_cast<uint16_t>(a_ucIds.size()));
-  a.insert(a.end(), a_ucIds.begin(), a_ucIds.end());
+  fn_vAppendBytes(&a, a_ucIds);
   if (lAddressable >= 0) a.push_back(static_cast<uint8_t>(lAddressable));
   return a;
 }
@@ -130,13 +138,13 @@ tdaWrtBytes WRT_fn_aNetRefused(uint32_t ulReason) {
 
 tdaWrtBytes WRT_fn_aNetPlayerData(uint8_t ucPlayer, uint8_t ucLength, const tdaWrtBytes &a_ucData) {
   tdaWrtBytes a{ucPlayer, ucLength};
-  a.insert(a.end(), a_ucData.begin(), a_ucData.end());
+  fn_vAppendBytes(&a, a_ucData);
   return a;
 }
 
 tdaWrtBytes WRT_fn_aNetSessionData(uint8_t ucLength, const tdaWrtBytes &a_ucData) {
   tdaWrtBytes a{ucLength};
-  a.insert(a.end(), a_ucData.begin(), a_ucData.end());
+  fn_vAppendBytes(&a, a_ucData);
   return a;
 }
 
@@ -176,6 +184,6 @@ tdaWrtBytes WRT_fn_aNetPair(uint8_t ucFirst, uint8_t ucSecond) { return {ucFirst
 tdaWrtBytes WRT_fn_aNetExchange(uint8_t ucExchangeId, uint32_t ulLength, const tdaWrtBytes &a_ucRecord) {
   tdaWrtBytes a{ucExchangeId, 0, 0, 0};
   fn_vPut32(&a, ulLength);
-  a.insert(a.end(), a_ucRecord.begin(), a_ucRecord.end());
+  fn_vAppendBytes(&a, a_ucRecord);
   return a;
 }
