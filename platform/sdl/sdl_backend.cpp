@@ -461,7 +461,7 @@ void fn_vGetClientSize(int *p_iWidth, int *p_iHeight) {
 } // namespace
 
 const PLT_stBackendOps PLT_g_stSdlOps = {
-    "sdl",          fn_bOpen,          fn_vClose,     fn_vPump,       fn_vWake,         fn_vShowFrame,
-    fn_lMessageBox, fn_vShowMinimized, fn_vDropFocus, fn_vClipCursor, fn_bGetCursorPos, fn_vGetClientSize,
+    "sdl",          fn_bOpen,          fn_vClose,      fn_vPump,       fn_vWake,         fn_vShowFrame,
+    fn_lMessageBox, fn_vShowMinimized, fn_vDropFocus,  fn_vClipCursor, fn_bGetCursorPos, fn_vGetClientSize,
     fn_vShowCursor, fn_vSetCursorPos,  fn_vShowPanels,
 };
