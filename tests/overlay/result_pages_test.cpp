@@ -13,6 +13,7 @@ class ResultPages : public ScreensTest {
 protected:
   void SetUp() override {
     ScreensTest::SetUp();
+    ASSERT_TRUE(WRT_fn_bWriteGameDictionaries(m_szInstall, "English"));
     DIC_fn_vLoad(&DIC_GAM, C_szDicGamFile);
   }
 };
