@@ -320,6 +320,11 @@ TEST_F(VideoTest, ThePlayersWithoutACallerDrawEveryFrame) {
   ASSERT_TRUE(WRT_fn_bWriteSampleVideo(m_szInstall + "/data/video/test.AVI", stSpec));
   ASSERT_TRUE(WRT_fn_bWriteSampleVideo(m_szVideos + "mci.AVI", stSpec));
   PLT_fn_vEnableVirtualClock(true);
+  // The window's picture is the program's: cleared of what earlier videos left in it.
+  {
+    const stVideoDc stClear = VID_fn_stWindowDc();
+    std::fill(stClear.p_ulPixels, stClear.p_ulPixels + 640 * 480, 0u);
+  }
   const std::filesystem::path stBefore = std::filesystem::current_path();
   std::filesystem::current_path(m_szInstall);
   const long lDrawn = VID_fn_lPlayVideoFile("test.AVI", 1);
