@@ -95,11 +95,13 @@ if [ "${ZARN_TSAN_RACE:-1}" != 0 ]; then a_szRan+=(race); fi
 for n in "${a_szRan[@]}"; do
   iStatus=$(cat "$LOGS/$n.status" 2>/dev/null || echo "?")
   iReports=$(cat "$LOGS"/report_"$n".* 2>/dev/null | grep -c "WARNING: ThreadSanitizer" || true)
-  # A report names the project's code when one of its frames lies in the tree.
+  # A report names the project's code when one of its stack frames lies in the tree (the
+  # build names sources relative to its folder, ../../<folder>/).
   iOwn=0
   for f in "$LOGS"/report_"$n".*; do
     [ -e "$f" ] || continue
-    iOwn=$((iOwn + $(awk -v root="$PWD/" '/WARNING: ThreadSanitizer/ {own=0} index($0, root) && !index($0, "/build/") {own=1}
+    iOwn=$((iOwn + $(awk '/WARNING: ThreadSanitizer/ {own=0}
+      /^ +#[0-9]+ .*[.][.]\/[.][.]\/(core|sim|race|render|overlay|snd|menus|net|replay|platform|tools|tests)\// {own=1}
       /^SUMMARY: ThreadSanitizer/ {n += own} END {print n + 0}' "$f")))
   done
   iProject=$((iProject + iOwn))

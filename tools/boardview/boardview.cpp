@@ -130,6 +130,16 @@ bool fn_bNumber(const char *sz, long *p_l) {
   return p_cEnd != sz && *p_cEnd == '\0' && *p_l >= 0;
 }
 
+// The ticker that wakes the main loop. Mend: it is stopped and joined before the window's
+// queue goes, also when the process ends from inside the window system (a lost X server
+// connection ends it with exit() while the ticker still posts).
+std::atomic<bool> g_bTickerRun{false};
+std::thread *g_p_thTicker = nullptr;
+void fn_vStopTicker() {
+  g_bTickerRun.store(false);
+  if (g_p_thTicker && g_p_thTicker->joinable()) g_p_thTicker->join();
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -187,13 +197,15 @@ int main(int argc, char **argv) {
   if (lHoldMs < 0)
     std::fprintf(stderr, "boardview: showing the scene until the window is closed, Escape, Ctrl-C or SIGTERM\n");
   // A ticker wakes the main loop; between wakes the loop shows the latest frame.
-  std::atomic<bool> bRun{true};
-  std::thread thTicker([&] {
-    while (bRun.load()) {
+  g_bTickerRun.store(true);
+  static std::thread thTicker([hWnd] {
+    while (g_bTickerRun.load()) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
       PLT_fn_bPostMessage(hWnd, WM_USER, 0, 0);
     }
   });
+  g_p_thTicker = &thTicker;
+  std::atexit(fn_vStopTicker); // runs before the queue, made earlier, is destroyed
   const auto tStart = std::chrono::steady_clock::now();
   bool bWritten = false;
   int iExit = 0;
@@ -217,8 +229,7 @@ int main(int argc, char **argv) {
     }
     if (lHoldMs >= 0 && lElapsed >= lHoldMs) break;
   }
-  bRun.store(false);
-  thTicker.join();
+  fn_vStopTicker();
   grSstWinClose();
   grGlideShutdown();
   PLT_fn_vDestroyWindow(hWnd);
