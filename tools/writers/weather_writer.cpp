@@ -54,21 +54,23 @@ namespace {
 uint8_t fn_ucFlareTexel(int32_t lShape, double u, double v) {
   const double r = std::sqrt(u * u + v * v);
   switch (lShape) {
-  case 0: return r >= 62.0 ? 0 : static_cast<uint8_t>(255.0 * (1.0 - r / 62.0) * (1.0 - r / 62.0)); // glow
-  case 1: {                                                                                         // ring
+  case 1: { // ring
     const double d = std::fabs(r - 50.0);
     return d >= 8.0 ? 0 : static_cast<uint8_t>(200.0 * (1.0 - d / 8.0));
   }
-  case 2: { // hexagon
+  default: { // hexagon
     const double a = std::atan2(v, u), k = std::cos(std::fmod(std::fabs(a), M_PI / 3.0) - M_PI / 6.0);
     return r * k >= 54.0 ? 0 : static_cast<uint8_t>(96.0 + 60.0 * (r * k / 54.0));
   }
-  default: { // star
-    const double a = std::atan2(v, u), s = std::pow(std::fabs(std::cos(2.0 * a)), 8.0);
-    const double fEdge = 20.0 + 42.0 * s;
-    return r >= fEdge ? 0 : static_cast<uint8_t>(255.0 * (1.0 - r / fEdge));
   }
-  }
+}
+
+// A lamp r (1 at its rim) from its centre: a lit face with a soft edge, 0..255.
+uint8_t fn_ucLampTexel(double r) {
+  if (r >= 1.0) return 0;
+  if (r <= 0.55) return 255;
+  const double f = 1.0 - (r - 0.55) / 0.45;
+  return static_cast<uint8_t>(255.0 * f * f);
 }
 
 } // namespace
@@ -80,13 +82,20 @@ stWrtWeather WRT_fn_stSampleWeather() {
   p.lWidth = 256;
   p.lHeight = 256;
   p.a_ucPixels.resize(256 * 256);
+  // The glows drawn as billboards (the start lights: texels 0..129, the halos and rear
+  // lamps: 129..255) hold a quarter of a lamp whose centre is at the inner corner of the
+  // rectangle, (129, 129) and (255, 255): the billboard mirrors it into its four quarters.
+  // The two other quarters are whole lens-flare disks, a ring and a hexagon.
   for (int32_t y = 0; y < 256; ++y)
     for (int32_t x = 0; x < 256; ++x) {
-      const int32_t lShape = (y >= 128 ? 2 : 0) + (x >= 128 ? 1 : 0);
-      p.a_ucPixels[static_cast<size_t>(y) * 256 + x] = fn_ucFlareTexel(lShape, (x % 128) - 63.5, (y % 128) - 63.5);
+      uint8_t uc;
+      if (x < 128 && y < 128) uc = fn_ucLampTexel(std::hypot(129.0 - x, 129.0 - y) / 126.0);
+      else if (x >= 128 && y >= 128) uc = fn_ucLampTexel(std::hypot(255.0 - x, 255.0 - y) / 126.0);
+      else uc = fn_ucFlareTexel(x >= 128 ? 1 : 2, (x % 128) - 63.5, (y % 128) - 63.5);
+      p.a_ucPixels[static_cast<size_t>(y) * 256 + x] = uc;
     }
   stW.a_stDisks = {
-      {0, 40.0f, 0, -1.0f, 200.0f, 255.0f, 240.0f, 200.0f}, {3, 60.0f, 1, -1.0f, 120.0f, 255.0f, 255.0f, 255.0f},
+      {2, 40.0f, 0, -1.0f, 200.0f, 255.0f, 240.0f, 200.0f}, {1, 60.0f, 1, -1.0f, 120.0f, 255.0f, 255.0f, 255.0f},
       {1, 24.0f, 0, -0.4f, 90.0f, 120.0f, 200.0f, 255.0f},  {2, 10.0f, 0, 0.2f, 80.0f, 255.0f, 160.0f, 60.0f},
       {2, 16.0f, 0, 0.6f, 70.0f, 80.0f, 255.0f, 120.0f},    {1, 34.0f, 0, 1.1f, 60.0f, 160.0f, 120.0f, 255.0f},
   };

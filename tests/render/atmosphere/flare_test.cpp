@@ -9,7 +9,9 @@
 #include "core/settings.h"
 #include "platform/board.h"
 #include "render/flare.h"
+#include "render/screen2d.h"
 #include "render/tex_memory.h"
+#include "render/transform.h"
 #include "render/viewport.h"
 #include "render/weather.h"
 #include "tests/support/test_folder.h"
@@ -165,18 +167,43 @@ TEST_F(Flare, TheWeatherFileCarriesThePictureAndTheDescription) {
   EXPECT_EQ(g_stLensFlare.a_stDisks[1].bProportional, 1);
   EXPECT_FLOAT_EQ(g_stLensFlare.a_stRays[5].fY, stW.a_stRays[5].fY);
   EXPECT_FLOAT_EQ(g_a_stFlareRects[3].s0, 129.0f);
-  // The start lights draw the picture's top-left quarter (s and t 0..129): a round lamp,
-  // lit at its centre and dark in its corners.
+  // The billboards mirror a quarter of a lamp into their four quarters: the start lights'
+  // rectangle (s and t 0..129) and the halos' (129..255) are lit at their inner corner,
+  // the lamp's centre, and dark at the outer one.
   size_t ulMemory = 0;
   const uint8_t *p_ucMemory = BRD_fn_p_ucTextureMemory(&ulMemory);
   const stGlideTexture &stT = g_ax_stGlideTextures[g_lFlareTexture];
   ASSERT_LE(stT.ulStartAddress + 256u * 256u, ulMemory);
   auto fn_ucTexel = [&](int x, int y) { return p_ucMemory[stT.ulStartAddress + static_cast<size_t>(y) * 256 + x]; };
-  EXPECT_GT(fn_ucTexel(64, 64), 200);
-  for (int k : {2, 125}) {
-    EXPECT_EQ(fn_ucTexel(k, 2), 0) << k;
-    EXPECT_EQ(fn_ucTexel(k, 125), 0) << k;
+  for (int k : {0, 128}) {
+    EXPECT_EQ(fn_ucTexel(k + 126, k + 126), 255) << k;
+    EXPECT_EQ(fn_ucTexel(k + 126, k + 100), 255) << k;
+    EXPECT_EQ(fn_ucTexel(k + 1, k + 1), 0) << k;
+    EXPECT_EQ(fn_ucTexel(k + 1, k + 126), 0) << k;
+    EXPECT_EQ(fn_ucTexel(k + 126, k + 1), 0) << k;
   }
+  // A start light drawn as the race screens draw it, on black: one round red lamp, lit
+  // across its middle and dark at its corners.
+  grBufferClear(0, 0, 0xFFFF);
+  fn_vSelectTexture(g_lFlareTexture);
+  grColorCombine(GR_COMBINE_FUNCTION_SCALE_OTHER, GR_COMBINE_FACTOR_LOCAL, GR_COMBINE_LOCAL_ITERATED,
+                 GR_COMBINE_OTHER_TEXTURE, FXFALSE);
+  grAlphaBlendFunction(GR_BLEND_ONE, GR_BLEND_ONE_MINUS_SRC_COLOR, GR_BLEND_ZERO, GR_BLEND_ZERO);
+  g_a_fVertexScreenX[0] = 200.0f;
+  g_a_fVertexScreenY[0] = 100.0f;
+  g_a_fVertexOow[0] = 1.0f;
+  g_a_lVertexCamZ[0] = g_lNearDistance;
+  fn_vDrawBillboard(0, 16.0f / g_fScaleXPixels, 16.0f / g_fScaleYPixels, 0.0f, 0.0f, 129.0f, 129.0f, 255.0f, 0.0f, 0.0f,
+                    255.0f, 0.0f, 0.0f, 255.0f);
+  BRD_fn_vFlush();
+  const uint16_t *p_uw = BRD_fn_p_uwBuffer(BRD_eBufferBack);
+  auto fn_lRed = [&](int x, int y) { return (p_uw[y * 640 + x] >> 11) & 31; };
+  for (int d : {0, 4, -4})
+    for (int e : {0, 4, -4}) EXPECT_GE(fn_lRed(200 + d, 100 + e), 30) << d << "," << e;
+  for (int dx : {-15, 14})
+    for (int dy : {-15, 14}) EXPECT_EQ(fn_lRed(200 + dx, 100 + dy), 0) << dx << "," << dy;
+  EXPECT_EQ(p_uw[100 * 640 + 200] & 0x07FF, 0) << "red only";
+  grAlphaBlendFunction(GR_BLEND_ONE, GR_BLEND_ZERO, GR_BLEND_ONE, GR_BLEND_ZERO);
   // Counts beyond the tables are file errors naming the file.
   struct stBadCase {
     bool bDisks;
