@@ -167,14 +167,14 @@ TEST_F(MenuScriptTest, EveryDamagedFileIsRefusedNamingTheFile) {
   for (const stBadCase &stCase : a_stCases) {
     SCOPED_TRACE(stCase.szWhat);
     const tdaMenuTexts a_stTexts = fn_aSampleWith({{stCase.szFile, stCase.szText}});
-    EXPECT_EXIT(fn_bLoad(a_stTexts), ::testing::ExitedWithCode(255), std::string("BINARY.*") + stCase.szFile);
+    EXPECT_EXIT(fn_bLoad(a_stTexts), ::testing::ExitedWithCode(1), std::string("BINARY.*") + stCase.szFile);
   }
 }
 
 TEST_F(MenuScriptTest, TheRefusalGivesTheOffsetOfTheRecord) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   // Leading word 2, AREA 3, ID 1 8: the bad record starts at byte 13.
-  EXPECT_EXIT(fn_bLoad(fn_aSampleWith({{"Area1.scp", "AREA\nID 1\nOBJECTS\n"}})), ::testing::ExitedWithCode(255),
+  EXPECT_EXIT(fn_bLoad(fn_aSampleWith({{"Area1.scp", "AREA\nID 1\nOBJECTS\n"}})), ::testing::ExitedWithCode(1),
               "BINARY missing or mistyped argument: Area1.scp at byte 13");
 }
 
