@@ -55,9 +55,11 @@ const std::string &fn_szMenuSet() {
   return s_szFolder;
 }
 
+// A start that shows the page: its background image is loaded.
 bool fn_bStart() {
   const std::string &szFolder = fn_szMenuSet();
-  return Menu_fn_bInit((szFolder + "Z9menu.bme").c_str(), szFolder.c_str(), "Page1.bsp", nullptr, nullptr);
+  return Menu_fn_bInit((szFolder + "Z9menu.bme").c_str(), szFolder.c_str(), "Page1.bsp", nullptr, nullptr) &&
+         g_p_stMenuCurrentPage != nullptr && g_p_stMenuCurrentPage->stBackground.lKey == 10;
 }
 
 void fn_vEnd() {

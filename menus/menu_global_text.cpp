@@ -16,11 +16,9 @@ namespace {
 char *a_szTexts[C_lMenuNbMaxTexts];
 char s_szEmpty[1];
 
-// A new empty text in block 2 (the static empty text when even that cannot be had).
-char *fn_szNewEmptyText() {
-  char *sz = static_cast<char *>(Menu_fn_p_vBlockAlloc(C_ucMenuPageBlockId, 1));
-  return sz != nullptr ? sz : s_szEmpty;
-}
+// Mend: a text file that gives nothing shows the one shared empty text; a new empty string
+// for each object would never be freed and would fill the page block page after page.
+char *fn_szNewEmptyText() { return s_szEmpty; }
 
 // Stores one line of the table; false when the table is full.
 void fn_vStoreLine(const char *szLine, size_t ulLength) {

@@ -27,11 +27,13 @@ template <class T> const T *fn_p_stKind(int32_t lAreaSlot, int32_t lObject, uint
   return Menu_fn_p_stKindDesc<T>(p_stDesc);
 }
 
-// A path that would not fit is left empty (the menu folder's length is checked when it is
-// set, so it never happens).
+// The folder and the name (the loader keeps the folder short enough for every name); a
+// copy rather than a format, which the release build's truncation check refuses.
 void fn_vPath(char *szOut, const char *szName) {
-  if (std::snprintf(szOut, C_ulMenuPathSize, "%s%s", g_szMenuFolder, szName) >= static_cast<int>(C_ulMenuPathSize))
-    szOut[0] = '\0';
+  size_t n = 0;
+  for (const char *p = g_szMenuFolder; *p != 0 && n + 1 < C_ulMenuPathSize; ++p) szOut[n++] = *p;
+  for (const char *p = szName; *p != 0 && n + 1 < C_ulMenuPathSize; ++p) szOut[n++] = *p;
+  szOut[n] = 0;
 }
 
 // The first image as a path when the image count is above 0, else an empty string.

@@ -45,9 +45,11 @@ int32_t g_lPendingMenuRaces = 1;
 int32_t g_lPendingMenuHumans = 1;
 
 namespace {
-const stMenuFunctionEntry a_stNoFunctions[1] = {{nullptr, ""}};
+// The sample menu's "Race" button calls the race choice of the ini settings.
+void fn_vChooseIniRaceFunction(stMenuObject *) { fn_vChooseIniRace(g_lPendingMenuHumans); }
+const stMenuFunctionEntry a_stDefaultFunctions[] = {{fn_vChooseIniRaceFunction, "ChooseIniRace"}, {nullptr, ""}};
 } // namespace
-const stMenuFunctionEntry *g_p_stPendingMenuFunctions = a_stNoFunctions;
+const stMenuFunctionEntry *g_p_stPendingMenuFunctions = a_stDefaultFunctions;
 
 tdpfnMenuFunction Menu_fn_p_fnFindFunction(const char *szName) {
   for (const stMenuFunctionEntry *p_st = g_p_stPendingMenuFunctions; p_st->p_fnFunction != nullptr; ++p_st)

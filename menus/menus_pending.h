@@ -34,8 +34,8 @@ extern int32_t g_lPendingRacesChosen;
 extern int32_t g_lPendingMenuRaces;
 // Human players of the race the stand-in chooses (1 unless asked for none).
 extern int32_t g_lPendingMenuHumans;
-// The menu function dictionary the stand-in searches (closed by a null function); empty
-// unless a test points it at a table of its own.
+// The menu function dictionary the stand-in searches (closed by a null function): the race
+// choice ("ChooseIniRace") unless a test points it at a table of its own.
 extern const stMenuFunctionEntry *g_p_stPendingMenuFunctions;
 // The actions the stand-in executor was given, in order.
 extern std::vector<stMenuAction> g_a_stPendingActionsRun;

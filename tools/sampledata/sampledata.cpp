@@ -15,6 +15,7 @@
 #include "platform/plat_path.h"
 #include "platform/plat_profile.h"
 #include "platform/plat_version.h"
+#include "tools/writers/menu_sample_run.h"
 #include "tools/writers/settings_writer.h"
 
 namespace {
@@ -71,6 +72,11 @@ bool fn_bWriteSampleVideos(const std::string &szInstall);
 bool fn_bWriteSampleWeather(const std::string &szInstall);
 bool fn_bWriteSampleAnims(const std::string &szInstall);
 
+// The menus: one page with a "Race" and a "Quit" button.
+bool fn_bWriteSampleMenus(const std::string &szInstall) {
+  return WRT_fn_bWriteSampleOnePageMenu(szInstall + "/Z9DATA/Menus/");
+}
+
 int main(int argc, char **argv) {
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
@@ -119,6 +125,7 @@ int main(int argc, char **argv) {
       {"videos", fn_bWriteSampleVideos},
       {"weather", fn_bWriteSampleWeather},
       {"animations", fn_bWriteSampleAnims},
+      {"menus", fn_bWriteSampleMenus},
       {"stamp file", fn_bWriteStamp},
   };
   for (const auto &stStep : a_stSteps)

@@ -234,9 +234,15 @@ TEST_F(MenuPages, TheEndOfARunLeavesNothingInThePageBlock) {
   ASSERT_TRUE(fn_bLoadScript());
   ASSERT_TRUE(Menu_fn_bLoadTextTable());
   ASSERT_TRUE(Menu_fn_bSelectPage(1));
+  // An object whose text file gives nothing shows an empty text.
+  stMenuObjectDesc *p_stDesc = Menu_fn_p_stGetObjectDesc(1, 0);
+  ASSERT_NE(p_stDesc, nullptr);
+  p_stDesc->lTextFromFile = 1;
+  p_stDesc->szTextFile[0] = 0;
   Menu_fn_bBuildPage(1);
   ASSERT_TRUE(Menu_fn_bSelectPage(2));
   Menu_fn_bBuildPage(2);
+  EXPECT_STREQ(g_p_stMenuCurrentPage->a_p_stAreas[0]->a_p_stObjects[0]->szText, "");
   fn_vEndRun();
   EXPECT_EQ(fn_ulUsedBytes(&g_stMenuPageBlock), 0u);
   EXPECT_EQ(g_lMenuNbResources, 0);
