@@ -134,6 +134,8 @@ struct stMenuListLine {
 // The text layout a LISTBOX takes from its first line: the font and format of the line's
 // text and its text and clipping boxes (relative to the cell).
 struct stMenuListLayout {
+  int32_t lFontKey; // -1 when the list has no text layout yet
+  int32_t lLayer;
   uint8_t ucFontKind;
   void *p_vFont;
   int32_t lFlags;
