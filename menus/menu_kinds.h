@@ -184,3 +184,24 @@ float Menu_fn_fGetSliderValue(const stMenuObject *p_stObject, float fMin, float 
 void Menu_fn_vSetSliderPosition(stMenuObject *p_stObject, float fPosition);
 // The position of the value within fMin..fMax (0 when the range is empty).
 void Menu_fn_vSetSliderValue(stMenuObject *p_stObject, float fValue, float fMin, float fMax);
+
+// ---- LISTBOX lines ----
+
+// A line for the list (not yet in it): key and text copied, its text graphic in the list's
+// text layout, highlighted when selected and the list highlights; null when the record
+// cannot be allocated. *pp_stOut receives it too.
+stMenuListLine *Menu_fn_p_stCreateListLine(stMenuListLine **pp_stOut, stMenuListBoxObject *p_stList, const char *szKey,
+                                           const char *szText, int32_t bSelected);
+// Inserts before lPosition (0..lNbLines; lNbLines appends); a null line or a position
+// beyond is ignored.
+void Menu_fn_vInsertListLine(stMenuListBoxObject *p_stList, stMenuListLine *p_stLine, int32_t lPosition);
+// Takes the line at lPosition out of the list (the record stays in the list block);
+// returns the new line count, or -1 when the position is outside the lines.
+int32_t Menu_fn_lRemoveListLine(stMenuListBoxObject *p_stList, int32_t lPosition);
+// LISTBOX: the current line, the shown lines selected accordingly; INST.ST.OBJECT: the
+// current instance.
+void Menu_fn_vSelectListLine(stMenuObject *p_stObject, int32_t lLine);
+// Line n disabled (0), or enabled (1; 2 when it is under the pointer).
+void Menu_fn_vSetListLineState(stMenuListBoxObject *p_stList, int32_t bOn, int32_t lLine);
+// lNbShown from the lines, the top row and the visible cells; lTopRow kept within the lines.
+void Menu_fn_vUpdateListShownCount(stMenuListBoxObject *p_stList);

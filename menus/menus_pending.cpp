@@ -140,25 +140,6 @@ bool fn_bMakeObject(int32_t lAreaSlot, int32_t lObject) {
 
 } // namespace
 
-bool Menu_fn_bCreateGoObject(int32_t lAreaSlot, int32_t lObject) { return fn_bMakeObject(lAreaSlot, lObject); }
-bool Menu_fn_bCreateGoBackObject(int32_t lAreaSlot, int32_t lObject) { return fn_bMakeObject(lAreaSlot, lObject); }
-bool Menu_fn_bCreateRadioObject(int32_t lAreaSlot, int32_t lObject) { return fn_bMakeObject(lAreaSlot, lObject); }
-bool Menu_fn_bCreateTabObject(int32_t lAreaSlot, int32_t lObject) { return fn_bMakeObject(lAreaSlot, lObject); }
-bool Menu_fn_bCreateEditBoxObject(int32_t lAreaSlot, int32_t lObject) { return fn_bMakeObject(lAreaSlot, lObject); }
-bool Menu_fn_bCreateStaticObject(int32_t lAreaSlot, int32_t lObject) { return fn_bMakeObject(lAreaSlot, lObject); }
-bool Menu_fn_bCreateStaticValueObject(int32_t lAreaSlot, int32_t lObject) { return fn_bMakeObject(lAreaSlot, lObject); }
-bool Menu_fn_bCreateSliderObject(int32_t lAreaSlot, int32_t lObject) { return fn_bMakeObject(lAreaSlot, lObject); }
-bool Menu_fn_bCreateScrollTextObject(int32_t lAreaSlot, int32_t lObject) { return fn_bMakeObject(lAreaSlot, lObject); }
-bool Menu_fn_bCreateInstanceObject(int32_t lAreaSlot, int32_t lObject) { return fn_bMakeObject(lAreaSlot, lObject); }
-bool Menu_fn_bCreateInstanceValueObject(int32_t lAreaSlot, int32_t lObject) {
-  return fn_bMakeObject(lAreaSlot, lObject);
-}
-bool Menu_fn_bCreateInstanceScrollTextObject(int32_t lAreaSlot, int32_t lObject) {
-  return fn_bMakeObject(lAreaSlot, lObject);
-}
-bool Menu_fn_bCreateListBoxObject(int32_t lAreaSlot, int32_t lObject) { return fn_bMakeObject(lAreaSlot, lObject); }
-bool Menu_fn_bCreateCheckObject(int32_t lAreaSlot, int32_t lObject) { return fn_bMakeObject(lAreaSlot, lObject); }
-bool Menu_fn_bCreateActionObject(int32_t lAreaSlot, int32_t lObject) { return fn_bMakeObject(lAreaSlot, lObject); }
 bool Menu_fn_bCreateGraphObject(int32_t lAreaSlot, int32_t lObject) { return fn_bMakeObject(lAreaSlot, lObject); }
 void Menu_fn_vDestroyKindGraphics(stMenuObject *, uint8_t) {}
 
