@@ -152,48 +152,6 @@ void Menu_fn_vCallObjectFunction(tdpfnMenuFunction p_fnFunction, stMenuObject *p
 void *Menu_fn_p_stCreateGraphObject() { return nullptr; }
 void Menu_fn_vFreeGraphRecord() {}
 
-// ---- the page scene and the draw pass ----
-
-// The page's background with the areas' backgrounds as its children.
-void Menu_fn_vLinkPageScene() {
-  g_p_stMenuPageScene = nullptr;
-  stMenuPage *p_stPage = g_p_stMenuCurrentPage;
-  if (p_stPage == nullptr || p_stPage->stBackground.p_st2D == nullptr) return;
-  stMenu2DObject *p_stRoot = p_stPage->stBackground.p_st2D;
-  p_stRoot->p_stFirstChild = p_stRoot->p_stNextSibling = p_stRoot->p_stPrevSibling = p_stRoot->p_stParent = nullptr;
-  stMenu2DObject *p_stLast = nullptr;
-  for (int32_t n = 0; n < p_stPage->lNbAreas && p_stPage->a_p_stAreas != nullptr; ++n) {
-    stMenuArea *p_stArea = p_stPage->a_p_stAreas[n];
-    if (p_stArea == nullptr || p_stArea->stBackground.p_st2D == nullptr) continue;
-    stMenu2DObject *p_st = p_stArea->stBackground.p_st2D;
-    p_st->p_stFirstChild = p_st->p_stNextSibling = nullptr;
-    p_st->p_stPrevSibling = p_stLast;
-    p_st->p_stParent = p_stLast == nullptr ? p_stRoot : nullptr;
-    if (p_stLast == nullptr) p_stRoot->p_stFirstChild = p_st;
-    else p_stLast->p_stNextSibling = p_st;
-    p_stLast = p_st;
-  }
-  g_p_stMenuPageScene = p_stRoot;
-  g_bMenuRelink = false;
-}
-
-void Menu_fn_vPrepareScene(stMenuSurface *p_stSurface, stMenu2DObject *p_stRoot, stMenu2DObject **a_p_stLayers) {
-  Menu_fn_vClearLayers(a_p_stLayers);
-  if (p_stRoot == nullptr) return;
-  Menu_fn_vBuildLocalMatrices(p_stRoot);
-  Menu_fn_vResetTransformStack(p_stSurface->p_stBaseTransform);
-  Menu_fn_vInsertObjectTree(p_stRoot, a_p_stLayers);
-}
-
-void Menu_fn_vDrawScene(stMenuSurface *p_stSurface, stMenu2DObject **a_p_stLayers, const float *a8_fClip, bool) {
-  for (int32_t l = 0; l < C_lMenuNbLayers; ++l)
-    for (stMenu2DObject *p_st = a_p_stLayers[l]; p_st != nullptr; p_st = p_st->p_stNextInLayer) {
-      if (p_st->ucKind == C_ucMenu2DSprite) Menu_fn_vDrawSprite(p_stSurface, p_st, a8_fClip);
-      else if (p_st->ucKind == C_ucMenu2DText) Menu_fn_vDrawTextObject(p_stSurface, p_st, 1);
-      else if (p_st->ucKind == C_ucMenu2DLine) Menu_fn_vDrawLineObject(p_stSurface, p_st);
-    }
-}
-
 // ---- the scrolling texts: vertical, one pixel a step ----
 
 int32_t Menu_fn_lGetScrollTextDirection(const stMenuObject *) { return 1; }
