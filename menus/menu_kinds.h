@@ -174,6 +174,10 @@ struct stMenuActionObject : stMenuObject {
   stMenuActionList stOnValidate, stOnInvalidate, stOnRepeatValidation;
 };
 
+// Where the graphics of the object in that slot of the page being built sit, relative to
+// its area's centre.
+void Menu_fn_vGetGraphicPlace(int32_t lAreaSlot, int32_t lObject, float *p_fX, float *p_fY);
+
 // ---- sliders: the knob's place on its track as a position from 0 to 1 ----
 
 // Horizontal: 0 at the track's start x, 1 at its end x; vertical: 0 at the bottom (end y),

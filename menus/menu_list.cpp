@@ -170,8 +170,8 @@ bool Menu_fn_bCreateListBoxObject(int32_t lAreaSlot, int32_t lObject) {
   p_st->stLayout.lFontKey = -1;
   p_st->lHoverLine = -1;
   p_st->bHighlightText = Menu_fn_lGetListFlag(lAreaSlot, lObject);
-  float a4_fCentre[4];
-  Menu_fn_vGetObjectCentre(lAreaSlot, lObject, a4_fCentre);
+  float a4_fCentre[4] = {};
+  Menu_fn_vGetGraphicPlace(lAreaSlot, lObject, &a4_fCentre[2], &a4_fCentre[3]);
   char szBackground[C_ulMenuPathSize] = "";
   Menu_fn_vGetListFirstPath(lAreaSlot, lObject, szBackground);
   Menu_fn_vBuildImageSprite(&p_st->stBackground, p_st->lLayer, a4_fCentre[2], a4_fCentre[3], lAreaSlot, lObject,
@@ -224,7 +224,8 @@ bool Menu_fn_bCreateListBoxObject(int32_t lAreaSlot, int32_t lObject) {
         if (a6_lKeys[k] == -1) continue;
         Menu_fn_vBuildImageSprite(&p_stLine->a6_stStateGraphic[k], p_st->lLayer, 0.0f, 0.0f, lAreaSlot, lObject,
                                   a6_szPaths[k], a6_lKeys[k]);
-        p_stLine->lImageKey = a6_lKeys[k];
+        // A line shows images when one of them loaded.
+        if (p_stLine->a6_stStateGraphic[k].lKey != -1) p_stLine->lImageKey = p_stLine->a6_stStateGraphic[k].lKey;
       }
       p_stLine->ucStyle = Menu_fn_ucGetListLineStyle(lAreaSlot, lObject, i);
     }

@@ -75,12 +75,28 @@ T *fn_p_stMakeHeader(int32_t lAreaSlot, int32_t lObject, uint8_t ucKind, const s
 
 constexpr stHeaderRule C_stButtonRule{true, true, true, true, true};
 
-// Where the state graphics of an object sit (relative to its area's centre).
+} // namespace
+
+// Where the graphics of an object sit, relative to its area's centre: x = trunc(x0) + 1 +
+// w / 2 - W / 2 (y likewise) from the description's first corner, the object's size w
+// and its area's size W, all whole pixels.
+void Menu_fn_vGetGraphicPlace(int32_t lAreaSlot, int32_t lObject, float *p_fX, float *p_fY) {
+  *p_fX = *p_fY = 0.0f;
+  const stMenuArea *p_stArea = fn_p_stArea(lAreaSlot);
+  if (p_stArea == nullptr) return;
+  float a8_f[8];
+  Menu_fn_vGetObjectQuad(a8_f, lAreaSlot, lObject);
+  const int32_t lW = static_cast<int32_t>(a8_f[6] - a8_f[0]), lH = static_cast<int32_t>(a8_f[7] - a8_f[1]);
+  const int32_t lAreaW = static_cast<int32_t>(p_stArea->a_fQuad[6] - p_stArea->a_fQuad[0]);
+  const int32_t lAreaH = static_cast<int32_t>(p_stArea->a_fQuad[7] - p_stArea->a_fQuad[1]);
+  *p_fX = static_cast<float>(static_cast<int32_t>(a8_f[0]) + 1 + lW / 2 - lAreaW / 2);
+  *p_fY = static_cast<float>(static_cast<int32_t>(a8_f[1]) + 1 + lH / 2 - lAreaH / 2);
+}
+
+namespace {
+
 void fn_vGraphicPlace(int32_t lAreaSlot, int32_t lObject, float *p_fX, float *p_fY) {
-  float a4_f[4];
-  Menu_fn_vGetObjectCentre(lAreaSlot, lObject, a4_f);
-  *p_fX = a4_f[2];
-  *p_fY = a4_f[3];
+  Menu_fn_vGetGraphicPlace(lAreaSlot, lObject, p_fX, p_fY);
 }
 
 void fn_vBuildSprites(stMenuGraphicSlot *a_stSlots, int32_t lCount, const stMenuObject *p_st, int32_t lAreaSlot,
