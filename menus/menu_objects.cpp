@@ -458,3 +458,77 @@ bool Menu_fn_bCreateActionObject(int32_t lAreaSlot, int32_t lObject) {
   }
   return true;
 }
+
+// ---- destruction ----
+
+namespace {
+
+void fn_vFreeSprites(stMenuGraphicSlot *a_stSlots, int32_t lCount) {
+  for (int32_t i = 0; i < lCount; ++i) {
+    Menu_fn_vFree2DObject(&a_stSlots[i].p_st2D);
+    a_stSlots[i] = stMenuGraphicSlot{nullptr, -1};
+  }
+}
+
+// A text graphic and its record; its font stays in the cache (the page sweep decides).
+void fn_vFreeText(stMenuGraphicSlot *p_stSlot) {
+  stMenu2DObject *p_st2D = p_stSlot->p_st2D;
+  if (p_st2D != nullptr && p_st2D->ucKind == C_ucMenu2DText && p_st2D->p_vData != nullptr) {
+    auto *p_stText = static_cast<stMenuText *>(p_st2D->p_vData);
+    Menu_fn_vFreeTextRecord(&p_stText);
+    p_st2D->p_vData = nullptr;
+  }
+  Menu_fn_vFree2DObject(&p_stSlot->p_st2D);
+  *p_stSlot = stMenuGraphicSlot{nullptr, -1};
+}
+
+void fn_vFreeInstanceImages(stMenuInstance **a_p_st, int32_t lNb) {
+  for (int32_t i = 0; a_p_st != nullptr && i < lNb; ++i)
+    if (a_p_st[i] != nullptr) fn_vFreeSprites(&a_p_st[i]->stImage, 1);
+}
+
+} // namespace
+
+void Menu_fn_vDestroyKindGraphics(stMenuObject *p_st, uint8_t ucKind) {
+  if (p_st == nullptr) return;
+  switch (ucKind) {
+  case eMenuKindGo: fn_vFreeSprites(static_cast<stMenuGoObject *>(p_st)->a4_stStateGraphic, 4); break;
+  case eMenuKindGoBack: fn_vFreeSprites(static_cast<stMenuGoBackObject *>(p_st)->a4_stStateGraphic, 4); break;
+  case eMenuKindAction: fn_vFreeSprites(static_cast<stMenuActionObject *>(p_st)->a4_stStateGraphic, 4); break;
+  case eMenuKindRadio: fn_vFreeSprites(static_cast<stMenuRadioObject *>(p_st)->a6_stStateGraphic, 6); break;
+  case eMenuKindTab: fn_vFreeSprites(static_cast<stMenuTabObject *>(p_st)->a6_stStateGraphic, 6); break;
+  case eMenuKindCheck: fn_vFreeSprites(static_cast<stMenuCheckObject *>(p_st)->a6_stStateGraphic, 6); break;
+  case eMenuKindEditBox: {
+    auto *p_stEdit = static_cast<stMenuEditBoxObject *>(p_st);
+    fn_vFreeSprites(p_stEdit->a4_stStateGraphic, 4);
+    fn_vFreeText(&p_stEdit->stEditText);
+    break;
+  }
+  case eMenuKindStObject: fn_vFreeSprites(&static_cast<stMenuStaticObject *>(p_st)->stGraphic, 1); break;
+  case eMenuKindStValue: fn_vFreeSprites(&static_cast<stMenuStaticValueObject *>(p_st)->stGraphic, 1); break;
+  case eMenuKindSlider: {
+    auto *p_stSlider = static_cast<stMenuSliderObject *>(p_st);
+    fn_vFreeSprites(&p_stSlider->stTrack, 1);
+    fn_vFreeSprites(p_stSlider->a4_stKnob, 4);
+    break;
+  }
+  case eMenuKindInstStObject:
+  case eMenuKindInstStValue: {
+    auto *p_stInst = static_cast<stMenuInstanceObject *>(p_st);
+    fn_vFreeInstanceImages(p_stInst->a_p_stInstance, p_stInst->lNbInstances);
+    break;
+  }
+  case eMenuKindListBox: {
+    auto *p_stList = static_cast<stMenuListBoxObject *>(p_st);
+    fn_vFreeSprites(&p_stList->stBackground, 1);
+    for (int32_t i = 0; p_stList->a_p_stLine != nullptr && i < p_stList->lNbLines; ++i) {
+      stMenuListLine *p_stLine = p_stList->a_p_stLine[i];
+      if (p_stLine == nullptr) continue;
+      fn_vFreeText(&p_stLine->stText);
+      fn_vFreeSprites(p_stLine->a6_stStateGraphic, 6);
+    }
+    break;
+  }
+  default: break;
+  }
+}

@@ -141,7 +141,6 @@ bool fn_bMakeObject(int32_t lAreaSlot, int32_t lObject) {
 } // namespace
 
 bool Menu_fn_bCreateGraphObject(int32_t lAreaSlot, int32_t lObject) { return fn_bMakeObject(lAreaSlot, lObject); }
-void Menu_fn_vDestroyKindGraphics(stMenuObject *, uint8_t) {}
 
 void Menu_fn_vCallObjectFunction(tdpfnMenuFunction p_fnFunction, stMenuObject *p_stObject) {
   if (p_fnFunction != nullptr && p_stObject != nullptr) p_fnFunction(p_stObject);
