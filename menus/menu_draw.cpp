@@ -7,6 +7,7 @@
 #include "menus/menu_2d.h"
 #include "menus/menu_blitters.h"
 #include "menus/menu_engine.h"
+#include "menus/menu_graph.h"
 #include "menus/menu_text.h"
 
 // ---- the draw pass ----
@@ -49,6 +50,11 @@ stMenuObject *fn_p_stObject(int32_t lAreaSlot, int32_t lObject) {
   if (p_stArea == nullptr || p_stArea->a_p_stObjects == nullptr || lObject < 0 || lObject >= p_stArea->lNbObjects)
     return nullptr;
   return p_stArea->a_p_stObjects[lObject];
+}
+
+int32_t fn_lNbObjects(int32_t lAreaSlot) {
+  const stMenuArea *p_stArea = fn_p_stArea(lAreaSlot);
+  return p_stArea != nullptr ? p_stArea->lNbObjects : 0;
 }
 
 template <class T> T *fn_p_stKind(int32_t lAreaSlot, int32_t lObject, uint8_t ucKind) {
@@ -274,7 +280,20 @@ void Menu_fn_vLinkObjectScene(int32_t lAreaSlot, int32_t lObject) {
   }
   case eMenuKindSlider: p_stNode = Menu_fn_p_stSliderSceneNode(lAreaSlot, lObject); break;
   case eMenuKindListBox: p_stNode = Menu_fn_p_stListSceneNode(lAreaSlot, lObject); break;
-  default: return; // TAB, and GRAPH for now: no node
+  case eMenuKindGraph: {
+    // The GRAPHs of a page share one record: it is linked once, at its first slot.
+    for (int32_t n = 0; n <= lAreaSlot; ++n)
+      for (int32_t k = 0; k < (n < lAreaSlot ? fn_lNbObjects(n) : lObject); ++k)
+        if (fn_p_stObject(n, k) == p_st) return;
+    // The graph's lines come first, its background after them.
+    p_stNode = static_cast<stMenuGraphObject *>(p_st)->stBackground.p_st2D;
+    if (p_stNode != nullptr) p_stNode->p_stFirstChild = nullptr;
+    stMenu2DObject *p_stLines = Menu_fn_p_stGraphSceneNode(lAreaSlot, lObject);
+    fn_vPrepend(p_stArea->stBackground.p_st2D, p_stNode);
+    fn_vPrepend(p_stArea->stBackground.p_st2D, p_stLines);
+    return;
+  }
+  default: return; // TAB: no node
   }
   stMenu2DObject *p_stAreaNode = p_stArea->stBackground.p_st2D;
   stMenu2DObject *p_stText = Menu_fn_p_stTextSceneNode(lAreaSlot, lObject);
@@ -308,10 +327,11 @@ void Menu_fn_vUnlinkPageScene() {
   g_p_stMenuPageScene = nullptr;
 }
 
+// The chain runs through first children; the nodes' own siblings are left to the caller.
 void Menu_fn_vFreeLineNodes(stMenu2DObject *p_stNode) {
   while (p_stNode != nullptr && p_stNode->ucKind == C_ucMenu2DLine) {
-    stMenu2DObject *p_stNext =
-        p_stNode->p_stFirstChild != nullptr ? p_stNode->p_stFirstChild : p_stNode->p_stNextSibling;
+    stMenu2DObject *p_stNext = p_stNode->p_stFirstChild;
+    Menu_fn_vForgetGraphLine(p_stNode);
     if (p_stNode->p_vData != nullptr) Menu_fn_vFreeRecord(&p_stNode->p_vData);
     Menu_fn_vFree2DObject(&p_stNode);
     p_stNode = p_stNext;
@@ -331,10 +351,6 @@ void Menu_fn_vUnlinkTree(stMenu2DObject *p_stNode) {
 void Menu_fn_vUnlinkSiblings(stMenu2DObject *p_stNode) {
   // The siblings one after the other (no recursion along a long list).
   while (p_stNode != nullptr) {
-    if (p_stNode->ucKind == C_ucMenu2DLine) {
-      Menu_fn_vFreeLineNodes(p_stNode);
-      return;
-    }
     stMenu2DObject *p_stNext = p_stNode->p_stNextSibling;
     Menu_fn_vUnlinkTree(p_stNode);
     p_stNode = p_stNext;

@@ -9,6 +9,7 @@
 #include "menus/menu_2d.h"
 #include "menus/menu_desc_access.h"
 #include "menus/menu_engine.h"
+#include "menus/menu_graph.h"
 #include "menus/menu_kinds.h"
 #include "menus/menu_resources.h"
 #include "menus/menu_script_access.h"
@@ -529,6 +530,7 @@ void Menu_fn_vDestroyKindGraphics(stMenuObject *p_st, uint8_t ucKind) {
     }
     break;
   }
+  case eMenuKindGraph: Menu_fn_vDestroyGraph(p_st); break;
   default: break;
   }
 }

@@ -100,56 +100,9 @@ uint32_t fn_ulPlayerRowFlags(int32_t lRow) { return lRow < g_lNbHumans ? 1u : 0u
 // The stand-in's race has one human player, or none when a test asks for none.
 int32_t fn_lMenuHumanPlayers() { return g_lPendingMenuHumans > 0 ? 1 : 0; }
 
-// ---- the object constructors: the common header from the description, no graphics ----
-
-int32_t g_lPendingObjectsMade;
-
-namespace {
-
-bool fn_bMakeObject(int32_t lAreaSlot, int32_t lObject) {
-  stMenuArea *p_stArea = g_p_stMenuCurrentPage != nullptr && g_p_stMenuCurrentPage->a_p_stAreas != nullptr
-                             ? g_p_stMenuCurrentPage->a_p_stAreas[lAreaSlot]
-                             : nullptr;
-  if (p_stArea == nullptr || lObject < 0 || lObject >= p_stArea->lNbObjects) return false;
-  auto *p_st = static_cast<stMenuObject *>(Menu_fn_p_vBlockAlloc(C_ucMenuPageBlockId, sizeof(stMenuObject)));
-  if (p_st == nullptr) return false;
-  float a8_fQuad[8];
-  Menu_fn_vGetObjectQuad(a8_fQuad, lAreaSlot, lObject);
-  for (int32_t i = 0; i < 8; ++i) p_st->a_fQuad[i] = a8_fQuad[i] + p_stArea->a_fQuad[i & 1];
-  p_st->lFlag = Menu_fn_lGetObjectFlag(lAreaSlot, lObject);
-  p_st->lLayer = Menu_fn_lGetObjectLayer(lAreaSlot, lObject);
-  p_st->lId = Menu_fn_lGetObjectId(lAreaSlot, lObject);
-  p_st->a_lNeighbour[0] = Menu_fn_lGetObjectNeighbour1(lAreaSlot, lObject);
-  p_st->a_lNeighbour[1] = Menu_fn_lGetObjectNeighbour2(lAreaSlot, lObject);
-  p_st->a_lNeighbour[2] = Menu_fn_lGetObjectNeighbour3(lAreaSlot, lObject);
-  p_st->a_lNeighbour[3] = Menu_fn_lGetObjectNeighbour4(lAreaSlot, lObject);
-  Menu_fn_vGetObjectName(p_st->szName, lAreaSlot, lObject);
-  Menu_fn_vGetSelectSound(&p_st->lSoundSelect, lAreaSlot, lObject);
-  Menu_fn_vGetValidateSound(&p_st->lSoundValidate, lAreaSlot, lObject);
-  p_st->eKind = Menu_fn_ucGetObjectKind(lAreaSlot, lObject);
-  p_st->p_fnGet = Menu_fn_p_fnGetObjectGet(lAreaSlot, lObject);
-  p_st->p_fnSet = Menu_fn_p_fnGetObjectSet(lAreaSlot, lObject);
-  p_st->stText = stMenuGraphicSlot{nullptr, -1};
-  Menu_fn_szGetObjectText(p_st, lAreaSlot, lObject);
-  p_st->lFocusFlag = Menu_fn_lGetFocusFlag(lAreaSlot, lObject);
-  p_stArea->a_p_stObjects[lObject] = p_st;
-  if (p_st->eKind == eMenuKindScrollText || p_st->eKind == eMenuKindInstScrollText) Menu_fn_bRegisterAutoScroll(p_st);
-  ++g_lPendingObjectsMade;
-  return true;
-}
-
-} // namespace
-
-bool Menu_fn_bCreateGraphObject(int32_t lAreaSlot, int32_t lObject) { return fn_bMakeObject(lAreaSlot, lObject); }
-
 void Menu_fn_vCallObjectFunction(tdpfnMenuFunction p_fnFunction, stMenuObject *p_stObject) {
   if (p_fnFunction != nullptr && p_stObject != nullptr) p_fnFunction(p_stObject);
 }
-
-// ---- the graph record: nothing to hold ----
-
-void *Menu_fn_p_stCreateGraphObject() { return nullptr; }
-void Menu_fn_vFreeGraphRecord() {}
 
 // ---- the scrolling texts: vertical, one pixel a step ----
 

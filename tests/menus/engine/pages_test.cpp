@@ -256,10 +256,11 @@ TEST_F(MenuPages, AnObjectOfAnUnknownKindCreatesNothing) {
   stMenuObjectDesc *p_stDesc = Menu_fn_p_stGetObjectDesc(0, 0);
   ASSERT_NE(p_stDesc, nullptr);
   p_stDesc->ucKind = 16;
-  const int32_t lMade = g_lPendingObjectsMade;
+  stMenuObject *p_stMade = g_p_stMenuCurrentPage->a_p_stAreas[0]->a_p_stObjects[0];
   g_p_stMenuCurrentPage->a_p_stAreas[0]->a_p_stObjects[0] = nullptr;
   EXPECT_TRUE(Menu_fn_bCreateObject(0, 0));
-  EXPECT_EQ(g_lPendingObjectsMade, lMade);
+  EXPECT_EQ(g_p_stMenuCurrentPage->a_p_stAreas[0]->a_p_stObjects[0], nullptr);
+  g_p_stMenuCurrentPage->a_p_stAreas[0]->a_p_stObjects[0] = p_stMade;
   p_stDesc->ucKind = eMenuKindStObject;
 }
 
