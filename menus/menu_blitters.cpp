@@ -4,39 +4,174 @@
 #include <algorithm>
 
 #include "core/maths.h"
+#include "menus/menu_2d.h"
 #include "menus/menu_image.h"
 
-void Menu_fn_vBlitCopyClip(int16_t wWidth, int16_t wHeight, int16_t wSourceAdvance, int16_t wDestSkip,
-                           const uint16_t *p_uwSource, uint16_t *p_uwDest) {
-  for (int16_t y = 0; y < wHeight; ++y, p_uwSource += wSourceAdvance, p_uwDest += wWidth + wDestSkip)
-    std::copy(p_uwSource, p_uwSource + wWidth, p_uwDest);
+namespace {
+
+int32_t fn_lTrunc(float f) { return fn_tSaturateCast<int32_t>(static_cast<double>(f)); }
+
+} // namespace
+
+// ---- row blitters ----
+
+void Menu_fn_vBlitCopy(uint32_t ulWidth, uint32_t ulHeight, int32_t lDestSkip, const uint16_t *p_uwSource,
+                       uint16_t *p_uwDest) {
+  for (uint32_t y = 0; y < ulHeight; ++y, p_uwSource += ulWidth, p_uwDest += ulWidth + lDestSkip)
+    std::copy(p_uwSource, p_uwSource + ulWidth, p_uwDest);
 }
 
-void Menu_fn_vBlitKeyClip(int16_t wWidth, int16_t wHeight, int16_t wSourceAdvance, uint16_t uwKey, int16_t wDestSkip,
-                          const uint16_t *p_uwSource, uint16_t *p_uwDest) {
-  for (int16_t y = 0; y < wHeight; ++y, p_uwSource += wSourceAdvance, p_uwDest += wWidth + wDestSkip)
-    for (int16_t x = 0; x < wWidth; ++x)
+void Menu_fn_vBlitKey(uint32_t ulWidth, uint32_t ulHeight, int32_t lDestSkip, uint16_t uwKey,
+                      const uint16_t *p_uwSource, uint16_t *p_uwDest) {
+  Menu_fn_vBlitKeyClip(ulWidth, ulHeight, static_cast<int32_t>(ulWidth), uwKey, lDestSkip, p_uwSource, p_uwDest);
+}
+
+void Menu_fn_vBlitInvert(uint32_t ulWidth, uint32_t ulHeight, int32_t lDestSkip, uint16_t uwKey,
+                         const uint16_t *p_uwSource, uint16_t *p_uwDest) {
+  Menu_fn_vBlitInvertClip(ulWidth, ulHeight, static_cast<int32_t>(ulWidth), uwKey, lDestSkip, p_uwSource, p_uwDest);
+}
+
+void Menu_fn_vBlitInvertKey(uint32_t ulWidth, uint32_t ulHeight, int32_t lDestSkip, uint16_t uwKey,
+                            const uint16_t *p_uwSource, uint16_t *p_uwDest) {
+  Menu_fn_vBlitInvertKeyClip(ulWidth, ulHeight, static_cast<int32_t>(ulWidth), uwKey, lDestSkip, p_uwSource, p_uwDest);
+}
+
+void Menu_fn_vBlitCopyClip(uint32_t ulWidth, uint32_t ulHeight, int32_t lSourceAdvance, int32_t lDestSkip,
+                           const uint16_t *p_uwSource, uint16_t *p_uwDest) {
+  for (uint32_t y = 0; y < ulHeight; ++y, p_uwSource += lSourceAdvance, p_uwDest += ulWidth + lDestSkip)
+    std::copy(p_uwSource, p_uwSource + ulWidth, p_uwDest);
+}
+
+void Menu_fn_vBlitKeyClip(uint32_t ulWidth, uint32_t ulHeight, int32_t lSourceAdvance, uint16_t uwKey,
+                          int32_t lDestSkip, const uint16_t *p_uwSource, uint16_t *p_uwDest) {
+  for (uint32_t y = 0; y < ulHeight; ++y, p_uwSource += lSourceAdvance, p_uwDest += ulWidth + lDestSkip)
+    for (uint32_t x = 0; x < ulWidth; ++x)
       if (p_uwSource[x] != uwKey) p_uwDest[x] = p_uwSource[x];
 }
 
-void Menu_fn_vBlitInvertClip(int16_t wWidth, int16_t wHeight, int16_t wSourceAdvance, uint16_t uwKey, int16_t wDestSkip,
-                             const uint16_t *p_uwSource, uint16_t *p_uwDest) {
-  for (int16_t y = 0; y < wHeight; ++y, p_uwSource += wSourceAdvance, p_uwDest += wWidth + wDestSkip)
-    for (int16_t x = 0; x < wWidth; ++x)
+void Menu_fn_vBlitInvertClip(uint32_t ulWidth, uint32_t ulHeight, int32_t lSourceAdvance, uint16_t uwKey,
+                             int32_t lDestSkip, const uint16_t *p_uwSource, uint16_t *p_uwDest) {
+  for (uint32_t y = 0; y < ulHeight; ++y, p_uwSource += lSourceAdvance, p_uwDest += ulWidth + lDestSkip)
+    for (uint32_t x = 0; x < ulWidth; ++x)
       p_uwDest[x] = p_uwSource[x] == uwKey ? p_uwSource[x] : static_cast<uint16_t>(~p_uwSource[x]);
 }
 
-void Menu_fn_vBlitInvertKeyClip(int16_t wWidth, int16_t wHeight, int16_t wSourceAdvance, uint16_t uwKey,
-                                int16_t wDestSkip, const uint16_t *p_uwSource, uint16_t *p_uwDest) {
-  for (int16_t y = 0; y < wHeight; ++y, p_uwSource += wSourceAdvance, p_uwDest += wWidth + wDestSkip)
-    for (int16_t x = 0; x < wWidth; ++x)
+void Menu_fn_vBlitInvertKeyClip(uint32_t ulWidth, uint32_t ulHeight, int32_t lSourceAdvance, uint16_t uwKey,
+                                int32_t lDestSkip, const uint16_t *p_uwSource, uint16_t *p_uwDest) {
+  for (uint32_t y = 0; y < ulHeight; ++y, p_uwSource += lSourceAdvance, p_uwDest += ulWidth + lDestSkip)
+    for (uint32_t x = 0; x < ulWidth; ++x)
       if (p_uwSource[x] != uwKey) p_uwDest[x] = static_cast<uint16_t>(~p_uwSource[x]);
 }
+
+// ---- rectangle draws ----
+
+namespace {
+
+enum class eBlit : uint8_t { Copy, Key, Invert, InvertKey };
+
+void fn_vDrawRect(const stMenuBlitSource *p_stSource, const stMenuQuad *p_stQuad, eBlit eMode, bool bClip) {
+  const float *a8_f = p_stQuad->a8_fCorners;
+  uint16_t *p_uwDest = p_stQuad->p_uwBuffer + fn_lTrunc(a8_f[1]) * p_stQuad->lStride + fn_lTrunc(a8_f[0]);
+  const int32_t lSourceWidth = fn_lTrunc(p_stSource->fWidth);
+  const int32_t lWidth = bClip ? fn_lTrunc(a8_f[2] - a8_f[0] + 1.0f) : lSourceWidth;
+  const int32_t lHeight = bClip ? fn_lTrunc(a8_f[7] - a8_f[1] + 1.0f) : fn_lTrunc(p_stSource->fHeight);
+  if (lWidth <= 0 || lHeight <= 0) return;
+  const auto ulWidth = static_cast<uint32_t>(lWidth), ulHeight = static_cast<uint32_t>(lHeight);
+  const int32_t lSkip = p_stQuad->lStride - lWidth;
+  const uint16_t uwKey = p_stSource->uwKey;
+  const uint16_t *p_uwSource = p_stSource->p_uwPixels;
+  switch (eMode) {
+  case eBlit::Copy:
+    if (bClip) Menu_fn_vBlitCopyClip(ulWidth, ulHeight, lSourceWidth, lSkip, p_uwSource, p_uwDest);
+    else Menu_fn_vBlitCopy(ulWidth, ulHeight, lSkip, p_uwSource, p_uwDest);
+    break;
+  case eBlit::Key:
+    if (bClip) Menu_fn_vBlitKeyClip(ulWidth, ulHeight, lSourceWidth, uwKey, lSkip, p_uwSource, p_uwDest);
+    else Menu_fn_vBlitKey(ulWidth, ulHeight, lSkip, uwKey, p_uwSource, p_uwDest);
+    break;
+  case eBlit::Invert:
+    if (bClip) Menu_fn_vBlitInvertClip(ulWidth, ulHeight, lSourceWidth, uwKey, lSkip, p_uwSource, p_uwDest);
+    else Menu_fn_vBlitInvert(ulWidth, ulHeight, lSkip, uwKey, p_uwSource, p_uwDest);
+    break;
+  case eBlit::InvertKey:
+    if (bClip) Menu_fn_vBlitInvertKeyClip(ulWidth, ulHeight, lSourceWidth, uwKey, lSkip, p_uwSource, p_uwDest);
+    else Menu_fn_vBlitInvertKey(ulWidth, ulHeight, lSkip, uwKey, p_uwSource, p_uwDest);
+    break;
+  }
+}
+
+} // namespace
+
+void Menu_fn_vDrawCopy(const stMenuBlitSource *p_st, const stMenuQuad *p_q) {
+  fn_vDrawRect(p_st, p_q, eBlit::Copy, false);
+}
+void Menu_fn_vDrawKey(const stMenuBlitSource *p_st, const stMenuQuad *p_q) {
+  fn_vDrawRect(p_st, p_q, eBlit::Key, false);
+}
+void Menu_fn_vDrawInvert(const stMenuBlitSource *p_st, const stMenuQuad *p_q) {
+  fn_vDrawRect(p_st, p_q, eBlit::Invert, false);
+}
+void Menu_fn_vDrawInvertKey(const stMenuBlitSource *p_st, const stMenuQuad *p_q) {
+  fn_vDrawRect(p_st, p_q, eBlit::InvertKey, false);
+}
+void Menu_fn_vDrawCopyClip(const stMenuBlitSource *p_st, const stMenuQuad *p_q) {
+  fn_vDrawRect(p_st, p_q, eBlit::Copy, true);
+}
+void Menu_fn_vDrawKeyClip(const stMenuBlitSource *p_st, const stMenuQuad *p_q) {
+  fn_vDrawRect(p_st, p_q, eBlit::Key, true);
+}
+void Menu_fn_vDrawInvertClip(const stMenuBlitSource *p_st, const stMenuQuad *p_q) {
+  fn_vDrawRect(p_st, p_q, eBlit::Invert, true);
+}
+void Menu_fn_vDrawInvertKeyClip(const stMenuBlitSource *p_st, const stMenuQuad *p_q) {
+  fn_vDrawRect(p_st, p_q, eBlit::InvertKey, true);
+}
+
+// ---- quad operations ----
 
 void Menu_fn_vQuadFromRect(stMenuQuad *p_stQuad, float fX, float fY, float fWidth, float fHeight) {
   const float fRight = fX + fWidth - 1.0f, fBottom = fY + fHeight - 1.0f;
   const float a8_f[8] = {fX, fY, fRight, fY, fRight, fBottom, fX, fBottom};
   std::copy(a8_f, a8_f + 8, p_stQuad->a8_fCorners);
+}
+
+void Menu_fn_vObjectQuadFromRect(stMenuQuad *p_stQuad, float fX, float fY, float fWidth, float fHeight) {
+  Menu_fn_vQuadFromRect(p_stQuad, fX, fY, fWidth, fHeight);
+}
+
+void Menu_fn_vScaleQuad(stMenuQuad *p_stQuad, float fScaleX, float fScaleY) {
+  for (int32_t i = 0; i < 8; i += 2) {
+    p_stQuad->a8_fCorners[i] *= fScaleX;
+    p_stQuad->a8_fCorners[i + 1] *= fScaleY;
+  }
+}
+
+void Menu_fn_vTranslateQuad(stMenuQuad *p_stQuad, float fDx, float fDy) {
+  for (int32_t i = 0; i < 8; i += 2) {
+    p_stQuad->a8_fCorners[i] += fDx;
+    p_stQuad->a8_fCorners[i + 1] += fDy;
+  }
+}
+
+void Menu_fn_vMoveQuad(stMenuQuad *p_stQuad, float fX, float fY) {
+  Menu_fn_vTranslateQuad(p_stQuad, fX - p_stQuad->a8_fCorners[0], fY - p_stQuad->a8_fCorners[1]);
+}
+
+void Menu_fn_vRotateQuadCorners(const stMenuQuad *p_stSource, stMenuQuad *p_stOut, int32_t lQuarterTurns) {
+  const stMenuQuad stIn = *p_stSource;
+  *p_stOut = stIn;
+  const int32_t lTurns = ((lQuarterTurns % 4) + 4) % 4;
+  for (int32_t i = 0; i < 4; ++i) {
+    p_stOut->a8_fCorners[2 * i] = stIn.a8_fCorners[2 * ((i + lTurns) % 4)];
+    p_stOut->a8_fCorners[2 * i + 1] = stIn.a8_fCorners[2 * ((i + lTurns) % 4) + 1];
+  }
+}
+
+void Menu_fn_vClipQuadToScreen(stMenuQuad *p_stQuad, float fWidth, float fHeight) {
+  for (int32_t i = 0; i < 8; i += 2) {
+    p_stQuad->a8_fCorners[i] = std::clamp(p_stQuad->a8_fCorners[i], 0.0f, fWidth);
+    p_stQuad->a8_fCorners[i + 1] = std::clamp(p_stQuad->a8_fCorners[i + 1], 0.0f, fHeight);
+  }
 }
 
 void Menu_fn_vClipQuad(stMenuQuad *p_stQuad, const stMenuQuad *p_stClip) {
@@ -49,6 +184,78 @@ void Menu_fn_vClipQuad(stMenuQuad *p_stQuad, const stMenuQuad *p_stClip) {
   a8_f[1] = a8_f[3] = fTop;
   a8_f[5] = a8_f[7] = fBottom;
 }
+
+namespace {
+
+void fn_vSetEdges(float *a8_f, float fLeft, float fTop, float fRight, float fBottom) {
+  a8_f[0] = a8_f[6] = fLeft;
+  a8_f[2] = a8_f[4] = fRight;
+  a8_f[1] = a8_f[3] = fTop;
+  a8_f[5] = a8_f[7] = fBottom;
+}
+
+} // namespace
+
+void Menu_fn_vClipQuadPair(stMenuQuad *p_stDest, stMenuQuad *p_stSource, float fWidth, float fHeight) {
+  const float *a8_fD = p_stDest->a8_fCorners, *a8_fS = p_stSource->a8_fCorners;
+  const float fL = a8_fD[0], fT = a8_fD[1], fR = a8_fD[2], fB = a8_fD[5];
+  const float fSpanX = fR - fL + 1.0f, fSpanY = fB - fT + 1.0f;
+  if (fSpanX <= 0.0f || fSpanY <= 0.0f) return;
+  const float fRatioX = (a8_fS[2] - a8_fS[0] + 1.0f) / fSpanX, fRatioY = (a8_fS[5] - a8_fS[1] + 1.0f) / fSpanY;
+  // Mend: the right and bottom bounds are the last pixel (inclusive), not one past it.
+  const float fNewL = std::max(fL, 0.0f), fNewT = std::max(fT, 0.0f);
+  const float fNewR = std::min(fR, fWidth - 1.0f), fNewB = std::min(fB, fHeight - 1.0f);
+  fn_vSetEdges(p_stSource->a8_fCorners, a8_fS[0] + (fNewL - fL) * fRatioX, a8_fS[1] + (fNewT - fT) * fRatioY,
+               a8_fS[2] - (fR - fNewR) * fRatioX, a8_fS[5] - (fB - fNewB) * fRatioY);
+  fn_vSetEdges(p_stDest->a8_fCorners, fNewL, fNewT, fNewR, fNewB);
+}
+
+// ---- scaled and blended copies ----
+
+namespace {
+
+template <class tdBlend>
+void fn_vBlitScaled(const stMenuQuad *p_stSource, const stMenuQuad *p_stDest, tdBlend fnBlend) {
+  const float *a8_fS = p_stSource->a8_fCorners, *a8_fD = p_stDest->a8_fCorners;
+  const int32_t lSourceW = fn_lTrunc(a8_fS[2] - a8_fS[0] + 1.0f), lSourceH = fn_lTrunc(a8_fS[5] - a8_fS[1] + 1.0f);
+  const int32_t lDestW = fn_lTrunc(a8_fD[2] - a8_fD[0] + 1.0f), lDestH = fn_lTrunc(a8_fD[5] - a8_fD[1] + 1.0f);
+  if (lSourceW <= 0 || lSourceH <= 0 || lDestW <= 0 || lDestH <= 0) return;
+  const uint64_t ullStepX = (static_cast<uint64_t>(lSourceW) << 16) / static_cast<uint64_t>(lDestW);
+  const uint64_t ullStepY = (static_cast<uint64_t>(lSourceH) << 16) / static_cast<uint64_t>(lDestH);
+  const uint16_t *p_uwSource = p_stSource->p_uwBuffer + fn_lTrunc(a8_fS[1]) * p_stSource->lStride + fn_lTrunc(a8_fS[0]);
+  uint16_t *p_uwDest = p_stDest->p_uwBuffer + fn_lTrunc(a8_fD[1]) * p_stDest->lStride + fn_lTrunc(a8_fD[0]);
+  uint64_t ullY = 0;
+  for (int32_t y = 0; y < lDestH; ++y, ullY += ullStepY, p_uwDest += p_stDest->lStride) {
+    const uint16_t *p_uwRow = p_uwSource + static_cast<int64_t>(ullY >> 16) * p_stSource->lStride;
+    uint64_t ullX = 0;
+    for (int32_t x = 0; x < lDestW; ++x, ullX += ullStepX) fnBlend(p_uwDest[x], p_uwRow[ullX >> 16]);
+  }
+}
+
+} // namespace
+
+void Menu_fn_vBlitScaled(const stMenuQuad *p_stSource, const stMenuQuad *p_stDest) {
+  fn_vBlitScaled(p_stSource, p_stDest, [](uint16_t &uwDest, uint16_t uwSource) { uwDest = uwSource; });
+}
+
+void Menu_fn_vBlitScaledAlpha(const stMenuQuad *p_stSource, const stMenuQuad *p_stDest, float fAlpha) {
+  const int32_t lLevel = fn_lTrunc(fAlpha * 64.0f) & 63;
+  fn_vBlitScaled(p_stSource, p_stDest, [lLevel](uint16_t &uwDest, uint16_t uwSource) {
+    if (uwSource == 0) return;
+    const int32_t lRed = g_a2_ucMenuBlend32[lLevel][uwDest >> 11] + g_a2_ucMenuBlend32[63 - lLevel][uwSource >> 11];
+    const int32_t lGreen =
+        g_a2_ucMenuBlend64[lLevel][(uwDest >> 5) & 63] + g_a2_ucMenuBlend64[63 - lLevel][(uwSource >> 5) & 63];
+    const int32_t lBlue = g_a2_ucMenuBlend32[lLevel][uwDest & 31] + g_a2_ucMenuBlend32[63 - lLevel][uwSource & 31];
+    uwDest = static_cast<uint16_t>((lRed << 11) | (lGreen << 5) | lBlue);
+  });
+}
+
+void Menu_fn_vBlitKeyZero(uint32_t ulWidth, uint32_t ulHeight, int32_t lDestSkip, const uint16_t *p_uwSource,
+                          uint16_t *p_uwDest) {
+  Menu_fn_vBlitKey(ulWidth, ulHeight, lDestSkip, 0, p_uwSource, p_uwDest);
+}
+
+// ---- sprite draws ----
 
 namespace {
 
@@ -70,7 +277,6 @@ void fn_vDrawSprite(stMenuSurface *p_stContext, stMenu2DObject *p_stObject, cons
     std::copy(a8_fOwnOrGiven, a8_fOwnOrGiven + 8, stGiven.a8_fCorners);
     Menu_fn_vClipQuad(&stClip, &stGiven);
   }
-  auto fn_lTrunc = [](float f) { return fn_tSaturateCast<int32_t>(static_cast<double>(f)); };
   const float *a8_fClip = stClip.a8_fCorners;
   if (fn_lTrunc(stSprite.a8_fCorners[0]) > fn_lTrunc(a8_fClip[2]) ||
       fn_lTrunc(stSprite.a8_fCorners[2]) < fn_lTrunc(a8_fClip[0]) ||
@@ -91,15 +297,16 @@ void fn_vDrawSprite(stMenuSurface *p_stContext, stMenu2DObject *p_stObject, cons
   const int32_t lStride = p_stContext->lStride / 2;
   const uint16_t *p_uwSource = p_stImage->p_uwPixels + lSourceY * lImageWidth + lSourceX;
   uint16_t *p_uwDest = p_stContext->p_uwBuffer + lTop * lStride + lLeft;
-  const int16_t wW = static_cast<int16_t>(lDrawWidth), wH = static_cast<int16_t>(lDrawHeight);
-  const int16_t wAdvance = static_cast<int16_t>(lImageWidth), wSkip = static_cast<int16_t>(lStride - lDrawWidth);
+  const auto ulW = static_cast<uint32_t>(lDrawWidth), ulH = static_cast<uint32_t>(lDrawHeight);
+  const int32_t lSkip = lStride - lDrawWidth;
   const uint16_t uwKey = p_stImage->uwColourKey;
   if (bInverted) {
-    if (p_stImage->bHasTransparency) Menu_fn_vBlitInvertKeyClip(wW, wH, wAdvance, uwKey, wSkip, p_uwSource, p_uwDest);
-    else Menu_fn_vBlitInvertClip(wW, wH, wAdvance, uwKey, wSkip, p_uwSource, p_uwDest);
+    if (p_stImage->bHasTransparency)
+      Menu_fn_vBlitInvertKeyClip(ulW, ulH, lImageWidth, uwKey, lSkip, p_uwSource, p_uwDest);
+    else Menu_fn_vBlitInvertClip(ulW, ulH, lImageWidth, uwKey, lSkip, p_uwSource, p_uwDest);
   } else {
-    if (p_stImage->bHasTransparency) Menu_fn_vBlitKeyClip(wW, wH, wAdvance, uwKey, wSkip, p_uwSource, p_uwDest);
-    else Menu_fn_vBlitCopyClip(wW, wH, wAdvance, wSkip, p_uwSource, p_uwDest);
+    if (p_stImage->bHasTransparency) Menu_fn_vBlitKeyClip(ulW, ulH, lImageWidth, uwKey, lSkip, p_uwSource, p_uwDest);
+    else Menu_fn_vBlitCopyClip(ulW, ulH, lImageWidth, lSkip, p_uwSource, p_uwDest);
   }
 }
 
@@ -111,4 +318,22 @@ void Menu_fn_vDrawSprite(stMenuSurface *p_stContext, stMenu2DObject *p_stObject,
 
 void Menu_fn_vDrawSpriteInverted(stMenuSurface *p_stContext, stMenu2DObject *p_stObject, const float *a8_fClip) {
   fn_vDrawSprite(p_stContext, p_stObject, a8_fClip, true);
+}
+
+void Menu_fn_vDrawSpriteKeyZero(stMenuSurface *p_stContext, stMenu2DObject *p_stObject) {
+  const stMenuImage *p_stImage = static_cast<const stMenuImage *>(Menu_fn_p_vLoadData(p_stObject));
+  if (!p_stImage || !p_stImage->p_uwPixels || !p_stContext->p_uwBuffer) return;
+  const int32_t lImageWidth = fn_lTrunc(p_stImage->fWidth), lImageHeight = fn_lTrunc(p_stImage->fHeight);
+  const int32_t lLeft = fn_lTrunc(p_stObject->stWorld.fX - 0.5f * p_stImage->fWidth + 0.5f);
+  const int32_t lTop = fn_lTrunc(p_stObject->stWorld.fY - 0.5f * p_stImage->fHeight + 0.5f);
+  // Mend: the copy is cut to the surface rather than written past it.
+  const int32_t lX0 = std::max(lLeft, 0), lY0 = std::max(lTop, 0);
+  const int32_t lX1 = std::min(lLeft + lImageWidth, p_stContext->lWidth);
+  const int32_t lY1 = std::min(lTop + lImageHeight, p_stContext->lHeight);
+  if (lX1 <= lX0 || lY1 <= lY0) return;
+  const int32_t lStride = p_stContext->lStride / 2;
+  const uint16_t *p_uwSource = p_stImage->p_uwPixels + (lY0 - lTop) * lImageWidth + (lX0 - lLeft);
+  uint16_t *p_uwDest = p_stContext->p_uwBuffer + lY0 * lStride + lX0;
+  Menu_fn_vBlitKeyClip(static_cast<uint32_t>(lX1 - lX0), static_cast<uint32_t>(lY1 - lY0), lImageWidth, 0,
+                       lStride - (lX1 - lX0), p_uwSource, p_uwDest);
 }

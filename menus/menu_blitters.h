@@ -1,5 +1,6 @@
 // The menus' 16-bit blitters: row blitters that copy rectangles of RGB565 pixels (plain,
-// colour-keyed, inverted), the quad operations that clip them, and the sprite draws.
+// colour-keyed, inverted), the rectangle draws over them, the quad operations that clip
+// them, the sprite draws, and the scaled and blended copies the module offers.
 #pragma once
 #include <cstdint>
 
@@ -13,26 +14,78 @@ struct stMenuQuad {
   uint16_t *p_uwBuffer;
 };
 
-// Clipped row blitters: the source row start advances by lSourceAdvance pixels after each
-// row, the destination by the width plus lDestSkip.
-void Menu_fn_vBlitCopyClip(int16_t wWidth, int16_t wHeight, int16_t wSourceAdvance, int16_t wDestSkip,
-                           const uint16_t *p_uwSource, uint16_t *p_uwDest);
-void Menu_fn_vBlitKeyClip(int16_t wWidth, int16_t wHeight, int16_t wSourceAdvance, uint16_t uwKey, int16_t wDestSkip,
-                          const uint16_t *p_uwSource, uint16_t *p_uwDest);
+// What a rectangle draw copies: pixels (rows of exactly the width), size, colour key.
+struct stMenuBlitSource {
+  const uint16_t *p_uwPixels;
+  float fWidth, fHeight;
+  uint16_t uwKey;
+};
+
+// Row blitters. Widths and heights are pixel counts; the destination start advances by the
+// width plus the destination skip after each row. The unclipped ones read the source row
+// after row; the clipped ones advance the source row start by the source advance.
+void Menu_fn_vBlitCopy(uint32_t ulWidth, uint32_t ulHeight, int32_t lDestSkip, const uint16_t *p_uwSource,
+                       uint16_t *p_uwDest);
+void Menu_fn_vBlitKey(uint32_t ulWidth, uint32_t ulHeight, int32_t lDestSkip, uint16_t uwKey,
+                      const uint16_t *p_uwSource, uint16_t *p_uwDest);
 // A key pixel copied unchanged, any other written as its complement.
-void Menu_fn_vBlitInvertClip(int16_t wWidth, int16_t wHeight, int16_t wSourceAdvance, uint16_t uwKey, int16_t wDestSkip,
-                             const uint16_t *p_uwSource, uint16_t *p_uwDest);
+void Menu_fn_vBlitInvert(uint32_t ulWidth, uint32_t ulHeight, int32_t lDestSkip, uint16_t uwKey,
+                         const uint16_t *p_uwSource, uint16_t *p_uwDest);
 // A key pixel skipped, any other written as its complement.
-void Menu_fn_vBlitInvertKeyClip(int16_t wWidth, int16_t wHeight, int16_t wSourceAdvance, uint16_t uwKey,
-                                int16_t wDestSkip, const uint16_t *p_uwSource, uint16_t *p_uwDest);
+void Menu_fn_vBlitInvertKey(uint32_t ulWidth, uint32_t ulHeight, int32_t lDestSkip, uint16_t uwKey,
+                            const uint16_t *p_uwSource, uint16_t *p_uwDest);
+void Menu_fn_vBlitCopyClip(uint32_t ulWidth, uint32_t ulHeight, int32_t lSourceAdvance, int32_t lDestSkip,
+                           const uint16_t *p_uwSource, uint16_t *p_uwDest);
+void Menu_fn_vBlitKeyClip(uint32_t ulWidth, uint32_t ulHeight, int32_t lSourceAdvance, uint16_t uwKey,
+                          int32_t lDestSkip, const uint16_t *p_uwSource, uint16_t *p_uwDest);
+void Menu_fn_vBlitInvertClip(uint32_t ulWidth, uint32_t ulHeight, int32_t lSourceAdvance, uint16_t uwKey,
+                             int32_t lDestSkip, const uint16_t *p_uwSource, uint16_t *p_uwDest);
+void Menu_fn_vBlitInvertKeyClip(uint32_t ulWidth, uint32_t ulHeight, int32_t lSourceAdvance, uint16_t uwKey,
+                                int32_t lDestSkip, const uint16_t *p_uwSource, uint16_t *p_uwDest);
+
+// Rectangle draws: the destination is the quad's buffer at its first corner. Unclipped:
+// the whole source; clipped: the quad's size, the source advancing by its width per row.
+void Menu_fn_vDrawCopy(const stMenuBlitSource *p_stSource, const stMenuQuad *p_stQuad);
+void Menu_fn_vDrawKey(const stMenuBlitSource *p_stSource, const stMenuQuad *p_stQuad);
+void Menu_fn_vDrawInvert(const stMenuBlitSource *p_stSource, const stMenuQuad *p_stQuad);
+void Menu_fn_vDrawInvertKey(const stMenuBlitSource *p_stSource, const stMenuQuad *p_stQuad);
+void Menu_fn_vDrawCopyClip(const stMenuBlitSource *p_stSource, const stMenuQuad *p_stQuad);
+void Menu_fn_vDrawKeyClip(const stMenuBlitSource *p_stSource, const stMenuQuad *p_stQuad);
+void Menu_fn_vDrawInvertClip(const stMenuBlitSource *p_stSource, const stMenuQuad *p_stQuad);
+void Menu_fn_vDrawInvertKeyClip(const stMenuBlitSource *p_stSource, const stMenuQuad *p_stQuad);
 
 // (x, y, w, h) to the inclusive quad (x, y), (x + w - 1, y), (x + w - 1, y + h - 1), (x, y + h - 1).
 void Menu_fn_vQuadFromRect(stMenuQuad *p_stQuad, float fX, float fY, float fWidth, float fHeight);
+void Menu_fn_vObjectQuadFromRect(stMenuQuad *p_stQuad, float fX, float fY, float fWidth, float fHeight);
+void Menu_fn_vScaleQuad(stMenuQuad *p_stQuad, float fScaleX, float fScaleY);
+void Menu_fn_vTranslateQuad(stMenuQuad *p_stQuad, float fDx, float fDy);
+// Moves the quad so that its first corner is (x, y), keeping its size.
+void Menu_fn_vMoveQuad(stMenuQuad *p_stQuad, float fX, float fY);
+// Corner i of the result is corner (i + turns) mod 4 of the source (0 copies it).
+void Menu_fn_vRotateQuadCorners(const stMenuQuad *p_stSource, stMenuQuad *p_stOut, int32_t lQuarterTurns);
+// Clamps every corner to [0, width] x [0, height].
+void Menu_fn_vClipQuadToScreen(stMenuQuad *p_stQuad, float fWidth, float fHeight);
 // Intersection with a clip quad, written to both corners that carry each edge.
 void Menu_fn_vClipQuad(stMenuQuad *p_stQuad, const stMenuQuad *p_stClip);
+// Clips the destination to [0, width] x [0, height] and cuts the source by the same
+// proportion on each side.
+void Menu_fn_vClipQuadPair(stMenuQuad *p_stDest, stMenuQuad *p_stSource, float fWidth, float fHeight);
+
+// Copies the source quad (in its own buffer) onto the destination quad of another size,
+// stepping through the source in 16.16 fixed point.
+void Menu_fn_vBlitScaled(const stMenuQuad *p_stSource, const stMenuQuad *p_stDest);
+// The same, mixing every non-zero source pixel with the destination through the weighting
+// tables at level trunc(alpha * 64) & 63 (the destination's weight).
+void Menu_fn_vBlitScaledAlpha(const stMenuQuad *p_stSource, const stMenuQuad *p_stDest, float fAlpha);
+// A contiguous source rectangle with colour 0 transparent.
+void Menu_fn_vBlitKeyZero(uint32_t ulWidth, uint32_t ulHeight, int32_t lDestSkip, const uint16_t *p_uwSource,
+                          uint16_t *p_uwDest);
 
 // A sprite's image centred on its world position, clipped to the clip quad (and to the
 // surface): colour-keyed when the image has transparency, else copied.
 void Menu_fn_vDrawSprite(stMenuSurface *p_stContext, stMenu2DObject *p_stObject, const float *a8_fClip);
 // The same with the inverted blitters. The clip is 8 corner floats as a quad has them.
 void Menu_fn_vDrawSpriteInverted(stMenuSurface *p_stContext, stMenu2DObject *p_stObject, const float *a8_fClip);
+// The image's quad centred on the object's world position, copied pixel for pixel with
+// colour 0 transparent (clipped to the surface).
+void Menu_fn_vDrawSpriteKeyZero(stMenuSurface *p_stContext, stMenu2DObject *p_stObject);

@@ -78,8 +78,6 @@ void Menu_fn_vReleaseBitmapFont(int32_t lKey);
 void Menu_fn_vReleaseGdiFont(int32_t lKey);
 void Menu_fn_vReleaseTextFile(int32_t lKey);
 void Menu_fn_vLinkPageScene();
-// Objects the stand-in constructors made (a test reads them).
-extern int32_t g_lPendingObjectsMade;
 // Pointer moves the stand-in was given, and the last point.
 extern int32_t g_lPendingMouseMoves;
 extern int32_t g_a_lPendingLastMove[2];

@@ -182,13 +182,16 @@ TEST_F(MenuPages, BuildingAPageMakesItsAreasAndObjectsAndCallsTheirGetFunctions)
   ASSERT_TRUE(fn_bLoadScript());
   ASSERT_TRUE(Menu_fn_bLoadTextTable());
   ASSERT_TRUE(Menu_fn_bSelectPage(1));
-  const int32_t lMade = g_lPendingObjectsMade;
   ASSERT_TRUE(Menu_fn_bBuildPage(1));
   const stMenuPage *p_stPage = g_p_stMenuCurrentPage;
   ASSERT_NE(p_stPage, nullptr);
   EXPECT_EQ(p_stPage->lPageId, 1);
   ASSERT_EQ(p_stPage->lNbAreas, 2);
-  EXPECT_EQ(g_lPendingObjectsMade - lMade, 3);
+  int32_t lObjects = 0;
+  for (int32_t n = 0; n < p_stPage->lNbAreas; ++n)
+    for (int32_t k = 0; p_stPage->a_p_stAreas[n] != nullptr && k < p_stPage->a_p_stAreas[n]->lNbObjects; ++k)
+      lObjects += p_stPage->a_p_stAreas[n]->a_p_stObjects[k] != nullptr ? 1 : 0;
+  EXPECT_EQ(lObjects, 3);
   const stMenuArea *p_stArea = p_stPage->a_p_stAreas[1];
   ASSERT_NE(p_stArea, nullptr);
   EXPECT_EQ(p_stArea->lId, 2);
@@ -259,10 +262,11 @@ TEST_F(MenuPages, AnObjectOfAnUnknownKindCreatesNothing) {
   stMenuObjectDesc *p_stDesc = Menu_fn_p_stGetObjectDesc(0, 0);
   ASSERT_NE(p_stDesc, nullptr);
   p_stDesc->ucKind = 16;
-  const int32_t lMade = g_lPendingObjectsMade;
+  stMenuObject *p_stMade = g_p_stMenuCurrentPage->a_p_stAreas[0]->a_p_stObjects[0];
   g_p_stMenuCurrentPage->a_p_stAreas[0]->a_p_stObjects[0] = nullptr;
   EXPECT_TRUE(Menu_fn_bCreateObject(0, 0));
-  EXPECT_EQ(g_lPendingObjectsMade, lMade);
+  EXPECT_EQ(g_p_stMenuCurrentPage->a_p_stAreas[0]->a_p_stObjects[0], nullptr);
+  g_p_stMenuCurrentPage->a_p_stAreas[0]->a_p_stObjects[0] = p_stMade;
   p_stDesc->ucKind = eMenuKindStObject;
 }
 
