@@ -257,7 +257,8 @@ void FZ_fn_vSeedTcpStream(std::vector<tdaFzBytes> *p_a) {
       ulCut = std::min(ulCut, a_ucStream.size() - ulAt);
       a.push_back(static_cast<uint8_t>(ulCut));
       a.push_back(static_cast<uint8_t>(ulCut >> 8));
-      a.insert(a.end(), a_ucStream.begin() + static_cast<long>(ulAt), a_ucStream.begin() + static_cast<long>(ulAt + ulCut));
+      a.insert(a.end(), a_ucStream.begin() + static_cast<long>(ulAt),
+               a_ucStream.begin() + static_cast<long>(ulAt + ulCut));
       ulAt += ulCut;
     }
     p_a->push_back(a);

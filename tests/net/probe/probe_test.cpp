@@ -87,8 +87,8 @@ TEST(NetProbe, ProcessesDiscoverJoinAgreeAndPart) {
       const int iTcpBase = 50000 + iSlot * 10 + iPlayers * 3;
       auto fn_a_szLink = [&](int i) -> std::vector<std::string> {
         if (!bTcp) return {"--ipx-base", szIpxBase, "--address", "127.0.0.1"};
-        std::vector<std::string> a = {"--transport", "tcp", "--address", "127.0.0.1", "--port",
-                                      std::to_string(iTcpBase + i)};
+        std::vector<std::string> a = {"--transport", "tcp",    "--address",
+                                      "127.0.0.1",   "--port", std::to_string(iTcpBase + i)};
         if (i > 0) a.insert(a.end(), {"--connect", "127.0.0.1:" + std::to_string(iTcpBase)});
         return a;
       };
