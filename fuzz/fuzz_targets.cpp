@@ -883,6 +883,10 @@ void fn_vSeedShadows(tdaFzSeeds *p_a) {
 // Session-library packets (fuzz/fuzz_netlib.cpp).
 void FZ_fn_vRunNetPackets(const uint8_t *p_uc, size_t ul);
 void FZ_fn_vSeedNetPackets(std::vector<tdaFzBytes> *p_a);
+void FZ_fn_vRunNetJoin(const uint8_t *p_uc, size_t ul);
+void FZ_fn_vSeedNetJoin(std::vector<tdaFzBytes> *p_a);
+void FZ_fn_vRunTcpStream(const uint8_t *p_uc, size_t ul);
+void FZ_fn_vSeedTcpStream(std::vector<tdaFzBytes> *p_a);
 // Menu script files (fuzz/fuzz_menuscript.cpp).
 void FZ_fn_vRunMenuScript(const uint8_t *p_uc, size_t ul);
 void FZ_fn_vSeedMenuScript(std::vector<tdaFzBytes> *p_a);
@@ -936,6 +940,8 @@ const FZ_stTarget FZ_g_a_stTargets[] = {
     {"shadows", "fuzz.shd", fn_vRunShadows, fn_vSeedShadows},
     {"videobanks", "fuzz.(BVB|BVF)", fn_vRunVideoBanks, fn_vSeedVideoBanks},
     {"netpackets", "no file", FZ_fn_vRunNetPackets, FZ_fn_vSeedNetPackets},
+    {"netjoin", "no file", FZ_fn_vRunNetJoin, FZ_fn_vSeedNetJoin},
+    {"tcpstream", "no file", FZ_fn_vRunTcpStream, FZ_fn_vSeedTcpStream},
     {"menuscript", " at byte [0-9]+", FZ_fn_vRunMenuScript, FZ_fn_vSeedMenuScript},
     {"menuimage", "fuzz.img", FZ_fn_vRunMenuImage, FZ_fn_vSeedMenuImage},
     {"menufont", "fuzz.mbf", FZ_fn_vRunMenuFont, FZ_fn_vSeedMenuFont},

@@ -165,7 +165,8 @@ stNetLibSession *NetLib_fn_p_stParseDescription(const uint8_t *p_ucPacket, uint8
   if (uwLength < 7) return nullptr;
   const uint16_t uwCapacity = NetLib_fn_uwRead16(p_ucData + 1);
   const uint16_t uwCount = NetLib_fn_uwRead16(p_ucData + 3);
-  // Mend: a description is taken only when its counts fit a session and its own length.
+  // Mend: a description is taken only when its counts fit a session and its own length,
+  // and it lists distinct player ids.
   if (uwCapacity == 0 || uwCapacity > NetLib_C_ucMaxPlayers || uwCount > uwCapacity) return nullptr;
   size_t ulAt = 5u + uwCount;
   if (ulAt + 2 > uwLength) return nullptr;
@@ -374,7 +375,7 @@ uint8_t NetLib_fn_ucHandleQuery(uint8_t *p_ucPacket, uint8_t ucKind, uint16_t uw
   }
   const uint8_t ucQuery = NetLib_fn_p_ucData(p_ucPacket)[0];
   NetLib_fn_vFree(p_ucPacket);
-  if (st.uwNbPlayers >= st.uwCapacity || st.p_stJoinRecord) return NetLib_C_ucOk;
+  if (st.uwNbPlayers >= st.uwCapacity) return NetLib_C_ucOk;
   uint8_t *p_ucAnswer = fn_p_ucDescribe(ucQuery);
   if (!p_ucAnswer) return NetLib_C_ucNoMemory;
   if (NetLib_fn_ucRoutePacket(p_ucAnswer, ucKind, uwPort) != NetLib_C_ucOk) NetLib_fn_vFree(p_ucAnswer);

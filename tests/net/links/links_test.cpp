@@ -419,3 +419,46 @@ TEST_F(IpxTest, TheProbeFindsAFreeSocketNumber) {
   On(A);
   EXPECT_EQ(NetLib_fn_ucProbeIPX(), 32);
 }
+
+// The connection hooks: the own address, an announced peer connected once, new
+// connections reported once, and the start connection's host list.
+TEST_F(TcpTest, HooksConnectAnnouncedPeersOnceAndReportNewConnections) {
+  fn_vConnect();
+  On(A);
+  uint16_t uwPort = 0;
+  uint32_t ulAddress = 0;
+  ASSERT_EQ(NetLib_fn_ucGetOwnAddressTcp(&uwPort, &ulAddress), 0);
+  EXPECT_EQ(uwPort, uwPortA);
+  EXPECT_EQ(ulAddress, 0x7F000001u);
+  EXPECT_EQ(NetLib_fn_p_stGetConnectionHooks()->p_fn_ucGetAnnounce, NetLib_fn_ucGetOwnAddressTcp);
+  // B is connected to A already: announcing A again opens nothing.
+  On(B);
+  ASSERT_EQ(NetLib_fn_ucConnectAnnouncedPeer(uwPortA, 0x7F000001), 0);
+  EXPECT_EQ(NetLib_fn_uwTcpNextPort(uwSlotB), NetLib_C_uwNoPort);
+  EXPECT_EQ(NetLib_fn_uwTcpFirstPort(), uwSlotB);
+  // A host list: B connects to A in mode 1 and reports it once connected, once.
+  static int s_iCalls;
+  s_iCalls = 0;
+  NetLib_fn_vSetTcpCallback([](uint8_t) { ++s_iCalls; });
+  NetLib_fn_vAddTcpHost(uwPortA, "127.0.0.1");
+  NetLib_fn_vConnectTcpHosts();
+  uint16_t uwNew = NetLib_C_uwNoPort;
+  for (int k = 0; k < 200 && uwNew == NetLib_C_uwNoPort; ++k) {
+    On(A);
+    NetLib_fn_vTcpIdle(nullptr);
+    On(B);
+    NetLib_fn_vTcpIdle(nullptr);
+    uwNew = NetLib_fn_uwNextNewTcpConnection();
+    usleep(1000);
+  }
+  ASSERT_NE(uwNew, NetLib_C_uwNoPort);
+  EXPECT_NE(uwNew, uwSlotB);
+  EXPECT_EQ(NetLib_fn_uwNextNewTcpConnection(), NetLib_C_uwNoPort);
+  // Not a broadcast target; the start connection completes once the peer answered.
+  EXPECT_EQ(NetLib_fn_uwTcpFirstBroadcastPort(), uwSlotB);
+  EXPECT_EQ(NetLib_fn_uwTcpNextBroadcastPort(uwSlotB), NetLib_C_uwNoPort);
+  EXPECT_NE(NetLib_fn_p_stMarkAnsweredTcp(uwNew), nullptr);
+  NetLib_fn_vTcpIdle(nullptr);
+  EXPECT_EQ(s_iCalls, 1);
+  EXPECT_EQ(NetLib_fn_p_stMarkAnsweredTcp(uwNew), nullptr); // the list is gone
+}

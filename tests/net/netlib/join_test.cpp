@@ -379,3 +379,53 @@ TEST_F(JoinTest, AThirdMachineJoinsThroughARelay) {
   EXPECT_TRUE(NetLib_fn_bIsRelayMember(30, 20));
   EXPECT_TRUE(NetLib_fn_bIsRelayMember(20, 30));
 }
+
+// Join messages act only when they come on their sender's own route; a confirmation from
+// a machine already taken in is answered with you are in.
+TEST_F(JoinTest, JoinMessagesActOnlyFromTheSendersRoute) {
+  fn_vStart(0);
+  On(A);
+  ASSERT_EQ(NetLib_fn_ucSetMaxPlayers(4), NetLib_C_ucOk);
+  LOOP_fn_vLink(A, 0, nullptr, 0);
+  LOOP_fn_vLink(A, 1, nullptr, 0);
+  auto fn_aMessage = [](uint8_t ucCode, uint8_t ucSource, const tdaWrtBytes &a_ucData) {
+    stWrtNetPacket stP;
+    stP.ucSource = ucSource;
+    stP.ucDestination = 10;
+    stP.ucCode = ucCode;
+    stP.ucPriority = 15;
+    stP.a_ucData = a_ucData;
+    return WRT_fn_aNetPacket(stP);
+  };
+  auto fn_vHear = [&](const tdaWrtBytes &a, uint16_t uwPort) {
+    LOOP_fn_vInject(A, uwPort, a);
+    NetLib_fn_vPoll();
+    NetLib_fn_vPoll();
+  };
+  fn_vHear(fn_aMessage(8, 40, WRT_fn_aNetJoinRequest({7}, 0, 0)), 1);
+  ASSERT_NE(A->p_stPendingJoiner, nullptr);
+  EXPECT_EQ(fn_a_stSentBy(A, 12, 1).size(), 1u); // accepted, on the request's port
+  fn_vHear(fn_aMessage(10, 40, WRT_fn_aNetByte(0)), 0);
+  EXPECT_EQ(A->ucPendingFlag, 1); // not from its route
+  fn_vHear(fn_aMessage(9, 40, {}), 0);
+  EXPECT_NE(A->p_stPendingJoiner, nullptr);
+  fn_vHear(fn_aMessage(10, 40, WRT_fn_aNetByte(0)), 1);
+  EXPECT_EQ(A->ucPendingFlag, 2);
+  stNetLibAcceptDesc stAccept{};
+  uint8_t a_uc[4] = {};
+  stAccept.p_vUserData = a_uc;
+  ASSERT_EQ(NetLib_fn_ucAcceptNewPlayer(&stAccept), NetLib_C_ucOk);
+  EXPECT_EQ(stAccept.ucPlayerId, 40);
+  EXPECT_EQ(stAccept.ucUserDataLength, 1);
+  EXPECT_EQ(a_uc[0], 7);
+  EXPECT_EQ(fn_aIds(), std::vector<uint8_t>({10, 40}));
+  NetLib_fn_vPoll();
+  EXPECT_EQ(fn_a_stSentBy(A, 11, 1).size(), 1u);
+  EXPECT_EQ(NetLib_fn_ucAcceptNewPlayer(&stAccept), NetLib_C_ucNoPendingJoiner);
+  // Its you-are-in was lost: the joiner confirms again and hears it again.
+  fn_vHear(fn_aMessage(10, 40, WRT_fn_aNetByte(0)), 1);
+  EXPECT_EQ(fn_a_stSentBy(A, 11, 1).size(), 2u);
+  // A cancellation from its route removes it.
+  fn_vHear(fn_aMessage(9, 40, {}), 1);
+  EXPECT_EQ(fn_aIds(), std::vector<uint8_t>({10}));
+}
