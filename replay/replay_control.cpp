@@ -653,8 +653,7 @@ int32_t REPLAY_fn_lPlay(int32_t lCommand, int32_t lStep, int32_t *p_lFrame, int3
   }
   if (lStep != 2) REPLAY_fn_vUpdateClock(lStep, &g_lReplayTime);
   g_rReplayTimeOffset = g_lReplayTime - g_rRaceTime;
-  for (int32_t i = 0; i < 26 && i < C_lNbMaxCars; ++i)
-    g_a_stReplayCarVectors[i] = g_ax_stCars[i].stMeca_.stVelocity;
+  for (int32_t i = 0; i < 26 && i < C_lNbMaxCars; ++i) g_a_stReplayCarVectors[i] = g_ax_stCars[i].stMeca_.stVelocity;
   g_ucReplayCarVectorsSaved = 1;
   fn_vInterpolateAt(g_lReplayTime);
   if (p_lFrame != nullptr) *p_lFrame = SEQ_fn_lGetCurrentFrame(&g_a_stReplayPlayA[g_lPlaySegment]);

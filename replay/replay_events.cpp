@@ -150,12 +150,8 @@ void REPLAY_fn_vPickHighlights() {
     case 3: fn_vEvaluate(3, true, true, [&](int32_t) { return fn_bBit(ulB, 0); }); break;
     case 4: fn_vEvaluate(4, true, false, [&](int32_t c) { return fn_lPosition(c) <= 5 && fn_bBit(ulB, c); }); break;
     case 5: fn_vEvaluate(5, true, true, [](int32_t c) { return fn_lRelation(c, 0) == 3 && fn_lWas(c, 0) == 2; }); break;
-    case 6:
-      fn_vEvaluate(6, true, true, [](int32_t c) { return fn_lRelation(c, 0) == 1 && fn_lWas(c, 0) >= 2; });
-      break;
-    case 7:
-      fn_vEvaluate(7, true, true, [](int32_t c) { return fn_lRelation(c, 0) == 2 && fn_lWas(c, 0) <= 1; });
-      break;
+    case 6: fn_vEvaluate(6, true, true, [](int32_t c) { return fn_lRelation(c, 0) == 1 && fn_lWas(c, 0) >= 2; }); break;
+    case 7: fn_vEvaluate(7, true, true, [](int32_t c) { return fn_lRelation(c, 0) == 2 && fn_lWas(c, 0) <= 1; }); break;
     case 8: fn_vEvaluate(8, true, true, [](int32_t c) { return fn_lRelation(c, 0) == 2 && fn_lWas(c, 0) == 1; }); break;
     case 9: fn_vEvaluate(9, true, true, [&](int32_t) { return fn_bBit(ulA, 0); }); break;
     case 12:
@@ -289,7 +285,7 @@ void REPLAY_fn_vFreeCameraKeys() {
     int32_t lAxis;
     int32_t lStep;
   };
-  static const stKey a_st[] = {{0x2F, 0, 6553}, {0x21, 0, -6553}, {0x22, 1, 6553},
+  static const stKey a_st[] = {{0x2F, 0, 6553},  {0x21, 0, -6553}, {0x22, 1, 6553},
                                {0x30, 1, -6553}, {0x20, 2, 6553},  {0x2E, 2, -6553}};
   for (const stKey &k : a_st) {
     if (!g_a_ucKeyState[k.ucKey]) continue;

@@ -124,8 +124,9 @@ int32_t SEQ_fn_lVariantOfChannel(int32_t, int32_t) { return -1; }
 int32_t SEQ_fn_lEndGameList(stGameChannelList *p_stList) {
   if (p_stList == nullptr || g_lGameListCount <= 0) return -1;
   int32_t *a_lSlots = static_cast<int32_t *>(SEQ_fn_p_vHeapAlloc(sizeof(int32_t) * g_lGameListCount));
-  int32_t *a_lCars =
-      g_lGameListNbCars > 0 ? static_cast<int32_t *>(SEQ_fn_p_vHeapAlloc(sizeof(int32_t) * g_lGameListNbCars)) : nullptr;
+  int32_t *a_lCars = g_lGameListNbCars > 0
+                         ? static_cast<int32_t *>(SEQ_fn_p_vHeapAlloc(sizeof(int32_t) * g_lGameListNbCars))
+                         : nullptr;
   if (a_lSlots == nullptr || (g_lGameListNbCars > 0 && a_lCars == nullptr) ||
       SEQ_fn_lBuildChannelList(&p_stList->stList) < 0) {
     if (a_lSlots != nullptr) SEQ_fn_vHeapFree(a_lSlots);
@@ -285,8 +286,8 @@ stGameExtraHeader *SEQ_fn_p_stGetGameHeader(const stSeqSequence *p_stSeq) {
 
 // ---- game sequences ----
 
-int32_t SEQ_fn_lCreateSequence(const stGameChannelList *p_stList, int32_t lFrameLimit, int32_t lValue, int32_t lUserSize,
-                               int32_t lDriver, const char *szName) {
+int32_t SEQ_fn_lCreateSequence(const stGameChannelList *p_stList, int32_t lFrameLimit, int32_t lValue,
+                               int32_t lUserSize, int32_t lDriver, const char *szName) {
   if (p_stList == nullptr || szName == nullptr) return -1;
   const int32_t lExtra = SEQ_fn_lGameExtraSize(p_stList, lUserSize);
   if (SEQ_fn_lCreate(&p_stList->stList, lFrameLimit, lExtra, lDriver, szName) < 0) return -1;
@@ -299,8 +300,8 @@ int32_t SEQ_fn_lCreateSequence(const stGameChannelList *p_stList, int32_t lFrame
   if (lResult == 0 && (p_uc == nullptr || lSize != lExtra)) lResult = -1;
   if (lResult == 0) {
     const int32_t n = p_stList->stList.lNbChannels;
-    stGameExtraHeader stHeader = {p_stList->lGameKind, lValue, 0, -1, -1, -1, p_stList->lNbRaceChannels,
-                                  p_stList->lNbCars, lUserSize};
+    stGameExtraHeader stHeader = {p_stList->lGameKind, lValue,   0, -1, -1, -1, p_stList->lNbRaceChannels,
+                                  p_stList->lNbCars,   lUserSize};
     uint8_t *p = p_uc + C_lGameExtraHeaderSize + lUserSize;
     int32_t lNbRace = 0;
     for (int32_t c = 0; c < n; ++c)
@@ -454,7 +455,8 @@ int32_t SEQ_fn_lStartRecording(int32_t lGameKind, int32_t lValue, int32_t lUserS
           SEQ_fn_lDeclareRecording(&g_stRecordingSequence, lDriver, szFull) >= 0;
     if (bOk) {
       g_p_stRecordingSources = SEQ_fn_p_stCreateTargetSet(&g_stRecordingList.stList, SEQ_C_lSelectorLive);
-      bOk = g_p_stRecordingSources != nullptr && SEQ_fn_lBeginWriting(&g_stRecordingSequence, g_p_stRecordingSources) >= 0 &&
+      bOk = g_p_stRecordingSources != nullptr &&
+            SEQ_fn_lBeginWriting(&g_stRecordingSequence, g_p_stRecordingSources) >= 0 &&
             SEQ_fn_lStartDeclaredRecording() >= 0;
     }
   }

@@ -80,8 +80,8 @@ stSeqSequence *SEQ_fn_p_stGetRecordingSequence();
 // The extra header of an open game sequence, null without an extra block of at least 36 bytes.
 stGameExtraHeader *SEQ_fn_p_stGetGameHeader(const stSeqSequence *p_stSeq);
 
-int32_t SEQ_fn_lCreateSequence(const stGameChannelList *p_stList, int32_t lFrameLimit, int32_t lValue, int32_t lUserSize,
-                               int32_t lDriver, const char *szName);
+int32_t SEQ_fn_lCreateSequence(const stGameChannelList *p_stList, int32_t lFrameLimit, int32_t lValue,
+                               int32_t lUserSize, int32_t lDriver, const char *szName);
 int32_t SEQ_fn_lDeleteSequence(int32_t lDriver, const char *szName);
 int32_t SEQ_fn_lOpenGameSequence(stSeqSequence *p_stSeq, int32_t lDriver, const char *szName);
 int32_t SEQ_fn_lCloseGameSequence(stSeqSequence *p_stSeq);

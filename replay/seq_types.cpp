@@ -24,9 +24,8 @@
 #include "sim/object3d.h"
 
 int32_t g_lSeqCaptureEnabled = 1;
-int32_t g_lSeqTypePose = -1, g_lSeqTypeWheels = -1, g_lSeqTypeClock = -1, g_lSeqTypeCarState = -1,
-        g_lSeqTypeScene = -1, g_lSeqTypeCarMotion = -1, g_lSeqTypeSpare = -1, g_lSeqTypeInert5 = -1,
-        g_lSeqTypeInert6 = -1;
+int32_t g_lSeqTypePose = -1, g_lSeqTypeWheels = -1, g_lSeqTypeClock = -1, g_lSeqTypeCarState = -1, g_lSeqTypeScene = -1,
+        g_lSeqTypeCarMotion = -1, g_lSeqTypeSpare = -1, g_lSeqTypeInert5 = -1, g_lSeqTypeInert6 = -1;
 
 uint32_t g_ulClockConfig = 0x0A;
 int32_t g_lClockStart;
@@ -36,11 +35,11 @@ int32_t *g_p_lClockTime;
 
 uint32_t g_ulSceneEventWord2;
 
-const SEQ_tdpfnRegister SEQ_g_a_p_fnGameTypeInits[] = {
-    SEQ_fn_lRegisterSpareType,    SEQ_fn_lRegisterClockType,   SEQ_fn_lRegisterPoseType,
-    SEQ_fn_lRegisterWheelsType,   SEQ_fn_lRegisterCarMotionType, SEQ_fn_lRegisterInertType5,
-    SEQ_fn_lRegisterInertType6,   SEQ_fn_lRegisterCarStateType, SEQ_fn_lRegisterSceneType,
-    nullptr};
+const SEQ_tdpfnRegister SEQ_g_a_p_fnGameTypeInits[] = {SEQ_fn_lRegisterSpareType,     SEQ_fn_lRegisterClockType,
+                                                       SEQ_fn_lRegisterPoseType,      SEQ_fn_lRegisterWheelsType,
+                                                       SEQ_fn_lRegisterCarMotionType, SEQ_fn_lRegisterInertType5,
+                                                       SEQ_fn_lRegisterInertType6,    SEQ_fn_lRegisterCarStateType,
+                                                       SEQ_fn_lRegisterSceneType,     nullptr};
 
 namespace {
 
@@ -180,9 +179,17 @@ void fn_vPoseToCar(const stPoseKeyframe *p_st, stCar *p_stCar) {
   m.stVelocity = {};
   m.stAngularVelocity = {};
   fn_vUpdateWheelPositions(&m);
+  // The wheel matrices follow the recorded angles: the build does not turn the wheels on.
+  const int32_t lSavedDelta = g_lDeltaTime;
+  g_lDeltaTime = 0;
   fn_lBuildWheelMatrices(&m, p_stCar);
+  g_lDeltaTime = lSavedDelta;
   fn_vUpdateCarDisplayMatrix(p_stCar);
+  // Mend: finding the faces under the wheels leaves the recorded wheel heights as they are.
+  tdrReal a_rHeight[4];
+  for (int32_t i = 0; i < 4; ++i) a_rHeight[i] = m.ax_stWheel[i].stLocalOffset.z;
   fn_vUpdateWheelContacts(p_stCar);
+  for (int32_t i = 0; i < 4; ++i) m.ax_stWheel[i].stLocalOffset.z = a_rHeight[i];
 }
 
 int32_t fn_lPoseCreateTarget(stSeqBinding *p_st) { return fn_lMakeBlock(p_st, C_lPoseKeyframeSize); }
@@ -599,7 +606,10 @@ void SEQ_fn_vResetWheelOffsets(int32_t lCar) {
   const stCarDamage &d = g_ax_stAllCarDamage[lCar];
   for (int32_t i = 0; i < 4; ++i) {
     stVector &o = c.stMeca_.ax_stWheel[i].stLocalOffset;
+    // Mend: the wheel keeps the height its wheels keyframe gave it; only x and y are rebuilt.
+    const tdrReal rHeight = o.z;
     o = d.a_stSavedWheelOffset[i];
+    o.z = rHeight;
     if (d.p_stWheelDom == nullptr || d.p_stWheelDom[i].lHitState != 1) continue;
     switch (i) {
     case 0: o.y += 5000; break;
@@ -667,7 +677,8 @@ int32_t fn_lCarStateDecode(stSeqChannelInstance *p_st, stSeqBinding *p_stB) {
   uint8_t a_ucCodes[C_lMaxCarEvents] = {};
   uint32_t a_ul[2] = {0, 0};
   std::memcpy(a_ul, p_uc + 16, static_cast<size_t>(SEQ_fn_lCarStateSize(p_uc) - 16));
-  for (int32_t k = 0; k < n && k < C_lMaxCarEvents; ++k) a_ucCodes[k] = static_cast<uint8_t>((a_ul[k / 5] >> (5 * (k % 5))) & 31);
+  for (int32_t k = 0; k < n && k < C_lMaxCarEvents; ++k)
+    a_ucCodes[k] = static_cast<uint8_t>((a_ul[k / 5] >> (5 * (k % 5))) & 31);
   SEQ_fn_lReplayCarEvents(lCar, n, a_ucCodes);
   stCompetitor &c = g_a_stCompetitor[lCar];
   if (ulFlags & (1u << 14)) c.aucFlags[1] |= 1;
@@ -982,8 +993,8 @@ int32_t fn_lMotionEncode(stSeqChannelInstance *p_st, stSeqBinding *p_stB) {
   const stCar *p_stCar = fn_p_stCar(fn_lSlotOf(p_st, p_stB), false);
   if (p_stCar == nullptr || p_st->p_ucKeyframe == nullptr) return -1;
   const stMeca &m = p_stCar->stMeca_;
-  stCarMotionKeyframe k = {{m.stVelocity.x >> 16, m.stVelocity.y >> 16, m.stVelocity.z >> 16}, m.rEngineSpeed >> 16,
-                           m.ucGear, {0, 0, 0}};
+  stCarMotionKeyframe k = {
+      {m.stVelocity.x >> 16, m.stVelocity.y >> 16, m.stVelocity.z >> 16}, m.rEngineSpeed >> 16, m.ucGear, {0, 0, 0}};
   std::memcpy(p_st->p_ucKeyframe, &k, sizeof k);
   return 0;
 }
@@ -1003,7 +1014,8 @@ int32_t SEQ_fn_lInterpolateCarMotion(stSeqBinding *p_stA, stSeqBinding *p_stB, s
   o->a_lVelocity[0] = vo.x >> 16;
   o->a_lVelocity[1] = vo.y >> 16;
   o->a_lVelocity[2] = vo.z >> 16;
-  o->lEngine = static_cast<int32_t>(a->lEngine + ((((static_cast<int64_t>(b->lEngine) - a->lEngine) * 65536 * lW) >> 16) >> 16));
+  o->lEngine =
+      static_cast<int32_t>(a->lEngine + ((((static_cast<int64_t>(b->lEngine) - a->lEngine) * 65536 * lW) >> 16) >> 16));
   o->ucGear = lW < 0x8000 ? a->ucGear : b->ucGear;
   return 0;
 }
