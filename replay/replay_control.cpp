@@ -80,6 +80,8 @@ uint8_t g_ucSegmentsCreated;
 uint8_t g_a_ucKeyWas[256];
 int32_t g_lSavedCloudRate;
 int32_t g_lGhostLapSeen = -1;
+int32_t g_lReplayClockStart;
+uint8_t g_ucReplayAnyKeyframe;
 
 bool fn_bHeld(uint8_t uc) { return g_a_ucKeyState[uc] != 0; }
 bool fn_bCtrlShift(uint8_t uc) { return fn_bHeld(DIK_LCONTROL) && fn_bHeld(DIK_LSHIFT) && fn_bHeld(uc); }
@@ -289,7 +291,11 @@ void REPLAY_fn_vResetForRace() {
   g_ucReplaySegmentsClosed = g_ucReplayPlaybackStarted = 0;
   SEQ_fn_lDelete(g_lSeqFileDriver, C_szSnapshot);
   g_lReplayLastFrameTime = 0;
-  SEQ_fn_lSetClockStartPointer(&g_lReplayLastFrameTime);
+  g_lReplayClockStart = 0;
+  g_ucReplayAnyKeyframe = 0;
+  // Mend: a segment's first keyframe starts one keyframe interval after the last one recorded,
+  // not at the same time, so that every keyframe of the race has its own time.
+  SEQ_fn_lSetClockStartPointer(&g_lReplayClockStart);
   REPLAY_fn_vFreeTargetSets();
   stGameChannelList stList = {};
   if (REPLAY_fn_lBuildChannelList(&stList) == 0) {
@@ -377,7 +383,9 @@ int32_t REPLAY_fn_lRecordStep() {
   }
   stSeqSequence *p_stSeq = &g_p_stReplayTail->stSequence;
   g_ucReplayFirstKeyframe = g_lReplayMode != 1 && SEQ_fn_lGetCurrentFrame(p_stSeq) == 0;
+  g_lReplayClockStart = g_ucReplayAnyKeyframe ? g_lReplayLastFrameTime + g_lDeltaTime : g_lReplayLastFrameTime;
   const int32_t lResult = SEQ_fn_lRecordFrame(p_stSeq);
+  g_ucReplayAnyKeyframe = 1;
   g_lDeltaTime = lSavedDelta;
   stSeqBinding stBinding;
   SEQ_fn_lInitBinding(&stBinding);
@@ -530,8 +538,16 @@ void fn_vInterpolateAt(int32_t t) {
     SEQ_fn_lGetBinding(p_stA, SEQ_C_lBindRead, c, &stA);
     SEQ_fn_lGetBinding(p_stB != nullptr ? p_stB : &g_a_stReplayPlayB[s], SEQ_C_lBindRead, c, &stB);
     SEQ_fn_lGetBinding(&g_stReplayInterp, SEQ_C_lBindWrite, c, &stO);
-    const stSeqTypeExtension *p_stExt =
-        static_cast<const stSeqTypeExtension *>(SEQ_fn_p_vGetTypeExtension(SEQ_fn_lGetChannelType(p_stA, c)));
+    const int32_t lType = SEQ_fn_lGetChannelType(p_stA, c);
+    if (w == 0 && stA.p_vTarget != nullptr && stO.p_vTarget != nullptr) {
+      // At a keyframe the frame is the keyframe itself, whole.
+      int32_t lMode = 0;
+      const int32_t lSize = SEQ_fn_lKeyframeSize(lType, SEQ_fn_lGetChannelVariant(p_stA, c), stA.p_vParameter,
+                                                 static_cast<uint8_t *>(stA.p_vTarget), nullptr, &lMode);
+      if (lSize > 0) std::memcpy(stO.p_vTarget, stA.p_vTarget, static_cast<size_t>(lSize));
+      continue;
+    }
+    const stSeqTypeExtension *p_stExt = static_cast<const stSeqTypeExtension *>(SEQ_fn_p_vGetTypeExtension(lType));
     if (p_stExt != nullptr && p_stExt->p_fn_lInterpolate != nullptr) p_stExt->p_fn_lInterpolate(&stA, &stB, &stO, w);
   }
   SEQ_fn_lRewind(&g_stReplayInterp);

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr int32_t C_lDelta = 6553; // 0.1 s
+constexpr int32_t C_lDelta = 6553;      // 0.1 s
 constexpr int32_t C_lFrames = 600;      // 60 s
 constexpr int32_t C_lMemoryFrames = 60; // what the recorder heap holds in memory
 
@@ -41,7 +41,8 @@ void fn_vExpectPose(const stCarLog &a, const stCar &c, int32_t f, int32_t i) {
 void fn_vExpectWheels(const stCarLog &a, const stCar &c, int32_t f, int32_t i) {
   for (int32_t w = 0; w < 4; ++w) {
     ASSERT_EQ(c.stMeca_.ax_stWheel[w].rSpinAngle, a.a_lWheels[0]) << "frame " << f;
-    ASSERT_EQ(c.stMeca_.ax_stWheel[w].stLocalOffset.z, a.a_lWheels[2 + w]) << "frame " << f << " car " << i << " wheel " << w;
+    ASSERT_EQ(c.stMeca_.ax_stWheel[w].stLocalOffset.z, a.a_lWheels[2 + w])
+        << "frame " << f << " car " << i << " wheel " << w;
   }
   ASSERT_EQ(c.stMeca_.ax_stWheel[0].rSteerAngle, a.a_lWheels[1]) << "frame " << f;
 }
@@ -111,7 +112,8 @@ TEST(ReplayRoundTrip, ARecordedRaceIsTheSameFileTwiceAndReadsBackIntoTheCarsExac
   int32_t lExtra = 0;
   std::memcpy(&lExtra, &stFirst.a_ucFile[0] + 28, 4);
   ASSERT_GT(lExtra, 0);
-  EXPECT_TRUE(std::equal(stFirst.a_ucFile.begin(), stFirst.a_ucFile.begin() + lExtra + 4 + 36, stSecond.a_ucFile.begin()));
+  EXPECT_TRUE(
+      std::equal(stFirst.a_ucFile.begin(), stFirst.a_ucFile.begin() + lExtra + 4 + 36, stSecond.a_ucFile.begin()));
   // The race has moved on; reading puts every car back where it was at each keyframe.
   stSeqSequence stSeq;
   SEQ_fn_lClearSequence(&stSeq);
