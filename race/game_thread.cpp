@@ -1,5 +1,6 @@
 // The game thread: one-time initialisation in a fixed order, then the game-state
 // machine until the player quits.
+#include "race/replay_hook.h"
 #include "race/game_thread.h"
 
 #include <cstdio>
@@ -173,6 +174,7 @@ void fn_vInitMemoryBlocks() {
   for (uint8_t ucBlock : {C_ucGameBlockGame, C_ucGameBlockRaceSetup, C_ucGameBlockAnimations, C_ucGameBlockScratch})
     if (!g_a_stMemoryBlocks[ucBlock].p_ucBegin) fn_vCreateGameBlock(ucBlock);
   MEM_fn_vSelectBlock(C_ucGameBlockGame, &g_a_stMemoryBlocks[C_ucGameBlockGame]);
+  REPLAY_fn_vStartRecorder();
   DIC_fn_vLoad(&DIC_ERR, C_szDicErrFile);
   g_bSwitchAwayAllowed = 1;
 }

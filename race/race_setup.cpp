@@ -1,4 +1,5 @@
 // Race launch, loading and start.
+#include "race/replay_hook.h"
 #include "race/race_setup.h"
 
 #include <cstdio>
@@ -438,6 +439,7 @@ int32_t fn_lLaunchRace(const char *szCircuitFile, int32_t lLaps, int32_t lComput
     fn_vHandleRaceKeys();
     fn_bPollJoysticks(g_a_stJoystickReading, g_a_stPlayerControl);
     SND_fn_vRaceSoundEvent(C_lSoundCarLoopsStart);
+    REPLAY_fn_vResetForRace();
     g_bInRace = 1;
   }
   return 1;

@@ -613,7 +613,10 @@ void *SEQ_fn_p_vCreateTypeState(int32_t lType, int32_t lVariant, int32_t lPurpos
 }
 
 int32_t SEQ_fn_lResetTypeState(int32_t lType, void *p_vState) {
-  return fn_bTypeOk(lType) ? s_a_p_stTypes[lType]->p_fn_lResetState(p_vState) : -1;
+  if (!fn_bTypeOk(lType)) return -1;
+  // Mend: a channel whose type keeps no decoding state (a plain keyframe) has nothing to reset.
+  if (p_vState == nullptr) return 0;
+  return s_a_p_stTypes[lType]->p_fn_lResetState(p_vState);
 }
 
 int32_t SEQ_fn_lFreeTypeState(int32_t lType, void *p_vState) {
