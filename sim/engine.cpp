@@ -61,6 +61,27 @@ void fn_vAutoGearbox(stMeca *p_stMeca, uint32_t *p_ulControl, int32_t lComp) {
   else if (g <= 1) *p_ulControl &= ~C_ulCtrlShiftUp;
   if (g == 8) *p_ulControl &= ~C_ulCtrlShiftDown;
   if (m.rShiftTimer != 0) return;
+  const uint8_t ucMask = fn_ucFailedGears(lComp);
+  if (g >= 1 && g <= 6 && fn_bGearFailed(ucMask, g)) {
+    // Mend: a slipping gear's revs are the free engine's, not the road's, so they neither shift
+    // up nor hold the gear: the road's revs decide, and the gearbox moves towards a working gear
+    // (down as the car slows, up when none is left below), so a car is never left standing at
+    // full revs in a gear that cannot drive it.
+    const tdrReal rSpin =
+        static_cast<tdrReal>((static_cast<int64_t>(m.ax_stWheel[1].rSpinSpeed) + m.ax_stWheel[3].rSpinSpeed) / 2);
+    const int32_t lRoad = fn_rMul(std::abs(rSpin), m.a_rGearRatio[g]);
+    bool bWorkingBelow = false;
+    for (int32_t k = 1; k < g; ++k) bWorkingBelow = bWorkingBelow || !fn_bGearFailed(ucMask, k);
+    const bool bNextWorks = g < m.ucNbGears && !fn_bGearFailed(ucMask, g + 1);
+    if (g < m.ucNbGears && (!bWorkingBelow || (bNextWorks && m.rUpShiftSpeed < lRoad))) {
+      *p_ulControl |= C_ulCtrlShiftUp;
+    } else if (bWorkingBelow) {
+      const int32_t lDown = fn_lDiv(static_cast<int64_t>(m.rUpShiftSpeed) * m.a_rGearRatio[g],
+                                    (static_cast<int64_t>(m.a_rGearRatio[g - 1]) * 68000) >> 16);
+      if (lRoad < lDown) *p_ulControl |= C_ulCtrlShiftDown;
+    }
+    return;
+  }
   if ((m.rUpShiftSpeed < E && g < m.ucNbGears && g > 0) || (m.rNeutralUpSpeed < E && g == 0)) {
     *p_ulControl |= C_ulCtrlShiftUp;
     return;
@@ -70,7 +91,6 @@ void fn_vAutoGearbox(stMeca *p_stMeca, uint32_t *p_ulControl, int32_t lComp) {
   else
     T = fn_lDiv(static_cast<int64_t>(m.rUpShiftSpeed) * m.a_rGearRatio[g],
                 (static_cast<int64_t>(m.a_rGearRatio[g - 1]) * 68000) >> 16);
-  const uint8_t ucMask = fn_ucFailedGears(lComp);
   if (E < T && g > 1 && g < 8) {
     if (!(((ucMask >> (g - 2)) & 1) && (*p_ulControl & C_ulCtrlAccelerate))) *p_ulControl |= C_ulCtrlShiftDown;
   } else if (E < m.rLowSpeed && g == 1 && !(*p_ulControl & C_ulCtrlAccelerate)) {

@@ -225,6 +225,35 @@ INSTANTIATE_TEST_SUITE_P(
                       GearCase{1, 4915199, C_ulCtrlAccelerate, C_ulCtrlAccelerate},
                       GearCase{8, 1000, C_ulCtrlShiftDown, 0}));
 
+// A slipping gear: the engine runs free at the throttle's revs whatever the road speed, so the
+// decision goes by the road's revs in the gear (wheel spin x ratio) and heads for a working gear.
+struct FailedGearCase {
+  uint8_t ucMask;
+  uint8_t ucGear;
+  int32_t lSpin; // rad/s of the driven wheels
+  uint32_t ulExpected;
+};
+class FailedGearboxTest : public MechanicsTest, public ::testing::WithParamInterface<FailedGearCase> {};
+TEST_P(FailedGearboxTest, HeadsForAWorkingGear) {
+  fn_vResetCarDynamics(m);
+  c->astPartFailures[C_lFailGears].ucFired = GetParam().ucMask;
+  m->ucGear = GetParam().ucGear;
+  m->rEngineSpeed = 109754388; // full revs, free
+  m->ax_stWheel[1].rSpinSpeed = m->ax_stWheel[3].rSpinSpeed = GetParam().lSpin << 16;
+  uint32_t w = C_ulCtrlAccelerate;
+  fn_vAutoGearbox(m, &w, 3);
+  EXPECT_EQ(w, C_ulCtrlAccelerate | GetParam().ulExpected);
+}
+// Gear 5 (ratio 4) shifts down below 95559353 * 4 / (6 * 68000 / 65536) = 937 rad/s of road revs.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FailedGearboxTest,
+    ::testing::Values(FailedGearCase{0x3C, 6, 0, C_ulCtrlShiftDown},   // standing in a failed top gear
+                      FailedGearCase{0x3C, 5, 0, C_ulCtrlShiftDown},   // never up into another failed gear
+                      FailedGearCase{0x30, 5, 200, C_ulCtrlShiftDown}, // 800 rad/s: down towards gear 4
+                      FailedGearCase{0x30, 5, 400, 0},                 // 1600 rad/s: too fast for gear 4
+                      FailedGearCase{0x10, 5, 400, C_ulCtrlShiftUp},   // fast enough for the working gear 6
+                      FailedGearCase{0x01, 1, 0, C_ulCtrlShiftUp}));   // no working gear below: up
+
 TEST_F(MechanicsTest, ManualShiftsOnceAndReverse) {
   fn_vResetCarDynamics(m);
   m->ucGearboxMode = 0;
