@@ -57,8 +57,8 @@ void fn_vStartRace(const char *szPrefix) {
     const stMeca &m = g_ax_stCars[i].stMeca_;
     if (std::memcmp(&m.stPosition, &a[i].stPosition, sizeof m.stPosition) != 0 ||
         std::memcmp(&m.stOrientation.a_stRow[0], &a[i].stOrientation.a_stRow[0], 24) != 0)
-      return ::testing::AssertionFailure() << szWhat << ": car " << i << " at x " << m.stPosition.x << " not "
-                                           << a[i].stPosition.x;
+      return ::testing::AssertionFailure()
+             << szWhat << ": car " << i << " at x " << m.stPosition.x << " not " << a[i].stPosition.x;
   }
   return ::testing::AssertionSuccess();
 }
