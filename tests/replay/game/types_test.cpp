@@ -61,11 +61,10 @@ TEST_F(ReplayTypesTest, EveryTypeRegistersAtItsNumberWithItsKeyframeAndParameter
   struct stCase {
     int32_t lType, *p_lIndex, lKeyframe, lParameter;
   };
-  const stCase a_st[] = {{0, &g_lSeqTypeSpare, 4, 0},      {1, &g_lSeqTypeClock, 4, 12},
-                         {2, &g_lSeqTypePose, 36, 4},      {3, &g_lSeqTypeWheels, 24, 4},
-                         {4, &g_lSeqTypeCarMotion, 20, 4}, {5, &g_lSeqTypeInert5, 4, 4},
-                         {6, &g_lSeqTypeInert6, 12, 4},    {7, &g_lSeqTypeCarState, 24, 4},
-                         {8, &g_lSeqTypeScene, 2701, 4}};
+  const stCase a_st[] = {
+      {0, &g_lSeqTypeSpare, 4, 0},   {1, &g_lSeqTypeClock, 4, 12},     {2, &g_lSeqTypePose, 36, 4},
+      {3, &g_lSeqTypeWheels, 24, 4}, {4, &g_lSeqTypeCarMotion, 20, 4}, {5, &g_lSeqTypeInert5, 4, 4},
+      {6, &g_lSeqTypeInert6, 12, 4}, {7, &g_lSeqTypeCarState, 24, 4},  {8, &g_lSeqTypeScene, 2701, 4}};
   for (const stCase &c : a_st) {
     EXPECT_EQ(*c.p_lIndex, c.lType);
     int32_t lMode = -9;
