@@ -8,7 +8,12 @@
 #include "core/maths.h"
 #include "core/mmg.h"
 #include "core/shell_util.h"
+#include "race/classification.h"
+#include "race/competitor.h"
+#include "race/driver.h"
 #include "race/game_state.h"
+#include "race/race_pending.h"
+#include "race/race_state.h"
 #include "replay/recorder/seq_file.h"
 #include "replay/recorder/seq_fs.h"
 #include "replay/recorder/seq_heap.h"
@@ -269,4 +274,57 @@ TEST_F(ReplayTypesTest, TheKeptListNeverHoldsMoreThan33AndDropsOnlyLessImportant
   EXPECT_TRUE(REPLAY_fn_bKeepSegment(41, 3));   // drops a kind-9 group
   EXPECT_EQ(g_ucKeptCount, 33);
   EXPECT_EQ(g_a_stKept[32].ucSlot, 41);
+}
+
+TEST_F(ReplayTypesTest, ACollisionAndAnOvertakeEachKeepTheirSegmentWithTheirKind) {
+  const int32_t lHumans = g_lNbRaceHumans, lComputers = g_lNbRaceComputers;
+  g_lNbRaceHumans = 0;
+  g_lNbRaceComputers = 8;
+  for (int32_t i = 0; i < C_lNbClassEntries; ++i)
+    g_a_stClassificationEntry[i].lCompetitor = i, g_a_stClassificationEntry[i].lPosition = i;
+  std::memset(g_a_ulCarRelations, 0, sizeof g_a_ulCarRelations);
+  g_rRaceTime = 10 << 16;
+  g_lRaceStartState = 0;
+  for (int32_t i = 0; i < C_lNbRingSlots; ++i) {
+    stReplaySlot &s = g_a_stReplaySlots[i];
+    s.ucIndex = static_cast<uint8_t>(i), s.ucState = 1, s.ucKind = s.ucCar = 0;
+    s.p_stNext = &g_a_stReplaySlots[(i + 1) % C_lNbRingSlots];
+  }
+  for (int32_t i = C_lNbRingSlots; i < C_lNbReplaySlots; ++i) g_a_stReplaySlots[i].ucState = 0;
+  g_p_stReplayTail = &g_a_stReplaySlots[0];
+  g_lReplaySegmentsRecorded = 0;
+  REPLAY_fn_vResetHighlights();
+  REPLAY_fn_vPickHighlights(); // past 5 s, nothing near: the start phase ends
+  EXPECT_EQ(g_ucHighlightStartPhase, 0);
+  EXPECT_EQ(g_a_stReplaySlots[0].ucState, 1);
+  // A hard impact of the car in fourth place keeps the segment as kind 14 with that car.
+  g_ulReplayCrashMask = 1u << 3;
+  REPLAY_fn_vPickHighlights();
+  EXPECT_EQ(g_ulReplayCrashMask, 0u);
+  EXPECT_EQ(g_a_stReplaySlots[0].ucState, 2);
+  EXPECT_EQ(g_a_stReplaySlots[0].ucKind, 14);
+  EXPECT_EQ(g_a_stReplaySlots[0].ucCar, 3);
+  REPLAY_fn_vAdvanceSegment(1);
+  ASSERT_EQ(g_ucKeptCount, 1);
+  EXPECT_EQ(g_a_stKept[0].ucSlot, 0);
+  EXPECT_EQ(g_a_stKept[0].ucKind, 14);
+  ASSERT_EQ(g_p_stReplayTail, &g_a_stReplaySlots[1]);
+  // 3 s of race time later the hold is over; car 5 passes the player's car (relation 2 -> 3).
+  g_rRaceTime += 3 << 16;
+  REPLAY_fn_vPickHighlights();
+  EXPECT_EQ(g_a_stReplaySlots[1].ucState, 1);
+  g_a_ulCarRelations[5].ulLow = 2;
+  std::memcpy(g_a_ulPreviousRelations, g_a_ulCarRelations, sizeof g_a_ulPreviousRelations);
+  g_a_ulCarRelations[5].ulLow = 3;
+  REPLAY_fn_vPickHighlights();
+  EXPECT_EQ(g_a_stReplaySlots[1].ucState, 2);
+  EXPECT_EQ(g_a_stReplaySlots[1].ucKind, 5);
+  EXPECT_EQ(g_a_stReplaySlots[1].ucCar, 0);
+  REPLAY_fn_vAdvanceSegment(1);
+  ASSERT_EQ(g_ucKeptCount, 2);
+  EXPECT_EQ(g_a_stKept[1].ucKind, 5);
+  std::memset(g_a_ulCarRelations, 0, sizeof g_a_ulCarRelations);
+  g_p_stReplayTail = nullptr;
+  g_lNbRaceHumans = lHumans, g_lNbRaceComputers = lComputers;
+  g_rRaceTime = 0;
 }
