@@ -269,6 +269,7 @@ void REPLAY_fn_vRestoreCameras() {
 }
 
 void REPLAY_fn_vUpdateReplayCamera() {
+  if (g_ucReplayPlaying && g_lReplayCameraChoice != g_lCurrentCameraSet) g_lCurrentCameraSet = g_lReplayCameraChoice;
   fn_vLoadViewCamera(0);
   fn_vUpdateViewCamera();
   fn_vStoreViewCamera(0, 0);
@@ -306,7 +307,5 @@ void REPLAY_fn_vFreeCameraKeys() {
 
 // The race keys' replay camera choice (0, 1, 2): the camera set of the showing.
 int32_t REPLAY_fn_lGetCameraChoice() { return g_lReplayCameraChoice; }
-void REPLAY_fn_vSetCameraChoice(int32_t lChoice) {
-  g_lReplayCameraChoice = lChoice;
-  REPLAY_fn_vSetReplayCamera(lChoice, g_lCameraMode);
-}
+// The showing's next camera update takes it up.
+void REPLAY_fn_vSetCameraChoice(int32_t lChoice) { g_lReplayCameraChoice = lChoice; }
