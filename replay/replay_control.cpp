@@ -2,6 +2,7 @@
 #include "replay/replay_control.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "core/shell.h"
@@ -686,5 +687,9 @@ uint8_t REPLAY_fn_ucStepRecorder() { return static_cast<uint8_t>(REPLAY_fn_lUpda
 void REPLAY_fn_vStartRecorder() {
   static bool s_bStarted = false;
   if (g_p_lSeqHeap == nullptr) SEQ_fn_p_stCreateHeap();
-  if (!s_bStarted) s_bStarted = SEQ_fn_lInitGameRecorder() == 0;
+  if (!s_bStarted) {
+    s_bStarted = SEQ_fn_lInitGameRecorder() == 0;
+    // The ring's files are completed when the program ends, not left half written.
+    if (s_bStarted) std::atexit(REPLAY_fn_vCloseAll);
+  }
 }

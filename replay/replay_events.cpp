@@ -24,6 +24,9 @@ uint32_t g_a_ulPreviousRelations[26 * 2];
 stKeptEntry g_a_stKept[C_lNbKeptMax];
 uint8_t g_ucKeptCount;
 uint8_t g_ucKeptOverflow;
+namespace {
+int32_t g_lKeptAppended;
+}
 uint32_t g_ulReplayCrashMask = 0;
 uint32_t g_ulReplayScrapeMask = 0;
 
@@ -120,6 +123,7 @@ bool fn_bRelationChanged(int32_t c, int32_t lNow, int32_t lWas) {
 void REPLAY_fn_vResetHighlights() {
   g_ucKeptCount = 0;
   g_ucKeptOverflow = 0;
+  g_lKeptAppended = 0;
   std::memset(g_a_stKept, 0, sizeof g_a_stKept);
   g_ucHighlightStartPhase = 1;
   std::memset(g_a_ulPreviousRelations, 0, sizeof g_a_ulPreviousRelations);
@@ -222,7 +226,8 @@ bool REPLAY_fn_bKeepSegment(int32_t lSlot, int32_t lKind) {
     }
   }
   ++g_ucKeptCount;
-  if (g_ucKeptCount > C_lKeptLimit) g_ucKeptOverflow = 1;
+  // Once more than 33 entries were appended in the race, new entries start groups of their own.
+  if (++g_lKeptAppended > C_lKeptLimit) g_ucKeptOverflow = 1;
   return true;
 }
 
@@ -264,6 +269,7 @@ void REPLAY_fn_vRestoreCameras() {
 }
 
 void REPLAY_fn_vUpdateReplayCamera() {
+  if (g_ucReplayPlaying && g_lReplayCameraChoice != g_lCurrentCameraSet) g_lCurrentCameraSet = g_lReplayCameraChoice;
   fn_vLoadViewCamera(0);
   fn_vUpdateViewCamera();
   fn_vStoreViewCamera(0, 0);
@@ -301,7 +307,5 @@ void REPLAY_fn_vFreeCameraKeys() {
 
 // The race keys' replay camera choice (0, 1, 2): the camera set of the showing.
 int32_t REPLAY_fn_lGetCameraChoice() { return g_lReplayCameraChoice; }
-void REPLAY_fn_vSetCameraChoice(int32_t lChoice) {
-  g_lReplayCameraChoice = lChoice;
-  REPLAY_fn_vSetReplayCamera(lChoice, g_lCameraMode);
-}
+// The showing's next camera update takes it up.
+void REPLAY_fn_vSetCameraChoice(int32_t lChoice) { g_lReplayCameraChoice = lChoice; }

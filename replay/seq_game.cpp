@@ -437,7 +437,9 @@ int32_t SEQ_fn_lStartRecording(int32_t lGameKind, int32_t lValue, int32_t lUserS
   char szFull[512];
   std::snprintf(szFull, sizeof szFull, "%s%s", g_szRecordingFolder, g_szRecordingName);
   SEQ_fn_lBeginGameList(lGameKind, 1);
-  bool bOk = SEQ_fn_lAddGameChannel(-1, 1, SEQ_fn_lVariantOfChannel(1, lGameKind), nullptr) >= 0;
+  // The clock counts from the start value on, a frame time a frame, as in the replays.
+  const stClockParameter stClock = {0x4C, 0, 0};
+  bool bOk = SEQ_fn_lAddGameChannel(-1, 1, SEQ_fn_lVariantOfChannel(1, lGameKind), &stClock) >= 0;
   for (int32_t lSlot = 0; bOk && lSlot < g_lNbCompetitors; ++lSlot) {
     bOk = SEQ_fn_lAddGameChannel(lSlot, 3, SEQ_fn_lVariantOfChannel(3, lGameKind), &lSlot) >= 0 &&
           SEQ_fn_lAddGameChannel(lSlot, 2, SEQ_fn_lVariantOfChannel(2, lGameKind), &lSlot) >= 0;

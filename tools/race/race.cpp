@@ -4,7 +4,7 @@
 // Prints the classification, the best laps and a hash of the final state.
 //
 //   race <installation> [--seed N] [--computers N] [--laps N] [--human] [--keys FILE]
-//        [--max-seconds S] [--frames]
+//        [--max-seconds S] [--frames] [--record NAME | --play NAME --at S[,S...]]
 //
 // --human puts one human player on the grid, driven by a key script: lines
 // "<race seconds> <scan code> down|up" (FILE), or by default the accelerate key held
@@ -38,6 +38,10 @@
 #include "platform/plat_version.h"
 #include "platform/plat_profile.h"
 #include "race/competitor.h"
+#include "replay/recorder/seq_file.h"
+#include "replay/replay_control.h"
+#include "replay/seq_game.h"
+#include "sim/car.h"
 #include "race/game_state.h"
 #include "race/game_thread.h"
 #include "race/race_end.h"
@@ -67,11 +71,14 @@ struct stRaceOptions {
   double dMaxSeconds = 0;
   bool bFrames = false;
   std::string szComputers; // as given ("" when not)
+  std::string szRecord;    // a sequence to record every race frame into
+  std::string szPlay;      // a sequence to play back at the --at times
+  std::vector<double> a_dAt;
 };
 
 constexpr const char *C_szUsage =
     "usage: race INSTALLATION [--seed N] [--computers N] [--laps N] [--human] [--keys FILE]\n"
-    "            [--max-seconds S] [--frames]\n"
+    "            [--max-seconds S] [--frames] [--record NAME | --play NAME --at S[,S...]]\n"
     "Runs whole races headless on an installation written by sampledata, as fast as the machine\n"
     "allows, with a fixed seed and a virtual clock of 60 frames a second, and prints the\n"
     "classification, the best lap and a hash of the final state.\n"
@@ -84,6 +91,11 @@ constexpr const char *C_szUsage =
     "  --max-seconds S  race seconds, more than 0, after which the computer drives the player's car\n"
     "                   home (default 150 per lap)\n"
     "  --frames         draw every race frame (slower)\n"
+    "  --record NAME    record every race frame of every car into the sequence NAME (\"NAME.seq\" in\n"
+    "                   the installation's sequence folder)\n"
+    "  --play NAME      load the race, read the sequence NAME back into the cars at each --at time\n"
+    "                   and print every car's position and orientation, without racing\n"
+    "  --at S[,S...]    race seconds to play back (the first keyframe at or after each)\n"
     "  -h, --help       this text\n"
     "  --version        the version and the kind of build\n"
     "Exit status: 0 after the race, 1 when the installation is missing or damaged (a line names\n"
@@ -125,8 +137,8 @@ int fn_iParse(int argc, char **argv, stRaceOptions *p_stO) {
   if (xError) p_stO->szInstall = argv[1];
   for (int i = 2; i < argc; ++i) {
     const std::string s = argv[i];
-    const bool bTakesValue =
-        s == "--seed" || s == "--computers" || s == "--laps" || s == "--keys" || s == "--max-seconds";
+    const bool bTakesValue = s == "--seed" || s == "--computers" || s == "--laps" || s == "--keys" ||
+                             s == "--max-seconds" || s == "--record" || s == "--play" || s == "--at";
     if (bTakesValue && i + 1 >= argc) {
       std::fprintf(stderr, "race: %s needs a value; see race --help\n", s.c_str());
       return 2;
@@ -159,6 +171,19 @@ int fn_iParse(int argc, char **argv, stRaceOptions *p_stO) {
         std::fprintf(stderr, "race: --max-seconds takes a number of seconds above 0, not \"%s\"\n", argv[i]);
         return 2;
       }
+    } else if (s == "--record" || s == "--play") {
+      (s == "--record" ? p_stO->szRecord : p_stO->szPlay) = argv[++i];
+    } else if (s == "--at") {
+      for (const char *p = argv[++i]; *p;) {
+        char *p_cEnd = nullptr;
+        const double d = std::strtod(p, &p_cEnd);
+        if (p_cEnd == p || !(d >= 0) || d > 30000 || (*p_cEnd && *p_cEnd != ',')) {
+          std::fprintf(stderr, "race: --at takes race seconds separated by commas, not \"%s\"\n", argv[i]);
+          return 2;
+        }
+        p_stO->a_dAt.push_back(d);
+        p = *p_cEnd ? p_cEnd + 1 : p_cEnd;
+      }
     } else if (s == "--human") {
       p_stO->bHuman = true;
     } else if (s == "--frames") {
@@ -168,7 +193,66 @@ int fn_iParse(int argc, char **argv, stRaceOptions *p_stO) {
       return 2;
     }
   }
+  if (!p_stO->szPlay.empty() && (p_stO->a_dAt.empty() || !p_stO->szRecord.empty())) {
+    std::fprintf(stderr, "race: --play needs --at and goes without --record; see race --help\n");
+    return 2;
+  }
   return -1;
+}
+
+// The recording of --record: the replay list of the race's cars, written every race frame.
+struct stRecording {
+  bool bOpen = false;
+  stSeqSequence stSeq;
+};
+
+bool fn_bStartRecording(const std::string &szName, stRecording *p_st) {
+  stGameChannelList stList = {};
+  if (REPLAY_fn_lBuildChannelList(&stList) < 0) return false;
+  const bool bMade = SEQ_fn_lCreateSequence(&stList, -1, 0, 0, g_lSeqFileDriver, szName.c_str()) == 0;
+  SEQ_fn_lFreeGameList(&stList);
+  SEQ_fn_lClearSequence(&p_st->stSeq);
+  if (!bMade || SEQ_fn_lOpenGameSequence(&p_st->stSeq, g_lSeqFileDriver, szName.c_str()) != 0) return false;
+  if (SEQ_fn_lBeginWriting(&p_st->stSeq, g_p_stReplayLive) < 0) {
+    SEQ_fn_lCloseGameSequence(&p_st->stSeq);
+    return false;
+  }
+  p_st->bOpen = true;
+  return true;
+}
+
+// Prints every car of the race as the sequence has it at each time; false when it cannot be read.
+bool fn_bPlayBack(const std::string &szName, const std::vector<double> &a_dAt) {
+  stSeqSequence stSeq;
+  SEQ_fn_lClearSequence(&stSeq);
+  if (SEQ_fn_lOpenGameSequence(&stSeq, g_lSeqFileDriver, szName.c_str()) != 0) return false;
+  if (SEQ_fn_lBeginReading(&stSeq, g_p_stReplayLive) < 0) {
+    SEQ_fn_lCloseGameSequence(&stSeq);
+    return false;
+  }
+  for (const double dAt : a_dAt) {
+    const tdrReal rAt = fn_rFromFloat(dAt);
+    int32_t lFrame = 0, lTime = 0;
+    for (; lFrame < stSeq.lNbFrames && SEQ_fn_lSeekGameFrame(&stSeq, lFrame) >= 0; ++lFrame) {
+      std::memcpy(&lTime, SEQ_fn_p_ucGetChannelKeyframe(&stSeq, 0), 4);
+      if (lTime >= rAt) break;
+    }
+    if (lFrame >= stSeq.lNbFrames) {
+      std::printf("at %.2f s: after the last keyframe\n", dAt);
+      continue;
+    }
+    SEQ_fn_lReadFrame(&stSeq);
+    std::printf("at %.2f s: keyframe %d of %.2f s\n", dAt, static_cast<int>(lFrame), fn_dFromReal(lTime));
+    for (int32_t i = 0; i < g_lNbCompetitors; ++i) {
+      const stMeca &m = g_ax_stCars[i].stMeca_;
+      std::printf("  car %2d position %.4f %.4f %.4f forward %.4f %.4f %.4f\n", static_cast<int>(i),
+                  fn_dFromReal(m.stPosition.x), fn_dFromReal(m.stPosition.y), fn_dFromReal(m.stPosition.z),
+                  fn_dFromReal(m.stOrientation.a_stRow[0].x), fn_dFromReal(m.stOrientation.a_stRow[0].y),
+                  fn_dFromReal(m.stOrientation.a_stRow[0].z));
+    }
+  }
+  SEQ_fn_lCloseGameSequence(&stSeq);
+  return true;
 }
 
 bool fn_bReadKeys(const std::string &szFile, std::vector<stKeyEvent> *p_a_stKeys) {
@@ -257,7 +341,22 @@ int main(int argc, char **argv) {
   uint64_t ullFrames = 0;
   bool bHandedOver = false;
   fn_vStartGameLoop();
+  stRecording stRec;
   while (g_ucGameState != C_ucStateQuit) {
+    if (g_ucGameState == C_ucStateRaceFrame && !stO.szPlay.empty()) {
+      if (!fn_bPlayBack(stO.szPlay, stO.a_dAt)) {
+        std::fprintf(stderr, "race: the sequence %s cannot be read\n", stO.szPlay.c_str());
+        return 1;
+      }
+      return 0;
+    }
+    if (g_ucGameState == C_ucStateRaceFrame && !stO.szRecord.empty()) {
+      if (!stRec.bOpen && !fn_bStartRecording(stO.szRecord, &stRec)) {
+        std::fprintf(stderr, "race: the sequence %s cannot be written\n", stO.szRecord.c_str());
+        return 1;
+      }
+      SEQ_fn_lRecordFrame(&stRec.stSeq);
+    }
     if (g_ucGameState == C_ucStateRaceFrame) {
       // A key reaches the keyboard device (the players' controls) and the key table (race keys).
       const bool bReleased = g_lRaceStartState == 0;
@@ -280,6 +379,7 @@ int main(int argc, char **argv) {
     RAC_fn_vEscapeOnceRaceIsOver();
     fn_vGameStatePass();
   }
+  if (stRec.bOpen) SEQ_fn_lCloseGameSequence(&stRec.stSeq);
   RAC_fn_vPrintReport(stdout, ullFrames);
   return 0;
 }

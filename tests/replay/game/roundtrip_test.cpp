@@ -16,7 +16,7 @@
 #include "replay/seq_game.h"
 #include "replay/seq_types.h"
 #include "sim/car.h"
-#include "tests/replay/game/race_fixture.h"
+#include "tests/support/replay_race.h"
 
 namespace {
 

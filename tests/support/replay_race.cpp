@@ -1,5 +1,5 @@
-// The headless replay race (see race_fixture.h).
-#include "tests/replay/game/race_fixture.h"
+// The headless replay race (see replay_race.h).
+#include "tests/support/replay_race.h"
 
 #include <cstdlib>
 #include <filesystem>

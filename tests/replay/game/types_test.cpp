@@ -1,0 +1,330 @@
+// The game's channel types through memory targets, the game layer's lists, extra block
+// and time text, the car event slots and the kept list.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "core/maths.h"
+#include "core/mmg.h"
+#include "core/shell_util.h"
+#include "race/classification.h"
+#include "race/competitor.h"
+#include "race/driver.h"
+#include "race/game_state.h"
+#include "race/race_pending.h"
+#include "race/race_state.h"
+#include "replay/recorder/seq_file.h"
+#include "replay/recorder/seq_fs.h"
+#include "replay/recorder/seq_heap.h"
+#include "replay/replay_control.h"
+#include "replay/replay_events.h"
+#include "replay/seq_game.h"
+#include "replay/seq_types.h"
+
+namespace {
+
+class ReplayTypesTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    fn_vInitMathTables();
+    if (g_p_lSeqHeap == nullptr) {
+      g_ulSeqHeapSize = 4u << 20;
+      MEM_fn_vSelectDynamic();
+      SEQ_fn_p_stCreateHeap();
+    } else {
+      SEQ_fn_lResetHeap();
+    }
+    SEQ_g_p_stFileSystem = &SEQ_g_stMemoryFiles;
+    SEQ_fn_vClearMemoryFiles();
+    ASSERT_EQ(SEQ_fn_lInitGameRecorder(), 0);
+    std::strcpy(g_szSeqFolder, "seq/");
+  }
+  void TearDown() override {
+    SEQ_fn_lCloseGameRecorder();
+    SEQ_g_p_stFileSystem = &SEQ_g_stSystemFiles;
+    SEQ_fn_vClearMemoryFiles();
+  }
+};
+
+int32_t fn_lSize(int32_t lType, const void *p_vKeyframe) {
+  int32_t lParam = 0, lMode = 0;
+  return SEQ_fn_lKeyframeSize(lType, -1, &lParam, static_cast<uint8_t *>(const_cast<void *>(p_vKeyframe)), nullptr,
+                              &lMode);
+}
+
+int32_t fn_lInterpolate(int32_t lType, void *a, void *b, void *o, int32_t w) {
+  stSeqBinding stA = {SEQ_C_lSelectorCopy, nullptr, a}, stB = {SEQ_C_lSelectorCopy, nullptr, b},
+               stO = {SEQ_C_lSelectorCopy, nullptr, o};
+  const stSeqTypeExtension *p_st = static_cast<const stSeqTypeExtension *>(SEQ_fn_p_vGetTypeExtension(lType));
+  return p_st->p_fn_lInterpolate(&stA, &stB, &stO, w);
+}
+
+} // namespace
+
+TEST_F(ReplayTypesTest, EveryTypeRegistersAtItsNumberWithItsKeyframeAndParameterSizes) {
+  struct stCase {
+    int32_t lType, *p_lIndex, lKeyframe, lParameter;
+  };
+  const stCase a_st[] = {
+      {0, &g_lSeqTypeSpare, 4, 0},   {1, &g_lSeqTypeClock, 4, 12},     {2, &g_lSeqTypePose, 36, 4},
+      {3, &g_lSeqTypeWheels, 24, 4}, {4, &g_lSeqTypeCarMotion, 20, 4}, {5, &g_lSeqTypeInert5, 4, 4},
+      {6, &g_lSeqTypeInert6, 12, 4}, {7, &g_lSeqTypeCarState, 24, 4},  {8, &g_lSeqTypeScene, 2701, 4}};
+  for (const stCase &c : a_st) {
+    EXPECT_EQ(*c.p_lIndex, c.lType);
+    int32_t lMode = -9;
+    EXPECT_EQ(SEQ_fn_lKeyframeSize(c.lType, -1, nullptr, nullptr, nullptr, &lMode), c.lKeyframe) << c.lType;
+    EXPECT_NE(lMode, SEQ_C_lSizeNone) << "type " << c.lType;
+    EXPECT_EQ(SEQ_fn_lParameterSize(c.lType, -1), c.lParameter) << "type " << c.lType;
+  }
+}
+
+TEST_F(ReplayTypesTest, VariantClassesAndStoredLengthsFollowTheKeyframes) {
+  const int32_t a_lClass[] = {C_lClassInvalid, C_lClassPlain, C_lClassDelta,
+                              C_lClassPlain,   C_lClassPlain, C_lClassDelta};
+  for (int32_t v = -4; v <= 1; ++v) EXPECT_EQ(SEQ_fn_lVariantClass(v), a_lClass[v + 4]) << v;
+  EXPECT_EQ(SEQ_fn_lVariantClass(2), C_lClassInvalid);
+  // A car state with 3 codes is 18 bytes, with none 16; a scene with no object 13.
+  uint8_t a_ucState[24] = {};
+  a_ucState[1] = 3;
+  EXPECT_EQ(fn_lSize(C_lTypeCarState, a_ucState), 18);
+  a_ucState[1] = 0;
+  EXPECT_EQ(fn_lSize(C_lTypeCarState, a_ucState), 16);
+  std::vector<uint8_t> a_ucScene(C_lSceneReserved);
+  EXPECT_EQ(fn_lSize(C_lTypeScene, a_ucScene.data()), 13);
+  a_ucScene[0] = 0x82; // bit 7 is not part of the count
+  EXPECT_EQ(fn_lSize(C_lTypeScene, a_ucScene.data()), 13 + 2 * 64);
+}
+
+TEST_F(ReplayTypesTest, InterpolationBlendsPosesWheelsAndClocksAndPicksASideForStatesAndScenes) {
+  // Pose: the position on the line, rows normalised and scaled between the two lengths.
+  int32_t a_lA[9] = {0, 0, 0, 65536, 0, 0, 0, 65536, 0};
+  int32_t a_lB[9] = {65536 * 10, -65536 * 4, 6554, 65536, 0, 0, 0, 65536, 0};
+  int32_t a_lO[9] = {};
+  ASSERT_EQ(fn_lInterpolate(C_lTypePose, a_lA, a_lB, a_lO, 32768), 0);
+  EXPECT_EQ(a_lO[0], 65536 * 5);
+  EXPECT_EQ(a_lO[1], -65536 * 2);
+  EXPECT_EQ(a_lO[2], 3277);
+  EXPECT_EQ(a_lO[3], 65536);
+  EXPECT_EQ(a_lO[7], 65536);
+  ASSERT_EQ(fn_lInterpolate(C_lTypePose, a_lA, a_lB, a_lO, 65536), 0);
+  EXPECT_EQ(a_lO[0], a_lB[0]);
+  // Wheels: each field on its own, angles as plain numbers.
+  int32_t a_lWA[6] = {-205887, 100, 0, 10, 20, 30}, a_lWB[6] = {205887, 300, 100, 10, 20, 30}, a_lWO[6] = {};
+  ASSERT_EQ(fn_lInterpolate(C_lTypeWheels, a_lWA, a_lWB, a_lWO, 16384), 0);
+  EXPECT_EQ(a_lWO[0], -205887 + 411774 / 4);
+  EXPECT_EQ(a_lWO[1], 150);
+  EXPECT_EQ(a_lWO[2], 25);
+  // Clock.
+  int32_t lA = 100, lB = 300, lO = 0;
+  ASSERT_EQ(fn_lInterpolate(C_lTypeClock, &lA, &lB, &lO, 32768), 0);
+  EXPECT_EQ(lO, 200);
+  // Car state: A below one half, B from one half.
+  uint8_t a_ucA[24] = {}, a_ucB[24] = {}, a_ucO[24] = {};
+  a_ucA[4] = 1, a_ucB[4] = 2;
+  fn_lInterpolate(C_lTypeCarState, a_ucA, a_ucB, a_ucO, 0x7FFF);
+  EXPECT_EQ(a_ucO[4], 1);
+  fn_lInterpolate(C_lTypeCarState, a_ucA, a_ucB, a_ucO, 0x8000);
+  EXPECT_EQ(a_ucO[4], 2);
+  // Scene: the header and record kinds from B at one half, the numbers blended.
+  std::vector<uint8_t> a_ucSA(C_lSceneReserved), a_ucSB(C_lSceneReserved), a_ucSO(C_lSceneReserved);
+  a_ucSA[0] = a_ucSB[0] = 1;
+  a_ucSA[9] = 3, a_ucSB[9] = 4;
+  const int32_t lWordA = 5, lWordB = 0x1000006, lPosA = 0, lPosB = 65536 * 8;
+  std::memcpy(&a_ucSA[13], &lWordA, 4), std::memcpy(&a_ucSB[13], &lWordB, 4);
+  std::memcpy(&a_ucSA[13 + 40], &lPosA, 4), std::memcpy(&a_ucSB[13 + 40], &lPosB, 4);
+  fn_lInterpolate(C_lTypeScene, a_ucSA.data(), a_ucSB.data(), a_ucSO.data(), 0x8000);
+  int32_t lWord = 0, lPos = 0;
+  std::memcpy(&lWord, &a_ucSO[13], 4), std::memcpy(&lPos, &a_ucSO[13 + 40], 4);
+  EXPECT_EQ(a_ucSO[9], 4);
+  EXPECT_EQ(lWord, lWordB);
+  EXPECT_EQ(lPos, 65536 * 4);
+  // Car motion: whole units, the engine blended, the gear from the nearer side.
+  int32_t a_lMA[5] = {10, 0, 0, 100, 2}, a_lMB[5] = {20, 0, 0, 200, 3}, a_lMO[5] = {};
+  fn_lInterpolate(C_lTypeCarMotion, a_lMA, a_lMB, a_lMO, 32768);
+  EXPECT_NEAR(a_lMO[0], 15, 1); // normalised and scaled back, then cut to whole units
+  EXPECT_EQ(a_lMO[3], 150);
+  EXPECT_EQ(a_lMO[4] & 0xFF, 3);
+}
+
+TEST_F(ReplayTypesTest, TheClockRecordsItsStartThenAddsTheFrameTimeOrTakesTheAbsoluteTime) {
+  int32_t lStart = 1234;
+  SEQ_fn_lSetClockStartPointer(&lStart);
+  SEQ_fn_lSetClockConfig(0x0A);
+  struct stCase {
+    stClockParameter st;
+    int32_t a_lExpected[3];
+  };
+  const stCase a_st[] = {{{0x4C, 0, 0}, {1234, 1234 + 700, 1234 + 1400}}, {{0x94, 0, 500}, {0, 500, 500}}};
+  for (const stCase &c : a_st) {
+    SEQ_fn_lBeginGameList(5, 1);
+    ASSERT_EQ(SEQ_fn_lAddGameChannel(-1, C_lTypeClock, -1, &c.st), 0);
+    stGameChannelList stList = {};
+    ASSERT_EQ(SEQ_fn_lEndGameList(&stList), 0);
+    SEQ_fn_lFreeGameListParameters();
+    ASSERT_EQ(SEQ_fn_lCreateSequence(&stList, -1, 0, 0, g_lSeqFileDriver, "clock"), 0);
+    stSeqTargetSet *p_stSet = SEQ_fn_p_stCreateTargetSet(&stList.stList, SEQ_C_lSelectorLive);
+    stSeqSequence stSeq;
+    SEQ_fn_lClearSequence(&stSeq);
+    ASSERT_EQ(SEQ_fn_lOpenGameSequence(&stSeq, g_lSeqFileDriver, "clock"), 0);
+    ASSERT_GE(SEQ_fn_lBeginWriting(&stSeq, p_stSet), 0);
+    g_lDeltaTime = 700;
+    for (int32_t f = 0; f < 3; ++f) ASSERT_EQ(SEQ_fn_lRecordFrame(&stSeq), 0);
+    for (int32_t f = 0; f < 3; ++f) {
+      ASSERT_EQ(SEQ_fn_lSeek(&stSeq, f), f);
+      int32_t lValue = 0;
+      std::memcpy(&lValue, SEQ_fn_p_ucGetChannelKeyframe(&stSeq, 0), 4);
+      EXPECT_EQ(lValue, c.a_lExpected[f]) << "bits " << c.st.ulBits << " frame " << f;
+    }
+    SEQ_fn_lCloseGameSequence(&stSeq);
+    SEQ_fn_lFreeTargetSet(p_stSet);
+    SEQ_fn_lFreeGameList(&stList);
+    SEQ_fn_lDelete(g_lSeqFileDriver, "clock");
+  }
+}
+
+TEST_F(ReplayTypesTest, GameListsKeepTheirSlotsAndTheExtraBlockDescribesTheCars) {
+  SEQ_fn_lBeginGameList(5, 1);
+  const int32_t a_lSlots[] = {3, 1, 3};
+  EXPECT_EQ(SEQ_fn_lAddGameChannel(26, C_lTypePose, -1, &a_lSlots[0]), -1);
+  EXPECT_EQ(SEQ_fn_lAddGameChannel(-2, C_lTypePose, -1, &a_lSlots[0]), -1);
+  const stClockParameter stClock = {0x4C, 0, 0};
+  EXPECT_EQ(SEQ_fn_lAddGameChannel(-1, C_lTypeClock, -1, &stClock), 0);
+  for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(SEQ_fn_lAddGameChannel(a_lSlots[i], C_lTypePose, -1, &a_lSlots[i]), i + 1);
+  stGameChannelList stList = {};
+  ASSERT_EQ(SEQ_fn_lEndGameList(&stList), 0);
+  SEQ_fn_lFreeGameListParameters();
+  ASSERT_EQ(stList.lNbCars, 2);
+  EXPECT_EQ(stList.a_lCarSlots[0], 3);
+  EXPECT_EQ(stList.a_lCarSlots[1], 1);
+  EXPECT_EQ(stList.lNbRaceChannels, 1);
+  EXPECT_EQ(SEQ_fn_lGameExtraSize(&stList, 72), 72 + 44 + 8 * 4 + 112 * 2);
+  std::strcpy(g_a_stPlayerSetup[3].szCarModel, "Model3");
+  std::strcpy(g_a_stPlayerSetup[3].szName, "Driver3");
+  ASSERT_EQ(SEQ_fn_lCreateSequence(&stList, -1, 9, 72, g_lSeqFileDriver, "cars"), 0);
+  EXPECT_EQ(SEQ_fn_lFindGameChannel(&stList, C_lTypePose, 3, 2), 3);
+  SEQ_fn_lFreeGameList(&stList);
+  stSeqSequence stSeq;
+  SEQ_fn_lClearSequence(&stSeq);
+  ASSERT_EQ(SEQ_fn_lOpenGameSequence(&stSeq, g_lSeqFileDriver, "cars"), 0);
+  int32_t lSize = 0;
+  void *p_vExtra = SEQ_fn_p_vGetExtra(&stSeq, &lSize);
+  EXPECT_EQ(lSize, 72 + 44 + 32 + 224);
+  EXPECT_EQ(SEQ_fn_lGetCarSlot(p_vExtra, 1), 1);
+  EXPECT_EQ(SEQ_fn_lGetCarSlot(p_vExtra, 2), -1);
+  EXPECT_STREQ(SEQ_fn_szGetCarModel(p_vExtra, 3), "Model3");
+  int32_t lPosition = -1;
+  EXPECT_STREQ(SEQ_fn_szGetCarName(p_vExtra, 3, &lPosition), "Driver3");
+  EXPECT_EQ(lPosition, 0);
+  EXPECT_NE(SEQ_fn_p_vGetUser(&stSeq), nullptr); // kind 5, tag 1: a frame cursor
+  stGameChannelList stRead = {};
+  ASSERT_EQ(SEQ_fn_lReadGameList(&stSeq, &stRead), 0);
+  EXPECT_EQ(stRead.a_lSlots[0], -1);
+  EXPECT_EQ(stRead.a_lSlots[1], 3);
+  EXPECT_EQ(stRead.a_lSlots[2], 1);
+  EXPECT_EQ(stRead.a_lSlots[3], 3);
+  EXPECT_EQ(stRead.lGameKind, 5);
+  SEQ_fn_lFreeGameList(&stRead);
+  // A block claiming 27 cars is refused.
+  const int32_t lTooMany = 27;
+  std::memcpy(static_cast<uint8_t *>(p_vExtra) + 36 + 72 + 4 + 8, &lTooMany, 4);
+  EXPECT_EQ(SEQ_fn_lReadGameList(&stSeq, &stRead), -1);
+  SEQ_fn_lCloseGameSequence(&stSeq);
+}
+
+TEST_F(ReplayTypesTest, RaceTimesReadAsHoursMinutesSecondsAndHundredths) {
+  struct stCase {
+    int32_t lTime;
+    const char *szText;
+  };
+  const stCase a_st[] = {
+      {(3723 << 16) | 0x8000, "01:02\"03'50"}, {(59 << 16) + 65470, "00:00\"59'99"}, {0, "00:00\"00'00"}};
+  for (const stCase &c : a_st) {
+    char szText[12];
+    SEQ_fn_lFormatRaceTime(c.lTime, szText);
+    EXPECT_STREQ(szText, c.szText);
+  }
+}
+
+TEST_F(ReplayTypesTest, AFullEventSlotKeepsTheLargerCodes) {
+  g_ucReplayRecording = 1;
+  std::memset(g_a_stCarEventSlots, 0, sizeof g_a_stCarEventSlots);
+  const uint8_t a_uc[10] = {3, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+  for (uint8_t uc : a_uc) REPLAY_fn_vAddCarEvent(2, uc);
+  REPLAY_fn_vAddCarEvent(2, 3); // not larger than the smallest: dropped
+  EXPECT_EQ(g_a_stCarEventSlots[2].a_ucCodes[0], 3);
+  REPLAY_fn_vAddCarEvent(2, 20); // replaces the first 3
+  EXPECT_EQ(g_a_stCarEventSlots[2].a_ucCodes[0], 20);
+  EXPECT_EQ(g_a_stCarEventSlots[2].a_ucCodes[1], 3);
+  EXPECT_EQ(g_a_stCarEventSlots[2].ucCount, 10);
+  g_ucReplayRecording = 0;
+  REPLAY_fn_vAddCarEvent(4, 7);
+  EXPECT_EQ(g_a_stCarEventSlots[4].ucCount, 0);
+}
+
+TEST_F(ReplayTypesTest, TheKeptListNeverHoldsMoreThan33AndDropsOnlyLessImportantGroups) {
+  REPLAY_fn_vResetHighlights();
+  for (int32_t i = 0; i < C_lNbReplaySlots; ++i) {
+    g_a_stReplaySlots[i].ucIndex = static_cast<uint8_t>(i);
+    g_a_stReplaySlots[i].p_stNext = nullptr;
+  }
+  for (int32_t i = 0; i < 33; ++i) EXPECT_TRUE(REPLAY_fn_bKeepSegment(i, 9));
+  EXPECT_EQ(g_ucKeptCount, 33);
+  EXPECT_FALSE(REPLAY_fn_bKeepSegment(40, 12)); // less important than every kept one
+  EXPECT_TRUE(REPLAY_fn_bKeepSegment(41, 3));   // drops a kind-9 group
+  EXPECT_EQ(g_ucKeptCount, 33);
+  EXPECT_EQ(g_a_stKept[32].ucSlot, 41);
+}
+
+TEST_F(ReplayTypesTest, ACollisionAndAnOvertakeEachKeepTheirSegmentWithTheirKind) {
+  const int32_t lHumans = g_lNbRaceHumans, lComputers = g_lNbRaceComputers;
+  g_lNbRaceHumans = 0;
+  g_lNbRaceComputers = 8;
+  for (int32_t i = 0; i < C_lNbClassEntries; ++i)
+    g_a_stClassificationEntry[i].lCompetitor = i, g_a_stClassificationEntry[i].lPosition = i;
+  std::memset(g_a_ulCarRelations, 0, sizeof g_a_ulCarRelations);
+  g_rRaceTime = 10 << 16;
+  g_lRaceStartState = 0;
+  for (int32_t i = 0; i < C_lNbRingSlots; ++i) {
+    stReplaySlot &s = g_a_stReplaySlots[i];
+    s.ucIndex = static_cast<uint8_t>(i), s.ucState = 1, s.ucKind = s.ucCar = 0;
+    s.p_stNext = &g_a_stReplaySlots[(i + 1) % C_lNbRingSlots];
+  }
+  for (int32_t i = C_lNbRingSlots; i < C_lNbReplaySlots; ++i) g_a_stReplaySlots[i].ucState = 0;
+  g_p_stReplayTail = &g_a_stReplaySlots[0];
+  g_lReplaySegmentsRecorded = 0;
+  REPLAY_fn_vResetHighlights();
+  REPLAY_fn_vPickHighlights(); // past 5 s, nothing near: the start phase ends
+  EXPECT_EQ(g_ucHighlightStartPhase, 0);
+  EXPECT_EQ(g_a_stReplaySlots[0].ucState, 1);
+  // A hard impact of the car in fourth place keeps the segment as kind 14 with that car.
+  g_ulReplayCrashMask = 1u << 3;
+  REPLAY_fn_vPickHighlights();
+  EXPECT_EQ(g_ulReplayCrashMask, 0u);
+  EXPECT_EQ(g_a_stReplaySlots[0].ucState, 2);
+  EXPECT_EQ(g_a_stReplaySlots[0].ucKind, 14);
+  EXPECT_EQ(g_a_stReplaySlots[0].ucCar, 3);
+  REPLAY_fn_vAdvanceSegment(1);
+  ASSERT_EQ(g_ucKeptCount, 1);
+  EXPECT_EQ(g_a_stKept[0].ucSlot, 0);
+  EXPECT_EQ(g_a_stKept[0].ucKind, 14);
+  ASSERT_EQ(g_p_stReplayTail, &g_a_stReplaySlots[1]);
+  // 3 s of race time later the hold is over; car 5 passes the player's car (relation 2 -> 3).
+  g_rRaceTime += 3 << 16;
+  REPLAY_fn_vPickHighlights();
+  EXPECT_EQ(g_a_stReplaySlots[1].ucState, 1);
+  g_a_ulCarRelations[5].ulLow = 2;
+  std::memcpy(g_a_ulPreviousRelations, g_a_ulCarRelations, sizeof g_a_ulPreviousRelations);
+  g_a_ulCarRelations[5].ulLow = 3;
+  REPLAY_fn_vPickHighlights();
+  EXPECT_EQ(g_a_stReplaySlots[1].ucState, 2);
+  EXPECT_EQ(g_a_stReplaySlots[1].ucKind, 5);
+  EXPECT_EQ(g_a_stReplaySlots[1].ucCar, 0);
+  REPLAY_fn_vAdvanceSegment(1);
+  ASSERT_EQ(g_ucKeptCount, 2);
+  EXPECT_EQ(g_a_stKept[1].ucKind, 5);
+  std::memset(g_a_ulCarRelations, 0, sizeof g_a_ulCarRelations);
+  g_p_stReplayTail = nullptr;
+  g_lNbRaceHumans = lHumans, g_lNbRaceComputers = lComputers;
+  g_rRaceTime = 0;
+}
