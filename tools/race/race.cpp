@@ -313,6 +313,10 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "race: %s\n", szError);
     return 1;
   }
+  if (char szError[512]; !fn_bCheckPlayerSettings(stO.bHuman ? 1 : 0, szError, sizeof szError)) {
+    std::fprintf(stderr, "race: %s\n", szError);
+    return 2;
+  }
   RAC_fn_vStartGame(stO.bFrames);
   // Mend: a race needs a car, and the grid holds the roster's drivers at most: a count out of
   // range is refused, never replaced (0 cars would race for ever).

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum eInstall { eNoFolder, eEmptyFolder, eSample, eDamagedSample };
+// eSplitScreen: the sample with a split screen for two players in its ini.
+enum eInstall { eNoFolder, eEmptyFolder, eSample, eDamagedSample, eSplitScreen };
 
 struct stSwitchCase {
   const char *szName;
@@ -65,6 +67,13 @@ const stSwitchCase C_a_stCases[] = {
     {"installation_missing", eNoFolder, {"--laps", "1"}, 1, "race: no installation at ", ""},
     {"installation_empty", eEmptyFolder, {"--laps", "1"}, 1, "/config/Orvane/Orvan.ini naming it does not exist", ""},
     {"installation_damaged", eDamagedSample, {"--laps", "1"}, 1, "The data file Ovalia.TR6 is damaged", ""},
+    {"split_screen_for_one_human",
+     eSplitScreen,
+     {"--human", "--laps", "1"},
+     2,
+     "race: the settings disagree: Z9TMP_NBVIEWS=1",
+     ""},
+    {"split_screen_without_humans", eSplitScreen, {"--laps", "1"}, 2, "but the race has 0 human players", ""},
 };
 
 class RaceSwitches : public ::testing::TestWithParam<stSwitchCase> {};
@@ -74,12 +83,18 @@ TEST_P(RaceSwitches, OneLineAndTheStatusNothingWritten) {
   const fs::path xDir = TST_fn_szFreshFolder("race_switches_");
   const fs::path xInstall = xDir / "install";
   if (stCase.eWhere == eEmptyFolder) fs::create_directories(xInstall);
-  if (stCase.eWhere == eSample || stCase.eWhere == eDamagedSample) {
+  if (stCase.eWhere == eSample || stCase.eWhere == eDamagedSample || stCase.eWhere == eSplitScreen) {
     const TST_stRun stSample = TST_fn_stRunProgram({"sampledata", xInstall.string()}, {}, xDir.string());
     ASSERT_EQ(stSample.iExit, 0) << stSample.sErr;
   }
   if (stCase.eWhere == eDamagedSample) fs::resize_file(xInstall / "Z9DataB" / "Circuits" / "Ovalia.TR6", 100);
   const fs::path xIni = xInstall / "config" / "Orvane" / "Orvan.ini";
+  if (stCase.eWhere == eSplitScreen) {
+    std::string sIni = TST_fn_sReadFile(xIni.string());
+    ASSERT_EQ(sIni.rfind("[Z9]\n", 0), 0u) << sIni;
+    sIni.insert(5, "Z9TMP_NBVIEWS=1\n");
+    std::ofstream(xIni) << sIni;
+  }
   const std::string sIniBefore = TST_fn_sReadFile(xIni.string());
 
   std::vector<std::string> a_sArgs = {"race"};
