@@ -30,13 +30,7 @@ const stMenuAreaDesc *fn_p_stArea(int32_t lAreaSlot) {
   return a >= 0 ? g_a_p_stMenuAreas[a] : nullptr;
 }
 
-// The folder and the name (the loader keeps the folder short enough for every name).
-void fn_vPath(char *szOut, const char *szName) {
-  size_t n = 0;
-  for (const char *p = g_szMenuFolder; *p != 0 && n + 1 < C_ulMenuPathSize; ++p) szOut[n++] = *p;
-  for (const char *p = szName; *p != 0 && n + 1 < C_ulMenuPathSize; ++p) szOut[n++] = *p;
-  szOut[n] = 0;
-}
+void fn_vPath(char *szOut, const char *szName) { Menu_fn_vMakeMenuPath(szOut, szName); }
 
 // The area's position on the selected page, each coordinate truncated.
 void fn_vAreaOrigin(int32_t lAreaSlot, int32_t *p_lX, int32_t *p_lY) {

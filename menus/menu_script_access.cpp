@@ -27,14 +27,7 @@ template <class T> const T *fn_p_stKind(int32_t lAreaSlot, int32_t lObject, uint
   return Menu_fn_p_stKindDesc<T>(p_stDesc);
 }
 
-// The folder and the name (the loader keeps the folder short enough for every name); a
-// copy rather than a format, which the release build's truncation check refuses.
-void fn_vPath(char *szOut, const char *szName) {
-  size_t n = 0;
-  for (const char *p = g_szMenuFolder; *p != 0 && n + 1 < C_ulMenuPathSize; ++p) szOut[n++] = *p;
-  for (const char *p = szName; *p != 0 && n + 1 < C_ulMenuPathSize; ++p) szOut[n++] = *p;
-  szOut[n] = 0;
-}
+void fn_vPath(char *szOut, const char *szName) { Menu_fn_vMakeMenuPath(szOut, szName); }
 
 // The first image as a path when the image count is above 0, else an empty string.
 void fn_vFirstPath(const stMenuObjectDesc *p_stDesc, char *szPath) {
@@ -134,6 +127,15 @@ const stMenuListLineDesc *fn_p_stLine(int32_t lAreaSlot, int32_t lObject, int32_
 }
 
 } // namespace
+
+// The folder and the name (the loader keeps the folder short enough for every name); a
+// copy rather than a format, which the release build's truncation check refuses.
+void Menu_fn_vMakeMenuPath(char *szOut, const char *szName) {
+  size_t n = 0;
+  for (const char *p = g_szMenuFolder; *p != 0 && n + 1 < C_ulMenuPathSize; ++p) szOut[n++] = *p;
+  for (const char *p = szName; *p != 0 && n + 1 < C_ulMenuPathSize; ++p) szOut[n++] = *p;
+  szOut[n] = 0;
+}
 
 // One field of one kind, or the default when the description is not of that kind.
 #define MENU_FIELD(NAME, RET, TYPE, KIND, FIELD, DEFAULT)                                                              \

@@ -10,6 +10,9 @@
 
 typedef char tdszMenuPath[C_ulMenuPathSize];
 
+// The menu folder joined with a name, into szOut of C_ulMenuPathSize characters.
+void Menu_fn_vMakeMenuPath(char *szOut, const char *szName);
+
 // GO
 void Menu_fn_vGetGoImagePaths(int32_t lAreaSlot, int32_t lObject, tdszMenuPath *a4_szPaths);
 void Menu_fn_vGetGoImageValues(int32_t lAreaSlot, int32_t lObject, int32_t *a4_lValues);
