@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "fuzz/fuzz_harness.h"
+#include "fuzz/fuzz_netsink.h"
 #include "net/netlib/netlib_state.h"
 #include "tools/writers/netlib_packet_writer.h"
 
@@ -17,19 +18,6 @@ uint32_t s_ulClock;
 uint32_t fn_ulTick() { return s_ulClock += 3; }
 uint32_t s_ulDraw;
 uint32_t fn_ulDraw() { return 10u + 251u * (s_ulDraw++ % 50u); }
-
-uint16_t fn_uwFirst() { return 0; }
-uint16_t fn_uwNext(uint16_t uwPort) { return uwPort == 0 ? 1 : NetLib_C_uwNoPort; }
-uint8_t fn_ucNothing(uint16_t *, uint8_t **) { return 9; }
-uint8_t fn_ucSink(uint16_t, uint8_t *p_ucPacket) {
-  NetLib_fn_vFree(p_ucPacket);
-  return 0;
-}
-uint8_t fn_ucReady(uint16_t) { return 0; }
-uint8_t fn_ucOpen(uint16_t *p_uwPort, const void *p_vAddress, stNetLibDriver *) {
-  *p_uwPort = *static_cast<const uint16_t *>(p_vAddress);
-  return 0;
-}
 
 void fn_vAddPlayer(uint8_t ucId, uint16_t uwPort) {
   stNetLibPlayerDesc stDesc{};
@@ -77,11 +65,6 @@ void fn_vSetState(uint8_t ucState) {
   }
 }
 
-void fn_vCheckBlock() {
-  const stMemoryBlock *p_stBlock = NetLib_fn_p_stGetMemoryBlock();
-  if (p_stBlock && !MEM_fn_stGetBlockStatistics(p_stBlock).bValid) std::abort();
-}
-
 } // namespace
 
 void FZ_fn_vRunNetPackets(const uint8_t *p_uc, size_t ulSize) {
@@ -94,18 +77,7 @@ void FZ_fn_vRunNetPackets(const uint8_t *p_uc, size_t ulSize) {
   NetLib_fn_vSetTickFunction(fn_ulTick, 1000);
   NetLib_fn_vSetRandomFunction(fn_ulDraw);
   if (NetLib_fn_ucInit(204800, 0, 0) == NetLib_C_ucOk) {
-    stNetLibDriver *p_stDriver = NetLib_fn_p_stAddDriver();
-    if (p_stDriver) {
-      p_stDriver->ucKind = eNetLibDriverSerial;
-      p_stDriver->p_fn_uwFirstPort = fn_uwFirst;
-      p_stDriver->p_fn_uwNextPort = fn_uwNext;
-      p_stDriver->p_fn_uwFirstBroadcastPort = fn_uwFirst;
-      p_stDriver->p_fn_uwNextBroadcastPort = fn_uwNext;
-      p_stDriver->p_fn_ucReceive = fn_ucNothing;
-      p_stDriver->p_fn_ucSend = fn_ucSink;
-      p_stDriver->p_fn_ucPortStatus = fn_ucReady;
-      p_stDriver->p_fn_ucOpenRoute = fn_ucOpen;
-    }
+    FZ_fn_vAddNetSinkDriver();
     fn_vSetState(p_uc[0]);
     const bool bRaw = p_uc[1] & 1;
     size_t ulAt = 2;
@@ -126,11 +98,11 @@ void FZ_fn_vRunNetPackets(const uint8_t *p_uc, size_t ulSize) {
       std::copy(a.begin(), a.end(), p_ucPacket);
       NetLib_fn_ucReceivePacket(p_ucPacket, eNetLibDriverSerial, uwPort);
       NetLib_fn_vPoll();
-      fn_vCheckBlock();
+      FZ_fn_vCheckNetBlock();
     }
     NetLib_fn_vPoll();
     NetLib_fn_vPoll();
-    fn_vCheckBlock();
+    FZ_fn_vCheckNetBlock();
   }
   NetLib_fn_vDestroyInstance(p_st);
   NetLib_fn_vSelect(p_stWas);
@@ -197,4 +169,40 @@ void FZ_fn_vSeedNetPackets(std::vector<tdaFzBytes> *p_a) {
     }
     p_a->push_back(a);
   }
+}
+
+// ---- shared with the other session-library targets ----
+
+namespace {
+uint16_t fn_uwFirst() { return 0; }
+uint16_t fn_uwNext(uint16_t uwPort) { return uwPort == 0 ? 1 : NetLib_C_uwNoPort; }
+uint8_t fn_ucNothing(uint16_t *, uint8_t **) { return 9; }
+uint8_t fn_ucSink(uint16_t, uint8_t *p_ucPacket) {
+  NetLib_fn_vFree(p_ucPacket);
+  return 0;
+}
+uint8_t fn_ucReady(uint16_t) { return 0; }
+uint8_t fn_ucOpen(uint16_t *p_uwPort, const void *p_vAddress, stNetLibDriver *) {
+  *p_uwPort = *static_cast<const uint16_t *>(p_vAddress);
+  return 0;
+}
+} // namespace
+
+void FZ_fn_vAddNetSinkDriver() {
+  stNetLibDriver *p_stDriver = NetLib_fn_p_stAddDriver();
+  if (!p_stDriver) return;
+  p_stDriver->ucKind = eNetLibDriverSerial;
+  p_stDriver->p_fn_uwFirstPort = fn_uwFirst;
+  p_stDriver->p_fn_uwNextPort = fn_uwNext;
+  p_stDriver->p_fn_uwFirstBroadcastPort = fn_uwFirst;
+  p_stDriver->p_fn_uwNextBroadcastPort = fn_uwNext;
+  p_stDriver->p_fn_ucReceive = fn_ucNothing;
+  p_stDriver->p_fn_ucSend = fn_ucSink;
+  p_stDriver->p_fn_ucPortStatus = fn_ucReady;
+  p_stDriver->p_fn_ucOpenRoute = fn_ucOpen;
+}
+
+void FZ_fn_vCheckNetBlock() {
+  const stMemoryBlock *p_stBlock = NetLib_fn_p_stGetMemoryBlock();
+  if (p_stBlock && !MEM_fn_stGetBlockStatistics(p_stBlock).bValid) std::abort();
 }

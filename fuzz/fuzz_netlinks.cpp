@@ -19,6 +19,7 @@
 #include <cstdlib>
 
 #include "fuzz/fuzz_harness.h"
+#include "fuzz/fuzz_netsink.h"
 #include "net/netlib/netlib_state.h"
 #include "tools/writers/netlib_packet_writer.h"
 
@@ -27,24 +28,6 @@ namespace {
 uint32_t s_ulClock;
 uint32_t fn_ulTick() { return s_ulClock += 3; }
 uint32_t fn_ulDraw() { return 10; }
-
-uint16_t fn_uwFirst() { return 0; }
-uint16_t fn_uwNext(uint16_t uwPort) { return uwPort == 0 ? 1 : NetLib_C_uwNoPort; }
-uint8_t fn_ucNothing(uint16_t *, uint8_t **) { return 9; }
-uint8_t fn_ucSink(uint16_t, uint8_t *p_ucPacket) {
-  NetLib_fn_vFree(p_ucPacket);
-  return 0;
-}
-uint8_t fn_ucReady(uint16_t) { return 0; }
-uint8_t fn_ucOpen(uint16_t *p_uwPort, const void *p_vAddress, stNetLibDriver *) {
-  *p_uwPort = *static_cast<const uint16_t *>(p_vAddress);
-  return 0;
-}
-
-void fn_vCheckBlock() {
-  const stMemoryBlock *p_stBlock = NetLib_fn_p_stGetMemoryBlock();
-  if (p_stBlock && !MEM_fn_stGetBlockStatistics(p_stBlock).bValid) std::abort();
-}
 
 void fn_vAddPlayer(uint8_t ucId, uint16_t uwPort) {
   stNetLibPlayerDesc stDesc{};
@@ -110,18 +93,7 @@ void FZ_fn_vRunNetJoin(const uint8_t *p_uc, size_t ulSize) {
   NetLib_fn_vSetTickFunction(fn_ulTick, 1000);
   NetLib_fn_vSetRandomFunction(fn_ulDraw);
   if (NetLib_fn_ucInit(204800, 0, 0) == NetLib_C_ucOk) {
-    stNetLibDriver *p_stDriver = NetLib_fn_p_stAddDriver();
-    if (p_stDriver) {
-      p_stDriver->ucKind = eNetLibDriverSerial;
-      p_stDriver->p_fn_uwFirstPort = fn_uwFirst;
-      p_stDriver->p_fn_uwNextPort = fn_uwNext;
-      p_stDriver->p_fn_uwFirstBroadcastPort = fn_uwFirst;
-      p_stDriver->p_fn_uwNextBroadcastPort = fn_uwNext;
-      p_stDriver->p_fn_ucReceive = fn_ucNothing;
-      p_stDriver->p_fn_ucSend = fn_ucSink;
-      p_stDriver->p_fn_ucPortStatus = fn_ucReady;
-      p_stDriver->p_fn_ucOpenRoute = fn_ucOpen;
-    }
+    FZ_fn_vAddNetSinkDriver();
     fn_vSetState(p_uc[0]);
     size_t ulAt = 1;
     for (uint16_t uwPort = 0; ulAt + 5 <= ulSize; uwPort ^= 1) {
@@ -143,11 +115,11 @@ void FZ_fn_vRunNetJoin(const uint8_t *p_uc, size_t ulSize) {
       std::copy(a.begin(), a.end(), p_ucPacket);
       NetLib_fn_ucReceivePacket(p_ucPacket, eNetLibDriverSerial, uwPort);
       NetLib_fn_vPoll();
-      fn_vCheckBlock();
+      FZ_fn_vCheckNetBlock();
     }
     NetLib_fn_vPoll();
     NetLib_fn_vPoll();
-    fn_vCheckBlock();
+    FZ_fn_vCheckNetBlock();
   }
   NetLib_fn_vDestroyInstance(p_st);
   NetLib_fn_vSelect(p_stWas);
@@ -228,7 +200,7 @@ void FZ_fn_vRunTcpStream(const uint8_t *p_uc, size_t ulSize) {
         if (NetLib_fn_ulPacketSize(p_ucPacket) < NetLib_C_ulHeaderSize) std::abort();
         NetLib_fn_vFree(p_ucPacket);
       }
-      fn_vCheckBlock();
+      FZ_fn_vCheckNetBlock();
       if (ucStatus != 0 && ucStatus != 9 && ucStatus != 17) break; // the connection is gone
     }
   }
