@@ -129,12 +129,20 @@ double fn_dFind(const std::vector<double> &a_dRec, size_t ulFirst, size_t ulCoun
   return dBest;
 }
 
-// The left channel of a 16-bit stereo WAV, from its data chunk.
-std::vector<double> fn_a_dReadLeft(const std::string &szPath) {
+// Every sample of a 16-bit WAV's data chunk, the channels interleaved.
+std::vector<int16_t> fn_a_wReadSamples(const std::string &szPath) {
   std::ifstream xIn(szPath, std::ios::binary);
   std::vector<uint8_t> a_uc((std::istreambuf_iterator<char>(xIn)), std::istreambuf_iterator<char>());
+  std::vector<int16_t> a_w;
+  for (size_t i = 44; i + 1 < a_uc.size(); i += 2) a_w.push_back(static_cast<int16_t>(a_uc[i] | a_uc[i + 1] << 8));
+  return a_w;
+}
+
+// The left channel of a 16-bit stereo WAV.
+std::vector<double> fn_a_dReadLeft(const std::string &szPath) {
+  const std::vector<int16_t> a_w = fn_a_wReadSamples(szPath);
   std::vector<double> a_d;
-  for (size_t i = 44; i + 3 < a_uc.size(); i += 4) a_d.push_back(static_cast<int16_t>(a_uc[i] | a_uc[i + 1] << 8));
+  for (size_t i = 0; i + 1 < a_w.size(); i += 2) a_d.push_back(a_w[i]);
   return a_d;
 }
 
@@ -166,15 +174,29 @@ struct stDriverCase {
 void PrintTo(const stDriverCase &stCase, std::ostream *p_xOut) { *p_xOut << stCase.szDriver; }
 class SoundRace : public ::testing::TestWithParam<stDriverCase> {};
 
-TEST_P(SoundRace, TheRecordingFollowsTheRace) {
+// One race heard through a driver: the frames seen, when the lights released the car and
+// when the race began in the recording, the sounds to look for and the recording itself.
+struct stRaceRun {
+  std::vector<stFrame> a_stFrames;
+  double dRelease = -1, dRaceStartRec = -1;
+  std::vector<double> a_dComment, a_dCrowd, a_dRec;
+  bool bCardPlayed = false;
+  std::string szWav;
+};
+
+// Drives the player's car alone on the sample circuit for dSeconds after the release: full
+// throttle, from 10 s the wheel turned left for 3 s when bSlide (the car slides at the end
+// of the straight), from dComputer s the computer drives the car on.
+stRaceRun fn_stRunRace(const char *szDriver, double dSeconds, bool bSlide, double dComputer) {
+  stRaceRun stRun;
   const std::string szFolder = TST_fn_szFreshFolder("sound_race_") + "/";
   const std::string szSample = szFolder + "sample";
   std::filesystem::create_directories(szSample);
   const std::string szTool = std::string(ZARN_BIN_DIR) + "/sampledata";
-  ASSERT_EQ(std::system(("\"" + szTool + "\" \"" + szSample + "\" > /dev/null").c_str()), 0);
+  EXPECT_EQ(std::system(("\"" + szTool + "\" \"" + szSample + "\" > /dev/null").c_str()), 0);
   std::ofstream(szSample + "/Qvx/dll/SND_Qvx.INI")
-      << "[Options]\nSound_ON_OFF=ON\nSXD_DIST_SATUR=10.0\nSXD_DIST_FADE=90.0\n[DLL_Sxd]\nUnconditionnal="
-      << GetParam().szDriver << "\n";
+      << "[Options]\nSound_ON_OFF=ON\nSXD_DIST_SATUR=10.0\nSXD_DIST_FADE=90.0\n[DLL_Sxd]\nUnconditionnal=" << szDriver
+      << "\n";
   const std::string szWav = szFolder + "race.wav";
   setenv("ZARN_AUDIO", "capture", 1);
   setenv("ZARN_AUDIO_CAPTURE", szWav.c_str(), 1);
@@ -197,16 +219,15 @@ TEST_P(SoundRace, TheRecordingFollowsTheRace) {
     const uintmax_t ulBytes = std::filesystem::file_size(szWav, xError);
     return xError || ulBytes < 44 ? 0.0 : static_cast<double>((ulBytes - 44) / 4) / C_dRate;
   };
-  ASSERT_TRUE(g_bSndEngineUp) << "the game started its sound";
-  ASSERT_NE(g_hModuleWav, nullptr) << "the driver was loaded";
+  EXPECT_TRUE(g_bSndEngineUp) << "the game started its sound";
+  EXPECT_NE(g_hModuleWav, nullptr) << "the driver was loaded";
   PLT_fn_bWriteProfileString("Z9", "Z9TMP_NBCONC", "0", g_szIniFile);
   PLT_fn_bWriteProfileString("Z9", "Z9TMP_NBTOURS", "1", g_szIniFile);
   g_ulRaceSeed = 3;
   g_lPendingMenuHumans = 1;
   g_lPendingRacesChosen = 0;
   fn_vStartGameLoop();
-  std::vector<stFrame> a_stFrames;
-  double dRaceStart = -1, dRelease = -1, dRaceStartRec = -1;
+  double dRaceStart = -1;
   uint64_t ullFrames = 0, ullReleaseFrame = 0;
   const uint8_t ucAccelerate = g_a_ucControlKeys[0], ucLeft = g_a_ucControlKeys[2];
   auto fn_vKey = [](uint8_t ucKey, bool bDown) {
@@ -218,22 +239,20 @@ TEST_P(SoundRace, TheRecordingFollowsTheRace) {
     if (g_ucGameState == C_ucStateRaceFrame) {
       const double dWall = std::chrono::duration<double>(std::chrono::steady_clock::now() - xStart).count();
       const double dRec = fn_dRecorded();
-      if (dRaceStart < 0) dRaceStart = dWall, dRaceStartRec = dRec;
+      if (dRaceStart < 0) dRaceStart = dWall, stRun.dRaceStartRec = dRec;
       // The grid presentation is skipped with its key; the start lights then hold the car
       // until they go out.
       g_a_ucKeyState[g_a_ucLayoutKeys[eLayoutSlotM]] = g_stStartSequence.lPhase == 7 ? 0x80 : 0;
-      if (dRelease < 0 && g_lRaceStartState == 0) dRelease = dWall, ullReleaseFrame = ullFrames;
-      const double dDriven = dRelease < 0 ? -1 : static_cast<double>(ullFrames - ullReleaseFrame) / 60.0;
-      // Full throttle from the release; from 10 s the wheel turned left for 3 s (the car
-      // slides at the end of the straight); from 13 s the computer drives the car on.
-      fn_vKey(ucAccelerate, dDriven >= 0 && dDriven < 26);
-      fn_vKey(ucLeft, dDriven >= 10 && dDriven < 13);
-      if (dDriven >= 13 && !g_a_stCompetitor[0].lComputerDrivesPlayer)
+      if (stRun.dRelease < 0 && g_lRaceStartState == 0) stRun.dRelease = dWall, ullReleaseFrame = ullFrames;
+      const double dDriven = stRun.dRelease < 0 ? -1 : static_cast<double>(ullFrames - ullReleaseFrame) / 60.0;
+      fn_vKey(ucAccelerate, dDriven >= 0 && dDriven < dSeconds);
+      fn_vKey(ucLeft, bSlide && dDriven >= 10 && dDriven < 13);
+      if (dDriven >= dComputer && !g_a_stCompetitor[0].lComputerDrivesPlayer)
         fn_vHandPlayerCarToComputer(&g_a_stCompetitor[0]);
       const stMeca &m = g_a_stCompetitor[0].p_stCar->stMeca_;
-      a_stFrames.push_back(
+      stRun.a_stFrames.push_back(
           {dWall, dRec, (m.rEngineSpeed >> 9) / 65536.0, m.ucGear, (m.ucMecaFlags & C_ucMecaSkidLoop) != 0});
-      if (dDriven >= 26) break;
+      if (dDriven >= dSeconds) break;
       // The race's clock moves with the recording's: one frame every 1/60 s.
       PLT_fn_vAdvanceVirtualClock(ullFrames % 3 == 0 ? 16 : 17);
       ++ullFrames;
@@ -245,21 +264,30 @@ TEST_P(SoundRace, TheRecordingFollowsTheRace) {
   fn_vKey(ucAccelerate, false);
   fn_vKey(ucLeft, false);
   // The sounds to look for, from the loaded banks.
-  const std::vector<double> a_dComment = fn_a_dSample(g_a_p_stComments[48]);
-  const std::vector<double> a_dCrowd = fn_a_dSample(g_a_p_stEffects[31]);
+  stRun.a_dComment = fn_a_dSample(g_a_p_stComments[48]);
+  stRun.a_dCrowd = fn_a_dSample(g_a_p_stEffects[31]);
   fn_vDesInitGameSound();
   std::filesystem::current_path(xHere);
   unsetenv("ZARN_AUDIO");
   unsetenv("ZARN_AUDIO_CAPTURE");
   unsetenv("ZARN_CARD_RECORD");
-  EXPECT_EQ(std::filesystem::exists(szCardCalls) && std::filesystem::file_size(szCardCalls) > 0,
-            std::string(GetParam().szDriver) == "cardsnd")
+  stRun.bCardPlayed = std::filesystem::exists(szCardCalls) && std::filesystem::file_size(szCardCalls) > 0;
+  stRun.a_dRec = fn_a_dReadLeft(szWav);
+  stRun.szWav = szWav;
+  return stRun;
+}
+
+TEST_P(SoundRace, TheRecordingFollowsTheRace) {
+  const stRaceRun stRun = fn_stRunRace(GetParam().szDriver, 26, true, 13);
+  const std::vector<stFrame> &a_stFrames = stRun.a_stFrames;
+  const std::vector<double> &a_dRec = stRun.a_dRec, &a_dComment = stRun.a_dComment, &a_dCrowd = stRun.a_dCrowd;
+  const double dRelease = stRun.dRelease, dRaceStartRec = stRun.dRaceStartRec;
+  EXPECT_EQ(stRun.bCardPlayed, std::string(GetParam().szDriver) == "cardsnd")
       << "the sound card plays only through its own driver";
   ASSERT_GE(dRelease, 0) << "the start lights released the race";
   ASSERT_GT(a_stFrames.size(), 600u);
   ASSERT_FALSE(a_dComment.empty());
   ASSERT_FALSE(a_dCrowd.empty());
-  const std::vector<double> a_dRec = fn_a_dReadLeft(szWav);
   ASSERT_GT(a_dRec.size(), static_cast<size_t>(C_dRate * (a_stFrames.back().dWall - 1)));
 
   // Engine: the strongest low frequency of each 0.2 s follows 110.25 Hz x the pitch
@@ -332,5 +360,45 @@ TEST_P(SoundRace, TheRecordingFollowsTheRace) {
 INSTANTIATE_TEST_SUITE_P(Drivers, SoundRace,
                          ::testing::Values(stDriverCase{"mmsnd", 0.25}, stDriverCase{"cardsnd", 0.0}),
                          [](const auto &xInfo) { return std::string(xInfo.param.szDriver); });
+
+// Both drivers play one race with one set of volumes: the card's gain is the mixer's, so the
+// two recordings are equally loud, and neither clips while no car hits anything (the
+// computer drives the car from the start, so it brakes for the bends).
+TEST(SoundLoudness, BothDriversPlayARaceEquallyLoud) {
+  struct stHeard {
+    double dRms;
+    int32_t lClipped;
+  };
+  auto fn_stHear = [](const char *szDriver) {
+    const stRaceRun stRun = fn_stRunRace(szDriver, 21, false, 0);
+    EXPECT_GE(stRun.dRelease, 0) << szDriver;
+    // From the lights' release in the recording to 20 s later, both channels.
+    double dReleaseRec = 0;
+    for (const stFrame &st : stRun.a_stFrames)
+      if (st.dWall >= stRun.dRelease) {
+        dReleaseRec = st.dRec;
+        break;
+      }
+    const std::vector<int16_t> a_w = fn_a_wReadSamples(stRun.szWav);
+    const size_t ulFirst = static_cast<size_t>(dReleaseRec * C_dRate) * 2;
+    const size_t ulLast = std::min(a_w.size(), ulFirst + static_cast<size_t>(20 * C_dRate) * 2);
+    double dSum = 0;
+    int32_t lClipped = 0;
+    for (size_t i = ulFirst; i < ulLast; ++i) {
+      dSum += static_cast<double>(a_w[i]) * a_w[i];
+      lClipped += a_w[i] == 32767 || a_w[i] == -32768;
+    }
+    EXPECT_GT(ulLast, ulFirst + static_cast<size_t>(15 * C_dRate) * 2) << szDriver << ": the race was recorded";
+    return stHeard{ulLast > ulFirst ? std::sqrt(dSum / static_cast<double>(ulLast - ulFirst)) : 0, lClipped};
+  };
+  const stHeard stMixer = fn_stHear("mmsnd"), stCard = fn_stHear("cardsnd");
+  const double dDecibels = 20 * std::log10(stCard.dRms / stMixer.dRms);
+  std::printf("rms mmsnd %.0f cardsnd %.0f (%.2f dB), clipped %d and %d\n", stMixer.dRms, stCard.dRms, dDecibels,
+              stMixer.lClipped, stCard.lClipped);
+  EXPECT_GT(stMixer.dRms, 300) << "the race is heard";
+  EXPECT_LT(std::fabs(dDecibels), 1.0);
+  EXPECT_EQ(stMixer.lClipped, 0);
+  EXPECT_EQ(stCard.lClipped, 0);
+}
 
 } // namespace

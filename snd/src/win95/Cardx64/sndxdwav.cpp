@@ -708,6 +708,9 @@ void SND_fn_vCardApplyParam(int32_t lChannel, const stSoundResource *p_stRes, co
   uint16_t uwDistance = (uint16_t)(ucVol * 256 + 0x7FFF);
   g_p_fnVoiceValue((uint16_t)stCh.lCardVoice, C_uwCardValueDistance, uwDistance);
   stCh.a_uwCache[5] = uwDistance;
+  // Mend: a placed sound's own volume counts too, as in the mixing driver (the card played
+  // every placed sound at its full level, louder than the same race through the mixer).
+  if (p_stParam->ulFlags & C_ulSndParamVolume) ucVol = (uint8_t)((ucVol * p_stParam->ucVolume) >> 7);
   int32_t w = (ucVol * R) >> 7, a = (w * ucPan) >> 7, b = (w * (128 - ucPan)) >> 7;
   int32_t lFl = (a * (128 - ucFb)) >> 7, lFr = (b * (128 - ucFb)) >> 7;
   fn_vSendLevels(stCh, (uint16_t)(lFl << 9), (uint16_t)(lFr << 9), (uint16_t)((a - lFl) << 9),

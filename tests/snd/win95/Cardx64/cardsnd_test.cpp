@@ -225,14 +225,16 @@ TEST_F(Cardsnd, VoicesAreMixedIntoTheOutput) {
 
 // A voice on the card is as loud as the same voice in the mixing driver, whose side gain
 // is volume x pan / 16,384 (volume 126 for full play and resource volumes): sounds not
-// placed at any pan, and placed sounds whatever their front/back balance.
+// placed at any pan, and placed sounds whatever their front/back balance, at their own
+// volume when they give one.
 TEST_F(Cardsnd, AVoiceIsAsLoudAsInTheMixingDriver) {
   stMicroParam stMicro = {};
   tdlSndMicro hMicro = SND_fn_lCreateMicroSxd(&stMicro);
   const struct {
     bool bPlaced;
-    uint8_t ucPan, ucFrontBack;
-  } a_stCases[] = {{false, 64, 0}, {false, 127, 0}, {false, 20, 0}, {true, 64, 0}, {true, 64, 64}, {true, 100, 127}};
+    uint8_t ucPan, ucFrontBack, ucVolume; // volume 0: the sound gives none
+  } a_stCases[] = {{false, 64, 0, 0}, {false, 127, 0, 0},  {false, 20, 0, 0}, {true, 64, 0, 0},
+                   {true, 64, 64, 0}, {true, 100, 127, 0}, {true, 64, 0, 90}, {true, 30, 64, 60}};
   for (const auto &st : a_stCases) {
     stSoundParam stParam = TST_stDirect(C_rOne, 127, st.ucPan, false);
     int32_t lVolume = 126;
@@ -245,16 +247,23 @@ TEST_F(Cardsnd, AVoiceIsAsLoudAsInTheMixingDriver) {
       stParam.stPos = {5 * C_rOne, 0, 0}; // volume 95 with the test host
       stParam.lNbLinks = 1;
       stParam.a_stLinks[0] = {hMicro, 1};
-      lVolume = 95 * 127 >> 7;
+      lVolume = 95;
+      if (st.ucVolume) {
+        stParam.ulFlags |= C_ulSndParamVolume;
+        stParam.ucVolume = st.ucVolume;
+        lVolume = lVolume * st.ucVolume >> 7;
+      }
+      lVolume = lVolume * 127 >> 7;
     }
     tdlSndVoice hVoice = SND_fn_lPlaySxd(fn_p_stSample(1000, 10000, true, 0), &stParam, 0, nullptr, 0);
     ASSERT_NE(hVoice, -1);
     std::vector<int16_t> a_sw = fn_a_swPull(200);
     const double dLeft = 10000.0 * lVolume * st.ucPan / 16384, dRight = 10000.0 * lVolume * (127 - st.ucPan) / 16384;
-    EXPECT_NEAR(a_sw[300], dLeft, dLeft * 0.03 + 80)
-        << (st.bPlaced ? "placed" : "not placed") << " pan " << +st.ucPan << " front/back " << +st.ucFrontBack;
+    EXPECT_NEAR(a_sw[300], dLeft, dLeft * 0.03 + 80) << (st.bPlaced ? "placed" : "not placed") << " pan " << +st.ucPan
+                                                     << " front/back " << +st.ucFrontBack << " volume " << +st.ucVolume;
     EXPECT_NEAR(a_sw[301], dRight, dRight * 0.03 + 80)
-        << (st.bPlaced ? "placed" : "not placed") << " pan " << +st.ucPan << " front/back " << +st.ucFrontBack;
+        << (st.bPlaced ? "placed" : "not placed") << " pan " << +st.ucPan << " front/back " << +st.ucFrontBack
+        << " volume " << +st.ucVolume;
     SND_fn_vStopSxd(hVoice);
   }
   SND_fn_vDestroyMicroSxd(hMicro);
