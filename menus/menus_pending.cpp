@@ -67,7 +67,6 @@ void Menu_fn_vExecuteAction(const stMenuAction *p_stAction, stMenuObject *p_stAc
       p_stAction->ucVerb == eMenuVerbExit)
     ++g_ulMenuPageSerial;
 }
-uint8_t fn_ucGetMenuInput(uint8_t) { return 0; }
 
 // The start of the menus clicks at once: "race" while races remain, else "quit"; the
 // game's next menu frame hands the click over.
