@@ -201,16 +201,16 @@ bool fn_bLetterOrDigitDown() {
 
 uint8_t fn_ucGetMenuInput(uint8_t ucState) {
   const stPlayerControl *p_st = fn_p_stMenuJoystick();
-  if (p_st == nullptr) return 0;
+  // Mend: a joystick found present before it was given its reading record (the keep-alive
+  // may mark it present first) reads no state instead of reading through a null record.
+  if (p_st == nullptr || p_st->p_stReading == nullptr) return 0;
   switch (ucState) {
   case C_ucMenuInputUp: return fn_bJoystickUp(p_st) ? 1 : 0;
   case C_ucMenuInputDown: return fn_bJoystickDown(p_st) ? 1 : 0;
   case C_ucMenuInputLeft: return fn_bJoystickLeft(p_st) ? 1 : 0;
   case C_ucMenuInputRight: return fn_bJoystickRight(p_st) ? 1 : 0;
-  case C_ucMenuInputButton1:
-    return p_st->p_stReading != nullptr ? static_cast<uint8_t>(p_st->p_stReading->a_lButton[0]) : 0;
-  case C_ucMenuInputButton2:
-    return p_st->p_stReading != nullptr ? static_cast<uint8_t>(p_st->p_stReading->a_lButton[1]) : 0;
+  case C_ucMenuInputButton1: return static_cast<uint8_t>(p_st->p_stReading->a_lButton[0]);
+  case C_ucMenuInputButton2: return static_cast<uint8_t>(p_st->p_stReading->a_lButton[1]);
   default: return 0;
   }
 }
