@@ -145,7 +145,6 @@ uint8_t Menu_fn_ucGetStateMode();
 // outside 1..19).
 void Menu_fn_vExecuteAction(const stMenuAction *p_stAction, stMenuObject *p_stActing);
 
-
 // ============================================================================
 // 2D scene, picking, focus (lower half) and the frame (engine half)
 // ============================================================================

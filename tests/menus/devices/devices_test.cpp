@@ -18,8 +18,8 @@
 
 namespace {
 
-constexpr uint8_t C_ucUp = 200, C_ucDown = 208, C_ucTab = 15, C_ucRightShift = 54, C_ucLeftShift = 42,
-                  C_ucReturn = 28, C_ucEscape = 1, C_ucKeyA = 30;
+constexpr uint8_t C_ucUp = 200, C_ucDown = 208, C_ucTab = 15, C_ucRightShift = 54, C_ucLeftShift = 42, C_ucReturn = 28,
+                  C_ucEscape = 1, C_ucKeyA = 30;
 
 class MenuDevices : public ::testing::Test {
 protected:
@@ -199,7 +199,8 @@ TEST_F(MenuDevices, TheMenuJoystickReadsItsDirectionsAndAMissingReadingRecordRea
     g_a_stJoystickReading[0].lX = c.lX;
     g_a_stJoystickReading[0].lY = c.lY;
     for (uint8_t ucState = 0; ucState < 4; ++ucState)
-      EXPECT_EQ(fn_ucGetMenuInput(ucState), c.a4_ucExpected[ucState]) << c.lX << "," << c.lY << " state " << int(ucState);
+      EXPECT_EQ(fn_ucGetMenuInput(ucState), c.a4_ucExpected[ucState])
+          << c.lX << "," << c.lY << " state " << int(ucState);
   }
   g_a_stJoystickReading[0].lY = 10;
   g_a_stPlayerControl[0].p_stReading = nullptr;
