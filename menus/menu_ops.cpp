@@ -249,8 +249,8 @@ void Menu_fn_vMoveScrollText(stMenuObject *p_stObject, int32_t lOffset) {
   } else {
     Menu_fn_vMoveTextBox(p_stText, fOffset, 0.0f);
   }
-  // Drawn again into the page's frame, once the frame has a buffer.
-  if (g_stMenuRenderContext.p_uwBuffer != nullptr)
+  // Drawn again into the page's frame, once the frame has been drawn into this run's buffer.
+  if (g_stMenuRenderContext.p_uwBuffer != nullptr && g_stMenuRenderContext.p_uwBuffer == g_p_uwMenuFrameBuffer)
     Menu_fn_vDrawTextObject(&g_stMenuRenderContext, p_stObject->stText.p_st2D,
                             p_stText->ucFontKind == C_ucMenuFontBitmap ? 1 : 0);
 }
