@@ -88,6 +88,40 @@ TEST_F(MenuDevices, WithoutRepeatAnActionFiresUntilReadThenWaitsForARelease) {
   EXPECT_EQ(fn_ucMenuActionUp(), 1) << "a new press fires again";
 }
 
+TEST_F(MenuDevices, EveryActionComesFromItsKeyAndIsHandedOutOnceByItsAccessor) {
+  struct stCase {
+    uint8_t ucKey;
+    int32_t lAction;
+    uint8_t (*p_fnAccessor)();
+  };
+  const stCase a_stCases[] = {
+      {199, eMenuActionHome, fn_ucMenuActionHome},
+      {14, eMenuActionBack, fn_ucMenuActionBack},
+      {C_ucTab, eMenuActionNext, fn_ucMenuActionNext},
+      {C_ucUp, eMenuActionUp, fn_ucMenuActionUp},
+      {C_ucDown, eMenuActionDown, fn_ucMenuActionDown},
+      {203, eMenuActionLeft, fn_ucMenuActionLeft},
+      {205, eMenuActionRight, fn_ucMenuActionRight},
+      {C_ucReturn, eMenuActionValidate, fn_ucMenuActionValidate},
+      {156, eMenuActionValidate, fn_ucMenuActionValidate},
+      {C_ucEscape, eMenuActionEscape, fn_ucMenuActionEscape},
+      {59, eMenuActionFunctionKey, fn_ucMenuActionFunctionKey},
+      {57, eMenuActionSpace, fn_ucMenuActionSpace},
+  };
+  for (const stCase &c : a_stCases) {
+    fn_vClearInputs();
+    g_a_ucKeyState[c.ucKey] = 0x80;
+    fn_vPass();
+    for (int32_t l = 0; l < NB_MENU_INPUT_ACTIONS; ++l)
+      EXPECT_EQ(g_a_stMenuInputActions[l].lFire, l == c.lAction ? 1 : 0) << "key " << int(c.ucKey) << " action " << l;
+    EXPECT_EQ(c.p_fnAccessor(), 1) << "key " << int(c.ucKey);
+    fn_vPass();
+    EXPECT_EQ(g_a_stMenuInputActions[c.lAction].lFire, 0) << "key " << int(c.ucKey) << ": consumed";
+    if (c.lAction != eMenuActionValidate) EXPECT_EQ(c.p_fnAccessor(), 0) << "key " << int(c.ucKey);
+    else EXPECT_EQ(c.p_fnAccessor(), 1) << "Validate hands out the validation state while it is held";
+  }
+}
+
 TEST_F(MenuDevices, WithRepeatAHeldActionFiresAtOnceAfterOneSecondThenEvery64thOfASecond) {
   fn_vSetMenuInputRepeatOn();
   EXPECT_EQ(fn_ucGetMenuInputRepeat(), 1);
