@@ -9,6 +9,7 @@
 #include "menus/menu_desc_access.h"
 #include "menus/menu_engine.h"
 #include "menus/menu_kinds.h"
+#include "menus/menu_resources.h"
 #include "menus/menu_scramble.h"
 #include "menus/menus_pending.h"
 #include "platform/plat_path.h"

@@ -6,6 +6,7 @@
 #include "menus/menu_desc_access.h"
 #include "menus/menu_engine.h"
 #include "menus/menu_kinds.h"
+#include "menus/menu_objects.h"
 #include "menus/menu_resources.h"
 #include "menus/menu_script_access.h"
 #include "menus/menus_pending.h"

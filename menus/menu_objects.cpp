@@ -11,6 +11,7 @@
 #include "menus/menu_engine.h"
 #include "menus/menu_graph.h"
 #include "menus/menu_kinds.h"
+#include "menus/menu_objects.h"
 #include "menus/menu_resources.h"
 #include "menus/menu_script_access.h"
 #include "menus/menus_pending.h"

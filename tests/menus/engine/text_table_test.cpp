@@ -1,6 +1,7 @@
 // The menu text table: lines, their ends, refusals; and the texts objects take from it.
 #include "menus/menu_desc_access.h"
 #include "menus/menu_kinds.h"
+#include "menus/menu_resources.h"
 #include "tests/menus/engine/engine_fixture.h"
 
 namespace {
