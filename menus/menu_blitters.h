@@ -86,6 +86,55 @@ void Menu_fn_vBlitKeyZero(uint32_t ulWidth, uint32_t ulHeight, int32_t lDestSkip
 void Menu_fn_vDrawSprite(stMenuSurface *p_stContext, stMenu2DObject *p_stObject, const float *a8_fClip);
 // The same with the inverted blitters. The clip is 8 corner floats as a quad has them.
 void Menu_fn_vDrawSpriteInverted(stMenuSurface *p_stContext, stMenu2DObject *p_stObject, const float *a8_fClip);
-// The image's quad centred on the object's world position, copied pixel for pixel with
-// colour 0 transparent (clipped to the surface).
+// The image's quad centred on the object's world position times the render context's scale
+// (no transform), copied pixel for pixel with colour 0 transparent (clipped to the surface).
 void Menu_fn_vDrawSpriteKeyZero(stMenuSurface *p_stContext, stMenu2DObject *p_stObject);
+
+// ---- scaled and turned sprites ----
+// Their object's data is a full image record (menus/menu_2d.h), whose attributes they read:
+// the two-bit mode is the number of quarter turns, a non-zero byte asks for the alpha blend
+// at the record's float, the block's float is the image's own scale (0, never set, is 1).
+// The render context's scale is that of its base transform.
+
+// The sprite quad scaled about the sprite's centre by the context's and the image's scale,
+// through the object's world transform, copied scaled (blended when asked) and clipped to
+// the surface.
+void Menu_fn_vDrawSpriteScaled(stMenuSurface *p_stContext, stMenu2DObject *p_stObject);
+// The same with the quad's corners turned by the image's quarter turns.
+void Menu_fn_vDrawSpriteTurned(stMenuSurface *p_stContext, stMenu2DObject *p_stObject);
+
+// ---- turned polygons ----
+
+// A polygon vertex: position and texture coordinates, all 16.16 fixed point.
+struct stMenuPolyVertex {
+  int32_t lX, lY, lU, lV;
+};
+constexpr int32_t C_lMenuPolyMaxVertices = 16;
+constexpr int32_t C_lMenuEdgeTableRows = 768;
+// One row of the edge table: the leftmost crossing (x, u, v), the rightmost (x, u, v), the
+// number of edges that crossed the row, and a spare entry.
+constexpr int32_t C_lMenuEdgeLeftX = 0, C_lMenuEdgeLeftU = 1, C_lMenuEdgeLeftV = 2, C_lMenuEdgeRightX = 3,
+                  C_lMenuEdgeRightU = 4, C_lMenuEdgeRightV = 5, C_lMenuEdgeCount = 6, C_lMenuEdgeEntries = 8;
+extern int32_t g_a2_lMenuEdgeTable[C_lMenuEdgeTableRows][C_lMenuEdgeEntries];
+
+// The vertex at llNum / llDen of the way from A to B (the fraction kept within 0..1), all
+// four values interpolated exactly to the 16.16 unit (rounded toward A); A itself when
+// llDen is not positive.
+void Menu_fn_vLerpVertex(const stMenuPolyVertex *p_stA, const stMenuPolyVertex *p_stB, int64_t llNum, int64_t llDen,
+                         stMenuPolyVertex *p_stOut);
+// Cuts the polygon (lNbIn vertices, 3 to C_lMenuPolyMaxVertices - 4) to 0 <= x <= width and
+// 0 <= y <= height (pixels, 0 to 32767); writes the cut polygon to a_stOut (room for
+// C_lMenuPolyMaxVertices; a convex one has at most lNbIn + 4) and returns its count: 0 when
+// nothing is left, the count is outside that range or the cut would need more room.
+int32_t Menu_fn_lClipPolygon(const stMenuPolyVertex *a_stIn, int32_t lNbIn, stMenuPolyVertex *a_stOut, int32_t lWidth,
+                             int32_t lHeight);
+// Writes the edge from A to B into the rows it crosses: row y is crossed when its centre
+// (y + 0.5) lies in [top, bottom), at the edge's x, u and v interpolated there; rows
+// outside the table and horizontal edges are left alone.
+void Menu_fn_vFillEdgeSpan(const stMenuPolyVertex *p_stA, const stMenuPolyVertex *p_stB);
+void Menu_fn_vClearEdgeTable();
+// The sprite's image turned by the object's world transform about its world position,
+// filled as a textured quad from the edge table's spans (pixels whose centres lie inside),
+// cut to the surface; texels equal to 0 are transparent. Unturned, it covers the pixels the
+// sprite draw would.
+void Menu_fn_vDrawTexturedPolygon(stMenuSurface *p_stContext, stMenu2DObject *p_stObject);

@@ -8,6 +8,7 @@
 
 #include "menus/menu_2d.h"
 #include "menus/menu_engine.h"
+#include "menus/menu_resources.h"
 #include "menus/menu_script_access.h"
 #include "menus/menu_script_reader.h"
 #include "menus/menus_pending.h"

@@ -6,6 +6,8 @@
 
 #include "core/erm.h"
 #include "menus/menu_2d.h"
+#include "menus/menu_draw.h"
+#include "menus/menu_graph.h"
 #include "menus/menu_text.h"
 #include "menus/menu_script_reader.h"
 #include "menus/menus_pending.h"

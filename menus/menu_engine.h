@@ -95,6 +95,14 @@ void Menu_fn_vFreeTextTable();
 char *Menu_fn_szMenuText(int32_t lIndex);
 // The object's text and its source from its description.
 void Menu_fn_szGetObjectText(stMenuObject *p_stObject, int32_t lAreaSlot, int32_t lObject);
+// An EDITBOX's edit text and its saved copy: the table's text that its description names.
+void Menu_fn_vSetEditText(stMenuObject *p_stObject, int32_t lAreaSlot, int32_t lObject);
+// The text and its source of line lLine of a LISTBOX, of instance lInstance of an
+// INST.ST.OBJECT (or INST.ST.VALUE) and of an INST.SCROLLTXT, from their descriptions;
+// nothing for another kind or a line or instance the object does not hold.
+void Menu_fn_vSetListLineText(stMenuObject *p_stObject, int32_t lAreaSlot, int32_t lObject, int32_t lLine);
+void Menu_fn_vSetInstObjectText(stMenuObject *p_stObject, int32_t lAreaSlot, int32_t lObject, int32_t lInstance);
+void Menu_fn_vSetInstScrollText(stMenuObject *p_stObject, int32_t lAreaSlot, int32_t lObject, int32_t lInstance);
 // The object's text from the description of its item lItem.
 void Menu_fn_vSetItemText(stMenuObject *p_stObject, int32_t lAreaSlot, int32_t lObject, int32_t lItem);
 // The text of an instance or a list line of a description: *p_lTextSource is 0 when the

@@ -8,6 +8,8 @@
 #include "core/error.h"
 #include "menus/menu_desc_access.h"
 #include "menus/menu_engine.h"
+#include "menus/menu_kinds.h"
+#include "menus/menu_resources.h"
 #include "menus/menu_scramble.h"
 #include "menus/menus_pending.h"
 #include "platform/plat_path.h"
@@ -120,6 +122,46 @@ char *Menu_fn_szGetInstanceText(int32_t lAreaSlot, int32_t lObject, int32_t lIns
   }
   *p_lTextSource = 1;
   return Menu_fn_szMenuText(Menu_fn_lGetInstanceTextIndex(lAreaSlot, lObject, lInstance));
+}
+
+void Menu_fn_vSetEditText(stMenuObject *p_stObject, int32_t lAreaSlot, int32_t lObject) {
+  if (p_stObject == nullptr || p_stObject->eKind != eMenuKindEditBox) return;
+  auto *p_st = static_cast<stMenuEditBoxObject *>(p_stObject);
+  const char *szText = Menu_fn_szMenuText(Menu_fn_lGetEditBoxTextIndex(lAreaSlot, lObject));
+  std::snprintf(p_st->szSavedText, sizeof p_st->szSavedText, "%s", szText);
+  std::snprintf(p_st->szEditText, sizeof p_st->szEditText, "%s", p_st->szSavedText);
+}
+
+void Menu_fn_vSetListLineText(stMenuObject *p_stObject, int32_t lAreaSlot, int32_t lObject, int32_t lLine) {
+  if (p_stObject == nullptr || p_stObject->eKind != eMenuKindListBox) return;
+  auto *p_stList = static_cast<stMenuListBoxObject *>(p_stObject);
+  if (p_stList->a_p_stLine == nullptr || lLine < 0 || lLine >= p_stList->lNbLines) return;
+  stMenuListLine *p_stLine = p_stList->a_p_stLine[lLine];
+  if (p_stLine != nullptr)
+    p_stLine->szText = Menu_fn_szGetInstanceText(lAreaSlot, lObject, lLine, &p_stLine->lTextSource);
+}
+
+namespace {
+void fn_vSetInstanceText(stMenuInstance **a_p_stInstance, int32_t lNbInstances, int32_t lAreaSlot, int32_t lObject,
+                         int32_t lInstance) {
+  if (a_p_stInstance == nullptr || lInstance < 0 || lInstance >= lNbInstances) return;
+  stMenuInstance *p_st = a_p_stInstance[lInstance];
+  if (p_st != nullptr) p_st->szText = Menu_fn_szGetInstanceText(lAreaSlot, lObject, lInstance, &p_st->lTextSource);
+}
+} // namespace
+
+void Menu_fn_vSetInstObjectText(stMenuObject *p_stObject, int32_t lAreaSlot, int32_t lObject, int32_t lInstance) {
+  if (p_stObject == nullptr ||
+      (p_stObject->eKind != eMenuKindInstStObject && p_stObject->eKind != eMenuKindInstStValue))
+    return;
+  const auto *p_st = static_cast<stMenuInstanceObject *>(p_stObject);
+  fn_vSetInstanceText(p_st->a_p_stInstance, p_st->lNbInstances, lAreaSlot, lObject, lInstance);
+}
+
+void Menu_fn_vSetInstScrollText(stMenuObject *p_stObject, int32_t lAreaSlot, int32_t lObject, int32_t lInstance) {
+  if (p_stObject == nullptr || p_stObject->eKind != eMenuKindInstScrollText) return;
+  const auto *p_st = static_cast<stMenuInstanceScrollTextObject *>(p_stObject);
+  fn_vSetInstanceText(p_st->a_p_stInstance, p_st->lNbInstances, lAreaSlot, lObject, lInstance);
 }
 
 void Menu_fn_vSetItemText(stMenuObject *p_stObject, int32_t lAreaSlot, int32_t lObject, int32_t lItem) {

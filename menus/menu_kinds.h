@@ -94,7 +94,8 @@ struct stMenuScrollTextObject : stMenuObject {
 struct stMenuInstance {
   char *szText;
   stMenuGraphicSlot stImage;
-  float fValue; // INST.ST.VALUE only
+  float fValue;        // INST.ST.VALUE only
+  int32_t lTextSource; // 0 a cached text file, 1 an entry of the text table
 };
 
 struct stMenuInstanceObject : stMenuObject {
@@ -129,6 +130,7 @@ struct stMenuListLine {
   float a_fQuad[8];
   stMenuGraphicSlot a6_stStateGraphic[6];
   uint8_t ucStyle;
+  int32_t lTextSource; // 0 a cached text file, 1 an entry of the text table
 };
 
 // The text layout a LISTBOX takes from its first line: the font and format of the line's

@@ -6,6 +6,7 @@
 #include "menus/menu_desc_access.h"
 #include "menus/menu_engine.h"
 #include "menus/menu_kinds.h"
+#include "menus/menu_objects.h"
 #include "menus/menu_resources.h"
 #include "menus/menu_script_access.h"
 #include "menus/menus_pending.h"
@@ -202,8 +203,7 @@ bool Menu_fn_bCreateListBoxObject(int32_t lAreaSlot, int32_t lObject) {
           static_cast<stMenuListLine *>(Menu_fn_p_vBlockAlloc(C_ucMenuListBlockId, sizeof(stMenuListLine)));
       p_st->a_p_stLine[i] = p_stLine;
       if (p_stLine == nullptr) continue;
-      int32_t lSource = 1;
-      p_stLine->szText = fn_szCopy(Menu_fn_szGetInstanceText(lAreaSlot, lObject, i, &lSource));
+      Menu_fn_vSetListLineText(p_st, lAreaSlot, lObject, i);
       p_stLine->lImageKey = -1;
       p_stLine->ucState = 1;
       if (const stMenuObjectDesc *p_stDesc = Menu_fn_p_stGetObjectDesc(lAreaSlot, lObject)) {

@@ -11,6 +11,7 @@
 #include "menus/menu_engine.h"
 #include "menus/menu_graph.h"
 #include "menus/menu_kinds.h"
+#include "menus/menu_objects.h"
 #include "menus/menu_resources.h"
 #include "menus/menu_script_access.h"
 #include "menus/menus_pending.h"
@@ -227,9 +228,7 @@ bool Menu_fn_bCreateEditBoxObject(int32_t lAreaSlot, int32_t lObject) {
                                                       stHeaderRule{false, true, true, true, true});
   if (p_st == nullptr) return false;
   Menu_fn_vBuildObjectText(p_st, lAreaSlot, lObject);
-  const char *szInitial = Menu_fn_szMenuText(Menu_fn_lGetEditBoxTextIndex(lAreaSlot, lObject));
-  std::snprintf(p_st->szSavedText, sizeof(p_st->szSavedText), "%s", szInitial != nullptr ? szInitial : "");
-  std::snprintf(p_st->szEditText, sizeof(p_st->szEditText), "%s", p_st->szSavedText);
+  Menu_fn_vSetEditText(p_st, lAreaSlot, lObject);
   Menu_fn_vBuildEditText(p_st, lAreaSlot, lObject);
   p_st->lMaxLength = Menu_fn_lGetEditBoxMaxLength(lAreaSlot, lObject);
   p_st->ucState = Menu_fn_ucGetEditBoxState(lAreaSlot, lObject);
@@ -332,8 +331,9 @@ bool Menu_fn_bCreateScrollTextObject(int32_t lAreaSlot, int32_t lObject) {
 
 namespace {
 
-// The instance records of an INST kind; null entries when an allocation fails.
-stMenuInstance **fn_a_p_stMakeInstances(int32_t lAreaSlot, int32_t lObject, int32_t lNbInstances) {
+// The instance records of an INST kind, without their texts; null entries when an
+// allocation fails.
+stMenuInstance **fn_a_p_stMakeInstances(int32_t lNbInstances) {
   if (lNbInstances <= 0) return nullptr;
   auto **a_p_st = static_cast<stMenuInstance **>(
       Menu_fn_p_vBlockAlloc(C_ucMenuPageBlockId, sizeof(stMenuInstance *) * static_cast<size_t>(lNbInstances)));
@@ -342,8 +342,6 @@ stMenuInstance **fn_a_p_stMakeInstances(int32_t lAreaSlot, int32_t lObject, int3
     a_p_st[i] = static_cast<stMenuInstance *>(Menu_fn_p_vBlockAlloc(C_ucMenuPageBlockId, sizeof(stMenuInstance)));
     if (a_p_st[i] == nullptr) continue;
     a_p_st[i]->stImage = stMenuGraphicSlot{nullptr, -1};
-    int32_t lSource = 1;
-    a_p_st[i]->szText = Menu_fn_szGetInstanceText(lAreaSlot, lObject, i, &lSource);
   }
   return a_p_st;
 }
@@ -370,7 +368,8 @@ bool Menu_fn_bCreateInstanceObject(int32_t lAreaSlot, int32_t lObject) {
   if (p_st == nullptr) return false;
   p_st->lNbInstances = std::max(Menu_fn_lGetNbInstances(lAreaSlot, lObject), 0);
   p_st->lCurrent = Menu_fn_lGetCurrentInstance(lAreaSlot, lObject);
-  p_st->a_p_stInstance = fn_a_p_stMakeInstances(lAreaSlot, lObject, p_st->lNbInstances);
+  p_st->a_p_stInstance = fn_a_p_stMakeInstances(p_st->lNbInstances);
+  for (int32_t i = 0; i < p_st->lNbInstances; ++i) Menu_fn_vSetInstObjectText(p_st, lAreaSlot, lObject, i);
   fn_vInstanceImages(p_st, p_st->a_p_stInstance, p_st->lNbInstances, lAreaSlot, lObject);
   Menu_fn_vBuildInstanceText(p_st, lAreaSlot, lObject);
   return true;
@@ -382,7 +381,8 @@ bool Menu_fn_bCreateInstanceValueObject(int32_t lAreaSlot, int32_t lObject) {
   if (p_st == nullptr) return false;
   p_st->lNbInstances = std::max(Menu_fn_lGetNbInstances(lAreaSlot, lObject), 0);
   p_st->lCurrent = Menu_fn_lGetCurrentInstance(lAreaSlot, lObject);
-  p_st->a_p_stInstance = fn_a_p_stMakeInstances(lAreaSlot, lObject, p_st->lNbInstances);
+  p_st->a_p_stInstance = fn_a_p_stMakeInstances(p_st->lNbInstances);
+  for (int32_t i = 0; i < p_st->lNbInstances; ++i) Menu_fn_vSetInstObjectText(p_st, lAreaSlot, lObject, i);
   for (int32_t i = 0; i < p_st->lNbInstances && p_st->a_p_stInstance != nullptr; ++i)
     if (p_st->a_p_stInstance[i] != nullptr)
       p_st->a_p_stInstance[i]->fValue = Menu_fn_fGetInstanceValue(lAreaSlot, lObject, i);
@@ -414,7 +414,8 @@ bool Menu_fn_bCreateInstanceScrollTextObject(int32_t lAreaSlot, int32_t lObject)
   p_st->fScrollSpeed = Menu_fn_fGetInstTextPosition(lAreaSlot, lObject);
   p_st->lNbInstances = std::max(Menu_fn_lGetNbInstances(lAreaSlot, lObject), 0);
   p_st->lCurrent = Menu_fn_lGetCurrentInstance(lAreaSlot, lObject);
-  p_st->a_p_stInstance = fn_a_p_stMakeInstances(lAreaSlot, lObject, p_st->lNbInstances);
+  p_st->a_p_stInstance = fn_a_p_stMakeInstances(p_st->lNbInstances);
+  for (int32_t i = 0; i < p_st->lNbInstances; ++i) Menu_fn_vSetInstScrollText(p_st, lAreaSlot, lObject, i);
   Menu_fn_vBuildInstanceScrollText(p_st, lAreaSlot, lObject);
   if (p_st->bAutoScroll != 0) Menu_fn_bRegisterAutoScroll(p_st);
   return true;

@@ -7,7 +7,10 @@
 #include "menus/menu_2d.h"
 #include "menus/menu_desc_access.h"
 #include "menus/menu_engine.h"
+#include "menus/menu_graph.h"
 #include "menus/menu_module.h"
+#include "menus/menu_objects.h"
+#include "menus/menu_resources.h"
 #include "menus/menus_pending.h"
 
 int32_t g_a_lMenuPageHistory[C_lMenuNbMaxHistory];

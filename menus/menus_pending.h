@@ -38,44 +38,7 @@ extern const stMenuFunctionEntry *g_p_stPendingMenuFunctions;
 // The actions the stand-in executor was given, in order.
 extern std::vector<stMenuAction> g_a_stPendingActionsRun;
 
-// ---- stand-ins for the object constructors, the resource cache, the graph record and
-// the draw pass until they are built ----
-struct stMenuGraphicSlot;
 struct stMenuObject;
-struct stMenu2DObject;
-struct stMenuSurface;
-struct stMenuImage;
-struct stMenuGlyphFont;
-struct stMenuGdiFont;
-bool Menu_fn_bCreateGoObject(int32_t lAreaSlot, int32_t lObject);
-bool Menu_fn_bCreateGoBackObject(int32_t lAreaSlot, int32_t lObject);
-bool Menu_fn_bCreateRadioObject(int32_t lAreaSlot, int32_t lObject);
-bool Menu_fn_bCreateTabObject(int32_t lAreaSlot, int32_t lObject);
-bool Menu_fn_bCreateEditBoxObject(int32_t lAreaSlot, int32_t lObject);
-bool Menu_fn_bCreateStaticObject(int32_t lAreaSlot, int32_t lObject);
-bool Menu_fn_bCreateStaticValueObject(int32_t lAreaSlot, int32_t lObject);
-bool Menu_fn_bCreateSliderObject(int32_t lAreaSlot, int32_t lObject);
-bool Menu_fn_bCreateScrollTextObject(int32_t lAreaSlot, int32_t lObject);
-bool Menu_fn_bCreateInstanceObject(int32_t lAreaSlot, int32_t lObject);
-bool Menu_fn_bCreateInstanceValueObject(int32_t lAreaSlot, int32_t lObject);
-bool Menu_fn_bCreateInstanceScrollTextObject(int32_t lAreaSlot, int32_t lObject);
-bool Menu_fn_bCreateListBoxObject(int32_t lAreaSlot, int32_t lObject);
-bool Menu_fn_bCreateCheckObject(int32_t lAreaSlot, int32_t lObject);
-bool Menu_fn_bCreateActionObject(int32_t lAreaSlot, int32_t lObject);
-bool Menu_fn_bCreateGraphObject(int32_t lAreaSlot, int32_t lObject);
-// Destroys the sprites that the kind's constructor made (the kinds' own records).
-void Menu_fn_vDestroyKindGraphics(stMenuObject *p_stObject, uint8_t ucKind);
-// The engine's graph record: made at the start, its zones released with the last page.
-void *Menu_fn_p_stCreateGraphObject();
-void Menu_fn_vFreeGraphRecord();
-void Menu_fn_vBuildImageSprite(stMenuGraphicSlot *p_stSlot, int32_t lLayer, float fX, float fY, int32_t lArea,
-                               int32_t lObject, const char *szPath, int32_t lKey);
-char *Menu_fn_szLoadTextFile(const char *szPath, int32_t lKey);
-void Menu_fn_vReleaseImage(int32_t lKey);
-void Menu_fn_vReleaseBitmapFont(int32_t lKey);
-void Menu_fn_vReleaseGdiFont(int32_t lKey);
-void Menu_fn_vReleaseTextFile(int32_t lKey);
-void Menu_fn_vLinkPageScene();
 // Pointer moves the stand-in was given, and the last point.
 extern int32_t g_lPendingMouseMoves;
 extern int32_t g_a_lPendingLastMove[2];

@@ -1,5 +1,7 @@
 // The menu text table: lines, their ends, refusals; and the texts objects take from it.
 #include "menus/menu_desc_access.h"
+#include "menus/menu_kinds.h"
+#include "menus/menu_resources.h"
 #include "tests/menus/engine/engine_fixture.h"
 
 namespace {
@@ -88,6 +90,176 @@ TEST_F(MenuTextTable, ObjectsTakeTheirTextFromTheTableOrFromATextFile) {
   Menu_fn_szGetObjectText(&stSame, 0, 1);
   EXPECT_EQ(stSame.szText, stFromFile.szText);
   Menu_fn_vReleaseTextFile(40);
+}
+
+// An EDITBOX, a LISTBOX, an INST.ST.OBJECT and an INST.SCROLLTXT whose lines and instances
+// take their texts from the table ("<n>") and from the text file of key 40.
+const char *const C_szInstanceTextsArea = R"(AREA
+RECT 0 0 400 300
+ID 1
+ACTIVE 1
+OBJECTS 4
+AREAIMAGE 11
+{
+  OBJECT 10
+  KIND "EDITBOX" "Name"
+  RECT 10 10 110 30
+  LAYER 5
+}
+{
+  PROPERTIES
+  EDITTEXT "<1>"
+  IMAGECOUNT 0
+}
+{
+  OBJECT 11
+  KIND "LISTBOX" "Lines"
+  RECT 10 40 210 140
+  LAYER 5
+}
+{
+  PROPERTIES
+  PAIR386 90 20
+  ITEMS 3
+}
+{
+  ITEM
+  TEXT "<2>"
+}
+{
+  ITEM
+  TEXT 40
+}
+{
+  ITEM
+  TEXT "<1>"
+}
+{
+  OBJECT 12
+  KIND "INST.ST.OBJECT" "Inst"
+  RECT 10 150 60 170
+  LAYER 5
+}
+{
+  PROPERTIES
+  ITEMS 2
+  ITEMCOUNT 2
+}
+{
+  ITEM
+  TEXT 40
+}
+{
+  ITEM
+  TEXT "<2>"
+}
+{
+  OBJECT 13
+  KIND "INST.SCROLLTXT" "Tales"
+  RECT 10 180 210 220
+  LAYER 5
+}
+{
+  PROPERTIES
+  ITEMS 2
+  ITEMCOUNT 2
+}
+{
+  ITEM
+  TEXT "<0>"
+}
+{
+  ITEM
+  TEXT 40
+}
+)";
+
+TEST_F(MenuTextTable, EditTextsLinesAndInstancesTakeTheirTextsFromTheTableOrATextFile) {
+  tdaEngineTexts a_stTexts = fn_aEngineTexts();
+  for (auto &st : a_stTexts)
+    if (st.first == "A1.scp") st.second = C_szInstanceTextsArea;
+  fn_vWriteMenus(a_stTexts);
+  ASSERT_TRUE(fn_bLoadScript());
+  ASSERT_TRUE(Menu_fn_bLoadTextTable());
+  ASSERT_TRUE(Menu_fn_bSelectPage(1));
+  ASSERT_TRUE(Menu_fn_bBuildPage(1));
+  stMenuArea *p_stArea = g_p_stMenuCurrentPage->a_p_stAreas[0];
+  ASSERT_NE(p_stArea, nullptr);
+  ASSERT_EQ(p_stArea->lNbObjects, 4);
+
+  // The EDITBOX copies: the edit buffer and the saved copy each hold the text.
+  auto *p_stEdit = static_cast<stMenuEditBoxObject *>(p_stArea->a_p_stObjects[0]);
+  EXPECT_STREQ(p_stEdit->szEditText, "Race");
+  EXPECT_STREQ(p_stEdit->szSavedText, "Race");
+  std::snprintf(p_stEdit->szEditText, sizeof p_stEdit->szEditText, "%s", "edited");
+  std::snprintf(p_stEdit->szSavedText, sizeof p_stEdit->szSavedText, "%s", "kept");
+  Menu_fn_vSetEditText(p_stEdit, 0, 0);
+  EXPECT_STREQ(p_stEdit->szEditText, "Race");
+  EXPECT_STREQ(p_stEdit->szSavedText, "Race");
+
+  const char *szStory = "Once upon a lap";
+  struct stCase {
+    const char *szWhat;
+    char *szText;
+    int32_t lTextSource;
+    const char *szExpected;
+    int32_t lExpectedSource;
+  };
+  auto *p_stList = static_cast<stMenuListBoxObject *>(p_stArea->a_p_stObjects[1]);
+  auto *p_stInst = static_cast<stMenuInstanceObject *>(p_stArea->a_p_stObjects[2]);
+  auto *p_stTales = static_cast<stMenuInstanceScrollTextObject *>(p_stArea->a_p_stObjects[3]);
+  ASSERT_EQ(p_stList->lNbLines, 3);
+  ASSERT_EQ(p_stInst->lNbInstances, 2);
+  ASSERT_EQ(p_stTales->lNbInstances, 2);
+  const stCase a_stCases[] = {
+      {"line 0", p_stList->a_p_stLine[0]->szText, p_stList->a_p_stLine[0]->lTextSource, "Label", 1},
+      {"line 1", p_stList->a_p_stLine[1]->szText, p_stList->a_p_stLine[1]->lTextSource, szStory, 0},
+      {"line 2", p_stList->a_p_stLine[2]->szText, p_stList->a_p_stLine[2]->lTextSource, "Race", 1},
+      {"instance 0", p_stInst->a_p_stInstance[0]->szText, p_stInst->a_p_stInstance[0]->lTextSource, szStory, 0},
+      {"instance 1", p_stInst->a_p_stInstance[1]->szText, p_stInst->a_p_stInstance[1]->lTextSource, "Label", 1},
+      {"scroll 0", p_stTales->a_p_stInstance[0]->szText, p_stTales->a_p_stInstance[0]->lTextSource, "Zero", 1},
+      {"scroll 1", p_stTales->a_p_stInstance[1]->szText, p_stTales->a_p_stInstance[1]->lTextSource, szStory, 0},
+  };
+  for (const stCase &st : a_stCases) {
+    EXPECT_STREQ(st.szText, st.szExpected) << st.szWhat;
+    EXPECT_EQ(st.lTextSource, st.lExpectedSource) << st.szWhat;
+  }
+  // Texts are shared, not copied: the table's string and the one cached text file.
+  EXPECT_EQ(p_stList->a_p_stLine[0]->szText, p_stInst->a_p_stInstance[1]->szText);
+  EXPECT_EQ(p_stList->a_p_stLine[0]->szText, Menu_fn_szMenuText(2));
+  EXPECT_EQ(p_stList->a_p_stLine[1]->szText, p_stInst->a_p_stInstance[0]->szText);
+  EXPECT_EQ(p_stList->a_p_stLine[1]->szText, p_stTales->a_p_stInstance[1]->szText);
+
+  // Set again, each from its own description, after a change.
+  p_stList->a_p_stLine[2]->szText = nullptr;
+  p_stInst->a_p_stInstance[1]->szText = nullptr;
+  p_stTales->a_p_stInstance[0]->szText = nullptr;
+  Menu_fn_vSetListLineText(p_stList, 0, 1, 2);
+  Menu_fn_vSetInstObjectText(p_stInst, 0, 2, 1);
+  Menu_fn_vSetInstScrollText(p_stTales, 0, 3, 0);
+  EXPECT_STREQ(p_stList->a_p_stLine[2]->szText, "Race");
+  EXPECT_STREQ(p_stInst->a_p_stInstance[1]->szText, "Label");
+  EXPECT_STREQ(p_stTales->a_p_stInstance[0]->szText, "Zero");
+
+  // Lines and instances the object does not hold, and objects of another kind, are left alone.
+  char *szBefore = p_stList->a_p_stLine[0]->szText;
+  for (int32_t lIndex : {-1, 3, 100}) Menu_fn_vSetListLineText(p_stList, 0, 1, lIndex);
+  for (int32_t lIndex : {-1, 2}) {
+    Menu_fn_vSetInstObjectText(p_stInst, 0, 2, lIndex);
+    Menu_fn_vSetInstScrollText(p_stTales, 0, 3, lIndex);
+  }
+  Menu_fn_vSetInstObjectText(p_stTales, 0, 3, 0); // an INST.SCROLLTXT is not an INST.ST.OBJECT
+  Menu_fn_vSetInstScrollText(p_stInst, 0, 2, 0);
+  Menu_fn_vSetListLineText(p_stInst, 0, 2, 0);
+  Menu_fn_vSetEditText(p_stList, 0, 1);
+  EXPECT_EQ(p_stList->a_p_stLine[0]->szText, szBefore);
+  EXPECT_STREQ(p_stInst->a_p_stInstance[0]->szText, szStory);
+  EXPECT_EQ(p_stTales->a_p_stInstance[0]->szText, Menu_fn_szMenuText(0));
+  Menu_fn_vSetInstObjectText(nullptr, 0, 2, 0);
+  Menu_fn_vSetInstScrollText(nullptr, 0, 3, 0);
+  Menu_fn_vSetListLineText(nullptr, 0, 1, 0);
+  Menu_fn_vSetEditText(nullptr, 0, 0);
+  fn_vEndRun();
 }
 
 } // namespace
