@@ -6,7 +6,7 @@
 // cache, the graph record and the draw pass, reduced to what the page builder needs.
 //
 // The game's start of the menus answers the game-state machine as a player would: it
-// chooses, at the click it makes, a single race from the ini race settings
+// chooses, when it starts, a single race from the ini race settings
 // ("Z9TMP_CIRCUIT", "Z9TMP_NBCONC", "Z9TMP_NBTOURS", the first player's car model) and
 // clicks "race"; after the last race it clicks "quit". The circuit list holds the
 // chosen circuit only.
@@ -69,26 +69,10 @@ void Menu_fn_vExecuteAction(const stMenuAction *p_stAction, stMenuObject *p_stAc
 }
 uint8_t fn_ucGetMenuInput(uint8_t) { return 0; }
 
-// The start of the menus clicks at once: "race" while races remain, else "quit"; the
-// game's next menu frame hands the click over.
+// The start of the menus makes its choice at once: a race while races remain, else
+// quitting; the click it makes hands the choice over at the game's next menu frame.
 bool Menu_fn_bInit(const char *, const char *, const char *) {
   ++g_lPendingMenuStarts;
-  g_ucMenuExitCode = 0;
-  g_ucMouseButtons.fetch_or(C_ucMouseLeftEvent);
-  return true;
-}
-
-int32_t g_lPendingMouseMoves;
-int32_t g_a_lPendingLastMove[2];
-
-void Menu_fn_vMouseMove(int32_t lX, int32_t lY) {
-  ++g_lPendingMouseMoves;
-  g_a_lPendingLastMove[0] = lX;
-  g_a_lPendingLastMove[1] = lY;
-}
-void Menu_fn_vMouseButtonDown(int32_t, int32_t) {}
-
-void Menu_fn_vMouseButtonUp(int32_t, int32_t) {
   if (g_lPendingRacesChosen < g_lPendingMenuRaces) {
     fn_vChooseIniRace(g_lPendingMenuHumans);
     ++g_lPendingRacesChosen;
@@ -96,6 +80,8 @@ void Menu_fn_vMouseButtonUp(int32_t, int32_t) {
   } else {
     g_ucMenuExitCode = 3;
   }
+  g_ucMouseButtons.fetch_or(C_ucMouseLeftEvent);
+  return true;
 }
 
 uint32_t fn_ulPlayerRowFlags(int32_t lRow) { return lRow < g_lNbHumans ? 1u : 0u; }

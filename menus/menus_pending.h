@@ -18,9 +18,6 @@ void Menu_fn_vResetState();
 bool Menu_fn_bInit(const char *szDescription, const char *szFolder, const char *szStartPage);
 void Menu_fn_vClose();
 void Menu_fn_vDisplayFrame();
-void Menu_fn_vMouseMove(int32_t lX, int32_t lY);
-void Menu_fn_vMouseButtonDown(int32_t lX, int32_t lY);
-void Menu_fn_vMouseButtonUp(int32_t lX, int32_t lY);
 // Loading screen of a race.
 // The menus' option bytes the race reads: trajectory display, speed units of the players.
 extern uint8_t g_ucMenuTrajectoryOption;
@@ -77,6 +74,3 @@ void Menu_fn_vReleaseBitmapFont(int32_t lKey);
 void Menu_fn_vReleaseGdiFont(int32_t lKey);
 void Menu_fn_vReleaseTextFile(int32_t lKey);
 void Menu_fn_vLinkPageScene();
-// Pointer moves the stand-in was given, and the last point.
-extern int32_t g_lPendingMouseMoves;
-extern int32_t g_a_lPendingLastMove[2];

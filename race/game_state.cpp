@@ -8,6 +8,7 @@
 #include "core/settings.h"
 #include "core/shell.h"
 #include "menus/circuit_entry.h"
+#include "menus/menu_pointer.h"
 #include "menus/menus_pending.h"
 #include "platform/plat_clock.h"
 #include "platform/plat_profile.h"
@@ -81,7 +82,7 @@ void fn_vMenuFrame() {
     if (iX >= 0 && iX < C_lMenuRight && iY >= 0 && iY < C_lMenuBottom) {
       g_lMouseX = iX;
       g_lMouseY = iY;
-      Menu_fn_vMouseMove(iX, iY);
+      Menu_fn_vMouseMove(static_cast<uint16_t>(iX), static_cast<uint16_t>(iY));
       // Inside, the menus draw their own cursor: the pointer hides when it comes in.
       if (!g_bMenuCursorInside) PLT_fn_vShowCursor(false);
       g_bMenuCursorInside = true;
@@ -107,7 +108,7 @@ void fn_vMenuFrame() {
 }
 
 void fn_vLeftUp() {
-  Menu_fn_vMouseButtonUp(g_lMouseX, g_lMouseY);
+  Menu_fn_vMouseButtonUp(static_cast<uint16_t>(g_lMouseX), static_cast<uint16_t>(g_lMouseY));
   g_ucGameState = fn_ucStateAfterClick(g_ucMenuExitCode, g_lSoundMenuRequest);
 }
 
@@ -321,7 +322,7 @@ void fn_vGameStatePass() {
   switch (g_ucGameState) {
   case C_ucStateMenuFrame: fn_vMenuFrame(); break;
   case C_ucStateLeftDown:
-    Menu_fn_vMouseButtonDown(g_lMouseX, g_lMouseY);
+    Menu_fn_vMouseButtonDown(static_cast<uint16_t>(g_lMouseX), static_cast<uint16_t>(g_lMouseY));
     g_ucGameState = C_ucStateMenuFrame;
     break;
   case C_ucStateLeftUp: fn_vLeftUp(); break;
