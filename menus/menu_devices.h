@@ -39,6 +39,12 @@ struct stMenuInputAction {
 };
 extern stMenuInputAction g_a_stMenuInputActions[NB_MENU_INPUT_ACTIONS];
 
+constexpr int32_t C_lMenuRepeatDelay = 65536; // one second
+constexpr int32_t C_lMenuRepeatPeriod = 1024; // 1/64 second
+// The 2D screen's refresh period while a validation input is held, and otherwise (ms).
+constexpr uint32_t C_ulMenuRefreshHeldMs = 40;
+constexpr uint32_t C_ulMenuRefreshIdleMs = 100000;
+
 // 0 fire until consumed, 1 auto-repeat.
 extern uint8_t g_ucMenuInputRepeat;
 // 16.16 seconds before the first repeat, and between later repeats.
@@ -47,6 +53,15 @@ extern int32_t g_lMenuRepeatPeriod;
 // 0 no validation input, 1 Return, keypad Enter or joystick button 1 held, 2 left mouse
 // button held.
 extern uint8_t g_ucMenuValidateState;
+// The last joystick detection attempt (ms; made once at most every second while no
+// joystick is present), whether one was made, and the time of the current pass.
+extern uint32_t g_ulMenuJoystickDetectMs;
+extern bool g_bMenuJoystickDetectTried;
+extern uint32_t g_ulMenuInputPassMs;
+// The threshold points of each joystick of mode 2: on x, then on y, the points a quarter
+// and three quarters of the way from the minimum to the centre, then from the centre to
+// the maximum.
+extern int32_t g_a8_lMenuJoystickZones[2][8];
 
 // Non-zero when that state is active on the menu joystick; 0 for any other state.
 uint8_t fn_ucGetMenuInput(uint8_t ucState);
@@ -87,5 +102,6 @@ void fn_vRedetectKeyboardLayout();
 uint8_t fn_ucScanCodeToChar(uint8_t ucScan);
 // The scan code of the last key pressed.
 uint8_t fn_ucGetLastKey();
-// Repeat mode 0, then the eight threshold points of every joystick of mode 2.
+// Repeat mode 0, then the eight threshold points of every joystick of mode 2; returns the
+// number of joysticks whose points were stored.
 uint8_t fn_ucComputeMenuJoystickZones();

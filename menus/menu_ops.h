@@ -14,6 +14,9 @@
 
 struct stMenuObject;
 struct stMenuArea;
+
+// Script module warning: a menu sound handle names no loaded event.
+constexpr uint16_t C_uwMenuErrSoundHandle = 12;
 struct stMenuListBoxObject;
 
 // ---- lookups: the current page only; null entries skipped; the first match wins ----

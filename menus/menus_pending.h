@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "menus/menu_action.h"
-#include "menus/menu_devices.h"
 #include "menus/menu_ops.h"
 
 struct stMenuFunctionEntry;
