@@ -8,6 +8,7 @@
 #include "core/settings.h"
 #include "core/shell.h"
 #include "menus/circuit_entry.h"
+#include "menus/menu_keys.h"
 #include "menus/menu_pointer.h"
 #include "menus/menus_pending.h"
 #include "platform/plat_clock.h"
@@ -71,10 +72,27 @@ bool fn_bStartMenus() {
   return false;
 }
 
+// The menus can be used with the keyboard too: each key they know that went down or up
+// since the last menu frame is handed to them as its virtual key.
+uint8_t g_a_ucMenuKeysDown[256];
+
+void fn_vMenuKeys() {
+  for (int32_t lScan = 0; lScan < 256; ++lScan) {
+    const uint32_t ulKey = Menu_fn_ulVirtualKeyOfScanCode(static_cast<uint8_t>(lScan));
+    if (ulKey == 0) continue;
+    const uint8_t ucDown = g_a_ucKeyState[lScan] != 0 ? 1 : 0;
+    if (ucDown == g_a_ucMenuKeysDown[lScan]) continue;
+    g_a_ucMenuKeysDown[lScan] = ucDown;
+    if (ucDown != 0) Menu_fn_vKeyDown(ulKey);
+    else Menu_fn_vKeyUp(ulKey);
+  }
+}
+
 void fn_vMenuFrame() {
   if (!g_bWindowActive) return;
   Menu_fn_vDisplayFrame();
   fn_vHandleRaceKeys();
+  fn_vMenuKeys();
   int iX = 0, iY = 0;
   if (PLT_fn_bGetCursorPos(&iX, &iY) && (iX != g_lLastMouseX || iY != g_lLastMouseY)) {
     g_lLastMouseX = iX;

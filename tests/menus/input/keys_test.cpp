@@ -3,10 +3,12 @@
 #include <cstring>
 #include <string>
 
+#include "core/shell.h"
 #include "menus/menu_2d.h"
 #include "menus/menu_keys.h"
 #include "menus/menu_kinds.h"
 #include "menus/menu_text.h"
+#include "race/game_state.h"
 #include "tests/menus/input/behaviour_fixture.h"
 
 namespace {
@@ -217,6 +219,31 @@ TEST_F(MenuKeyFocus, TheLatchAndTheQuitRequest) {
   Menu_fn_vQuitRequest();
   g_bMenuQuitAllowed = false;
   EXPECT_EQ(g_ucMenuExitCode, 3);
+}
+
+TEST_F(MenuKeyFocus, TheGameLoopsMenuFrameHandsKeyChangesToTheMenus) {
+  g_bWindowActive = 1;
+  g_ucMouseButtons = 0;
+  const auto fn_vPass = [](uint8_t ucScan, uint8_t ucDown) {
+    g_a_ucKeyState[ucScan] = ucDown;
+    g_ucGameState = C_ucStateMenuFrame;
+    fn_vGameStatePass();
+  };
+  fn_vPass(DIK_RIGHT, 1);
+  EXPECT_EQ(g_p_stMenuFocusObject, m_a_p_st[0]);
+  fn_vPass(DIK_RIGHT, 1); // still held: no new press
+  EXPECT_EQ(g_p_stMenuFocusObject, m_a_p_st[0]);
+  fn_vPass(DIK_RIGHT, 0);
+  fn_vPass(DIK_RIGHT, 1);
+  EXPECT_EQ(g_p_stMenuFocusObject, m_a_p_st[2]);
+  fn_vPass(DIK_RIGHT, 0);
+  fn_vPass(DIK_RETURN, 1);
+  EXPECT_EQ(m_a_p_st[2]->ucState, C_ucMenuButtonValidated);
+  EXPECT_EQ(g_ucMenuExitCode, 0);
+  fn_vPass(DIK_RETURN, 0);
+  EXPECT_EQ(g_ucMenuExitCode, 2);
+  fn_vClearKeyTable();
+  g_ucGameState = C_ucStateMenuFrame;
 }
 
 TEST(MenuScanCodes, TheKeysTheMenusKnowHaveTheirVirtualKeys) {
