@@ -116,8 +116,11 @@ TEST(GameState, OnePassOfEachStateWithoutRaceWork) {
     EXPECT_EQ(g_ucGameState, c.ucNext) << int(c.ucState) << " with mouse " << int(c.ucMouse);
     EXPECT_EQ(g_ucMouseButtons & (C_ucMouseLeftEvent | C_ucMouseRightEvent), 0) << int(c.ucState);
   }
-  // The sound panel without a panel library: the driver's own set-up, then back.
+  // The sound panel without a panel library: the driver's own set-up, then back. The
+  // menus' start stand-in chooses no race there (this test has no installation).
   MENUSON_fn_vGetMenuInfo = nullptr;
+  const int32_t lRaces = g_lPendingMenuRaces, lChosen = g_lPendingRacesChosen;
+  g_lPendingMenuRaces = g_lPendingRacesChosen = 0;
   g_ucGameState = C_ucStateSoundPanel;
   fn_vGameStatePass();
   EXPECT_EQ(g_ucGameState, C_ucStateSoundPanelBack);
@@ -125,6 +128,9 @@ TEST(GameState, OnePassOfEachStateWithoutRaceWork) {
   fn_vGameStatePass();
   EXPECT_EQ(g_ucGameState, C_ucStateMenuFrame);
   EXPECT_EQ(g_lSoundMenuRequest, 0);
+  g_lPendingMenuRaces = lRaces;
+  g_lPendingRacesChosen = lChosen;
+  g_ucMouseButtons = 0; // the start's click
   // An inactive window's menu pass does nothing.
   g_bWindowActive = 0;
   g_ucMouseButtons = C_ucMouseLeftEvent;
