@@ -27,6 +27,7 @@
 
 #include "core/mmg.h"
 #include "menus/menu_action.h"
+#include "menus/menu_ops.h"
 #include "menus/menu_script.h"
 
 // Records of the engine half.
@@ -144,30 +145,6 @@ uint8_t Menu_fn_ucGetStateMode();
 // outside 1..19).
 void Menu_fn_vExecuteAction(const stMenuAction *p_stAction, stMenuObject *p_stActing);
 
-// Operations of the run-time objects that the executor hands its targets to.
-stMenuArea *Menu_fn_p_stFindArea(int32_t lAreaId);
-stMenuObject *Menu_fn_p_stFindObjectInArea(int32_t lObjectId, stMenuArea *p_stArea);
-stMenuObject *Menu_fn_p_stFindObject(int32_t lObjectId, int32_t lAreaId);
-void Menu_fn_vAddToObjectValue(stMenuObject *p_stObject, float fStep);
-void Menu_fn_vChangeObjectInstance(stMenuObject *p_stObject, stMenuArea *p_stArea, int32_t lInstance);
-void Menu_fn_vIncrementObjectInstance(stMenuObject *p_stObject, stMenuArea *p_stArea, int32_t lStep);
-void Menu_fn_vSyncObjectInstance(stMenuObject *p_stObject, stMenuArea *p_stArea, int32_t lInstance);
-void Menu_fn_vScrollList(stMenuObject *p_stObject, int32_t lRows);
-bool Menu_fn_bIsTextVertical(const stMenuObject *p_stObject);
-void Menu_fn_vMoveScrollText(stMenuObject *p_stObject, int32_t lPixels);
-void Menu_fn_vSyncScrollList(stMenuObject *p_stSlider, stMenuObject *p_stList);
-void Menu_fn_vSyncScrollText(stMenuObject *p_stSlider, stMenuObject *p_stText);
-void Menu_fn_vSyncValue(stMenuObject *p_stSlider, stMenuObject *p_stObject);
-void Menu_fn_vSyncSlider(stMenuObject *p_stSource, stMenuObject *p_stSlider);
-void Menu_fn_vSetAreaActive(stMenuArea *p_stArea, int32_t lFlag);
-void Menu_fn_vValidateObject(stMenuObject *p_stObject, int32_t lFlag);
-void Menu_fn_vActivateObject(stMenuObject *p_stObject, int32_t lFlag);
-void Menu_fn_vSetGoToTarget(stMenuObject *p_stObject, int32_t lPageId);
-void Menu_fn_vCallObjectFunction(tdpfnMenuFunction p_fnFunction, stMenuObject *p_stObject);
-// Page changes: each destroys the page objects (the acting object among them).
-void Menu_fn_vGoTo(int32_t lPageId, int32_t lCommit, stMenuObject *p_stActing);
-void Menu_fn_vGoBack(int32_t lCommit, stMenuObject *p_stActing);
-void Menu_fn_vExit(uint8_t ucCode);
 
 // ============================================================================
 // 2D scene, picking, focus (lower half) and the frame (engine half)

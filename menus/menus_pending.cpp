@@ -56,7 +56,6 @@ void Menu_fn_vExecuteAction(const stMenuAction *p_stAction, stMenuObject *p_stAc
       p_stAction->ucVerb == eMenuVerbExit)
     ++g_ulMenuPageSerial;
 }
-uint8_t fn_ucGetMenuInput(int32_t) { return 0; }
 
 // The start of the menus clicks at once: "race" while races remain, else "quit"; the
 // game's next menu frame hands the click over.
@@ -90,21 +89,6 @@ void Menu_fn_vMouseButtonUp(int32_t, int32_t) {
 uint32_t fn_ulPlayerRowFlags(int32_t lRow) { return lRow < g_lNbHumans ? 1u : 0u; }
 // The stand-in's race has one human player, or none when a test asks for none.
 int32_t fn_lMenuHumanPlayers() { return g_lPendingMenuHumans > 0 ? 1 : 0; }
-
-void Menu_fn_vCallObjectFunction(tdpfnMenuFunction p_fnFunction, stMenuObject *p_stObject) {
-  if (p_fnFunction != nullptr && p_stObject != nullptr) p_fnFunction(p_stObject);
-}
-
-// ---- the scrolling texts: vertical, one pixel a step ----
-
-int32_t Menu_fn_lGetScrollTextDirection(const stMenuObject *) { return 1; }
-int32_t Menu_fn_lGetScrollTextStep(const stMenuObject *) { return 1; }
-
-void Menu_fn_vMoveScrollText(stMenuObject *p_stObject, int32_t lPixels) {
-  stMenu2DObject *p_st2D = p_stObject != nullptr ? p_stObject->stText.p_st2D : nullptr;
-  if (p_st2D == nullptr || p_st2D->ucKind != C_ucMenu2DText || p_st2D->p_vData == nullptr) return;
-  Menu_fn_vMoveTextBox(static_cast<stMenuText *>(p_st2D->p_vData), 0.0f, static_cast<float>(lPixels));
-}
 
 // ---- the game's menu functions: each records its name and the call ----
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "menus/menu_action.h"
+#include "menus/menu_ops.h"
 
 // 0 stay in the menus, 1 the sound options, 2 launch the race, 3 quit.
 extern uint8_t g_ucMenuExitCode;
@@ -17,9 +18,6 @@ void Menu_fn_vDisplayFrame();
 void Menu_fn_vMouseMove(int32_t lX, int32_t lY);
 void Menu_fn_vMouseButtonDown(int32_t lX, int32_t lY);
 void Menu_fn_vMouseButtonUp(int32_t lX, int32_t lY);
-// Non-zero while an input of the current menu device is active (the demonstration videos
-// watch inputs 4 and 5); the stand-in has no menu device: always 0.
-uint8_t fn_ucGetMenuInput(int32_t lInput);
 // Loading screen of a race.
 // The menus' option bytes the race reads: trajectory display, speed units of the players.
 extern uint8_t g_ucMenuTrajectoryOption;
@@ -80,6 +78,3 @@ void Menu_fn_vLinkPageScene();
 // Pointer moves the stand-in was given, and the last point.
 extern int32_t g_lPendingMouseMoves;
 extern int32_t g_a_lPendingLastMove[2];
-// The scroll axis of an auto-scrolling object (1 vertical, 0 horizontal) and its step.
-int32_t Menu_fn_lGetScrollTextDirection(const stMenuObject *p_stObject);
-int32_t Menu_fn_lGetScrollTextStep(const stMenuObject *p_stObject);

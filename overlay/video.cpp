@@ -17,6 +17,7 @@
 #include "core/shell.h"
 #include "core/shell_util.h"
 #include "core/typedcodes.h"
+#include "menus/menu_devices.h"
 #include "menus/menus_pending.h"
 #include "platform/board.h"
 #include "platform/plat_clock.h"
