@@ -1,10 +1,8 @@
 // Stand-ins for the menu system until it is built.
 //
 // The game's menu functions of the menu function dictionary, which record that they were
-// called; the action executor, which records the verbs it is given, runs a Call's function
-// with the acting object and counts a GoTo, GoBack or Exit as the end of the page; the
-// object constructors, the resource cache, the graph record and the draw pass, reduced to
-// what the page builder needs.
+// called; the object constructors, the resource cache, the graph record and the draw pass,
+// reduced to what the page builder needs.
 //
 // The game's start of the menus answers the game-state machine as a player would: it
 // chooses, at the click it makes, a single race from the ini race settings
@@ -45,17 +43,6 @@ int32_t g_lPendingMenuStarts;
 int32_t g_lPendingRacesChosen;
 int32_t g_lPendingMenuRaces = 1;
 int32_t g_lPendingMenuHumans = 1;
-
-std::vector<stMenuAction> g_a_stPendingActionsRun;
-
-void Menu_fn_vExecuteAction(const stMenuAction *p_stAction, stMenuObject *p_stActing) {
-  if (p_stAction == nullptr || p_stActing == nullptr || p_stAction->ucVerb < 1 || p_stAction->ucVerb > 19) return;
-  g_a_stPendingActionsRun.push_back(*p_stAction);
-  if (p_stAction->ucVerb == eMenuVerbCall && p_stAction->p_fnCall != nullptr) p_stAction->p_fnCall(p_stActing);
-  if (p_stAction->ucVerb == eMenuVerbGoTo || p_stAction->ucVerb == eMenuVerbGoBack ||
-      p_stAction->ucVerb == eMenuVerbExit)
-    ++g_ulMenuPageSerial;
-}
 
 // The start of the menus clicks at once: "race" while races remain, else "quit"; the
 // game's next menu frame hands the click over.

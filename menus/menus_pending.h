@@ -2,7 +2,6 @@
 // menus/menus_pending.cpp until the menus are built.
 #pragma once
 #include <cstdint>
-#include <vector>
 
 #include "menus/menu_action.h"
 #include "menus/menu_ops.h"
@@ -34,8 +33,6 @@ extern int32_t g_lPendingMenuHumans;
 // called and the number of calls.
 extern const char *g_szPendingMenuFunction;
 extern int32_t g_lPendingMenuFunctionCalls;
-// The actions the stand-in executor was given, in order.
-extern std::vector<stMenuAction> g_a_stPendingActionsRun;
 
 // ---- stand-ins for the object constructors, the resource cache, the graph record and
 // the draw pass until they are built ----

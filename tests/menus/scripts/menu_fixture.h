@@ -23,7 +23,6 @@ protected:
     MEM_fn_vResetBlock(&g_stMenuScriptBlock);
     Menu_fn_vResetState();
     TST_fn_vInstallMenuFunctions(s_a_stFunctions);
-    g_a_stPendingActionsRun.clear();
   }
   void TearDown() override {
     Menu_fn_vResetState();
