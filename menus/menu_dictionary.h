@@ -6,7 +6,14 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "menus/menu_services.h"
+#include "menus/menu_action.h"
+#include "menus/menu_script.h"
+
+// One record: the function (null ends the table) and its name, NUL-padded.
+struct stMenuFunctionEntry {
+  tdpfnMenuFunction p_fnFunction;
+  char szName[C_ulMenuNameSize];
+};
 
 constexpr int32_t C_lMenuNbFunctions = 604;
 // The table: 604 records and the terminator.
@@ -17,3 +24,7 @@ int32_t Menu_fn_lCountFunctionRecords(const stMenuFunctionEntry *a_stTable);
 // The byte size of a table: its records up to and including the terminator times the
 // size of a record.
 size_t Menu_fn_ulFunctionTableSize(const stMenuFunctionEntry *a_stTable);
+
+// The function of the first record whose name equals szName exactly, the scan ending at
+// the first record with a null function; null for a null name or when none matches.
+tdpfnMenuFunction Menu_fn_p_fnFindFunction(const char *szName);
