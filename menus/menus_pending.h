@@ -2,12 +2,9 @@
 // menus/menus_pending.cpp until the menus are built.
 #pragma once
 #include <cstdint>
-#include <vector>
 
 #include "menus/menu_action.h"
 #include "menus/menu_ops.h"
-
-struct stMenuFunctionEntry;
 
 // 0 stay in the menus, 1 the sound options, 2 launch the race, 3 quit.
 extern uint8_t g_ucMenuExitCode;
@@ -29,11 +26,10 @@ extern int32_t g_lPendingRacesChosen;
 extern int32_t g_lPendingMenuRaces;
 // Human players of the race the stand-in chooses (1 unless asked for none).
 extern int32_t g_lPendingMenuHumans;
-// The menu function dictionary the stand-in searches (closed by a null function): the race
-// choice ("ChooseIniRace") unless a test points it at a table of its own.
-extern const stMenuFunctionEntry *g_p_stPendingMenuFunctions;
-// The actions the stand-in executor was given, in order.
-extern std::vector<stMenuAction> g_a_stPendingActionsRun;
+// The game's menu functions of the dictionary not built yet: the name of the last one
+// called and the number of calls.
+extern const char *g_szPendingMenuFunction;
+extern int32_t g_lPendingMenuFunctionCalls;
 
 // ---- stand-ins for the object constructors, the resource cache, the graph record and
 // the draw pass until they are built ----

@@ -1,13 +1,16 @@
 // The game-state machine and the main loop of the game thread.
 #include "race/game_state.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "core/input.h"
 #include "core/settings.h"
 #include "core/shell.h"
 #include "menus/circuit_entry.h"
+#include "menus/menu_dictionary.h"
 #include "menus/menu_keys.h"
 #include "menus/menu_pointer.h"
 #include "menus/menus_pending.h"
@@ -187,14 +190,19 @@ void fn_vLoadMenus() {
   }
 }
 
+// The menu function dictionary while the sound-option panel's records are in its place.
+std::vector<stMenuFunctionEntry> a_stSavedMenuFunctions;
+
 void fn_vOpenSoundPanel() {
   Menu_fn_vClose();
   Menu_fn_vResetState();
-  // Not done yet: the panel copies its six entries over the menu function dictionary, which
-  // is saved before into a copy of its own; the dictionary comes with the menu engine, and
-  // until then the panel is handed none (no table, size 0) and nothing is saved.
   if (MENUSON_fn_vGetMenuInfo) {
-    MENUSON_fn_vGetMenuInfo(g_szMenuDescription, g_szMenuFolder, g_szMenuStartPage, nullptr, 0, nullptr,
+    // The panel copies its own records over the start of the menu function dictionary: the
+    // dictionary is saved first, up to and including its terminator.
+    const int32_t lRecords = Menu_fn_lCountFunctionRecords(g_a_stMenuFunctions);
+    a_stSavedMenuFunctions.assign(g_a_stMenuFunctions, g_a_stMenuFunctions + lRecords);
+    MENUSON_fn_vGetMenuInfo(g_szMenuDescription, g_szMenuFolder, g_szMenuStartPage, g_a_stMenuFunctions,
+                            static_cast<int32_t>(Menu_fn_ulFunctionTableSize(g_a_stMenuFunctions)), nullptr,
                             &g_lSoundMenuRequest);
     if (fn_bStartMenus()) {
       g_lSoundMenuRequest = 0;
@@ -210,11 +218,16 @@ void fn_vOpenSoundPanel() {
 }
 
 void fn_vBackFromSoundPanel() {
-  // Not done yet: unless the request is 3, the saved menu function dictionary is copied back
-  // and its copy freed; the dictionary comes with the menu engine (see fn_vOpenSoundPanel).
+  // Unless no panel ran (request 3), the saved dictionary is copied back and its copy freed.
   if (g_lSoundMenuRequest != 3) {
     Menu_fn_vClose();
     Menu_fn_vResetState();
+    if (!a_stSavedMenuFunctions.empty()) {
+      const int32_t lRecords = Menu_fn_lCountFunctionRecords(a_stSavedMenuFunctions.data());
+      std::copy(a_stSavedMenuFunctions.begin(), a_stSavedMenuFunctions.begin() + lRecords, g_a_stMenuFunctions);
+      a_stSavedMenuFunctions.clear();
+      a_stSavedMenuFunctions.shrink_to_fit();
+    }
   }
   std::snprintf(g_szMenuDescription, sizeof g_szMenuDescription, "%sZ9DATA/Menus/Z9menu.bme", g_szInstallDir);
   std::snprintf(g_szMenuFolder, sizeof g_szMenuFolder, "%sZ9DATA/Menus/", g_szInstallDir);
