@@ -9,6 +9,7 @@
 #include "menus/menu_behaviour.h"
 #include "menus/menu_engine.h"
 #include "menus/menu_focus.h"
+#include "menus/menu_ops.h"
 #include "menus/menu_pointer.h"
 #include "menus/menus_pending.h"
 
@@ -144,6 +145,12 @@ void Menu_fn_vKeyUp(unsigned long ulKey) {
 
 void Menu_fn_vKeyUpLatch(unsigned long ulKey) {
   if (ulKey == C_ulMenuKeyEnter) g_lMenuEnterLatch = 0;
+}
+
+bool Menu_fn_bEscapeBack() {
+  if (g_p_stMenuEditObject != nullptr || g_p_stMenuCurrentPage == nullptr || g_lMenuNbPageHistory <= 0) return false;
+  Menu_fn_vGoBack(0, g_p_stMenuFocusObject);
+  return true;
 }
 
 void Menu_fn_vQuitRequest() {

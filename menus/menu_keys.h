@@ -23,6 +23,10 @@ void Menu_fn_vKeyUpLatch(unsigned long ulKey);
 // Exit code 3 when quitting is allowed.
 void Menu_fn_vQuitRequest();
 
+// Escape outside an edit, as the game's menus take it: back to the page before (nothing
+// while an edit box is edited or the page history is empty). True when it went back.
+bool Menu_fn_bEscapeBack();
+
 // The virtual key of a keyboard scan code (set 1, extended keys with 0x80) for the keys
 // the menus know: letters, digits, space, Enter (both), Escape, Backspace, the arrows,
 // Insert, Delete and F1 to F4; 0 for the others.

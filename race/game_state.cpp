@@ -76,7 +76,8 @@ bool fn_bStartMenus() {
 }
 
 // The menus can be used with the keyboard too: each key they know that went down or up
-// since the last menu frame is handed to them as its virtual key.
+// since the last menu frame is handed to them as its virtual key; Escape outside an edit
+// goes back to the page before.
 uint8_t g_a_ucMenuKeysDown[256];
 
 void fn_vMenuKeys() {
@@ -86,8 +87,11 @@ void fn_vMenuKeys() {
     const uint8_t ucDown = g_a_ucKeyState[lScan] != 0 ? 1 : 0;
     if (ucDown == g_a_ucMenuKeysDown[lScan]) continue;
     g_a_ucMenuKeysDown[lScan] = ucDown;
-    if (ucDown != 0) Menu_fn_vKeyDown(ulKey);
-    else Menu_fn_vKeyUp(ulKey);
+    if (ucDown == 0) {
+      Menu_fn_vKeyUp(ulKey);
+    } else if (ulKey != C_ulMenuKeyEscape || !Menu_fn_bEscapeBack()) {
+      Menu_fn_vKeyDown(ulKey);
+    }
   }
 }
 

@@ -246,6 +246,29 @@ TEST_F(MenuKeyFocus, TheGameLoopsMenuFrameHandsKeyChangesToTheMenus) {
   g_ucGameState = C_ucStateMenuFrame;
 }
 
+TEST_F(MenuKeyFocus, EscapeInTheGameMenusGoesBackOnlyWithAPageBeforeAndNoEdit) {
+  g_bWindowActive = 1;
+  g_ucMouseButtons = 0;
+  const auto fn_vPress = [](uint8_t ucScan) {
+    for (uint8_t ucDown : {1, 0}) {
+      g_a_ucKeyState[ucScan] = ucDown;
+      g_ucGameState = C_ucStateMenuFrame;
+      fn_vGameStatePass();
+    }
+  };
+  fn_vPress(DIK_ESCAPE);
+  EXPECT_EQ(g_ucMenuExitCode, 0) << "no page before";
+  ASSERT_TRUE(Menu_fn_bPushPageHistory(4));
+  g_p_stMenuEditObject = m_a_p_st[0];
+  fn_vPress(DIK_ESCAPE);
+  EXPECT_EQ(g_lMenuNbPageHistory, 1) << "an edit under way keeps its Escape";
+  g_p_stMenuEditObject = nullptr;
+  fn_vPress(DIK_ESCAPE);
+  EXPECT_EQ(g_lMenuNbPageHistory, 0);
+  EXPECT_EQ(g_ucMenuExitCode, 2) << "page 4 does not exist here: the menus are left";
+  g_ucGameState = C_ucStateMenuFrame;
+}
+
 TEST(MenuScanCodes, TheKeysTheMenusKnowHaveTheirVirtualKeys) {
   const std::pair<uint8_t, uint32_t> a_stCases[] = {
       {0x10, 'Q'},  {0x19, 'P'},  {0x1E, 'A'}, {0x26, 'L'},  {0x2C, 'Z'}, {0x32, 'M'},
