@@ -134,9 +134,7 @@ stMenuListLine *fn_p_stHoverLine(stMenuListBoxObject *p_st) {
 
 void Menu_fn_vGoMove(stMenuObject *p_st, int32_t, int32_t) { fn_vButtonMove<stMenuGoObject>(p_st); }
 void Menu_fn_vGoSetHover(stMenuObject *p_st, int32_t lFlag) { fn_vButtonSetHover<stMenuGoObject>(p_st, lFlag); }
-void Menu_fn_vGoSetSelected(stMenuObject *p_st, int32_t lFlag) {
-  fn_vButtonSetSelected<stMenuGoObject>(p_st, lFlag);
-}
+void Menu_fn_vGoSetSelected(stMenuObject *p_st, int32_t lFlag) { fn_vButtonSetSelected<stMenuGoObject>(p_st, lFlag); }
 void Menu_fn_vGoSetSelectable(stMenuObject *p_st, int32_t lFlag) {
   fn_vButtonSetSelectable(p_st, &static_cast<stMenuGoObject *>(p_st)->ucState, lFlag);
 }
@@ -151,9 +149,7 @@ void Menu_fn_vGoButtonUp(stMenuObject *p_stObject, int32_t, int32_t) {
 }
 
 void Menu_fn_vGoBackMove(stMenuObject *p_st, int32_t, int32_t) { fn_vButtonMove<stMenuGoBackObject>(p_st); }
-void Menu_fn_vGoBackSetHover(stMenuObject *p_st, int32_t lFlag) {
-  fn_vButtonSetHover<stMenuGoBackObject>(p_st, lFlag);
-}
+void Menu_fn_vGoBackSetHover(stMenuObject *p_st, int32_t lFlag) { fn_vButtonSetHover<stMenuGoBackObject>(p_st, lFlag); }
 void Menu_fn_vGoBackSetSelected(stMenuObject *p_st, int32_t lFlag) {
   fn_vButtonSetSelected<stMenuGoBackObject>(p_st, lFlag);
 }
@@ -161,8 +157,7 @@ void Menu_fn_vGoBackSetSelectable(stMenuObject *p_st, int32_t lFlag) {
   fn_vButtonSetSelectable(p_st, &static_cast<stMenuGoBackObject *>(p_st)->ucState, lFlag);
 }
 void Menu_fn_vGoBackButtonDown(stMenuObject *p_st, int32_t, int32_t) {
-  if (static_cast<stMenuGoBackObject *>(p_st)->ucState == C_ucMenuButtonSelected)
-    Menu_fn_vGoBackSetSelected(p_st, 1);
+  if (static_cast<stMenuGoBackObject *>(p_st)->ucState == C_ucMenuButtonSelected) Menu_fn_vGoBackSetSelected(p_st, 1);
 }
 void Menu_fn_vGoBackButtonUp(stMenuObject *p_stObject, int32_t, int32_t) {
   auto *p_st = static_cast<stMenuGoBackObject *>(p_stObject);
@@ -172,9 +167,7 @@ void Menu_fn_vGoBackButtonUp(stMenuObject *p_stObject, int32_t, int32_t) {
 }
 
 void Menu_fn_vActionMove(stMenuObject *p_st, int32_t, int32_t) { fn_vButtonMove<stMenuActionObject>(p_st); }
-void Menu_fn_vActionSetHover(stMenuObject *p_st, int32_t lFlag) {
-  fn_vButtonSetHover<stMenuActionObject>(p_st, lFlag);
-}
+void Menu_fn_vActionSetHover(stMenuObject *p_st, int32_t lFlag) { fn_vButtonSetHover<stMenuActionObject>(p_st, lFlag); }
 void Menu_fn_vActionSetSelected(stMenuObject *p_st, int32_t lFlag) {
   fn_vButtonSetSelected<stMenuActionObject>(p_st, lFlag);
 }
@@ -608,8 +601,8 @@ void Menu_fn_vInstallObjectHandlers(stMenuObject *p_st) {
   stHandlerSet st{};
   switch (p_st->eKind) {
   case eMenuKindGo:
-    st = {Menu_fn_vGoMove,        Menu_fn_vGoButtonDown, Menu_fn_vGoButtonUp,        Menu_fn_vGoSetSelectable,
-          Menu_fn_vGoSetHover,    Menu_fn_vGoSetSelected, Menu_fn_bButtonIsSelectable};
+    st = {Menu_fn_vGoMove,     Menu_fn_vGoButtonDown,  Menu_fn_vGoButtonUp,        Menu_fn_vGoSetSelectable,
+          Menu_fn_vGoSetHover, Menu_fn_vGoSetSelected, Menu_fn_bButtonIsSelectable};
     break;
   case eMenuKindGoBack:
     st = {Menu_fn_vGoBackMove,     Menu_fn_vGoBackButtonDown,  Menu_fn_vGoBackButtonUp,    Menu_fn_vGoBackSetSelectable,
@@ -620,28 +613,33 @@ void Menu_fn_vInstallObjectHandlers(stMenuObject *p_st) {
           Menu_fn_vActionSetHover, Menu_fn_vActionSetSelected, Menu_fn_bButtonIsSelectable};
     break;
   case eMenuKindEditBox:
-    st = {Menu_fn_vEditBoxMove,     Menu_fn_vEditBoxButtonDown, Menu_fn_vEditBoxButtonUp,   Menu_fn_vEditBoxSetSelectable,
-          Menu_fn_vEditBoxSetHover, nullptr,                    Menu_fn_bButtonIsSelectable};
+    st = {Menu_fn_vEditBoxMove,          Menu_fn_vEditBoxButtonDown, Menu_fn_vEditBoxButtonUp,
+          Menu_fn_vEditBoxSetSelectable, Menu_fn_vEditBoxSetHover,   nullptr,
+          Menu_fn_bButtonIsSelectable};
     break;
   case eMenuKindSlider:
-    st = {Menu_fn_vSliderMove,     Menu_fn_vSliderButtonDown, Menu_fn_vSliderButtonUp,    Menu_fn_vSliderSetSelectable,
-          Menu_fn_vSliderSetHover, nullptr,                   Menu_fn_bButtonIsSelectable};
+    st = {Menu_fn_vSliderMove,          Menu_fn_vSliderButtonDown, Menu_fn_vSliderButtonUp,
+          Menu_fn_vSliderSetSelectable, Menu_fn_vSliderSetHover,   nullptr,
+          Menu_fn_bButtonIsSelectable};
     break;
   case eMenuKindRadio:
     st = {Menu_fn_vRadioMove,     Menu_fn_vRadioButtonDown,  Menu_fn_vRadioButtonUp,     Menu_fn_vToggleSetSelectable,
           Menu_fn_vRadioSetHover, Menu_fn_vRadioSetSelected, Menu_fn_bToggleIsSelectable};
     break;
   case eMenuKindTab:
-    st = {Menu_fn_vTabMove,     Menu_fn_vTabButtonDown, Menu_fn_vTabButtonUp,       Menu_fn_vToggleSetSelectable,
-          Menu_fn_vTabSetHover, nullptr,                Menu_fn_bToggleIsSelectable};
+    st = {Menu_fn_vTabMove,           Menu_fn_vTabButtonDown,
+          Menu_fn_vTabButtonUp,       Menu_fn_vToggleSetSelectable,
+          Menu_fn_vTabSetHover,       nullptr,
+          Menu_fn_bToggleIsSelectable};
     break;
   case eMenuKindCheck:
     st = {Menu_fn_vCheckMove,     Menu_fn_vCheckButtonDown,  Menu_fn_vCheckButtonUp,     Menu_fn_vToggleSetSelectable,
           Menu_fn_vCheckSetHover, Menu_fn_vCheckSetSelected, Menu_fn_bToggleIsSelectable};
     break;
   case eMenuKindListBox:
-    st = {Menu_fn_vListBoxMove,     Menu_fn_vListBoxButtonDown, Menu_fn_vListBoxButtonUp,    Menu_fn_vListBoxSetSelectable,
-          Menu_fn_vListBoxSetHover, nullptr,                    Menu_fn_bListBoxIsSelectable};
+    st = {Menu_fn_vListBoxMove,          Menu_fn_vListBoxButtonDown, Menu_fn_vListBoxButtonUp,
+          Menu_fn_vListBoxSetSelectable, Menu_fn_vListBoxSetHover,   nullptr,
+          Menu_fn_bListBoxIsSelectable};
     break;
   default: break;
   }

@@ -179,7 +179,10 @@ uint32_t Menu_fn_ulVirtualKeyOfScanCode(uint8_t ucScanCode) {
   case 0xD0: return C_ulMenuKeyDown;
   case 0xD2: return C_ulMenuKeyInsert;
   case 0xD3: return C_ulMenuKeyDelete;
-  case 0x3B: case 0x3C: case 0x3D: case 0x3E: return C_ulMenuKeyF1 + (ucScanCode - 0x3Bu);
+  case 0x3B:
+  case 0x3C:
+  case 0x3D:
+  case 0x3E: return C_ulMenuKeyF1 + (ucScanCode - 0x3Bu);
   default: return 0;
   }
 }

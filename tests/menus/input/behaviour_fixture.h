@@ -83,7 +83,9 @@ protected:
     p_stAction->p_fnCall = p_fn;
     return stMenuActionList{1, p_stAction.get()};
   }
-  static std::string fn_szEvent(const char *szName, int32_t lId) { return std::string(szName) + " " + std::to_string(lId); }
+  static std::string fn_szEvent(const char *szName, int32_t lId) {
+    return std::string(szName) + " " + std::to_string(lId);
+  }
 
   stMenuPage m_stPage{};
   stMenuArea m_a_stArea[2]{};

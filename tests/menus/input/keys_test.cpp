@@ -271,11 +271,10 @@ TEST_F(MenuKeyFocus, EscapeInTheGameMenusGoesBackOnlyWithAPageBeforeAndNoEdit) {
 
 TEST(MenuScanCodes, TheKeysTheMenusKnowHaveTheirVirtualKeys) {
   const std::pair<uint8_t, uint32_t> a_stCases[] = {
-      {0x10, 'Q'},  {0x19, 'P'},  {0x1E, 'A'}, {0x26, 'L'},  {0x2C, 'Z'}, {0x32, 'M'},
-      {0x02, '1'},  {0x0A, '9'},  {0x0B, '0'}, {0x39, ' '},  {0x1C, 13},  {0x9C, 13},
-      {0x01, 27},   {0x0E, 8},    {0xCB, 37},  {0xC8, 38},   {0xCD, 39},  {0xD0, 40},
-      {0xD2, 45},   {0xD3, 46},   {0x3B, 112}, {0x3E, 115},  {0x3F, 0},   {0x0F, 0},
-      {0x1A, 0},    {0x27, 0},    {0x33, 0},   {0x2A, 0}};
+      {0x10, 'Q'}, {0x19, 'P'}, {0x1E, 'A'}, {0x26, 'L'}, {0x2C, 'Z'}, {0x32, 'M'}, {0x02, '1'},
+      {0x0A, '9'}, {0x0B, '0'}, {0x39, ' '}, {0x1C, 13},  {0x9C, 13},  {0x01, 27},  {0x0E, 8},
+      {0xCB, 37},  {0xC8, 38},  {0xCD, 39},  {0xD0, 40},  {0xD2, 45},  {0xD3, 46},  {0x3B, 112},
+      {0x3E, 115}, {0x3F, 0},   {0x0F, 0},   {0x1A, 0},   {0x27, 0},   {0x33, 0},   {0x2A, 0}};
   for (const auto &c : a_stCases) EXPECT_EQ(Menu_fn_ulVirtualKeyOfScanCode(c.first), c.second) << int(c.first);
 }
 
