@@ -41,8 +41,8 @@ bool fn_bSeeThrough(const stMenuHit &stHit) {
   return p_stImage != nullptr && stHit.uwPixel == p_stImage->uwColourKey;
 }
 
-// Without a page nothing is under the pointer (the layers may still name the sprites of
-// a page that is gone).
+// Mend: without a page nothing is under the pointer (the layers may still name the
+// sprites of a page that is gone).
 void fn_vPick(uint16_t uwX, uint16_t uwY, stMenuHitList *p_stHits) {
   p_stHits->lCount = 0;
   if (g_p_stMenuCurrentPage == nullptr) return;
