@@ -178,7 +178,6 @@ void FZ_fn_vRunMenuScript(const uint8_t *p_uc, size_t ul) {
   Menu_fn_vCreateMemoryBlocks();
   MEM_fn_vResetBlock(&g_stMenuScriptBlock);
   Menu_fn_vResetState();
-  g_a_stPendingActionsRun.clear();
   Menu_fn_bLoadMenuScript((fn_szMenuFolder() + "/").c_str(), (fn_szMenuFolder() + "/" + a_stFiles[0].first).c_str());
   for (int32_t p = 0; p < g_lMenuNbPageSlots; ++p) {
     if (g_a_p_stMenuPages[p] == nullptr) continue;
@@ -189,7 +188,6 @@ void FZ_fn_vRunMenuScript(const uint8_t *p_uc, size_t ul) {
       for (int32_t o = 0; o < g_a_p_stMenuAreas[lArea]->lNbObjects; ++o) fn_vReadObject(s, o);
     }
   }
-  g_a_stPendingActionsRun.clear();
   Menu_fn_vResetState();
   MEM_fn_vResetBlock(&g_stMenuScriptBlock);
 }

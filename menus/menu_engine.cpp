@@ -10,6 +10,7 @@
 #include "menus/menu_graph.h"
 #include "menus/menu_text.h"
 #include "menus/menu_script_reader.h"
+#include "menus/menu_pointer.h"
 #include "menus/menus_pending.h"
 #include "platform/board.h"
 #include "race/race_pending.h"

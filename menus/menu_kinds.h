@@ -81,6 +81,7 @@ struct stMenuSliderObject : stMenuObject {
   int32_t lSliderParam;
   stMenuActionList stOnValidate, stOnInvalidate, stOnDrag;
   float a8_fKnobQuad[8]; // the knob's hit rectangle, written by the scene linking
+  int32_t lDragDelta;    // the knob's last move along its axis while dragged (old - new)
 };
 
 struct stMenuScrollTextObject : stMenuObject {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "menus/menu_2d.h"
+#include "menus/menu_behaviour.h"
 #include "menus/menu_desc_access.h"
 #include "menus/menu_engine.h"
 #include "menus/menu_kinds.h"
@@ -160,6 +161,7 @@ bool Menu_fn_bCreateListBoxObject(int32_t lAreaSlot, int32_t lObject) {
   p_st->a_lNeighbour[2] = Menu_fn_lGetObjectNeighbour3(lAreaSlot, lObject);
   p_st->a_lNeighbour[3] = Menu_fn_lGetObjectNeighbour4(lAreaSlot, lObject);
   p_st->eKind = eMenuKindListBox;
+  Menu_fn_vInstallObjectHandlers(p_st);
   p_st->p_fnGet = Menu_fn_p_fnGetObjectGet(lAreaSlot, lObject);
   p_st->p_fnSet = Menu_fn_p_fnGetObjectSet(lAreaSlot, lObject);
   p_st->lLayer = Menu_fn_lGetObjectLayer(lAreaSlot, lObject);

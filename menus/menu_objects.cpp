@@ -7,6 +7,7 @@
 
 #include "core/error.h"
 #include "menus/menu_2d.h"
+#include "menus/menu_behaviour.h"
 #include "menus/menu_desc_access.h"
 #include "menus/menu_engine.h"
 #include "menus/menu_graph.h"
@@ -57,6 +58,7 @@ T *fn_p_stMakeHeader(int32_t lAreaSlot, int32_t lObject, uint8_t ucKind, const s
     std::fill(p_st->a_lNeighbour, p_st->a_lNeighbour + 4, -1);
   }
   p_st->eKind = ucKind;
+  Menu_fn_vInstallObjectHandlers(p_st);
   p_st->p_fnGet = Menu_fn_p_fnGetObjectGet(lAreaSlot, lObject);
   p_st->p_fnSet = Menu_fn_p_fnGetObjectSet(lAreaSlot, lObject);
   p_st->lLayer = Menu_fn_lGetObjectLayer(lAreaSlot, lObject);

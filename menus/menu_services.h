@@ -27,6 +27,7 @@
 
 #include "core/mmg.h"
 #include "menus/menu_action.h"
+#include "menus/menu_dictionary.h"
 #include "menus/menu_ops.h"
 #include "menus/menu_script.h"
 
@@ -53,11 +54,8 @@ constexpr int32_t C_lMenuNbLayers = 70;
 // Engine state, memory and errors
 // ============================================================================
 
-// The menu function dictionary: 104-byte records {function, name}, closed by a null function.
-struct stMenuFunctionEntry {
-  tdpfnMenuFunction p_fnFunction;
-  char szName[C_ulMenuNameSize];
-};
+// The menu function dictionary (stMenuFunctionEntry records, closed by a null function)
+// is in menus/menu_dictionary.h.
 
 // The four static blocks of the menus (2,300,000, 800,000, 1,500,000, 100,000 bytes); the
 // first is the script block of everything the script readers load.

@@ -2,12 +2,9 @@
 // menus/menus_pending.cpp until the menus are built.
 #pragma once
 #include <cstdint>
-#include <vector>
 
 #include "menus/menu_action.h"
 #include "menus/menu_ops.h"
-
-struct stMenuFunctionEntry;
 
 // 0 stay in the menus, 1 the sound options, 2 launch the race, 3 quit.
 extern uint8_t g_ucMenuExitCode;
@@ -17,9 +14,6 @@ void Menu_fn_vResetState();
 bool Menu_fn_bInit(const char *szDescription, const char *szFolder, const char *szStartPage);
 void Menu_fn_vClose();
 void Menu_fn_vDisplayFrame();
-void Menu_fn_vMouseMove(int32_t lX, int32_t lY);
-void Menu_fn_vMouseButtonDown(int32_t lX, int32_t lY);
-void Menu_fn_vMouseButtonUp(int32_t lX, int32_t lY);
 // Loading screen of a race.
 // The menus' option bytes the race reads: trajectory display, speed units of the players.
 extern uint8_t g_ucMenuTrajectoryOption;
@@ -32,13 +26,9 @@ extern int32_t g_lPendingRacesChosen;
 extern int32_t g_lPendingMenuRaces;
 // Human players of the race the stand-in chooses (1 unless asked for none).
 extern int32_t g_lPendingMenuHumans;
-// The menu function dictionary the stand-in searches (closed by a null function): the race
-// choice ("ChooseIniRace") unless a test points it at a table of its own.
-extern const stMenuFunctionEntry *g_p_stPendingMenuFunctions;
-// The actions the stand-in executor was given, in order.
-extern std::vector<stMenuAction> g_a_stPendingActionsRun;
+// The game's menu functions of the dictionary not built yet: the name of the last one
+// called and the number of calls.
+extern const char *g_szPendingMenuFunction;
+extern int32_t g_lPendingMenuFunctionCalls;
 
 struct stMenuObject;
-// Pointer moves the stand-in was given, and the last point.
-extern int32_t g_lPendingMouseMoves;
-extern int32_t g_a_lPendingLastMove[2];

@@ -1,13 +1,18 @@
 // The game-state machine and the main loop of the game thread.
 #include "race/game_state.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "core/input.h"
 #include "core/settings.h"
 #include "core/shell.h"
 #include "menus/circuit_entry.h"
+#include "menus/menu_dictionary.h"
+#include "menus/menu_keys.h"
+#include "menus/menu_pointer.h"
 #include "menus/menus_pending.h"
 #include "platform/plat_clock.h"
 #include "platform/plat_profile.h"
@@ -70,10 +75,31 @@ bool fn_bStartMenus() {
   return false;
 }
 
+// The menus can be used with the keyboard too: each key they know that went down or up
+// since the last menu frame is handed to them as its virtual key; Escape outside an edit
+// goes back to the page before.
+uint8_t g_a_ucMenuKeysDown[256];
+
+void fn_vMenuKeys() {
+  for (int32_t lScan = 0; lScan < 256; ++lScan) {
+    const uint32_t ulKey = Menu_fn_ulVirtualKeyOfScanCode(static_cast<uint8_t>(lScan));
+    if (ulKey == 0) continue;
+    const uint8_t ucDown = g_a_ucKeyState[lScan] != 0 ? 1 : 0;
+    if (ucDown == g_a_ucMenuKeysDown[lScan]) continue;
+    g_a_ucMenuKeysDown[lScan] = ucDown;
+    if (ucDown == 0) {
+      Menu_fn_vKeyUp(ulKey);
+    } else if (ulKey != C_ulMenuKeyEscape || !Menu_fn_bEscapeBack()) {
+      Menu_fn_vKeyDown(ulKey);
+    }
+  }
+}
+
 void fn_vMenuFrame() {
   if (!g_bWindowActive) return;
   Menu_fn_vDisplayFrame();
   fn_vHandleRaceKeys();
+  fn_vMenuKeys();
   int iX = 0, iY = 0;
   if (PLT_fn_bGetCursorPos(&iX, &iY) && (iX != g_lLastMouseX || iY != g_lLastMouseY)) {
     g_lLastMouseX = iX;
@@ -81,7 +107,7 @@ void fn_vMenuFrame() {
     if (iX >= 0 && iX < C_lMenuRight && iY >= 0 && iY < C_lMenuBottom) {
       g_lMouseX = iX;
       g_lMouseY = iY;
-      Menu_fn_vMouseMove(iX, iY);
+      Menu_fn_vMouseMove(static_cast<uint16_t>(iX), static_cast<uint16_t>(iY));
       // Inside, the menus draw their own cursor: the pointer hides when it comes in.
       if (!g_bMenuCursorInside) PLT_fn_vShowCursor(false);
       g_bMenuCursorInside = true;
@@ -107,7 +133,7 @@ void fn_vMenuFrame() {
 }
 
 void fn_vLeftUp() {
-  Menu_fn_vMouseButtonUp(g_lMouseX, g_lMouseY);
+  Menu_fn_vMouseButtonUp(static_cast<uint16_t>(g_lMouseX), static_cast<uint16_t>(g_lMouseY));
   g_ucGameState = fn_ucStateAfterClick(g_ucMenuExitCode, g_lSoundMenuRequest);
 }
 
@@ -168,14 +194,19 @@ void fn_vLoadMenus() {
   }
 }
 
+// The menu function dictionary while the sound-option panel's records are in its place.
+std::vector<stMenuFunctionEntry> a_stSavedMenuFunctions;
+
 void fn_vOpenSoundPanel() {
   Menu_fn_vClose();
   Menu_fn_vResetState();
-  // Not done yet: the panel copies its six entries over the menu function dictionary, which
-  // is saved before into a copy of its own; the dictionary comes with the menu engine, and
-  // until then the panel is handed none (no table, size 0) and nothing is saved.
   if (MENUSON_fn_vGetMenuInfo) {
-    MENUSON_fn_vGetMenuInfo(g_szMenuDescription, g_szMenuFolder, g_szMenuStartPage, nullptr, 0, nullptr,
+    // The panel copies its own records over the start of the menu function dictionary: the
+    // dictionary is saved first, up to and including its terminator.
+    const int32_t lRecords = Menu_fn_lCountFunctionRecords(g_a_stMenuFunctions);
+    a_stSavedMenuFunctions.assign(g_a_stMenuFunctions, g_a_stMenuFunctions + lRecords);
+    MENUSON_fn_vGetMenuInfo(g_szMenuDescription, g_szMenuFolder, g_szMenuStartPage, g_a_stMenuFunctions,
+                            static_cast<int32_t>(Menu_fn_ulFunctionTableSize(g_a_stMenuFunctions)), nullptr,
                             &g_lSoundMenuRequest);
     if (fn_bStartMenus()) {
       g_lSoundMenuRequest = 0;
@@ -191,11 +222,16 @@ void fn_vOpenSoundPanel() {
 }
 
 void fn_vBackFromSoundPanel() {
-  // Not done yet: unless the request is 3, the saved menu function dictionary is copied back
-  // and its copy freed; the dictionary comes with the menu engine (see fn_vOpenSoundPanel).
+  // Unless no panel ran (request 3), the saved dictionary is copied back and its copy freed.
   if (g_lSoundMenuRequest != 3) {
     Menu_fn_vClose();
     Menu_fn_vResetState();
+    if (!a_stSavedMenuFunctions.empty()) {
+      const int32_t lRecords = Menu_fn_lCountFunctionRecords(a_stSavedMenuFunctions.data());
+      std::copy(a_stSavedMenuFunctions.begin(), a_stSavedMenuFunctions.begin() + lRecords, g_a_stMenuFunctions);
+      a_stSavedMenuFunctions.clear();
+      a_stSavedMenuFunctions.shrink_to_fit();
+    }
   }
   std::snprintf(g_szMenuDescription, sizeof g_szMenuDescription, "%sZ9DATA/Menus/Z9menu.bme", g_szInstallDir);
   std::snprintf(g_szMenuFolder, sizeof g_szMenuFolder, "%sZ9DATA/Menus/", g_szInstallDir);
@@ -321,7 +357,7 @@ void fn_vGameStatePass() {
   switch (g_ucGameState) {
   case C_ucStateMenuFrame: fn_vMenuFrame(); break;
   case C_ucStateLeftDown:
-    Menu_fn_vMouseButtonDown(g_lMouseX, g_lMouseY);
+    Menu_fn_vMouseButtonDown(static_cast<uint16_t>(g_lMouseX), static_cast<uint16_t>(g_lMouseY));
     g_ucGameState = C_ucStateMenuFrame;
     break;
   case C_ucStateLeftUp: fn_vLeftUp(); break;

@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "menus/menu_kinds.h"
 #include "platform/plat_input.h"
 #include "platform/plat_window.h"
 #include "tests/menus/engine/engine_fixture.h"
@@ -41,13 +42,14 @@ protected:
 
 TEST_F(MenuLoop, MovesReachThePointerHandlingAndTheLoopEndsWithTheExitCode) {
   ASSERT_TRUE(Menu_fn_bInit((m_szFolder + "Z9menu.bme").c_str(), m_szFolder.c_str(), "Page1.bsp", m_hWnd, nullptr));
-  fn_vScript("20 mouse 100 120 move\n60 mouse 100 120 lup\n");
-  const int32_t lMoves = g_lPendingMouseMoves;
+  // The "Race" button's image lies under (60, 50).
+  fn_vScript("20 mouse 60 50 move\n60 mouse 60 50 lup\n");
   EXPECT_TRUE(Menu_fn_bMessageLoop(m_hWnd));
   EXPECT_EQ(g_ucMenuExitCode, 3);
-  EXPECT_GT(g_lPendingMouseMoves, lMoves);
-  EXPECT_EQ(g_a_lPendingLastMove[0], 100);
-  EXPECT_EQ(g_a_lPendingLastMove[1], 120);
+  ASSERT_NE(g_p_stMenuHoverObject, nullptr);
+  EXPECT_EQ(g_p_stMenuHoverObject->lId, 100);
+  EXPECT_EQ(g_p_stMenuFocusObject, g_p_stMenuHoverObject);
+  EXPECT_EQ(static_cast<stMenuActionObject *>(g_p_stMenuHoverObject)->ucState, C_ucMenuButtonSelected);
   EXPECT_TRUE(g_bMenuCursorInside);
   fn_vEndRun();
 }

@@ -3,6 +3,7 @@
 #include "menus/menu_image.h"
 #include "menus/menu_script_access.h"
 #include "tests/menus/engine/engine_fixture.h"
+#include "tests/support/menu_function_table.h"
 #include "tools/writers/menu_sample_run.h"
 
 namespace {
@@ -15,14 +16,12 @@ class SampleMenu : public MenuEngineTest {
 protected:
   void SetUp() override {
     MenuEngineTest::SetUp();
-    m_p_stSaved = g_p_stPendingMenuFunctions;
-    g_p_stPendingMenuFunctions = a_stFunctions;
+    TST_fn_vInstallMenuFunctions(a_stFunctions);
   }
   void TearDown() override {
     MenuEngineTest::TearDown();
-    g_p_stPendingMenuFunctions = m_p_stSaved;
+    TST_fn_vRestoreMenuFunctions();
   }
-  const stMenuFunctionEntry *m_p_stSaved = nullptr;
 };
 
 TEST_F(SampleMenu, TheOnePageMenuStartsWithARaceAndAQuitButton) {

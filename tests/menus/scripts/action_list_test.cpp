@@ -2,6 +2,7 @@
 #include <string>
 
 #include "menus/menu_action.h"
+#include "menus/menu_object.h"
 #include "menus/menu_script_reader.h"
 #include "tests/menus/scripts/menu_fixture.h"
 
@@ -57,34 +58,34 @@ void fn_vLeavePage(stMenuObject *) {
 }
 
 TEST_F(MenuScriptTest, AListStopsWhenItsPageGoes) {
-  stMenuObject *p_stActing = reinterpret_cast<stMenuObject *>(&s_lPageChanges);
-  stMenuAction a_st[3] = {};
-  a_st[0].ucVerb = eMenuVerbGoTo;
-  a_st[0].a_lOperand[0] = 12;
-  a_st[1].ucVerb = eMenuVerbIncrementValue;
-  a_st[1].a_lOperand[0] = 3;
-  stMenuActionList stList{2, a_st};
-  Menu_fn_vRunActionList(&stList, p_stActing);
-  ASSERT_EQ(g_a_stPendingActionsRun.size(), 1u);
-  EXPECT_EQ(g_a_stPendingActionsRun[0].ucVerb, eMenuVerbGoTo);
-  // A Call whose function leaves the page ends the list too; one that does not, not.
-  g_a_stPendingActionsRun.clear();
-  a_st[0] = stMenuAction{eMenuVerbCall, {0, 0, 0}, fn_vFunctionA};
-  a_st[2] = stMenuAction{eMenuVerbCall, {0, 0, 0}, fn_vLeavePage};
-  stList = {3, a_st};
-  Menu_fn_vRunActionList(&stList, p_stActing);
-  EXPECT_EQ(g_a_stPendingActionsRun.size(), 3u);
+  stMenuObject stActing{};
+  s_lCallsA = 0;
+  s_lPageChanges = 0;
+  // A Call whose function leaves the page ends the list; one that does not, not.
+  stMenuAction a_st[3] = {stMenuAction{eMenuVerbCall, {0, 0, 0}, fn_vFunctionA},
+                          stMenuAction{eMenuVerbCall, {0, 0, 0}, fn_vFunctionA},
+                          stMenuAction{eMenuVerbCall, {0, 0, 0}, fn_vLeavePage}};
+  stMenuActionList stList{3, a_st};
+  Menu_fn_vRunActionList(&stList, &stActing);
+  EXPECT_EQ(s_lCallsA, 2);
+  EXPECT_EQ(s_lPageChanges, 1);
   a_st[0].p_fnCall = fn_vLeavePage;
-  g_a_stPendingActionsRun.clear();
-  Menu_fn_vRunActionList(&stList, p_stActing);
-  EXPECT_EQ(g_a_stPendingActionsRun.size(), 1u);
+  Menu_fn_vRunActionList(&stList, &stActing);
+  EXPECT_EQ(s_lCallsA, 2);
+  EXPECT_EQ(s_lPageChanges, 2);
+  // The list ends after an Exit too, even one whose code is ignored.
+  a_st[0] = stMenuAction{eMenuVerbExit, {0, 0, 0}, nullptr};
+  a_st[1].p_fnCall = fn_vFunctionA;
+  Menu_fn_vRunActionList(&stList, &stActing);
+  EXPECT_EQ(s_lCallsA, 2);
   // A count of 0 or less runs nothing.
-  g_a_stPendingActionsRun.clear();
+  a_st[0] = stMenuAction{eMenuVerbCall, {0, 0, 0}, fn_vFunctionA};
   stList.lNbActions = 0;
-  Menu_fn_vRunActionList(&stList, p_stActing);
+  Menu_fn_vRunActionList(&stList, &stActing);
   stList.lNbActions = -3;
-  Menu_fn_vRunActionList(&stList, p_stActing);
-  EXPECT_TRUE(g_a_stPendingActionsRun.empty());
+  Menu_fn_vRunActionList(&stList, &stActing);
+  EXPECT_EQ(s_lCallsA, 2);
+  EXPECT_EQ(s_lPageChanges, 2);
 }
 
 } // namespace

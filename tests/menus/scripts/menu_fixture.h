@@ -9,6 +9,7 @@
 #include "core/mmg.h"
 #include "menus/menu_services.h"
 #include "menus/menus_pending.h"
+#include "tests/support/menu_function_table.h"
 #include "tests/support/test_folder.h"
 #include "tools/writers/menu_script_writer.h"
 
@@ -21,13 +22,12 @@ protected:
     Menu_fn_vCreateMemoryBlocks();
     MEM_fn_vResetBlock(&g_stMenuScriptBlock);
     Menu_fn_vResetState();
-    g_p_stPendingMenuFunctions = s_a_stFunctions;
-    g_a_stPendingActionsRun.clear();
+    TST_fn_vInstallMenuFunctions(s_a_stFunctions);
   }
   void TearDown() override {
     Menu_fn_vResetState();
     MEM_fn_vResetBlock(&g_stMenuScriptBlock);
-    g_p_stPendingMenuFunctions = s_a_stNoFunctions;
+    TST_fn_vRestoreMenuFunctions();
   }
 
   // The sample set with some files replaced (a name given an empty text is left out).
@@ -68,7 +68,6 @@ protected:
   static inline int32_t s_lCallsA = 0, s_lCallsB = 0;
   static inline const stMenuFunctionEntry s_a_stFunctions[] = {
       {fn_vFunctionA, "SetEasy"}, {fn_vFunctionB, "SetVolume"}, {fn_vFunctionA, "SetPlay"}, {nullptr, ""}};
-  static inline const stMenuFunctionEntry s_a_stNoFunctions[] = {{nullptr, ""}};
 
   std::string m_szFolder;
 };

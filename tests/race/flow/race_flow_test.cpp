@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -16,6 +17,7 @@
 #include "platform/plat_profile.h"
 #include "platform/plat_window.h"
 #include "sim/control.h"
+#include "menus/menu_dictionary.h"
 #include "menus/menus_pending.h"
 #include "race/game_state.h"
 #include "race/game_thread.h"
@@ -31,6 +33,19 @@
 #include "tools/race/race_report.h"
 
 namespace {
+
+// A sound-option panel: its five functions and terminator copied over the dictionary it is given.
+void fn_vPanelFunction(stMenuObject *) {}
+void *s_p_vPanelTable;
+int32_t s_lPanelTableSize;
+void fn_vPanelGetMenuInfo(char *, char *, char *, void *p_vTable, int32_t lSize, void *, int32_t *) {
+  s_p_vPanelTable = p_vTable;
+  s_lPanelTableSize = lSize;
+  const stMenuFunctionEntry a_stPanel[6] = {{fn_vPanelFunction, "ExitSoundMenu"}, {fn_vPanelFunction, "SetA"},
+                                            {fn_vPanelFunction, "SetB"},          {fn_vPanelFunction, "SetC"},
+                                            {fn_vPanelFunction, "SetD"},          {nullptr, ""}};
+  if (lSize >= static_cast<int32_t>(sizeof a_stPanel)) std::memcpy(p_vTable, a_stPanel, sizeof a_stPanel);
+}
 
 struct stStepCase {
   int32_t lDelta, lNominal, lSteps;
@@ -116,8 +131,11 @@ TEST(GameState, OnePassOfEachStateWithoutRaceWork) {
     EXPECT_EQ(g_ucGameState, c.ucNext) << int(c.ucState) << " with mouse " << int(c.ucMouse);
     EXPECT_EQ(g_ucMouseButtons & (C_ucMouseLeftEvent | C_ucMouseRightEvent), 0) << int(c.ucState);
   }
-  // The sound panel without a panel library: the driver's own set-up, then back.
+  // The sound panel without a panel library: the driver's own set-up, then back. The
+  // menus' start stand-in chooses no race there (this test has no installation).
   MENUSON_fn_vGetMenuInfo = nullptr;
+  const int32_t lRaces = g_lPendingMenuRaces, lChosen = g_lPendingRacesChosen;
+  g_lPendingMenuRaces = g_lPendingRacesChosen = 0;
   g_ucGameState = C_ucStateSoundPanel;
   fn_vGameStatePass();
   EXPECT_EQ(g_ucGameState, C_ucStateSoundPanelBack);
@@ -125,6 +143,27 @@ TEST(GameState, OnePassOfEachStateWithoutRaceWork) {
   fn_vGameStatePass();
   EXPECT_EQ(g_ucGameState, C_ucStateMenuFrame);
   EXPECT_EQ(g_lSoundMenuRequest, 0);
+  // With a panel: it is handed the menu function dictionary and its byte size, copies its
+  // own records over it while its menu runs, and the dictionary comes back afterwards.
+  MENUSON_fn_vGetMenuInfo = fn_vPanelGetMenuInfo;
+  g_ucGameState = C_ucStateSoundPanel;
+  fn_vGameStatePass();
+  MENUSON_fn_vGetMenuInfo = nullptr;
+  EXPECT_EQ(g_ucGameState, C_ucStateMenuFrame);
+  EXPECT_EQ(s_p_vPanelTable, static_cast<void *>(g_a_stMenuFunctions));
+  EXPECT_EQ(s_lPanelTableSize, static_cast<int32_t>(sizeof g_a_stMenuFunctions));
+  EXPECT_EQ(Menu_fn_p_fnFindFunction("SetOnePlayer"), nullptr);
+  EXPECT_EQ(Menu_fn_p_fnFindFunction("ExitSoundMenu"), &fn_vPanelFunction);
+  g_lSoundMenuRequest = 2;
+  g_ucGameState = C_ucStateSoundPanelBack;
+  fn_vGameStatePass();
+  EXPECT_EQ(g_ucGameState, C_ucStateMenuFrame);
+  EXPECT_NE(Menu_fn_p_fnFindFunction("SetOnePlayer"), nullptr);
+  EXPECT_EQ(Menu_fn_p_fnFindFunction("ExitSoundMenu"), nullptr);
+  EXPECT_EQ(Menu_fn_lCountFunctionRecords(g_a_stMenuFunctions), C_lMenuNbFunctions + 1);
+  g_lPendingMenuRaces = lRaces;
+  g_lPendingRacesChosen = lChosen;
+  g_ucMouseButtons = 0; // the start's click
   // An inactive window's menu pass does nothing.
   g_bWindowActive = 0;
   g_ucMouseButtons = C_ucMouseLeftEvent;
