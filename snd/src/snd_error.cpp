@@ -1,8 +1,11 @@
-// Sound kernel errors: every raise writes a report file; codes 1..6 end the process,
-// higher codes are warnings that never stay pending.
+// Sound kernel errors: every raise adds a report to the run's report file; codes 1..6 end
+// the process, higher codes are warnings that never stay pending.
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
+#include <mutex>
+#include <string>
 
 #include "core/erm.h"
 #include "platform/plat_path.h"
@@ -35,35 +38,71 @@ int32_t fn_lBusyBox(const char *szCaption, const char *szText) {
 
 void SND_fn_vLogLine(const char *szText) { std::fprintf(stderr, "sound: %s\n", szText); }
 
+namespace {
+// Mend: one report file a run, appended and bounded, instead of a new file for every
+// raise (a race with a full voice table left hundreds of them, each found by testing the
+// names from 0). A run is one start of the engine; its file is the first free report name.
+constexpr size_t C_ulReportBytesPerRun = 1 << 20;
+std::mutex g_stReportLock;
+std::string g_szRunReport; // absolute path, empty until the run's first report
+size_t g_ulRunReportBytes = 0;
+bool g_bRunReportFull = false;
+
+void fn_vForgetRunReport() {
+  std::lock_guard<std::mutex> stGuard(g_stReportLock);
+  g_szRunReport.clear();
+  g_ulRunReportBytes = 0;
+  g_bRunReportFull = false;
+}
+
+// Opens the run's report file: the first free name on the run's first report, else the
+// run's file for appending. Null when every name is taken or the file cannot be opened.
+FILE *fn_p_xOpenRunReport(bool *p_bNew) {
+  *p_bNew = g_szRunReport.empty();
+  if (!*p_bNew) return std::fopen(g_szRunReport.c_str(), "ab");
+  char szName[32];
+  for (long l = 0; l < C_lNbReportFiles; ++l) {
+    std::snprintf(szName, sizeof szName, "SNDdbg%ld.txt", l);
+    if (PLT_fn_bFileExists(szName)) continue;
+    // "x": created only when it does not exist, so an old report is never overwritten.
+    FILE *p_xFile = std::fopen(szName, "wbx");
+    if (p_xFile == nullptr) return nullptr;
+    std::error_code xError;
+    g_szRunReport = std::filesystem::absolute(szName, xError).string();
+    if (xError) g_szRunReport = szName;
+    return p_xFile;
+  }
+  return nullptr;
+}
+} // namespace
+
 void SND_fn_vWriteReportFile() {
+  std::lock_guard<std::mutex> stGuard(g_stReportLock);
+  if (g_bRunReportFull) return;
   static char s_szEvents[C_ulDumpSize], s_szVoices[C_ulDumpSize];
   SND_fn_vDumpEventList(s_szEvents, sizeof s_szEvents);
   SND_fn_vDumpVoiceList(s_szVoices, sizeof s_szVoices);
-  char szName[32];
-  long lFree = 0;
-  for (long l = 0; l < C_lNbReportFiles; ++l) {
-    std::snprintf(szName, sizeof szName, "SNDdbg%ld.txt", l);
-    if (!PLT_fn_bFileExists(szName)) {
-      lFree = l;
-      break;
-    }
-  }
-  std::snprintf(szName, sizeof szName, "SNDdbg%ld.txt", lFree);
-  // "x": created only when it does not exist, so an old report is never overwritten.
-  FILE *p_xFile = std::fopen(szName, "wx");
+  bool bNew = false;
+  FILE *p_xFile = fn_p_xOpenRunReport(&bNew);
   if (p_xFile == nullptr) return;
   std::time_t xNow = std::time(nullptr);
   std::tm stNow{};
   localtime_r(&xNow, &stNow);
   char szHead[96];
-  std::snprintf(szHead, sizeof szHead, "Report file created %d:%d:%d on %d %d %d\n\n", stNow.tm_hour, stNow.tm_min,
-                stNow.tm_sec, stNow.tm_mday, stNow.tm_mon + 1, stNow.tm_year + 1900);
-  fn_vWriteText(p_xFile, szHead);
-  fn_vWriteText(p_xFile, "\nEVENTS LIST***************************\n");
-  fn_vWriteText(p_xFile, s_szEvents);
-  fn_vWriteText(p_xFile, "\nVOICES LIST***************************\n");
-  fn_vWriteText(p_xFile, s_szVoices);
-  fn_vWriteText(p_xFile, "\nEND***************************\n");
+  std::snprintf(szHead, sizeof szHead, "%s %d:%d:%d on %d %d %d\n\n", bNew ? "Report file created" : "\nReport added",
+                stNow.tm_hour, stNow.tm_min, stNow.tm_sec, stNow.tm_mday, stNow.tm_mon + 1, stNow.tm_year + 1900);
+  std::string szReport = szHead;
+  szReport += "\nEVENTS LIST***************************\n";
+  szReport += s_szEvents;
+  szReport += "\nVOICES LIST***************************\n";
+  szReport += s_szVoices;
+  szReport += "\nEND***************************\n";
+  if (g_ulRunReportBytes + szReport.size() > C_ulReportBytesPerRun) {
+    szReport = "\nThe report file is full: the further reports of this run are left out.\n";
+    g_bRunReportFull = true;
+  }
+  fn_vWriteText(p_xFile, szReport.c_str());
+  g_ulRunReportBytes += szReport.size();
   std::fclose(p_xFile);
 }
 
@@ -86,9 +125,11 @@ extern "C" void SND_fn_vDisplayError(uint16_t uwCode, const char *szText) {
 // Mend: registered once per process, so the engine can start again after a shutdown.
 extern "C" void SND_fn_vInitErrorSnd() {
   if (g_ucSndModuleId == ERM_C_ucNotRegistered) Erm_fn_vInitModuleId(&g_ucSndModuleId);
+  fn_vForgetRunReport();
 }
 
-extern "C" void SND_fn_vDesInitErrorSnd() {}
+// The next start of the engine reports into a file of its own.
+extern "C" void SND_fn_vDesInitErrorSnd() { fn_vForgetRunReport(); }
 
 extern "C" void _snd_assert(const char *szExpression, const char *szFile, int32_t lLine) {
   SND_fn_vDebugBreak();

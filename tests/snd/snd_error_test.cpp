@@ -28,17 +28,55 @@ protected:
   }
 };
 
-TEST_F(SndKernelTest, EveryWarningWritesTheNextReportFileAndNeverStaysPending) {
+// A run's reports go into one file, the first free report name; the next start of the
+// engine takes the next name. No warning stays pending.
+TEST_F(SndKernelTest, EveryWarningAddsAReportToTheRunsFileAndNeverStaysPending) {
+  fn_vWriteText("SNDdbg0.txt", "an earlier run");
   for (int i = 0; i < 10; ++i) SND_fn_vDisplayError(C_uwSndErrNoVoice, "");
-  EXPECT_EQ(fn_lCountReports(), 10);
-  EXPECT_TRUE(std::filesystem::exists("SNDdbg9.txt"));
+  EXPECT_EQ(fn_lCountReports(), 2);
+  EXPECT_EQ(fn_szRead("SNDdbg0.txt"), "an earlier run");
   EXPECT_EQ(Erm_fn_uwGetLastError(g_ucSndModuleId, C_ulSndErrorOwner), 0);
-  std::string szReport = fn_szRead("SNDdbg0.txt");
+  const std::string szReport = fn_szRead("SNDdbg1.txt");
   EXPECT_EQ(szReport.rfind("Report file created ", 0), 0u);
   for (const char *szPiece :
        {"\n\n\nEVENTS LIST***************************\n", "\nVOICES LIST***************************\n"})
     EXPECT_NE(szReport.find(szPiece), std::string::npos) << szPiece;
   EXPECT_EQ(szReport.substr(szReport.size() - 32), "\nEND***************************\n");
+  size_t ulEnds = 0, ulAdded = 0;
+  for (size_t ul = szReport.find("\nEND*"); ul != std::string::npos; ul = szReport.find("\nEND*", ul + 1)) ++ulEnds;
+  for (size_t ul = szReport.find("\nReport added "); ul != std::string::npos;
+       ul = szReport.find("\nReport added ", ul + 1))
+    ++ulAdded;
+  EXPECT_EQ(ulEnds, 10u);
+  EXPECT_EQ(ulAdded, 9u);
+  // The engine stops and starts again: a file of its own.
+  SND_fn_vDesInitErrorSnd();
+  SND_fn_vInitErrorSnd();
+  SND_fn_vDisplayError(C_uwSndErrNoVoice, "");
+  EXPECT_EQ(fn_lCountReports(), 3);
+  EXPECT_EQ(fn_szRead("SNDdbg1.txt"), szReport);
+}
+
+// However many reports a run raises, its file stays under a mebibyte and says where the
+// reports stop.
+TEST_F(SndKernelTest, TheRunsReportFileIsBounded) {
+  std::error_code xError;
+  uintmax_t ulSize = 0;
+  int i = 0;
+  for (; i < 100000; ++i) {
+    SND_fn_vDisplayError(C_uwSndErrNoVoice, "");
+    const uintmax_t ulNow = std::filesystem::file_size("SNDdbg0.txt", xError);
+    if (ulNow == ulSize) break;
+    ulSize = ulNow;
+  }
+  EXPECT_LT(i, 100000) << "the file stopped growing";
+  EXPECT_LE(ulSize, 1u << 20);
+  EXPECT_GT(ulSize, (1u << 20) - 1000);
+  const std::string szReport = fn_szRead("SNDdbg0.txt");
+  EXPECT_EQ(szReport.substr(szReport.size() - 72),
+            "\nThe report file is full: the further reports of this run are left out.\n");
+  EXPECT_EQ(fn_lCountReports(), 1);
+  EXPECT_EQ(g_uwSndLastError, C_uwSndErrNoVoice) << "the errors are still raised";
 }
 
 TEST_F(SndKernelTest, WithAllReportNumbersTakenNothingIsWrittenAndTheErrorIsStillRaised) {

@@ -10,9 +10,13 @@
 #include "platform/plat_path.h"
 #include "tests/support/test_folder.h"
 
+extern "C" void SND_fn_vDesInitErrorSnd();
+
 class SndFolderTest : public ::testing::Test {
 protected:
   void SetUp() override {
+    // Reports of an earlier test's run never go on in this one's folder.
+    SND_fn_vDesInitErrorSnd();
     m_szOld = std::filesystem::current_path();
     m_szFolder = TST_fn_szTestFolder("snd_");
     std::filesystem::remove_all(m_szFolder);
