@@ -39,7 +39,8 @@ stMenuAction fn_stAction(uint8_t ucVerb, int32_t l0 = 0, int32_t l1 = 0, int32_t
 }
 
 // Page 7: area 1 holds an ST.VALUE (10), a GO (11), an INST.ST.OBJECT (12), a LISTBOX
-// (13), a SCROLLTXT (14), a SLIDER (15) and a CHECK (16); area 2, inactive, an ACTION (20).
+// (13), a SCROLLTXT (14), a SLIDER (15) and a CHECK (16); area 2, inactive, an ACTION (20)
+// and an INST.SCROLLTXT (21) sharing the SCROLLTXT's text record.
 class MenuExecutor : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -86,6 +87,11 @@ protected:
     m_stCheck.p_fnSetSelectable = fn_vSetSelectable;
     m_stCheck.p_fnSetSelected = fn_vSetSelected;
     fn_vHeader(&m_stAction, eMenuKindAction, 20);
+    fn_vHeader(&m_stInstText, eMenuKindInstScrollText, 21);
+    m_stInstText.bWordWrap = 0;
+    m_stInstText.lScrollParam = 1;
+    m_stInstText.fScrollSpeed = 0.25f;
+    m_stInstText.stText.p_st2D = &m_stText2D;
     m_a_p_stArea1[0] = &m_stValue;
     m_a_p_stArea1[1] = &m_stGo;
     m_a_p_stArea1[2] = &m_stInst;
@@ -94,6 +100,7 @@ protected:
     m_a_p_stArea1[5] = &m_stSlider;
     m_a_p_stArea1[6] = &m_stCheck;
     m_a_p_stArea2[0] = &m_stAction;
+    m_a_p_stArea2[1] = &m_stInstText;
     m_stArea1 = stMenuArea{};
     m_stArea1.lActive = 1;
     m_stArea1.lId = 1;
@@ -101,7 +108,7 @@ protected:
     m_stArea1.a_p_stObjects = m_a_p_stArea1;
     m_stArea2 = stMenuArea{};
     m_stArea2.lId = 2;
-    m_stArea2.lNbObjects = 1;
+    m_stArea2.lNbObjects = 2;
     m_stArea2.a_p_stObjects = m_a_p_stArea2;
     m_a_p_stAreas[0] = &m_stArea1;
     m_a_p_stAreas[1] = &m_stArea2;
@@ -142,7 +149,8 @@ protected:
   stMenuCheckObject m_stCheck{};
   stMenuActionObject m_stAction{};
   stMenuObject *m_a_p_stArea1[7] = {};
-  stMenuObject *m_a_p_stArea2[1] = {};
+  stMenuInstanceScrollTextObject m_stInstText{};
+  stMenuObject *m_a_p_stArea2[2] = {};
   stMenuArea m_stArea1{}, m_stArea2{};
   stMenuArea *m_a_p_stAreas[2] = {};
   stMenuPage m_stPage{};
@@ -293,6 +301,10 @@ TEST_F(MenuExecutor, ScrollTextMovesThePositionAndTheText) {
   EXPECT_FLOAT_EQ(m_stText.fScrollSpeed, 1.0f);
   EXPECT_EQ(m_a8_fExtent[0], 51.0f);
   EXPECT_EQ(m_a8_fExtent[1], 0.0f);
+  // An INST.SCROLLTXT scrolls the same way, along its own axis.
+  fn_vRun(fn_stAction(eMenuVerbScrollText, 21, 2, -51));
+  EXPECT_FLOAT_EQ(m_stInstText.fScrollSpeed, 0.0f);
+  EXPECT_EQ(m_a8_fExtent[0], 0.0f);
   // Other kinds are ignored without a warning.
   fn_vRun(fn_stAction(eMenuVerbScrollText, 13, 1, 10));
   EXPECT_EQ(fn_uwLastWarning(), 0);
