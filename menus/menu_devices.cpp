@@ -30,17 +30,17 @@ namespace {
 // Scan codes of the keys the menus read.
 constexpr uint8_t C_ucScanEscape = 1, C_ucScanBackspace = 14, C_ucScanTab = 15, C_ucScanReturn = 28,
                   C_ucScanLeftShift = 42, C_ucScanRightShift = 54, C_ucScanKeypadStar = 55, C_ucScanSpace = 57,
-                  C_ucScanF1 = 59, C_ucScanKeypadEnter = 156, C_ucScanHome = 199, C_ucScanUp = 200,
-                  C_ucScanLeft = 203, C_ucScanRight = 205, C_ucScanDown = 208;
+                  C_ucScanF1 = 59, C_ucScanKeypadEnter = 156, C_ucScanHome = 199, C_ucScanUp = 200, C_ucScanLeft = 203,
+                  C_ucScanRight = 205, C_ucScanDown = 208;
 // The keys of fn_bAnyMenuInput and the waits.
-constexpr uint8_t a_ucMenuKeys[] = {C_ucScanHome, C_ucScanBackspace, C_ucScanTab,    C_ucScanUp,
-                                    C_ucScanDown, C_ucScanLeft,      C_ucScanRight,  C_ucScanReturn,
-                                    C_ucScanKeypadEnter, C_ucScanEscape, C_ucScanF1, C_ucScanSpace};
+constexpr uint8_t a_ucMenuKeys[] = {C_ucScanHome,        C_ucScanBackspace, C_ucScanTab,   C_ucScanUp,
+                                    C_ucScanDown,        C_ucScanLeft,      C_ucScanRight, C_ucScanReturn,
+                                    C_ucScanKeypadEnter, C_ucScanEscape,    C_ucScanF1,    C_ucScanSpace};
 // The letter keys that every layout keeps in place (the others come from the detection),
 // the digits 1 to 0 and the keypad digits 7 8 9 4 5 6 1 2 3 0.
-constexpr uint8_t a_ucFixedLetterKeys[] = {18, 19, 20, 22, 23, 24, 25, 31, 32, 33, 34, 35, 36, 37, 38, 45, 46, 47, 48, 49};
-constexpr uint8_t a_ucDigitKeys[] = {2,  3,  4,  5,  6,  7,  8,  9,  10, 11,
-                                     71, 72, 73, 75, 76, 77, 79, 80, 81, 82};
+constexpr uint8_t a_ucFixedLetterKeys[] = {18, 19, 20, 22, 23, 24, 25, 31, 32, 33,
+                                           34, 35, 36, 37, 38, 45, 46, 47, 48, 49};
+constexpr uint8_t a_ucDigitKeys[] = {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 71, 72, 73, 75, 76, 77, 79, 80, 81, 82};
 
 bool fn_bKey(uint8_t ucScan) { return g_a_ucKeyState[ucScan].load() != 0; }
 
@@ -92,8 +92,8 @@ void fn_vSetRefreshPeriod(uint32_t ulMs) {
 }
 
 void fn_vUpdateValidateState() {
-  const bool bKeyOrButton = fn_bKey(C_ucScanReturn) || fn_bKey(C_ucScanKeypadEnter) ||
-                            fn_ucGetMenuInput(C_ucMenuInputButton1) != 0;
+  const bool bKeyOrButton =
+      fn_bKey(C_ucScanReturn) || fn_bKey(C_ucScanKeypadEnter) || fn_ucGetMenuInput(C_ucMenuInputButton1) != 0;
   const bool bMouse = (g_ucMouseButtons.load() & C_ucMouseLeftDown) != 0;
   switch (g_ucMenuValidateState) {
   case 0:
@@ -201,16 +201,16 @@ bool fn_bLetterOrDigitDown() {
 
 uint8_t fn_ucGetMenuInput(uint8_t ucState) {
   const stPlayerControl *p_st = fn_p_stMenuJoystick();
-  if (p_st == nullptr) return 0;
+  // Mend: a joystick found present before it was given its reading record (the keep-alive
+  // may mark it present first) reads no state instead of reading through a null record.
+  if (p_st == nullptr || p_st->p_stReading == nullptr) return 0;
   switch (ucState) {
   case C_ucMenuInputUp: return fn_bJoystickUp(p_st) ? 1 : 0;
   case C_ucMenuInputDown: return fn_bJoystickDown(p_st) ? 1 : 0;
   case C_ucMenuInputLeft: return fn_bJoystickLeft(p_st) ? 1 : 0;
   case C_ucMenuInputRight: return fn_bJoystickRight(p_st) ? 1 : 0;
-  case C_ucMenuInputButton1:
-    return p_st->p_stReading != nullptr ? static_cast<uint8_t>(p_st->p_stReading->a_lButton[0]) : 0;
-  case C_ucMenuInputButton2:
-    return p_st->p_stReading != nullptr ? static_cast<uint8_t>(p_st->p_stReading->a_lButton[1]) : 0;
+  case C_ucMenuInputButton1: return static_cast<uint8_t>(p_st->p_stReading->a_lButton[0]);
+  case C_ucMenuInputButton2: return static_cast<uint8_t>(p_st->p_stReading->a_lButton[1]);
   default: return 0;
   }
 }

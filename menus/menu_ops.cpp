@@ -249,8 +249,8 @@ void Menu_fn_vMoveScrollText(stMenuObject *p_stObject, int32_t lOffset) {
   } else {
     Menu_fn_vMoveTextBox(p_stText, fOffset, 0.0f);
   }
-  // Drawn again into the page's frame, once the frame has a buffer.
-  if (g_stMenuRenderContext.p_uwBuffer != nullptr)
+  // Drawn again into the page's frame, once the frame has been drawn into this run's buffer.
+  if (g_stMenuRenderContext.p_uwBuffer != nullptr && g_stMenuRenderContext.p_uwBuffer == g_p_uwMenuFrameBuffer)
     Menu_fn_vDrawTextObject(&g_stMenuRenderContext, p_stObject->stText.p_st2D,
                             p_stText->ucFontKind == C_ucMenuFontBitmap ? 1 : 0);
 }
@@ -289,8 +289,8 @@ void Menu_fn_vSetObjectReveal(stMenuObject *p_stObject, float fFraction) {
   // The clip quad was allocated here, in the list block: it is the sprite's own.
   auto *a8_fQuad = const_cast<float *>(p_stSprite->p_fClip);
   const float fW = p_stImage->fWidth, fH = p_stImage->fHeight;
-  Menu_fn_vMakeRectangle(a8_fQuad, p_stSprite->stLocal.fX - fW * 0.5f + 0.5f,
-                         p_stSprite->stLocal.fY - fH * 0.5f + 0.5f, fW, fH);
+  Menu_fn_vMakeRectangle(a8_fQuad, p_stSprite->stLocal.fX - fW * 0.5f + 0.5f, p_stSprite->stLocal.fY - fH * 0.5f + 0.5f,
+                         fW, fH);
   const float fVertical = (1.0f - fFraction) * (fH - 1.0f);
   const float fHorizontal = (1.0f - fFraction) * (fW - 1.0f);
   switch (p_st->ucStyle) {
@@ -323,7 +323,8 @@ void Menu_fn_vSetAreaActive(stMenuArea *p_stArea, int32_t lFlag) {
 }
 
 void Menu_fn_vActivateObject(stMenuObject *p_stObject, int32_t lFlag) {
-  if (p_stObject != nullptr && p_stObject->p_fnSetSelectable != nullptr) p_stObject->p_fnSetSelectable(p_stObject, lFlag);
+  if (p_stObject != nullptr && p_stObject->p_fnSetSelectable != nullptr)
+    p_stObject->p_fnSetSelectable(p_stObject, lFlag);
 }
 
 void Menu_fn_vValidateObject(stMenuObject *p_stObject, int32_t lFlag) {

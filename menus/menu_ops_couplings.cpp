@@ -18,7 +18,7 @@ namespace {
 
 stMenuSliderObject *fn_p_stSlider(stMenuObject *p_stObject) {
   return p_stObject != nullptr && p_stObject->eKind == eMenuKindSlider ? static_cast<stMenuSliderObject *>(p_stObject)
-                                                                        : nullptr;
+                                                                       : nullptr;
 }
 
 float fn_fTrackLength(const stMenuSliderObject *p_st) {

@@ -56,9 +56,9 @@ struct stValueCase {
 
 TEST_F(MenuOpsTest, AddingToAStaticValueClampsToItsRangeAndPrintsItsDecimals) {
   const stValueCase a_stCases[] = {
-      {9.5f, 0.0f, 10.0f, 1.0f, 2, 10.0f, "10.00"},  {9.5f, 0.0f, 10.0f, -20.0f, 2, 0.0f, "0.00"},
-      {5.0f, 0.0f, 10.0f, 0.25f, 1, 5.25f, "5.2"},   {5.0f, 0.0f, 10.0f, 5.0f, 0, 10.0f, "10"},
-      {5.0f, 0.0f, 10.0f, -1.5f, 3, 3.5f, "3.500"},  {5.0f, 0.0f, 10.0f, 1.0f, 40, 6.0f, "6.000000000"},
+      {9.5f, 0.0f, 10.0f, 1.0f, 2, 10.0f, "10.00"}, {9.5f, 0.0f, 10.0f, -20.0f, 2, 0.0f, "0.00"},
+      {5.0f, 0.0f, 10.0f, 0.25f, 1, 5.25f, "5.2"},  {5.0f, 0.0f, 10.0f, 5.0f, 0, 10.0f, "10"},
+      {5.0f, 0.0f, 10.0f, -1.5f, 3, 3.5f, "3.500"}, {5.0f, 0.0f, 10.0f, 1.0f, 40, 6.0f, "6.000000000"},
       {5.0f, 0.0f, 10.0f, 1.0f, -3, 6.0f, "6"},
   };
   for (const stValueCase &c : a_stCases) {
@@ -143,10 +143,10 @@ struct stInstanceCase {
 
 TEST_F(MenuOpsTest, InstanceChangesFollowTheirRulesForTheThreeInstanceKinds) {
   const stInstanceCase a_stCases[] = {
-      {eIncrement, 3, 1, 5, 2},  {eIncrement, 3, 1, -5, 0}, {eIncrement, 3, -1, 1, -1}, {eIncrement, 4, 2, 5, 3},
-      {eIncrement, 3, 0, 1, 1},  {eChange, 3, 1, 3, 1},     {eChange, 3, 1, 0, 0},      {eChange, 3, 1, -1, 1},
-      {eChange, 4, 2, 4, 2},     {eSync, 3, 1, 3, 2},       {eSync, 3, 1, -1, 1},       {eSync, 3, 2, -7, 0},
-      {eSync, 3, -1, 1, 1},      {eIncrement, 0, 0, 1, 0},  {eSync, 0, -1, 2, -1},
+      {eIncrement, 3, 1, 5, 2}, {eIncrement, 3, 1, -5, 0}, {eIncrement, 3, -1, 1, -1}, {eIncrement, 4, 2, 5, 3},
+      {eIncrement, 3, 0, 1, 1}, {eChange, 3, 1, 3, 1},     {eChange, 3, 1, 0, 0},      {eChange, 3, 1, -1, 1},
+      {eChange, 4, 2, 4, 2},    {eSync, 3, 1, 3, 2},       {eSync, 3, 1, -1, 1},       {eSync, 3, 2, -7, 0},
+      {eSync, 3, -1, 1, 1},     {eIncrement, 0, 0, 1, 0},  {eSync, 0, -1, 2, -1},
   };
   for (uint8_t ucKind : {eMenuKindInstStObject, eMenuKindInstStValue, eMenuKindInstScrollText}) {
     for (const stInstanceCase &c : a_stCases) {
@@ -219,8 +219,8 @@ TEST_F(MenuOpsTest, AListScrollsItsTopRowWhileItStaysBelowTheLastTwoRows) {
     p_st->lTopRow = c.lTop;
     p_st->lNbShown = -1;
     Menu_fn_vScrollList(p_st, c.lStep);
-    EXPECT_EQ(p_st->lTopRow, c.lExpectedTop) << c.lLines << " lines in " << c.lColumns << " from " << c.lTop << " by "
-                                             << c.lStep;
+    EXPECT_EQ(p_st->lTopRow, c.lExpectedTop)
+        << c.lLines << " lines in " << c.lColumns << " from " << c.lTop << " by " << c.lStep;
     EXPECT_EQ(p_st->lNbShown, c.lExpectedShown) << c.lLines << " lines from " << c.lTop << " by " << c.lStep;
   }
   // Other kinds are ignored without a warning.
@@ -608,8 +608,10 @@ TEST_F(MenuOpsTest, ACommitRunsTheValueSetsInPageOrderThenTheGivenButtonsOwnSet)
   fn_p_stAddArea(2, {p_stGo, p_stEdit, p_stCheck, p_stBack});
 
   const std::vector<std::pair<stMenuObject *, std::vector<std::string>>> a_stCases = {
-      {p_stAction, {"set 1", "set 4", "set 3"}}, {p_stGo, {"set 1", "set 4", "set 2"}},
-      {p_stBack, {"set 1", "set 4", "set 5"}},   {p_stValue, {"set 1", "set 4"}},
+      {p_stAction, {"set 1", "set 4", "set 3"}},
+      {p_stGo, {"set 1", "set 4", "set 2"}},
+      {p_stBack, {"set 1", "set 4", "set 5"}},
+      {p_stValue, {"set 1", "set 4"}},
       {nullptr, {"set 1", "set 4"}},
   };
   for (const auto &[p_stGiven, a_szExpected] : a_stCases) {
