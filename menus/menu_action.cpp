@@ -148,12 +148,9 @@ void Menu_fn_vRunActionList(const stMenuActionList *p_stList, stMenuObject *p_st
   const int32_t lCount = p_stList->lNbActions;
   const stMenuAction *a_stActions = p_stList->p_stActions;
   for (int32_t i = 0; i < lCount; ++i) {
-    const uint8_t ucVerb = a_stActions[i].ucVerb;
     const uint32_t ulSerial = g_ulMenuPageSerial;
     Menu_fn_vExecuteAction(&a_stActions[i], p_stActing);
     // Mend: the acting object died with its page; the actions after a page change are not run.
-    if (ucVerb == eMenuVerbGoTo || ucVerb == eMenuVerbGoBack || ucVerb == eMenuVerbExit ||
-        g_ulMenuPageSerial != ulSerial)
-      return;
+    if (g_ulMenuPageSerial != ulSerial) return;
   }
 }

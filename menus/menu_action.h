@@ -67,6 +67,7 @@ float Menu_fn_fDecimalText(const char *szText);
 void Menu_fn_vReadActionLine(stMenuAction *p_stAction, const char *szVerb, const char *const a_szOperand[3]);
 
 // Runs the list's actions 0 to count - 1 through Menu_fn_vExecuteAction with the acting
-// object. Stops after a GoTo, GoBack or Exit, and after any action during which the page
-// was destroyed (g_ulMenuPageSerial changed): the acting object is gone then.
+// object. Stops after any action during which the page was destroyed (g_ulMenuPageSerial
+// changed): the acting object is gone then. A GoTo to the current page, an Exit with an
+// ignored code or a GoTo to a page that does not exist leave the page, and the list goes on.
 void Menu_fn_vRunActionList(const stMenuActionList *p_stList, stMenuObject *p_stActing);

@@ -17,8 +17,8 @@
 // - The start page is found by its name in the page-file table ("Page1.bsp").
 // - The function of a Call or RemoteCall action has a field of its own (stMenuAction);
 //   operands a line does not give are 0, so GoTo and GoBack commit only when asked.
-// - Menu_fn_vRunActionList stops after GoTo, GoBack and Exit, and after an action during
-//   which the page was destroyed: every page destruction adds 1 to g_ulMenuPageSerial.
+// - Menu_fn_vRunActionList stops after an action during which the page was destroyed:
+//   every page destruction adds 1 to g_ulMenuPageSerial.
 // - Paths made from the menu folder are never cut (C_ulMenuPathSize).
 #pragma once
 #include <atomic>

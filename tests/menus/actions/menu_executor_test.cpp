@@ -362,10 +362,16 @@ TEST_F(MenuExecutorPages, GoToGoBackAndExitChangeThePageAndEndTheList) {
   Menu_fn_vExecuteAction(&stBack, p_stOnPage2);
   ASSERT_NE(g_p_stMenuCurrentPage, nullptr);
   EXPECT_EQ(g_p_stMenuCurrentPage->lPageId, 1);
-  // A page that does not exist: exit code 2, the page stays.
-  const stMenuAction stNowhere = fn_stAction(eMenuVerbGoTo, 99);
-  Menu_fn_vExecuteAction(&stNowhere, fn_p_stActing());
+  // The current page, then a page that does not exist (exit code 2): the page stays and
+  // the list goes on.
+  stMenuAction a_stStay[3] = {fn_stAction(eMenuVerbGoTo, 1), fn_stAction(eMenuVerbGoTo, 99),
+                              fn_stAction(eMenuVerbCall, 0, 0, 0, fn_vCount)};
+  stList = {3, a_stStay};
+  stMenuPage *p_stPage1 = g_p_stMenuCurrentPage;
+  Menu_fn_vRunActionList(&stList, fn_p_stActing());
+  EXPECT_EQ(g_p_stMenuCurrentPage, p_stPage1);
   EXPECT_EQ(g_ucMenuExitCode, 2);
+  EXPECT_EQ(s_lCalls, 1);
   g_ucMenuExitCode = 0;
   // Exit 3 ends the run.
   const stMenuAction stExit = fn_stAction(eMenuVerbExit, 3);

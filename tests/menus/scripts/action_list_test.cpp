@@ -73,19 +73,20 @@ TEST_F(MenuScriptTest, AListStopsWhenItsPageGoes) {
   Menu_fn_vRunActionList(&stList, &stActing);
   EXPECT_EQ(s_lCallsA, 2);
   EXPECT_EQ(s_lPageChanges, 2);
-  // The list ends after an Exit too, even one whose code is ignored.
+  // An Exit whose code is ignored keeps the page: the list goes on.
   a_st[0] = stMenuAction{eMenuVerbExit, {0, 0, 0}, nullptr};
   a_st[1].p_fnCall = fn_vFunctionA;
   Menu_fn_vRunActionList(&stList, &stActing);
-  EXPECT_EQ(s_lCallsA, 2);
+  EXPECT_EQ(s_lCallsA, 3);
+  EXPECT_EQ(s_lPageChanges, 3);
   // A count of 0 or less runs nothing.
   a_st[0] = stMenuAction{eMenuVerbCall, {0, 0, 0}, fn_vFunctionA};
   stList.lNbActions = 0;
   Menu_fn_vRunActionList(&stList, &stActing);
   stList.lNbActions = -3;
   Menu_fn_vRunActionList(&stList, &stActing);
-  EXPECT_EQ(s_lCallsA, 2);
-  EXPECT_EQ(s_lPageChanges, 2);
+  EXPECT_EQ(s_lCallsA, 3);
+  EXPECT_EQ(s_lPageChanges, 3);
 }
 
 } // namespace
