@@ -94,8 +94,8 @@ bool Menu_fn_bInit(const char *, const char *, const char *) {
   s_stPendingPage.lPageId = 1;
   s_stPendingPage.lNbAreas = 1;
   s_stPendingPage.a_p_stAreas = a_p_stPendingAreas;
-  s_stPendingImage = stMenuImage{static_cast<float>(C_lPendingWidth), static_cast<float>(C_lPendingHeight), 0,
-                                 a_uwPendingPixels, 0};
+  s_stPendingImage =
+      stMenuImage{static_cast<float>(C_lPendingWidth), static_cast<float>(C_lPendingHeight), 0, a_uwPendingPixels, 0};
   s_stPendingSprite = stMenu2DObject{};
   s_stPendingSprite.ucKind = C_ucMenu2DSprite;
   s_stPendingSprite.p_vData = &s_stPendingImage;
