@@ -131,11 +131,8 @@ TEST(GameState, OnePassOfEachStateWithoutRaceWork) {
     EXPECT_EQ(g_ucGameState, c.ucNext) << int(c.ucState) << " with mouse " << int(c.ucMouse);
     EXPECT_EQ(g_ucMouseButtons & (C_ucMouseLeftEvent | C_ucMouseRightEvent), 0) << int(c.ucState);
   }
-  // The sound panel without a panel library: the driver's own set-up, then back. The
-  // menus' start stand-in chooses no race there (this test has no installation).
+  // The sound panel without a panel library: the driver's own set-up, then back.
   MENUSON_fn_vGetMenuInfo = nullptr;
-  const int32_t lRaces = g_lPendingMenuRaces, lChosen = g_lPendingRacesChosen;
-  g_lPendingMenuRaces = g_lPendingRacesChosen = 0;
   g_ucGameState = C_ucStateSoundPanel;
   fn_vGameStatePass();
   EXPECT_EQ(g_ucGameState, C_ucStateSoundPanelBack);
@@ -161,9 +158,6 @@ TEST(GameState, OnePassOfEachStateWithoutRaceWork) {
   EXPECT_NE(Menu_fn_p_fnFindFunction("SetOnePlayer"), nullptr);
   EXPECT_EQ(Menu_fn_p_fnFindFunction("ExitSoundMenu"), nullptr);
   EXPECT_EQ(Menu_fn_lCountFunctionRecords(g_a_stMenuFunctions), C_lMenuNbFunctions + 1);
-  g_lPendingMenuRaces = lRaces;
-  g_lPendingRacesChosen = lChosen;
-  g_ucMouseButtons = 0; // the start's click
   // An inactive window's menu pass does nothing.
   g_bWindowActive = 0;
   g_ucMouseButtons = C_ucMouseLeftEvent;
