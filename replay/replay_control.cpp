@@ -1,6 +1,7 @@
 // Replay control (see replay_control.h).
 #include "replay/replay_control.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include "platform/plat_input.h"
 #include "race/competitor.h"
 #include "race/driver.h"
+#include "race/race_end.h"
 #include "race/race_state.h"
 #include "race/replay_hook.h"
 #include "replay/recorder/seq_file.h"
@@ -42,7 +44,7 @@ int32_t g_lReplaySwitch;
 int32_t g_lReplayTime;
 int32_t g_lReplayStartTime;
 int32_t g_lReplayEndTime;
-int32_t g_a_lReplaySegmentStart[C_lNbRingSlots];
+int32_t g_a_lReplaySegmentStart[C_lNbReplaySlots];
 int32_t g_lReplaySpeedMode;
 int32_t g_lReplayCloudRate;
 uint8_t g_ucReplayCarVectorsSaved;
@@ -70,11 +72,17 @@ namespace {
 const char *const C_szSnapshot = "seqtemp";
 const char *const C_szInterp = "interpol";
 
-stSeqSequence g_a_stReplayPlayA[C_lNbRingSlots];
-stSeqSequence g_a_stReplayPlayB[C_lNbRingSlots];
+// The showing's segments in recording order: the ring, and at the end of the race the kept
+// highlights that left it before them.
+stSeqSequence g_a_stReplayPlayA[C_lNbReplaySlots];
+stSeqSequence g_a_stReplayPlayB[C_lNbReplaySlots];
+// Segment i of the showing follows segment i - 1 directly in the recording.
+uint8_t g_a_ucPlayJoined[C_lNbReplaySlots];
+// Number of each slot's segment in the order of recording (the first recorded is 0).
+int32_t g_a_lSlotOrder[C_lNbReplaySlots];
 stSeqSequence g_stReplayInterp;
 int32_t g_lNbPlaySegments;
-int32_t g_a_lPlaySegmentEnd[C_lNbRingSlots];
+int32_t g_a_lPlaySegmentEnd[C_lNbReplaySlots];
 int32_t g_lPlaySegment;
 int32_t g_lReturnSlot;
 uint8_t g_ucSegmentsCreated;
@@ -187,6 +195,7 @@ void fn_vStartRecording() {
       s.ucState = i < C_lNbRingSlots ? 1 : 0;
       s.ucCar = s.ucKind = 0;
       s.p_stNext = i < C_lNbRingSlots ? &g_a_stReplaySlots[(i + 1) % C_lNbRingSlots] : nullptr;
+      g_a_lSlotOrder[i] = i == 0 ? 0 : -1;
     }
     g_ucSegmentsCreated = 1;
   }
@@ -434,6 +443,7 @@ void REPLAY_fn_vAdvanceSegment(int32_t lForce) {
     if (p_stNext->ucState & 2) p_stNext->ucState = 1;
     SEQ_fn_lRewindGameSequence(&p_stNext->stSequence);
     g_p_stReplayTail = p_stNext;
+    g_a_lSlotOrder[p_stNext->ucIndex] = g_lReplaySegmentsRecorded;
   }
   if (bFull && g_p_stReplayTail->p_stNext != nullptr) g_ucReplayOldest = g_p_stReplayTail->p_stNext->ucIndex;
   g_lReplaySegmentTime = 0;
@@ -451,10 +461,39 @@ void REPLAY_fn_vKeepGhostLap() {
 
 namespace {
 
-bool fn_bOpenPlayback() {
-  g_lNbPlaySegments = 0;
+// The segments a showing plays: the ring from its oldest segment to the tail; once the race
+// is over for the players (the results are on the screen) also every kept highlight that
+// has left the ring. In recording order.
+int32_t fn_lPlaySlots(stReplaySlot **a_p_stOut) {
+  int32_t n = 0;
+  bool a_bTaken[C_lNbReplaySlots] = {};
   stReplaySlot *p_st = &g_a_stReplaySlots[g_lReplaySegmentsRecorded >= C_lNbRingSlots ? g_ucReplayOldest : 0];
   for (int32_t i = 0; i < C_lNbRingSlots && p_st != nullptr; ++i, p_st = p_st->p_stNext) {
+    a_p_stOut[n++] = p_st;
+    a_bTaken[p_st->ucIndex] = true;
+    if (p_st == g_p_stReplayTail) break;
+  }
+  if (fn_bRaceEndReached()) {
+    for (int32_t k = 0; k < g_ucKeptCount && n < C_lNbReplaySlots; ++k) {
+      const int32_t lSlot = g_a_stKept[k].ucSlot;
+      if (lSlot >= C_lNbReplaySlots || a_bTaken[lSlot] || !(g_a_stReplaySlots[lSlot].ucState & 2)) continue;
+      a_p_stOut[n++] = &g_a_stReplaySlots[lSlot];
+      a_bTaken[lSlot] = true;
+    }
+  }
+  std::stable_sort(a_p_stOut, a_p_stOut + n, [](const stReplaySlot *a, const stReplaySlot *b) {
+    return g_a_lSlotOrder[a->ucIndex] < g_a_lSlotOrder[b->ucIndex];
+  });
+  return n;
+}
+
+bool fn_bOpenPlayback() {
+  g_lNbPlaySegments = 0;
+  stReplaySlot *a_p_st[C_lNbReplaySlots];
+  const int32_t lSlots = fn_lPlaySlots(a_p_st);
+  for (int32_t j = 0; j < lSlots; ++j) {
+    const int32_t i = g_lNbPlaySegments;
+    stReplaySlot *p_st = a_p_st[j];
     char szName[64];
     fn_vSlotName(szName, sizeof szName, p_st->ucIndex);
     if (REPLAY_fn_lOpenSegment(&g_a_stReplayPlayB[i], szName, g_lSeqFileDriver, 0, g_p_stReplayTargetsB, nullptr) != 0)
@@ -464,14 +503,13 @@ bool fn_bOpenPlayback() {
       SEQ_fn_lCloseGameSequence(&g_a_stReplayPlayB[i]);
       return false;
     }
-    ++g_lNbPlaySegments;
     if (g_a_stReplayPlayA[i].lNbFrames <= 0) {
       SEQ_fn_lCloseGameSequence(&g_a_stReplayPlayA[i]);
       SEQ_fn_lCloseGameSequence(&g_a_stReplayPlayB[i]);
-      --g_lNbPlaySegments;
-      break;
+      continue;
     }
-    if (p_st == g_p_stReplayTail) break;
+    g_a_ucPlayJoined[i] = i > 0 && g_a_lSlotOrder[p_st->ucIndex] == g_a_lSlotOrder[a_p_st[j - 1]->ucIndex] + 1 ? 1 : 0;
+    ++g_lNbPlaySegments;
   }
   return g_lNbPlaySegments > 0;
 }
@@ -515,7 +553,7 @@ void fn_vInterpolateAt(int32_t t) {
   stSeqSequence *p_stB = nullptr;
   int32_t lB = 0;
   if (k + 1 < n) p_stB = &g_a_stReplayPlayB[s], lB = k + 1;
-  else if (s + 1 < g_lNbPlaySegments) p_stB = &g_a_stReplayPlayB[s + 1], lB = 0;
+  else if (s + 1 < g_lNbPlaySegments && g_a_ucPlayJoined[s + 1]) p_stB = &g_a_stReplayPlayB[s + 1], lB = 0;
   int32_t w = 0;
   if (p_stB != nullptr && fn_bReadAt(p_stB, lB)) {
     const int32_t tB = fn_lClockAt(p_stB, nullptr);
@@ -553,6 +591,17 @@ void fn_vInterpolateAt(int32_t t) {
   }
   SEQ_fn_lRewind(&g_stReplayInterp);
   SEQ_fn_lWriteFrame(&g_stReplayInterp);
+}
+
+// A time between two segments that were not recorded one after the other (a kept highlight
+// and the next segment shown) moves on to the next one, or back to the end of the earlier
+// one while winding back.
+void fn_vSkipGap(int32_t *p_lTime) {
+  for (int32_t s = 0; s + 1 < g_lNbPlaySegments; ++s) {
+    if (g_a_ucPlayJoined[s + 1]) continue;
+    if (*p_lTime > g_a_lPlaySegmentEnd[s] && *p_lTime < g_a_lReplaySegmentStart[s + 1])
+      *p_lTime = g_ucReplayRewinding ? g_a_lPlaySegmentEnd[s] : g_a_lReplaySegmentStart[s + 1];
+  }
 }
 
 int32_t fn_lTotalFrames() {
@@ -669,6 +718,7 @@ int32_t REPLAY_fn_lPlay(int32_t lCommand, int32_t lStep, int32_t *p_lFrame, int3
     lStep = lStep == -1 ? 2 : lStep;
   }
   if (lStep != 2) REPLAY_fn_vUpdateClock(lStep, &g_lReplayTime);
+  fn_vSkipGap(&g_lReplayTime);
   g_rReplayTimeOffset = g_lReplayTime - g_rRaceTime;
   for (int32_t i = 0; i < 26 && i < C_lNbMaxCars; ++i) g_a_stReplayCarVectors[i] = g_ax_stCars[i].stMeca_.stVelocity;
   g_ucReplayCarVectorsSaved = 1;

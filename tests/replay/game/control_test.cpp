@@ -150,3 +150,80 @@ TEST(ReplayControl, AShowingAt45SecondsReplaysTheKeyframesAndLeavesTheRaceAsIfNo
   REPLAY_fn_vCloseAll();
   std::filesystem::current_path(xHere);
 }
+
+// At the race end (the results on the screen) the replay key shows everything the replay
+// holds: the highlights kept out of the ring first, then the ring; the time jumps over the
+// stretch that was recorded over. During the race the same key shows the ring alone.
+TEST(ReplayControl, AtTheRaceEndTheReplayKeyShowsTheKeptHighlightsAndThenTheRing) {
+  const std::filesystem::path xHere = std::filesystem::current_path();
+  fn_vStartRace("replay_end_");
+  ASSERT_FALSE(HasFatalFailure());
+  g_lReplaySegmentLength = 3 << 16; // a ring of 30 s
+  constexpr int32_t C_lFrames = 450;
+  std::vector<tdaFrameLog> a_aLog;
+  for (int32_t f = 0; f < C_lFrames; ++f) {
+    // The start phase ends after 4 s, as in a race whose field has spread out.
+    if (f == 40) g_ucHighlightStartPhase = 0;
+    ASSERT_EQ(fn_lRaceFrame(), 0);
+    a_aLog.push_back(TST_fn_aLogCars());
+  }
+  ASSERT_GE(g_lReplaySegmentsRecorded, 14);
+  // The start phase kept the first segment; the ring has gone round since.
+  ASSERT_EQ(g_a_stReplaySlots[0].ucState, 2);
+  ASSERT_EQ(g_a_stReplaySlots[0].ucKind, 1);
+  ASSERT_GE(g_ucKeptCount, 1);
+
+  // During the race: the ring only, from its oldest segment.
+  ASSERT_EQ(fn_lShowFrame({g_ucReplayKey}), 1);
+  const int32_t lRingStart = g_lReplayTime;
+  EXPECT_GT(lRingStart, (C_lFrames - 1) * C_lDelta - 11 * (3 << 16));
+  EXPECT_TRUE(fn_bPoseIs(a_aLog[lRingStart / C_lDelta], "ring start"));
+  fn_lShowFrame();
+  // The frame that ends the showing records the next keyframe, the race as it was.
+  fn_lShowFrame({g_ucReplayKey});
+  ASSERT_FALSE(g_ucReplayPlaying);
+  a_aLog.push_back(TST_fn_aLogCars());
+
+  // The race is over for everybody: the results are up.
+  for (int32_t i = 0; i < g_lNbCompetitors; ++i) g_a_stCompetitor[i].aucFlags[1] |= 1;
+  fn_lShowFrame();
+  a_aLog.push_back(TST_fn_aLogCars());
+  ASSERT_EQ(fn_lShowFrame({g_ucReplayKey}), 1);
+  EXPECT_EQ(g_lReplayTime, 0);
+  EXPECT_EQ(g_lReplayStartTime, 0);
+  EXPECT_TRUE(fn_bPoseIs(a_aLog[0], "first kept keyframe"));
+  // The kept segment plays keyframe by keyframe, then the time goes on at the ring.
+  int32_t lLastKept = 0;
+  bool bJumped = false;
+  for (int32_t k = 1; k < static_cast<int32_t>(a_aLog.size()) && !bJumped; ++k) {
+    ASSERT_EQ(fn_lShowFrame(), 1);
+    if (g_lReplayTime != k * C_lDelta) {
+      bJumped = true;
+      break;
+    }
+    lLastKept = g_lReplayTime;
+    ASSERT_TRUE(fn_bPoseIs(a_aLog[k], "kept keyframe")) << k;
+  }
+  ASSERT_TRUE(bJumped);
+  // The first kept segment (and any kept after it) ends before the ring begins; the time
+  // that was recorded over is skipped: the next frame shown is the first keyframe of a
+  // later segment.
+  EXPECT_LT(lLastKept, lRingStart);
+  EXPECT_GT(g_lReplayTime, lLastKept + C_lDelta);
+  EXPECT_EQ(g_lReplayTime % C_lDelta, 0);
+  EXPECT_TRUE(fn_bPoseIs(a_aLog[g_lReplayTime / C_lDelta], "after the gap"));
+  // On to the end of the ring, every keyframe exact.
+  while (g_lReplayTime < g_lReplayEndTime) {
+    const int32_t lStep = fn_lShowFrame();
+    ASSERT_TRUE(lStep == 1 || lStep == 2);
+    ASSERT_EQ(g_lReplayTime % C_lDelta, 0);
+    ASSERT_TRUE(fn_bPoseIs(a_aLog[g_lReplayTime / C_lDelta], "keyframe")) << g_lReplayTime;
+  }
+  EXPECT_EQ(g_lReplayEndTime, static_cast<int32_t>(a_aLog.size() - 1) * C_lDelta);
+  fn_lShowFrame();
+  fn_lShowFrame({g_ucReplayKey});
+  EXPECT_FALSE(g_ucReplayPlaying);
+  EXPECT_TRUE(g_ucReplayRecording);
+  REPLAY_fn_vCloseAll();
+  std::filesystem::current_path(xHere);
+}
