@@ -78,6 +78,11 @@ stSeqSequence g_a_stReplayPlayA[C_lNbReplaySlots];
 stSeqSequence g_a_stReplayPlayB[C_lNbReplaySlots];
 // Segment i of the showing follows segment i - 1 directly in the recording.
 uint8_t g_a_ucPlayJoined[C_lNbReplaySlots];
+// The slot and the frame count of each segment of the showing. Only the segment being shown
+// and the next are held open (its two copies each), so a showing of the ring and 33 kept
+// highlights costs the recorder no more than one of the ring alone.
+int32_t g_a_lPlaySlot[C_lNbReplaySlots];
+int32_t g_a_lPlayFrames[C_lNbReplaySlots];
 // Number of each slot's segment in the order of recording (the first recorded is 0).
 int32_t g_a_lSlotOrder[C_lNbReplaySlots];
 stSeqSequence g_stReplayInterp;
@@ -487,6 +492,38 @@ int32_t fn_lPlaySlots(stReplaySlot **a_p_stOut) {
   return n;
 }
 
+bool fn_bIsOpen(const stSeqSequence &st) { return st.ulMagic == SEQ_C_ulOpenMagic; }
+
+void fn_vCloseCopies(int32_t i) {
+  if (fn_bIsOpen(g_a_stReplayPlayA[i])) SEQ_fn_lCloseGameSequence(&g_a_stReplayPlayA[i]);
+  if (fn_bIsOpen(g_a_stReplayPlayB[i])) SEQ_fn_lCloseGameSequence(&g_a_stReplayPlayB[i]);
+}
+
+// Opens the two copies of segment i of the showing (B with targets B, A with targets A).
+bool fn_bOpenCopies(int32_t i) {
+  if (fn_bIsOpen(g_a_stReplayPlayA[i]) && fn_bIsOpen(g_a_stReplayPlayB[i])) return true;
+  fn_vCloseCopies(i);
+  char szName[64];
+  fn_vSlotName(szName, sizeof szName, g_a_lPlaySlot[i]);
+  if (REPLAY_fn_lOpenSegment(&g_a_stReplayPlayB[i], szName, g_lSeqFileDriver, 0, g_p_stReplayTargetsB, nullptr) != 0)
+    return false;
+  if (REPLAY_fn_lOpenSegment(&g_a_stReplayPlayA[i], szName, g_lSeqFileDriver, 0, g_p_stReplayTargetsA, nullptr) != 0) {
+    SEQ_fn_lCloseGameSequence(&g_a_stReplayPlayB[i]);
+    return false;
+  }
+  return true;
+}
+
+// Holds segment s and the next open, every other segment closed.
+void fn_vHoldSegments(int32_t s) {
+  for (int32_t i = 0; i < g_lNbPlaySegments; ++i)
+    if (i != s && i != s + 1) fn_vCloseCopies(i);
+  fn_bOpenCopies(s);
+  if (s + 1 < g_lNbPlaySegments) fn_bOpenCopies(s + 1);
+}
+
+// Opens every segment of the showing once: its frame count and the times of its first and
+// last keyframes; a segment that cannot be opened ends the opening as failed.
 bool fn_bOpenPlayback() {
   g_lNbPlaySegments = 0;
   stReplaySlot *a_p_st[C_lNbReplaySlots];
@@ -494,31 +531,24 @@ bool fn_bOpenPlayback() {
   for (int32_t j = 0; j < lSlots; ++j) {
     const int32_t i = g_lNbPlaySegments;
     stReplaySlot *p_st = a_p_st[j];
-    char szName[64];
-    fn_vSlotName(szName, sizeof szName, p_st->ucIndex);
-    if (REPLAY_fn_lOpenSegment(&g_a_stReplayPlayB[i], szName, g_lSeqFileDriver, 0, g_p_stReplayTargetsB, nullptr) != 0)
-      return false;
-    if (REPLAY_fn_lOpenSegment(&g_a_stReplayPlayA[i], szName, g_lSeqFileDriver, 0, g_p_stReplayTargetsA, nullptr) !=
-        0) {
-      SEQ_fn_lCloseGameSequence(&g_a_stReplayPlayB[i]);
-      return false;
+    g_a_lPlaySlot[i] = p_st->ucIndex;
+    if (!fn_bOpenCopies(i)) return false;
+    g_a_lPlayFrames[i] = g_a_stReplayPlayA[i].lNbFrames;
+    if (g_a_lPlayFrames[i] > 0) {
+      g_a_lReplaySegmentStart[i] = fn_lTimeAt(&g_a_stReplayPlayA[i], 0);
+      // Mend: the end is the last keyframe of the newest segment, so its last 30 s are shown too.
+      g_a_lPlaySegmentEnd[i] = fn_lTimeAt(&g_a_stReplayPlayA[i], g_a_lPlayFrames[i] - 1);
+      g_a_ucPlayJoined[i] =
+          i > 0 && g_a_lSlotOrder[p_st->ucIndex] == g_a_lSlotOrder[a_p_st[j - 1]->ucIndex] + 1 ? 1 : 0;
+      ++g_lNbPlaySegments;
     }
-    if (g_a_stReplayPlayA[i].lNbFrames <= 0) {
-      SEQ_fn_lCloseGameSequence(&g_a_stReplayPlayA[i]);
-      SEQ_fn_lCloseGameSequence(&g_a_stReplayPlayB[i]);
-      continue;
-    }
-    g_a_ucPlayJoined[i] = i > 0 && g_a_lSlotOrder[p_st->ucIndex] == g_a_lSlotOrder[a_p_st[j - 1]->ucIndex] + 1 ? 1 : 0;
-    ++g_lNbPlaySegments;
+    fn_vCloseCopies(i);
   }
   return g_lNbPlaySegments > 0;
 }
 
 void fn_vClosePlayback() {
-  for (int32_t i = 0; i < g_lNbPlaySegments; ++i) {
-    SEQ_fn_lCloseGameSequence(&g_a_stReplayPlayA[i]);
-    SEQ_fn_lCloseGameSequence(&g_a_stReplayPlayB[i]);
-  }
+  for (int32_t i = 0; i < C_lNbReplaySlots; ++i) fn_vCloseCopies(i);
   g_lNbPlaySegments = 0;
   if (g_stReplayInterp.ulMagic == SEQ_C_ulOpenMagic) SEQ_fn_lCloseGameSequence(&g_stReplayInterp);
   SEQ_fn_lDelete(g_lSeqMemoryDriver, C_szInterp);
@@ -543,6 +573,7 @@ void fn_vInterpolateAt(int32_t t) {
   while (s > 0 && t < g_a_lReplaySegmentStart[s]) --s;
   while (s + 1 < g_lNbPlaySegments && t >= g_a_lReplaySegmentStart[s + 1]) ++s;
   g_lPlaySegment = s;
+  fn_vHoldSegments(s);
   stSeqSequence *p_stA = &g_a_stReplayPlayA[s];
   const int32_t n = p_stA->lNbFrames;
   int32_t k = SEQ_fn_lGetCurrentFrame(p_stA);
@@ -606,7 +637,7 @@ void fn_vSkipGap(int32_t *p_lTime) {
 
 int32_t fn_lTotalFrames() {
   int32_t l = 0;
-  for (int32_t i = 0; i < g_lNbPlaySegments; ++i) l += g_a_stReplayPlayA[i].lNbFrames - 1;
+  for (int32_t i = 0; i < g_lNbPlaySegments; ++i) l += g_a_lPlayFrames[i] - 1;
   return l;
 }
 
@@ -694,12 +725,8 @@ int32_t REPLAY_fn_lPlay(int32_t lCommand, int32_t lStep, int32_t *p_lFrame, int3
     if (g_lReplayMode == 2) fn_vWriteSnapshot();
     g_ucReplayPlaybackStarted = 1;
     g_lReplayEndTime = INT32_MIN;
-    for (int32_t i = 0; i < g_lNbPlaySegments; ++i) {
-      g_a_lReplaySegmentStart[i] = fn_lTimeAt(&g_a_stReplayPlayA[i], 0);
-      // Mend: the end is the last keyframe of the newest segment, so its last 30 s are shown too.
-      g_a_lPlaySegmentEnd[i] = fn_lTimeAt(&g_a_stReplayPlayA[i], g_a_stReplayPlayA[i].lNbFrames - 1);
+    for (int32_t i = 0; i < g_lNbPlaySegments; ++i)
       if (g_a_lPlaySegmentEnd[i] > g_lReplayEndTime) g_lReplayEndTime = g_a_lPlaySegmentEnd[i];
-    }
     g_lReplayStartTime = g_a_lReplaySegmentStart[0];
     if (REPLAY_fn_lCreateSegment(&g_stReplayInterp, g_lSeqMemoryDriver, C_szInterp, 2, 3, g_p_stReplayLive,
                                  g_p_stReplayTargetsInterp) != 0) {
@@ -709,6 +736,7 @@ int32_t REPLAY_fn_lPlay(int32_t lCommand, int32_t lStep, int32_t *p_lFrame, int3
     }
     g_lReplayTime = g_lReplayStartTime;
     g_lPlaySegment = 0;
+    fn_vHoldSegments(0);
     SEQ_fn_lRewindGameSequence(&g_a_stReplayPlayB[0]);
     g_lReplaySpeedMode = 0;
     g_ucReplayPlaybackOpen = 1;
