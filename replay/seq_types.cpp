@@ -5,13 +5,16 @@
 
 #include "core/maths.h"
 #include "race/competitor.h"
+#include "race/classification.h"
 #include "race/driver.h"
+#include "race/race_pending.h"
 #include "race/race_state.h"
 #include "replay/recorder/seq_codec.h"
 #include "replay/recorder/seq_heap.h"
 #include "replay/replay_events.h"
 #include "replay/seq_game.h"
 #include "core/shell_util.h"
+#include "overlay/cockpit_screen.h"
 #include "render/smoke.h"
 #include "sim/car.h"
 #include "sim/circuit.h"
@@ -691,9 +694,11 @@ int32_t fn_lCarStateDecode(stSeqChannelInstance *p_st, stSeqBinding *p_stB) {
   for (int32_t i = 0; i < 4 && d.p_stWheelDom != nullptr; ++i)
     d.p_stWheelDom[i].lLevel = static_cast<int8_t>(p_uc[7 + i]);
   SEQ_fn_vResetWheelOffsets(lCar);
+  if (lCar < C_lNbMaxCompetitors) g_aucReplayEffects[lCar] = p_uc[14];
   uint16_t uwDamage;
   std::memcpy(&uwDamage, p_uc + 12, 2);
   fn_vUnpackDamageState(lCar, uwDamage);
+  g_ucReplayRevLeds = static_cast<uint8_t>(p_uc[15] & 0x0F);
   return 0;
 }
 
@@ -731,15 +736,22 @@ int32_t fn_lCarStateEncode(stSeqChannelInstance *p_st, stSeqBinding *p_stB) {
   tdrReal rSpeed = p_stCar->stMeca_.ax_rFreeMotion[C_lFreeSpeed];
   if (rSpeed < 0) rSpeed = -rSpeed;
   ulFlags |= (static_cast<uint32_t>(rSpeed >> 16) & 0x1FF) << 16;
+  ulFlags += static_cast<uint32_t>(g_stTimeTrial.lLastPoint) << 25;
   std::memcpy(p_uc, &ulFlags, 4);
   const stCarDamage &d = g_ax_stAllCarDamage[lCar];
   for (int32_t i = 0; i < 3 && d.p_stMainObjDom != nullptr; ++i)
     p_uc[4 + i] = static_cast<uint8_t>(d.p_stMainObjDom[i].lLevel);
   for (int32_t i = 0; i < 4 && d.p_stWheelDom != nullptr; ++i)
     p_uc[7 + i] = static_cast<uint8_t>(d.p_stWheelDom[i].lLevel);
+  // The wheels' hub-spark byte (the tyre-particle flags) is taken for this keyframe only.
+  if (lCar < C_lNbMaxCompetitors) {
+    p_uc[14] = g_aucReplayEffects[lCar];
+    g_aucReplayEffects[lCar] = 0;
+  }
   uint16_t uwDamage = 0;
   fn_vPackDamageState(lCar, &uwDamage);
   std::memcpy(p_uc + 12, &uwDamage, 2);
+  p_uc[15] = g_ucReplayRevLeds;
   return 0;
 }
 

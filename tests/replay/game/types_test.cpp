@@ -21,6 +21,7 @@
 #include "replay/replay_events.h"
 #include "replay/seq_game.h"
 #include "replay/seq_types.h"
+#include "overlay/cockpit_screen.h"
 
 namespace {
 
@@ -327,4 +328,45 @@ TEST_F(ReplayTypesTest, ACollisionAndAnOvertakeEachKeepTheirSegmentWithTheirKind
   g_p_stReplayTail = nullptr;
   g_lNbRaceHumans = lHumans, g_lNbRaceComputers = lComputers;
   g_rRaceTime = 0;
+}
+
+// A car state taken from a live car carries the car's hub-spark byte (taken for that
+// keyframe only), the rev lights of the cockpit and the time-trial split point; put back
+// into the car it restores the spark byte and the four rev lights.
+TEST_F(ReplayTypesTest, TheCarStateCarriesTheSparkByteTheRevLightsAndTheSplitPoint) {
+  const int32_t lHumans = g_lNbRaceHumans, lComputers = g_lNbRaceComputers;
+  g_lNbRaceHumans = 0;
+  g_lNbRaceComputers = 4;
+  stSeqChannelType *p_stType = SEQ_fn_p_stGetType(C_lTypeCarState);
+  ASSERT_NE(p_stType, nullptr);
+  int32_t lSlot = 2;
+  uint8_t a_ucKey[C_lCarStateReserved] = {};
+  stSeqChannelInstance stInst = {C_lTypeCarState, -1, a_ucKey, &lSlot, 0, nullptr};
+  stSeqBinding stLive = {SEQ_C_lSelectorLive, &lSlot, nullptr};
+  g_aucReplayEffects[2] = 1 | (3 << 1);
+  g_ucReplayRevLeds = 0xA5;
+  fn_vResetSplitRecords();
+  g_stTimeTrial.lLastPoint = 1;
+  ASSERT_EQ(p_stType->p_fn_lEncode(&stInst, &stLive), 0);
+  EXPECT_EQ(a_ucKey[14], 1 | (3 << 1));
+  EXPECT_EQ(g_aucReplayEffects[2], 0);
+  EXPECT_EQ(a_ucKey[15], 0xA5);
+  uint32_t ulFlags;
+  std::memcpy(&ulFlags, a_ucKey, 4);
+  EXPECT_EQ(ulFlags >> 25, 1u);
+  // The next keyframe has no sparks unless the tyres start them again.
+  uint8_t a_ucNext[C_lCarStateReserved] = {};
+  stInst.p_ucKeyframe = a_ucNext;
+  ASSERT_EQ(p_stType->p_fn_lEncode(&stInst, &stLive), 0);
+  EXPECT_EQ(a_ucNext[14], 0);
+  // Decoding puts the byte back and the low four rev lights.
+  stInst.p_ucKeyframe = a_ucKey;
+  g_ucReplayRevLeds = 0;
+  ASSERT_EQ(p_stType->p_fn_lDecode(&stInst, &stLive), 0);
+  EXPECT_EQ(g_aucReplayEffects[2], 1 | (3 << 1));
+  EXPECT_EQ(g_ucReplayRevLeds, 0x05);
+  g_aucReplayEffects[2] = 0;
+  g_ucReplayRevLeds = 0;
+  fn_vResetSplitRecords();
+  g_lNbRaceHumans = lHumans, g_lNbRaceComputers = lComputers;
 }
