@@ -14,6 +14,9 @@
 #include "race/driver.h"
 #include "race/race_end.h"
 #include "race/race_state.h"
+#include "race/classification.h"
+#include "race/timing.h"
+#include "sim/circuit.h"
 #include "race/replay_hook.h"
 #include "replay/recorder/seq_file.h"
 #include "replay/recorder/seq_heap.h"
@@ -57,6 +60,12 @@ stSeqTargetSet *g_p_stReplayTargetsB;
 stSeqTargetSet *g_p_stReplayTargetsInterp;
 stSeqTargetSet *g_p_stReplayLive;
 
+int32_t g_lReplayKeptLap = -1;
+int32_t g_lReplayKeptLapFirst;
+int32_t g_lReplayKeptLapLast;
+int32_t g_lReplayKeptLapTime = INT32_MAX;
+int32_t g_lReplayBestLapTime = INT32_MAX;
+
 uint8_t g_ucReplayFirstKeyframe;
 uint8_t g_ucReplaySnapshot;
 uint8_t g_ucReplayRewinding;
@@ -94,6 +103,11 @@ uint8_t g_ucSegmentsCreated;
 uint8_t g_a_ucKeyWas[256];
 int32_t g_lSavedCloudRate;
 int32_t g_lGhostLapSeen = -1;
+// The slot in which the lap under way began, and the lap the ghost's showing started with.
+int32_t g_lGhostLapStartSlot;
+int32_t g_lGhostPlayLap = -1;
+// Names of the showing's segments.
+char g_aa_cPlayName[C_lNbReplaySlots][64];
 int32_t g_lReplayClockStart;
 uint8_t g_ucReplayAnyKeyframe;
 
@@ -418,7 +432,7 @@ void REPLAY_fn_vAdvanceSegment(int32_t lForce) {
   if (!lForce && g_lReplaySegmentTime < g_lReplaySegmentLength) return;
   stReplaySlot *p_stTail = g_p_stReplayTail;
   if (p_stTail == nullptr) return;
-  if (p_stTail->ucState & 2) {
+  if ((p_stTail->ucState & 2) && g_lReplayMode == 2) {
     if (!REPLAY_fn_bKeepSegment(p_stTail->ucIndex, p_stTail->ucKind)) p_stTail->ucState = 1;
   }
   ++g_lReplaySegmentsRecorded;
@@ -456,10 +470,74 @@ void REPLAY_fn_vAdvanceSegment(int32_t lForce) {
 
 // ---- ghost mode ----
 
-void REPLAY_fn_vResetGhostLap() { g_lGhostLapSeen = -1; }
+void REPLAY_fn_vResetGhostLap() {
+  g_lGhostLapSeen = -1;
+  g_lGhostPlayLap = -1;
+  g_lGhostLapStartSlot = 0;
+  g_lReplayKeptLap = -1;
+  g_lReplayKeptLapFirst = g_lReplayKeptLapLast = 0;
+  g_lReplayKeptLapTime = INT32_MAX;
+}
+
+namespace {
+
+// Whether a slot is still linked in the ring (walked from the tail).
+bool fn_bInRing(const stReplaySlot *p_stSlot) {
+  const stReplaySlot *p_st = g_p_stReplayTail;
+  for (int32_t i = 0; i < C_lNbReplaySlots && p_st != nullptr; ++i, p_st = p_st->p_stNext) {
+    if (p_st == p_stSlot) return true;
+    if (i > 0 && p_st == g_p_stReplayTail) break;
+  }
+  return false;
+}
+
+// Applies f to every slot from lFirst along the ring up to lLast (at most 45 slots).
+template <typename F> void fn_vForSegments(int32_t lFirst, int32_t lLast, F f) {
+  if (lFirst < 0 || lFirst >= C_lNbReplaySlots) return;
+  stReplaySlot *p_st = &g_a_stReplaySlots[lFirst];
+  for (int32_t i = 0; i < C_lNbReplaySlots && p_st != nullptr; ++i) {
+    stReplaySlot *p_stNext = p_st->p_stNext;
+    f(*p_st);
+    if (p_st->ucIndex == lLast) break;
+    p_st = p_stNext;
+  }
+}
+
+} // namespace
 
 void REPLAY_fn_vKeepGhostLap() {
+  const int32_t lLap = g_a_stTimingRecord[0].ucLapCounter;
+  const int32_t lTail = g_p_stReplayTail != nullptr ? g_p_stReplayTail->ucIndex : 0;
+  if (lLap != g_lGhostLapSeen) {
+    if (lLap == 0) {
+      g_lReplayKeptLap = -1;
+      g_lReplayKeptLapFirst = 0;
+      g_lReplayKeptLapTime = INT32_MAX;
+    } else if (g_lGhostLapSeen >= 1) {
+      const int32_t lTime = g_stTimeTrial.rLastLap;
+      if (g_lReplayKeptLap < 0 || lTime < g_lReplayKeptLapTime) {
+        // Mend: a segment of the old kept lap that has left the ring is freed; in state 1 it
+        // would belong neither to the ring nor to the free slots.
+        if (g_lReplayKeptLap >= 0)
+          fn_vForSegments(g_lReplayKeptLapFirst, g_lReplayKeptLapLast,
+                          [](stReplaySlot &st) { st.ucState = fn_bInRing(&st) ? 1 : 0; });
+        fn_vForSegments(g_lGhostLapStartSlot, lTail, [](stReplaySlot &st) { st.ucState = 2; });
+        g_lReplayKeptLap = lLap - 1;
+        g_lReplayKeptLapFirst = g_lGhostLapStartSlot;
+        g_lReplayKeptLapLast = lTail;
+        g_lReplayKeptLapTime = lTime;
+        g_lReplayBestLapTime = lTime;
+      }
+    }
+    g_lGhostLapStartSlot = lTail;
+    g_lGhostLapSeen = lLap;
+  }
   if (g_lReplaySegmentTime >= g_lReplaySegmentLength) REPLAY_fn_vAdvanceSegment(1);
+}
+
+void REPLAY_fn_vCopyCircuitWord() {
+  g_lNbObjetsCollisionnables = g_lNbReinitObjets;
+  std::memset(g_a_ucObjectInMotion, 0, sizeof g_a_ucObjectInMotion);
 }
 
 // ---- playback ----
@@ -503,8 +581,7 @@ void fn_vCloseCopies(int32_t i) {
 bool fn_bOpenCopies(int32_t i) {
   if (fn_bIsOpen(g_a_stReplayPlayA[i]) && fn_bIsOpen(g_a_stReplayPlayB[i])) return true;
   fn_vCloseCopies(i);
-  char szName[64];
-  fn_vSlotName(szName, sizeof szName, g_a_lPlaySlot[i]);
+  const char *szName = g_aa_cPlayName[i];
   if (REPLAY_fn_lOpenSegment(&g_a_stReplayPlayB[i], szName, g_lSeqFileDriver, 0, g_p_stReplayTargetsB, nullptr) != 0)
     return false;
   if (REPLAY_fn_lOpenSegment(&g_a_stReplayPlayA[i], szName, g_lSeqFileDriver, 0, g_p_stReplayTargetsA, nullptr) != 0) {
@@ -524,7 +601,33 @@ void fn_vHoldSegments(int32_t s) {
 
 // Opens every segment of the showing once: its frame count and the times of its first and
 // last keyframes; a segment that cannot be opened ends the opening as failed.
+// The sequence a ghost (mode 1) or a named replay (mode 3) shows: the name asked for, else
+// the first saved lap of the circuit ("Dun_0") or a saved replay of 1 January ("Dun01010").
+void fn_vSingleName(char *szOut, size_t ulSize) {
+  if (g_lReplayMode == 3 && g_szReplayName[0] != 0) {
+    std::snprintf(szOut, ulSize, "%s", g_szReplayName);
+    return;
+  }
+  std::snprintf(szOut, ulSize, g_lReplayMode == 1 ? "%.3s_0" : "%.3s01010", g_szCircuitName);
+}
+
+bool fn_bOpenSingle() {
+  g_lNbPlaySegments = 0;
+  g_a_lPlaySlot[0] = 0;
+  fn_vSingleName(g_aa_cPlayName[0], sizeof g_aa_cPlayName[0]);
+  if (!fn_bOpenCopies(0)) return false;
+  g_a_lPlayFrames[0] = g_a_stReplayPlayA[0].lNbFrames;
+  if (g_a_lPlayFrames[0] > 0) {
+    g_a_lReplaySegmentStart[0] = fn_lTimeAt(&g_a_stReplayPlayA[0], 0);
+    g_a_lPlaySegmentEnd[0] = fn_lTimeAt(&g_a_stReplayPlayA[0], g_a_lPlayFrames[0] - 1);
+    g_a_ucPlayJoined[0] = 0;
+    g_lNbPlaySegments = 1;
+  }
+  return g_lNbPlaySegments > 0;
+}
+
 bool fn_bOpenPlayback() {
+  if (g_lReplayMode == 1 || g_lReplayMode == 3) return fn_bOpenSingle();
   g_lNbPlaySegments = 0;
   stReplaySlot *a_p_st[C_lNbReplaySlots];
   const int32_t lSlots = fn_lPlaySlots(a_p_st);
@@ -532,6 +635,7 @@ bool fn_bOpenPlayback() {
     const int32_t i = g_lNbPlaySegments;
     stReplaySlot *p_st = a_p_st[j];
     g_a_lPlaySlot[i] = p_st->ucIndex;
+    fn_vSlotName(g_aa_cPlayName[i], sizeof g_aa_cPlayName[i], p_st->ucIndex);
     if (!fn_bOpenCopies(i)) return false;
     g_a_lPlayFrames[i] = g_a_stReplayPlayA[i].lNbFrames;
     if (g_a_lPlayFrames[i] > 0) {
@@ -746,6 +850,7 @@ int32_t REPLAY_fn_lPlay(int32_t lCommand, int32_t lStep, int32_t *p_lFrame, int3
     lStep = lStep == -1 ? 2 : lStep;
   }
   if (lStep != 2) REPLAY_fn_vUpdateClock(lStep, &g_lReplayTime);
+  if (g_lReplayMode == 1) REPLAY_fn_lGhostPlayStart();
   fn_vSkipGap(&g_lReplayTime);
   g_rReplayTimeOffset = g_lReplayTime - g_rRaceTime;
   for (int32_t i = 0; i < 26 && i < C_lNbMaxCars; ++i) g_a_stReplayCarVectors[i] = g_ax_stCars[i].stMeca_.stVelocity;
@@ -756,6 +861,18 @@ int32_t REPLAY_fn_lPlay(int32_t lCommand, int32_t lStep, int32_t *p_lFrame, int3
   SEQ_fn_lRewind(&g_stReplayInterp);
   SEQ_fn_lReadFrame(&g_stReplayInterp);
   return g_lReplayTime;
+}
+
+int32_t REPLAY_fn_lGhostPlayStart() {
+  const int32_t lLap = g_a_stTimingRecord[0].ucLapCounter;
+  if (g_lGhostPlayLap != -1 && lLap == g_lGhostPlayLap) return 0;
+  g_lGhostPlayLap = lLap;
+  if (g_lNbPlaySegments <= 0) return 0;
+  SEQ_fn_lRewindGameSequence(&g_a_stReplayPlayA[0]);
+  SEQ_fn_lRewindGameSequence(&g_a_stReplayPlayB[0]);
+  g_lPlaySegment = 0;
+  g_lReplayTime = g_lReplayStartTime;
+  return 1;
 }
 
 // ---- the race's hooks ----

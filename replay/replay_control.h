@@ -75,5 +75,17 @@ void REPLAY_fn_vUpdateClock(int32_t lStep, int32_t *p_lTime);
 void REPLAY_fn_vFreeTargetSets();
 void REPLAY_fn_vResetGhostLap();
 void REPLAY_fn_vKeepGhostLap();
+// Ghost mode: the showing starts again from its first keyframe whenever the player's lap
+// changes; 1 when it did.
+int32_t REPLAY_fn_lGhostPlayStart();
+// The movable objects back to the circuit's placed ones, none in motion.
+void REPLAY_fn_vCopyCircuitWord();
+// The lap kept in ghost mode: its number (-1 none), first and last segment slots, its time
+// (16.16, the largest value when none), and the best lap time the keeping published.
+extern int32_t g_lReplayKeptLap;
+extern int32_t g_lReplayKeptLapFirst;
+extern int32_t g_lReplayKeptLapLast;
+extern int32_t g_lReplayKeptLapTime;
+extern int32_t g_lReplayBestLapTime;
 // Closes every open segment (end of the program or of a test).
 void REPLAY_fn_vCloseAll();

@@ -5,10 +5,10 @@
 
 #include "core/maths.h"
 #include "race/competitor.h"
-#include "race/classification.h"
 #include "race/driver.h"
 #include "race/race_pending.h"
 #include "race/race_state.h"
+#include "race/timing.h"
 #include "replay/recorder/seq_codec.h"
 #include "replay/recorder/seq_heap.h"
 #include "replay/replay_events.h"
@@ -1136,7 +1136,9 @@ int32_t fn_lCarStateEncode(stSeqChannelInstance *p_st, stSeqBinding *p_stB) {
   tdrReal rSpeed = p_stCar->stMeca_.ax_rFreeMotion[C_lFreeSpeed];
   if (rSpeed < 0) rSpeed = -rSpeed;
   ulFlags |= (static_cast<uint32_t>(rSpeed >> 16) & 0x1FF) << 16;
-  ulFlags += static_cast<uint32_t>(g_stTimeTrial.lLastPoint) << 25;
+  // The top seven bits: the lap the player is driving (the lap counter of timing record 0),
+  // by which a saved lap finds the keyframes of one lap.
+  ulFlags += static_cast<uint32_t>(g_a_stTimingRecord[0].ucLapCounter) << 25;
   std::memcpy(p_uc, &ulFlags, 4);
   const stCarDamage &d = g_ax_stAllCarDamage[lCar];
   for (int32_t i = 0; i < 3 && d.p_stMainObjDom != nullptr; ++i)

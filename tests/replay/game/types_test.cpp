@@ -14,6 +14,7 @@
 #include "race/game_state.h"
 #include "race/race_pending.h"
 #include "race/race_state.h"
+#include "race/timing.h"
 #include "replay/recorder/seq_file.h"
 #include "replay/recorder/seq_fs.h"
 #include "replay/recorder/seq_heap.h"
@@ -331,9 +332,9 @@ TEST_F(ReplayTypesTest, ACollisionAndAnOvertakeEachKeepTheirSegmentWithTheirKind
 }
 
 // A car state taken from a live car carries the car's hub-spark byte (taken for that
-// keyframe only), the rev lights of the cockpit and the time-trial split point; put back
+// keyframe only), the rev lights of the cockpit and the lap the player drives; put back
 // into the car it restores the spark byte and the four rev lights.
-TEST_F(ReplayTypesTest, TheCarStateCarriesTheSparkByteTheRevLightsAndTheSplitPoint) {
+TEST_F(ReplayTypesTest, TheCarStateCarriesTheSparkByteTheRevLightsAndThePlayersLap) {
   const int32_t lHumans = g_lNbRaceHumans, lComputers = g_lNbRaceComputers;
   g_lNbRaceHumans = 0;
   g_lNbRaceComputers = 4;
@@ -345,15 +346,14 @@ TEST_F(ReplayTypesTest, TheCarStateCarriesTheSparkByteTheRevLightsAndTheSplitPoi
   stSeqBinding stLive = {SEQ_C_lSelectorLive, &lSlot, nullptr};
   g_aucReplayEffects[2] = 1 | (3 << 1);
   g_ucReplayRevLeds = 0xA5;
-  fn_vResetSplitRecords();
-  g_stTimeTrial.lLastPoint = 1;
+  g_a_stTimingRecord[0].ucLapCounter = 3;
   ASSERT_EQ(p_stType->p_fn_lEncode(&stInst, &stLive), 0);
   EXPECT_EQ(a_ucKey[14], 1 | (3 << 1));
   EXPECT_EQ(g_aucReplayEffects[2], 0);
   EXPECT_EQ(a_ucKey[15], 0xA5);
   uint32_t ulFlags;
   std::memcpy(&ulFlags, a_ucKey, 4);
-  EXPECT_EQ(ulFlags >> 25, 1u);
+  EXPECT_EQ(ulFlags >> 25, 3u);
   // The next keyframe has no sparks unless the tyres start them again.
   uint8_t a_ucNext[C_lCarStateReserved] = {};
   stInst.p_ucKeyframe = a_ucNext;
@@ -367,7 +367,7 @@ TEST_F(ReplayTypesTest, TheCarStateCarriesTheSparkByteTheRevLightsAndTheSplitPoi
   EXPECT_EQ(g_ucReplayRevLeds, 0x05);
   g_aucReplayEffects[2] = 0;
   g_ucReplayRevLeds = 0;
-  fn_vResetSplitRecords();
+  g_a_stTimingRecord[0].ucLapCounter = 0;
   g_lNbRaceHumans = lHumans, g_lNbRaceComputers = lComputers;
 }
 
