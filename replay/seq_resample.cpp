@@ -85,8 +85,8 @@ int32_t SEQ_fn_lResampleSequence(const char *szSource, int32_t lSourceDriver, in
   stSeqTargetSet *p_stB = SEQ_fn_p_stCreateSequenceTargets(&stB, SEQ_C_lSelectorCopy);
   stSeqTargetSet *p_stOut = SEQ_fn_p_stCreateTargetSet(&p_stDestList->stList, SEQ_C_lSelectorCopy);
   bool bDestMade = false;
-  bool bOk = p_stA != nullptr && p_stB != nullptr && p_stOut != nullptr &&
-             SEQ_fn_lBeginReading(&stA, p_stA) >= 0 && SEQ_fn_lBeginReading(&stB, p_stB) >= 0;
+  bool bOk = p_stA != nullptr && p_stB != nullptr && p_stOut != nullptr && SEQ_fn_lBeginReading(&stA, p_stA) >= 0 &&
+             SEQ_fn_lBeginReading(&stB, p_stB) >= 0;
   const int32_t lNbSource = stA.lNbFrames;
   fn_vProgress(p_fnProgress, 2, lNbSource);
   // The time of every source frame: its steps accumulated.
@@ -138,8 +138,8 @@ int32_t SEQ_fn_lResampleSequence(const char *szSource, int32_t lSourceDriver, in
       if (SEQ_fn_lGetBinding(&stDest, SEQ_C_lBindWrite, c, &stBO) < 0) continue;
       if (c == lDestStepChannel) {
         if (int32_t *p_l = static_cast<int32_t *>(SEQ_fn_p_vGetBindingTarget(&stBO)))
-          *p_l = bFrameForFrame ? (k > 0 ? static_cast<int32_t>(a_llTime[k] - a_llTime[k - 1]) : 0)
-                                : (j > 0 ? lStep : 0);
+          *p_l =
+              bFrameForFrame ? (k > 0 ? static_cast<int32_t>(a_llTime[k] - a_llTime[k - 1]) : 0) : (j > 0 ? lStep : 0);
         continue;
       }
       const int32_t m = a_lMap[c];

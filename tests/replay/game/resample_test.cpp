@@ -110,8 +110,8 @@ TEST(ReplayResample, ARaceResampledToHalfAndDoubleStepsLiesOnItsKeyframesAndBetw
 
   // Frame for frame: the same keyframes.
   g_mapProgress.clear();
-  ASSERT_EQ(SEQ_fn_lResampleSequence("source", g_lSeqFileDriver, 1, &stList, "same", g_lSeqFileDriver, 1,
-                                     a_lMap.data(), 0, fn_vCountProgress),
+  ASSERT_EQ(SEQ_fn_lResampleSequence("source", g_lSeqFileDriver, 1, &stList, "same", g_lSeqFileDriver, 1, a_lMap.data(),
+                                     0, fn_vCountProgress),
             0);
   EXPECT_EQ(g_mapProgress[1], 1);
   EXPECT_EQ(g_mapProgress[2], 1);
@@ -131,8 +131,8 @@ TEST(ReplayResample, ARaceResampledToHalfAndDoubleStepsLiesOnItsKeyframesAndBetw
 
   // Half the step: every second frame a keyframe of the source, the others half way.
   const int32_t lHalf = C_lDelta / 2;
-  ASSERT_EQ(SEQ_fn_lResampleSequence("source", g_lSeqFileDriver, 1, &stList, "half", g_lSeqFileDriver, 1,
-                                     a_lMap.data(), lHalf, nullptr),
+  ASSERT_EQ(SEQ_fn_lResampleSequence("source", g_lSeqFileDriver, 1, &stList, "half", g_lSeqFileDriver, 1, a_lMap.data(),
+                                     lHalf, nullptr),
             0);
   stOpened stHalfSeq("half");
   ASSERT_TRUE(stHalfSeq.bOpen);
@@ -167,14 +167,14 @@ TEST(ReplayResample, ARaceResampledToHalfAndDoubleStepsLiesOnItsKeyframesAndBetw
   // A channel mapped onto one of another type: refused, and nothing is left behind.
   std::vector<int32_t> a_lBad = a_lMap;
   a_lBad[2] = 3; // wheels from a pose
-  EXPECT_EQ(SEQ_fn_lResampleSequence("source", g_lSeqFileDriver, 1, &stList, "bad", g_lSeqFileDriver, 1,
-                                     a_lBad.data(), lHalf, nullptr),
+  EXPECT_EQ(SEQ_fn_lResampleSequence("source", g_lSeqFileDriver, 1, &stList, "bad", g_lSeqFileDriver, 1, a_lBad.data(),
+                                     lHalf, nullptr),
             -1);
   stSeqSequence stBad;
   SEQ_fn_lClearSequence(&stBad);
   EXPECT_NE(SEQ_fn_lOpenGameSequence(&stBad, g_lSeqFileDriver, "bad"), 0);
-  EXPECT_EQ(SEQ_fn_lResampleSequence("missing", g_lSeqFileDriver, 1, &stList, "bad", g_lSeqFileDriver, 1,
-                                     a_lMap.data(), lHalf, nullptr),
+  EXPECT_EQ(SEQ_fn_lResampleSequence("missing", g_lSeqFileDriver, 1, &stList, "bad", g_lSeqFileDriver, 1, a_lMap.data(),
+                                     lHalf, nullptr),
             -1);
   // The handle's seeks: last, rewind, next, previous, a frame.
   stSeqHandle *p_st = &stSource.stHandle;
