@@ -107,7 +107,7 @@ int32_t g_lGhostLapSeen = -1;
 int32_t g_lGhostLapStartSlot;
 int32_t g_lGhostPlayLap = -1;
 // Names of the showing's segments.
-char g_aa_cPlayName[C_lNbReplaySlots][64];
+char g_aa_cPlayName[C_lNbReplaySlots][256];
 int32_t g_lReplayClockStart;
 uint8_t g_ucReplayAnyKeyframe;
 
@@ -432,7 +432,7 @@ void REPLAY_fn_vAdvanceSegment(int32_t lForce) {
   if (!lForce && g_lReplaySegmentTime < g_lReplaySegmentLength) return;
   stReplaySlot *p_stTail = g_p_stReplayTail;
   if (p_stTail == nullptr) return;
-  if ((p_stTail->ucState & 2) && g_lReplayMode == 2) {
+  if ((p_stTail->ucState & 2) && g_lReplayMode != 1) {
     if (!REPLAY_fn_bKeepSegment(p_stTail->ucIndex, p_stTail->ucKind)) p_stTail->ucState = 1;
   }
   ++g_lReplaySegmentsRecorded;
