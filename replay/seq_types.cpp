@@ -1130,6 +1130,8 @@ int32_t fn_lCarStateEncode(stSeqChannelInstance *p_st, stSeqBinding *p_stB) {
   std::memcpy(p_uc + 16, a_ul, 8);
   e.ucCount = 0;
   std::memset(e.a_ucCodes, 0, 8);
+  // Bits 12 and 13: the low bits of the last timing line the car crossed.
+  if (lCar < C_lNbTimingRecords) ulFlags += (static_cast<uint32_t>(g_a_lLastTimingLine[lCar]) & 3u) << 12;
   const stCompetitor &c = g_a_stCompetitor[lCar];
   if (c.aucFlags[1] & 1) ulFlags |= 1u << 14;
   if (lCar < C_lNbSmokeCars && g_a_ucDamageSmokeOn[lCar]) ulFlags |= 1u << 15;

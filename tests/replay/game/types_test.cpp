@@ -332,8 +332,9 @@ TEST_F(ReplayTypesTest, ACollisionAndAnOvertakeEachKeepTheirSegmentWithTheirKind
 }
 
 // A car state taken from a live car carries the car's hub-spark byte (taken for that
-// keyframe only), the rev lights of the cockpit and the lap the player drives; put back
-// into the car it restores the spark byte and the four rev lights.
+// keyframe only), the rev lights of the cockpit, the last timing line the car crossed and
+// the lap the player drives; put back into the car it restores the spark byte and the four
+// rev lights.
 TEST_F(ReplayTypesTest, TheCarStateCarriesTheSparkByteTheRevLightsAndThePlayersLap) {
   const int32_t lHumans = g_lNbRaceHumans, lComputers = g_lNbRaceComputers;
   g_lNbRaceHumans = 0;
@@ -347,6 +348,8 @@ TEST_F(ReplayTypesTest, TheCarStateCarriesTheSparkByteTheRevLightsAndThePlayersL
   g_aucReplayEffects[2] = 1 | (3 << 1);
   g_ucReplayRevLeds = 0xA5;
   g_a_stTimingRecord[0].ucLapCounter = 3;
+  g_a_lLastTimingLine[2] = 2;
+  std::memset(g_a_stCarEventSlots, 0, sizeof g_a_stCarEventSlots);
   ASSERT_EQ(p_stType->p_fn_lEncode(&stInst, &stLive), 0);
   EXPECT_EQ(a_ucKey[14], 1 | (3 << 1));
   EXPECT_EQ(g_aucReplayEffects[2], 0);
@@ -354,6 +357,8 @@ TEST_F(ReplayTypesTest, TheCarStateCarriesTheSparkByteTheRevLightsAndThePlayersL
   uint32_t ulFlags;
   std::memcpy(&ulFlags, a_ucKey, 4);
   EXPECT_EQ(ulFlags >> 25, 3u);
+  EXPECT_EQ((ulFlags >> 12) & 3u, 2u);
+  EXPECT_EQ(fn_lSize(C_lTypeCarState, a_ucKey), 16); // no event codes
   // The next keyframe has no sparks unless the tyres start them again.
   uint8_t a_ucNext[C_lCarStateReserved] = {};
   stInst.p_ucKeyframe = a_ucNext;
@@ -368,6 +373,7 @@ TEST_F(ReplayTypesTest, TheCarStateCarriesTheSparkByteTheRevLightsAndThePlayersL
   g_aucReplayEffects[2] = 0;
   g_ucReplayRevLeds = 0;
   g_a_stTimingRecord[0].ucLapCounter = 0;
+  g_a_lLastTimingLine[2] = 0;
   g_lNbRaceHumans = lHumans, g_lNbRaceComputers = lComputers;
 }
 
