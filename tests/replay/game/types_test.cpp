@@ -22,6 +22,7 @@
 #include "replay/replay_events.h"
 #include "replay/seq_game.h"
 #include "replay/seq_types.h"
+#include "sim/car.h"
 #include "overlay/cockpit_screen.h"
 
 namespace {
@@ -501,6 +502,30 @@ TEST_F(ReplayTypesTest, DeltaPosesAndWheelsDecodeForwardAndBackToTheEncodersValu
     EXPECT_EQ(stEnc.fn_lEncode(9, a_ucOff, aa_lFrames[0]), 0);
     EXPECT_EQ(a_ucOff[0], 0xEE);
     g_lSeqCaptureEnabled = 1;
+  }
+  // Into a live car through the cursor's index map: slot 0 is car 1; a slot mapped outside
+  // the race changes nothing.
+  {
+    const int32_t lHumans = g_lNbRaceHumans, lComputers = g_lNbRaceComputers;
+    g_lNbRaceHumans = 0;
+    g_lNbRaceComputers = 2;
+    int32_t a_lMap[SEQ_C_lIndexMapSize] = {1};
+    stDeltaChannel stEnc(C_lTypePose), stLive(C_lTypePose);
+    stLive.stCursor.p_a_lIndexMap = a_lMap;
+    const int32_t a_lPose[9] = {10 << 16, 20 << 16, 30 << 16, 65536, 0, 0, 0, 65536, 0};
+    uint8_t a_ucKey[40] = {};
+    ASSERT_EQ(stEnc.fn_lEncode(0, a_ucKey, const_cast<int32_t *>(a_lPose)), 0);
+    const stCar stBefore = g_ax_stCars[0];
+    ASSERT_EQ(stLive.fn_lDecode(0, a_ucKey, nullptr, SEQ_C_lSelectorLive), 0);
+    const stMeca &m = g_ax_stCars[1].stMeca_;
+    EXPECT_EQ(m.stPosition.x, 10 << 16);
+    EXPECT_EQ(m.stPosition.z, 30 << 16);
+    EXPECT_EQ(m.stOrientation.a_stRow[2].z, 65536); // row 0 x row 1
+    EXPECT_EQ(std::memcmp(&g_ax_stCars[0], &stBefore, sizeof stBefore), 0);
+    a_lMap[0] = 5;
+    EXPECT_EQ(stLive.fn_lDecode(1, a_ucKey, nullptr, SEQ_C_lSelectorLive), -1);
+    g_ax_stCars[1] = stCar{};
+    g_lNbRaceHumans = lHumans, g_lNbRaceComputers = lComputers;
   }
   // An invalid variant cannot open; a plain one keeps no state.
   stSeqChannelInstance stBad = {C_lTypePose, -4, nullptr, nullptr, 0, nullptr};
