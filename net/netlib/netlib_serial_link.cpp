@@ -51,13 +51,26 @@ void NetLib_fn_vBuildSerialFrame(uint8_t *p_ucFrame, uint8_t ucSeq, uint8_t ucAc
   NetLib_fn_vWrite16(p_ucFrame + 1, NetLib_fn_uwSerialChecksum(p_ucFrame));
 }
 
+namespace {
+// Mend: the bytes past the count are always written as zeros; a frame where they are not
+// has lost or gained a byte on the line although its sum still matches (the sum does not
+// see a byte moved), and is skipped like a frame with a bad checksum.
+// (A reset frame carries its kind and number there: zeros from byte 11.)
+bool fn_bZeroPadding(const uint8_t *p_ucFrame) {
+  const bool bReset = p_ucFrame[3] == NetLib_C_ucNoSeq && p_ucFrame[4] == NetLib_C_ucNoSeq;
+  for (uint32_t i = bReset ? 11u : 6u + p_ucFrame[5]; i < NetLib_C_ulFrameSize; ++i)
+    if (p_ucFrame[i]) return false;
+  return true;
+}
+} // namespace
+
 bool NetLib_fn_bFindSerialFrame(const uint8_t *p_ucBytes, uint32_t ulCount, uint32_t *p_ulAt) {
   uint32_t ulAt = 0;
   for (; ulAt + NetLib_C_ulFrameSize <= ulCount; ++ulAt) {
     const uint8_t *p = p_ucBytes + ulAt;
     // A frame whose count passes 30 is no frame: its data would not fit.
     if (p[0] == NetLib_C_ucFrameMark && p[5] <= NetLib_C_ulFrameData &&
-        NetLib_fn_uwRead16(p + 1) == NetLib_fn_uwSerialChecksum(p)) {
+        NetLib_fn_uwRead16(p + 1) == NetLib_fn_uwSerialChecksum(p) && fn_bZeroPadding(p)) {
       *p_ulAt = ulAt;
       return true;
     }
@@ -432,12 +445,34 @@ void fn_vClearReceiveList(stSerialReceiveList *p_stList) {
   }
 }
 
-// Both numberings start again: the frames in flight are forgotten (the output ring keeps
-// the packets not yet framed; the receiving side finds its next packet by its header).
+// Both numberings start again. The receiving side forgets what it holds; a packet cut by
+// the restart is skipped by the reassembly, which looks for a valid header.
 void fn_vRestartNumbering(stSerialPort *p_stPort) {
-  for (stSerialWindow *p_stW : {&p_stPort->stSendWindow, &p_stPort->stAckList})
-    for (uint32_t i = 0; i < p_stW->ulCount; ++i) p_stW->a_stSlots[i].ucState = NetLib_C_ucSlotFree;
-  p_stPort->ucNextSeq = 0;
+  stSerialWindow &stAcks = p_stPort->stAckList;
+  for (uint32_t i = 0; i < stAcks.ulCount; ++i) stAcks.a_stSlots[i].ucState = NetLib_C_ucSlotFree;
+  // The frames not yet acknowledged are numbered again from 0, oldest first, and go out
+  // again: the restarted peer takes them as the start of its stream.
+  stSerialWindow &stW = p_stPort->stSendWindow;
+  uint8_t ucNumber = 0;
+  bool a_bKept[256] = {};
+  for (;;) {
+    int32_t lOldest = -1;
+    uint8_t ucOldestAge = 0;
+    for (uint32_t i = 0; i < stW.ulCount; ++i) {
+      const stSerialSlot &stS = stW.a_stSlots[i];
+      if (a_bKept[i] || (stS.ucState != NetLib_C_ucSlotFilled && stS.ucState != NetLib_C_ucSlotSent &&
+                         stS.ucState != NetLib_C_ucSlotResend))
+        continue;
+      const uint8_t ucAge = NetLib_fn_ucSeqGap(p_stPort->ucNextSeq, stS.ucSeq);
+      if (lOldest < 0 || ucAge > ucOldestAge) lOldest = static_cast<int32_t>(i), ucOldestAge = ucAge;
+    }
+    if (lOldest < 0) break;
+    stW.a_stSlots[lOldest].ucSeq = ucNumber++;
+    a_bKept[lOldest] = true;
+  }
+  for (uint32_t i = 0; i < stW.ulCount; ++i)
+    stW.a_stSlots[i].ucState = a_bKept[i] ? NetLib_C_ucSlotFilled : NetLib_C_ucSlotFree;
+  p_stPort->ucNextSeq = ucNumber;
   {
     stLock stL(p_stPort->csReceiveList);
     fn_vClearReceiveList(&p_stPort->stReceiveList);
