@@ -66,8 +66,10 @@ namespace {
 
 // ---- event descriptors ----
 
-void fn_vCreateFdEvent(stSerialFdEvent *p_st) {
-  if (p_st->lFd < 0) p_st->lFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+// Manual reset (a read takes every signal), or counting: each read takes one signal, so
+// that the control event's "pause" and "go on" are never taken as one.
+void fn_vCreateFdEvent(stSerialFdEvent *p_st, bool bCounting = false) {
+  if (p_st->lFd < 0) p_st->lFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC | (bCounting ? EFD_SEMAPHORE : 0));
 }
 void fn_vCloseFdEvent(stSerialFdEvent *p_st) {
   if (p_st->lFd >= 0) close(p_st->lFd);
@@ -260,7 +262,7 @@ void fn_vThreadBody(void *p_vArg) {
 
 void fn_vStartThread(stNetLibSerial *p_stS) {
   stSerialIoThread &stT = p_stS->stThread;
-  fn_vCreateFdEvent(&stT.stControl);
+  fn_vCreateFdEvent(&stT.stControl, true);
   stT.hAck = PLT_fn_p_stCreateEvent(nullptr, false, false);
   if (stT.stControl.lFd < 0 || !stT.hAck) {
     std::fprintf(stderr, "The serial link's I/O thread cannot be started.\n");
@@ -383,7 +385,9 @@ uint8_t NetLib_fn_ucConfigureSerialPort(uint16_t uwIndex) {
   stDcb.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | CSTOPB);
   stDcb.c_cflag |= CS8 | CREAD | CLOCAL | CRTSCTS;
   stDcb.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY | INPCK | ISTRIP);
-  stDcb.c_cc[VMIN] = 0;
+  // One byte at least: a read of a descriptor without data then says "would block", and a
+  // read that answers 0 bytes means the line hung up.
+  stDcb.c_cc[VMIN] = 1;
   stDcb.c_cc[VTIME] = 0;
   cfsetispeed(&stDcb, ulBaud);
   cfsetospeed(&stDcb, ulBaud);
