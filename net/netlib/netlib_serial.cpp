@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -144,6 +145,11 @@ speed_t fn_ulBaud(uint32_t ulRate) {
   }
 }
 
+uint64_t fn_ullNowUs() {
+  return static_cast<uint64_t>(
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
+}
+
 void fn_vMarkLost(stSerialPort *p_stPort) {
   p_stPort->ucLost = 1;
   p_stPort->ucFlags &= static_cast<uint8_t>(~(NetLib_C_ucPortReadPending | NetLib_C_ucPortWritePending));
@@ -197,6 +203,9 @@ void fn_vThreadBody(void *p_vArg) {
     // The wait list changes only while this thread waits in the pause below.
     a_stFds.clear();
     a_iPortOfDevice.clear();
+    // Ports whose frame waits for room in the output queue are tried again after a short
+    // wait (the queue drains at the line's speed; no descriptor tells when).
+    bool a_bQueueWait[NetLib_C_uwNbSerialPorts] = {};
     a_stFds.push_back({stT.stControl.lFd, POLLIN, 0});
     for (uint32_t i = 1; i < stT.ulNbHandles; ++i) a_stFds.push_back({stT.a_stHandles[i].p_stEvent->lFd, POLLIN, 0});
     const size_t ulFirstDevice = a_stFds.size();
@@ -209,13 +218,18 @@ void fn_vThreadBody(void *p_vArg) {
         stLock stL(stP.csIo);
         if (!stP.ucLost && stP.hComm >= 0) {
           if (stP.ucFlags & NetLib_C_ucPortReadPending) sEvents |= POLLIN;
-          if (stP.ucFlags & NetLib_C_ucPortWritePending) sEvents |= POLLOUT;
+          if (stP.ucFlags & NetLib_C_ucPortWritePending) {
+            if (stP.ucQueueWait) a_bQueueWait[uwPort] = true;
+            else sEvents |= POLLOUT;
+          }
         }
       }
       a_stFds.push_back({sEvents ? stP.hComm : -1, sEvents, 0});
       a_iPortOfDevice.push_back(uwPort);
     }
-    const int iReady = poll(a_stFds.data(), a_stFds.size(), static_cast<int>(C_ulWaitMs));
+    bool bQueueWait = false;
+    for (bool b : a_bQueueWait) bQueueWait = bQueueWait || b;
+    const int iReady = poll(a_stFds.data(), a_stFds.size(), bQueueWait ? 2 : static_cast<int>(C_ulWaitMs));
     if (iReady < 0) {
       if (errno == EINTR) continue;
       // The wait failed: every port's link is lost and the thread alone ends.
@@ -228,6 +242,8 @@ void fn_vThreadBody(void *p_vArg) {
       PLT_fn_vSetEvent(stT.hAck);
       return;
     }
+    for (uint16_t i = 0; i < NetLib_C_uwNbSerialPorts; ++i)
+      if (a_bQueueWait[i]) NetLib_fn_vSerialSendStep(&p_stS->a_stPorts[i]);
     if (iReady == 0) {
       fn_vSignalDueResends(p_stS, -1);
       continue;
@@ -429,6 +445,8 @@ uint8_t NetLib_fn_ucAddSerialPort(const char *szName) {
     return 54;
   }
   const uint32_t ulTimeout = 1440000u / (stS.ulLineRate ? stS.ulLineRate : 1) + 10;
+  stP.ulRate = stS.ulLineRate;
+  stP.ullQueueEmptyUs = 0;
   if (!NetLib_fn_bInitSerialLink(&stP, 4, ulTimeout, 4, 11)) {
     fn_vReleasePortResources(&stP);
     stP.ucSendState = 5;
@@ -668,6 +686,20 @@ void NetLib_fn_vWriteSerialFrame(stSerialPort *p_stPort) {
     return;
   }
   if (!(p_stPort->ucFlags & NetLib_C_ucPortWritePending)) p_stPort->ulOutFrameDone = 0;
+  if (p_stPort->ulOutFrameDone == 0) {
+    // The device's output queue holds 72 bytes: a frame waits until it fits, so that the
+    // frames in the window never wait behind a long queue of their own repeats.
+    const uint64_t ullNow = fn_ullNowUs();
+    const uint64_t ullBacklog = p_stPort->ullQueueEmptyUs > ullNow ? p_stPort->ullQueueEmptyUs - ullNow : 0;
+    const uint64_t ullRate = p_stPort->ulRate ? p_stPort->ulRate : 57600;
+    if (ullBacklog * ullRate / 10000000u + NetLib_C_ulFrameSize > NetLib_C_ulOutQueueSize) {
+      p_stPort->ucFlags |= NetLib_C_ucPortWritePending;
+      p_stPort->ucQueueWait = 1;
+      return;
+    }
+    p_stPort->ucQueueWait = 0;
+    p_stPort->ullQueueEmptyUs = std::max(ullNow, p_stPort->ullQueueEmptyUs) + NetLib_C_ulFrameSize * 10000000u / ullRate;
+  }
   while (p_stPort->ulOutFrameDone < NetLib_C_ulFrameSize) {
     const ssize_t l = write(p_stPort->hComm, p_stPort->aucOutFrame + p_stPort->ulOutFrameDone,
                             NetLib_C_ulFrameSize - p_stPort->ulOutFrameDone);
@@ -685,6 +717,7 @@ void NetLib_fn_vWriteSerialFrame(stSerialPort *p_stPort) {
     return;
   }
   p_stPort->ucFlags &= static_cast<uint8_t>(~NetLib_C_ucPortWritePending);
+  if (getenv("SERIAL_DEBUG")) fprintf(stderr, "%u %p W seq %u ack %u n %u\n", PLT_fn_ulGetMilliseconds() % 100000, (void*)p_stPort, p_stPort->aucOutFrame[3], p_stPort->aucOutFrame[4], p_stPort->aucOutFrame[5]);
   fn_bSignalFdEvent(&p_stPort->stWriteEvent);
 }
 

@@ -131,6 +131,7 @@ constexpr uint16_t NetLib_C_uwNbSerialPorts = 5;
 constexpr uint16_t NetLib_C_uwModemPort = 4;
 constexpr uint32_t NetLib_C_ulStageSize = 1024;
 constexpr uint32_t NetLib_C_ulInFramesSize = 72;
+constexpr uint32_t NetLib_C_ulOutQueueSize = 72;
 // Port flags.
 constexpr uint8_t NetLib_C_ucPortReadPending = 1, NetLib_C_ucPortWritePending = 2, NetLib_C_ucPortBroadcast = 4,
                   NetLib_C_ucPortOpen = 8, NetLib_C_ucPortModem = 16, NetLib_C_ucPortAttached = 32;
@@ -172,6 +173,13 @@ struct stSerialPort {
   // The device stand-in: bytes of aucOutFrame already written (a write is pending while
   // some remain).
   uint32_t ulOutFrameDone;
+  // The pending write waits for room in the device's 72-byte output queue, which drains
+  // at the line rate (ulRate bits a second, ten a byte) and is empty from ullQueueEmptyUs
+  // (steady clock, microseconds) on. Kept by the port itself: a pseudo-terminal or a
+  // socket takes bytes at any speed.
+  uint8_t ucQueueWait;
+  uint32_t ulRate;
+  uint64_t ullQueueEmptyUs;
   // Bytes of a packet that could not be allocated, still to be skipped.
   uint32_t ulDiscardBytes;
   // The link reset: the number of the request this side waits to have confirmed (0:

@@ -499,6 +499,7 @@ bool NetLib_fn_bInitSerialLink(stSerialPort *p_stPort, uint32_t ulWindow, uint32
   p_stPort->ucNextSeq = 0;
   p_stPort->ulInFrameBytes = 0;
   p_stPort->ulOutFrameDone = NetLib_C_ulFrameSize;
+  p_stPort->ucQueueWait = 0;
   NetLib_fn_vResetRing(&p_stPort->stOutRing);
   p_stPort->ulResetNonce = p_stPort->ulServedNonce = p_stPort->ulConfirmNonce = 0;
   p_stPort->ulResetSent = 0;
