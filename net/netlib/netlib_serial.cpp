@@ -717,7 +717,6 @@ void NetLib_fn_vWriteSerialFrame(stSerialPort *p_stPort) {
     return;
   }
   p_stPort->ucFlags &= static_cast<uint8_t>(~NetLib_C_ucPortWritePending);
-  if (getenv("SERIAL_DEBUG")) fprintf(stderr, "%u %p W seq %u ack %u n %u\n", PLT_fn_ulGetMilliseconds() % 100000, (void*)p_stPort, p_stPort->aucOutFrame[3], p_stPort->aucOutFrame[4], p_stPort->aucOutFrame[5]);
   fn_bSignalFdEvent(&p_stPort->stWriteEvent);
 }
 

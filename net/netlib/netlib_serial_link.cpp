@@ -643,6 +643,17 @@ void fn_vUnstage(stSerialPort *p_stPort, uint32_t ulCount) {
   p_stPort->ulStagedBytes -= ulCount;
   std::memmove(p_stPort->p_ucStageBuffer, p_stPort->p_ucStageBuffer + ulCount, p_stPort->ulStagedBytes);
 }
+// Mend: a packet whose data checksum fails is dropped here. The frame sum does not see a
+// byte lost or doubled where the byte moved in is equal to the one moved out, so such a
+// frame passes; the packet that holds it never goes up damaged.
+bool fn_bHandOut(uint8_t *p_ucPacket, uint8_t **p_p_ucPacket) {
+  if (NetLib_fn_ucCheckDataChecksum(p_ucPacket) != NetLib_C_ucOk) {
+    NetLib_fn_vDrop(p_ucPacket);
+    return false;
+  }
+  *p_p_ucPacket = p_ucPacket;
+  return true;
+}
 void *fn_p_vCopy(void *p_vTo, const void *p_vFrom, size_t ulSize) {
   const tdfnNetLibCopy p_fn = g_p_stNetLib->p_fnCopy;
   return p_fn ? p_fn(p_vTo, p_vFrom, ulSize) : std::memcpy(p_vTo, p_vFrom, ulSize);
@@ -680,9 +691,10 @@ uint8_t NetLib_fn_ucReassembleSerial(stSerialPort *p_stPort, uint8_t **p_p_ucPac
       p_stPort->p_ucRebuildPos += ul;
       p_stPort->ulMissingBytes -= ul;
       if (p_stPort->ulMissingBytes) return NetLib_C_ucSerialIncomplete;
-      *p_p_ucPacket = p_stPort->p_stRebuilding;
+      uint8_t *p_ucPacket = p_stPort->p_stRebuilding;
       p_stPort->p_stRebuilding = p_stPort->p_ucRebuildPos = nullptr;
-      return NetLib_C_ucOk;
+      if (fn_bHandOut(p_ucPacket, p_p_ucPacket)) return NetLib_C_ucOk;
+      continue;
     }
     if (p_stPort->ulStagedBytes < NetLib_C_ulHeaderSize) return NetLib_C_ucSerialIncomplete;
     uint8_t a_ucHeader[NetLib_C_ulHeaderSize];
@@ -707,8 +719,8 @@ uint8_t NetLib_fn_ucReassembleSerial(stSerialPort *p_stPort, uint8_t **p_p_ucPac
                ulTake - NetLib_C_ulHeaderSize);
     fn_vUnstage(p_stPort, ulTake);
     if (ulTake == ulTotal) {
-      *p_p_ucPacket = p_ucPacket;
-      return NetLib_C_ucOk;
+      if (fn_bHandOut(p_ucPacket, p_p_ucPacket)) return NetLib_C_ucOk;
+      continue;
     }
     p_stPort->p_stRebuilding = p_ucPacket;
     p_stPort->p_ucRebuildPos = p_ucPacket + ulTake;
