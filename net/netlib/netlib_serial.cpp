@@ -445,9 +445,18 @@ uint8_t NetLib_fn_ucAddSerialPort(const char *szName) {
     return 54;
   }
   const uint32_t ulTimeout = 1440000u / (stS.ulLineRate ? stS.ulLineRate : 1) + 10;
-  stP.ulRate = stS.ulLineRate;
+  return NetLib_fn_ucStartSerialLink(static_cast<uint16_t>(iPort), 4, ulTimeout, 4, 11, stS.ulLineRate);
+}
+
+uint8_t NetLib_fn_ucStartSerialLink(uint16_t uwIndex, uint32_t ulWindow, uint32_t ulTimeout, uint32_t ulAcks,
+                                    uint32_t ulReorder, uint32_t ulRate) {
+  if (uwIndex >= NetLib_C_uwNbSerialPorts) return NetLib_C_ucLinkBadPort;
+  stNetLibSerial &stS = fn_stSerial();
+  stSerialPort &stP = stS.a_stPorts[uwIndex];
+  const int iPort = uwIndex;
+  stP.ulRate = ulRate;
   stP.ullQueueEmptyUs = 0;
-  if (!NetLib_fn_bInitSerialLink(&stP, 4, ulTimeout, 4, 11)) {
+  if (!NetLib_fn_bInitSerialLink(&stP, ulWindow, ulTimeout, ulAcks, ulReorder)) {
     fn_vReleasePortResources(&stP);
     stP.ucSendState = 5;
     return NetLib_C_ucLinkNoMemory;
@@ -547,6 +556,22 @@ uint8_t NetLib_fn_ucProbeSerialPort(const char *szName) {
   if (lFd < 0) return 7;
   close(lFd);
   return 32;
+}
+
+void NetLib_fn_vResetSerialEvents(uint16_t uwIndex) {
+  if (uwIndex >= NetLib_C_uwNbSerialPorts) return;
+  stSerialPort &stP = fn_stSerial().a_stPorts[uwIndex];
+  fn_vResetFdEvent(&stP.stReadEvent);
+  fn_vResetFdEvent(&stP.stWriteEvent);
+}
+
+void NetLib_fn_vReleaseSerialRecord(uint16_t uwIndex) {
+  if (uwIndex >= NetLib_C_uwNbSerialPorts || !g_p_stNetLib->p_stSerial) return;
+  stSerialPort &stP = g_p_stNetLib->p_stSerial->a_stPorts[uwIndex];
+  if (stP.csIo) PLT_fn_vDestroyMutex(stP.csIo);
+  stP.csIo = nullptr;
+  fn_vCloseFdEvent(&stP.stReadEvent);
+  fn_vCloseFdEvent(&stP.stWriteEvent);
 }
 
 void NetLib_fn_vCloseSerialPorts(stNetLibDriver *p_stDriver) {

@@ -247,6 +247,15 @@ stSerialPort *NetLib_fn_p_stSerialPort(uint16_t uwIndex);
 // True while the selected instance's I/O thread runs.
 bool NetLib_fn_bSerialThreadRunning();
 
+// Steps 4-6 of an open, shared with the modem's connected call: the protocol structures
+// with the given limits, the locks and events, the stage buffer, the link reset, and the
+// port attached to the I/O thread. 0, 17 or 54; on failure the port is closed.
+uint8_t NetLib_fn_ucStartSerialLink(uint16_t uwIndex, uint32_t ulWindow, uint32_t ulTimeout, uint32_t ulAcks,
+                                    uint32_t ulReorder, uint32_t ulRate);
+void NetLib_fn_vResetSerialEvents(uint16_t uwIndex);
+// Deletes a record's csIo and closes its read and write events (the modem's close-all).
+void NetLib_fn_vReleaseSerialRecord(uint16_t uwIndex);
+
 // I/O thread (netlib_serial.cpp).
 void NetLib_fn_vAttachSerialPort(uint16_t uwIndex);
 void NetLib_fn_vDetachSerialPort(uint16_t uwIndex);
