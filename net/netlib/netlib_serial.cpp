@@ -194,7 +194,7 @@ bool fn_bWaitControl(stSerialIoThread *p_stT) {
   }
 }
 
-void fn_vThreadBody(void *p_vArg) {
+void NetLib_fn_vSerialIoThread(void *p_vArg) {
   stNetLibSerial *p_stS = static_cast<stNetLibSerial *>(p_vArg);
   stSerialIoThread &stT = p_stS->stThread;
   std::vector<pollfd> a_stFds;
@@ -276,7 +276,7 @@ void fn_vThreadBody(void *p_vArg) {
   stT.bEnded = true;
 }
 
-void fn_vStartThread(stNetLibSerial *p_stS) {
+void NetLib_fn_vStartSerialThread(stNetLibSerial *p_stS) {
   stSerialIoThread &stT = p_stS->stThread;
   fn_vCreateFdEvent(&stT.stControl, true);
   stT.hAck = PLT_fn_p_stCreateEvent(nullptr, false, false);
@@ -290,7 +290,7 @@ void fn_vStartThread(stNetLibSerial *p_stS) {
   stT.bEnded = false;
   stT.ulLineRate = p_stS->ulLineRate;
   // The thread runs at normal priority: it only waits and moves a few frames.
-  stT.hThread = PLT_fn_p_stCreateThread(fn_vThreadBody, p_stS, 0, PLT_ePriorityNormal, "serial-io");
+  stT.hThread = PLT_fn_p_stCreateThread(NetLib_fn_vSerialIoThread, p_stS, 0, PLT_ePriorityNormal, "serial-io");
   if (!stT.hThread) {
     std::fprintf(stderr, "The serial link's I/O thread cannot be started.\n");
     std::exit(1);
@@ -624,7 +624,7 @@ void NetLib_fn_vAttachSerialPort(uint16_t uwIndex) {
   if (uwIndex >= NetLib_C_uwNbSerialPorts) return;
   stNetLibSerial &stS = fn_stSerial();
   stSerialIoThread &stT = stS.stThread;
-  if (!stT.hThread) fn_vStartThread(&stS);
+  if (!stT.hThread) NetLib_fn_vStartSerialThread(&stS);
   fn_vPause(&stT);
   stSerialPort &stP = stS.a_stPorts[uwIndex];
   if (stT.ulNbHandles + 2 <= C_ulNbWaitHandles) {
