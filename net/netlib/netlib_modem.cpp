@@ -56,8 +56,7 @@ constexpr uint32_t C_ulBearerVoice = 1, C_ulMediaDataModem = 0x10, C_ulFeatureMa
 // modem's preferred options.
 constexpr uint32_t C_ulDcbBinary = 1u << 0, C_ulDcbOutxCts = 1u << 2, C_ulDcbDtrEnable = 1u << 4,
                    C_ulDcbXonContinue = 1u << 7, C_ulDcbRtsHandshake = 2u << 12, C_ulDcbKeptAbove = ~0x7FFFu;
-constexpr uint32_t C_ulOptCompression = 0x1, C_ulOptHardFlow = 0x10, C_ulOptSoftFlow = 0x20,
-                   C_ulOptBlindDial = 0x200;
+constexpr uint32_t C_ulOptCompression = 0x1, C_ulOptHardFlow = 0x10, C_ulOptSoftFlow = 0x20, C_ulOptBlindDial = 0x200;
 
 struct stLineDesc {
   std::string szName;
@@ -561,8 +560,7 @@ uint8_t NetLib_fn_ucOpenModem(int32_t lLine) {
   if (lineSetStatusMessages(stM.hLine) != 0) return fn_ucFail(NetLib_C_ucLinkBadName);
   std::vector<uint8_t> aString;
   uint32_t ulFormat = 0;
-  if (lineGetID(stM.hLine, &aString, &ulFormat) != 0 || ulFormat != NetLib_C_ulStringFormatBinary ||
-      aString.size() < 4)
+  if (lineGetID(stM.hLine, &aString, &ulFormat) != 0 || ulFormat != NetLib_C_ulStringFormatBinary || aString.size() < 4)
     return fn_ucFail(NetLib_C_ucLinkBadName);
   stSerialPort *p_stPort = NetLib_fn_p_stSerialPort(NetLib_C_uwModemPort);
   if (!p_stPort->csIo) return fn_ucFail(NetLib_C_ucDriverNotInitialised); // the serial transport is not registered

@@ -147,7 +147,8 @@ speed_t fn_ulBaud(uint32_t ulRate) {
 
 uint64_t fn_ullNowUs() {
   return static_cast<uint64_t>(
-      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+          .count());
 }
 
 void fn_vMarkLost(stSerialPort *p_stPort) {
@@ -167,7 +168,8 @@ bool fn_bResendDue(stSerialPort *p_stPort, uint32_t ulNow) {
   const stSerialWindow &stW = p_stPort->stSendWindow;
   if (p_stPort->ulResetNonce && NetLib_fn_bBefore(p_stPort->ulResetSent + stW.ulTimeout, ulNow)) return true;
   for (uint32_t i = 0; i < stW.ulCount; ++i)
-    if (stW.a_stSlots[i].ucState == NetLib_C_ucSlotSent && NetLib_fn_bBefore(stW.a_stSlots[i].ulTime + stW.ulTimeout, ulNow))
+    if (stW.a_stSlots[i].ucState == NetLib_C_ucSlotSent &&
+        NetLib_fn_bBefore(stW.a_stSlots[i].ulTime + stW.ulTimeout, ulNow))
       return true;
   return false;
 }
@@ -300,8 +302,7 @@ void NetLib_fn_vStartSerialThread(stNetLibSerial *p_stS) {
 // The caller's half of the pause handshake: the thread acknowledges and waits.
 void fn_vPause(stSerialIoThread *p_stT) {
   fn_bSignalFdEvent(&p_stT->stControl);
-  while (!p_stT->bEnded && PLT_fn_ulWaitEvent(p_stT->hAck, C_ulWaitMs) != PLT_C_ulWaitObject0) {
-  }
+  while (!p_stT->bEnded && PLT_fn_ulWaitEvent(p_stT->hAck, C_ulWaitMs) != PLT_C_ulWaitObject0) {}
 }
 
 void fn_vResume(stSerialIoThread *p_stT) { fn_bSignalFdEvent(&p_stT->stControl); }
@@ -465,8 +466,8 @@ uint8_t NetLib_fn_ucStartSerialLink(uint16_t uwIndex, uint32_t ulWindow, uint32_
   stP.hAllAcked = PLT_fn_p_stCreateEvent(nullptr, false, true);
   stP.csOutRing = PLT_fn_p_stCreateMutex(nullptr);
   stP.csReceiveList = PLT_fn_p_stCreateMutex(nullptr);
-  stP.ucFlags &= static_cast<uint8_t>(
-      ~(NetLib_C_ucPortReadPending | NetLib_C_ucPortWritePending | NetLib_C_ucPortOpen));
+  stP.ucFlags &=
+      static_cast<uint8_t>(~(NetLib_C_ucPortReadPending | NetLib_C_ucPortWritePending | NetLib_C_ucPortOpen));
   stP.ucFlags |= NetLib_C_ucPortOpen;
   stP.ulStagedBytes = 0;
   stP.p_ucStageBuffer = static_cast<uint8_t *>(NetLib_fn_p_vAlloc(NetLib_C_ulStageSize));
@@ -536,8 +537,8 @@ uint8_t NetLib_fn_ucRemoveSerialPort(uint16_t uwIndex) {
   fn_vReleasePortResources(&stP); // a packet still being rebuilt is dropped
   fn_vResetFdEvent(&stP.stReadEvent);
   fn_vResetFdEvent(&stP.stWriteEvent);
-  stP.ucFlags &= static_cast<uint8_t>(~(NetLib_C_ucPortOpen | NetLib_C_ucPortReadPending |
-                                        NetLib_C_ucPortWritePending | NetLib_C_ucPortModem));
+  stP.ucFlags &= static_cast<uint8_t>(
+      ~(NetLib_C_ucPortOpen | NetLib_C_ucPortReadPending | NetLib_C_ucPortWritePending | NetLib_C_ucPortModem));
   stP.ucLost = 0;
   return 0;
 }
@@ -672,8 +673,7 @@ uint8_t NetLib_fn_ucReadSerialFrame(stSerialPort *p_stPort, uint8_t *p_ucFrame) 
   uint32_t ulWant;
   if (bFound)
     ulWant = p_stPort->ulInFrameBytes < NetLib_C_ulFrameSize ? NetLib_C_ulFrameSize - p_stPort->ulInFrameBytes : 0;
-  else
-    ulWant = std::clamp<uint32_t>(static_cast<uint32_t>(iQueued), 1, NetLib_C_ulFrameSize);
+  else ulWant = std::clamp<uint32_t>(static_cast<uint32_t>(iQueued), 1, NetLib_C_ulFrameSize);
   if (ulWant <= static_cast<uint32_t>(iQueued)) ucResult |= NetLib_C_ucMoreWaiting;
   // The staging area holds at most two frames.
   ulWant = std::min(ulWant, NetLib_C_ulInFramesSize - p_stPort->ulInFrameBytes);
@@ -723,7 +723,8 @@ void NetLib_fn_vWriteSerialFrame(stSerialPort *p_stPort) {
       return;
     }
     p_stPort->ucQueueWait = 0;
-    p_stPort->ullQueueEmptyUs = std::max(ullNow, p_stPort->ullQueueEmptyUs) + NetLib_C_ulFrameSize * 10000000u / ullRate;
+    p_stPort->ullQueueEmptyUs =
+        std::max(ullNow, p_stPort->ullQueueEmptyUs) + NetLib_C_ulFrameSize * 10000000u / ullRate;
   }
   while (p_stPort->ulOutFrameDone < NetLib_C_ulFrameSize) {
     const ssize_t l = write(p_stPort->hComm, p_stPort->aucOutFrame + p_stPort->ulOutFrameDone,
@@ -789,7 +790,8 @@ uint8_t NetLib_fn_ucSendSerial(uint16_t uwPort, uint8_t *p_ucPacket) {
     uint8_t ucPut;
     {
       stLock stL(stP.csOutRing);
-      ucPut = NetLib_fn_ucRingPut(&stP.stOutRing, p_ucPacket, static_cast<uint32_t>(NetLib_fn_ulPacketSize(p_ucPacket)));
+      ucPut =
+          NetLib_fn_ucRingPut(&stP.stOutRing, p_ucPacket, static_cast<uint32_t>(NetLib_fn_ulPacketSize(p_ucPacket)));
     }
     if (ucPut == 2) return NetLib_C_ucLinkRefused;
     if (ucPut == 0) NetLib_fn_vFree(p_ucPacket);

@@ -248,8 +248,7 @@ uint32_t NetLib_fn_ulCountUnacked(const stSerialWindow *p_stWindow) {
 // ---- receive reorder list ----
 
 void NetLib_fn_vInitReceiveList(stSerialReceiveList *p_stList, uint32_t ulCount) {
-  p_stList->a_stSlots =
-      static_cast<stSerialReorderSlot *>(NetLib_fn_p_vAlloc(ulCount * sizeof(stSerialReorderSlot)));
+  p_stList->a_stSlots = static_cast<stSerialReorderSlot *>(NetLib_fn_p_vAlloc(ulCount * sizeof(stSerialReorderSlot)));
   p_stList->ulCount = p_stList->a_stSlots ? ulCount : 0;
   p_stList->ucExpected = 0;
   p_stList->lHead = -1;
@@ -593,8 +592,7 @@ void NetLib_fn_vTakeSerialFrame(stSerialPort *p_stPort, const uint8_t *p_ucFrame
       }
       p_stPort->ucConfirmOwed = 1;
       p_stPort->ulConfirmNonce = ulNonce;
-    } else if (p_ucFrame[6] == NetLib_C_ucResetConfirm && p_stPort->ulResetNonce &&
-               ulNonce == p_stPort->ulResetNonce) {
+    } else if (p_ucFrame[6] == NetLib_C_ucResetConfirm && p_stPort->ulResetNonce && ulNonce == p_stPort->ulResetNonce) {
       p_stPort->ulResetNonce = 0;
     }
     return;

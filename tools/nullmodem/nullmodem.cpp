@@ -27,16 +27,15 @@
 
 namespace {
 
-const char C_szUsage[] =
-    "usage: nullmodem PATH_A PATH_B [options]\n"
-    "  --baud N        bytes leave each end at N/10 per second (default 57600; 0: no limit)\n"
-    "  --drop P        share of bytes lost on the way, 0 to 1 (default 0)\n"
-    "  --corrupt P     share of bytes changed on the way (default 0)\n"
-    "  --duplicate P   share of bytes arriving twice (default 0)\n"
-    "  --seed S        seed of the damage (default 1)\n"
-    "Makes PATH_A and PATH_B links to the two ends; prints \"ready PATH_A PATH_B\" when\n"
-    "they can be opened and \"unplugged\" each time an end hung up and the cable was\n"
-    "plugged in again. Ends on SIGINT or SIGTERM and removes the two links.\n";
+const char C_szUsage[] = "usage: nullmodem PATH_A PATH_B [options]\n"
+                         "  --baud N        bytes leave each end at N/10 per second (default 57600; 0: no limit)\n"
+                         "  --drop P        share of bytes lost on the way, 0 to 1 (default 0)\n"
+                         "  --corrupt P     share of bytes changed on the way (default 0)\n"
+                         "  --duplicate P   share of bytes arriving twice (default 0)\n"
+                         "  --seed S        seed of the damage (default 1)\n"
+                         "Makes PATH_A and PATH_B links to the two ends; prints \"ready PATH_A PATH_B\" when\n"
+                         "they can be opened and \"unplugged\" each time an end hung up and the cable was\n"
+                         "plugged in again. Ends on SIGINT or SIGTERM and removes the two links.\n";
 
 struct stOptions {
   std::string a_szPaths[2];
@@ -150,7 +149,7 @@ int main(int argc, char **argv) {
     return 2;
   }
   for (const std::string &sz : stO.a_szPaths) {
-    struct stat stS{};
+    struct stat stS {};
     if (lstat(sz.c_str(), &stS) == 0 && !S_ISLNK(stS.st_mode)) {
       std::fprintf(stderr, "nullmodem: %s exists and is not a link; it is left alone\n", sz.c_str());
       return 2;

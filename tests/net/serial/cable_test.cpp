@@ -130,7 +130,8 @@ protected:
       usleep(1000);
     }
   }
-  static testing::AssertionResult fn_bSame(const std::vector<tdaWrtBytes> &aGot, const std::vector<tdaWrtBytes> &aWant) {
+  static testing::AssertionResult fn_bSame(const std::vector<tdaWrtBytes> &aGot,
+                                           const std::vector<tdaWrtBytes> &aWant) {
     for (size_t i = 0; i < std::min(aGot.size(), aWant.size()); ++i)
       if (aGot[i] != aWant[i]) return testing::AssertionFailure() << "packet " << i << " differs";
     if (aGot.size() != aWant.size())

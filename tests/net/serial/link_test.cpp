@@ -23,7 +23,8 @@ testing::AssertionResult fn_bSamePackets(const std::vector<tdaWrtBytes> &aGot, c
       size_t ulAt = 0;
       while (ulAt < aGot[i].size() && ulAt < aWant[i].size() && aGot[i][ulAt] == aWant[i][ulAt]) ++ulAt;
       std::string sz;
-      for (size_t j = 0; j < 16 && j < aGot[i].size(); ++j) sz += std::to_string(aGot[i][j]) + "/" + std::to_string(aWant[i][j]) + " ";
+      for (size_t j = 0; j < 16 && j < aGot[i].size(); ++j)
+        sz += std::to_string(aGot[i][j]) + "/" + std::to_string(aWant[i][j]) + " ";
       return testing::AssertionFailure() << sz << "packet " << i << " differs at byte " << ulAt << " ("
                                          << aGot[i].size() << " bytes, " << aWant[i].size() << " expected)";
     }
@@ -64,17 +65,16 @@ TEST(SerialSeqTest, NextFollowsNewerGapAroundTheWrap) {
     bool bFollows, bNewer;
     uint8_t ucGapAB;
   } const a_st[] = {
-      {254, 0, true, true, 254},  {253, 254, true, true, 254}, {254, 255, false, false, 0}, {0, 1, true, true, 254},
-      {250, 3, false, true, 247}, {3, 250, false, false, 8},   {7, 7, false, false, 0},     {0, 127, false, true, 128},
-      {0, 128, false, false, 127}, {200, 72, false, true, 128}, {200, 73, false, false, 127},
+      {254, 0, true, true, 254},   {253, 254, true, true, 254},  {254, 255, false, false, 0},
+      {0, 1, true, true, 254},     {250, 3, false, true, 247},   {3, 250, false, false, 8},
+      {7, 7, false, false, 0},     {0, 127, false, true, 128},   {0, 128, false, false, 127},
+      {200, 72, false, true, 128}, {200, 73, false, false, 127},
   };
   for (const auto &st : a_st) {
     SCOPED_TRACE(testing::Message() << int(st.a) << " " << int(st.b));
     EXPECT_EQ(NetLib_fn_bSeqFollows(st.a, st.b), st.bFollows);
     EXPECT_EQ(NetLib_fn_bSeqNewer(st.a, st.b), st.bNewer);
-    if (st.b != 255) {
-      EXPECT_EQ(NetLib_fn_ucSeqGap(st.a, st.b), st.ucGapAB);
-    }
+    if (st.b != 255) { EXPECT_EQ(NetLib_fn_ucSeqGap(st.a, st.b), st.ucGapAB); }
   }
   EXPECT_EQ(NetLib_fn_ucNextSeq(254), 0);
   EXPECT_EQ(NetLib_fn_ucNextSeq(0), 1);
@@ -91,9 +91,7 @@ TEST(SerialSeqTest, OneCyclicRuleForEveryPair) {
       const uint8_t ucForward = NetLib_fn_ucSeqGap(ucB, ucA); // steps from a to b
       ASSERT_EQ(NetLib_fn_bSeqNewer(ucA, ucB), ucForward >= 1 && ucForward <= 127) << a << " " << b;
       ASSERT_EQ(static_cast<uint32_t>(ucForward + NetLib_fn_ucSeqGap(ucA, ucB)) % 255, 0u) << a << " " << b;
-      if (a != b) {
-        ASSERT_NE(NetLib_fn_bSeqNewer(ucA, ucB), NetLib_fn_bSeqNewer(ucB, ucA)) << a << " " << b;
-      }
+      if (a != b) { ASSERT_NE(NetLib_fn_bSeqNewer(ucA, ucB), NetLib_fn_bSeqNewer(ucB, ucA)) << a << " " << b; }
       // Counting forwards with next() reaches b after exactly the gap's steps.
       uint8_t ucStep = ucA;
       for (int i = 0; i < ucForward; ++i) ucStep = NetLib_fn_ucNextSeq(ucStep);
@@ -399,8 +397,8 @@ protected:
     }
     for (;;) {
       uint32_t ulAt = 0;
-      const bool bFound = NetLib_fn_bFindSerialFrame(p_st->a_ucInBytes.data(),
-                                                     static_cast<uint32_t>(p_st->a_ucInBytes.size()), &ulAt);
+      const bool bFound =
+          NetLib_fn_bFindSerialFrame(p_st->a_ucInBytes.data(), static_cast<uint32_t>(p_st->a_ucInBytes.size()), &ulAt);
       p_st->a_ucInBytes.erase(p_st->a_ucInBytes.begin(), p_st->a_ucInBytes.begin() + ulAt);
       if (!bFound) break;
       NetLib_fn_vTakeSerialFrame(&p_st->stPort, p_st->a_ucInBytes.data(), ulNow);
@@ -457,8 +455,8 @@ protected:
 TEST_F(SerialChannelTest, EveryPacketArrivesOnceAndInOrderThroughADamagingChannel) {
   struct {
     double dDrop, dDuplicate, dSwap, dCorrupt, dLoseByte;
-  } const a_st[] = {{0, 0, 0, 0, 0}, {0.1, 0, 0, 0, 0}, {0, 0.2, 0, 0, 0}, {0, 0, 0.3, 0, 0},
-                    {0, 0, 0, 0.2, 0}, {0.05, 0.05, 0.1, 0.1, 0}};
+  } const a_st[] = {{0, 0, 0, 0, 0},   {0.1, 0, 0, 0, 0}, {0, 0.2, 0, 0, 0},
+                    {0, 0, 0.3, 0, 0}, {0, 0, 0, 0.2, 0}, {0.05, 0.05, 0.1, 0.1, 0}};
   uint32_t ulSeed = 1;
   for (const auto &stRates : a_st) {
     SCOPED_TRACE(testing::Message() << stRates.dDrop << " " << stRates.dDuplicate << " " << stRates.dSwap << " "
@@ -504,8 +502,7 @@ TEST_F(SerialChannelTest, ARestartedPeerIsResynchronisedByTheReset) {
   ASSERT_GE(aAtB2.size(), aToB2.size());
   const size_t ulOld = aAtB2.size() - aToB2.size();
   EXPECT_LE(ulOld, 3u);
-  for (size_t i = 0; i < ulOld; ++i)
-    EXPECT_EQ(aAtB2[i], aToB[aToB.size() - ulOld + i]) << i;
+  for (size_t i = 0; i < ulOld; ++i) EXPECT_EQ(aAtB2[i], aToB[aToB.size() - ulOld + i]) << i;
   EXPECT_TRUE(fn_bSamePackets(std::vector<tdaWrtBytes>(aAtB2.begin() + static_cast<long>(ulOld), aAtB2.end()), aToB2));
   EXPECT_TRUE(fn_bSamePackets(aAtA2, aToA2));
   EXPECT_EQ(stA.stPort.ulServedNonce, 33u);

@@ -76,7 +76,7 @@ TEST_F(ModemTest, WithoutADataModemTheListingIsEmpty) {
   EXPECT_EQ(NetLib_fn_ucGetModemName(1, &lLine, szName, sizeof szName), 0);
   EXPECT_EQ(lLine, -1);
   EXPECT_STREQ(szName, "");
-  EXPECT_EQ(NetLib_fn_ucOpenModem(0), 52); // refused: no data modem
+  EXPECT_EQ(NetLib_fn_ucOpenModem(0), 52);         // refused: no data modem
   EXPECT_EQ(NetLib_fn_ucDialModem("nowhere"), 33); // no line open
 }
 
@@ -103,9 +103,9 @@ TEST_F(ModemTest, LinesAreListedOneByOneAndNamelessOnesAreUnknown) {
   const stSerialPort *p_stPort = NetLib_fn_p_stSerialPort(4);
   EXPECT_GE(p_stPort->hComm, 0);
   EXPECT_EQ(p_stPort->ucFlags & 0x3C, NetLib_C_ucPortBroadcast | NetLib_C_ucPortOpen | NetLib_C_ucPortModem);
-  EXPECT_EQ(NetLib_fn_uwModemFirstPort(), NetLib_C_uwNoPort); // not connected yet
+  EXPECT_EQ(NetLib_fn_uwModemFirstPort(), NetLib_C_uwNoPort);  // not connected yet
   EXPECT_EQ(NetLib_fn_uwSerialFirstPort(), NetLib_C_uwNoPort); // the modem's port is not the cable's
-  EXPECT_EQ(NetLib_fn_ucHangUpModem(), 0);                      // no call: the line closes at once
+  EXPECT_EQ(NetLib_fn_ucHangUpModem(), 0);                     // no call: the line closes at once
   EXPECT_LT(NetLib_fn_p_stSerialPort(4)->hComm, 0);
 }
 
