@@ -220,16 +220,8 @@ void NetLib_fn_vFreeSerialLink(stSerialPort *p_stPort);
 uint8_t NetLib_fn_ucReassembleSerial(stSerialPort *p_stPort, uint8_t **p_p_ucPacket);
 uint8_t NetLib_fn_ucReadSerialBytes(stSerialPort *p_stPort, uint8_t *p_ucOut, uint32_t *p_ulCount);
 
-// The serial link transport (driver kind 0). Ports COM1 to COM5 are the devices named in
-// the settings (NetLib_fn_vSetSerialDevice; COM1-COM4 default to /dev/ttyS0-3, COM5 has
-// none).
+// The serial link transport's driver operations (its set-up is in netlib.h).
 constexpr uint8_t NetLib_C_ucSerialIncomplete = 45;
-void NetLib_fn_vSetSerialDevice(uint16_t uwIndex, const char *szPath);
-void NetLib_fn_ucRegisterSerialDriver(uint32_t ulLineRate);
-uint8_t NetLib_fn_ucAddSerialPort(const char *szName);
-uint8_t NetLib_fn_ucRemoveSerialPort(uint16_t uwIndex);
-uint8_t NetLib_fn_ucRemoveSerialPortByName(const char *szName);
-uint8_t NetLib_fn_ucProbeSerialPort(const char *szName);
 uint8_t NetLib_fn_ucConfigureSerialPort(uint16_t uwIndex);
 uint8_t NetLib_fn_ucFlushSerialPort(uint16_t uwIndex);
 uint16_t NetLib_fn_uwSerialFirstPort();
@@ -240,8 +232,6 @@ uint8_t NetLib_fn_ucReceiveSerial(uint16_t *p_uwPort, uint8_t **p_p_ucPacket);
 uint8_t NetLib_fn_ucSendSerial(uint16_t uwPort, uint8_t *p_ucPacket);
 uint8_t NetLib_fn_ucSerialPortStatus(uint16_t uwPort);
 void NetLib_fn_vCloseSerialPorts(stNetLibDriver *p_stDriver);
-// True when a port's link is lost (its device failed or its peer closed).
-bool NetLib_fn_bSerialLinkLost(uint16_t uwIndex);
 // The port record of the selected instance (tests), null for a bad index.
 stSerialPort *NetLib_fn_p_stSerialPort(uint16_t uwIndex);
 // True while the selected instance's I/O thread runs.
