@@ -56,6 +56,8 @@ constexpr uint32_t C_ulBearerVoice = 1, C_ulMediaDataModem = 0x10, C_ulFeatureMa
 // modem's preferred options.
 constexpr uint32_t C_ulDcbBinary = 1u << 0, C_ulDcbOutxCts = 1u << 2, C_ulDcbDtrEnable = 1u << 4,
                    C_ulDcbXonContinue = 1u << 7, C_ulDcbRtsHandshake = 2u << 12, C_ulDcbKeptAbove = ~0x7FFFu;
+// The call parameters: 112 bytes, then the number (the displayable address).
+constexpr uint32_t C_ulParamsSize = 112, C_ulParamMediaMode = 16;
 constexpr uint32_t C_ulOptCompression = 0x1, C_ulOptHardFlow = 0x10, C_ulOptSoftFlow = 0x20, C_ulOptBlindDial = 0x200;
 
 struct stLineDesc {
@@ -259,9 +261,13 @@ int32_t lineGetID(int hLine, std::vector<uint8_t> *p_aString, uint32_t *p_ulForm
   return 0;
 }
 
-int32_t lineMakeCall(int hLine, int *p_hCall, const char *szNumber) {
+int32_t lineMakeCall(int hLine, int *p_hCall, const char *szNumber, uint32_t ulCountry, const uint8_t *p_ucParams) {
   stNetLibModem &stM = fn_stModem();
-  if (!hLine || hLine != stM.hLine || !szNumber) return -1;
+  if (!hLine || hLine != stM.hLine || !szNumber || ulCountry != 0) return -1;
+  // The parameters must ask for a data-modem call.
+  if (p_ucParams && (NetLib_fn_ulRead32(p_ucParams + C_ulParamMediaMode) != C_ulMediaDataModem ||
+                     NetLib_fn_ulRead32(p_ucParams) < C_ulParamsSize))
+    return -1;
   sockaddr_un stAddr;
   if (!fn_bAddress(szNumber, &stAddr)) return -1;
   const int lSocket = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
@@ -578,8 +584,23 @@ uint8_t NetLib_fn_ucDialModem(const char *szNumber) {
   stNetLibModem &stM = fn_stModem();
   // The call parameters: bearer voice, data-modem media, the number as the displayable
   // address; kept only while the call is made.
+  if (!szNumber) return NetLib_C_ucLinkFailure;
+  const uint32_t ulNumber = static_cast<uint32_t>(std::strlen(szNumber)) + 1;
+  std::vector<uint8_t> aParams(C_ulParamsSize + ulNumber, 0);
+  uint8_t *p = aParams.data();
+  NetLib_fn_vWrite32(p + 0, static_cast<uint32_t>(aParams.size())); // total size
+  NetLib_fn_vWrite32(p + 4, 1);                                     // bearer mode voice
+  // 8 and 12: lowest and highest rate 0.
+  NetLib_fn_vWrite32(p + C_ulParamMediaMode, C_ulMediaDataModem); // media mode data modem
+  NetLib_fn_vWrite32(p + 20, 2);                                  // call-parameter flag idle
+  NetLib_fn_vWrite32(p + 24, 1);                                  // address mode: by identifier
+  NetLib_fn_vWrite32(p + 28, 0);                                  // identifier 0
+  // 32-47 dial parameters, 48-55 originating address: none.
+  NetLib_fn_vWrite32(p + 56, ulNumber);       // displayable address: size with the zero
+  NetLib_fn_vWrite32(p + 60, C_ulParamsSize); // and offset
+  std::memcpy(p + C_ulParamsSize, szNumber, ulNumber);
   int hCall = 0;
-  if (!stM.hLine || lineMakeCall(stM.hLine, &hCall, szNumber) < 0) return NetLib_C_ucLinkFailure;
+  if (!stM.hLine || lineMakeCall(stM.hLine, &hCall, szNumber, 0, p) < 0) return NetLib_C_ucLinkFailure;
   stM.hCall = hCall;
   return 0;
 }

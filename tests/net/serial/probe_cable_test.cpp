@@ -80,13 +80,14 @@ TEST(SerialProbeTest, AStreamCrossesTheCableAndARestartedJoinerIsHeardAgain) {
   const std::string szA = szDir + "/probe-a", szB = szDir + "/probe-b";
   const std::string szBin = ZARN_BIN_DIR;
   stChild stCable, stHost, stJoin1, stJoin2;
-  ASSERT_TRUE(stCable.fn_bStart({szBin + "/nullmodem", szA, szB, "--baud", "57600", "--corrupt", "0.01", "--seed", "5"}));
+  ASSERT_TRUE(
+      stCable.fn_bStart({szBin + "/nullmodem", szA, szB, "--baud", "57600", "--corrupt", "0.01", "--seed", "5"}));
   ASSERT_NE(stCable.fn_szWait("ready", 10), "");
   ASSERT_TRUE(stHost.fn_bStart({szBin + "/netprobe", "host", "--transport", "serial", "--device", szA, "--stream",
                                 "1000", "--until", "0", "--seconds", "120"}));
   ASSERT_EQ(stHost.fn_szWait("link serial", 10), "link serial status 0");
-  ASSERT_TRUE(stJoin1.fn_bStart({szBin + "/netprobe", "join", "--transport", "serial", "--device", szB, "--stream",
-                                 "1000", "--seconds", "120"}));
+  ASSERT_TRUE(stJoin1.fn_bStart(
+      {szBin + "/netprobe", "join", "--transport", "serial", "--device", szB, "--stream", "1000", "--seconds", "120"}));
   const std::string szJoined = stJoin1.fn_szWait("joined", 30);
   ASSERT_EQ(szJoined.rfind("joined 0 as ", 0), 0u) << szJoined;
   const std::string szId1 = szJoined.substr(12, szJoined.find(' ', 12) - 12);
@@ -101,8 +102,8 @@ TEST(SerialProbeTest, AStreamCrossesTheCableAndARestartedJoinerIsHeardAgain) {
   // The player behind the lost cable is ejected; then a new joiner comes in.
   EXPECT_EQ(stHost.fn_szWait("eject " + szId1, 20), "eject " + szId1 + " status 0");
   // A new joiner: the link starts again on both sides and its stream comes whole.
-  ASSERT_TRUE(stJoin2.fn_bStart({szBin + "/netprobe", "join", "--transport", "serial", "--device", szB, "--stream",
-                                 "1000", "--seconds", "120"}));
+  ASSERT_TRUE(stJoin2.fn_bStart(
+      {szBin + "/netprobe", "join", "--transport", "serial", "--device", szB, "--stream", "1000", "--seconds", "120"}));
   const std::string szJoined2 = stJoin2.fn_szWait("joined", 30);
   ASSERT_EQ(szJoined2.rfind("joined 0 as ", 0), 0u) << szJoined2;
   const std::string szId2 = szJoined2.substr(12, szJoined2.find(' ', 12) - 12);
