@@ -416,7 +416,8 @@ protected:
   // Runs both directions until every packet has arrived (or the step limit); answers the
   // packets each side received, as bytes.
   void fn_vRun(stEndpoint *p_stA, stEndpoint *p_stB, std::vector<tdaWrtBytes> a_aToB, std::vector<tdaWrtBytes> a_aToA,
-               std::vector<tdaWrtBytes> *p_aAtB, std::vector<tdaWrtBytes> *p_aAtA, uint32_t ulSteps = 200000) {
+               std::vector<tdaWrtBytes> *p_aAtB, std::vector<tdaWrtBytes> *p_aAtA, uint32_t ulSteps = 200000,
+               uint32_t ulReadEvery = 1) {
     stChannel stAB, stBA;
     size_t ulNextToB = 0, ulNextToA = 0;
     for (uint32_t ulNow = 1000; ulNow < 1000 + ulSteps; ++ulNow) {
@@ -440,6 +441,7 @@ protected:
         fn_vDeliver(&stAB, p_stB, ulNow);
         fn_vDeliver(&stBA, p_stA, ulNow);
       }
+      if (ulNow % ulReadEvery != 0) continue;
       for (auto [p_st, p_a] : {std::pair{p_stB, p_aAtB}, std::pair{p_stA, p_aAtA}}) {
         uint8_t *p_ucPacket = nullptr;
         while (NetLib_fn_ucReassembleSerial(&p_st->stPort, &p_ucPacket) == 0) {
@@ -472,6 +474,27 @@ TEST_F(SerialChannelTest, EveryPacketArrivesOnceAndInOrderThroughADamagingChanne
     for (uint32_t i = 0; i < 120; ++i) aToB.push_back(fn_aPacket(i, static_cast<uint16_t>(stLength(stRng))));
     for (uint32_t i = 0; i < 60; ++i) aToA.push_back(fn_aPacket(1000 + i, static_cast<uint16_t>(stLength(stRng) / 3)));
     fn_vRun(&stA, &stB, aToB, aToA, &aAtB, &aAtA);
+    EXPECT_TRUE(fn_bSamePackets(aAtB, aToB));
+    EXPECT_TRUE(fn_bSamePackets(aAtA, aToA));
+    fn_vClose(&stA);
+    fn_vClose(&stB);
+  }
+}
+
+TEST_F(SerialChannelTest, ASlowReaderLosesNothing) {
+  // The receiving side reads only now and then: its reorder list fills, frames are refused
+  // and repeated, and a read may take part of a frame.
+  for (uint32_t ulEvery : {7u, 50u, 400u}) {
+    SCOPED_TRACE(ulEvery);
+    stRng.seed(ulEvery);
+    dCorrupt = 0.05;
+    stEndpoint stA, stB;
+    fn_vOpen(&stA, 0);
+    fn_vOpen(&stB, 0);
+    std::vector<tdaWrtBytes> aToB, aToA, aAtB, aAtA;
+    for (uint32_t i = 0; i < 400; ++i) aToB.push_back(fn_aPacket(i, static_cast<uint16_t>(4 + i % 23)));
+    for (uint32_t i = 0; i < 50; ++i) aToA.push_back(fn_aPacket(7000 + i, 12));
+    fn_vRun(&stA, &stB, aToB, aToA, &aAtB, &aAtA, 400000, ulEvery);
     EXPECT_TRUE(fn_bSamePackets(aAtB, aToB));
     EXPECT_TRUE(fn_bSamePackets(aAtA, aToA));
     fn_vClose(&stA);
