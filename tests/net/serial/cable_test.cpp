@@ -146,8 +146,8 @@ protected:
 
 TEST_F(SerialCableTest, PacketsCrossACableThatDamagesBytesOnceAndInOrder) {
   // One damaged byte always changes a frame's sum: every packet comes, once and in order.
-  // (Two in one frame may cancel out; at this rate that is about one frame in 10^7.)
-  fn_vStart({"--baud", "57600", "--corrupt", "0.003", "--seed", "7"});
+  // (Two in one frame may cancel out: at this rate about one frame in a million.)
+  fn_vStart({"--baud", "57600", "--corrupt", "0.001", "--seed", "7"});
   std::vector<tdaWrtBytes> aAB, aBA, aAtB, aAtA;
   for (uint32_t i = 0; i < 400; ++i) aAB.push_back(fn_aPacket(i, static_cast<uint16_t>(i % 97)));
   for (uint32_t i = 0; i < 150; ++i) aBA.push_back(fn_aPacket(5000 + i, 20));

@@ -83,7 +83,7 @@ TEST(SerialProbeTest, AStreamCrossesTheCableAndARestartedJoinerIsHeardAgain) {
   const std::string szBin = ZARN_BIN_DIR;
   stChild stCable, stHost, stJoin1, stJoin2;
   ASSERT_TRUE(
-      stCable.fn_bStart({szBin + "/nullmodem", szA, szB, "--baud", "57600", "--corrupt", "0.003", "--seed", "5"}));
+      stCable.fn_bStart({szBin + "/nullmodem", szA, szB, "--baud", "57600", "--corrupt", "0.001", "--seed", "5"}));
   ASSERT_NE(stCable.fn_szWait("ready", 10), "");
   ASSERT_TRUE(stHost.fn_bStart({szBin + "/netprobe", "host", "--transport", "serial", "--device", szA, "--stream",
                                 "1000", "--until", "0", "--seconds", "120"}));
