@@ -887,6 +887,8 @@ void FZ_fn_vRunNetJoin(const uint8_t *p_uc, size_t ul);
 void FZ_fn_vSeedNetJoin(std::vector<tdaFzBytes> *p_a);
 void FZ_fn_vRunTcpStream(const uint8_t *p_uc, size_t ul);
 void FZ_fn_vSeedTcpStream(std::vector<tdaFzBytes> *p_a);
+void FZ_fn_vRunSerialStream(const uint8_t *p_uc, size_t ul);
+void FZ_fn_vSeedSerialStream(std::vector<tdaFzBytes> *p_a);
 // Menu script files (fuzz/fuzz_menuscript.cpp).
 void FZ_fn_vRunMenuScript(const uint8_t *p_uc, size_t ul);
 void FZ_fn_vSeedMenuScript(std::vector<tdaFzBytes> *p_a);
@@ -942,6 +944,7 @@ const FZ_stTarget FZ_g_a_stTargets[] = {
     {"netpackets", "no file", FZ_fn_vRunNetPackets, FZ_fn_vSeedNetPackets},
     {"netjoin", "no file", FZ_fn_vRunNetJoin, FZ_fn_vSeedNetJoin},
     {"tcpstream", "no file", FZ_fn_vRunTcpStream, FZ_fn_vSeedTcpStream},
+    {"serialstream", "no file", FZ_fn_vRunSerialStream, FZ_fn_vSeedSerialStream},
     {"menuscript", " at byte [0-9]+", FZ_fn_vRunMenuScript, FZ_fn_vSeedMenuScript},
     {"menuimage", "fuzz.img", FZ_fn_vRunMenuImage, FZ_fn_vSeedMenuImage},
     {"menufont", "fuzz.mbf", FZ_fn_vRunMenuFont, FZ_fn_vSeedMenuFont},
