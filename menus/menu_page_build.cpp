@@ -10,6 +10,7 @@
 #include "menus/menu_graph.h"
 #include "menus/menu_module.h"
 #include "menus/menu_objects.h"
+#include "menus/menu_remembered.h"
 #include "menus/menu_resources.h"
 #include "menus/menus_pending.h"
 
@@ -325,6 +326,7 @@ void Menu_fn_vDestroyPageObjects() {
 }
 
 void Menu_fn_vDestroyPage() {
+  Menu_fn_vForgetRememberedObjects();
   Menu_fn_vDestroyPageObjects();
   Menu_fn_vFreeGraphRecord();
   g_p_stMenuPreviousPage = nullptr;
