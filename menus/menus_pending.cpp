@@ -36,7 +36,6 @@
 
 stCircuitEntry g_a_stCircuitEntries[C_lNbMaxCircuitEntries];
 int32_t g_lSelectedCircuit;
-uint8_t g_ucMenuTrajectoryOption;
 uint8_t g_a_ucMenuSpeedUnit[2];
 uint8_t g_a_ucMenuAutomaticGearbox[2] = {1, 1};
 int32_t g_lPendingMenuStarts;

@@ -9,6 +9,7 @@
 #include "core/input.h"
 #include "core/settings.h"
 #include "core/shell.h"
+#include "race/display_options.h"
 #include "menus/circuit_entry.h"
 #include "menus/menu_dictionary.h"
 #include "menus/menu_keys.h"
@@ -40,7 +41,6 @@ int32_t g_lNbComputerDrivers;
 int32_t g_lNbLaps = 3;
 int32_t g_lSoundMenuRequest;
 uint8_t g_ucSavedGraphicsMode;
-uint8_t g_ucMenuResolution;
 tdpfnGetMenuInfo MENUSON_fn_vGetMenuInfo;
 uint8_t g_a_ucDeviceKindChoice[2];
 int32_t g_lBudget;
@@ -151,7 +151,7 @@ void fn_vLaunch() {
   fn_lLaunchRace(g_szCircuitFile, g_lNbLaps, g_lNbComputerDrivers, g_lNbHumans, g_ax_stCars, 0);
   fn_vPrepareRaceStart();
   fn_vApplyResolutionSetting();
-  fn_vSetIdealTrackDisplay(g_ucMenuTrajectoryOption);
+  fn_vSetIdealTrackDisplay(g_stDisplayOptions.lTrajectory != 0 ? 1 : 0);
   g_ucGameState = C_ucStateRaceFrame;
   g_bInRace = 1;
   g_bFirstRaceFrame = 1;
@@ -289,7 +289,7 @@ void fn_vAssignPlayerDevices() {
 }
 
 void fn_vApplyResolutionSetting() {
-  switch (g_ucMenuResolution) {
+  switch (g_stDisplayOptions.ucResolution) {
   case 0: g_ucGraphicsMode = 4; break;
   case 1: g_ucGraphicsMode = 7; break;
   case 3: g_ucGraphicsMode = 8; break;
