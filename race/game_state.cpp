@@ -10,6 +10,7 @@
 #include "core/settings.h"
 #include "core/shell.h"
 #include "race/display_options.h"
+#include "race/race_circuits.h"
 #include "menus/circuit_entry.h"
 #include "menus/menu_dictionary.h"
 #include "menus/menu_keys.h"
@@ -143,6 +144,8 @@ void fn_vLaunch() {
   PLT_fn_vShowCursor(false);
   Menu_fn_vClose();
   g_bEasyDriving = g_ucGameType == 0 ? 1 : 0;
+  // The circuits the menus chose, when they chose any.
+  fn_vFillCircuitEntriesFromRaceList();
   const int32_t lEntry =
       g_lSelectedCircuit >= 0 && g_lSelectedCircuit < C_lNbMaxCircuitEntries ? g_lSelectedCircuit : 0;
   std::snprintf(g_szCircuitFile, sizeof g_szCircuitFile, "%.*s.lev", 31, g_a_stCircuitEntries[lEntry].szName);

@@ -22,6 +22,17 @@ struct stCircuitDesc {
 extern stCircuitDesc g_a_stCircuitDesc[C_lNbMaxCircuits];
 extern int32_t g_lNbCircuits;
 
+// The circuit table file beside the roster (data kind 7, the roster's block format): the
+// format word, the number of circuits (at most C_lNbMaxCircuits), then per circuit its id,
+// display name, country and key name (texts of at most 31 characters), laps (> 0) and lap
+// length (16.16 metres, > 0).
+constexpr const char *C_szCircuitTableFile = "Circuits.BSS";
+constexpr uint32_t C_ulCircuitTableFormatWord = 7;
+// Reads the table into g_a_stCircuitDesc at the one-time initialisation. No file: no
+// circuits (the race then takes its circuit from the ini race settings). A damaged file is
+// the fatal file error naming it.
+void fn_vReadCircuitTable();
+
 // The race circuit list: room for every circuit of the table, no circuit twice.
 extern stCircuitDesc *g_a_p_stRaceCircuits[C_lNbMaxCircuits];
 extern int32_t g_lNbRaceCircuits;
@@ -30,3 +41,8 @@ extern int32_t g_lNbRaceCircuits;
 // 7 FastSlow, 8 Inans.
 extern uint8_t g_ucBendType;
 constexpr int32_t C_lNbBendTypes = 9;
+
+// The circuit entries the race launch reads, filled from the race circuit list: entry i is
+// race circuit i (key name, laps, lap length), the selected entry the current one (0).
+// Nothing when the list is empty.
+void fn_vFillCircuitEntriesFromRaceList();
