@@ -305,6 +305,8 @@ void Menu_fn_vDestroyArea(int32_t lAreaSlot) {
 }
 
 void Menu_fn_vDestroyPageObjects() {
+  // The game's menu functions forget the objects of the page going away.
+  Menu_fn_vForgetRememberedObjects();
   stMenuPage *p_stPage = g_p_stMenuPreviousPage;
   if (p_stPage == nullptr) return;
   for (int32_t n = 0; n < p_stPage->lNbAreas && p_stPage->a_p_stAreas != nullptr; ++n) {
@@ -326,7 +328,6 @@ void Menu_fn_vDestroyPageObjects() {
 }
 
 void Menu_fn_vDestroyPage() {
-  Menu_fn_vForgetRememberedObjects();
   Menu_fn_vDestroyPageObjects();
   Menu_fn_vFreeGraphRecord();
   g_p_stMenuPreviousPage = nullptr;

@@ -9,6 +9,7 @@
 #include "core/input.h"
 #include "core/settings.h"
 #include "core/shell.h"
+#include "menus/game/menu_options.h"
 #include "race/display_options.h"
 #include "race/race_circuits.h"
 #include "menus/circuit_entry.h"
@@ -337,6 +338,8 @@ void fn_vStartGameLoop() {
   PLT_fn_ulGetProfileString(C_szIniSection, "Z9TMP_CIRCUIT", C_szDefaultCircuit, szCircuit, sizeof szCircuit,
                             g_szIniFile);
   std::snprintf(g_szCircuitFile, sizeof g_szCircuitFile, "%s", szCircuit);
+  // The options and the circuit the menus kept.
+  fn_vReadKeptOptions();
   if (g_bIniConfiguration) {
     fn_vWriteIniNumber("Z9TMP_NBCONC", g_lNbComputerDrivers);
     fn_vWriteIniNumber("Z9TMP_NBTOURS", g_lNbLaps);

@@ -3,6 +3,10 @@
 #include "menus/game/menu_options.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <string>
+#include <vector>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -12,7 +16,10 @@
 #include "menus/menu_functions.h"
 #include "menus/menu_kinds.h"
 #include "menus/menu_ops.h"
+#include "platform/plat_profile.h"
+#include "core/settings.h"
 #include "race/display_options.h"
+#include "race/race_circuits.h"
 #include "snd/src/game_sound.h"
 
 // ---- conventions ----
@@ -247,4 +254,121 @@ void SetDirectionSens(stMenuObject *p_stObject) {
 }
 void GetDirectionSens(stMenuObject *p_stObject) {
   GMenu_fn_vShowValue(p_stObject, static_cast<float>(g_a_stPlayerDevices[GMenu_fn_lShownPlayer()].lSteeringSensitivity));
+}
+
+// ---- kept options ----
+
+namespace {
+
+struct stKeptOption {
+  const char *szKey;
+  int32_t *p_lValue;
+  int32_t lMin, lMax, lDefault;
+};
+
+// The options kept as numbers, with their ranges and defaults.
+std::vector<stKeptOption> fn_a_stKeptOptions() {
+  stDisplayOptions &d = g_stDisplayOptions;
+  std::vector<stKeptOption> a = {
+      {"Z9OPT_ENGINESOUND", &d.lEngineSoundOn, 0, 1, 1},
+      {"Z9OPT_ENGINEVOLUME", &d.lEngineVolume, 0, C_lMaxSoundVolume, 100},
+      {"Z9OPT_COMMENTSOUND", &d.lCommentSoundOn, 0, 1, 1},
+      {"Z9OPT_COMMENTVOLUME", &d.lCommentVolume, 0, C_lMaxSoundVolume, 100},
+      {"Z9OPT_OTHERSOUND", &d.lOtherSoundOn, 0, 1, 1},
+      {"Z9OPT_OTHERVOLUME", &d.lOtherVolume, 0, C_lMaxSoundVolume, 100},
+      {"Z9OPT_SKY", &d.lSky, 0, 1, 1},
+      {"Z9OPT_BACKGROUND", &d.lBackground, 0, 1, 1},
+      {"Z9OPT_MIRRORS", &d.lMirrors, 0, 1, 1},
+      {"Z9OPT_SCENERYTEXTURES", &d.lSceneryTextures, 0, 1, 1},
+      {"Z9OPT_ROADTEXTURES", &d.lRoadTextures, 0, 1, 1},
+      {"Z9OPT_TRAJECTORY", &d.lTrajectory, 0, 1, 1},
+  };
+  static const char *const a_szPlayer[2] = {"Z9OPT_P1_", "Z9OPT_P2_"};
+  static std::string a_szKeys[2][4];
+  for (int32_t p = 0; p < 2; ++p) {
+    stPlayerDevices &st = g_a_stPlayerDevices[p];
+    const char *a_szName[4] = {"THROTTLESENS", "STEERINGSENS", "COUNTERSTEERINGAID", "STEERINGAID"};
+    int32_t *a_p_l[4] = {&st.lThrottleSensitivity, &st.lSteeringSensitivity, &st.lCounterSteeringAid,
+                         &st.lSteeringAid};
+    for (int32_t k = 0; k < 4; ++k) {
+      a_szKeys[p][k] = std::string(a_szPlayer[p]) + a_szName[k];
+      a.push_back({a_szKeys[p][k].c_str(), a_p_l[k], k < 2 ? INT32_MIN : 0, k < 2 ? INT32_MAX : 1, 0});
+    }
+  }
+  return a;
+}
+
+struct stKeptDevice {
+  int32_t lPlayer;
+  const char *szKey;
+  uint8_t stPlayerDevices::*p_ucField;
+};
+const stKeptDevice C_a_stKeptDevices[] = {
+    {0, "Z9OPT_P1_STEERINGDEVICE", &stPlayerDevices::ucSteeringDevice},
+    {0, "Z9OPT_P1_GEARDEVICE", &stPlayerDevices::ucGearDevice},
+    {0, "Z9OPT_P1_THROTTLEDEVICE", &stPlayerDevices::ucThrottleDevice},
+    {1, "Z9OPT_P2_STEERINGDEVICE", &stPlayerDevices::ucSteeringDevice},
+    {1, "Z9OPT_P2_GEARDEVICE", &stPlayerDevices::ucGearDevice},
+    {1, "Z9OPT_P2_THROTTLEDEVICE", &stPlayerDevices::ucThrottleDevice},
+};
+constexpr const char *C_szKeptResolution = "Z9OPT_RESOLUTION";
+constexpr const char *C_szKeptCircuit = "Z9TMP_CIRCUIT";
+
+void fn_vWriteNumber(const char *szKey, long lValue) {
+  char szText[24];
+  std::snprintf(szText, sizeof szText, "%ld", lValue);
+  PLT_fn_bWriteProfileString(C_szIniSection, szKey, szText, g_szIniFile);
+}
+
+// The value of a key, or lMissing when the key is not there (or not a number).
+long fn_lReadNumber(const char *szKey, long lMissing) {
+  char szText[32];
+  PLT_fn_ulGetProfileString(C_szIniSection, szKey, "", szText, sizeof szText, g_szIniFile);
+  if (szText[0] == '\0') return lMissing;
+  char *p_cEnd = nullptr;
+  const long lValue = std::strtol(szText, &p_cEnd, 10);
+  return p_cEnd != nullptr && *p_cEnd == '\0' ? lValue : lMissing;
+}
+
+} // namespace
+
+void fn_vWriteKeptOptions() {
+  if (g_szIniFile[0] == '\0') return;
+  for (const stKeptOption &st : fn_a_stKeptOptions()) fn_vWriteNumber(st.szKey, *st.p_lValue);
+  fn_vWriteNumber(C_szKeptResolution, g_stDisplayOptions.ucResolution);
+  for (const stKeptDevice &st : C_a_stKeptDevices) fn_vWriteNumber(st.szKey, g_a_stPlayerDevices[st.lPlayer].*st.p_ucField);
+  if (g_lNbRaceCircuits > 0 && g_a_p_stRaceCircuits[0] != nullptr) {
+    char szFile[C_lCircuitTextSize + 8];
+    std::snprintf(szFile, sizeof szFile, "%s.lev", g_a_p_stRaceCircuits[0]->szKeyName);
+    PLT_fn_bWriteProfileString(C_szIniSection, C_szKeptCircuit, szFile, g_szIniFile);
+  }
+}
+
+void fn_vReadKeptOptions() {
+  if (g_szIniFile[0] == '\0') return;
+  constexpr long C_lMissing = LONG_MIN;
+  for (const stKeptOption &st : fn_a_stKeptOptions()) {
+    const long lValue = fn_lReadNumber(st.szKey, C_lMissing);
+    if (lValue == C_lMissing) continue;
+    *st.p_lValue = lValue < st.lMin || lValue > st.lMax ? st.lDefault : static_cast<int32_t>(lValue);
+  }
+  const long lResolution = fn_lReadNumber(C_szKeptResolution, C_lMissing);
+  if (lResolution != C_lMissing)
+    g_stDisplayOptions.ucResolution = lResolution == 0 || lResolution == 1 || lResolution == 3 ? static_cast<uint8_t>(lResolution) : 0;
+  for (const stKeptDevice &st : C_a_stKeptDevices) {
+    const long lCode = fn_lReadNumber(st.szKey, C_lMissing);
+    if (lCode == C_lMissing) continue;
+    g_a_stPlayerDevices[st.lPlayer].*st.p_ucField = lCode >= 0 && lCode <= 3 ? static_cast<uint8_t>(lCode) : 0;
+  }
+  // The kept circuit becomes the current one when the table has it.
+  char szCircuit[64];
+  PLT_fn_ulGetProfileString(C_szIniSection, C_szKeptCircuit, "", szCircuit, sizeof szCircuit, g_szIniFile);
+  if (char *p_cDot = std::strrchr(szCircuit, '.')) *p_cDot = '\0';
+  for (int32_t i = 0; i < g_lNbCircuits && i < C_lNbMaxCircuits; ++i)
+    if (szCircuit[0] != '\0' && std::strcmp(g_a_stCircuitDesc[i].szKeyName, szCircuit) == 0 &&
+        std::strcmp(g_a_stCircuitDesc[i].szKeyName, C_szCircuitNotOffered) != 0) {
+      g_a_p_stRaceCircuits[0] = &g_a_stCircuitDesc[i];
+      if (g_lNbRaceCircuits < 1) g_lNbRaceCircuits = 1;
+      break;
+    }
 }

@@ -47,6 +47,16 @@ void GMenu_fn_vToCapitals(char *szOut, const char *szText, int32_t lOutSize);
 extern const char *const g_a_szDeviceNames[];
 extern const uint8_t g_a_ucDeviceCodes[];
 
+// ---- kept options: the ini file's section of the game ----
+
+// Writes the display, sound and control options and the current circuit to the ini file
+// (when there is one); called when a page's values are committed.
+void fn_vWriteKeptOptions();
+// Reads them back at start-up: a missing key leaves its option, a value out of its range
+// gives the option's default (flags and sounds on, volumes 100, resolution 0, keyboard,
+// sensitivities and aids 0). The circuit is looked up by key name in the circuit table.
+void fn_vReadKeptOptions();
+
 // ---- the third resolution, which has no dictionary name ----
 void fn_vSetResolutionMode3(stMenuObject *p_stObject);
 void fn_vGetResolutionMode3(stMenuObject *p_stObject);
