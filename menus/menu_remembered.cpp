@@ -2,7 +2,6 @@
 
 #include <cstdint>
 
-
 namespace {
 // Every function's slots: the page-70 group alone has 24.
 constexpr int32_t C_lNbMaxRememberedSlots = 256;

@@ -33,7 +33,9 @@ bool fn_bIsOffered(const stCircuitDesc &stCircuit) {
   return std::strcmp(stCircuit.szKeyName, C_szCircuitNotOffered) != 0;
 }
 
-int32_t fn_lNbCircuits() { return g_lNbCircuits < 0 ? 0 : (g_lNbCircuits > C_lNbMaxCircuits ? C_lNbMaxCircuits : g_lNbCircuits); }
+int32_t fn_lNbCircuits() {
+  return g_lNbCircuits < 0 ? 0 : (g_lNbCircuits > C_lNbMaxCircuits ? C_lNbMaxCircuits : g_lNbCircuits);
+}
 int32_t fn_lNbRaceCircuits() {
   return g_lNbRaceCircuits < 0 ? 0 : (g_lNbRaceCircuits > C_lNbMaxCircuits ? C_lNbMaxCircuits : g_lNbRaceCircuits);
 }
@@ -128,8 +130,8 @@ void fn_vShowBendGroup(stMenuObject *p_stObject, int32_t lFirst) {
 
 // ---- bend types ----
 
-#define GMENU_BEND(NAME, VALUE)                                                                                      \
-  void GetBendType##NAME(stMenuObject *p_stObject) { fn_vGetBendType(p_stObject, VALUE); }                          \
+#define GMENU_BEND(NAME, VALUE)                                                                                        \
+  void GetBendType##NAME(stMenuObject *p_stObject) { fn_vGetBendType(p_stObject, VALUE); }                             \
   void SetBendType##NAME(stMenuObject *p_stObject) { fn_vSetBendType(p_stObject, VALUE); }
 GMENU_BEND(Wide, 0)
 GMENU_BEND(Parabolic, 1)
@@ -287,7 +289,6 @@ void fn_vBuildRaceCircuitList(bool bRefill) {
     for (int32_t i = lNbCircuits; i < C_lNbMaxCircuits; ++i) g_a_p_stRaceCircuits[i] = nullptr;
     g_lNbRaceCircuits = lNbCircuits;
     break;
-  default:
-    break;
+  default: break;
   }
 }

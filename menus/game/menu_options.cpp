@@ -101,8 +101,8 @@ bool GMenu_fn_bReadValue(const stMenuObject *p_stObject, int32_t *p_lSetting) {
   return true;
 }
 
-bool GMenu_fn_bReadInstanceCode(const stMenuObject *p_stObject, const char *const *a_szNames,
-                                const uint8_t *a_ucCodes, uint8_t *p_ucCode) {
+bool GMenu_fn_bReadInstanceCode(const stMenuObject *p_stObject, const char *const *a_szNames, const uint8_t *a_ucCodes,
+                                uint8_t *p_ucCode) {
   if (p_stObject == nullptr || p_stObject->eKind != eMenuKindInstStObject) return false;
   const auto *p_stInst = static_cast<const stMenuInstanceObject *>(p_stObject);
   if (p_stInst->lCurrent < 0 || p_stInst->lCurrent >= p_stInst->lNbInstances || p_stInst->a_p_stInstance == nullptr)
@@ -181,10 +181,10 @@ void fn_vGetResolutionMode3(stMenuObject *p_stObject) {
 
 // ---- On/Off pairs: the chosen button writes 1 or 0, each Get shows its own value ----
 
-#define GMENU_ON_OFF(NAME, SETTING)                                                                                  \
-  void Set##NAME##On(stMenuObject *p_stObject) { GMenu_fn_bSetRadioLong(p_stObject, &(SETTING), 1); }               \
-  void Set##NAME##Off(stMenuObject *p_stObject) { GMenu_fn_bSetRadioLong(p_stObject, &(SETTING), 0); }              \
-  void Get##NAME##On(stMenuObject *p_stObject) { GMenu_fn_vShowSelected(p_stObject, (SETTING) == 1); }              \
+#define GMENU_ON_OFF(NAME, SETTING)                                                                                    \
+  void Set##NAME##On(stMenuObject *p_stObject) { GMenu_fn_bSetRadioLong(p_stObject, &(SETTING), 1); }                  \
+  void Set##NAME##Off(stMenuObject *p_stObject) { GMenu_fn_bSetRadioLong(p_stObject, &(SETTING), 0); }                 \
+  void Get##NAME##On(stMenuObject *p_stObject) { GMenu_fn_vShowSelected(p_stObject, (SETTING) == 1); }                 \
   void Get##NAME##Off(stMenuObject *p_stObject) { GMenu_fn_vShowSelected(p_stObject, (SETTING) == 0); }
 
 GMENU_ON_OFF(Sky, g_stDisplayOptions.lSky)
@@ -199,26 +199,26 @@ GMENU_ON_OFF(DirectionHelp, g_a_stPlayerDevices[GMenu_fn_lShownPlayer()].lSteeri
 
 // ---- sound volumes: the line follows the volume while the sound is on ----
 
-#define GMENU_VOLUME(NAME, ON, VOLUME, LINE)                                                                         \
-  void SetVolume##NAME##On(stMenuObject *p_stObject) {                                                              \
-    if (GMenu_fn_bSetRadioLong(p_stObject, &g_stDisplayOptions.ON, 1)) LINE(g_stDisplayOptions.VOLUME);             \
-  }                                                                                                                  \
-  void SetVolume##NAME##Off(stMenuObject *p_stObject) {                                                             \
-    if (GMenu_fn_bSetRadioLong(p_stObject, &g_stDisplayOptions.ON, 0)) LINE(0);                                     \
-  }                                                                                                                  \
-  void GetVolume##NAME##On(stMenuObject *p_stObject) {                                                              \
-    GMenu_fn_vShowSelected(p_stObject, g_stDisplayOptions.ON == 1);                                                 \
-  }                                                                                                                  \
-  void GetVolume##NAME##Off(stMenuObject *p_stObject) {                                                             \
-    GMenu_fn_vShowSelected(p_stObject, g_stDisplayOptions.ON == 0);                                                 \
-  }                                                                                                                  \
-  void SetVolume##NAME(stMenuObject *p_stObject) {                                                                  \
-    if (GMenu_fn_bReadSlider(p_stObject, &g_stDisplayOptions.VOLUME, 0.0f, C_lMaxSoundVolume) &&                    \
-        g_stDisplayOptions.ON != 0)                                                                                  \
-      LINE(g_stDisplayOptions.VOLUME);                                                                               \
-  }                                                                                                                  \
-  void GetVolume##NAME(stMenuObject *p_stObject) {                                                                  \
-    GMenu_fn_vShowOnSlider(p_stObject, g_stDisplayOptions.VOLUME, 0.0f, C_lMaxSoundVolume);                         \
+#define GMENU_VOLUME(NAME, ON, VOLUME, LINE)                                                                           \
+  void SetVolume##NAME##On(stMenuObject *p_stObject) {                                                                 \
+    if (GMenu_fn_bSetRadioLong(p_stObject, &g_stDisplayOptions.ON, 1)) LINE(g_stDisplayOptions.VOLUME);                \
+  }                                                                                                                    \
+  void SetVolume##NAME##Off(stMenuObject *p_stObject) {                                                                \
+    if (GMenu_fn_bSetRadioLong(p_stObject, &g_stDisplayOptions.ON, 0)) LINE(0);                                        \
+  }                                                                                                                    \
+  void GetVolume##NAME##On(stMenuObject *p_stObject) {                                                                 \
+    GMenu_fn_vShowSelected(p_stObject, g_stDisplayOptions.ON == 1);                                                    \
+  }                                                                                                                    \
+  void GetVolume##NAME##Off(stMenuObject *p_stObject) {                                                                \
+    GMenu_fn_vShowSelected(p_stObject, g_stDisplayOptions.ON == 0);                                                    \
+  }                                                                                                                    \
+  void SetVolume##NAME(stMenuObject *p_stObject) {                                                                     \
+    if (GMenu_fn_bReadSlider(p_stObject, &g_stDisplayOptions.VOLUME, 0.0f, C_lMaxSoundVolume) &&                       \
+        g_stDisplayOptions.ON != 0)                                                                                    \
+      LINE(g_stDisplayOptions.VOLUME);                                                                                 \
+  }                                                                                                                    \
+  void GetVolume##NAME(stMenuObject *p_stObject) {                                                                     \
+    GMenu_fn_vShowOnSlider(p_stObject, g_stDisplayOptions.VOLUME, 0.0f, C_lMaxSoundVolume);                            \
   }
 
 GMENU_VOLUME(Motor, lEngineSoundOn, lEngineVolume, fn_vSetMotorSoundVolume)
@@ -228,14 +228,14 @@ GMENU_VOLUME(Other, lOtherSoundOn, lOtherVolume, fn_vSetOtherSoundVolume)
 
 // ---- control devices and sensitivities of the player the pages show ----
 
-#define GMENU_DEVICE(NAME, FIELD)                                                                                    \
-  void Set##NAME##Dev(stMenuObject *p_stObject) {                                                                   \
-    GMenu_fn_bReadInstanceCode(p_stObject, g_a_szDeviceNames, g_a_ucDeviceCodes,                                   \
-                               &g_a_stPlayerDevices[GMenu_fn_lShownPlayer()].FIELD);                                      \
-  }                                                                                                                  \
-  void Get##NAME##Dev(stMenuObject *p_stObject) {                                                                   \
-    GMenu_fn_vShowInstanceCode(p_stObject, g_a_szDeviceNames, g_a_ucDeviceCodes,                                   \
-                               g_a_stPlayerDevices[GMenu_fn_lShownPlayer()].FIELD);                                       \
+#define GMENU_DEVICE(NAME, FIELD)                                                                                      \
+  void Set##NAME##Dev(stMenuObject *p_stObject) {                                                                      \
+    GMenu_fn_bReadInstanceCode(p_stObject, g_a_szDeviceNames, g_a_ucDeviceCodes,                                       \
+                               &g_a_stPlayerDevices[GMenu_fn_lShownPlayer()].FIELD);                                   \
+  }                                                                                                                    \
+  void Get##NAME##Dev(stMenuObject *p_stObject) {                                                                      \
+    GMenu_fn_vShowInstanceCode(p_stObject, g_a_szDeviceNames, g_a_ucDeviceCodes,                                       \
+                               g_a_stPlayerDevices[GMenu_fn_lShownPlayer()].FIELD);                                    \
   }
 
 GMENU_DEVICE(Direction, ucSteeringDevice)
@@ -247,13 +247,15 @@ void SetAccelerationSens(stMenuObject *p_stObject) {
   GMenu_fn_bReadValue(p_stObject, &g_a_stPlayerDevices[GMenu_fn_lShownPlayer()].lThrottleSensitivity);
 }
 void GetAccelerationSens(stMenuObject *p_stObject) {
-  GMenu_fn_vShowValue(p_stObject, static_cast<float>(g_a_stPlayerDevices[GMenu_fn_lShownPlayer()].lThrottleSensitivity));
+  GMenu_fn_vShowValue(p_stObject,
+                      static_cast<float>(g_a_stPlayerDevices[GMenu_fn_lShownPlayer()].lThrottleSensitivity));
 }
 void SetDirectionSens(stMenuObject *p_stObject) {
   GMenu_fn_bReadValue(p_stObject, &g_a_stPlayerDevices[GMenu_fn_lShownPlayer()].lSteeringSensitivity);
 }
 void GetDirectionSens(stMenuObject *p_stObject) {
-  GMenu_fn_vShowValue(p_stObject, static_cast<float>(g_a_stPlayerDevices[GMenu_fn_lShownPlayer()].lSteeringSensitivity));
+  GMenu_fn_vShowValue(p_stObject,
+                      static_cast<float>(g_a_stPlayerDevices[GMenu_fn_lShownPlayer()].lSteeringSensitivity));
 }
 
 // ---- kept options ----
@@ -288,8 +290,7 @@ std::vector<stKeptOption> fn_a_stKeptOptions() {
   for (int32_t p = 0; p < 2; ++p) {
     stPlayerDevices &st = g_a_stPlayerDevices[p];
     const char *a_szName[4] = {"THROTTLESENS", "STEERINGSENS", "COUNTERSTEERINGAID", "STEERINGAID"};
-    int32_t *a_p_l[4] = {&st.lThrottleSensitivity, &st.lSteeringSensitivity, &st.lCounterSteeringAid,
-                         &st.lSteeringAid};
+    int32_t *a_p_l[4] = {&st.lThrottleSensitivity, &st.lSteeringSensitivity, &st.lCounterSteeringAid, &st.lSteeringAid};
     for (int32_t k = 0; k < 4; ++k) {
       a_szKeys[p][k] = std::string(a_szPlayer[p]) + a_szName[k];
       a.push_back({a_szKeys[p][k].c_str(), a_p_l[k], k < 2 ? INT32_MIN : 0, k < 2 ? INT32_MAX : 1, 0});
@@ -336,7 +337,8 @@ void fn_vWriteKeptOptions() {
   if (g_szIniFile[0] == '\0') return;
   for (const stKeptOption &st : fn_a_stKeptOptions()) fn_vWriteNumber(st.szKey, *st.p_lValue);
   fn_vWriteNumber(C_szKeptResolution, g_stDisplayOptions.ucResolution);
-  for (const stKeptDevice &st : C_a_stKeptDevices) fn_vWriteNumber(st.szKey, g_a_stPlayerDevices[st.lPlayer].*st.p_ucField);
+  for (const stKeptDevice &st : C_a_stKeptDevices)
+    fn_vWriteNumber(st.szKey, g_a_stPlayerDevices[st.lPlayer].*st.p_ucField);
   if (g_lNbRaceCircuits > 0 && g_a_p_stRaceCircuits[0] != nullptr) {
     char szFile[C_lCircuitTextSize + 8];
     std::snprintf(szFile, sizeof szFile, "%s.lev", g_a_p_stRaceCircuits[0]->szKeyName);
@@ -354,7 +356,8 @@ void fn_vReadKeptOptions() {
   }
   const long lResolution = fn_lReadNumber(C_szKeptResolution, C_lMissing);
   if (lResolution != C_lMissing)
-    g_stDisplayOptions.ucResolution = lResolution == 0 || lResolution == 1 || lResolution == 3 ? static_cast<uint8_t>(lResolution) : 0;
+    g_stDisplayOptions.ucResolution =
+        lResolution == 0 || lResolution == 1 || lResolution == 3 ? static_cast<uint8_t>(lResolution) : 0;
   for (const stKeptDevice &st : C_a_stKeptDevices) {
     const long lCode = fn_lReadNumber(st.szKey, C_lMissing);
     if (lCode == C_lMissing) continue;

@@ -31,11 +31,11 @@ void GMenu_fn_vSetValueBounds(stMenuObject *p_stObject, float fMin, float fMax);
 bool GMenu_fn_bReadValue(const stMenuObject *p_stObject, int32_t *p_lSetting);
 // An INST.ST.OBJECT Set with a name table: the code of the current instance's name, or
 // false when the kind, the instance or the name does not match.
-bool GMenu_fn_bReadInstanceCode(const stMenuObject *p_stObject, const char *const *a_szNames,
-                          const uint8_t *a_ucCodes, uint8_t *p_ucCode);
+bool GMenu_fn_bReadInstanceCode(const stMenuObject *p_stObject, const char *const *a_szNames, const uint8_t *a_ucCodes,
+                                uint8_t *p_ucCode);
 // The matching Get: the instance bearing the code's name becomes current.
 void GMenu_fn_vShowInstanceCode(stMenuObject *p_stObject, const char *const *a_szNames, const uint8_t *a_ucCodes,
-                          uint8_t ucCode);
+                                uint8_t ucCode);
 // The player whose settings the pages show, as an index of the two players' records.
 int32_t GMenu_fn_lShownPlayer();
 // Calls the object's own Get function with it (skipped for null or without one).

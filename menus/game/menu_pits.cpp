@@ -20,9 +20,7 @@ bool fn_bRaceSetupEdited() { return g_lEditedSetup == 1; }
 
 // Mend: an edited set-up other than 0 or 1 edits the race set-up's page rather than
 // reading beyond the two set-ups the pages edit.
-stSetupPage &fn_stEditedPage() {
-  return g_aa_stSetupPages[GMenu_fn_lShownPlayer()][g_lEditedSetup == 0 ? 0 : 1];
-}
+stSetupPage &fn_stEditedPage() { return g_aa_stSetupPages[GMenu_fn_lShownPlayer()][g_lEditedSetup == 0 ? 0 : 1]; }
 tdrReal &fn_rFuel() { return fn_stEditedPage().rFuel; }
 
 stPitPlan &fn_stPlan() { return g_a_stPlayerTireSets[GMenu_fn_lShownPlayer()].stPitPlan_; }
@@ -52,10 +50,8 @@ void fn_vGetStopLap(stMenuObject *p_stObject, int32_t i) {
   const int32_t n = fn_lNbStops();
   const float fMax = static_cast<float>(i + 1 < n ? stPlan.a_lLap[i + 1] : g_lNbLaps - 1);
   const float fMin = static_cast<float>(i > 0 ? stPlan.a_lLap[i - 1] : 0);
-  if (fn_bRaceSetupEdited() && i < n)
-    GMenu_fn_vShowValue(p_stObject, static_cast<float>(stPlan.a_lLap[i]));
-  else
-    GMenu_fn_vShowEmptyValue(p_stObject);
+  if (fn_bRaceSetupEdited() && i < n) GMenu_fn_vShowValue(p_stObject, static_cast<float>(stPlan.a_lLap[i]));
+  else GMenu_fn_vShowEmptyValue(p_stObject);
   GMenu_fn_vSetValueBounds(p_stObject, fMin, fMax);
 }
 
@@ -64,8 +60,7 @@ void fn_vGetStopAmount(stMenuObject *p_stObject, int32_t i) {
   Menu_fn_vRememberObject(&g_a_p_stStopAmount[i], p_stObject);
   if (fn_bRaceSetupEdited() && i < fn_lNbStops())
     GMenu_fn_vShowValue(p_stObject, static_cast<float>(fn_stPlan().a_rAmount[i]));
-  else
-    GMenu_fn_vShowEmptyValue(p_stObject);
+  else GMenu_fn_vShowEmptyValue(p_stObject);
   GMenu_fn_vSetValueBounds(p_stObject, static_cast<float>(C_rMenuFuelMin), static_cast<float>(C_rMenuFuelMax));
 }
 
@@ -145,10 +140,8 @@ void GetFuelAverage(stMenuObject *p_stObject) {
 void GetNbPitStops(stMenuObject *p_stObject) {
   if (!fn_bIsKind(p_stObject, eMenuKindStValue)) return;
   Menu_fn_vRememberObject(&g_p_stNbStops, p_stObject);
-  if (fn_bRaceSetupEdited())
-    GMenu_fn_vShowValue(p_stObject, static_cast<float>(fn_lNbStops()));
-  else
-    GMenu_fn_vShowEmptyValue(p_stObject);
+  if (fn_bRaceSetupEdited()) GMenu_fn_vShowValue(p_stObject, static_cast<float>(fn_lNbStops()));
+  else GMenu_fn_vShowEmptyValue(p_stObject);
   GMenu_fn_vSetValueBounds(p_stObject, 0.0f, static_cast<float>(fn_lMaxPitStops()));
 }
 
@@ -180,14 +173,14 @@ void SetNbPitStops(stMenuObject *p_stObject) {
 
 // ---- the stops ----
 
-#define GMENU_STOP(N, I)                                                                                             \
-  void GetPitStop##N##Lap(stMenuObject *p_stObject) { fn_vGetStopLap(p_stObject, I); }                              \
-  void SetPitStop##N##Lap(stMenuObject *p_stObject) { fn_vSetStopLap(p_stObject, I); }                              \
-  void GetPitStop##N##Amount(stMenuObject *p_stObject) { fn_vGetStopAmount(p_stObject, I); }                        \
-  void SetPitStop##N##Amount(stMenuObject *p_stObject) { fn_vSetStopAmount(p_stObject, I); }                        \
-  void GetPitStop##N##Status1(stMenuObject *p_stObject) { fn_vGetStopStatus(p_stObject, I, 0); }                    \
-  void GetPitStop##N##Status2(stMenuObject *p_stObject) { fn_vGetStopStatus(p_stObject, I, 1); }                    \
-  void GetPitStop##N##Status3(stMenuObject *p_stObject) { fn_vGetStopStatus(p_stObject, I, 2); }                    \
+#define GMENU_STOP(N, I)                                                                                               \
+  void GetPitStop##N##Lap(stMenuObject *p_stObject) { fn_vGetStopLap(p_stObject, I); }                                 \
+  void SetPitStop##N##Lap(stMenuObject *p_stObject) { fn_vSetStopLap(p_stObject, I); }                                 \
+  void GetPitStop##N##Amount(stMenuObject *p_stObject) { fn_vGetStopAmount(p_stObject, I); }                           \
+  void SetPitStop##N##Amount(stMenuObject *p_stObject) { fn_vSetStopAmount(p_stObject, I); }                           \
+  void GetPitStop##N##Status1(stMenuObject *p_stObject) { fn_vGetStopStatus(p_stObject, I, 0); }                       \
+  void GetPitStop##N##Status2(stMenuObject *p_stObject) { fn_vGetStopStatus(p_stObject, I, 1); }                       \
+  void GetPitStop##N##Status3(stMenuObject *p_stObject) { fn_vGetStopStatus(p_stObject, I, 2); }                       \
   void GetPitStop##N##Status4(stMenuObject *p_stObject) { fn_vGetStopStatus(p_stObject, I, 3); }
 GMENU_STOP(1, 0)
 GMENU_STOP(2, 1)

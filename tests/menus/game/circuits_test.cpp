@@ -189,11 +189,11 @@ TEST_F(GameCircuits, AddingAndMarkingChosenCircuits) {
 
 TEST_F(GameCircuits, ChoosingABendTypeLeavesExactlyOneButtonSelected) {
   const tdpfnMenuFunction a_p_fnGet[C_lNbBendTypes] = {
-      GetBendTypeWide,    GetBendTypeParabolic, GetBendTypeFastTight, GetBendTypeOpen,    GetBendTypeHairpin,
-      GetBendTypeSlowTight, GetBendTypeDoubleEdge, GetBendTypeFastSlow, GetBendTypeInans};
+      GetBendTypeWide,      GetBendTypeParabolic,  GetBendTypeFastTight, GetBendTypeOpen, GetBendTypeHairpin,
+      GetBendTypeSlowTight, GetBendTypeDoubleEdge, GetBendTypeFastSlow,  GetBendTypeInans};
   const tdpfnMenuFunction a_p_fnSet[C_lNbBendTypes] = {
-      SetBendTypeWide,    SetBendTypeParabolic, SetBendTypeFastTight, SetBendTypeOpen,    SetBendTypeHairpin,
-      SetBendTypeSlowTight, SetBendTypeDoubleEdge, SetBendTypeFastSlow, SetBendTypeInans};
+      SetBendTypeWide,      SetBendTypeParabolic,  SetBendTypeFastTight, SetBendTypeOpen, SetBendTypeHairpin,
+      SetBendTypeSlowTight, SetBendTypeDoubleEdge, SetBendTypeFastSlow,  SetBendTypeInans};
   stMenuRadioObject *a_p_stButton[C_lNbBendTypes];
   for (int32_t t = 0; t < C_lNbBendTypes; ++t) {
     a_p_stButton[t] = fn_p_stRadio(0, a_p_fnGet[t]);
@@ -222,8 +222,7 @@ TEST_F(GameCircuits, ChoosingABendTypeLeavesExactlyOneButtonSelected) {
 }
 
 TEST_F(GameCircuits, BendGroupsSwitchTheirAreas) {
-  stMenuArea *p_stA = fn_p_stAddArea(10231, {}), *p_stB = fn_p_stAddArea(10234, {}),
-             *p_stC = fn_p_stAddArea(10235, {});
+  stMenuArea *p_stA = fn_p_stAddArea(10231, {}), *p_stB = fn_p_stAddArea(10234, {}), *p_stC = fn_p_stAddArea(10235, {});
   const tdpfnMenuFunction a_p_fnGroup[3] = {fn_vShowBendGroupA, fn_vShowBendGroupB, fn_vShowBendGroupC};
   for (int32_t lType = 0; lType < C_lNbBendTypes; ++lType)
     for (int32_t g = 0; g < 3; ++g) {

@@ -92,8 +92,8 @@ TEST_F(GameOptions, VolumesReachTheLineOnlyWhileTheSoundIsOn) {
        &g_stDisplayOptions.lEngineSoundOn, &g_stDisplayOptions.lEngineVolume, 1},
       {"commentary", SetVolumeCommentOn, SetVolumeCommentOff, SetVolumeComment, GetVolumeComment,
        &g_stDisplayOptions.lCommentSoundOn, &g_stDisplayOptions.lCommentVolume, 2},
-      {"other", SetVolumeOtherOn, SetVolumeOtherOff, SetVolumeOther, GetVolumeOther,
-       &g_stDisplayOptions.lOtherSoundOn, &g_stDisplayOptions.lOtherVolume, 0},
+      {"other", SetVolumeOtherOn, SetVolumeOtherOff, SetVolumeOther, GetVolumeOther, &g_stDisplayOptions.lOtherSoundOn,
+       &g_stDisplayOptions.lOtherVolume, 0},
   };
   for (const stVolumeCase &c : a_stCases) {
     SCOPED_TRACE(c.szName);

@@ -13,7 +13,8 @@ protected:
   static stPitPlan &fn_stPlan() { return g_a_stPlayerTireSets[0].stPitPlan_; }
   static std::string fn_szLaps() {
     std::string sz;
-    for (int32_t i = 0; i < fn_stPlan().lNbStops; ++i) sz += std::string(i ? "," : "") + std::to_string(fn_stPlan().a_lLap[i]);
+    for (int32_t i = 0; i < fn_stPlan().lNbStops; ++i)
+      sz += std::string(i ? "," : "") + std::to_string(fn_stPlan().a_lLap[i]);
     return sz;
   }
   // The stop count set through its field.
