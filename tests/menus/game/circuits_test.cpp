@@ -59,6 +59,13 @@ TEST_F(GameCircuits, AnEmptyTableLeavesTheListEmpty) {
   EXPECT_EQ(g_a_p_stRaceCircuits[0], nullptr);
 }
 
+TEST_F(GameCircuits, ARefilledListLongerThanTheTableIsCutToIt) {
+  g_ucGameMode = 7; // a mode that changes nothing further
+  g_lNbRaceCircuits = 10;
+  fn_vBuildRaceCircuitList(true);
+  EXPECT_EQ(fn_szRaceKeys(), "oval,NYI,harbour,hill");
+}
+
 TEST_F(GameCircuits, TheSingleRaceListShowsOfferedCircuitsAndTheCurrentOne) {
   g_ucGameMode = 1;
   g_a_p_stRaceCircuits[0] = &g_a_stCircuitDesc[2];

@@ -185,6 +185,33 @@ TEST_F(GamePits, FuelIsHeldWithinItsRangeOnTheSliderAndGauge) {
   EXPECT_STREQ(p_stAverage->szText, "3");
 }
 
+TEST_F(GamePits, OutOfRangeSetupAndStopCountsStayWithinTheRecords) {
+  // An edited set-up other than 0 or 1 edits the race set-up.
+  g_lEditedSetup = 5;
+  g_aa_stSetupPages[0][1].rFuel = 30 * 65536;
+  stMenuStaticValueObject *p_stFuel = fn_p_stValue();
+  GetValueFuel(p_stFuel);
+  EXPECT_STREQ(p_stFuel->szText, "30");
+  // A stop count beyond four shows the four stops the plan holds.
+  g_lEditedSetup = 1;
+  g_lNbLaps = 20;
+  fn_stPlan().lNbStops = 9;
+  for (int32_t i = 0; i < 4; ++i) fn_stPlan().a_lLap[i] = 3 * (i + 1);
+  stMenuStaticValueObject *p_stCount = fn_p_stValue();
+  GetNbPitStops(p_stCount);
+  EXPECT_STREQ(p_stCount->szText, "4");
+  EXPECT_FLOAT_EQ(p_stCount->fMax, 4.0f);
+  stMenuObject *p_stItem = fn_p_stRadio(0);
+  GetPitStop4Status4(p_stItem);
+  EXPECT_EQ(fn_lSelectable(p_stItem), 1);
+  // A negative count has no stops.
+  fn_stPlan().lNbStops = -2;
+  GetNbPitStops(p_stCount);
+  EXPECT_STREQ(p_stCount->szText, "0");
+  GetPitStop1Status1(p_stItem);
+  EXPECT_EQ(fn_lSelectable(p_stItem), 0);
+}
+
 TEST_F(GamePits, AFieldOfADestroyedPageIsNotRefreshed) {
   stMenuStaticValueObject *p_stText = fn_p_stValue(0, GetValueFuel);
   GetValueFuel(p_stText);
