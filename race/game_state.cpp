@@ -155,6 +155,8 @@ void fn_vLaunch() {
   fn_lLaunchRace(g_szCircuitFile, g_lNbLaps, g_lNbComputerDrivers, g_lNbHumans, g_ax_stCars, 0);
   fn_vPrepareRaceStart();
   fn_vApplyResolutionSetting();
+  // The race always shows its sky.
+  g_stDisplayOptions.lSky = 1;
   fn_vSetIdealTrackDisplay(g_stDisplayOptions.lTrajectory != 0 ? 1 : 0);
   g_ucGameState = C_ucStateRaceFrame;
   g_bInRace = 1;

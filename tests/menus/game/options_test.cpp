@@ -1,5 +1,6 @@
 // The display, sound and control options' functions on hand-made objects and the game's
 // own records.
+#include "core/shell.h"
 #include "menus/game/menu_options.h"
 #include "tests/menus/game/game_menu_fixture.h"
 
@@ -70,6 +71,21 @@ TEST_F(GameOptions, ResolutionThreeIsShownOnlyByItsOwnPair) {
     EXPECT_EQ(fn_lSelected(p_st512), c.ucExpected == 1 ? 1 : 0);
     EXPECT_EQ(fn_lSelected(p_stMode3), c.ucExpected == 3 ? 1 : 0);
   }
+}
+
+TEST_F(GameOptions, TheChosenResolutionOpensTheRaceAtItsDisplayType) {
+  const uint8_t ucSaved = g_ucGraphicsMode;
+  struct {
+    tdpfnMenuFunction p_fnSet;
+    uint8_t ucMode;
+  } const a_stCases[] = {{SetResolution640x480, 4}, {SetResolution512x384, 7}, {fn_vSetResolutionMode3, 8}};
+  for (const auto &c : a_stCases) {
+    g_ucGraphicsMode = 0;
+    c.p_fnSet(fn_p_stRadio(1));
+    fn_vApplyResolutionSetting();
+    EXPECT_EQ(g_ucGraphicsMode, c.ucMode);
+  }
+  g_ucGraphicsMode = ucSaved;
 }
 
 TEST_F(GameOptions, AnUnchosenResolutionButtonLeavesTheSetting) {
