@@ -2,6 +2,8 @@
 // own records.
 #include "core/shell.h"
 #include "menus/game/menu_options.h"
+#include "menus/menu_dictionary.h"
+#include "menus/menus_pending.h"
 #include "tests/menus/game/game_menu_fixture.h"
 
 namespace {
@@ -223,6 +225,38 @@ TEST_F(GameOptions, ACurrentPlayerOutsideTheTwoShowsTheFirst) {
   stMenuStaticValueObject *p_st = fn_p_stValue();
   GetDirectionSens(p_st);
   EXPECT_STREQ(p_st->szText, "4");
+}
+
+} // namespace
+
+namespace {
+
+// The dictionary's names reach these functions, and each does nothing without an object.
+TEST(GameMenuDictionary, TheNamesOfTheseFunctionsAreBoundToThem) {
+  const struct {
+    const char *szName;
+    tdpfnMenuFunction p_fn;
+  } a_stCases[] = {{"GetSkyOn", GetSkyOn},
+                   {"SetVolumeMotor", SetVolumeMotor},
+                   {"GetDirectionDev", GetDirectionDev},
+                   {"SetDirectionHelpOff", SetDirectionHelpOff},
+                   {"GetCircuitListBox", GetCircuitListBox},
+                   {"EveryCircuitListBox", EveryCircuitListBox},
+                   {"SetBendTypeInans", SetBendTypeInans},
+                   {"GetFuel0", GetFuel0},
+                   {"GetPitStop4Status4", GetPitStop4Status4},
+                   {"SetDefault70", SetDefault70}};
+  for (const auto &c : a_stCases) {
+    SCOPED_TRACE(c.szName);
+    EXPECT_EQ(Menu_fn_p_fnFindFunction(c.szName), c.p_fn);
+  }
+  const int32_t lBefore = g_lPendingMenuFunctionCalls;
+  for (int32_t i = 0; i < C_lMenuNbFunctions; ++i) {
+    const std::string szName = g_a_stMenuFunctions[i].szName;
+    if (szName.rfind("GetPitStop", 0) == 0 || szName.rfind("GetSky", 0) == 0 || szName.rfind("SetBendType", 0) == 0)
+      g_a_stMenuFunctions[i].p_fnFunction(nullptr);
+  }
+  EXPECT_EQ(g_lPendingMenuFunctionCalls, lBefore);
 }
 
 } // namespace
