@@ -354,6 +354,23 @@ void fn_vReadKeptOptions() {
     if (lValue == C_lMissing) continue;
     *st.p_lValue = lValue < st.lMin || lValue > st.lMax ? st.lDefault : static_cast<int32_t>(lValue);
   }
+  // The kept sounds reach the sound engine's lines: a kind's line is its volume while it is
+  // on, else 0; a kind with neither key kept leaves its line.
+  const struct {
+    const char *szOn, *szVolume;
+    const int32_t *p_lOn, *p_lVolume;
+    void (*p_fnLine)(int32_t);
+  } a_stSounds[] = {
+      {"Z9OPT_ENGINESOUND", "Z9OPT_ENGINEVOLUME", &g_stDisplayOptions.lEngineSoundOn, &g_stDisplayOptions.lEngineVolume,
+       fn_vSetMotorSoundVolume},
+      {"Z9OPT_COMMENTSOUND", "Z9OPT_COMMENTVOLUME", &g_stDisplayOptions.lCommentSoundOn,
+       &g_stDisplayOptions.lCommentVolume, fn_vSetCommentSoundVolume},
+      {"Z9OPT_OTHERSOUND", "Z9OPT_OTHERVOLUME", &g_stDisplayOptions.lOtherSoundOn, &g_stDisplayOptions.lOtherVolume,
+       fn_vSetOtherSoundVolume},
+  };
+  for (const auto &st : a_stSounds)
+    if (fn_lReadNumber(st.szOn, C_lMissing) != C_lMissing || fn_lReadNumber(st.szVolume, C_lMissing) != C_lMissing)
+      st.p_fnLine(*st.p_lOn != 0 ? *st.p_lVolume : 0);
   const long lResolution = fn_lReadNumber(C_szKeptResolution, C_lMissing);
   if (lResolution != C_lMissing)
     g_stDisplayOptions.ucResolution =

@@ -54,7 +54,8 @@ extern const uint8_t g_a_ucDeviceCodes[];
 void fn_vWriteKeptOptions();
 // Reads them back at start-up: a missing key leaves its option, a value out of its range
 // gives the option's default (flags and sounds on, volumes 100, resolution 0, keyboard,
-// sensitivities and aids 0). The circuit is looked up by key name in the circuit table.
+// sensitivities and aids 0). The kept sounds set the sound engine's volume lines (0 for a
+// kind that is off). The circuit is looked up by key name in the circuit table.
 void fn_vReadKeptOptions();
 
 // ---- the third resolution, which has no dictionary name ----

@@ -73,9 +73,10 @@ TEST_F(KeptOptions, ChoicesCommittedOnAPageAreShownAfterARestart) {
 }
 
 TEST_F(KeptOptions, ValuesOutOfRangeGiveTheDefaultsAndTheRestIsKept) {
-  std::ofstream(g_szIniFile) << "[Z9]\nConfiguration=1\nZ9OPT_SKY=0\nZ9OPT_MIRRORS=5\nZ9OPT_ENGINEVOLUME=300\n"
-                                "Z9OPT_OTHERVOLUME=12\nZ9OPT_RESOLUTION=2\nZ9OPT_P2_GEARDEVICE=9\n"
-                                "Z9OPT_P1_STEERINGSENS=-4\nZ9OPT_TRAJECTORY=yes\nZ9TMP_CIRCUIT=nowhere.lev\n";
+  std::ofstream(g_szIniFile)
+      << "[Z9]\nConfiguration=1\nZ9OPT_SKY=0\nZ9OPT_MIRRORS=5\nZ9OPT_ENGINEVOLUME=300\nZ9OPT_ENGINESOUND=1\n"
+         "Z9OPT_OTHERVOLUME=12\nZ9OPT_RESOLUTION=2\nZ9OPT_P2_GEARDEVICE=9\n"
+         "Z9OPT_P1_STEERINGSENS=-4\nZ9OPT_TRAJECTORY=yes\nZ9TMP_CIRCUIT=nowhere.lev\n";
   g_stDisplayOptions.lTrajectory = 0;
   fn_vRestart();
   EXPECT_EQ(g_stDisplayOptions.lSky, 0);
@@ -85,6 +86,10 @@ TEST_F(KeptOptions, ValuesOutOfRangeGiveTheDefaultsAndTheRestIsKept) {
   EXPECT_EQ(g_stDisplayOptions.ucResolution, 0);
   EXPECT_EQ(g_a_stPlayerDevices[1].ucGearDevice, 0);
   EXPECT_EQ(g_a_stPlayerDevices[0].lSteeringSensitivity, -4);
+  // The kept sounds reach their lines; the commentary, with no key, keeps its line.
+  EXPECT_EQ(m_a_lLines[1], 100);
+  EXPECT_EQ(m_a_lLines[0], 0); // the other sounds are off (reset), at volume 12
+  EXPECT_EQ(m_a_lLines[2], -1);
   // Not a number, or missing: the option stays as it was.
   EXPECT_EQ(g_stDisplayOptions.lTrajectory, 0);
   EXPECT_EQ(g_stDisplayOptions.lBackground, 0);
