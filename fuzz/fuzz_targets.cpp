@@ -21,6 +21,7 @@
 #include "race/ideal_speedlog.h"
 #include "race/pit.h"
 #include "race/race_pending.h"
+#include "race/race_circuits.h"
 #include "race/roster.h"
 #include "render/lighting.h"
 #include "render/palette.h"
@@ -50,6 +51,7 @@
 #include "tools/writers/ideal_writer.h"
 #include "tools/writers/object_writer.h"
 #include "tools/writers/picture_files.h"
+#include "tools/writers/circuit_table_writer.h"
 #include "tools/writers/roster_writer.h"
 #include "tools/writers/settings_writer.h"
 #include "tools/writers/setup_writer.h"
@@ -438,6 +440,15 @@ void fn_vRunRoster(const uint8_t *p_uc, size_t ul) {
 }
 
 void fn_vSeedRoster(tdaFzSeeds *p_a) { fn_vAddBoth(p_a, WRT_fn_stBuildRoster(WRT_fn_stSampleRoster(3))); }
+
+void fn_vRunCircuitTable(const uint8_t *p_uc, size_t ul) {
+  fn_vWriteBlockFile(C_szCircuitTableFile, eDataKindScripts, KSBF_eFormatRoster, p_uc, ul);
+  fn_vReadCircuitTable();
+}
+
+void fn_vSeedCircuitTable(tdaFzSeeds *p_a) {
+  fn_vAddBoth(p_a, WRT_fn_stBuildCircuitTable(WRT_fn_a_stSampleCircuitTable()));
+}
 
 // ---- loading pictures, display pictures, texture and font banks ----
 
@@ -926,6 +937,7 @@ const FZ_stTarget FZ_g_a_stTargets[] = {
     {"carbank", "Z9TDC.GRS", fn_vRunCarBank, fn_vSeedCarBank},
     {"setup", "FUZZ.CRS", fn_vRunSetup, fn_vSeedSetup},
     {"roster", "MenuInit.BSS", fn_vRunRoster, fn_vSeedRoster},
+    {"circuittable", "Circuits.BSS", fn_vRunCircuitTable, fn_vSeedCircuitTable},
     {"loadpics", "(TownImg.BIS|TextGame.BTX|FUZZ.BP)", fn_vRunLoadingPictures, fn_vSeedLoadingPictures},
     {"inputscript", "fuzz.keys", fn_vRunInputScript, fn_vSeedInputScript},
     {"joyscript", "fuzz.joy", fn_vRunJoystickScript, fn_vSeedJoystickScript},

@@ -10,6 +10,7 @@
 #include "menus/menu_graph.h"
 #include "menus/menu_module.h"
 #include "menus/menu_objects.h"
+#include "menus/menu_remembered.h"
 #include "menus/menu_resources.h"
 #include "menus/menus_pending.h"
 
@@ -304,6 +305,8 @@ void Menu_fn_vDestroyArea(int32_t lAreaSlot) {
 }
 
 void Menu_fn_vDestroyPageObjects() {
+  // The game's menu functions forget the objects of the page going away.
+  Menu_fn_vForgetRememberedObjects();
   stMenuPage *p_stPage = g_p_stMenuPreviousPage;
   if (p_stPage == nullptr) return;
   for (int32_t n = 0; n < p_stPage->lNbAreas && p_stPage->a_p_stAreas != nullptr; ++n) {

@@ -10,6 +10,7 @@
 #include "platform/plat_profile.h"
 #include "race/competitor.h"
 #include "race/game_state.h"
+#include "race/race_circuits.h"
 #include "race/race_state.h"
 #include "race/roster.h"
 
@@ -18,6 +19,8 @@ void fn_vChooseIniRace(int32_t lPlayers) {
   PLT_fn_ulGetProfileString("Z9", "Z9TMP_CIRCUIT", g_szCircuitFile[0] ? g_szCircuitFile : "Ovalia.lev", szCircuit,
                             sizeof szCircuit, g_szIniFile);
   if (char *p_cDot = std::strrchr(szCircuit, '.')) *p_cDot = 0;
+  // The ini's circuit, not a list composed in the menus.
+  g_lNbRaceCircuits = 0;
   std::memset(g_a_stCircuitEntries, 0, sizeof g_a_stCircuitEntries);
   std::snprintf(g_a_stCircuitEntries[0].szName, sizeof g_a_stCircuitEntries[0].szName, "%.31s", szCircuit);
   g_lSelectedCircuit = 0;

@@ -8,6 +8,7 @@
 #include "core/ksbf.h"
 #include "platform/plat_clock.h"
 #include "race/race_ops.h"
+#include "race/race_circuits.h"
 #include "race/race_pending.h"
 #include "race/race_state.h"
 #include "race/timing.h"
@@ -339,6 +340,8 @@ void fn_vChooseWeather() {
 }
 
 void fn_vFinishRaceSetup() {
+  // The circuits the menus chose, when they chose any.
+  fn_vFillCircuitEntriesFromRaceList();
   const bool bPair = g_ucGameMode == 0 || g_ucGameMode == 1 || g_ucGameMode == 6;
   g_a_lModePair[0] = bPair ? 1 : 0;
   g_a_lModePair[1] = bPair ? 4 : 0;
