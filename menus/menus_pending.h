@@ -15,10 +15,8 @@ bool Menu_fn_bInit(const char *szDescription, const char *szFolder, const char *
 void Menu_fn_vClose();
 void Menu_fn_vDisplayFrame();
 // Loading screen of a race.
-// The menus' option bytes the race reads: trajectory display, speed units of the players.
+// The menus' option byte the race reads: trajectory display.
 extern uint8_t g_ucMenuTrajectoryOption;
-extern uint8_t g_a_ucMenuSpeedUnit[2];
-extern uint8_t g_a_ucMenuAutomaticGearbox[2]; // each player's automatic-gearbox option
 // Calls seen by the stand-in: menu starts, races chosen.
 extern int32_t g_lPendingMenuStarts;
 extern int32_t g_lPendingRacesChosen;
@@ -30,5 +28,7 @@ extern int32_t g_lPendingMenuHumans;
 // called and the number of calls.
 extern const char *g_szPendingMenuFunction;
 extern int32_t g_lPendingMenuFunctionCalls;
+// Rebuilds of the race circuit list asked for.
+extern int32_t g_lPendingCircuitListBuilds;
 
 struct stMenuObject;
