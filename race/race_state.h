@@ -12,8 +12,8 @@ extern int32_t g_lRaceStartState; // 1 start sequence, 0 under way, 3 cars froze
 extern int32_t g_lStartProcedure;
 extern uint8_t g_bStartSettling; // the cars settle on their suspensions before the start
 extern tdrReal g_rRaceTime;
-extern uint8_t g_ucGameType; // 0 EASY, 1 REALISTIC
-extern uint8_t g_ucGameMode; // 0 TRAINING .. 6 TIMEATTACK
+extern uint8_t g_ucGameType;       // 0 EASY, 1 REALISTIC
+extern uint8_t g_ucGameMode;       // 0 TRAINING .. 6 TIMEATTACK
 extern uint8_t g_ucSkillLevel;     // 0 amateur, 1 professional, 2 expert
 extern uint8_t g_ucTimeAttackMode; // 0 free run, 1 ghost
 extern int32_t g_lRaceIndex;       // the current race's entry in the race circuit list
@@ -21,7 +21,7 @@ extern int32_t g_lCurrentPlayer;   // the human player whose settings the menu p
 extern uint8_t g_bEasyDriving;
 extern uint8_t g_bFollowNetworkHost;
 extern uint8_t g_bSplitScreen;
-extern int32_t g_lRaceWeather;    // 0..2
+extern int32_t g_lRaceWeather; // 0..2
 extern int32_t g_lRaceLaps;
 extern int32_t g_a_lModePair[2]; // the mode-dependent settings pair
 // The championship's race counter and its number of races.
@@ -36,4 +36,3 @@ extern uint32_t g_ulRaceSeed; // every generator of a race starts from it
 // best-lap times, and the race clock: two runs of a race are the same when it is.
 uint64_t fn_ullRaceStateHash();
 extern int32_t g_lSimplifiedBatch; // steps predicted at once for simplified cars
-

@@ -35,7 +35,8 @@ tdrReal fn_rArcLimitSpeed(const stArc *p_stArc) { return p_stArc->a_lValues[3]; 
 void fn_vHandBackAfterPit(stCompetitor *p_stComp) {
   stCompetitor &r = *p_stComp;
   stMeca &m = p_stComp->p_stCar->stMeca_;
-  if (!fn_bIsComputerCar(p_stComp) || !p_stComp->lComputerDrivesPlayer || g_a_stPlayerDrivingOptions[0].lSelfGuiding) return;
+  if (!fn_bIsComputerCar(p_stComp) || !p_stComp->lComputerDrivesPlayer || g_a_stPlayerDrivingOptions[0].lSelfGuiding)
+    return;
   const stVector a = fn_stSub(g_stPitExitPoint, m.stPosition);
   const stVector b = fn_stSub(r.stPitTarget, m.stPosition);
   const tdrReal rA = fn_rVectorLength(&a), rB = fn_rVectorLength(&b);

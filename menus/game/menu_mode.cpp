@@ -118,7 +118,9 @@ bool GM_fn_bChosenRadio(const stMenuObject *p_stObject) {
   return p_stObject != nullptr && p_stObject->eKind == eMenuKindRadio &&
          static_cast<const stMenuRadioObject *>(p_stObject)->bValidated != 0;
 }
-void GM_fn_vShowRadio(stMenuObject *p_stObject, bool bSelected) { Menu_fn_vValidateObject(p_stObject, bSelected ? 1 : 0); }
+void GM_fn_vShowRadio(stMenuObject *p_stObject, bool bSelected) {
+  Menu_fn_vValidateObject(p_stObject, bSelected ? 1 : 0);
+}
 void GM_fn_vShowFixedChoice(stMenuObject *p_stObject, int32_t lShown) {
   Menu_fn_vValidateObject(p_stObject, lShown);
   Menu_fn_vActivateObject(p_stObject, 0);
@@ -205,7 +207,8 @@ void GetSkillLevel(stMenuObject *p_stObject) {
   if (lCode >= 0) {
     for (int32_t i = 0; i < p_st->lNbLines && p_st->a_p_stLine != nullptr; ++i) {
       const stMenuListLine *p_stLine = p_st->a_p_stLine[i];
-      if (p_stLine != nullptr && p_stLine->szText != nullptr && std::strcmp(p_stLine->szText, g_a_szSkillNames[lCode]) == 0) {
+      if (p_stLine != nullptr && p_stLine->szText != nullptr &&
+          std::strcmp(p_stLine->szText, g_a_szSkillNames[lCode]) == 0) {
         Menu_fn_vSelectListLine(p_stObject, i);
         break;
       }
@@ -278,7 +281,9 @@ void GetTimeAttackCGGo(stMenuObject *p_stObject) {
 
 // ---- race page 39 and the garages ----
 
-void GetTitle39(stMenuObject *p_stObject) { fn_vSetText(p_stObject, fn_szCircuitText(fn_p_stRaceCircuit(g_lRaceIndex))); }
+void GetTitle39(stMenuObject *p_stObject) {
+  fn_vSetText(p_stObject, fn_szCircuitText(fn_p_stRaceCircuit(g_lRaceIndex)));
+}
 
 void GetCountry(stMenuObject *p_stObject) {
   const stCircuitDesc *p_st = fn_p_stRaceCircuit(g_lRaceIndex);
@@ -453,8 +458,10 @@ void GM_fn_vReadKeptChoices() {
   if (g_szIniFile[0] == '\0') return;
   g_ucGameMode = static_cast<uint8_t>(fn_lReadKept("Z9_GAMEMODE", g_ucGameMode, 0, 6));
   g_lNbComputerDrivers = static_cast<int32_t>(fn_lReadKept("Z9_OPPONENTS", g_lNbComputerDrivers, 0, NB_GRID_SLOTS - 1));
-  g_stRaceOptions.lRaceLength = static_cast<int32_t>(fn_lReadKept("Z9_RACELENGTH", g_stRaceOptions.lRaceLength, 1, 100));
-  g_stRaceOptions.ucWeatherOption = static_cast<uint8_t>(fn_lReadKept("Z9_WEATHER", g_stRaceOptions.ucWeatherOption, 0, 3));
+  g_stRaceOptions.lRaceLength =
+      static_cast<int32_t>(fn_lReadKept("Z9_RACELENGTH", g_stRaceOptions.lRaceLength, 1, 100));
+  g_stRaceOptions.ucWeatherOption =
+      static_cast<uint8_t>(fn_lReadKept("Z9_WEATHER", g_stRaceOptions.ucWeatherOption, 0, 3));
   for (int32_t p = 0; p < 2; ++p) {
     stPlayerDrivingOptions &st = g_a_stPlayerDrivingOptions[p];
     char szKey[32];

@@ -42,8 +42,9 @@ void fn_vSetStartPosition(int32_t l) {
 
 uint32_t fn_ulDriverNumber(int32_t lRosterIndex) { return g_a_stRosterDrivers[lRosterIndex].ulId; }
 int32_t fn_lRosterCount() {
-  return g_lNbRosterDrivers < 0 ? 0 : g_lNbRosterDrivers > NB_MAX_ROSTER_DRIVERS ? NB_MAX_ROSTER_DRIVERS
-                                                                                  : g_lNbRosterDrivers;
+  return g_lNbRosterDrivers < 0                       ? 0
+         : g_lNbRosterDrivers > NB_MAX_ROSTER_DRIVERS ? NB_MAX_ROSTER_DRIVERS
+                                                      : g_lNbRosterDrivers;
 }
 
 // The number of chosen drivers before the first free entry.
@@ -71,11 +72,11 @@ void fn_vForgetRaceOptionObjects() { g_p_stCompetitorsObject = g_p_stStartPositi
 
 // ---- fixed race options: a chosen button writes, the Get shows the default locked ----
 
-#define GM_RADIO_SET(NAME, FIELD, VALUE)                                                                         \
-  void NAME(stMenuObject *p_stObject) {                                                                          \
-    if (GM_fn_bChosenRadio(p_stObject)) FIELD = VALUE;                                                           \
+#define GM_RADIO_SET(NAME, FIELD, VALUE)                                                                               \
+  void NAME(stMenuObject *p_stObject) {                                                                                \
+    if (GM_fn_bChosenRadio(p_stObject)) FIELD = VALUE;                                                                 \
   }
-#define GM_FIXED_GET(NAME, SHOWN)                                                                                \
+#define GM_FIXED_GET(NAME, SHOWN)                                                                                      \
   void NAME(stMenuObject *p_stObject) { GM_fn_vShowFixedChoice(p_stObject, SHOWN); }
 
 GM_RADIO_SET(SetRadioBreakdownOn, g_stRaceOptions.lRadioBreakdown, 1)
@@ -154,11 +155,11 @@ GM_FIXED_GET(GetTireLimitOn, 0)
 GM_FIXED_GET(GetTireLimitOff, 0)
 
 // The weather is one of the kept race choices: a chosen button writes it to the ini file.
-#define GM_WEATHER_SET(NAME, VALUE)                                                                              \
-  void NAME(stMenuObject *p_stObject) {                                                                          \
-    if (!GM_fn_bChosenRadio(p_stObject)) return;                                                                 \
-    g_stRaceOptions.ucWeatherOption = VALUE;                                                                     \
-    GM_fn_vKeepRaceChoices();                                                                                    \
+#define GM_WEATHER_SET(NAME, VALUE)                                                                                    \
+  void NAME(stMenuObject *p_stObject) {                                                                                \
+    if (!GM_fn_bChosenRadio(p_stObject)) return;                                                                       \
+    g_stRaceOptions.ucWeatherOption = VALUE;                                                                           \
+    GM_fn_vKeepRaceChoices();                                                                                          \
   }
 GM_WEATHER_SET(SetWeatherSUNNY, 0)
 GM_WEATHER_SET(SetWeatherOVERCAST, 1)
@@ -168,11 +169,11 @@ GM_WEATHER_SET(SetWeatherRANDOM, 3)
 
 // ---- driving options of the current player (kept in the ini file when chosen) ----
 
-#define GM_DRIVING_SET(NAME, FIELD, VALUE)                                                                       \
-  void NAME(stMenuObject *p_stObject) {                                                                          \
-    if (!GM_fn_bChosenRadio(p_stObject)) return;                                                                 \
-    fn_stCurrentDriving().FIELD = VALUE;                                                                         \
-    GM_fn_vKeepDrivingOptions();                                                                                 \
+#define GM_DRIVING_SET(NAME, FIELD, VALUE)                                                                             \
+  void NAME(stMenuObject *p_stObject) {                                                                                \
+    if (!GM_fn_bChosenRadio(p_stObject)) return;                                                                       \
+    fn_stCurrentDriving().FIELD = VALUE;                                                                               \
+    GM_fn_vKeepDrivingOptions();                                                                                       \
   }
 GM_DRIVING_SET(SetSpeedUnitKMH, ucSpeedUnit, 0)
 GM_DRIVING_SET(SetSpeedUnitMPH, ucSpeedUnit, 1)

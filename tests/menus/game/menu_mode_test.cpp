@@ -48,8 +48,8 @@ TEST_F(ModeMenus, ModeSetsStoreTheModeAndRebuildOnlyOnAChange) {
   const struct {
     fn_t p_fnSet;
     uint8_t ucMode;
-  } a_stCases[] = {{SetGameModeTRAINING, 0},        {SetGameModeGRANDPRIX, 2},         {SetGameModeCHAMPIONSHIP, 3},
-                   {SetGameModeCUSTOMCHAMPIONSHIP, 4}, {SetGameModeCHALLENGE, 5},         {SetGameModeTIMEATTACK, 6},
+  } a_stCases[] = {{SetGameModeTRAINING, 0},           {SetGameModeGRANDPRIX, 2}, {SetGameModeCHAMPIONSHIP, 3},
+                   {SetGameModeCUSTOMCHAMPIONSHIP, 4}, {SetGameModeCHALLENGE, 5}, {SetGameModeTIMEATTACK, 6},
                    {SetGameModeSINGLERACE, 1}};
   int32_t lBuilds = 0;
   for (const auto &c : a_stCases) {
@@ -67,9 +67,15 @@ TEST_F(ModeMenus, TypeAndModeGetsShowRealisticSingleRaceLocked) {
   const struct {
     fn_t p_fnGet;
     int32_t lShown;
-  } a_stCases[] = {{GetGameTypeEASY, 0},         {GetGameTypeREALISTIC, 1},  {GetGameModeTRAINING, 0},
-                   {GetGameModeSINGLERACE, 1},   {GetGameModeGRANDPRIX, 0},  {GetGameModeCHAMPIONSHIP, 0},
-                   {GetGameModeCUSTOMCHAMPIONSHIP, 0}, {GetGameModeCHALLENGE, 0}, {GetGameModeTIMEATTACK, 0}};
+  } a_stCases[] = {{GetGameTypeEASY, 0},
+                   {GetGameTypeREALISTIC, 1},
+                   {GetGameModeTRAINING, 0},
+                   {GetGameModeSINGLERACE, 1},
+                   {GetGameModeGRANDPRIX, 0},
+                   {GetGameModeCHAMPIONSHIP, 0},
+                   {GetGameModeCUSTOMCHAMPIONSHIP, 0},
+                   {GetGameModeCHALLENGE, 0},
+                   {GetGameModeTIMEATTACK, 0}};
   g_ucGameMode = 3;
   for (const auto &c : a_stCases) {
     g_a_stGmCalls.clear();
@@ -87,6 +93,10 @@ TEST_F(ModeMenus, TheRacePageButtonGoesOnByGameMode) {
     GetOK39(p_st);
     EXPECT_EQ(p_st->lTargetPage, a_lPage[m]) << int(m);
   }
+  // Only the GO button finishes the race set-up.
+  g_a_lModePair[0] = g_a_lModePair[1] = 9;
+  SetOK39(fn_p_stMake<stMenuStaticObject>(eMenuKindStObject));
+  EXPECT_EQ(g_a_lModePair[0], 9);
 }
 
 TEST_F(ModeMenus, SkillLevelListFollowsTheTypeAndTheSessionMaster) {
@@ -98,7 +108,10 @@ TEST_F(ModeMenus, SkillLevelListFollowsTheTypeAndTheSessionMaster) {
     int32_t lActive;
     std::vector<int32_t> a_lSelectable;
   } a_stCases[] = {
-      {1, 0, true, 1, {1}}, {0, 0, true, 0, {0}}, {1, 1, false, 1, {1, 0}}, {1, 1, true, 1, {1}},
+      {1, 0, true, 1, {1}},
+      {0, 0, true, 0, {0}},
+      {1, 1, false, 1, {1, 0}},
+      {1, 1, true, 1, {1}},
   };
   for (const auto &c : a_stCases) {
     g_ucGameType = c.ucType;
@@ -141,7 +154,7 @@ TEST_F(ModeMenus, TimeAttackObjectsFollowTheMode) {
   stMenuInstanceObject *p_stInst = fn_p_stInstances({"a", "b"});
   stMenuObject *p_stHof = fn_p_stMake<stMenuStaticObject>(eMenuKindStObject);
   auto *p_stGo = fn_p_stMake<stMenuGoObject>(eMenuKindGo);
-  const fn_t a_fn[] = {GetTimeAttackModeText, GetTimeAttackCGText, GetTimeAttackCGTitle,
+  const fn_t a_fn[] = {GetTimeAttackModeText,   GetTimeAttackCGText,  GetTimeAttackCGTitle,
                        GetTimeAttackCGInstance, GetTimeAttackHOFText, GetTimeAttackCGGo};
   stMenuObject *a_p[] = {p_stText, p_stCg, p_stTitle, p_stInst, p_stHof, p_stGo};
   for (int i = 0; i < 6; ++i) a_p[i]->p_fnGet = a_fn[i], a_fn[i](a_p[i]);
@@ -234,9 +247,12 @@ TEST_F(ModeMenus, ModeTextsByGameModeAndRefresh) {
     uint8_t ucMode, bSplit;
     std::string szCircuit, szPilot, szMode;
   } a_stCases[] = {
-      {0, 0, "KORVANTA RING", "FIRST0 LAST0", "T346"}, {2, 1, "KORVANTA RING", "T406", "T342"},
-      {3, 0, "T175", "FIRST0 LAST0", "T391"},          {4, 0, "T403", "FIRST0 LAST0", "T392"},
-      {5, 1, "T175", "T405", "T345"},                  {6, 0, "KORVANTA RING", "FIRST0 LAST0", "T45"},
+      {0, 0, "KORVANTA RING", "FIRST0 LAST0", "T346"},
+      {2, 1, "KORVANTA RING", "T406", "T342"},
+      {3, 0, "T175", "FIRST0 LAST0", "T391"},
+      {4, 0, "T403", "FIRST0 LAST0", "T392"},
+      {5, 1, "T175", "T405", "T345"},
+      {6, 0, "KORVANTA RING", "FIRST0 LAST0", "T45"},
   };
   for (const auto &c : a_stCases) {
     g_ucGameMode = c.ucMode;

@@ -167,8 +167,8 @@ TEST_F(RaceOptionMenus, CompetitorFieldByGameMode) {
     float fValue, fMin, fMax;
     bool bSettable;
   } a_stCases[] = {
-      {1, 19, 0, 19, true}, {2, 19, 0, 19, true},  {3, 19, 19, 19, false}, {5, 19, 19, 19, false},
-      {4, 9, 9, 9, false},  {0, 0, 0, 0, false},   {6, 0, 0, 0, false},
+      {1, 19, 0, 19, true}, {2, 19, 0, 19, true}, {3, 19, 19, 19, false}, {5, 19, 19, 19, false},
+      {4, 9, 9, 9, false},  {0, 0, 0, 0, false},  {6, 0, 0, 0, false},
   };
   for (const auto &c : a_stCases) {
     fn_vResetRecords();
