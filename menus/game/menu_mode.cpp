@@ -66,7 +66,7 @@ const stCircuitDesc *fn_p_stRaceCircuit(int32_t lIndex) {
 }
 // The circuit text buffer: the circuit's display name in capitals (empty without one).
 char *fn_szCircuitText(const stCircuitDesc *p_st) {
-  GM_fn_vCopyUpper(g_szCircuitText, sizeof g_szCircuitText, p_st != nullptr ? p_st->szDisplayName : "");
+  GM_fn_vCopyUpper(g_szCircuitText, sizeof g_szCircuitText, p_st != nullptr ? p_st->szName : "");
   return g_szCircuitText;
 }
 

@@ -59,7 +59,7 @@ void GM_fn_vReadKeptChoices();
 // roster's circuits and the race circuit list, entry 0 the current circuit.
 struct stCircuitDesc {
   int32_t lId;
-  char szDisplayName[32];
+  char szName[32]; // display name
   char szCountry[32];
   char szKeyName[32];
   int32_t lLaps;

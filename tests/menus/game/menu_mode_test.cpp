@@ -356,3 +356,28 @@ TEST_F(ModeMenus, KeptChoicesComeBackFromTheIniFile) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ModeMenus, MissingDriversAndOtherKindsAreLeftAlone) {
+  g_lPlayerGridSlot[0] = -1;
+  stMenuObject *p_st = fn_p_stMake<stMenuStaticObject>(eMenuKindStObject);
+  GetPilotName(p_st);
+  EXPECT_EQ(fn_szText(p_st), "") << "no slot for player 1: an empty name";
+  g_lPlayerGridSlot[0] = 0;
+  g_a_stGridSlots[0].p_stRosterDriver = nullptr;
+  GetPilotName(p_st);
+  EXPECT_EQ(fn_szText(p_st), "");
+  // A static object has no target page: only the selectable state changes.
+  GetTimeAttackCGGo(p_st);
+  EXPECT_EQ(g_a_stGmCalls.back(), (stGmCall{p_st, 'A', 0}));
+  g_lNbRaceCircuits = 0;
+  stMenuInstanceObject *p_stInst = fn_p_stInstances({"a", "b"});
+  p_stInst->lCurrent = 1;
+  GetCircuit39(p_stInst);
+  EXPECT_EQ(p_stInst->lCurrent, 1) << "an empty race circuit list leaves the instance";
+  GetCircuitName(p_st);
+  EXPECT_EQ(fn_szText(p_st), "");
+}
+
+} // namespace

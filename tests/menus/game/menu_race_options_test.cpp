@@ -244,3 +244,34 @@ TEST_F(RaceOptionMenus, CompetitorsAreResetForTheGameMode) {
 }
 
 } // namespace
+
+namespace {
+
+// Records outside their ranges are read safely.
+TEST_F(RaceOptionMenus, OutOfRangeRecordsAreReadSafely) {
+  g_lCurrentPlayer = 5;
+  SetSpeedUnitMPH(fn_p_stRadio(true));
+  EXPECT_EQ(g_a_stPlayerDrivingOptions[0].ucSpeedUnit, 1) << "a player outside the two reads player 1";
+  EXPECT_EQ(g_a_stPlayerDrivingOptions[1].ucSpeedUnit, 0);
+
+  g_lPlayerGridSlot[0] = -1;
+  SetStartPosition(fn_p_stValue(3));
+  fn_vResetCompetitorsForGameMode(true);
+  stMenuStaticValueObject *p_st = fn_p_stValue();
+  GetStartPosition(p_st);
+  EXPECT_EQ(p_st->fValue, -1) << "no slot, no start position";
+  for (const stGridSlot &s : g_a_stGridSlots) EXPECT_NE(s.lGridPosition, 3);
+
+  stMenuInstanceObject *p_stInst = fn_p_stInstances({"RANDOM"});
+  p_stInst->lCurrent = 4;
+  g_stRaceOptions.ucCompetitorSkill = 1;
+  SetCompetitorSkill(p_stInst);
+  EXPECT_EQ(g_stRaceOptions.ucCompetitorSkill, 1) << "a current instance outside the instances names nothing";
+
+  g_lNbCompetitors = 40;
+  g_a_lCustomDrivers[31] = 7;
+  EXPECT_TRUE(fn_bIsDriverChosen(7));
+  EXPECT_FALSE(fn_bIsDriverChosen(8));
+}
+
+} // namespace
