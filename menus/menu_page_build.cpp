@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "menus/game/menu_mode.h"
 #include "menus/menu_2d.h"
 #include "menus/menu_desc_access.h"
 #include "menus/menu_engine.h"
@@ -309,6 +310,8 @@ void Menu_fn_vDestroyPageObjects() {
   Menu_fn_vForgetRememberedObjects();
   stMenuPage *p_stPage = g_p_stMenuPreviousPage;
   if (p_stPage == nullptr) return;
+  // The game's menu functions forget the objects they remembered (and stop their timer).
+  fn_vForgetGameModeObjects();
   for (int32_t n = 0; n < p_stPage->lNbAreas && p_stPage->a_p_stAreas != nullptr; ++n) {
     stMenuArea *p_stArea = p_stPage->a_p_stAreas[n];
     if (p_stArea == nullptr) continue;

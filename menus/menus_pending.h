@@ -15,9 +15,6 @@ bool Menu_fn_bInit(const char *szDescription, const char *szFolder, const char *
 void Menu_fn_vClose();
 void Menu_fn_vDisplayFrame();
 // Loading screen of a race.
-// The menus' option bytes the race reads: speed units of the players.
-extern uint8_t g_a_ucMenuSpeedUnit[2];
-extern uint8_t g_a_ucMenuAutomaticGearbox[2]; // each player's automatic-gearbox option
 // Calls seen by the stand-in: menu starts, races chosen.
 extern int32_t g_lPendingMenuStarts;
 extern int32_t g_lPendingRacesChosen;

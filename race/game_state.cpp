@@ -12,6 +12,7 @@
 #include "menus/game/menu_options.h"
 #include "race/display_options.h"
 #include "race/race_circuits.h"
+#include "menus/game/menu_mode.h"
 #include "menus/circuit_entry.h"
 #include "menus/menu_dictionary.h"
 #include "menus/menu_keys.h"
@@ -320,6 +321,7 @@ void fn_vStartGameLoop() {
   g_lNbComputerDrivers = 0;
   g_lNbLaps = 3;
   g_bFirstMenuPass = true;
+  GM_fn_vReadKeptChoices();
   const long lViews = PLT_fn_lGetProfileInt(C_szIniSection, "Z9TMP_NBVIEWS", 0, g_szIniFile);
   if (lViews == 0) g_bSplitScreen = 0;
   else if (lViews == 1) g_bSplitScreen = 1;

@@ -40,7 +40,7 @@ void fn_vChooseIniRace(int32_t lPlayers) {
   g_lNbRaceHumans = g_lNbHumans;
   g_lNbRaceComputers = g_lNbComputerDrivers;
   g_ucGameMode = 1;
-  g_lRaceLengthPercent = 100;
+  g_stRaceOptions.lRaceLength = 100;
   // The player's grid slot holds the roster driver of his car model, at the back.
   for (stGridSlot &s : g_a_stGridSlots) s = stGridSlot{nullptr, -1, C_ucGridEmpty, {}};
   char szModel[64];

@@ -253,11 +253,11 @@ void fn_vCreateCompetitors() {
     fn_vBindCarObject(i, s.p_stRosterDriver ? s.p_stRosterDriver->szCarModel : nullptr);
     fn_lFindTeamOfCarModel(&c, s.p_stRosterDriver ? s.p_stRosterDriver->szCarModel : "");
     if (i == g_lPlayerGridSlot[0]) {
-      a_ucGearbox[i] = g_a_ucMenuAutomaticGearbox[0] ? 4 : 2;
+      a_ucGearbox[i] = g_a_stPlayerDrivingOptions[0].ucGearMode ? 4 : 2;
       c.lPlayerIndex = 0;
       fn_vSetHumanDriver(&c);
     } else if (g_bSplitScreen && i == g_lPlayerGridSlot[1]) {
-      a_ucGearbox[i] = g_a_ucMenuAutomaticGearbox[1] ? 4 : 2;
+      a_ucGearbox[i] = g_a_stPlayerDrivingOptions[1].ucGearMode ? 4 : 2;
       c.lPlayerIndex = 1;
       fn_vSetHumanDriver(&c);
       g_ucRaceMode.fetch_or(1);
@@ -313,7 +313,7 @@ void fn_vStartRace() {
   fn_vInitRaceAnims();
   fn_vInitPitStops();
   HAB_fn_vInitRaceScreens();
-  for (int32_t v = 0; v < 2; ++v) HAB_fn_vSetSpeedUnit(g_a_ucMenuSpeedUnit[v] == 0, v);
+  for (int32_t v = 0; v < 2; ++v) HAB_fn_vSetSpeedUnit(g_a_stPlayerDrivingOptions[v].ucSpeedUnit == 0, v);
   g_lDeltaTime = 2 * g_lNominalStep;
   g_bStartSettling = 1;
   g_lRaceStartState = 1;

@@ -1,4 +1,3 @@
 #include "menus/game/menu_records.h"
 
-int32_t g_lCurrentPlayer;
 int32_t g_lEditedSetup;

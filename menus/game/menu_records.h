@@ -4,5 +4,6 @@
 #pragma once
 #include <cstdint>
 
-extern int32_t g_lCurrentPlayer;
+#include "race/race_state.h" // g_lCurrentPlayer
+
 extern int32_t g_lEditedSetup;

@@ -56,7 +56,7 @@ void fn_vLoadSampleRace(const char *szPrefix, int32_t lHumans, int32_t lWeather,
   g_lPendingMenuRaces = 1;
   g_lPendingRacesChosen = 0; // an earlier race of this process counted its own
   g_ulRaceSeed = 5;
-  g_lWeatherSetting = lWeather;
+  g_stRaceOptions.ucWeatherOption = lWeather;
   fn_vStartGameLoop();
   for (int i = 0; i < 100000 && g_ucGameState != C_ucStateRaceFrame; ++i) fn_vGameStatePass();
 }
