@@ -54,7 +54,7 @@
 #include "race/timing.h"
 #include "race/race_state.h"
 #include "race/roster.h"
-#include "replay/replay_pending.h"
+#include "replay/replay_records.h"
 #include "sim/car.h"
 #include "sim/carbank.h"
 #include "sim/circuit.h"
