@@ -22,6 +22,7 @@
 #include "race/classification.h"
 #include "race/race_setup.h"
 #include "race/race_state.h"
+#include "replay/replay_ghost.h"
 #include "replay/replay_records.h"
 #include "sim/circuit.h"
 #include "sim/collide.h"

@@ -81,9 +81,8 @@ void SND_fn_vRaceSoundEvent(int32_t lEvent);
 // HUD (overlay): the start countdown of a view (ends the start sequence).
 void fn_vDrawStartCountdown(int32_t lView);
 
-// Replays: the recorder's frame step (0 live race) and the best ghosts.
+// Replays: the recorder's frame step (0 live race).
 uint8_t REPLAY_fn_ucStepRecorder();
-void REPLAY_fn_vSaveBestGhosts();
 
 // 0 keeps the race frame from drawing (headless races, benchmarks).
 extern uint8_t g_bDrawRaceFrames;

@@ -18,8 +18,8 @@ int32_t g_lDifficulty = 2;
 int32_t g_lRecordsVariant;
 
 const char g_a_szDefaultRecordNames[C_lNbDefaultRecordNames][C_lRecordNameSize] = {
-    "Ambrose Kettle", "Bria Solenne", "Cato Verlaine", "Dagny Holm",   "Emil Sarrant", "Fenna Quist",
-    "Gideon Roux",    "Hale Marant",  "Ines Dorval",   "Jory Talbec",  "Kasia Wrenn",  "Lucan Brisk",
+    "Ambrose Kettle", "Bria Solenne", "Cato Verlaine", "Dagny Holm",     "Emil Sarrant", "Fenna Quist",
+    "Gideon Roux",    "Hale Marant",  "Ines Dorval",   "Jory Talbec",    "Kasia Wrenn",  "Lucan Brisk",
     "Mira Falstone",  "Nils Orrec",   "Odile Vance",   "Pavo Lindqvist", "Quill Harrow", "Rosa Theyn",
     "Silas Marrow",   "Tove Ancel",   "Ulric Pennow"};
 
@@ -354,7 +354,8 @@ void RECORDS_fn_vBuildDefaultRecords() {
   // The project's seeded generator in place of the clock: the same race seed gives the same tables.
   RECORDS_fn_vSeedRandom(g_ulRaceSeed);
   int32_t lFirst = 0, lStep = 0;
-  RECORDS_fn_vGetDefaultTimeRange(g_a_lCircuitRecordReference[C_lReferenceLapWord], C_lNbRecordEntries, &lFirst, &lStep);
+  RECORDS_fn_vGetDefaultTimeRange(g_a_lCircuitRecordReference[C_lReferenceLapWord], C_lNbRecordEntries, &lFirst,
+                                  &lStep);
   const int32_t *a_lSectorRefs = &g_a_lCircuitRecordReference[C_lReferenceSectorWord];
   for (int32_t l = 0; l < C_lNbRecordEntries; ++l) {
     // Wrapped 32-bit sums: the reference times come from the circuit file.

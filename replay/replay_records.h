@@ -40,9 +40,9 @@ struct stSectorRecordTable {
   uint8_t a_ucPad[3];
 };
 struct stRecordsFile {
-  stLapRecordTable stRaces;                        // splits: the lap times
-  stLapRecord a_stBestRaceLaps[C_lNbRecordLaps];   // only the splits: sector times of each lap
-  stLapRecordTable stBestLaps;                     // splits: the sector times of the lap
+  stLapRecordTable stRaces;                      // splits: the lap times
+  stLapRecord a_stBestRaceLaps[C_lNbRecordLaps]; // only the splits: sector times of each lap
+  stLapRecordTable stBestLaps;                   // splits: the sector times of the lap
   stSectorRecordTable a_stSectors[C_lNbRecordSectors];
 };
 static_assert(sizeof(stLapRecord) == 56, "lap record layout");
@@ -82,8 +82,7 @@ int32_t RECORDS_fn_bStoreBestSplits(int32_t lRaceTime, const int32_t *a_lLap1, c
                                     const int32_t *a_lLap3);
 void RECORDS_fn_vGetDefaultTimeRange(int32_t lBase, int32_t lCount, int32_t *p_lFirst, int32_t *p_lStep);
 void RECORDS_fn_vDistributeTime(int32_t lCount, int32_t lTotal, const int32_t *a_lReference, int32_t *a_lValues);
-const char *RECORDS_fn_p_szPickDefaultName(uint32_t ulAvoidMask,
-                                           const char (*a_szNames)[C_lRecordNameSize]);
+const char *RECORDS_fn_p_szPickDefaultName(uint32_t ulAvoidMask, const char (*a_szNames)[C_lRecordNameSize]);
 
 // The number of timing sectors the tables keep (the circuit's, at most 5).
 int32_t RECORDS_fn_lNbTimingSectors();
