@@ -39,7 +39,6 @@ namespace {
 
 constexpr const char *C_szPersonalGhost = "FaJoueur";
 constexpr const char *C_szSortBuffer = "FantBuf";
-constexpr const char *C_szMemoryCopy = "FantInt";
 constexpr const char *C_szInterpCopy = "FantIpo";
 constexpr const char *C_szGhostPlayerName = "Fantome";
 constexpr int32_t C_lGhostDriverKind = 8;
@@ -57,6 +56,9 @@ int32_t fn_lDriver() { return g_p_lGhostDriver != nullptr ? *g_p_lGhostDriver : 
 class cGhostFolder {
 public:
   cGhostFolder() {
+    // Nested uses keep the folder set by the outermost one.
+    if (s_lDepth++ > 0) return;
+    m_bSet = true;
     std::memcpy(m_szSaved, g_szSeqFolder, sizeof m_szSaved);
     char szFolder[SEQ_C_ulNameSize];
     const int iLen = std::snprintf(szFolder, sizeof szFolder, "%s%s", g_szSeqFolder, g_szGhostFolder);
@@ -67,11 +69,16 @@ public:
       if (PLT_fn_bResolvePath(szFolder, szResolved, sizeof szResolved)) PLT_fn_bCreateDirectories(szResolved);
     }
   }
-  ~cGhostFolder() { std::memcpy(g_szSeqFolder, m_szSaved, sizeof m_szSaved); }
+  ~cGhostFolder() {
+    --s_lDepth;
+    if (m_bSet) std::memcpy(g_szSeqFolder, m_szSaved, sizeof m_szSaved);
+  }
   cGhostFolder(const cGhostFolder &) = delete;
   cGhostFolder &operator=(const cGhostFolder &) = delete;
 
 private:
+  static inline int32_t s_lDepth = 0;
+  bool m_bSet = false;
   char m_szSaved[SEQ_C_ulNameSize];
 };
 
@@ -141,7 +148,7 @@ void fn_vCloseSeq(stSeqSequence *p_stSeq) {
   if (p_stSeq->ulMagic == SEQ_C_ulOpenMagic) SEQ_fn_lCloseGameSequence(p_stSeq);
 }
 
-// Frees what a ghost holds and deletes its memory copies.
+// Frees what a ghost holds and deletes its interpolation sequence.
 void fn_vReleaseGhost(int32_t i) {
   stGhost &g = g_a_stGhosts[i];
   fn_vCloseSeq(&g.stAhead);
@@ -152,8 +159,6 @@ void fn_vReleaseGhost(int32_t i) {
   fn_vFreeSet(g.p_stInterpSet);
   fn_vFreeSet(g.p_stLiveSet);
   char szName[32];
-  fn_vMemoryCopyName(szName, sizeof szName, C_szMemoryCopy, i);
-  SEQ_fn_lDelete(g_lSeqMemoryDriver, szName);
   fn_vMemoryCopyName(szName, sizeof szName, C_szInterpCopy, i);
   SEQ_fn_lDelete(g_lSeqMemoryDriver, szName);
   g.bActive = 0;
@@ -269,7 +274,7 @@ int32_t GHOST_fn_lBuildGhostPath(const char *szName, char *szOut) {
 bool GHOST_fn_bGhostExists(const char *szName) {
   if (szName == nullptr) return false;
   cGhostFolder stFolder;
-  return SEQ_fn_lExists(fn_lDriver(), szName) > 0;
+  return SEQ_fn_lExists(fn_lDriver(), szName) == 0;
 }
 
 // ---- reading ghost files ----
@@ -320,6 +325,7 @@ int32_t GHOST_fn_lDecodeGhostExtra(const void *p_vExtra, int32_t lSize, stGhostI
 
 int32_t GHOST_fn_lReadGhostInfo(const char *szName, stGhostInfo *p_stInfo) {
   std::memset(p_stInfo, 0, sizeof *p_stInfo);
+  cGhostFolder stFolder;
   stSeqSequence stSeq;
   if (szName == nullptr || fn_lOpenGhost(&stSeq, szName) != 0) return C_lGhostErrOpen;
   int32_t lSize = 0;
@@ -639,29 +645,28 @@ int32_t GHOST_fn_lLoadGhosts(int32_t lCircuit) {
     } else {
       std::snprintf(szFile, sizeof szFile, "%s", C_szPersonalGhost);
     }
-    char szCopy[32], szInterp[32];
-    fn_vMemoryCopyName(szCopy, sizeof szCopy, C_szMemoryCopy, i);
+    char szInterp[32];
     fn_vMemoryCopyName(szInterp, sizeof szInterp, C_szInterpCopy, i);
     stGhostInfo stInfo;
     bool bOk = GHOST_fn_lReadGhostInfo(szFile, &stInfo) == 0;
-    if (bOk) {
-      cGhostFolder stFolder;
-      bOk = SEQ_fn_lCopy(fn_lDriver(), szFile, g_lSeqMemoryDriver, szCopy) >= 0;
-    }
-    // Both copies read the memory copy; the interpolation sequence writes the car.
+    // Both copies read the ghost file (the file driver reopens it when reading starts:
+    // the folder stays set); the interpolation sequence, in memory, writes the car.
     SEQ_fn_lClearSequence(&g.stAhead);
     SEQ_fn_lClearSequence(&g.stBehind);
     SEQ_fn_lClearSequence(&g.stInterp);
-    bOk = bOk && SEQ_fn_lOpenGameSequence(&g.stAhead, g_lSeqMemoryDriver, szCopy) == 0 &&
-          SEQ_fn_lOpenGameSequence(&g.stBehind, g_lSeqMemoryDriver, szCopy) == 0;
     if (bOk) {
-      g.p_stAheadSet = SEQ_fn_p_stCreateSequenceTargets(&g.stAhead, SEQ_C_lSelectorCopy);
-      g.p_stBehindSet = SEQ_fn_p_stCreateSequenceTargets(&g.stBehind, SEQ_C_lSelectorCopy);
-      g.p_stInterpSet = SEQ_fn_p_stCreateSequenceTargets(&g.stAhead, SEQ_C_lSelectorCopy);
-      g.p_stLiveSet = SEQ_fn_p_stCreateSequenceTargets(&g.stAhead, SEQ_C_lSelectorLive);
-      bOk = g.p_stAheadSet != nullptr && g.p_stBehindSet != nullptr && g.p_stInterpSet != nullptr &&
-            g.p_stLiveSet != nullptr && SEQ_fn_lBeginReading(&g.stAhead, g.p_stAheadSet) >= 0 &&
-            SEQ_fn_lBeginReading(&g.stBehind, g.p_stBehindSet) >= 0;
+      cGhostFolder stFolder;
+      bOk = SEQ_fn_lOpenGameSequence(&g.stAhead, fn_lDriver(), szFile) == 0 &&
+            SEQ_fn_lOpenGameSequence(&g.stBehind, fn_lDriver(), szFile) == 0 && g.stAhead.lNbFrames > 0;
+      if (bOk) {
+        g.p_stAheadSet = SEQ_fn_p_stCreateSequenceTargets(&g.stAhead, SEQ_C_lSelectorCopy);
+        g.p_stBehindSet = SEQ_fn_p_stCreateSequenceTargets(&g.stBehind, SEQ_C_lSelectorCopy);
+        g.p_stInterpSet = SEQ_fn_p_stCreateSequenceTargets(&g.stAhead, SEQ_C_lSelectorCopy);
+        g.p_stLiveSet = SEQ_fn_p_stCreateSequenceTargets(&g.stAhead, SEQ_C_lSelectorLive);
+        bOk = g.p_stAheadSet != nullptr && g.p_stBehindSet != nullptr && g.p_stInterpSet != nullptr &&
+              g.p_stLiveSet != nullptr && SEQ_fn_lBeginReading(&g.stAhead, g.p_stAheadSet) >= 0 &&
+              SEQ_fn_lBeginReading(&g.stBehind, g.p_stBehindSet) >= 0;
+      }
     }
     if (bOk) {
       stGameChannelList stList = {};

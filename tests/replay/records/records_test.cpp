@@ -238,10 +238,12 @@ TEST_F(RecordsTest, TheFileNameNamesTheRaceKind) {
     const char *szExpected;
   };
   const stCase a_stCases[] = {
-      {"Dune.lev", 4, 2, 0, "Dune.BRT"},   {"Dune.lev", 5, 4, 0, "Dune.BRT"}, {"Dune.lev", 1, 4, 0, "Dune.BRH"},
-      {"Dune.lev", 1, 4, 1, "-une.BRH"},   {"Dune.lev", 1, 1, 0, "Dune.BRE"}, {"Dune", 1, 2, 0, "Dune.BRM"},
-      {"Dune", 1, 3, 0, "Dune.BRM"},       {"Dune", 4, 3, 1, "-une.BRT"},     {"Dune", 1, 0, 0, "Dune.BRM"},
-      {"Tracks\\Dune.lev", 1, 2, 0, "Dune.BRM"}, {"../up/Dune", 1, 2, 0, "Dune.BRM"}, {"", 1, 2, 0, ".BRM"},
+      {"Dune.lev", 4, 2, 0, "Dune.BRT"},   {"Dune.lev", 5, 4, 0, "Dune.BRT"},
+      {"Dune.lev", 1, 4, 0, "Dune.BRH"},   {"Dune.lev", 1, 4, 1, "-une.BRH"},
+      {"Dune.lev", 1, 1, 0, "Dune.BRE"},   {"Dune", 1, 2, 0, "Dune.BRM"},
+      {"Dune", 1, 3, 0, "Dune.BRM"},       {"Dune", 4, 3, 1, "-une.BRT"},
+      {"Dune", 1, 0, 0, "Dune.BRM"},       {"Tracks\\Dune.lev", 1, 2, 0, "Dune.BRM"},
+      {"../up/Dune", 1, 2, 0, "Dune.BRM"}, {"", 1, 2, 0, ".BRM"},
   };
   for (const stCase &c : a_stCases) {
     g_ulRaceOptions = c.ulOptions;
@@ -279,8 +281,7 @@ TEST_F(RecordsTest, DefaultTablesAreGeneratedOnlyForTimeAttack) {
   // Outside time attack a missing file gives empty tables.
   std::memset(&g_stRecords, 0xEE, sizeof g_stRecords);
   RECORDS_fn_vLoadRecordsFile("Nowhere", 0);
-  for (size_t i = 0; i < sizeof g_stRecords; ++i)
-    ASSERT_EQ(reinterpret_cast<const uint8_t *>(&g_stRecords)[i], 0) << i;
+  for (size_t i = 0; i < sizeof g_stRecords; ++i) ASSERT_EQ(reinterpret_cast<const uint8_t *>(&g_stRecords)[i], 0) << i;
   g_ulRaceOptions = 5;
   RECORDS_fn_vLoadRecordsFile("Nowhere", 0);
   const stLapRecordTable &stLaps = g_stRecords.stBestLaps, &stRaces = g_stRecords.stRaces;
@@ -332,10 +333,10 @@ TEST_F(RecordsTest, DefaultTimesAreShared) {
     std::vector<int32_t> a_lRefs, a_lIn, a_lOut;
   };
   const stCase a_stCases[] = {
-      {1, 777, {5}, {0}, {777}},                        // one sector takes the whole lap
-      {3, 100, {1, 1, 1}, {0, 0, 0}, {33, 33, 34}},     // the last takes the rest
-      {2, 0, {1, 3}, {40, 60}, {25, 75}},               // no total: the sum of the values
-      {3, 90, {0, 0, 0}, {0, 0, 0}, {0, 0, 90}},        // references adding up to nothing
+      {1, 777, {5}, {0}, {777}},                    // one sector takes the whole lap
+      {3, 100, {1, 1, 1}, {0, 0, 0}, {33, 33, 34}}, // the last takes the rest
+      {2, 0, {1, 3}, {40, 60}, {25, 75}},           // no total: the sum of the values
+      {3, 90, {0, 0, 0}, {0, 0, 0}, {0, 0, 90}},    // references adding up to nothing
   };
   for (const stCase &c : a_stCases) {
     std::vector<int32_t> a_l = c.a_lIn;
@@ -397,11 +398,10 @@ TEST_F(RecordsTest, MalformedFilesLoadAsAbsentOrInRange) {
       {"empty file", {}, true},
       {"size not in the header", a_ucLonger, true},
       {"entry count changed", a_ucOtherKey, true},
-      {"counts above 15", fn_aWithContent([](stRecordsFile *p) { p->stRaces.ucCount = 200, p->a_stSectors[2].ucCount = 16; }),
-       false},
+      {"counts above 15",
+       fn_aWithContent([](stRecordsFile *p) { p->stRaces.ucCount = 200, p->a_stSectors[2].ucCount = 16; }), false},
       {"split count above 8", fn_aWithContent([](stRecordsFile *p) { p->stBestLaps.ucNbSplits = 255; }), false},
-      {"names without their end",
-       fn_aWithContent([](stRecordsFile *p) {
+      {"names without their end", fn_aWithContent([](stRecordsFile *p) {
          std::memset(p->stRaces.a_stEntries[0].szName, 'x', 20);
          std::memset(p->a_stSectors[0].a_stEntries[0].szName, 'y', 20);
        }),
