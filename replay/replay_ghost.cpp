@@ -441,7 +441,8 @@ void GHOST_fn_vSortGhosts(int32_t lCircuit) {
     GHOST_fn_vCompactGhosts(lCircuit);
     int32_t lRank = GHOST_fn_lFindGhostRank(C_szSortBuffer, lCircuit);
     char szAbove[C_lGhostNameSize];
-    if (lRank > 1 && fn_bRankedName(lCircuit, lRank - 1, szAbove) && GHOST_fn_lCompareGhosts(C_szSortBuffer, szAbove) == 0)
+    if (lRank > 1 && fn_bRankedName(lCircuit, lRank - 1, szAbove) &&
+        GHOST_fn_lCompareGhosts(C_szSortBuffer, szAbove) == 0)
       lRank = n;
     if (lRank >= 1 && lRank <= C_lNbGhosts) GHOST_fn_lInsertGhost(C_szSortBuffer, lRank, lCircuit);
   }
@@ -516,7 +517,8 @@ int32_t GHOST_fn_lStepGhost(int32_t lGhost, int32_t lStep) {
     SEQ_fn_lRewindGameSequence(&g.stBehind);
     int32_t lSize = 0;
     stGhostInfo stInfo;
-    const int32_t lInfo = GHOST_fn_lDecodeGhostExtra(SEQ_fn_p_vGetExtra(&g.stAhead, &lSize), lSize, &stInfo);
+    const void *p_vExtra = SEQ_fn_p_vGetExtra(&g.stAhead, &lSize);
+    const int32_t lInfo = GHOST_fn_lDecodeGhostExtra(p_vExtra, lSize, &stInfo);
     g.lTime = lInfo == C_lGhostErrNoArea ? 0 : stInfo.a_lWords[2];
     const stGameExtraHeader *p_stHeader = SEQ_fn_p_stGetGameHeader(&g.stAhead);
     g.lCarSlot = stInfo.lCarSlot;
@@ -743,11 +745,10 @@ int32_t GHOST_fn_lEndGhostRecording() {
   if (g_bGhostRecording) {
     int32_t lArea = 0, lExtra = 0;
     int32_t *a_lArea = static_cast<int32_t *>(SEQ_fn_p_vGetUserArea(&g_stRecordingSequence, &lArea));
-    SEQ_fn_p_vGetExtra(&g_stRecordingSequence, &lExtra);
+    const void *p_vExtra = SEQ_fn_p_vGetExtra(&g_stRecordingSequence, &lExtra);
     stGhostInfo stInfo;
-    const bool bCar = GHOST_fn_lDecodeGhostExtra(SEQ_fn_p_vGetExtra(&g_stRecordingSequence, &lExtra), lExtra,
-                                                 &stInfo) != C_lGhostErrNoArea &&
-                      stInfo.lCarSlot >= 0;
+    const bool bCar =
+        GHOST_fn_lDecodeGhostExtra(p_vExtra, lExtra, &stInfo) != C_lGhostErrNoArea && stInfo.lCarSlot >= 0;
     if (a_lArea != nullptr && lArea >= C_lGhostUserSize && bCar) {
       std::memset(a_lArea, 0, C_lGhostUserSize);
       a_lArea[0] = C_lGhostFormat;

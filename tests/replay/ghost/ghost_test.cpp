@@ -152,9 +152,9 @@ TEST_F(GhostTest, TimesComparisonsAndChecksReadTheUserArea) {
     const char *szName;
     int32_t lTime, lCheck;
   };
-  const stCase a_stCases[] = {{"Fast", 100 * C_lSecond, 0},   {"Slow", 120 * C_lSecond, 0},
-                              {"Unfinished", 0, -15},         {"Old", -14, -14},
-                              {"NoArea", -15, -15},           {"Missing", -7, -7}};
+  const stCase a_stCases[] = {{"Fast", 100 * C_lSecond, 0}, {"Slow", 120 * C_lSecond, 0},
+                              {"Unfinished", 0, -15},       {"Old", -14, -14},
+                              {"NoArea", -15, -15},         {"Missing", -7, -7}};
   for (const stCase &c : a_stCases) {
     EXPECT_EQ(GHOST_fn_lGetGhostTime(c.szName, 0), c.lTime) << c.szName;
     EXPECT_EQ(GHOST_fn_lCheckGhostFile(nullptr, c.szName, 0, 0), c.lCheck) << c.szName;
@@ -183,8 +183,8 @@ TEST_F(GhostTest, RanksFollowTheTimesAndInsertionMovesTheSlowerDown) {
   EXPECT_EQ(GHOST_fn_lFindGhostRank("Slowest", 0), 6) << "slower than all five: not kept";
   fn_vMakeGhost("Mid", fn_aWords(15 * C_lSecond));
   ASSERT_EQ(GHOST_fn_lInsertGhost("Mid", 2, 0), 0);
-  EXPECT_EQ(fn_aRankTimes(), (std::vector<int32_t>{10 * C_lSecond, 15 * C_lSecond, 20 * C_lSecond, 30 * C_lSecond,
-                                                    40 * C_lSecond}));
+  EXPECT_EQ(fn_aRankTimes(),
+            (std::vector<int32_t>{10 * C_lSecond, 15 * C_lSecond, 20 * C_lSecond, 30 * C_lSecond, 40 * C_lSecond}));
   EXPECT_FALSE(GHOST_fn_bGhostExists("Mid")) << "the candidate took its rank's name";
   EXPECT_EQ(GHOST_fn_lInsertGhost("Best", 6, 0), -1);
   char szText[16];
@@ -303,8 +303,8 @@ TEST_F(GhostTest, MalformedExtraBlocksGiveCodesNotReadsPastTheirEnd) {
   EXPECT_STREQ(st.szPlayer, "Bob");
   struct stCase {
     const char *szWhat;
-    size_t ulCut;      // bytes kept (0: all)
-    size_t ulAt;       // a word replaced
+    size_t ulCut; // bytes kept (0: all)
+    size_t ulAt;  // a word replaced
     int32_t lValue;
     int32_t lResult;
     bool bCar;
