@@ -970,6 +970,8 @@ void FZ_fn_vRunMenuText(const uint8_t *p_uc, size_t ul);
 void FZ_fn_vSeedMenuText(std::vector<tdaFzBytes> *p_a);
 // Sequence files of the recorder (fuzz/fuzz_seqfile.cpp).
 void FZ_fn_vRunSeqFile(const uint8_t *p_uc, size_t ul);
+void FZ_fn_vRunGhostFile(const uint8_t *p_uc, size_t ul);
+void FZ_fn_vSeedGhostFile(std::vector<tdaFzBytes> *p_a);
 void FZ_fn_vSeedSeqFile(std::vector<tdaFzBytes> *p_a);
 
 const FZ_stTarget FZ_g_a_stTargets[] = {
@@ -1014,5 +1016,6 @@ const FZ_stTarget FZ_g_a_stTargets[] = {
     {"menutext", "GLOBAL.TXT", FZ_fn_vRunMenuText, FZ_fn_vSeedMenuText},
     {"textlayout", "no file", FZ_fn_vRunTextLayout, FZ_fn_vSeedTextLayout},
     {"seqfile", "no file", FZ_fn_vRunSeqFile, FZ_fn_vSeedSeqFile},
+    {"ghostfile", "no file", FZ_fn_vRunGhostFile, FZ_fn_vSeedGhostFile},
 };
 const size_t FZ_g_ulNbTargets = sizeof FZ_g_a_stTargets / sizeof FZ_g_a_stTargets[0];
