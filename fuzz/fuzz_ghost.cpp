@@ -14,6 +14,7 @@
 #include "core/typedcodes.h"
 #include "fuzz/fuzz_harness.h"
 #include "menus/circuit_entry.h"
+#include "race/classification.h"
 #include "race/competitor.h"
 #include "race/driver.h"
 #include "race/game_state.h"
@@ -57,6 +58,9 @@ void fn_vStartRecorder() {
   std::strcpy(g_a_stPlayerSetup[0].szName, "Fuzzer");
   std::strcpy(g_a_stPlayerSetup[0].szCarModel, "Grey");
   std::memset(g_a_stTimingRecord, 0, sizeof g_a_stTimingRecord);
+  g_stClassification.lNbEntries = 1;
+  g_a_stClassificationEntry[0] = stClassificationEntry{};
+  g_a_stClassificationEntry[0].lLaps = -1;
   std::memset(&g_stRecords, 0, sizeof g_stRecords);
   g_lRecordsDisabled = 0;
   g_ax_stCars[0] = stCar{};
@@ -96,7 +100,7 @@ void FZ_fn_vRunGhostFile(const uint8_t *p_uc, size_t ulSize) {
     g_ax_stCars[1].lCarIndex = 1;
     GHOST_fn_lSetGhostDriver(&c);
     GHOST_fn_lLoadGhosts(0);
-    g_a_stTimingRecord[0].ucLapCounter = 1;
+    g_a_stClassificationEntry[0].lLaps = 0;
     for (int32_t i = 0; i < 40; ++i) {
       g_lDeltaTime = 1092 + 997 * (i % 7);
       GHOST_fn_vRaceFrame();

@@ -8,6 +8,7 @@
 #include "core/typedcodes.h"
 #include "menus/circuit_entry.h"
 #include "platform/plat_path.h"
+#include "race/classification.h"
 #include "race/competitor.h"
 #include "race/driver.h"
 #include "race/game_state.h"
@@ -228,9 +229,35 @@ private:
   int32_t m_a_lSaved[SEQ_C_lIndexMapSize];
 };
 
+// The player's laps and times as the race keeps them: the classification entry (completed
+// laps, the race clock at the lap line and both intermediates of every lap).
+const stClassificationEntry *fn_p_stPlayerEntry() {
+  return g_lGhostPlayer >= 0 ? fn_p_stEntryOf(g_lGhostPlayer) : nullptr;
+}
+
 bool fn_bPlayerStarted() {
-  return g_lNbCompetitors > 0 && g_lGhostPlayer >= 0 && g_lGhostPlayer < C_lNbTimingRecords &&
-         g_a_stTimingRecord[g_lGhostPlayer].ucLapCounter > 0;
+  const stClassificationEntry *p_stE = fn_p_stPlayerEntry();
+  return p_stE != nullptr && p_stE->lLaps >= 0;
+}
+
+int32_t fn_lPointTime(const stClassificationEntry &e, int32_t lRow, int32_t lPoint) {
+  if (lRow < 0 || lRow >= C_lNbClassRows || lPoint < 0 || lPoint >= C_lNbLapPoints) return C_rNoTime;
+  return e.aa_rPointTimes[lRow][lPoint];
+}
+int32_t fn_lSpan(int32_t lFrom, int32_t lTo) {
+  return lFrom == C_rNoTime || lTo == C_rNoTime ? 0 : static_cast<int32_t>(static_cast<int64_t>(lTo) - lFrom);
+}
+// Lap l (from 1) and sector s of that lap (0 lap line to intermediate 1, 1 to
+// intermediate 2, 2 to the lap line), 0 when not driven.
+int32_t fn_lLapTime(const stClassificationEntry &e, int32_t l) {
+  return l <= e.lLaps ? fn_lSpan(fn_lPointTime(e, l - 1, 0), fn_lPointTime(e, l, 0)) : 0;
+}
+int32_t fn_lSectorTime(const stClassificationEntry &e, int32_t l, int32_t s) {
+  if (l > e.lLaps) return 0;
+  if (s == 0) return fn_lSpan(fn_lPointTime(e, l - 1, 0), fn_lPointTime(e, l - 1, 1));
+  if (s == 1) return fn_lSpan(fn_lPointTime(e, l - 1, 1), fn_lPointTime(e, l - 1, 2));
+  if (s == 2) return fn_lSpan(fn_lPointTime(e, l - 1, 2), fn_lPointTime(e, l, 0));
+  return 0;
 }
 
 // Opens a ghost file of the ghost folder for reading: 0 or C_lGhostErrOpen.
@@ -708,8 +735,10 @@ int32_t GHOST_fn_lRecordPlayerFrame() {
   if (g_lGhostFrameClock <= C_lGhostFrameStep - 1) return 0;
   const int32_t lSavedDelta = g_lDeltaTime;
   g_lDeltaTime = g_lGhostFrameDelta;
-  // The recording's clock starts at the race time of its first frame.
-  if (g_stRecordingSequence.lNbFrames == 0) g_lGhostRecordStart = g_rRaceTime;
+  // The recording's clock starts at the race time its first frame shows: the end of the
+  // frame just simulated.
+  if (g_stRecordingSequence.lNbFrames == 0)
+    g_lGhostRecordStart = static_cast<int32_t>(static_cast<int64_t>(g_rRaceTime) + lSavedDelta);
   int32_t *p_lSavedStart = g_p_lClockStart;
   g_p_lClockStart = &g_lGhostRecordStart;
   const int32_t lResult = SEQ_fn_lRecordFrame(&g_stRecordingSequence);
@@ -755,16 +784,16 @@ int32_t GHOST_fn_lEndGhostRecording() {
       const stGameExtraHeader *p_stHeader = SEQ_fn_p_stGetGameHeader(&g_stRecordingSequence);
       (void)p_stHeader;
       a_lArea[2] = g_lGhostRecordStart;
-      if (g_lGhostPlayer >= 0 && g_lGhostPlayer < C_lNbTimingRecords) {
-        const stTimingRecord &r = g_a_stTimingRecord[g_lGhostPlayer];
+      if (const stClassificationEntry *p_stE = fn_p_stPlayerEntry()) {
         for (int32_t l = 0; l < fn_lLapsOfRace(); ++l) {
-          a_lArea[3 + l] = r.a_rLapTimes[l + 1];
-          for (int32_t s = 0; s < fn_lSectorsKept(); ++s) a_lArea[6 + 4 * l + s] = r.aa_rSplitTimes[l + 1][s];
+          a_lArea[3 + l] = fn_lLapTime(*p_stE, l + 1);
+          for (int32_t s = 0; s < fn_lSectorsKept(); ++s) a_lArea[6 + 4 * l + s] = fn_lSectorTime(*p_stE, l + 1, s);
         }
-        if (r.ucLapCounter > g_lNbLaps) {
-          if (r.ulFlags & C_ulTimingFinished) a_lArea[1] = r.rLastCrossingTime;
-          else if (g_a_p_stRanking[1] != nullptr && (g_a_p_stRanking[1]->ulFlags & C_ulTimingFinished))
-            a_lArea[1] = g_a_p_stRanking[1]->rLastCrossingTime + 60 * 65536;
+        const stClassificationEntry *p_stLead = g_stClassification.p_stHead;
+        if (p_stE->lLaps >= g_stClassification.lRaceLaps) {
+          if (p_stE->lState == C_lEntryFinished) a_lArea[1] = p_stE->rLapLineTime;
+          else if (p_stLead != nullptr && p_stLead->lState == C_lEntryFinished)
+            a_lArea[1] = static_cast<int32_t>(static_cast<int64_t>(p_stLead->rLapLineTime) + 60 * 65536);
         }
       }
       cGhostFolder stFolder;

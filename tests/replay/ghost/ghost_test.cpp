@@ -12,6 +12,7 @@
 #include "core/shell_util.h"
 #include "core/typedcodes.h"
 #include "menus/circuit_entry.h"
+#include "race/classification.h"
 #include "race/competitor.h"
 #include "race/driver.h"
 #include "race/game_state.h"
@@ -63,6 +64,9 @@ protected:
     std::memset(&g_stRecords, 0, sizeof g_stRecords);
     g_lRecordsDisabled = 0;
     std::memset(g_a_stTimingRecord, 0, sizeof g_a_stTimingRecord);
+    g_stClassification.lNbEntries = 1;
+    g_a_stClassificationEntry[0] = stClassificationEntry{};
+    g_a_stClassificationEntry[0].lLaps = -1;
     for (int32_t &l : g_a_lGhostChoice) l = 0;
     g_ax_stCars[0] = stCar{};
     g_ax_stCars[1] = stCar{};
@@ -77,6 +81,8 @@ protected:
     g_lNbCompetitors = 0;
     g_lNbRaceComputers = 0;
     std::memset(g_a_stTimingRecord, 0, sizeof g_a_stTimingRecord);
+    g_stClassification.lNbEntries = 0;
+    g_a_stClassificationEntry[0] = stClassificationEntry{};
     std::memset(&g_stRecords, 0, sizeof g_stRecords);
     std::memset(g_a_stCircuitEntries, 0, sizeof g_a_stCircuitEntries);
   }
@@ -369,7 +375,7 @@ TEST_F(GhostTest, AGhostCarFollowsItsRecordingAfterThePlayerStarts) {
   // Until the player's car starts its first lap the ghost waits.
   GHOST_fn_lStepGhost(0, 3 * C_lFrame);
   EXPECT_EQ(g_ax_stCars[1].stMeca_.stPosition.x, 0);
-  g_a_stTimingRecord[0].ucLapCounter = 1;
+  g_a_stClassificationEntry[0].lLaps = 0;
   GHOST_fn_lStepGhost(0, 3 * C_lFrame);
   EXPECT_EQ(g_ax_stCars[1].stMeca_.stPosition.x, 3 * C_lSecond) << "on keyframe 3";
   GHOST_fn_lStepGhost(0, C_lFrame / 2);
