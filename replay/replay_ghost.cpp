@@ -179,6 +179,29 @@ bool fn_bReadAt(stSeqSequence *p_stSeq, int32_t lFrame) {
   return SEQ_fn_lSeek(p_stSeq, lFrame) >= 0;
 }
 
+// Mend: poses read from a ghost file are interpolated only when their values are those of
+// a pose (positions within 2^30, rows of length about one), so that the interpolation
+// cannot overflow; another keyframe is shown as it stands.
+bool fn_bPoseInRange(const void *p_vKeyframe) {
+  int32_t a_l[C_lPoseKeyframeSize / 4];
+  std::memcpy(a_l, p_vKeyframe, sizeof a_l);
+  for (int32_t i = 0; i < 3; ++i)
+    if (a_l[i] < -(1 << 30) || a_l[i] > (1 << 30)) return false;
+  for (int32_t i = 3; i < C_lPoseKeyframeSize / 4; ++i)
+    if (a_l[i] < -(1 << 20) || a_l[i] > (1 << 20)) return false;
+  return true;
+}
+
+// A ghost file holds what the player's recording holds: the race clock, and the wheels and
+// pose of its cars.
+bool fn_bGhostChannels(const stSeqSequence *p_stSeq) {
+  for (int32_t c = 0; c < SEQ_fn_lGetChannelCount(p_stSeq); ++c) {
+    const int32_t lType = SEQ_fn_lGetChannelType(p_stSeq, c);
+    if (lType != C_lTypeClock && lType != C_lTypePose && lType != C_lTypeWheels) return false;
+  }
+  return SEQ_fn_lGetChannelCount(p_stSeq) > 0;
+}
+
 // Writes the frame of the ghost (interpolated with weight w between the copy behind and
 // the copy ahead) through the interpolation sequence into the ghost's car.
 void fn_vWriteGhostCar(stGhost &g, int32_t lWeight) {
@@ -192,7 +215,8 @@ void fn_vWriteGhostCar(stGhost &g, int32_t lWeight) {
     const int32_t lType = SEQ_fn_lGetChannelType(&g.stAhead, c);
     if (stA.p_vTarget == nullptr || stB.p_vTarget == nullptr || stO.p_vTarget == nullptr) continue;
     const stSeqTypeExtension *p_stExt = static_cast<const stSeqTypeExtension *>(SEQ_fn_p_vGetTypeExtension(lType));
-    if (g.lMode == 2 && lWeight != 65536 && p_stExt != nullptr && p_stExt->p_fn_lInterpolate != nullptr) {
+    if (g.lMode == 2 && lWeight != 65536 && p_stExt != nullptr && p_stExt->p_fn_lInterpolate != nullptr &&
+        (lType != C_lTypePose || (fn_bPoseInRange(stA.p_vTarget) && fn_bPoseInRange(stB.p_vTarget)))) {
       p_stExt->p_fn_lInterpolate(&stA, &stB, &stO, lWeight);
       continue;
     }
@@ -686,7 +710,8 @@ int32_t GHOST_fn_lLoadGhosts(int32_t lCircuit) {
     if (bOk) {
       cGhostFolder stFolder;
       bOk = SEQ_fn_lOpenGameSequence(&g.stAhead, fn_lDriver(), szFile) == 0 &&
-            SEQ_fn_lOpenGameSequence(&g.stBehind, fn_lDriver(), szFile) == 0 && g.stAhead.lNbFrames > 0;
+            SEQ_fn_lOpenGameSequence(&g.stBehind, fn_lDriver(), szFile) == 0 && g.stAhead.lNbFrames > 0 &&
+            fn_bGhostChannels(&g.stAhead);
       if (bOk) {
         g.p_stAheadSet = SEQ_fn_p_stCreateSequenceTargets(&g.stAhead, SEQ_C_lSelectorCopy);
         g.p_stBehindSet = SEQ_fn_p_stCreateSequenceTargets(&g.stBehind, SEQ_C_lSelectorCopy);

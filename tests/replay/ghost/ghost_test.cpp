@@ -90,7 +90,8 @@ protected:
   // A ghost file of car 0 in the ghost folder: frames every 0.1 s from lStart, the car at
   // x = frame metres; the user area as given (format word, total time, laps, sectors).
   static void fn_vMakeGhost(const char *szName, std::vector<int32_t> a_lWords, int32_t lFrames = 5,
-                            int32_t lStart = 2 * C_lSecond, int32_t lUserSize = C_lGhostUserSize) {
+                            int32_t lStart = 2 * C_lSecond, int32_t lUserSize = C_lGhostUserSize,
+                            int32_t (*p_fnX)(int32_t) = nullptr) {
     std::strcpy(g_szSeqFolder, "seq/Fantome\\");
     std::snprintf(g_szRecordingName, sizeof g_szRecordingName, "%s", szName);
     g_szRecordingFolder[0] = '\0';
@@ -106,7 +107,7 @@ protected:
     const int32_t lDelta = g_lDeltaTime;
     for (int32_t f = 0; f < lFrames; ++f) {
       g_lDeltaTime = C_lFrame;
-      g_ax_stCars[0].stMeca_.stPosition = {f * C_lSecond, 7 * C_lSecond, 0};
+      g_ax_stCars[0].stMeca_.stPosition = {p_fnX ? p_fnX(f) : f * C_lSecond, 7 * C_lSecond, 0};
       ASSERT_EQ(SEQ_fn_lRecordFrame(&g_stRecordingSequence), 0);
     }
     g_lDeltaTime = lDelta;
@@ -388,6 +389,27 @@ TEST_F(GhostTest, AGhostCarFollowsItsRecordingAfterThePlayerStarts) {
   EXPECT_EQ(g_lNbGhostCars, 0);
   EXPECT_EQ(SEQ_fn_lOpenMemoryFiles(), 0) << "the ghost file is closed";
   EXPECT_NE(SEQ_fn_lExists(g_lSeqMemoryDriver, "FantIpo0"), 0) << "its interpolation sequence is gone";
+}
+
+// A ghost file whose poses are not a car's (positions at the ends of the range): shown
+// keyframe by keyframe, never interpolated through an overflow.
+TEST_F(GhostTest, PosesOutOfRangeAreShownWithoutInterpolation) {
+  g_ulRaceOptions = 1 | C_ulGhostOptionTimeAttack | C_ulGhostOptionGhosts;
+  g_a_lGhostChoice[0] = 1;
+  g_lGhostCircuit = 0;
+  fn_vMakeGhost(fn_szRanked(1).c_str(), fn_aWords(60 * C_lSecond), 4, 2 * C_lSecond, C_lGhostUserSize,
+                [](int32_t f) { return f % 2 ? INT32_MAX : INT32_MIN; });
+  ASSERT_EQ(GHOST_fn_lPrepareGhosts(), 1);
+  stCompetitor &c = g_a_stCompetitor[1];
+  c = stCompetitor{};
+  c.p_stCar = &g_ax_stCars[1];
+  g_ax_stCars[1].lCarIndex = 1;
+  GHOST_fn_lSetGhostDriver(&c);
+  ASSERT_EQ(GHOST_fn_lLoadGhosts(0), 0);
+  GHOST_fn_lStepGhost(0, 0);
+  g_a_stClassificationEntry[0].lLaps = 0;
+  GHOST_fn_lStepGhost(0, C_lFrame / 2);
+  EXPECT_EQ(g_ax_stCars[1].stMeca_.stPosition.x, INT32_MAX) << "the keyframe ahead as it stands";
 }
 
 } // namespace
