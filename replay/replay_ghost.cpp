@@ -145,8 +145,10 @@ void fn_vFreeSet(stSeqTargetSet *&p_stSet) {
   p_stSet = nullptr;
 }
 
-void fn_vCloseSeq(stSeqSequence *p_stSeq) {
-  if (p_stSeq->ulMagic == SEQ_C_ulOpenMagic) SEQ_fn_lCloseGameSequence(p_stSeq);
+void fn_vCloseSeq(stSeqSequence *p_stSeq, bool bGame = true) {
+  if (p_stSeq->ulMagic != SEQ_C_ulOpenMagic) return;
+  if (bGame) SEQ_fn_lCloseGameSequence(p_stSeq);
+  else SEQ_fn_lCloseSequence(p_stSeq);
 }
 
 // Frees what a ghost holds and deletes its interpolation sequence.
@@ -154,7 +156,7 @@ void fn_vReleaseGhost(int32_t i) {
   stGhost &g = g_a_stGhosts[i];
   fn_vCloseSeq(&g.stAhead);
   fn_vCloseSeq(&g.stBehind);
-  fn_vCloseSeq(&g.stInterp);
+  fn_vCloseSeq(&g.stInterp, false);
   fn_vFreeSet(g.p_stAheadSet);
   fn_vFreeSet(g.p_stBehindSet);
   fn_vFreeSet(g.p_stInterpSet);
@@ -723,13 +725,16 @@ int32_t GHOST_fn_lLoadGhosts(int32_t lCircuit) {
       }
     }
     if (bOk) {
-      stGameChannelList stList = {};
-      bOk = SEQ_fn_lReadGameList(&g.stAhead, &stList) >= 0;
+      // The interpolation sequence has the file's channels and nothing of its extra block.
+      stSeqChannelList stList = {};
+      bOk = SEQ_fn_lGetSequenceChannelList(&g.stAhead, &stList) == 0;
       if (bOk) {
-        bOk = SEQ_fn_lCreateSequence(&stList, 1, 0, 0, g_lSeqMemoryDriver, szInterp) >= 0;
-        SEQ_fn_lFreeGameList(&stList);
+        SEQ_fn_lDelete(g_lSeqMemoryDriver, szInterp);
+        bOk = SEQ_fn_lCreate(&stList, 1, 0, g_lSeqMemoryDriver, szInterp) >= 0;
+        SEQ_fn_lFreeChannelList(&stList);
       }
-      bOk = bOk && SEQ_fn_lOpenGameSequence(&g.stInterp, g_lSeqMemoryDriver, szInterp) == 0 &&
+      SEQ_fn_lClearSequence(&g.stInterp);
+      bOk = bOk && SEQ_fn_lOpen(&g.stInterp, g_lSeqMemoryDriver, szInterp) == 0 &&
             SEQ_fn_lBeginReadWrite(&g.stInterp, g.p_stLiveSet, g.p_stInterpSet) >= 0;
     }
     if (!bOk) {
