@@ -181,16 +181,26 @@ bool fn_bReadAt(stSeqSequence *p_stSeq, int32_t lFrame) {
   return SEQ_fn_lSeek(p_stSeq, lFrame) >= 0;
 }
 
-// Mend: poses read from a ghost file are interpolated only when their values are those of
-// a pose (positions within 2^30, rows of length about one), so that the interpolation
-// cannot overflow; another keyframe is shown as it stands.
-bool fn_bPoseInRange(const void *p_vKeyframe) {
-  int32_t a_l[C_lPoseKeyframeSize / 4];
-  std::memcpy(a_l, p_vKeyframe, sizeof a_l);
-  for (int32_t i = 0; i < 3; ++i)
-    if (a_l[i] < -(1 << 30) || a_l[i] > (1 << 30)) return false;
-  for (int32_t i = 3; i < C_lPoseKeyframeSize / 4; ++i)
-    if (a_l[i] < -(1 << 20) || a_l[i] > (1 << 20)) return false;
+// Mend: keyframes read from a ghost file reach the ghost's car only when their values are
+// those of a car (positions within 2^30, orientation rows of length about one, a steering
+// value within one, wheel heights within 256 m, a wheel angle within 2^30), so that neither
+// the interpolation nor the car's update can overflow; a frame with another value is not shown.
+bool fn_bKeyframeInRange(int32_t lType, const void *p_vKeyframe) {
+  auto fn_bWithin = [](int32_t l, int32_t lLimit) { return l >= -lLimit && l <= lLimit; };
+  if (lType == C_lTypePose) {
+    int32_t a_l[C_lPoseKeyframeSize / 4];
+    std::memcpy(a_l, p_vKeyframe, sizeof a_l);
+    for (int32_t i = 0; i < 3; ++i)
+      if (!fn_bWithin(a_l[i], 1 << 30)) return false;
+    for (int32_t i = 3; i < C_lPoseKeyframeSize / 4; ++i)
+      if (!fn_bWithin(a_l[i], 1 << 17)) return false;
+  } else if (lType == C_lTypeWheels) {
+    int32_t a_l[C_lWheelsKeyframeSize / 4];
+    std::memcpy(a_l, p_vKeyframe, sizeof a_l);
+    if (!fn_bWithin(a_l[0], 1 << 30) || !fn_bWithin(a_l[1], 1 << 16)) return false;
+    for (int32_t i = 2; i < C_lWheelsKeyframeSize / 4; ++i)
+      if (!fn_bWithin(a_l[i], 1 << 24)) return false;
+  }
   return true;
 }
 
@@ -216,9 +226,9 @@ void fn_vWriteGhostCar(stGhost &g, int32_t lWeight) {
     SEQ_fn_lGetBinding(&g.stInterp, SEQ_C_lBindWrite, c, &stO);
     const int32_t lType = SEQ_fn_lGetChannelType(&g.stAhead, c);
     if (stA.p_vTarget == nullptr || stB.p_vTarget == nullptr || stO.p_vTarget == nullptr) continue;
+    if (!fn_bKeyframeInRange(lType, stA.p_vTarget) || !fn_bKeyframeInRange(lType, stB.p_vTarget)) return;
     const stSeqTypeExtension *p_stExt = static_cast<const stSeqTypeExtension *>(SEQ_fn_p_vGetTypeExtension(lType));
-    if (g.lMode == 2 && lWeight != 65536 && p_stExt != nullptr && p_stExt->p_fn_lInterpolate != nullptr &&
-        (lType != C_lTypePose || (fn_bPoseInRange(stA.p_vTarget) && fn_bPoseInRange(stB.p_vTarget)))) {
+    if (g.lMode == 2 && lWeight != 65536 && p_stExt != nullptr && p_stExt->p_fn_lInterpolate != nullptr) {
       p_stExt->p_fn_lInterpolate(&stA, &stB, &stO, lWeight);
       continue;
     }

@@ -391,9 +391,9 @@ TEST_F(GhostTest, AGhostCarFollowsItsRecordingAfterThePlayerStarts) {
   EXPECT_NE(SEQ_fn_lExists(g_lSeqMemoryDriver, "FantIpo0"), 0) << "its interpolation sequence is gone";
 }
 
-// A ghost file whose poses are not a car's (positions at the ends of the range): shown
-// keyframe by keyframe, never interpolated through an overflow.
-TEST_F(GhostTest, PosesOutOfRangeAreShownWithoutInterpolation) {
+// A ghost file whose poses are not a car's (positions at the ends of the range): its frames
+// do not reach the car, and nothing overflows.
+TEST_F(GhostTest, KeyframesOutOfACarsRangeAreNotShown) {
   g_ulRaceOptions = 1 | C_ulGhostOptionTimeAttack | C_ulGhostOptionGhosts;
   g_a_lGhostChoice[0] = 1;
   g_lGhostCircuit = 0;
@@ -406,10 +406,12 @@ TEST_F(GhostTest, PosesOutOfRangeAreShownWithoutInterpolation) {
   g_ax_stCars[1].lCarIndex = 1;
   GHOST_fn_lSetGhostDriver(&c);
   ASSERT_EQ(GHOST_fn_lLoadGhosts(0), 0);
+  g_ax_stCars[1].stMeca_.stPosition = {5 * C_lSecond, 0, 0};
   GHOST_fn_lStepGhost(0, 0);
   g_a_stClassificationEntry[0].lLaps = 0;
   GHOST_fn_lStepGhost(0, C_lFrame / 2);
-  EXPECT_EQ(g_ax_stCars[1].stMeca_.stPosition.x, INT32_MAX) << "the keyframe ahead as it stands";
+  GHOST_fn_lStepGhost(0, C_lFrame);
+  EXPECT_EQ(g_ax_stCars[1].stMeca_.stPosition.x, 5 * C_lSecond) << "the car stays where it was";
 }
 
 } // namespace
