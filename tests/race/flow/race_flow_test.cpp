@@ -26,6 +26,7 @@
 #include "race/views.h"
 #include "render/picture.h"
 #include "replay/replay_records.h"
+#include "sim/circuit.h"
 #include "platform/plat_path.h"
 #include "race/timing.h"
 #include "tests/support/test_folder.h"
