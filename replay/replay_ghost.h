@@ -72,6 +72,7 @@ int32_t GHOST_fn_lSetGhostDriver(stCompetitor *p_stComp);
 void GHOST_fn_vGhostPhysics(stCompetitor *p_stComp);
 int32_t GHOST_fn_lStepGhost(int32_t lGhost, int32_t lStep);
 int32_t GHOST_fn_lBuildGhostName(int32_t lCircuit, int32_t lRank, char *szOut);
+// szOut receives the ghost folder prefix and the name (256 bytes).
 int32_t GHOST_fn_lBuildGhostPath(const char *szName, char *szOut);
 int32_t GHOST_fn_lPrepareGhosts();
 int32_t GHOST_fn_lLoadGhosts(int32_t lCircuit);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@
 #include "replay/seq_types.h"
 #include "sim/car.h"
 #include "sim/circuit.h"
+#include "tests/support/test_folder.h"
 
 namespace {
 
@@ -412,6 +414,21 @@ TEST_F(GhostTest, KeyframesOutOfACarsRangeAreNotShown) {
   GHOST_fn_lStepGhost(0, C_lFrame / 2);
   GHOST_fn_lStepGhost(0, C_lFrame);
   EXPECT_EQ(g_ax_stCars[1].stMeca_.stPosition.x, 5 * C_lSecond) << "the car stays where it was";
+}
+
+// On the system's files the ghost folder is made inside the sequence folder when the
+// player's recording starts.
+TEST_F(GhostTest, ThePlayersRecordingGoesToTheGhostFolderMadeOnDemand) {
+  SEQ_g_p_stFileSystem = &SEQ_g_stSystemFiles;
+  const std::string szFolder = TST_fn_szFreshFolder("ghost_folder_") + "/";
+  std::snprintf(g_szSeqFolder, sizeof g_szSeqFolder, "%s", szFolder.c_str());
+  ASSERT_EQ(GHOST_fn_lLoadGhosts(0), 0);
+  EXPECT_TRUE(std::filesystem::is_directory(szFolder + "Fantome"));
+  EXPECT_EQ(GHOST_fn_lEndGhostRecording(), 0);
+  EXPECT_TRUE(std::filesystem::exists(szFolder + "Fantome/Joueur.seq"));
+  EXPECT_EQ(GHOST_fn_lGetGhostTime("Joueur", 0), 0) << "not finished: no time";
+  EXPECT_STREQ(g_szSeqFolder, szFolder.c_str()) << "the sequence folder is left as it was";
+  SEQ_g_p_stFileSystem = &SEQ_g_stMemoryFiles;
 }
 
 } // namespace
