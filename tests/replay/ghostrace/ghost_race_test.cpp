@@ -146,4 +146,49 @@ TEST(GhostRace, TheFirstRunIsRacedAsAGhostAndAFasterRunReplacesTheBest) {
   EXPECT_EQ(aa_lRanks[2][2], a_lBest[0]);
 }
 
+// Without the ini configuration the run is not kept, yet the race's end closes the
+// player's recording and the next race has no ghost car left over.
+TEST(GhostRace, ARunNotKeptStillEndsItsRecording) {
+  const std::string szSample = TST_fn_szFreshFolder("ghost_race_") + "sample";
+  std::filesystem::create_directories(szSample);
+  const std::string szTool = std::string(ZARN_BIN_DIR) + "/sampledata";
+  ASSERT_EQ(std::system(("\"" + szTool + "\" \"" + szSample + "\" > /dev/null").c_str()), 0);
+  const std::filesystem::path xHere = std::filesystem::current_path();
+  setenv("ZARN_CONFIG_DIR", (szSample + "/config").c_str(), 1);
+  std::filesystem::current_path(szSample);
+  SEQ_g_p_stFileSystem = &SEQ_g_stMemoryFiles;
+  SEQ_fn_vClearMemoryFiles();
+  RAC_fn_vStartGame(false);
+  PLT_fn_bWriteProfileString("Z9", "Z9TMP_GHOSTS", "1", g_szIniFile);
+  g_lPendingMenuHumans = 0;
+  g_lPendingMenuRaces = 1;
+  g_lPendingRacesChosen = 0;
+  g_ulRaceSeed = 5;
+  g_bIniConfiguration = 0;
+  fn_vStartGameLoop();
+  bool bRecorded = false;
+  uint64_t ullFrames = 0;
+  while (g_ucGameState != C_ucStateQuit && ullFrames < 400000) {
+    if (g_ucGameState == C_ucStateRaceFrame) {
+      PLT_fn_vAdvanceVirtualClock(ullFrames % 3 == 0 ? 16 : 17);
+      ++ullFrames;
+      bRecorded = bRecorded || (g_bGhostRecording && g_stRecordingSequence.lNbFrames > 0);
+    }
+    fn_vGameStatePass();
+  }
+  std::filesystem::current_path(xHere);
+  PLT_fn_bWriteProfileString("Z9", "Z9TMP_GHOSTS", "0", g_szIniFile);
+  const int32_t lPlayer = GHOST_fn_lGetGhostTime("Joueur", 0), lRank1 = GHOST_fn_lGetRankedGhostTime(0, 1);
+  g_ulRaceOptions = 1;
+  REPLAY_fn_vCloseAll();
+  SEQ_g_p_stFileSystem = &SEQ_g_stSystemFiles;
+  SEQ_fn_vClearMemoryFiles();
+  ASSERT_EQ(g_ucGameState, C_ucStateQuit);
+  EXPECT_TRUE(bRecorded) << "the run was recorded";
+  EXPECT_EQ(g_bGhostRecording, 0);
+  EXPECT_EQ(g_lNbGhostCars, 0);
+  EXPECT_GT(lPlayer, 0) << "the run's file is complete";
+  EXPECT_LT(lRank1, 0) << "but not kept";
+}
+
 } // namespace
