@@ -6,6 +6,7 @@
 
 #include "core/settings.h"
 #include "core/shell.h"
+#include "core/typedcodes.h"
 #include "menus/circuit_entry.h"
 #include "platform/plat_profile.h"
 #include "race/competitor.h"
@@ -13,6 +14,7 @@
 #include "race/race_circuits.h"
 #include "race/race_state.h"
 #include "race/roster.h"
+#include "replay/replay_ghost.h"
 
 void fn_vChooseIniRace(int32_t lPlayers) {
   char szCircuit[64];
@@ -32,6 +34,17 @@ void fn_vChooseIniRace(int32_t lPlayers) {
   if (lComputers > lMaxComputers) lComputers = lMaxComputers;
   if (lComputers > C_lNbMaxCompetitors - lHumans) lComputers = C_lNbMaxCompetitors - lHumans;
   if (lLaps < 1) lLaps = 1;
+  // "Z9TMP_GHOSTS": 1 a time attack against the circuit's best ghost, 2 against the
+  // player's own best run; the player drives alone (a computer car when there is no player).
+  const long lGhosts = PLT_fn_lGetProfileInt("Z9", "Z9TMP_GHOSTS", 0, g_szIniFile);
+  if (lGhosts == 1 || lGhosts == 2) {
+    g_ulRaceOptions |= C_ulGhostOptionTimeAttack | C_ulGhostOptionGhosts;
+    if (lGhosts == 2) g_ulRaceOptions |= C_ulGhostOptionPersonal;
+    else g_ulRaceOptions &= ~C_ulGhostOptionPersonal;
+    for (int32_t &lChoice : g_a_lGhostChoice) lChoice = 0;
+    g_a_lGhostChoice[0] = 1;
+    lComputers = lHumans > 0 ? 0 : 1;
+  }
   g_a_stCircuitEntries[0].lLaps = static_cast<int32_t>(lLaps);
   g_lNbHumans = lPlayers > 0 ? 1 : 0;
   g_lNbComputerDrivers = static_cast<int32_t>(lComputers);
