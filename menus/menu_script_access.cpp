@@ -1,11 +1,10 @@
 // Accessors of the loaded object descriptions for the object constructors.
 #include "menus/menu_script_access.h"
 
-#include "menus/menu_action.h"
-
 #include <cstdio>
 #include <cstring>
 
+#include "menus/menu_action.h"
 #include "menus/menu_script_reader.h"
 #include "menus/menu_services.h"
 
