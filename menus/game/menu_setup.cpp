@@ -67,7 +67,8 @@ void fn_vCopySetupPage(int32_t lPage, int32_t lFrom, int32_t lTo) {
   int32_t lFirst = 0, lLast = -1;
   if (!fn_bSetupPageFields(lPage, &lFirst, &lLast) || lFrom < 0 || lFrom > 2 || lTo < 0 || lTo > 1) return;
   stCarSetupValues *a_stSetups = g_a_stCarSetupValues[GMenu_fn_lShownPlayer()];
-  for (int32_t f = lFirst; f <= lLast; ++f) *fn_p_lCarSetupField(&a_stSetups[lTo], f) = *fn_p_lCarSetupField(&a_stSetups[lFrom], f);
+  for (int32_t f = lFirst; f <= lLast; ++f)
+    *fn_p_lCarSetupField(&a_stSetups[lTo], f) = *fn_p_lCarSetupField(&a_stSetups[lFrom], f);
 }
 
 // ---- symmetry ----

@@ -133,7 +133,9 @@ void fn_vShowSliderText(const stSliderItem &it, stMenuObject *p_stObject) {
   const int64_t lField = fn_lEditedSetupField(it.lField);
   switch (it.eText) {
   case eTextSteepness: fn_vShowFloat(p_stObject, static_cast<long double>(lField) * 100 * 0.00001L); break;
-  case eTextRoll: fn_vShowFloat(p_stObject, static_cast<long double>(lField * 100 / static_cast<int64_t>(it.fMax))); break;
+  case eTextRoll:
+    fn_vShowFloat(p_stObject, static_cast<long double>(lField * 100 / static_cast<int64_t>(it.fMax)));
+    break;
   case eTextBump: fn_vShowFloat(p_stObject, static_cast<long double>(lField) * 100 * (1.0L / 3000)); break;
   case eTextRebound: fn_vShowFloat(p_stObject, static_cast<long double>(lField) * 100 * 0.00025L); break;
   case eTextGear: {
@@ -334,9 +336,9 @@ GMENU_SLIDER(GetStopLengthRearLeft, SetStopLengthRearLeft, GetValueStopLengthRea
 void GetValue100BrakingDistribution(stMenuObject *p_stObject) { fn_vGetSliderText(C_lBrakeRearItem, p_stObject); }
 
 #define GMENU_GEAR(N)                                                                                                  \
-  void GetGearBoxRatio##N(stMenuObject *p_stObject) { fn_vGetSlider(C_lGear1Item + (N) - 1, p_stObject); }             \
+  void GetGearBoxRatio##N(stMenuObject *p_stObject) { fn_vGetSlider(C_lGear1Item + (N)-1, p_stObject); }               \
   void SetGearBoxRatio##N(stMenuObject *p_stObject) { fn_vSetGear(N, p_stObject); }                                    \
-  void GetValueGear##N(stMenuObject *p_stObject) { fn_vGetSliderText(C_lGear1Item + (N) - 1, p_stObject); }
+  void GetValueGear##N(stMenuObject *p_stObject) { fn_vGetSliderText(C_lGear1Item + (N)-1, p_stObject); }
 GMENU_GEAR(1)
 GMENU_GEAR(2)
 GMENU_GEAR(3)

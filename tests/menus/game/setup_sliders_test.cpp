@@ -30,9 +30,7 @@ TEST_F(SetupSliders, GearsStayStrictlyIncreasing) {
     EXPECT_EQ(std::string(p_stText->szText), (c.lStored < 10 ? " " : "") + std::to_string(c.lStored));
     EXPECT_FLOAT_EQ(Menu_fn_fGetSliderValue(p_stSlider, 5, 60), static_cast<float>(c.lStored));
     for (int32_t i = 0; i < 6; ++i)
-      if (i != c.lGear - 1) {
-        EXPECT_EQ(fn_lField(0, 1, 19 + i), a_lGears[i]);
-      }
+      if (i != c.lGear - 1) { EXPECT_EQ(fn_lField(0, 1, 19 + i), a_lGears[i]); }
   }
 }
 
@@ -72,15 +70,24 @@ TEST_F(SetupSliders, SymmetricPairs) {
     int32_t lField, lPartner;
     float fMin, fMax;
   } a_stCases[] = {
-      {SetDamperSteepnessFrontRight, 1, 3, 40000, 100000}, {SetDamperSteepnessFrontLeft, 3, 1, 40000, 100000},
-      {SetDamperSteepnessRearRight, 2, 4, 40000, 100000},  {SetDamperSteepnessRearLeft, 4, 2, 40000, 100000},
-      {SetDamperBumpRearRight, 8, 10, 1000, 3000},         {SetDamperBumpRearLeft, 10, 8, 1000, 3000},
-      {SetDamperReboundFrontRight, 11, 13, 1000, 4000},    {SetDamperReboundFrontLeft, 13, 11, 1000, 4000},
-      {SetDamperReboundRearRight, 12, 14, 1000, 4000},     {SetDamperReboundRearLeft, 14, 12, 1000, 4000},
-      {SetStopLengthFrontRight, 33, 35, 0, 2621},          {SetStopLengthFrontLeft, 35, 33, 0, 2621},
-      {SetStopLengthRearRight, 34, 36, 0, 2621},           {SetStopLengthRearLeft, 36, 34, 0, 2621},
-      {SetRollSteepnessFront, 5, -1, 0, 5000},             {SetRollSteepnessRear, 6, -1, 0, 1500},
-      {SetCaseHeightFront, 31, -1, 3277, 9830},            {SetCaseHeightRear, 32, -1, 3277, 9830},
+      {SetDamperSteepnessFrontRight, 1, 3, 40000, 100000},
+      {SetDamperSteepnessFrontLeft, 3, 1, 40000, 100000},
+      {SetDamperSteepnessRearRight, 2, 4, 40000, 100000},
+      {SetDamperSteepnessRearLeft, 4, 2, 40000, 100000},
+      {SetDamperBumpRearRight, 8, 10, 1000, 3000},
+      {SetDamperBumpRearLeft, 10, 8, 1000, 3000},
+      {SetDamperReboundFrontRight, 11, 13, 1000, 4000},
+      {SetDamperReboundFrontLeft, 13, 11, 1000, 4000},
+      {SetDamperReboundRearRight, 12, 14, 1000, 4000},
+      {SetDamperReboundRearLeft, 14, 12, 1000, 4000},
+      {SetStopLengthFrontRight, 33, 35, 0, 2621},
+      {SetStopLengthFrontLeft, 35, 33, 0, 2621},
+      {SetStopLengthRearRight, 34, 36, 0, 2621},
+      {SetStopLengthRearLeft, 36, 34, 0, 2621},
+      {SetRollSteepnessFront, 5, -1, 0, 5000},
+      {SetRollSteepnessRear, 6, -1, 0, 1500},
+      {SetCaseHeightFront, 31, -1, 3277, 9830},
+      {SetCaseHeightRear, 32, -1, 3277, 9830},
   };
   for (const auto &c : a_stCases) {
     SCOPED_TRACE(c.lField);

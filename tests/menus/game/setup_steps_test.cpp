@@ -114,9 +114,7 @@ TEST_F(SetupSteps, StepsStopAtTheRangeEnds) {
     // No other field moves (the body angle's partner aside).
     const int32_t lPartner = c.lField == 15 ? 17 : -1;
     for (int32_t f = 0; f < C_lNbCarSetupFields; ++f)
-      if (f != c.lField && f != lPartner) {
-        EXPECT_EQ(fn_lField(0, 0, f), f) << f;
-      }
+      if (f != c.lField && f != lPartner) { EXPECT_EQ(fn_lField(0, 0, f), f) << f; }
   }
 }
 
