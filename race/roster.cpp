@@ -6,6 +6,8 @@
 
 #include "core/error.h"
 #include "core/ksbf.h"
+#include "menus/game/menu_records.h"
+#include "menus/game/menu_setup.h"
 #include "platform/plat_clock.h"
 #include "race/race_ops.h"
 #include "race/race_circuits.h"
@@ -346,6 +348,8 @@ void fn_vFinishRaceSetup() {
   const bool bPair = g_ucGameMode == 0 || g_ucGameMode == 1 || g_ucGameMode == 6;
   g_a_lModePair[0] = bPair ? 1 : 0;
   g_a_lModePair[1] = bPair ? 4 : 0;
+  g_lEditedSetup = bPair ? 1 : 0;
+  g_ucBeforeRaceState = bPair ? 4 : 0;
   const int32_t lEntry =
       g_lSelectedCircuit >= 0 && g_lSelectedCircuit < C_lNbMaxCircuitEntries ? g_lSelectedCircuit : 0;
   if (!g_bFollowNetworkHost) {

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "menus/game/menu_records.h"
+#include "menus/game/menu_setup.h"
 #include "race/pit.h"
 #include "race/race_ops.h"
 #include "race/race_pending.h"
@@ -258,6 +260,9 @@ TEST_F(RosterTest, WeatherAndLaps) {
   EXPECT_EQ(g_a_stGridSlots[0].lGridPosition, 1);
   EXPECT_EQ(g_a_lModePair[0], 1);
   EXPECT_EQ(g_a_lModePair[1], 4);
+  // The set-up pages edit the race set-up, with no before-race set-up to choose.
+  EXPECT_EQ(g_lEditedSetup, 1);
+  EXPECT_EQ(g_ucBeforeRaceState, 4);
   EXPECT_EQ(g_aa_stSetupPages[0][1].a_lDamperSteepness[0], 60000);
   // Shortened races keep at least one lap: 50 % of one lap, 75 % of one lap, 50 % of three.
   struct stCase {
@@ -269,6 +274,12 @@ TEST_F(RosterTest, WeatherAndLaps) {
     fn_vFinishRaceSetup();
     EXPECT_EQ(g_lRaceLaps, k.lRaceLaps) << k.lLaps << " laps at " << k.lPercent << " %";
   }
+  // A championship race edits the before-race set-up first.
+  g_ucGameMode = 3;
+  fn_vFinishRaceSetup();
+  EXPECT_EQ(g_lEditedSetup, 0);
+  EXPECT_EQ(g_ucBeforeRaceState, 0);
+  g_ucGameMode = 0;
   g_stRaceOptions.lRaceLength = 100;
 }
 
