@@ -372,6 +372,8 @@ void GetNameEditBox56(stMenuObject *p_stObject) {
   char szName[sizeof p_stSlot->szName];
   std::snprintf(szName, sizeof szName, "%.*s", static_cast<int>(sizeof szName - 1), p_stSlot->szName);
   Menu_fn_szSetObjectText(p_stObject, szName);
+  auto *p_stEdit = static_cast<stMenuEditBoxObject *>(p_stObject);
+  std::snprintf(p_stEdit->szEditText, sizeof p_stEdit->szEditText, "%s", szName);
 }
 
 void SetNameEditBox56(stMenuObject *p_stObject) {
