@@ -25,7 +25,8 @@ stMenuListBoxObject *fn_p_stChosenList() {
 
 // Mend: the competitor count is bounded by the 32 chosen entries.
 int32_t fn_lNbChosen() {
-  return g_lNbCompetitors < 0 ? 0 : (g_lNbCompetitors > C_lNbMaxChosenDrivers ? C_lNbMaxChosenDrivers : g_lNbCompetitors);
+  return g_lNbCompetitors < 0 ? 0
+                              : (g_lNbCompetitors > C_lNbMaxChosenDrivers ? C_lNbMaxChosenDrivers : g_lNbCompetitors);
 }
 
 bool fn_bAlreadyChosen(int32_t lNumber) {
@@ -49,7 +50,8 @@ void fn_vAppendChosenLine(stMenuListBoxObject *p_stList, int32_t lNumber, const 
   if (p_stList == nullptr) return;
   char szKey[16], szNames[80], szText[80];
   std::snprintf(szKey, sizeof szKey, "%ld", static_cast<long>(lNumber));
-  if (p_stDriver != nullptr) std::snprintf(szNames, sizeof szNames, "%s %s", p_stDriver->szFirstName, p_stDriver->szName);
+  if (p_stDriver != nullptr)
+    std::snprintf(szNames, sizeof szNames, "%s %s", p_stDriver->szFirstName, p_stDriver->szName);
   else szNames[0] = '\0';
   GMenu_fn_vToCapitals(szText, szNames, static_cast<int32_t>(sizeof szText));
   stMenuListLine *p_stLine = nullptr;
@@ -58,7 +60,9 @@ void fn_vAppendChosenLine(stMenuListBoxObject *p_stList, int32_t lNumber, const 
 }
 
 int32_t fn_lRosterDriverCount() {
-  return g_lNbRosterDrivers < 0 ? 0 : (g_lNbRosterDrivers > NB_MAX_ROSTER_DRIVERS ? NB_MAX_ROSTER_DRIVERS : g_lNbRosterDrivers);
+  return g_lNbRosterDrivers < 0
+             ? 0
+             : (g_lNbRosterDrivers > NB_MAX_ROSTER_DRIVERS ? NB_MAX_ROSTER_DRIVERS : g_lNbRosterDrivers);
 }
 int32_t fn_lRosterTeamCount() {
   return g_lNbRosterTeams < 0 ? 0 : (g_lNbRosterTeams > NB_MAX_ROSTER_TEAMS ? NB_MAX_ROSTER_TEAMS : g_lNbRosterTeams);

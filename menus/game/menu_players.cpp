@@ -23,11 +23,11 @@ int32_t g_lNbRemotePlayers;
 
 namespace {
 
-stMenuObject *g_p_stTeamList;  // the list of teams of pages 41, 53 and 56
-stMenuObject *g_p_stPilotOne;  // the first team-driver button
-stMenuObject *g_p_stPilotTwo;  // the second team-driver button
-char g_szPilotName41[64];      // the driver name of page 41
-char g_a_szTeamDriver[2][32];  // the two team-driver buttons' texts
+stMenuObject *g_p_stTeamList; // the list of teams of pages 41, 53 and 56
+stMenuObject *g_p_stPilotOne; // the first team-driver button
+stMenuObject *g_p_stPilotTwo; // the second team-driver button
+char g_szPilotName41[64];     // the driver name of page 41
+char g_a_szTeamDriver[2][32]; // the two team-driver buttons' texts
 
 bool fn_bIsKind(const stMenuObject *p_stObject, uint8_t ucKind) {
   return p_stObject != nullptr && p_stObject->eKind == ucKind;
@@ -86,7 +86,8 @@ void fn_vShowNumberedInstance(stMenuObject *p_stObject, const int32_t *p_lNumber
   int32_t lFound = 0;
   for (int32_t i = 0; p_lNumber != nullptr && i < p_st->lNbInstances; ++i) {
     const stMenuInstance *p_stInstance = p_st->a_p_stInstance[i];
-    if (p_stInstance != nullptr && p_stInstance->szText != nullptr && fn_lNumberOf(p_stInstance->szText) == *p_lNumber) {
+    if (p_stInstance != nullptr && p_stInstance->szText != nullptr &&
+        fn_lNumberOf(p_stInstance->szText) == *p_lNumber) {
       lFound = i;
       break;
     }
@@ -126,7 +127,8 @@ stRosterTeam *fn_p_stPlayerTeam() {
 }
 
 stRosterTeam *fn_p_stFindRosterTeam(int32_t lNumber) {
-  const int32_t n = g_lNbRosterTeams < 0 ? 0 : (g_lNbRosterTeams > NB_MAX_ROSTER_TEAMS ? NB_MAX_ROSTER_TEAMS : g_lNbRosterTeams);
+  const int32_t n =
+      g_lNbRosterTeams < 0 ? 0 : (g_lNbRosterTeams > NB_MAX_ROSTER_TEAMS ? NB_MAX_ROSTER_TEAMS : g_lNbRosterTeams);
   for (int32_t i = 0; i < n; ++i)
     if (static_cast<int32_t>(g_a_stRosterTeams[i].ulId) == lNumber) return &g_a_stRosterTeams[i];
   return nullptr;
@@ -134,7 +136,8 @@ stRosterTeam *fn_p_stFindRosterTeam(int32_t lNumber) {
 
 stRosterDriver *fn_p_stTeamDriver(const stRosterTeam *p_stTeam, int32_t lWhich) {
   // A team with one driver has no second one: nothing reads a driver it does not hold.
-  if (p_stTeam == nullptr || lWhich < 0 || lWhich >= NB_MAX_TEAM_DRIVERS || lWhich >= p_stTeam->lNbDrivers) return nullptr;
+  if (p_stTeam == nullptr || lWhich < 0 || lWhich >= NB_MAX_TEAM_DRIVERS || lWhich >= p_stTeam->lNbDrivers)
+    return nullptr;
   return p_stTeam->a_p_stDriver[lWhich];
 }
 
@@ -200,7 +203,8 @@ void SetOnePlayer(stMenuObject *) {
   stGridSlot &st = g_a_stGridSlots[0];
   // The fifth roster driver; a roster of fewer drivers gives its last one (none when empty).
   const int32_t lCount = g_lNbRosterDrivers > NB_MAX_ROSTER_DRIVERS ? NB_MAX_ROSTER_DRIVERS : g_lNbRosterDrivers;
-  st.p_stRosterDriver = lCount >= 5 ? &g_a_stRosterDrivers[4] : (lCount > 0 ? &g_a_stRosterDrivers[lCount - 1] : nullptr);
+  st.p_stRosterDriver =
+      lCount >= 5 ? &g_a_stRosterDrivers[4] : (lCount > 0 ? &g_a_stRosterDrivers[lCount - 1] : nullptr);
   st.ucState = C_ucGridHuman;
   std::snprintf(st.szName, sizeof st.szName, "%s", "PLAYER 1");
   g_lCurrentPlayer = 0;
@@ -254,7 +258,8 @@ void GetPilotName41(stMenuObject *p_stObject) {
   if (p_stObject == nullptr) return;
   const stRosterDriver *p_stDriver = fn_p_stPlayerDriver();
   char szName[sizeof g_szPilotName41];
-  if (p_stDriver != nullptr) std::snprintf(szName, sizeof szName, "%.31s %.31s", p_stDriver->szFirstName, p_stDriver->szName);
+  if (p_stDriver != nullptr)
+    std::snprintf(szName, sizeof szName, "%.31s %.31s", p_stDriver->szFirstName, p_stDriver->szName);
   else szName[0] = '\0';
   GMenu_fn_vToCapitals(g_szPilotName41, szName, static_cast<int32_t>(sizeof g_szPilotName41));
   Menu_fn_szSetObjectText(p_stObject, g_szPilotName41);
@@ -293,8 +298,8 @@ void GetTeamListBox53(stMenuObject *p_stObject) {
   for (int32_t i = 0; i < p_stList->lNbLines; ++i) {
     if (p_stList->a_p_stLine[i] == nullptr) continue;
     const stRosterTeam *p_stTeam = fn_p_stFindRosterTeam(fn_lNumberOf(p_stList->a_p_stLine[i]->szKey));
-    const bool bOn = p_stTeam == nullptr || fn_bChosen(fn_p_stTeamDriver(p_stTeam, 0)) ||
-                     fn_bChosen(fn_p_stTeamDriver(p_stTeam, 1));
+    const bool bOn =
+        p_stTeam == nullptr || fn_bChosen(fn_p_stTeamDriver(p_stTeam, 0)) || fn_bChosen(fn_p_stTeamDriver(p_stTeam, 1));
     Menu_fn_vSetListLineState(p_stList, bOn ? 1 : 0, i);
   }
   const stRosterTeam *p_stTeam = fn_p_stPlayerTeam();

@@ -28,7 +28,9 @@ stPlayerTireSets &fn_stSets() { return g_a_stPlayerTireSets[GMenu_fn_lShownPlaye
 // Mend: an edited set-up other than 0 or 1 is the race set-up rather than a record
 // beyond the two the page edits.
 int32_t fn_lEdited() { return g_lEditedSetup == 0 ? 0 : 1; }
-int32_t &fn_lIndexOf(int32_t lSetup) { return g_aa_stSetupPages[GMenu_fn_lShownPlayer()][lSetup == 0 ? 0 : 1].lTireType; }
+int32_t &fn_lIndexOf(int32_t lSetup) {
+  return g_aa_stSetupPages[GMenu_fn_lShownPlayer()][lSetup == 0 ? 0 : 1].lTireType;
+}
 
 // Mend: a dry-set count outside 0..7 counts as the nearest of them.
 int32_t fn_lNbDry() {

@@ -47,9 +47,11 @@ TEST_F(PlayersDrivers, OnePlayerTwiceLeavesOneHumanOnTheFifthDriver) {
     EXPECT_EQ(g_stRaceOptions.lSpeedLimit, 1);
     EXPECT_EQ(g_stDisplayOptions.ucResolution, 0);
     EXPECT_EQ(g_stDisplayOptions.lSky + g_stDisplayOptions.lBackground + g_stDisplayOptions.lMirrors +
-                  g_stDisplayOptions.lSceneryTextures + g_stDisplayOptions.lRoadTextures + g_stDisplayOptions.lTrajectory,
+                  g_stDisplayOptions.lSceneryTextures + g_stDisplayOptions.lRoadTextures +
+                  g_stDisplayOptions.lTrajectory,
               6);
-    EXPECT_EQ(g_stDisplayOptions.lEngineVolume + g_stDisplayOptions.lCommentVolume + g_stDisplayOptions.lOtherVolume, 300);
+    EXPECT_EQ(g_stDisplayOptions.lEngineVolume + g_stDisplayOptions.lCommentVolume + g_stDisplayOptions.lOtherVolume,
+              300);
     for (int32_t l = 0; l < 3; ++l) EXPECT_EQ(fn_lLine(l), 100) << l;
   }
 }
@@ -73,7 +75,8 @@ TEST_F(PlayersDrivers, SplitScreenFollowsOnlyTheExactKeys) {
   struct {
     const char *szKey;
     uint8_t ucBefore, ucAfter;
-  } const a_stCases[] = {{"Yes", 0, 1}, {"No", 1, 0}, {"yes", 0, 0}, {"yes", 1, 1}, {"YES", 0, 0}, {"no", 1, 1}, {"", 1, 1}};
+  } const a_stCases[] = {{"Yes", 0, 1}, {"No", 1, 0}, {"yes", 0, 0}, {"yes", 1, 1},
+                         {"YES", 0, 0}, {"no", 1, 1}, {"", 1, 1}};
   for (const auto &c : a_stCases) {
     SCOPED_TRACE(c.szKey);
     g_bSplitScreen = c.ucBefore;
@@ -122,7 +125,7 @@ TEST_F(PlayersDrivers, DriverAndTeamPicturesShowTheirNumbers) {
     void (*p_fnGet)(stMenuObject *);
     int32_t lExpected;
   } const a_stCases[] = {
-      {{"99", "100", "101"}, GetPilot41, 1}, {{"7", "8"}, GetPilot41, 0},       {{"10", "12", "10"}, GetTeam41, 0},
+      {{"99", "100", "101"}, GetPilot41, 1}, {{"7", "8"}, GetPilot41, 0},    {{"10", "12", "10"}, GetTeam41, 0},
       {{"11", "10"}, GetTeam41, 1},          {{"abc", "010"}, GetTeam41, 1},
   };
   for (const auto &c : a_stCases) {

@@ -67,7 +67,8 @@ protected:
   }
   static std::string fn_szChosen() {
     std::string sz;
-    for (int32_t i = 0; i < g_lNbCompetitors; ++i) sz += std::string(i ? "," : "") + std::to_string(g_a_lCustomDrivers[i]);
+    for (int32_t i = 0; i < g_lNbCompetitors; ++i)
+      sz += std::string(i ? "," : "") + std::to_string(g_a_lCustomDrivers[i]);
     return sz;
   }
   // A list whose lines have those keys (texts "line<i>").

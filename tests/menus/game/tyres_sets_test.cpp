@@ -20,7 +20,9 @@ protected:
     GameMenuTest::TearDown();
   }
   static stPlayerTireSets &fn_stSets(int32_t lPlayer = 0) { return g_a_stPlayerTireSets[lPlayer]; }
-  static int32_t &fn_lFitted(int32_t lSetup, int32_t lPlayer = 0) { return g_aa_stSetupPages[lPlayer][lSetup].lTireType; }
+  static int32_t &fn_lFitted(int32_t lSetup, int32_t lPlayer = 0) {
+    return g_aa_stSetupPages[lPlayer][lSetup].lTireType;
+  }
   // The dry sets of the list: type and usage of every wheel, and laps.
   static void fn_vSetList(const std::vector<std::pair<int32_t, int32_t>> &a_stTypeUsage, int32_t lPlayer = 0) {
     stPlayerTireSets &st = fn_stSets(lPlayer);
@@ -174,10 +176,14 @@ TEST_F(TyresSets, TheFittedSetIsShown) {
     void (*p_fnGet)(stMenuObject *);
     const char *szText;
   } const a_stCases[] = {
-      {GetTemperatureFrontLeftLeft, "220"},  {GetTemperatureFrontLeftMiddle, "210"},
-      {GetTemperatureFrontLeftRight, "200"}, {GetTemperatureFrontRightLeft, "20"},
-      {GetTemperatureFrontRightRight, "0"},  {GetTemperatureRearLeftMiddle, "-4"},
-      {GetTemperatureRearRightLeft, "120"},  {GetTemperatureRearRightMiddle, "110"},
+      {GetTemperatureFrontLeftLeft, "220"},
+      {GetTemperatureFrontLeftMiddle, "210"},
+      {GetTemperatureFrontLeftRight, "200"},
+      {GetTemperatureFrontRightLeft, "20"},
+      {GetTemperatureFrontRightRight, "0"},
+      {GetTemperatureRearLeftMiddle, "-4"},
+      {GetTemperatureRearRightLeft, "120"},
+      {GetTemperatureRearRightMiddle, "110"},
       {GetTireNbLaps, "12"},
   };
   for (const auto &c : a_stCases) {
