@@ -2,7 +2,9 @@
 // type, laps, temperatures and wear, and the copies between the two set-ups, on the
 // current player's sets and set-up pages.
 #include "menus/game/menu_tyres.h"
+#include "race/competitor.h"
 #include "race/race_options.h"
+#include "sim/car.h"
 #include "tests/menus/game/game_menu_fixture.h"
 
 namespace {
@@ -263,6 +265,54 @@ TEST_F(TyresSets, RaceAndBeforeRaceButtonsChooseTheEditedSetupAndShowItsSet) {
   fn_lFitted(1, 1) = 0;
   SetRace63(fn_p_stRadio(1));
   EXPECT_EQ(p_stType->lCurrent, 1);
+}
+
+TEST_F(TyresSets, TheSetChosenOnThePageIsTheOneTheCarDrives) {
+  // A car of simple, symmetric build for the player's competitor.
+  static stCar s_stCar;
+  stMeca &m = s_stCar.stMeca_;
+  m = stMeca{};
+  for (int32_t i = 0; i < 4; ++i) {
+    stWheel &w = m.ax_stWheel[i];
+    w.stLocalOffset = {(i & 1) ? -3 * C_rOne / 2 : 3 * C_rOne / 2, i < 2 ? -C_rOne * 4 / 5 : C_rOne * 4 / 5, 0};
+    w.lSpringSteepness = 60000;
+    w.rRadius = C_rOne / 3;
+    w.rMass = 10 * C_rOne;
+  }
+  m.rDryMass = 600 * C_rOne;
+  m.rGravityFactor = C_rOne;
+  m.rBodyHeight = C_rOne / 10;
+  for (int32_t k = 0; k <= 6; ++k) m.a_rGearRatio[k] = 3 * C_rOne;
+  stCompetitor &c = g_a_stCompetitor[0];
+  const stCompetitor stSaved = c;
+  const int32_t lSavedCompetitors = g_lNbCompetitors;
+  const uint8_t bSavedSplit = g_bSplitScreen;
+  c.p_stCar = &s_stCar;
+  c.lPlayerIndex = 0;
+  c.ulFlags = C_ulCompHuman;
+  g_lNbCompetitors = 1;
+  g_bSplitScreen = 0;
+  for (stSetupPage &st : g_aa_stSetupPages[0]) st.a_lDamperSteepness[0] = 60000;
+
+  fn_vSetList({{0, 0}});
+  fn_lFitted(0) = fn_lFitted(1) = 0;
+  struct {
+    void (*p_fnSet)(stMenuObject *);
+    int32_t lType;
+  } const a_stCases[] = {{SetNewTireSetW, 4}, {SetNewTireSetC, 2}, {SetNewTireSetB, 1}};
+  for (const auto &st : a_stCases) {
+    SCOPED_TRACE(st.lType);
+    st.p_fnSet(nullptr);
+    g_aa_stSetupPages[0][1].rFuel = 77 * C_rOne + st.lType;
+    fn_vApplyPlayerSetups();
+    EXPECT_EQ(m.rFuel, 77 * C_rOne + st.lType);
+    for (int32_t i = 0; i < 4; ++i)
+      EXPECT_EQ(m.ax_stWheel[i].p_stTyreTable,
+                &g_aa_stTyreCompounds[C_lTyreTablePlayers][fn_lCompoundOfTireType(st.lType)]);
+  }
+  c = stSaved;
+  g_lNbCompetitors = lSavedCompetitors;
+  g_bSplitScreen = bSavedSplit;
 }
 
 } // namespace
