@@ -105,4 +105,17 @@ TEST_F(PlayersCustom, ALineAddedToTheChosenShowsThePageAgain) {
   EXPECT_EQ(p_stPicture->lCurrent, 1);
 }
 
+TEST_F(PlayersCustom, ACompetitorCountBeyondTheTableReadsOnlyItsEntries) {
+  fn_vChoose({100, 101});
+  g_lNbCompetitors = 50;
+  stMenuListBoxObject *p_stList = fn_p_stList();
+  GetSelectedPilotsListBox(p_stList);
+  EXPECT_EQ(p_stList->lNbLines, 32);
+  fn_vAdd(1);
+  EXPECT_EQ(g_lNbCompetitors, 50);
+  g_lNbCompetitors = -4;
+  fn_vAdd(1);
+  EXPECT_EQ(fn_szChosen(), "105");
+}
+
 } // namespace

@@ -301,4 +301,22 @@ TEST_F(PlayersDrivers, TimeAttackPageSetsPlayerOnesTeamAndName) {
   EXPECT_EQ(std::string(g_a_stGridSlots[0].szName), std::string(31, 'n'));
 }
 
+TEST_F(PlayersDrivers, APlayerSlotOutsideTheGridNamesNoDriver) {
+  for (int32_t lSlot : {-1, 32, 1000}) {
+    SCOPED_TRACE(lSlot);
+    g_lPlayerGridSlot[0] = lSlot;
+    stMenuObject *p_stName = fn_p_stObject<stMenuActionObject>(eMenuKindAction);
+    GetPilotName41(p_stName);
+    EXPECT_EQ(fn_szText(p_stName), "");
+    stMenuInstanceObject *p_stPicture = fn_p_stInstances({"5", "100"}, 1);
+    GetPilot41(p_stPicture);
+    EXPECT_EQ(p_stPicture->lCurrent, 0);
+    g_ucGameMode = 6;
+    SetTeamListBox56(fn_p_stKeyedList({"12"}, 0));
+    g_ucGameMode = 1;
+    GetPilotOne55(fn_p_stRadio(1));
+    EXPECT_EQ(fn_lDriverOfSlot(0), 100);
+  }
+}
+
 } // namespace

@@ -315,4 +315,23 @@ TEST_F(TyresSets, TheSetChosenOnThePageIsTheOneTheCarDrives) {
   g_bSplitScreen = bSavedSplit;
 }
 
+TEST_F(TyresSets, OddCountsAndSetupsStayWithinTheSets) {
+  fn_vSetList({{2, 10}, {2, 20}, {2, 30}, {2, 40}, {2, 50}, {2, 60}, {2, 70}});
+  fn_lFitted(0) = fn_lFitted(1) = 7;
+  // A dry count beyond the seven of the list counts as seven, below zero as none.
+  fn_stSets().lNbDrySets = 20;
+  EXPECT_EQ(fn_lCountUsedTireSets(2), 7);
+  fn_stSets().lNbDrySets = -3;
+  EXPECT_EQ(fn_lCountUsedTireSets(2), 0);
+  EXPECT_EQ(fn_lGetNbNewTireSetsLeft(), 7);
+  // An edited set-up other than 0 or 1 is the race set-up.
+  fn_stSets().lNbDrySets = 7;
+  fn_lFitted(1) = 3;
+  g_lEditedSetup = 5;
+  EXPECT_EQ(fn_lCountUsedTireSets(2), 6);
+  stMenuStaticValueObject *p_stLaps = fn_p_stValue();
+  GetTireNbLaps(p_stLaps);
+  EXPECT_EQ(fn_szText(p_stLaps), "4");
+}
+
 } // namespace
