@@ -185,6 +185,16 @@ TEST_F(PlayersTeamPage53, TeamLinesAndDriverButtonsFollowTheChosenDrivers) {
   EXPECT_EQ(fn_lSelected(m_p_stTwo), 0);
   EXPECT_EQ(fn_lSelectable(m_p_stOne), 1);
   EXPECT_EQ(fn_lSelectable(m_p_stTwo), 1);
+  // Team 14 has no second driver: its button shows no name and cannot be chosen.
+  fn_vChoose({100, 108});
+  g_a_stGridSlots[0].p_stRosterDriver = &g_a_stRosterDrivers[8];
+  GetPilotOne53(m_p_stOne);
+  GetPilotTwo53(m_p_stTwo);
+  EXPECT_EQ(fn_szText(m_p_stOne), "LEE8");
+  EXPECT_EQ(fn_szText(m_p_stTwo), "");
+  EXPECT_EQ(fn_lSelectable(m_p_stOne), 1);
+  EXPECT_EQ(fn_lSelectable(m_p_stTwo), 0);
+  EXPECT_EQ(fn_lSelected(m_p_stTwo), 0);
 }
 
 TEST_F(PlayersTeamPage53, SwitchingTeamTakesTheFreeChosenDriver) {
