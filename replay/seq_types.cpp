@@ -489,13 +489,22 @@ int32_t fn_lPoseEncode(stSeqChannelInstance *p_st, stSeqBinding *p_stB) {
   return 0;
 }
 
+// Mend: the differences and sums of keyframe values wrap at 32 bits as every 16.16 value
+// does, so that keyframes at the ends of the range interpolate without overflowing.
+stVector fn_stWrapSub(const stVector &a, const stVector &b) {
+  return {fn_lWrapSub(a.x, b.x), fn_lWrapSub(a.y, b.y), fn_lWrapSub(a.z, b.z)};
+}
+stVector fn_stWrapAdd(const stVector &a, const stVector &b) {
+  return {fn_lWrapAdd(a.x, b.x), fn_lWrapAdd(a.y, b.y), fn_lWrapAdd(a.z, b.z)};
+}
+
 void fn_vLerpRow(stVector *p_stOut, const stVector &a, const stVector &b, int32_t w) {
   const tdrReal la = fn_rVectorLength(&a), lb = fn_rVectorLength(&b);
-  stVector d = {b.x - a.x, b.y - a.y, b.z - a.z};
+  stVector d = fn_stWrapSub(b, a);
   fn_vScaleVector(&d, w);
-  stVector v = {a.x + d.x, a.y + d.y, a.z + d.z};
+  stVector v = fn_stWrapAdd(a, d);
   fn_rNormalizeVector(&v);
-  fn_vScaleVector(&v, la + fn_rMul(lb - la, w));
+  fn_vScaleVector(&v, fn_lWrapAdd(la, fn_rMul(fn_lWrapSub(lb, la), w)));
   *p_stOut = v;
 }
 
@@ -529,9 +538,9 @@ int32_t SEQ_fn_lInterpolatePose(stSeqBinding *p_stA, stSeqBinding *p_stB, stSeqB
       return -1;
     }
   }
-  stVector d = {b.stPosition.x - a.stPosition.x, b.stPosition.y - a.stPosition.y, b.stPosition.z - a.stPosition.z};
+  stVector d = fn_stWrapSub(b.stPosition, a.stPosition);
   fn_vScaleVector(&d, lW);
-  o.stPosition = {a.stPosition.x + d.x, a.stPosition.y + d.y, a.stPosition.z + d.z};
+  o.stPosition = fn_stWrapAdd(a.stPosition, d);
   fn_vLerpRow(&o.stRow0, a.stRow0, b.stRow0, lW);
   fn_vLerpRow(&o.stRow1, a.stRow1, b.stRow1, lW);
   if (p_stCarOut != nullptr) {
@@ -588,9 +597,11 @@ void fn_vWheelsToCar(const stWheelsKeyframe *p_st, stCar *p_stCar, int32_t lInde
     fn_vRotateMatrixColumnsAboutZ(s, &p_stCar->ax_stWheelDisplay[0].stOrientation);
     fn_vRotateMatrixColumnsAboutZ(s, &p_stCar->ax_stWheelDisplay[2].stOrientation);
   } else {
-    const tdrReal c = fn_lTableSqrt(C_rOne - fn_rMul(s, s));
+    // Mend: a recorded steer outside [-1, 1] wraps at 32 bits like every 16.16 value instead
+    // of overflowing (its cosine is then 0).
+    const tdrReal c = fn_lTableSqrt(fn_lWrapSub(C_rOne, fn_rMul(s, s)));
     stMatrix stSteer = stIdentity;
-    stSteer.a_stRow[0] = {c, -s, 0};
+    stSteer.a_stRow[0] = {c, fn_lWrapNeg(s), 0};
     stSteer.a_stRow[1] = {s, c, 0};
     for (int32_t i = 0; i < 4; ++i) p_stCar->ax_stWheelDisplay[i].stOrientation = (i % 2 == 0) ? stSteer : stIdentity;
   }
