@@ -60,8 +60,8 @@ void fn_vPut(std::vector<uint8_t> *p_a, int32_t lValue) {
 
 // An extra block with no user area, no race channels and one car record of slot 4 ("Red",
 // "Ann", no channels); the offsets of the words a case spoils.
-constexpr size_t C_ulUserSizeAt = 32, C_ulNbRaceAt = 36, C_ulModelSizeAt = 48, C_ulModelAt = 52,
-                 C_ulNameSizeAt = 84, C_ulChannelsAt = 152;
+constexpr size_t C_ulUserSizeAt = 32, C_ulNbRaceAt = 36, C_ulModelSizeAt = 48, C_ulModelAt = 52, C_ulNameSizeAt = 84,
+                 C_ulChannelsAt = 152;
 std::vector<uint8_t> fn_aCarBlock() {
   std::vector<uint8_t> a(C_lGameExtraHeaderSize, 0);
   fn_vPut(&a, 0); // race channels
@@ -146,27 +146,22 @@ TEST_F(ReplayFileInputTest, AListWithACarSlotOutsideThePlayersMakesNoSequence) {
 // Poses at opposite ends of the range interpolate with wrapping differences: the ends of
 // the blend are the keyframes themselves.
 TEST_F(ReplayFileInputTest, PosesAtTheEndsOfTheRangeInterpolateToTheirKeyframes) {
-  const int32_t a_lA[9] = {INT32_MAX - 10, INT32_MIN + 3, INT32_MAX, INT32_MAX, INT32_MIN, INT32_MAX,
-                           INT32_MIN,      INT32_MAX,     INT32_MIN};
-  const int32_t a_lB[9] = {INT32_MIN + 10, INT32_MAX - 3, INT32_MIN, INT32_MIN, INT32_MAX, INT32_MIN,
-                           INT32_MAX,      INT32_MIN,     INT32_MAX};
+  const int32_t a_lA[9] = {INT32_MAX - 10, INT32_MIN + 3, INT32_MAX, INT32_MAX, INT32_MIN,
+                           INT32_MAX,      INT32_MIN,     INT32_MAX, INT32_MIN};
+  const int32_t a_lB[9] = {INT32_MIN + 10, INT32_MAX - 3, INT32_MIN, INT32_MIN, INT32_MAX,
+                           INT32_MIN,      INT32_MAX,     INT32_MIN, INT32_MAX};
   int32_t a_lKeyA[9], a_lKeyB[9], a_lOut[9];
   std::memcpy(a_lKeyA, a_lA, sizeof a_lKeyA);
   std::memcpy(a_lKeyB, a_lB, sizeof a_lKeyB);
-  const stSeqTypeExtension *p_stExt =
-      static_cast<const stSeqTypeExtension *>(SEQ_fn_p_vGetTypeExtension(C_lTypePose));
+  const stSeqTypeExtension *p_stExt = static_cast<const stSeqTypeExtension *>(SEQ_fn_p_vGetTypeExtension(C_lTypePose));
   ASSERT_NE(p_stExt, nullptr);
   stSeqBinding stA = {SEQ_C_lSelectorCopy, nullptr, a_lKeyA}, stB = {SEQ_C_lSelectorCopy, nullptr, a_lKeyB},
                stO = {SEQ_C_lSelectorCopy, nullptr, a_lOut};
   for (const int32_t lW : {0, 16384, 32768, 65536}) {
     SCOPED_TRACE(lW);
     ASSERT_EQ(p_stExt->p_fn_lInterpolate(&stA, &stB, &stO, lW), 0);
-    if (lW == 0) {
-      EXPECT_EQ(std::vector<int32_t>(a_lOut, a_lOut + 3), std::vector<int32_t>(a_lA, a_lA + 3));
-    }
-    if (lW == 65536) {
-      EXPECT_EQ(std::vector<int32_t>(a_lOut, a_lOut + 3), std::vector<int32_t>(a_lB, a_lB + 3));
-    }
+    if (lW == 0) { EXPECT_EQ(std::vector<int32_t>(a_lOut, a_lOut + 3), std::vector<int32_t>(a_lA, a_lA + 3)); }
+    if (lW == 65536) { EXPECT_EQ(std::vector<int32_t>(a_lOut, a_lOut + 3), std::vector<int32_t>(a_lB, a_lB + 3)); }
   }
 }
 
@@ -197,8 +192,8 @@ TEST_F(ReplayFileInputTest, AWheelKeyframeWithAnExtremeSteerDecodesIntoAComputer
 // memory driver as a ghost copy would be: the copy is made or refused, and either way the
 // sequences close and the recorder's heap is whole again.
 TEST_F(ReplayFileInputTest, ADamagedGhostFilesListCopiesIntoMemoryAndClosesCleanly) {
-  const std::string szPath = std::string(ZARN_SOURCE_DIR) +
-                             "/fuzz/regressions/ghostfile/crash-aa85846208686e7df065cf76b6590efc89346159";
+  const std::string szPath =
+      std::string(ZARN_SOURCE_DIR) + "/fuzz/regressions/ghostfile/crash-aa85846208686e7df065cf76b6590efc89346159";
   std::FILE *p_f = std::fopen(szPath.c_str(), "rb");
   ASSERT_NE(p_f, nullptr);
   std::vector<uint8_t> a_uc(4096);
