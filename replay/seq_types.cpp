@@ -17,6 +17,7 @@
 #include "overlay/cockpit_screen.h"
 #include "render/smoke.h"
 #include "sim/car.h"
+#include "sim/carbank.h"
 #include "sim/circuit.h"
 #include "sim/contact.h"
 #include "sim/damage.h"
@@ -1270,6 +1271,7 @@ int32_t fn_lSceneEncode(stSeqChannelInstance *p_st, stSeqBinding *p_stB) {
         ulWord |= 0x80u;
         ulWord += (static_cast<uint32_t>(d.wStructure) & 0xFF) << 8;
         ulWord += static_cast<uint32_t>(static_cast<uint16_t>(d.wCar)) << 16;
+        std::memcpy(p_ucRec + 52, &d.stAttachPoint, 12);
       }
     }
     if (bLive) {
@@ -1317,13 +1319,32 @@ int32_t fn_lSceneDecode(stSeqChannelInstance *p_st, stSeqBinding *p_stB) {
     const int32_t j = static_cast<int32_t>(ulWord & 0x7F);
     if (j >= C_lSceneMaxObjects || j >= fn_lMovableRoom()) continue;
     stObjet &o = Objets_Collisionnables[j];
+    stDetachedPart *p_stPart = nullptr;
     if ((ulWord & 0x80) && lParts < C_lNbMaxDetachedParts) {
-      stDetachedPart &d = g_a_stDetachedParts[lParts++];
-      d.wStructure = static_cast<int16_t>((ulWord >> 8) & 0xFF);
-      d.wCar = static_cast<int16_t>((ulWord >> 16) & 0xFF);
+      p_stPart = &g_a_stDetachedParts[lParts];
+      p_stPart->wStructure = static_cast<int16_t>((ulWord >> 8) & 0xFF);
+      p_stPart->wCar = static_cast<int16_t>((ulWord >> 16) & 0xFF);
+      std::memcpy(&p_stPart->stAttachPoint, p_ucRec + 52, 12);
+      // The part's object from its competitor's car model.
+      // Mend: the list place keeps its own contact array (the model's object points at the
+      // car's, which the part's motion would overwrite), and a competitor without a car model
+      // or a part number outside its model's table copies no object.
+      const int32_t lComp = p_stPart->wCar, lStructure = p_stPart->wStructure;
+      const stCar *p_stCar = lComp < C_lNbMaxCompetitors ? g_a_stCompetitor[lComp].p_stCar : nullptr;
+      const st3DCar *p_stModel = p_stCar != nullptr ? p_stCar->p_st3DCar : nullptr;
+      if (p_stModel != nullptr && lStructure < p_stModel->lNbStructures && p_stModel->pp_stStructure != nullptr &&
+          p_stModel->pp_stStructure[lStructure] != nullptr) {
+        stContact *p_stContacts = o.Contacts;
+        o = *p_stModel->pp_stStructure[lStructure];
+        o.Contacts = p_stContacts;
+      }
     }
     std::memcpy(&o.Matrice, p_ucRec + 4, 36);
     std::memcpy(&o.Position, p_ucRec + 40, 12);
+    if (p_stPart != nullptr) {
+      fn_vTransformPoint(&g_a_stDetachedPartPositions[lParts], &o.Matrice, &p_stPart->stAttachPoint, &o.Position);
+      ++lParts;
+    }
   }
   g_lNbObjetsCollisionnables = lCount;
   g_lNbDetachedParts = lParts;
