@@ -60,10 +60,7 @@ stSeqTargetSet *g_p_stReplayTargetsB;
 stSeqTargetSet *g_p_stReplayTargetsInterp;
 stSeqTargetSet *g_p_stReplayLive;
 
-int32_t g_lReplayKeptLap = -1;
-int32_t g_lReplayKeptLapFirst;
-int32_t g_lReplayKeptLapLast;
-int32_t g_lReplayKeptLapTime = INT32_MAX;
+stKeptLap g_stReplayKeptLap = {-1, 0, 0, INT32_MAX};
 int32_t g_lReplayBestLapTime = INT32_MAX;
 
 uint8_t g_ucReplayFirstKeyframe;
@@ -474,9 +471,9 @@ void REPLAY_fn_vResetGhostLap() {
   g_lGhostLapSeen = -1;
   g_lGhostPlayLap = -1;
   g_lGhostLapStartSlot = 0;
-  g_lReplayKeptLap = -1;
-  g_lReplayKeptLapFirst = g_lReplayKeptLapLast = 0;
-  g_lReplayKeptLapTime = INT32_MAX;
+  g_stReplayKeptLap.lNumber = -1;
+  g_stReplayKeptLap.lFirstSegment = g_stReplayKeptLap.lLastSegment = 0;
+  g_stReplayKeptLap.lTime = INT32_MAX;
 }
 
 namespace {
@@ -510,22 +507,22 @@ void REPLAY_fn_vKeepGhostLap() {
   const int32_t lTail = g_p_stReplayTail != nullptr ? g_p_stReplayTail->ucIndex : 0;
   if (lLap != g_lGhostLapSeen) {
     if (lLap == 0) {
-      g_lReplayKeptLap = -1;
-      g_lReplayKeptLapFirst = 0;
-      g_lReplayKeptLapTime = INT32_MAX;
+      g_stReplayKeptLap.lNumber = -1;
+      g_stReplayKeptLap.lFirstSegment = 0;
+      g_stReplayKeptLap.lTime = INT32_MAX;
     } else if (g_lGhostLapSeen >= 1) {
       const int32_t lTime = g_stTimeTrial.rLastLap;
-      if (g_lReplayKeptLap < 0 || lTime < g_lReplayKeptLapTime) {
+      if (g_stReplayKeptLap.lNumber < 0 || lTime < g_stReplayKeptLap.lTime) {
         // Mend: a segment of the old kept lap that has left the ring is freed; in state 1 it
         // would belong neither to the ring nor to the free slots.
-        if (g_lReplayKeptLap >= 0)
-          fn_vForSegments(g_lReplayKeptLapFirst, g_lReplayKeptLapLast,
+        if (g_stReplayKeptLap.lNumber >= 0)
+          fn_vForSegments(g_stReplayKeptLap.lFirstSegment, g_stReplayKeptLap.lLastSegment,
                           [](stReplaySlot &st) { st.ucState = fn_bInRing(&st) ? 1 : 0; });
         fn_vForSegments(g_lGhostLapStartSlot, lTail, [](stReplaySlot &st) { st.ucState = 2; });
-        g_lReplayKeptLap = lLap - 1;
-        g_lReplayKeptLapFirst = g_lGhostLapStartSlot;
-        g_lReplayKeptLapLast = lTail;
-        g_lReplayKeptLapTime = lTime;
+        g_stReplayKeptLap.lNumber = lLap - 1;
+        g_stReplayKeptLap.lFirstSegment = g_lGhostLapStartSlot;
+        g_stReplayKeptLap.lLastSegment = lTail;
+        g_stReplayKeptLap.lTime = lTime;
         g_lReplayBestLapTime = lTime;
       }
     }

@@ -80,12 +80,17 @@ void REPLAY_fn_vKeepGhostLap();
 int32_t REPLAY_fn_lGhostPlayStart();
 // The movable objects back to the circuit's placed ones, none in motion.
 void REPLAY_fn_vCopyCircuitWord();
-// The lap kept in ghost mode: its number (-1 none), first and last segment slots, its time
-// (16.16, the largest value when none), and the best lap time the keeping published.
-extern int32_t g_lReplayKeptLap;
-extern int32_t g_lReplayKeptLapFirst;
-extern int32_t g_lReplayKeptLapLast;
-extern int32_t g_lReplayKeptLapTime;
+// The best lap the ghost-mode recording kept, the one a saved lap is written from: its
+// number (lap - 1, -1 when none), the ring slots of its first and last segment, and its time
+// (16.16, the largest value when none).
+struct stKeptLap {
+  int32_t lNumber;
+  int32_t lFirstSegment;
+  int32_t lLastSegment;
+  int32_t lTime;
+};
+extern stKeptLap g_stReplayKeptLap;
+// The best lap time the keeping published.
 extern int32_t g_lReplayBestLapTime;
 // Closes every open segment (end of the program or of a test).
 void REPLAY_fn_vCloseAll();

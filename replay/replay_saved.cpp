@@ -15,7 +15,6 @@
 #include "sim/circuit.h"
 
 stSavedLapList g_stSavedLaps;
-stKeptLap g_stReplayKeptLap = {-1, -1, -1, 0};
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "replay/recorder/seq_recorder.h"
+#include "replay/replay_control.h"
 
 constexpr int32_t C_lNbSavedLaps = 10;
 constexpr int32_t C_lSavedLapNameSize = 13;
@@ -31,16 +32,6 @@ struct stSavedLapList {
 };
 // The saved laps of the current circuit.
 extern stSavedLapList g_stSavedLaps;
-
-// The best lap the ghost-mode recording kept: its number and the ring slots of its first
-// and last segment (lNumber -1 when none).
-struct stKeptLap {
-  int32_t lNumber;
-  int32_t lFirstSegment;
-  int32_t lLastSegment;
-  int32_t lTime;
-};
-extern stKeptLap g_stReplayKeptLap;
 
 // C_lSavedReplayFound with the name in szOut (8 characters), 0 when every character is taken.
 int32_t REPLAY_fn_lMakeSavedReplayName(char *szOut);

@@ -44,22 +44,39 @@ bool fn_bIsKind5(const stSeqSequence *p_stSeq) {
   return p_st != nullptr && p_st->lGameKind == C_lGameKindReplay;
 }
 
-// Walks the car records of an extra block: calls f(record pointer, index) until it returns true.
-template <typename F> const uint8_t *fn_p_ucFindCar(const void *p_vExtra, F f) {
-  if (p_vExtra == nullptr) return nullptr;
+// Walks the car records of an extra block of lSize bytes: calls f(record pointer, index)
+// until it returns true.
+// Mend: every count and length of the car table is checked against the block's end, and a
+// record is found only when its model and name texts end inside their fields; a table that
+// runs past the block ends the walk as if it had no more records.
+template <typename F> const uint8_t *fn_p_ucFindCar(const void *p_vExtra, int32_t lSize, F f) {
+  if (p_vExtra == nullptr || lSize < C_lGameExtraHeaderSize) return nullptr;
   const uint8_t *p_uc = static_cast<const uint8_t *>(p_vExtra);
+  const uint8_t *p_ucEnd = p_uc + lSize;
+  auto fn_bFits = [&](const uint8_t *p, int64_t llBytes) { return llBytes >= 0 && llBytes <= p_ucEnd - p; };
   stGameExtraHeader stHeader;
   std::memcpy(&stHeader, p_uc, sizeof stHeader);
-  p_uc += C_lGameExtraHeaderSize + stHeader.lUserSize;
+  p_uc += C_lGameExtraHeaderSize;
+  if (!fn_bFits(p_uc, stHeader.lUserSize)) return nullptr;
+  p_uc += stHeader.lUserSize;
+  if (!fn_bFits(p_uc, 4)) return nullptr;
   const int32_t lNbRace = fn_lGetWord(p_uc);
+  if (!fn_bFits(p_uc + 4, 8LL * lNbRace + 4)) return nullptr;
   p_uc += 4 + 8 * lNbRace;
   const int32_t lNbCars = fn_lGetWord(p_uc);
   p_uc += 4;
   for (int32_t i = 0; i < lNbCars; ++i) {
-    if (f(p_uc, i)) return p_uc;
+    if (!fn_bFits(p_uc, 8)) return nullptr;
     const int32_t lModel = fn_lGetWord(p_uc + 4);
+    if (lModel < 1 || !fn_bFits(p_uc + 8, lModel + 4LL)) return nullptr;
     const int32_t lName = fn_lGetWord(p_uc + 8 + lModel);
+    if (lName < 1 || !fn_bFits(p_uc + 12 + lModel, lName + 4LL)) return nullptr;
     const int32_t lChannels = fn_lGetWord(p_uc + 12 + lModel + lName);
+    if (lChannels < 0 || !fn_bFits(p_uc + 16 + lModel + lName, 8LL * lChannels)) return nullptr;
+    if (std::memchr(p_uc + 8, 0, static_cast<size_t>(lModel)) == nullptr ||
+        std::memchr(p_uc + 12 + lModel, 0, static_cast<size_t>(lName)) == nullptr)
+      return nullptr;
+    if (f(p_uc, i)) return p_uc;
     p_uc += 16 + lModel + lName + 8 * lChannels;
   }
   return nullptr;
@@ -248,19 +265,20 @@ int32_t SEQ_fn_lFindGameChannel(const stGameChannelList *p_stList, int32_t lType
 
 // ---- extra-block accessors ----
 
-int32_t SEQ_fn_lGetCarSlot(const void *p_vExtra, int32_t lIndex) {
-  const uint8_t *p = fn_p_ucFindCar(p_vExtra, [&](const uint8_t *, int32_t i) { return i == lIndex; });
+int32_t SEQ_fn_lGetCarSlot(const void *p_vExtra, int32_t lIndex, int32_t lExtraSize) {
+  const uint8_t *p = fn_p_ucFindCar(p_vExtra, lExtraSize, [&](const uint8_t *, int32_t i) { return i == lIndex; });
   return p != nullptr ? fn_lGetWord(p) : -1;
 }
 
-const char *SEQ_fn_szGetCarModel(const void *p_vExtra, int32_t lSlot) {
-  const uint8_t *p = fn_p_ucFindCar(p_vExtra, [&](const uint8_t *p_uc, int32_t) { return fn_lGetWord(p_uc) == lSlot; });
+const char *SEQ_fn_szGetCarModel(const void *p_vExtra, int32_t lSlot, int32_t lExtraSize) {
+  const uint8_t *p =
+      fn_p_ucFindCar(p_vExtra, lExtraSize, [&](const uint8_t *p_uc, int32_t) { return fn_lGetWord(p_uc) == lSlot; });
   return p != nullptr ? reinterpret_cast<const char *>(p + 8) : nullptr;
 }
 
-const char *SEQ_fn_szGetCarName(const void *p_vExtra, int32_t lSlot, int32_t *p_lPosition) {
+const char *SEQ_fn_szGetCarName(const void *p_vExtra, int32_t lSlot, int32_t *p_lPosition, int32_t lExtraSize) {
   int32_t lFound = -1;
-  const uint8_t *p = fn_p_ucFindCar(p_vExtra, [&](const uint8_t *p_uc, int32_t i) {
+  const uint8_t *p = fn_p_ucFindCar(p_vExtra, lExtraSize, [&](const uint8_t *p_uc, int32_t i) {
     lFound = i;
     return fn_lGetWord(p_uc) == lSlot;
   });
@@ -291,6 +309,17 @@ stGameExtraHeader *SEQ_fn_p_stGetGameHeader(const stSeqSequence *p_stSeq) {
 int32_t SEQ_fn_lCreateSequence(const stGameChannelList *p_stList, int32_t lFrameLimit, int32_t lValue,
                                int32_t lUserSize, int32_t lDriver, const char *szName) {
   if (p_stList == nullptr || szName == nullptr) return -1;
+  // Mend: a list whose car slots (read from a file) name no player set-up, or name one car
+  // twice (its channels would be written twice, past the extra block), makes no sequence.
+  if (p_stList->lNbCars < 0 || p_stList->lNbCars > C_lGameMaxSlots ||
+      (p_stList->lNbCars > 0 && p_stList->a_lCarSlots == nullptr))
+    return -1;
+  for (int32_t i = 0; i < p_stList->lNbCars; ++i) {
+    const int32_t lSlot = p_stList->a_lCarSlots[i];
+    if (lSlot < 0 || lSlot >= C_lNbPlayerSetups) return -1;
+    for (int32_t j = 0; j < i; ++j)
+      if (p_stList->a_lCarSlots[j] == lSlot) return -1;
+  }
   const int32_t lExtra = SEQ_fn_lGameExtraSize(p_stList, lUserSize);
   if (SEQ_fn_lCreate(&p_stList->stList, lFrameLimit, lExtra, lDriver, szName) < 0) return -1;
   stSeqSequence stSeq;

@@ -72,9 +72,11 @@ int32_t SEQ_fn_lFindGameChannel(const stGameChannelList *p_stList, int32_t lType
 // Size of the extra block of a game list with a user area of lUserSize bytes.
 int32_t SEQ_fn_lGameExtraSize(const stGameChannelList *p_stList, int32_t lUserSize);
 
-int32_t SEQ_fn_lGetCarSlot(const void *p_vExtra, int32_t lIndex);
-const char *SEQ_fn_szGetCarModel(const void *p_vExtra, int32_t lSlot);
-const char *SEQ_fn_szGetCarName(const void *p_vExtra, int32_t lSlot, int32_t *p_lPosition);
+// The car table of an extra block of lExtraSize bytes (the size SEQ_fn_p_vGetExtra gives):
+// a table that runs past the block has no record from the first one that does not fit.
+int32_t SEQ_fn_lGetCarSlot(const void *p_vExtra, int32_t lIndex, int32_t lExtraSize);
+const char *SEQ_fn_szGetCarModel(const void *p_vExtra, int32_t lSlot, int32_t lExtraSize);
+const char *SEQ_fn_szGetCarName(const void *p_vExtra, int32_t lSlot, int32_t *p_lPosition, int32_t lExtraSize);
 void *SEQ_fn_p_vGetUserArea(const stSeqSequence *p_stSeq, int32_t *p_lSize);
 stSeqSequence *SEQ_fn_p_stGetRecordingSequence();
 // The extra header of an open game sequence, null without an extra block of at least 36 bytes.

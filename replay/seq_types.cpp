@@ -17,6 +17,7 @@
 #include "overlay/cockpit_screen.h"
 #include "render/smoke.h"
 #include "sim/car.h"
+#include "sim/carbank.h"
 #include "sim/circuit.h"
 #include "sim/contact.h"
 #include "sim/damage.h"
@@ -489,13 +490,22 @@ int32_t fn_lPoseEncode(stSeqChannelInstance *p_st, stSeqBinding *p_stB) {
   return 0;
 }
 
+// Mend: the differences and sums of keyframe values wrap at 32 bits as every 16.16 value
+// does, so that keyframes at the ends of the range interpolate without overflowing.
+stVector fn_stWrapSub(const stVector &a, const stVector &b) {
+  return {fn_lWrapSub(a.x, b.x), fn_lWrapSub(a.y, b.y), fn_lWrapSub(a.z, b.z)};
+}
+stVector fn_stWrapAdd(const stVector &a, const stVector &b) {
+  return {fn_lWrapAdd(a.x, b.x), fn_lWrapAdd(a.y, b.y), fn_lWrapAdd(a.z, b.z)};
+}
+
 void fn_vLerpRow(stVector *p_stOut, const stVector &a, const stVector &b, int32_t w) {
   const tdrReal la = fn_rVectorLength(&a), lb = fn_rVectorLength(&b);
-  stVector d = {b.x - a.x, b.y - a.y, b.z - a.z};
+  stVector d = fn_stWrapSub(b, a);
   fn_vScaleVector(&d, w);
-  stVector v = {a.x + d.x, a.y + d.y, a.z + d.z};
+  stVector v = fn_stWrapAdd(a, d);
   fn_rNormalizeVector(&v);
-  fn_vScaleVector(&v, la + fn_rMul(lb - la, w));
+  fn_vScaleVector(&v, fn_lWrapAdd(la, fn_rMul(fn_lWrapSub(lb, la), w)));
   *p_stOut = v;
 }
 
@@ -529,9 +539,9 @@ int32_t SEQ_fn_lInterpolatePose(stSeqBinding *p_stA, stSeqBinding *p_stB, stSeqB
       return -1;
     }
   }
-  stVector d = {b.stPosition.x - a.stPosition.x, b.stPosition.y - a.stPosition.y, b.stPosition.z - a.stPosition.z};
+  stVector d = fn_stWrapSub(b.stPosition, a.stPosition);
   fn_vScaleVector(&d, lW);
-  o.stPosition = {a.stPosition.x + d.x, a.stPosition.y + d.y, a.stPosition.z + d.z};
+  o.stPosition = fn_stWrapAdd(a.stPosition, d);
   fn_vLerpRow(&o.stRow0, a.stRow0, b.stRow0, lW);
   fn_vLerpRow(&o.stRow1, a.stRow1, b.stRow1, lW);
   if (p_stCarOut != nullptr) {
@@ -588,9 +598,11 @@ void fn_vWheelsToCar(const stWheelsKeyframe *p_st, stCar *p_stCar, int32_t lInde
     fn_vRotateMatrixColumnsAboutZ(s, &p_stCar->ax_stWheelDisplay[0].stOrientation);
     fn_vRotateMatrixColumnsAboutZ(s, &p_stCar->ax_stWheelDisplay[2].stOrientation);
   } else {
-    const tdrReal c = fn_lTableSqrt(C_rOne - fn_rMul(s, s));
+    // Mend: a recorded steer outside [-1, 1] wraps at 32 bits like every 16.16 value instead
+    // of overflowing (its cosine is then 0).
+    const tdrReal c = fn_lTableSqrt(fn_lWrapSub(C_rOne, fn_rMul(s, s)));
     stMatrix stSteer = stIdentity;
-    stSteer.a_stRow[0] = {c, -s, 0};
+    stSteer.a_stRow[0] = {c, fn_lWrapNeg(s), 0};
     stSteer.a_stRow[1] = {s, c, 0};
     for (int32_t i = 0; i < 4; ++i) p_stCar->ax_stWheelDisplay[i].stOrientation = (i % 2 == 0) ? stSteer : stIdentity;
   }
@@ -1259,6 +1271,7 @@ int32_t fn_lSceneEncode(stSeqChannelInstance *p_st, stSeqBinding *p_stB) {
         ulWord |= 0x80u;
         ulWord += (static_cast<uint32_t>(d.wStructure) & 0xFF) << 8;
         ulWord += static_cast<uint32_t>(static_cast<uint16_t>(d.wCar)) << 16;
+        std::memcpy(p_ucRec + 52, &d.stAttachPoint, 12);
       }
     }
     if (bLive) {
@@ -1306,13 +1319,32 @@ int32_t fn_lSceneDecode(stSeqChannelInstance *p_st, stSeqBinding *p_stB) {
     const int32_t j = static_cast<int32_t>(ulWord & 0x7F);
     if (j >= C_lSceneMaxObjects || j >= fn_lMovableRoom()) continue;
     stObjet &o = Objets_Collisionnables[j];
+    stDetachedPart *p_stPart = nullptr;
     if ((ulWord & 0x80) && lParts < C_lNbMaxDetachedParts) {
-      stDetachedPart &d = g_a_stDetachedParts[lParts++];
-      d.wStructure = static_cast<int16_t>((ulWord >> 8) & 0xFF);
-      d.wCar = static_cast<int16_t>((ulWord >> 16) & 0xFF);
+      p_stPart = &g_a_stDetachedParts[lParts];
+      p_stPart->wStructure = static_cast<int16_t>((ulWord >> 8) & 0xFF);
+      p_stPart->wCar = static_cast<int16_t>((ulWord >> 16) & 0xFF);
+      std::memcpy(&p_stPart->stAttachPoint, p_ucRec + 52, 12);
+      // The part's object from its competitor's car model.
+      // Mend: the list place keeps its own contact array (the model's object points at the
+      // car's, which the part's motion would overwrite), and a competitor without a car model
+      // or a part number outside its model's table copies no object.
+      const int32_t lComp = p_stPart->wCar, lStructure = p_stPart->wStructure;
+      const stCar *p_stCar = lComp < C_lNbMaxCompetitors ? g_a_stCompetitor[lComp].p_stCar : nullptr;
+      const st3DCar *p_stModel = p_stCar != nullptr ? p_stCar->p_st3DCar : nullptr;
+      if (p_stModel != nullptr && lStructure < p_stModel->lNbStructures && p_stModel->pp_stStructure != nullptr &&
+          p_stModel->pp_stStructure[lStructure] != nullptr) {
+        stContact *p_stContacts = o.Contacts;
+        o = *p_stModel->pp_stStructure[lStructure];
+        o.Contacts = p_stContacts;
+      }
     }
     std::memcpy(&o.Matrice, p_ucRec + 4, 36);
     std::memcpy(&o.Position, p_ucRec + 40, 12);
+    if (p_stPart != nullptr) {
+      fn_vTransformPoint(&g_a_stDetachedPartPositions[lParts], &o.Matrice, &p_stPart->stAttachPoint, &o.Position);
+      ++lParts;
+    }
   }
   g_lNbObjetsCollisionnables = lCount;
   g_lNbDetachedParts = lParts;

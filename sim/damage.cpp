@@ -21,6 +21,7 @@
 
 stDetachedPart g_a_stDetachedParts[C_lNbMaxDetachedParts];
 int32_t g_lNbDetachedParts;
+stVector g_a_stDetachedPartPositions[C_lNbMaxDetachedParts];
 tdrReal g_rDamageThreshold = 10 * C_rOne;
 
 namespace {
@@ -109,12 +110,13 @@ stSecteur *fn_p_stSectorAt(const stVector *p_stPos) {
   return p_stSector;
 }
 
-void fn_vAppendDetached(int32_t lCar, int32_t lStructure, uint8_t ucWheel) {
+void fn_vAppendDetached(int32_t lCar, int32_t lStructure, uint8_t ucWheel, const stVector &stAttachPoint) {
   stDetachedPart &stE = g_a_stDetachedParts[g_lNbDetachedParts];
   std::memset(&stE, 0xFF, sizeof stE);
   stE.wCar = static_cast<int16_t>(lCar);
   stE.wStructure = static_cast<int16_t>(lStructure);
   stE.rTime = g_rRaceTime;
+  stE.stAttachPoint = stAttachPoint;
   stE.ucWheel = ucWheel;
   ++g_lNbDetachedParts;
 }
@@ -528,7 +530,7 @@ void fn_vDetachWheel(stCompetitor *p_stComp, int32_t lWheel) {
         stC.stLocal.y += c == 0 ? stShape.stPrisme_.rHalfY : -stShape.stPrisme_.rHalfY;
         stC.p_stSector = p_stSector;
       }
-      fn_vAppendDetached(p_stCar->lCarIndex, s, 1);
+      fn_vAppendDetached(p_stCar->lCarIndex, s, 1, stLocal);
       if (k < C_lNbMotionFlags) g_a_ucObjectInMotion[k] = 1;
       g_lNbObjetsCollisionnables = k + 1;
     }
@@ -591,7 +593,7 @@ void fn_vDetachBodyPiece(stCompetitor *p_stComp, int32_t lStructure, int32_t lKi
                        stP.stCentre.z + ((c & 4) ? stP.rHalfZ - rShrink : rShrink - stP.rHalfZ)};
         stC.p_stSector = p_stSector;
       }
-      fn_vAppendDetached(lCar, lStructure, 0);
+      fn_vAppendDetached(lCar, lStructure, 0, stLocal);
       if (k < C_lNbMotionFlags) g_a_ucObjectInMotion[k] = 1;
       g_lNbObjetsCollisionnables = k + 1;
     }

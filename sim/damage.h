@@ -54,13 +54,15 @@ struct stDetachedPart {
   int16_t wCar;
   int16_t wStructure;
   tdrReal rTime;
-  uint8_t a_ucUnused[12];
-  uint8_t ucWheel; // byte 20
+  stVector stAttachPoint; // the part's position in the car's frame when it came off
+  uint8_t ucWheel;        // byte 20
   uint8_t a_ucPad[3];
 };
 static_assert(sizeof(stDetachedPart) == 24);
 extern stDetachedPart g_a_stDetachedParts[C_lNbMaxDetachedParts];
 extern int32_t g_lNbDetachedParts;
+// The world positions of the detached parts' attachment points, as a replay shows them.
+extern stVector g_a_stDetachedPartPositions[C_lNbMaxDetachedParts];
 extern tdrReal g_rDamageThreshold;
 // Damage modes.
 constexpr uint8_t C_ucDamageIndestructible = 0;

@@ -4,6 +4,7 @@
 // and jump; a second press puts the race back, and it goes on as if nothing was watched.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -11,9 +12,12 @@
 #include "core/shell_util.h"
 #include "platform/plat_input.h"
 #include "race/competitor.h"
+#include "race/driver.h"
 #include "race/race_state.h"
 #include "replay/replay_control.h"
 #include "replay/replay_events.h"
+#include "replay/replay_saved.h"
+#include "replay/seq_game.h"
 #include "replay/seq_types.h"
 #include "replay/recorder/seq_file.h"
 #include "race/classification.h"
@@ -270,23 +274,23 @@ TEST(ReplayControl, GhostModeKeepsTheSegmentsOfTheBestLap) {
   fn_vNextSegment(1);
   ASSERT_EQ(g_p_stReplayTail->ucIndex, 2);
   fn_vKeyframe(2, 90 << 16); // it ends in slot 2: 90 s, the first lap kept
-  EXPECT_EQ(g_lReplayKeptLap, 1);
-  EXPECT_EQ(g_lReplayKeptLapFirst, 0);
-  EXPECT_EQ(g_lReplayKeptLapLast, 2);
-  EXPECT_EQ(g_lReplayKeptLapTime, 90 << 16);
+  EXPECT_EQ(g_stReplayKeptLap.lNumber, 1);
+  EXPECT_EQ(g_stReplayKeptLap.lFirstSegment, 0);
+  EXPECT_EQ(g_stReplayKeptLap.lLastSegment, 2);
+  EXPECT_EQ(g_stReplayKeptLap.lTime, 90 << 16);
   EXPECT_EQ(g_lReplayBestLapTime, 90 << 16);
   std::vector<int32_t> a = fn_aStates();
   EXPECT_EQ(std::vector<int32_t>(a.begin(), a.begin() + 4), (std::vector<int32_t>{2, 2, 2, 1}));
   fn_vNextSegment(2);
   fn_vNextSegment(2);
   fn_vKeyframe(3, 95 << 16); // slower: nothing changes
-  EXPECT_EQ(g_lReplayKeptLap, 1);
-  EXPECT_EQ(g_lReplayKeptLapTime, 90 << 16);
+  EXPECT_EQ(g_stReplayKeptLap.lNumber, 1);
+  EXPECT_EQ(g_stReplayKeptLap.lTime, 90 << 16);
   fn_vNextSegment(3);
   fn_vKeyframe(4, 85 << 16); // faster, from slot 4 to slot 5: the old lap is given back
-  EXPECT_EQ(g_lReplayKeptLap, 3);
-  EXPECT_EQ(g_lReplayKeptLapFirst, 4);
-  EXPECT_EQ(g_lReplayKeptLapLast, 5);
+  EXPECT_EQ(g_stReplayKeptLap.lNumber, 3);
+  EXPECT_EQ(g_stReplayKeptLap.lFirstSegment, 4);
+  EXPECT_EQ(g_stReplayKeptLap.lLastSegment, 5);
   EXPECT_EQ(g_lReplayBestLapTime, 85 << 16);
   a = fn_aStates();
   EXPECT_EQ(std::vector<int32_t>(a.begin(), a.begin() + 7), (std::vector<int32_t>{1, 1, 1, 1, 2, 2, 1}));
@@ -298,8 +302,8 @@ TEST(ReplayControl, GhostModeKeepsTheSegmentsOfTheBestLap) {
   for (const stReplaySlot *p = g_p_stReplayTail, *q = nullptr; q != g_p_stReplayTail; q = p = p->p_stNext)
     ASSERT_NE(p->ucState, 2) << static_cast<int>(p->ucIndex);
   fn_vKeyframe(0, 0); // back to lap 0: the kept lap is forgotten
-  EXPECT_EQ(g_lReplayKeptLap, -1);
-  EXPECT_EQ(g_lReplayKeptLapTime, INT32_MAX);
+  EXPECT_EQ(g_stReplayKeptLap.lNumber, -1);
+  EXPECT_EQ(g_stReplayKeptLap.lTime, INT32_MAX);
   g_a_stTimingRecord[0].ucLapCounter = 0;
   g_stTimeTrial.rLastLap = 0;
   g_p_stReplayTail = nullptr;
@@ -370,5 +374,56 @@ TEST(ReplayControl, AGhostAndANamedReplayShowTheirSingleSequence) {
   g_ucReplayPlaying = 0;
   g_lReplayMode = 2;
   REPLAY_fn_vCloseAll();
+  std::filesystem::current_path(xHere);
+}
+
+// A time-trial race recorded in ghost mode: the player's first lap, which spans two
+// segments, is kept when the second begins, and saving the best lap writes exactly that
+// lap's keyframes into the circuit's first saved lap with its time.
+TEST(ReplayControl, AGhostModeRaceKeepsItsBestLapAndSavingItWritesThatLap) {
+  const std::filesystem::path xHere = std::filesystem::current_path();
+  TST_fn_vLoadReplayRace("replay_ghostlap_", "1");
+  ASSERT_FALSE(HasFatalFailure());
+  fn_vKeys({});
+  const int32_t lMode = g_lReplayMode, lGhosts = g_lNbGhostCars;
+  const uint8_t ucGameMode = g_ucGameMode;
+  g_ucGameMode = 6;
+  g_lReplayMode = 1;
+  REPLAY_fn_vResetForRace();
+  g_lNbGhostCars = lGhosts;
+  ASSERT_EQ(g_lReplayMode, 1);
+  g_stSavedLaps = stSavedLapList{};
+  // The player's lap counter as the race's timing would give it: lap 1 from 2 s to 35 s.
+  for (int32_t f = 0; f < 400; ++f) {
+    TST_fn_vStepRace(C_lDelta);
+    g_a_stTimingRecord[0].ucLapCounter = static_cast<uint8_t>(f < 20 ? 0 : f < 350 ? 1 : 2);
+    g_stTimeTrial.rLastLap = f < 350 ? 0 : 33 << 16;
+    ASSERT_EQ(REPLAY_fn_lUpdate(0), 0);
+  }
+  EXPECT_EQ(g_ucReplayWriteError, 0);
+  EXPECT_EQ(g_stReplayKeptLap.lNumber, 1);
+  EXPECT_EQ(g_stReplayKeptLap.lTime, 33 << 16);
+  EXPECT_NE(g_stReplayKeptLap.lFirstSegment, g_stReplayKeptLap.lLastSegment);
+  REPLAY_fn_vCloseAll();
+  ASSERT_EQ(REPLAY_fn_lSaveBestLap(), 0);
+  ASSERT_EQ(g_stSavedLaps.lCount, 1);
+  const stSavedLap &e = g_stSavedLaps.a_stLaps[0];
+  // 330 keyframes a tenth of a second apart (the keyframe clock steps 6553).
+  EXPECT_EQ(e.lTime, 329 * 6553);
+  char szName[16];
+  std::snprintf(szName, sizeof szName, "%.*s", static_cast<int>(std::strlen(e.szName) - 4), e.szName);
+  stSeqSequence stSeq;
+  SEQ_fn_lClearSequence(&stSeq);
+  ASSERT_EQ(SEQ_fn_lOpenGameSequence(&stSeq, g_lSeqFileDriver, szName), 0) << e.szName;
+  EXPECT_EQ(stSeq.lNbFrames, 330);
+  SEQ_fn_lCloseGameSequence(&stSeq);
+  g_a_stTimingRecord[0].ucLapCounter = 0;
+  g_stTimeTrial.rLastLap = 0;
+  g_stSavedLaps = stSavedLapList{};
+  g_stReplayKeptLap = {-1, 0, 0, INT32_MAX};
+  g_p_stReplayTail = nullptr;
+  g_lReplaySegmentsRecorded = g_lReplaySegmentTime = 0;
+  g_lReplayMode = lMode;
+  g_ucGameMode = ucGameMode;
   std::filesystem::current_path(xHere);
 }

@@ -213,11 +213,11 @@ TEST_F(ReplayTypesTest, GameListsKeepTheirSlotsAndTheExtraBlockDescribesTheCars)
   int32_t lSize = 0;
   void *p_vExtra = SEQ_fn_p_vGetExtra(&stSeq, &lSize);
   EXPECT_EQ(lSize, 72 + 44 + 32 + 224);
-  EXPECT_EQ(SEQ_fn_lGetCarSlot(p_vExtra, 1), 1);
-  EXPECT_EQ(SEQ_fn_lGetCarSlot(p_vExtra, 2), -1);
-  EXPECT_STREQ(SEQ_fn_szGetCarModel(p_vExtra, 3), "Model3");
+  EXPECT_EQ(SEQ_fn_lGetCarSlot(p_vExtra, 1, lSize), 1);
+  EXPECT_EQ(SEQ_fn_lGetCarSlot(p_vExtra, 2, lSize), -1);
+  EXPECT_STREQ(SEQ_fn_szGetCarModel(p_vExtra, 3, lSize), "Model3");
   int32_t lPosition = -1;
-  EXPECT_STREQ(SEQ_fn_szGetCarName(p_vExtra, 3, &lPosition), "Driver3");
+  EXPECT_STREQ(SEQ_fn_szGetCarName(p_vExtra, 3, &lPosition, lSize), "Driver3");
   EXPECT_EQ(lPosition, 0);
   EXPECT_NE(SEQ_fn_p_vGetUser(&stSeq), nullptr); // kind 5, tag 1: a frame cursor
   stGameChannelList stRead = {};
