@@ -18,7 +18,8 @@
 #include "platform/plat_window.h"
 #include "sim/control.h"
 #include "menus/menu_dictionary.h"
-#include "menus/menus_pending.h"
+#include "menus/menu_engine.h"
+#include "race/race_choice.h"
 #include "race/game_state.h"
 #include "race/game_thread.h"
 #include "race/race_end.h"
@@ -273,9 +274,8 @@ TEST(HeadlessRace, TwentyOneComputersAndAScriptedHumanRunFromLaunchToResults) {
   PLT_fn_bWriteProfileString("Z9", "Z9TMP_NBCONC", "21", g_szIniFile);
   PLT_fn_bWriteProfileString("Z9", "Z9TMP_NBTOURS", "1", g_szIniFile);
   g_ulRaceSeed = 7;
-  g_lPendingMenuHumans = 1;
-  g_lPendingRacesChosen = 0;
-  const int32_t lStarts = g_lPendingMenuStarts;
+  fn_vRaceWithoutMenus(1, 1);
+  const int32_t lStarts = g_lStartsWithoutMenus;
   fn_vStartGameLoop();
   bool bHandedOver = false;
   uint64_t ullFrames = 0;
@@ -302,7 +302,7 @@ TEST(HeadlessRace, TwentyOneComputersAndAScriptedHumanRunFromLaunchToResults) {
   PLT_fn_vQueueKeyEvent(g_a_ucControlKeys[0], false);
   std::filesystem::current_path(xHere);
   ASSERT_EQ(g_ucGameState, C_ucStateQuit) << "the game quits from the menus after the results";
-  EXPECT_EQ(g_lPendingMenuStarts - lStarts, 2) << "menus started before the race and after it";
+  EXPECT_EQ(g_lStartsWithoutMenus - lStarts, 2) << "menus started before the race and after it";
   EXPECT_EQ(g_bInRace.load(), 0);
   // The race's display mode (4) steps at 1/70 s: 2.0 s of settling in steps of two
   // nominal frames of 936 is 71 steps (61 at 1/60 s).
@@ -407,8 +407,7 @@ TEST(HeadlessRace, TypedCodesChangeTheRunningRaceAndAWonRaceKeepsNoRecords) {
   PLT_fn_bWriteProfileString("Z9", "Z9TMP_NBCONC", "3", g_szIniFile);
   PLT_fn_bWriteProfileString("Z9", "Z9TMP_NBTOURS", "3", g_szIniFile);
   g_ulRaceSeed = 11;
-  g_lPendingMenuHumans = 0;
-  g_lPendingRacesChosen = 0;
+  fn_vRaceWithoutMenus(1, 0);
   const int32_t lSaves = g_lPendingRecordSaves;
   fn_vStartGameLoop();
   uint64_t ullFrames = 0;
