@@ -36,8 +36,9 @@ TEST_F(SampleMenu, TheOnePageMenuStartsWithARaceAndAQuitButton) {
   fn_vEndRun();
 }
 
-// A click (move, press, release) in the middle of each button ends the run with its exit
-// code; a click beside the buttons ends nothing.
+// After a frame (the pointer picks among what the frame drew), a click (move, press,
+// release) in the middle of each button ends the run with its exit code; a click beside
+// the buttons ends nothing. A frame drawn after the end of the run draws no freed page.
 TEST_F(SampleMenu, AClickOnRaceLaunchesAndOnQuitQuits) {
   ASSERT_TRUE(WRT_fn_bWriteSampleOnePageMenu(m_szFolder));
   struct stCase {
@@ -53,11 +54,14 @@ TEST_F(SampleMenu, AClickOnRaceLaunchesAndOnQuitQuits) {
     SCOPED_TRACE(std::to_string(c.lX) + "," + std::to_string(c.lY));
     ASSERT_TRUE(fn_bStart());
     ASSERT_EQ(g_ucMenuExitCode, 0);
+    Menu_fn_vDisplayFrame();
     const auto uwX = static_cast<uint16_t>(c.lX), uwY = static_cast<uint16_t>(c.lY);
     Menu_fn_vMouseMove(uwX, uwY);
     Menu_fn_vMouseButtonDown(uwX, uwY);
     Menu_fn_vMouseButtonUp(uwX, uwY);
     EXPECT_EQ(g_ucMenuExitCode, c.ucExitCode);
+    // The game loop draws a frame after the click that ended the run.
+    Menu_fn_vDisplayFrame();
     if (g_p_stMenuCurrentPage != nullptr) fn_vEndRun();
     else Menu_fn_vClose();
     Menu_fn_vResetState();
