@@ -201,7 +201,8 @@ struct stScriptCase {
 const stScriptCase C_a_stScriptCases[] = {
     {"keys_then_escape",
      "100 key down 0x1E\n300 key up 0x1E\n400 key down 0xC8\n450 key up 0xC8\n600 key down 0x01\n650 key up 0x01\n",
-     "started\nkey down 0x1E\nkey up 0x1E\nkey down 0xC8\nkey up 0xC8\nkey down 0x01\nkey up 0x01\nquit\nended\nsound shut down\n"},
+     "started\nkey down 0x1E\nkey up 0x1E\nkey down 0xC8\nkey up 0xC8\nkey down 0x01\nkey up 0x01\nquit\nended\nsound "
+     "shut down\n"},
     // Presses while the left Alt key is held never reach the key table.
     {"alt_held", "100 key down 0x38\n150 key down 0x1E\n200 key up 0x1E\n250 key up 0x38\n300 key down 0x01\n",
      "started\nkey down 0x38\nkey up 0x38\nkey down 0x01\nquit\nended\nsound shut down\n"},
@@ -243,6 +244,34 @@ TEST(VelmoHeadless, InputScriptSwitchWorksLikeTheVariable) {
   EXPECT_EQ(fn_iWait(stC), 0) << fn_sRead(stC.xErr);
   EXPECT_EQ(fn_sKeyLog(xLog), "started\nkey down 0x2C\nkey down 0x01\nquit\nended\nsound shut down\n");
   fs::remove_all(xDir);
+}
+
+// The game starts in the installation's one-page menu: a click on "Race" starts the race
+// (the log speaks of the player's car), one on "Quit" ends the game without a race.
+TEST(VelmoHeadless, AClickOnRaceInTheMenuRacesAndOnQuitQuits) {
+  struct stCase {
+    const char *szTag;
+    bool bRace;
+  };
+  for (const stCase &c : {stCase{"menu_race", true}, stCase{"menu_quit", false}}) {
+    SCOPED_TRACE(c.szTag);
+    const fs::path xDir = fn_xTempDir(c.szTag);
+    const fs::path xLog = xDir / "game.log", xScript = xDir / "input.txt";
+    // Racing, the player holds the accelerator for 2 s (the race runs in between), then
+    // Escape brings the menus back.
+    std::ofstream(xScript) << (c.bRace ? fn_sRaceScript("0 key down 0x1E\n2000 key up 0x1E\n2100 key down 0x01\n")
+                                       : fn_sClicks(C_lSampleMenuQuitX, C_lSampleMenuQuitY, 300));
+    auto a_sEnv = fn_a_sBaseEnv(xDir, xLog);
+    a_sEnv.push_back("ZARN_BACKEND=headless");
+    a_sEnv.push_back("ZARN_INPUT_SCRIPT=" + xScript.string());
+    const stChild stC = fn_stSpawn({fn_sVelmo()}, a_sEnv, xDir, "velmo");
+    ASSERT_GT(stC.iPid, 0);
+    EXPECT_EQ(fn_iWait(stC), 0) << fn_sRead(stC.xErr);
+    const std::string sLog = fn_sRead(xLog);
+    EXPECT_EQ(sLog.find("player car ") != std::string::npos, c.bRace) << sLog;
+    EXPECT_NE(TST_fn_sKeyLog(sLog).find("quit\nended\n"), std::string::npos) << sLog;
+    fs::remove_all(xDir);
+  }
 }
 
 // Two runs of one input script with one race seed race the same: the game log's race hashes
