@@ -124,20 +124,23 @@ std::string fn_sVelmo() { return std::string(ZARN_BIN_DIR) + "/velmo"; }
 
 // The game starts in the installation's one-page menu and comes back to it when the race
 // is left: a script that races clicks "Race" (pointer over it, press, release), has its own
-// events 3 s later, and clicks "Quit" from 1 s after its last event. Each click is given
-// three times, a second apart, so a slow start or a slow return still has the menus up for
-// one of them (clicks that come while a race loads or runs do nothing).
-constexpr uint32_t C_ulAfterRaceClickMs = 3000;
-std::string fn_sClicks(int32_t lX, int32_t lY, uint32_t ulFirstMs) {
+// events 5 s later, and clicks "Quit" from 1 s after its last event. The press must reach
+// the menus before the release, so each click is given again, a second apart (5 times for
+// "Race", 10 for "Quit"), for a slow start or a slow return on a loaded machine (clicks
+// that come while a race loads or runs do nothing; those after the end go nowhere).
+constexpr uint32_t C_ulAfterRaceClickMs = 5000;
+std::string fn_sClicks(int32_t lX, int32_t lY, uint32_t ulFirstMs, int iTimes) {
   std::string sOut;
   const std::string sXY = " mouse " + std::to_string(lX) + " " + std::to_string(lY);
-  for (uint32_t ulAt = ulFirstMs; ulAt < ulFirstMs + 3000; ulAt += 1000)
+  for (int i = 0; i < iTimes; ++i) {
+    const uint32_t ulAt = ulFirstMs + 1000u * static_cast<uint32_t>(i);
     sOut += std::to_string(ulAt) + sXY + " move\n" + std::to_string(ulAt) + sXY + " ldown\n" +
             std::to_string(ulAt + 150) + sXY + " lup\n";
+  }
   return sOut;
 }
 std::string fn_sRaceScript(const std::string &sScript) {
-  std::string sOut = fn_sClicks(C_lSampleMenuRaceX, C_lSampleMenuRaceY, 300);
+  std::string sOut = fn_sClicks(C_lSampleMenuRaceX, C_lSampleMenuRaceY, 300, 5);
   std::istringstream xIn(sScript);
   std::string sLine;
   unsigned long ulLast = 0;
@@ -147,7 +150,7 @@ std::string fn_sRaceScript(const std::string &sScript) {
     ulLast = std::stoul(sLine.substr(0, ulSpace)) + C_ulAfterRaceClickMs;
     sOut += std::to_string(ulLast) + sLine.substr(ulSpace) + "\n";
   }
-  return sOut + fn_sClicks(C_lSampleMenuQuitX, C_lSampleMenuQuitY, static_cast<uint32_t>(ulLast) + 1000);
+  return sOut + fn_sClicks(C_lSampleMenuQuitX, C_lSampleMenuQuitY, static_cast<uint32_t>(ulLast) + 1000, 10);
 }
 
 std::string fn_sKeyLog(const fs::path &xLog) { return TST_fn_sKeyLog(fn_sRead(xLog)); }
@@ -260,7 +263,7 @@ TEST(VelmoHeadless, AClickOnRaceInTheMenuRacesAndOnQuitQuits) {
     // Racing, the player holds the accelerator for 2 s (the race runs in between), then
     // Escape brings the menus back.
     std::ofstream(xScript) << (c.bRace ? fn_sRaceScript("0 key down 0x1E\n2000 key up 0x1E\n2100 key down 0x01\n")
-                                       : fn_sClicks(C_lSampleMenuQuitX, C_lSampleMenuQuitY, 300));
+                                       : fn_sClicks(C_lSampleMenuQuitX, C_lSampleMenuQuitY, 300, 10));
     auto a_sEnv = fn_a_sBaseEnv(xDir, xLog);
     a_sEnv.push_back("ZARN_BACKEND=headless");
     a_sEnv.push_back("ZARN_INPUT_SCRIPT=" + xScript.string());
