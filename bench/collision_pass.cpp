@@ -74,7 +74,7 @@ void fn_vSetUp() {
   g_a_xVertices.reserve(16);
   g_lDeltaTime = 1092;
   g_rRaceTime = R(5);
-  g_ucDamageMode = C_ucDamageRealistic;
+  g_stRaceOptions.ucDamageMode = C_ucDamageRealistic;
   fn_vBox(0, {0, 0, R(0.5)}, {R(1.2), R(0.8), R(0.4)});
   fn_vBox(1, {R(1.7), 0, R(0.4)}, {R(0.5), R(0.8), R(0.3)});
   fn_vBox(2, {R(-1.7), 0, R(0.4)}, {R(0.5), R(0.8), R(0.3)});

@@ -15,6 +15,7 @@ uint8_t g_a_bJoystickCalibrated[NB_MAX_JOYSTICKS];
 uint8_t g_a_ucControlKeys[NB_CONTROL_KEYS];
 int32_t g_a_lButtonMaps[2][NB_BUTTON_MAP_KINDS][NB_BUTTON_MAP_ENTRIES];
 uint8_t g_a_ucPlayerDevice[2];
+stPlayerDevices g_a_stPlayerDevices[2];
 char *g_apszKeyNames[256];
 uint8_t g_a_ucLayoutKeys[NB_LAYOUT_SLOTS];
 uint8_t g_a_ucKeyChar[256];

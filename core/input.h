@@ -60,6 +60,19 @@ extern int32_t g_a_lButtonMaps[2][NB_BUTTON_MAP_KINDS][NB_BUTTON_MAP_ENTRIES];
 // The device chosen by each human player (0 keyboard, 1 first joystick, 2 second),
 // written by the game-state machine; player 1's choice selects whose maps a record uses.
 extern uint8_t g_a_ucPlayerDevice[2];
+// The control choices of each human player as the control pages show them: the device
+// of steering, gear change and throttle (0 KEYBOARD, 1 JOYSTICK, 2 JOYPAD, 3 WHEEL), the
+// throttle and steering sensitivities, and the counter-steering and steering aids (0 or 1).
+struct stPlayerDevices {
+  uint8_t ucSteeringDevice;
+  uint8_t ucGearDevice;
+  uint8_t ucThrottleDevice;
+  int32_t lThrottleSensitivity;
+  int32_t lSteeringSensitivity;
+  int32_t lCounterSteeringAid;
+  int32_t lSteeringAid;
+};
+extern stPlayerDevices g_a_stPlayerDevices[2];
 
 // Keyboard layout: the key names (writable; none where a key has no name), the scan codes
 // of the keys that move between layouts (A, Q, Z, M, W, Y, full stop, second asterisk,

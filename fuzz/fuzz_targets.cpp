@@ -21,7 +21,9 @@
 #include "race/ideal_speedlog.h"
 #include "race/pit.h"
 #include "race/race_pending.h"
+#include "race/race_circuits.h"
 #include "race/roster.h"
+#include "replay/replay_records.h"
 #include "render/lighting.h"
 #include "render/palette.h"
 #include "render/sector_sprite.h"
@@ -50,6 +52,7 @@
 #include "tools/writers/ideal_writer.h"
 #include "tools/writers/object_writer.h"
 #include "tools/writers/picture_files.h"
+#include "tools/writers/circuit_table_writer.h"
 #include "tools/writers/roster_writer.h"
 #include "tools/writers/settings_writer.h"
 #include "tools/writers/setup_writer.h"
@@ -438,6 +441,76 @@ void fn_vRunRoster(const uint8_t *p_uc, size_t ul) {
 }
 
 void fn_vSeedRoster(tdaFzSeeds *p_a) { fn_vAddBoth(p_a, WRT_fn_stBuildRoster(WRT_fn_stSampleRoster(3))); }
+
+void fn_vRunCircuitTable(const uint8_t *p_uc, size_t ul) {
+  fn_vWriteBlockFile(C_szCircuitTableFile, eDataKindScripts, KSBF_eFormatRoster, p_uc, ul);
+  fn_vReadCircuitTable();
+}
+
+void fn_vSeedCircuitTable(tdaFzSeeds *p_a) {
+  fn_vAddBoth(p_a, WRT_fn_stBuildCircuitTable(WRT_fn_a_stSampleCircuitTable()));
+}
+
+// ---- the records file ----
+
+// The records of circuit "FUZZ" (outside time attack, middle difficulty: "FUZZ.BRM"). What
+// the reader keeps must be in range: the tables take insertions and look-ups, and the
+// block saved and read again is the same.
+void fn_vRunRecords(const uint8_t *p_uc, size_t ul) {
+  g_ulRaceOptions = 1;
+  g_lDifficulty = 2;
+  g_lNbTimingPoints = ul > 1 ? p_uc[1] % 7 : 3;
+  fn_vWriteBlockFile("FUZZ.BRM", eDataKindRecords, KSBF_eFormatRecords, p_uc, ul);
+  RECORDS_fn_vLoadRecordsFile("FUZZ", 0);
+  stRecordsFile &st = g_stRecords;
+  auto fn_bNamed = [](const char *szName) { return std::memchr(szName, 0, C_lRecordNameSize) != nullptr; };
+  if (st.stRaces.ucCount > 15 || st.stBestLaps.ucCount > 15 || st.stBestLaps.ucNbSplits > 8) std::abort();
+  for (int32_t i = 0; i < 15; ++i) {
+    if (!fn_bNamed(st.stRaces.a_stEntries[i].szName) || !fn_bNamed(st.stBestLaps.a_stEntries[i].szName)) std::abort();
+    for (const stSectorRecordTable &t : st.a_stSectors)
+      if (t.ucCount > 15 || !fn_bNamed(t.a_stEntries[i].szName)) std::abort();
+  }
+  const stLapRecord stFirst = st.stBestLaps.a_stEntries[0];
+  RECORDS_fn_lFindBestLapEntry(stFirst.lTime, stFirst.szName);
+  for (int32_t s = -1; s <= 8; ++s) {
+    RECORDS_fn_lFindBestLapSplitEntry(s, stFirst.a_lSplits[s >= 0 && s < 8 ? s : 0], stFirst.szName);
+    RECORDS_fn_lFindSectorEntry(s, stFirst.lTime, stFirst.szName);
+  }
+  RECORDS_fn_lFindLapTimeRank(stFirst.lTime, &st.stRaces);
+  RECORDS_fn_lFindSectorTimeRank(stFirst.lTime, &st.a_stSectors[0]);
+  RECORDS_fn_lInsertLapRecord(stFirst.lTime, stFirst.a_lSplits, 8, stFirst.szName, &st.stRaces, 0);
+  RECORDS_fn_lInsertLapRecord(stFirst.lTime - 1, stFirst.a_lSplits, 8, stFirst.szName, &st.stBestLaps, 1);
+  RECORDS_fn_lInsertSectorRecord(stFirst.lTime, stFirst.szName, &st.a_stSectors[4], 0);
+  RECORDS_fn_bStoreBestSplits(stFirst.lTime, stFirst.a_lSplits, stFirst.a_lSplits, stFirst.a_lSplits);
+  if (st.stRaces.ucCount > 15 || st.stBestLaps.ucCount > 15 || st.a_stSectors[4].ucCount > 15) std::abort();
+  stRecordsFile stKept;
+  std::memcpy(&stKept, &st, sizeof stKept);
+  RECORDS_fn_vSaveRecordsFile("FUZZ");
+  std::memset(&st, 0xEE, sizeof st);
+  RECORDS_fn_vLoadRecordsFile("FUZZ", 0);
+  if (std::memcmp(&stKept, &st, sizeof st) != 0) std::abort();
+}
+
+// A saved block of sample tables.
+void fn_vSeedRecords(tdaFzSeeds *p_a) {
+  stRecordsFile st{};
+  for (int32_t i = 0; i < 15; ++i) {
+    std::snprintf(st.stRaces.a_stEntries[i].szName, C_lRecordNameSize, "Racer %d", i);
+    st.stRaces.a_stEntries[i].lTime = (100 + i) << 16;
+    st.stBestLaps.a_stEntries[i] = st.stRaces.a_stEntries[i];
+    st.stBestLaps.a_stEntries[i].lTime = (30 + i) << 16;
+    for (int32_t s = 0; s < 3; ++s) st.stBestLaps.a_stEntries[i].a_lSplits[s] = (10 + i) << 16;
+  }
+  st.stRaces.ucCount = 15;
+  st.stRaces.ucNbSplits = 3;
+  st.stBestLaps.ucCount = 9;
+  st.stBestLaps.ucNbSplits = 3;
+  st.a_stSectors[1].ucCount = 1;
+  stWrtKsbf stImage = WRT_fn_stNewKsbf(KSBF_eFormatRecords, 1);
+  const uint8_t *p_ucBlock = reinterpret_cast<const uint8_t *>(&st);
+  stImage.a_ucData.assign(p_ucBlock, p_ucBlock + sizeof st);
+  fn_vAddBoth(p_a, stImage);
+}
 
 // ---- loading pictures, display pictures, texture and font banks ----
 
@@ -887,6 +960,8 @@ void FZ_fn_vRunNetJoin(const uint8_t *p_uc, size_t ul);
 void FZ_fn_vSeedNetJoin(std::vector<tdaFzBytes> *p_a);
 void FZ_fn_vRunTcpStream(const uint8_t *p_uc, size_t ul);
 void FZ_fn_vSeedTcpStream(std::vector<tdaFzBytes> *p_a);
+void FZ_fn_vRunSerialStream(const uint8_t *p_uc, size_t ul);
+void FZ_fn_vSeedSerialStream(std::vector<tdaFzBytes> *p_a);
 // Menu script files (fuzz/fuzz_menuscript.cpp).
 void FZ_fn_vRunMenuScript(const uint8_t *p_uc, size_t ul);
 void FZ_fn_vSeedMenuScript(std::vector<tdaFzBytes> *p_a);
@@ -908,6 +983,8 @@ void FZ_fn_vRunMenuText(const uint8_t *p_uc, size_t ul);
 void FZ_fn_vSeedMenuText(std::vector<tdaFzBytes> *p_a);
 // Sequence files of the recorder (fuzz/fuzz_seqfile.cpp).
 void FZ_fn_vRunSeqFile(const uint8_t *p_uc, size_t ul);
+void FZ_fn_vRunGhostFile(const uint8_t *p_uc, size_t ul);
+void FZ_fn_vSeedGhostFile(std::vector<tdaFzBytes> *p_a);
 void FZ_fn_vSeedSeqFile(std::vector<tdaFzBytes> *p_a);
 
 const FZ_stTarget FZ_g_a_stTargets[] = {
@@ -924,6 +1001,8 @@ const FZ_stTarget FZ_g_a_stTargets[] = {
     {"carbank", "Z9TDC.GRS", fn_vRunCarBank, fn_vSeedCarBank},
     {"setup", "FUZZ.CRS", fn_vRunSetup, fn_vSeedSetup},
     {"roster", "MenuInit.BSS", fn_vRunRoster, fn_vSeedRoster},
+    {"circuittable", "Circuits.BSS", fn_vRunCircuitTable, fn_vSeedCircuitTable},
+    {"records", "FUZZ.BRM", fn_vRunRecords, fn_vSeedRecords},
     {"loadpics", "(TownImg.BIS|TextGame.BTX|FUZZ.BP)", fn_vRunLoadingPictures, fn_vSeedLoadingPictures},
     {"inputscript", "fuzz.keys", fn_vRunInputScript, fn_vSeedInputScript},
     {"joyscript", "fuzz.joy", fn_vRunJoystickScript, fn_vSeedJoystickScript},
@@ -942,6 +1021,7 @@ const FZ_stTarget FZ_g_a_stTargets[] = {
     {"netpackets", "no file", FZ_fn_vRunNetPackets, FZ_fn_vSeedNetPackets},
     {"netjoin", "no file", FZ_fn_vRunNetJoin, FZ_fn_vSeedNetJoin},
     {"tcpstream", "no file", FZ_fn_vRunTcpStream, FZ_fn_vSeedTcpStream},
+    {"serialstream", "no file", FZ_fn_vRunSerialStream, FZ_fn_vSeedSerialStream},
     {"menuscript", " at byte [0-9]+", FZ_fn_vRunMenuScript, FZ_fn_vSeedMenuScript},
     {"menuimage", "fuzz.img", FZ_fn_vRunMenuImage, FZ_fn_vSeedMenuImage},
     {"menufont", "fuzz.mbf", FZ_fn_vRunMenuFont, FZ_fn_vSeedMenuFont},
@@ -951,5 +1031,6 @@ const FZ_stTarget FZ_g_a_stTargets[] = {
     {"menutext", "GLOBAL.TXT", FZ_fn_vRunMenuText, FZ_fn_vSeedMenuText},
     {"textlayout", "no file", FZ_fn_vRunTextLayout, FZ_fn_vSeedTextLayout},
     {"seqfile", "no file", FZ_fn_vRunSeqFile, FZ_fn_vSeedSeqFile},
+    {"ghostfile", "no file", FZ_fn_vRunGhostFile, FZ_fn_vSeedGhostFile},
 };
 const size_t FZ_g_ulNbTargets = sizeof FZ_g_a_stTargets / sizeof FZ_g_a_stTargets[0];

@@ -16,32 +16,6 @@ stMenuActionList *fn_p_stEditList(stMenuObjectDesc *p_stDesc, stMenuActionList s
   return &(Menu_fn_p_stKindDesc<stMenuEditDesc>(p_stDesc)->*p_stField);
 }
 
-// The number of operands a copy carries for each verb (the function of Call and
-// RemoteCall travels in its own field).
-int32_t fn_lCopiedOperands(uint8_t ucVerb) {
-  switch (ucVerb) {
-  case 1:
-  case 2:
-  case 3:
-  case 5:
-  case 6:
-  case 11:
-  case 12:
-  case 15:
-  case 16: return 3;
-  case 4:
-  case 7:
-  case 8:
-  case 9:
-  case 10:
-  case 13: return 2;
-  case 14:
-  case 17:
-  case 19: return 1;
-  default: return 0;
-  }
-}
-
 void fn_vCopyRecords(const stMenuActionList *p_stFrom, stMenuActionList *p_stOut) {
   p_stOut->lNbActions = p_stFrom->lNbActions;
   p_stOut->p_stActions = nullptr;
@@ -61,7 +35,7 @@ void fn_vCopyRecords(const stMenuActionList *p_stFrom, stMenuActionList *p_stOut
     const stMenuAction &stFrom = p_stFrom->p_stActions[i];
     stMenuAction &stTo = p_stOut->p_stActions[i];
     stTo.ucVerb = stFrom.ucVerb;
-    const int32_t lOperands = fn_lCopiedOperands(stFrom.ucVerb);
+    const int32_t lOperands = Menu_fn_lVerbOperandCount(stFrom.ucVerb);
     for (int32_t k = 0; k < lOperands; ++k) stTo.a_lOperand[k] = stFrom.a_lOperand[k];
     if (stFrom.ucVerb == eMenuVerbCall || stFrom.ucVerb == eMenuVerbRemoteCall) stTo.p_fnCall = stFrom.p_fnCall;
   }

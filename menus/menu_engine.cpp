@@ -11,6 +11,7 @@
 #include "menus/menu_text.h"
 #include "menus/menu_script_reader.h"
 #include "menus/menu_pointer.h"
+#include "menus/menu_remembered.h"
 #include "menus/menus_pending.h"
 #include "platform/board.h"
 #include "race/race_pending.h"
@@ -123,6 +124,7 @@ void Menu_fn_vResetState() {
   g_lMenuPageKeyRead = 0;
   g_lMenuFocusState = 0;
   g_lMenuEnterLatch = 0;
+  Menu_fn_vForgetRememberedObjects();
   Menu_fn_vResetScriptState();
 }
 

@@ -1,6 +1,7 @@
 // Page navigation (going to a page, back, out of the menus), the commit of a page's values
 // before it is left, and the menu sounds.
 #include "core/erm.h"
+#include "menus/game/menu_options.h"
 #include "menus/menu_engine.h"
 #include "menus/menu_kinds.h"
 #include "menus/menu_ops.h"
@@ -92,6 +93,8 @@ void Menu_fn_vCommitPageValues(stMenuObject *p_stObject) {
   }
   if (p_stObject != nullptr && p_stObject->p_fnSet != nullptr && fn_bIsButtonKind(p_stObject))
     p_stObject->p_fnSet(p_stObject);
+  // The choices the game keeps go to its ini file.
+  fn_vWriteKeptOptions();
 }
 
 bool Menu_fn_bPlayObjectSound(int32_t lHandle) {

@@ -4,12 +4,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "menus/game/menu_mode.h"
 #include "menus/menu_2d.h"
 #include "menus/menu_desc_access.h"
 #include "menus/menu_engine.h"
 #include "menus/menu_graph.h"
 #include "menus/menu_module.h"
 #include "menus/menu_objects.h"
+#include "menus/menu_remembered.h"
 #include "menus/menu_resources.h"
 #include "menus/menus_pending.h"
 
@@ -304,8 +306,12 @@ void Menu_fn_vDestroyArea(int32_t lAreaSlot) {
 }
 
 void Menu_fn_vDestroyPageObjects() {
+  // The game's menu functions forget the objects of the page going away.
+  Menu_fn_vForgetRememberedObjects();
   stMenuPage *p_stPage = g_p_stMenuPreviousPage;
   if (p_stPage == nullptr) return;
+  // The game's menu functions forget the objects they remembered (and stop their timer).
+  fn_vForgetGameModeObjects();
   for (int32_t n = 0; n < p_stPage->lNbAreas && p_stPage->a_p_stAreas != nullptr; ++n) {
     stMenuArea *p_stArea = p_stPage->a_p_stAreas[n];
     if (p_stArea == nullptr) continue;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "menus/menu_action.h"
 #include "menus/menu_script_reader.h"
 #include "menus/menu_services.h"
 
@@ -86,28 +87,7 @@ int32_t fn_lCopyList(const stMenuActionList *p_stList, stMenuActionList *p_stOut
     const stMenuAction &stFrom = p_stList->p_stActions[i];
     stMenuAction &stTo = p_stOut->p_stActions[i];
     stTo.ucVerb = stFrom.ucVerb;
-    int32_t lOperands = 0;
-    switch (stFrom.ucVerb) {
-    case 1:
-    case 2:
-    case 3:
-    case 5:
-    case 6:
-    case 11:
-    case 12:
-    case 15:
-    case 16: lOperands = 3; break;
-    case 4:
-    case 7:
-    case 8:
-    case 9:
-    case 10:
-    case 13: lOperands = 2; break;
-    case 14:
-    case 17:
-    case 19: lOperands = 1; break;
-    default: break;
-    }
+    const int32_t lOperands = Menu_fn_lVerbOperandCount(stFrom.ucVerb);
     for (int32_t k = 0; k < lOperands; ++k) stTo.a_lOperand[k] = stFrom.a_lOperand[k];
     if (stFrom.ucVerb == eMenuVerbCall || stFrom.ucVerb == eMenuVerbRemoteCall) stTo.p_fnCall = stFrom.p_fnCall;
   }

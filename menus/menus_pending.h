@@ -6,10 +6,6 @@
 #include "menus/menu_action.h"
 #include "menus/menu_ops.h"
 
-// The menus' option bytes the race reads: trajectory display, speed units of the players.
-extern uint8_t g_ucMenuTrajectoryOption;
-extern uint8_t g_a_ucMenuSpeedUnit[2];
-extern uint8_t g_a_ucMenuAutomaticGearbox[2]; // each player's automatic-gearbox option
 // The game's menu functions of the dictionary not built yet: the name of the last one
 // called and the number of calls.
 extern const char *g_szPendingMenuFunction;

@@ -1,11 +1,19 @@
 // Stand-ins for network play until it is built: the remote damage bytes of each car
 // (damaged parts, events) stay as tests fill them; the lobby's functions of the menu
-// function dictionary record that they were called.
+// function dictionary record that they were called; the session state says the game is
+// not networked and that this machine is the master.
 #include "net/net_pending.h"
 
+#include "menus/game/menu_mode.h"
+#include "menus/game/menu_race_options.h"
 #include "menus/menu_functions.h"
 #include "race/race_pending.h"
 #include "sim/damage_services.h"
+
+uint8_t g_bInNetworkSession;
+uint8_t g_ucNetworkGame;
+bool g_bPendingIsMaster = true;
+bool MULTI_fn_bIsMaster() { return g_bPendingIsMaster; }
 
 uint8_t g_aa_ucPendingRemoteDamage[C_lNbMaxCompetitors][2]; // damaged parts, events
 

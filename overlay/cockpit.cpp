@@ -2,11 +2,13 @@
 // per-frame state machine and the masking of the band the 3D view shares with the picture.
 #include "overlay/cockpit.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
 #include "core/error.h"
 #include "core/ksbf.h"
+#include "core/shell_util.h"
 #include "overlay/race_screens.h"
 #include "platform/board.h"
 #include "race/race_pending.h"
@@ -203,7 +205,9 @@ void COCK_fn_vMaskCockpitArea(int32_t lHeight, int32_t lCut, int32_t lBottom) {
   lHeight = fn_lScaled(lHeight);
   lCut = fn_lScaled(lCut);
   const stViewport &stV = g_a_stViewports[fn_lCurrentViewportId()];
-  const int32_t X = stV.lClipRight;
+  // Mend: the clear reaches the screen's right edge: a viewport narrower than the screen (the
+  // replay's) left the old frame standing beside it, above and beside the cockpit picture.
+  const int32_t X = std::max(stV.lClipRight, g_lScreenWidth - 1);
   const int32_t lTop = lBottom + 1 - lHeight;
   grClipWindow(0, 0, static_cast<FxU32>(X + 1), static_cast<FxU32>(lTop > 0 ? lTop : 0));
   grBufferClear(g_ulClearColour, 0, 0xFFFF);

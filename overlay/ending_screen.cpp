@@ -157,7 +157,7 @@ void HAB_fn_vFillEndingRow(int32_t lRow, int32_t v, int32_t c, int32_t bClassifi
   const char *szFirst = HAB_fn_szFirstName(c);
   HAB_fn_vSetText(a_l[C_lErName], v, "%c.%s", szFirst[0] ? szFirst[0] : ' ', HAB_fn_szUpperName(HAB_fn_szLastName(c)));
   tdrReal rDistance = 0, rSpeed = 0;
-  fn_vComputeRaceProgress(p_stE, g_a_ucMenuSpeedUnit[v] != 0 ? 1 : 0, &rDistance, &rSpeed);
+  fn_vComputeRaceProgress(p_stE, g_a_stPlayerDrivingOptions[v].ucSpeedUnit != 0 ? 1 : 0, &rDistance, &rSpeed);
   HAB_fn_vSetText(a_l[C_lErSpeed], v, "%ld", (long)(rSpeed >> 16));
   char szTime[32] = "";
   if (p_stE && p_stE->lPosition == 0) {

@@ -358,7 +358,7 @@ void HAB_fn_vFillFocaPanel(int32_t lCode, int32_t c, int32_t v) {
     fn_vFillIdentity(107, l, v);
     HAB_fn_vFormatRaceTime(szTime, sizeof szTime, C_szRaceTimeFormat, p_stL ? p_stL->rLapLineTime : 0);
     HAB_fn_vSetFocaText(107, "GlobalTime", v, "%s", szTime);
-    const bool bMiles = g_a_ucMenuSpeedUnit[v] != 0;
+    const bool bMiles = g_a_stPlayerDrivingOptions[v].ucSpeedUnit != 0;
     tdrReal rDistance = 0, rSpeed = 0;
     fn_vComputeRaceProgress(p_stL, bMiles ? 1 : 0, &rDistance, &rSpeed);
     HAB_fn_vSetFocaText(107, "Speed", v, bMiles ? "%ld MpH" : "%ld KmH", (long)(rSpeed >> 16));

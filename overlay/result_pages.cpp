@@ -13,6 +13,8 @@
 #include "race/classification.h"
 #include "race/competitor.h"
 #include "race/race_state.h"
+#include "race/roster.h"
+#include "replay/replay_records.h"
 #include "render/machines/pc/voodoo/glide_device.h"
 #include "sim/circuit.h"
 
@@ -175,11 +177,34 @@ void ENDR_fn_vDrawClassification() {
 
 void ENDR_fn_vDrawRecordLaps(int32_t bWithCount) {
   ENDR_fn_vBeginPage();
+  const stLapRecordTable &stLaps = g_stRecords.stBestLaps;
+  const int32_t lCount = stLaps.ucCount < C_lNbRecordEntries ? stLaps.ucCount : C_lNbRecordEntries;
   char sz[C_lEndrLineSize];
-  if (bWithCount) ENDR_fn_szGetTextNumber("RBESTXL", sz, sizeof sz, 0u);
+  if (bWithCount) ENDR_fn_szGetTextNumber("RBESTXL", sz, sizeof sz, static_cast<uint32_t>(lCount));
   else ENDR_fn_szGetText("RBESTL", sz, sizeof sz);
   ENDR_fn_vPutLine(C_lScreenW / 2, 70, 3, "%s", sz);
-  fn_vTrackLine(70 + g_lLineHeight + 8);
+  int32_t y = 70 + g_lLineHeight + 8;
+  fn_vTrackLine(y);
+  y += g_lLineHeight;
+  for (int32_t i = 0; i < lCount; ++i) {
+    y += g_lLineHeight + 6;
+    const stLapRecord &e = stLaps.a_stEntries[i];
+    // The human players' own entries: their best lap of the race under their name.
+    bool bOwn = false;
+    for (int32_t h = 0; bWithCount && h < g_lNbRaceHumans && h < 2; ++h) {
+      const stClassificationEntry *p_stH = fn_p_stEntryOf(h);
+      const stRosterDriver *p_stDriver = g_a_stCompetitor[h].p_stRosterDriver;
+      if (p_stH && p_stDriver && p_stH->a_rBestTimes[0] != C_rNoBestTime &&
+          RECORDS_fn_lFindBestLapEntry(p_stH->a_rBestTimes[0], p_stDriver->szName) == i + 1)
+        bOwn = true;
+    }
+    if (bOwn) ENDR_fn_vDrawHighlightBar(C_lLeft, y, C_lRight - C_lLeft, g_lLineHeight, C_uwHumanBar);
+    char szTime[32];
+    HAB_fn_vFormatLapTime(szTime, sizeof szTime, C_szTvLongFormat, e.lTime);
+    char szName[C_lRecordNameSize];
+    std::snprintf(szName, sizeof szName, "%s", e.szName);
+    ENDR_fn_vPutLine(C_lLeft, y, 1, "%2u)  %s  %s", static_cast<unsigned>(i + 1), szTime, szName);
+  }
 }
 
 void ENDR_fn_vDrawTimeAttackHallOfFame() {

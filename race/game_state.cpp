@@ -9,6 +9,10 @@
 #include "core/input.h"
 #include "core/settings.h"
 #include "core/shell.h"
+#include "menus/game/menu_options.h"
+#include "race/display_options.h"
+#include "race/race_circuits.h"
+#include "menus/game/menu_mode.h"
 #include "menus/circuit_entry.h"
 #include "menus/menu_dictionary.h"
 #include "menus/menu_engine.h"
@@ -43,7 +47,6 @@ int32_t g_lNbComputerDrivers;
 int32_t g_lNbLaps = 3;
 int32_t g_lSoundMenuRequest;
 uint8_t g_ucSavedGraphicsMode;
-uint8_t g_ucMenuResolution;
 tdpfnGetMenuInfo MENUSON_fn_vGetMenuInfo;
 uint8_t g_a_ucDeviceKindChoice[2];
 int32_t g_lBudget;
@@ -157,6 +160,8 @@ void fn_vLaunch() {
   // it from the ini race settings.
   fn_vChooseIniRace(fn_lMenuHumanPlayers());
   g_bEasyDriving = g_ucGameType == 0 ? 1 : 0;
+  // The circuits the menus chose, when they chose any.
+  fn_vFillCircuitEntriesFromRaceList();
   const int32_t lEntry =
       g_lSelectedCircuit >= 0 && g_lSelectedCircuit < C_lNbMaxCircuitEntries ? g_lSelectedCircuit : 0;
   std::snprintf(g_szCircuitFile, sizeof g_szCircuitFile, "%.*s.lev", 31, g_a_stCircuitEntries[lEntry].szName);
@@ -165,7 +170,9 @@ void fn_vLaunch() {
   fn_lLaunchRace(g_szCircuitFile, g_lNbLaps, g_lNbComputerDrivers, g_lNbHumans, g_ax_stCars, 0);
   fn_vPrepareRaceStart();
   fn_vApplyResolutionSetting();
-  fn_vSetIdealTrackDisplay(g_ucMenuTrajectoryOption);
+  // The race always shows its sky.
+  g_stDisplayOptions.lSky = 1;
+  fn_vSetIdealTrackDisplay(g_stDisplayOptions.lTrajectory != 0 ? 1 : 0);
   g_ucGameState = C_ucStateRaceFrame;
   g_bInRace = 1;
   g_bFirstRaceFrame = 1;
@@ -303,7 +310,7 @@ void fn_vAssignPlayerDevices() {
 }
 
 void fn_vApplyResolutionSetting() {
-  switch (g_ucMenuResolution) {
+  switch (g_stDisplayOptions.ucResolution) {
   case 0: g_ucGraphicsMode = 4; break;
   case 1: g_ucGraphicsMode = 7; break;
   case 3: g_ucGraphicsMode = 8; break;
@@ -328,6 +335,7 @@ void fn_vStartGameLoop() {
   g_lNbComputerDrivers = 0;
   g_lNbLaps = 3;
   g_bFirstMenuPass = true;
+  GM_fn_vReadKeptChoices();
   const long lViews = PLT_fn_lGetProfileInt(C_szIniSection, "Z9TMP_NBVIEWS", 0, g_szIniFile);
   if (lViews == 0) g_bSplitScreen = 0;
   else if (lViews == 1) g_bSplitScreen = 1;
@@ -348,6 +356,8 @@ void fn_vStartGameLoop() {
   PLT_fn_ulGetProfileString(C_szIniSection, "Z9TMP_CIRCUIT", C_szDefaultCircuit, szCircuit, sizeof szCircuit,
                             g_szIniFile);
   std::snprintf(g_szCircuitFile, sizeof g_szCircuitFile, "%s", szCircuit);
+  // The options and the circuit the menus kept.
+  fn_vReadKeptOptions();
   if (g_bIniConfiguration) {
     fn_vWriteIniNumber("Z9TMP_NBCONC", g_lNbComputerDrivers);
     fn_vWriteIniNumber("Z9TMP_NBTOURS", g_lNbLaps);

@@ -41,7 +41,6 @@ extern int32_t g_lNbComputerDrivers;
 extern int32_t g_lNbLaps;
 extern int32_t g_lSoundMenuRequest; // 0 none, 1 open the panel, 2 close it, 3 no panel bound
 extern uint8_t g_ucSavedGraphicsMode;
-extern uint8_t g_ucMenuResolution; // the menus' resolution setting
 // The panel library's menu entry, when bound.
 typedef void (*tdpfnGetMenuInfo)(char *, char *, char *, void *, int32_t, void *, int32_t *);
 extern tdpfnGetMenuInfo MENUSON_fn_vGetMenuInfo;

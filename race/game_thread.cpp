@@ -25,6 +25,7 @@
 #include "race/competitor.h"
 #include "race/events.h"
 #include "race/game_state.h"
+#include "race/race_circuits.h"
 #include "race/race_pending.h"
 #include "race/race_setup.h"
 #include "race/race_state.h"
@@ -188,6 +189,7 @@ void fn_vResetRaceSettings() {
 void fn_vInitPlayerSetupTable() {
   fn_vInitMathTables();
   fn_vReadMenuInitBSS();
+  fn_vReadCircuitTable();
   const char *szDefaultModel = g_lNbRosterDrivers > 0 ? g_a_stRosterDrivers[0].szCarModel : "";
   for (int32_t r = 0; r < C_lNbPlayerSetups; ++r) {
     stPlayerSetup &s = g_a_stPlayerSetup[r];

@@ -301,7 +301,7 @@ void fn_vPitDecision(stCompetitor *p_stComp) {
 }
 
 void fn_vPitAutoGuide(stCompetitor *p_stComp) {
-  if (!fn_bIsHumanCar(p_stComp) || !p_stComp->lPitRequest || !g_bSelfGuidingOption) return;
+  if (!fn_bIsHumanCar(p_stComp) || !p_stComp->lPitRequest || !g_a_stPlayerDrivingOptions[0].lSelfGuiding) return;
   fn_vHandPlayerCarToComputer(p_stComp);
   p_stComp->lInPitLane = 1;
 }
@@ -630,7 +630,7 @@ bool fn_bGuideIntoPitBox(stCompetitor *p_stComp) {
 }
 
 bool fn_bPitSpeedLimitApplies(const stCompetitor *p_stComp) {
-  if (!g_bSpeedLimitOption || !p_stComp->lInPitLane || !p_stComp->p_stCar) return false;
+  if (!g_stRaceOptions.lSpeedLimit || !p_stComp->lInPitLane || !p_stComp->p_stCar) return false;
   const stTrackCursor &c = p_stComp->stCursor;
   // The point's limit flag and its arc's limit speed.
   if (!c.p_stPoint || !c.p_stArc || !(c.p_stPoint->lValue11 & 1)) return false;

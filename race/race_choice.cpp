@@ -6,19 +6,24 @@
 
 #include "core/settings.h"
 #include "core/shell.h"
+#include "core/typedcodes.h"
 #include "menus/circuit_entry.h"
 #include "menus/menu_engine.h"
 #include "platform/plat_profile.h"
 #include "race/competitor.h"
 #include "race/game_state.h"
+#include "race/race_circuits.h"
 #include "race/race_state.h"
 #include "race/roster.h"
+#include "replay/replay_ghost.h"
 
 void fn_vChooseIniRace(int32_t lPlayers) {
   char szCircuit[64];
   PLT_fn_ulGetProfileString("Z9", "Z9TMP_CIRCUIT", g_szCircuitFile[0] ? g_szCircuitFile : "Ovalia.lev", szCircuit,
                             sizeof szCircuit, g_szIniFile);
   if (char *p_cDot = std::strrchr(szCircuit, '.')) *p_cDot = 0;
+  // The ini's circuit, not a list composed in the menus.
+  g_lNbRaceCircuits = 0;
   std::memset(g_a_stCircuitEntries, 0, sizeof g_a_stCircuitEntries);
   std::snprintf(g_a_stCircuitEntries[0].szName, sizeof g_a_stCircuitEntries[0].szName, "%.31s", szCircuit);
   g_lSelectedCircuit = 0;
@@ -30,6 +35,17 @@ void fn_vChooseIniRace(int32_t lPlayers) {
   if (lComputers > lMaxComputers) lComputers = lMaxComputers;
   if (lComputers > C_lNbMaxCompetitors - lHumans) lComputers = C_lNbMaxCompetitors - lHumans;
   if (lLaps < 1) lLaps = 1;
+  // "Z9TMP_GHOSTS": 1 a time attack against the circuit's best ghost, 2 against the
+  // player's own best run; the player drives alone (a computer car when there is no player).
+  const long lGhosts = PLT_fn_lGetProfileInt("Z9", "Z9TMP_GHOSTS", 0, g_szIniFile);
+  if (lGhosts == 1 || lGhosts == 2) {
+    g_ulRaceOptions |= C_ulGhostOptionTimeAttack | C_ulGhostOptionGhosts;
+    if (lGhosts == 2) g_ulRaceOptions |= C_ulGhostOptionPersonal;
+    else g_ulRaceOptions &= ~C_ulGhostOptionPersonal;
+    for (int32_t &lChoice : g_a_lGhostChoice) lChoice = 0;
+    g_a_lGhostChoice[0] = 1;
+    lComputers = lHumans > 0 ? 0 : 1;
+  }
   g_a_stCircuitEntries[0].lLaps = static_cast<int32_t>(lLaps);
   g_lNbHumans = lPlayers > 0 ? 1 : 0;
   g_lNbComputerDrivers = static_cast<int32_t>(lComputers);
@@ -38,7 +54,7 @@ void fn_vChooseIniRace(int32_t lPlayers) {
   g_lNbRaceHumans = g_lNbHumans;
   g_lNbRaceComputers = g_lNbComputerDrivers;
   g_ucGameMode = 1;
-  g_lRaceLengthPercent = 100;
+  g_stRaceOptions.lRaceLength = 100;
   // The player's grid slot holds the roster driver of his car model, at the back.
   for (stGridSlot &s : g_a_stGridSlots) s = stGridSlot{nullptr, -1, C_ucGridEmpty, {}};
   char szModel[64];

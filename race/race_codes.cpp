@@ -8,7 +8,7 @@
 #include "race/race_state.h"
 #include "race/timing.h"
 #include "race/views.h"
-#include "replay/replay_pending.h"
+#include "replay/replay_records.h"
 #include "sim/damage.h"
 
 void fn_vWinRaceAtOnce(int32_t lCar) {

@@ -22,6 +22,8 @@
 #include "race/classification.h"
 #include "race/race_setup.h"
 #include "race/race_state.h"
+#include "replay/replay_ghost.h"
+#include "replay/replay_records.h"
 #include "sim/circuit.h"
 #include "sim/collide.h"
 #include "sim/damage.h"
@@ -187,6 +189,9 @@ void fn_vEndRace(const char *szCircuitFile) {
   SND_fn_vRaceSoundEvent(C_lSoundAllCarsStop);
   g_lOverlayKeepMask = HAB_fn_lGetOverlayKeepMask();
   if (!g_ucRaceEndRequest) fn_vRunRaceEndPhase();
+  // A ghost race whose run was not kept (left early, or without the ini configuration)
+  // still ends its recording and puts its ghost cars away.
+  if (g_bGhostRecording) GHOST_fn_lEndGhostRecording();
   // The car sound hook of the race cars, then of the current sound object but on the
   // test circuit.
   SND_fn_vRaceSoundEvent(C_lSoundCarHook);
@@ -198,6 +203,7 @@ void fn_vQuitRace() {
   if (g_ulRaceOptions & C_ulOptionGhosts) fn_vRestoreTimeAttackCounter();
   SND_fn_vRaceSoundEvent(C_lSoundAllCarsStop);
   g_lOverlayKeepMask = HAB_fn_lGetOverlayKeepMask();
+  if (g_bGhostRecording) GHOST_fn_lEndGhostRecording();
 }
 
 void fn_vRaceOneFrameAndEnd() {
@@ -205,4 +211,7 @@ void fn_vRaceOneFrameAndEnd() {
   if (g_bIniConfiguration && !(g_ucRaceMode & C_ucRaceModeDemo)) fn_vSetStartViewTypes();
   fn_vRaceFrame();
   if (!g_ucRaceEndRequest) fn_vRunRaceEndPhase();
+  // A ghost race whose run was not kept (left early, or without the ini configuration)
+  // still ends its recording and puts its ghost cars away.
+  if (g_bGhostRecording) GHOST_fn_lEndGhostRecording();
 }

@@ -1,5 +1,6 @@
 // The race frame and the simulation steps.
 #include "race/race_frame.h"
+#include "replay/replay_ghost.h"
 
 #include "core/input.h"
 #include "core/shell.h"
@@ -273,6 +274,7 @@ void fn_vSimulateRaceFrame(int32_t lReplay) {
     g_lDeltaTime = lFrame;
     if (b > lBefore && b > g_lNbSimplifiedCars && g_lSimplifiedBatch < 1) ++g_lSimplifiedBatch;
   }
+  if (!lReplay) GHOST_fn_vRaceFrame();
   for (int32_t i = 0; i < n; ++i) fn_lBuildWheelMatrices(&g_ax_stCars[i].stMeca_, &g_ax_stCars[i]);
   fn_vUpdateAudibleCars(&Table_Joueurs[0]);
   fn_vUpdateRaceViewCameras();

@@ -33,9 +33,6 @@ struct stStartPosition;
 // is heard: race/audible.h.
 void REPLAY_fn_vAddCarEvent(int32_t lCar, int32_t lCode);
 extern uint8_t g_ucReplayPlaying;
-// The records module's default record block, filled by the circuit module's default-record reader.
-constexpr int32_t C_lDefaultRecordSize = 56;
-extern uint8_t g_a_ucDefaultRecord[C_lDefaultRecordSize];
 // The recorder's per-frame masks of cars that started a crash, respectively a hit and scrape sound (bit = 1 << car).
 extern uint32_t g_ulReplayCrashMask;
 extern uint32_t g_ulReplayScrapeMask;
@@ -84,11 +81,8 @@ void SND_fn_vRaceSoundEvent(int32_t lEvent);
 // HUD (overlay): the start countdown of a view (ends the start sequence).
 void fn_vDrawStartCountdown(int32_t lView);
 
-// Replays: the recorder's frame step (0 live race), records and best ghosts.
+// Replays: the recorder's frame step (0 live race).
 uint8_t REPLAY_fn_ucStepRecorder();
-// Writes the circuit's records unless the records flag disables them for this race.
-void RECORDS_fn_vSaveRecordsFile(const char *szCircuit);
-void REPLAY_fn_vSaveBestGhosts();
 
 // 0 keeps the race frame from drawing (headless races, benchmarks).
 extern uint8_t g_bDrawRaceFrames;

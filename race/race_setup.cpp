@@ -54,7 +54,8 @@
 #include "race/timing.h"
 #include "race/race_state.h"
 #include "race/roster.h"
-#include "replay/replay_pending.h"
+#include "replay/replay_ghost.h"
+#include "replay/replay_records.h"
 #include "sim/car.h"
 #include "sim/carbank.h"
 #include "sim/circuit.h"
@@ -253,11 +254,11 @@ void fn_vCreateCompetitors() {
     fn_vBindCarObject(i, s.p_stRosterDriver ? s.p_stRosterDriver->szCarModel : nullptr);
     fn_lFindTeamOfCarModel(&c, s.p_stRosterDriver ? s.p_stRosterDriver->szCarModel : "");
     if (i == g_lPlayerGridSlot[0]) {
-      a_ucGearbox[i] = g_a_ucMenuAutomaticGearbox[0] ? 4 : 2;
+      a_ucGearbox[i] = g_a_stPlayerDrivingOptions[0].ucGearMode ? 4 : 2;
       c.lPlayerIndex = 0;
       fn_vSetHumanDriver(&c);
     } else if (g_bSplitScreen && i == g_lPlayerGridSlot[1]) {
-      a_ucGearbox[i] = g_a_ucMenuAutomaticGearbox[1] ? 4 : 2;
+      a_ucGearbox[i] = g_a_stPlayerDrivingOptions[1].ucGearMode ? 4 : 2;
       c.lPlayerIndex = 1;
       fn_vSetHumanDriver(&c);
       g_ucRaceMode.fetch_or(1);
@@ -281,6 +282,20 @@ void fn_vCreateCompetitors() {
     for (stWheel &w : m.ax_stWheel) w.rPenetration = 0;
     if (!(c.ulFlags & C_ulCompGhost)) fn_vPlaceCompetitorOnGrid(&c);
   }
+  // The ghost cars after the real ones, driven by their recordings.
+  for (int32_t k = 0; k < g_lNbGhostCars && g_lNbCompetitors + k < C_lNbMaxCompetitors; ++k) {
+    const int32_t i = g_lNbCompetitors + k;
+    stCompetitor &c = g_a_stCompetitor[i];
+    c = stCompetitor{};
+    c.p_stCar = &g_ax_stCars[i];
+    g_ax_stCars[i] = stCar{};
+    fn_vBindCarObject(i, g_a_stPlayerSetup[i].szCarModel);
+    c.ulFlags = C_ulCompGhost;
+    c.lPlayerIndex = 2;
+    c.lSavedPlayerIndex = 2;
+    fn_vInitCarMechanics(&c.p_stCar->stMeca_, c.p_stCar);
+    GHOST_fn_lSetGhostDriver(&c);
+  }
   fn_vApplyPlayerSetups();
   fn_vCreateAllCarDamage();
   fn_vInitMechanicalFailures();
@@ -289,6 +304,8 @@ void fn_vCreateCompetitors() {
 void fn_vStartRace() {
   fn_vResetViewports(g_lScreenWidth, g_lScreenHeight);
   fn_vResetCarEventStates();
+  const bool bGhosts = GHOST_fn_bGhostRace();
+  if (bGhosts) GHOST_fn_lPrepareGhosts();
   fn_vCreateCompetitors();
   fn_vAssignPlayerViews();
   g_lNbRaceHumans = g_lNbHumans;
@@ -309,11 +326,12 @@ void fn_vStartRace() {
   // A race won at once by a typed code keeps no records; the next race does again.
   g_lRecordsDisabled = 0;
   fn_vInitRaceTiming();
+  if (bGhosts) GHOST_fn_lLoadGhosts(g_lSelectedCircuit);
   fn_vInitClassification();
   fn_vInitRaceAnims();
   fn_vInitPitStops();
   HAB_fn_vInitRaceScreens();
-  for (int32_t v = 0; v < 2; ++v) HAB_fn_vSetSpeedUnit(g_a_ucMenuSpeedUnit[v] == 0, v);
+  for (int32_t v = 0; v < 2; ++v) HAB_fn_vSetSpeedUnit(g_a_stPlayerDrivingOptions[v].ucSpeedUnit == 0, v);
   g_lDeltaTime = 2 * g_lNominalStep;
   g_bStartSettling = 1;
   g_lRaceStartState = 1;

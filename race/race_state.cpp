@@ -16,12 +16,20 @@ uint8_t g_bStartSettling;
 tdrReal g_rRaceTime;
 uint8_t g_ucGameType = 1;
 uint8_t g_ucGameMode;
-int32_t g_lRaceLengthPercent = 100;
+uint8_t g_ucSkillLevel;
+uint8_t g_ucTimeAttackMode;
+int32_t g_lRaceIndex;
+int32_t g_lCurrentPlayer;
+// Before the menus choose: full-length races with the automatic gearbox.
+stRaceOptions g_stRaceOptions = [] {
+  stRaceOptions st{};
+  st.lRaceLength = 100;
+  return st;
+}();
+stPlayerDrivingOptions g_a_stPlayerDrivingOptions[2] = {{0, 1, 0, 0, 0}, {0, 1, 0, 0, 0}};
 uint8_t g_bEasyDriving;
-uint8_t g_bSuspensionBreaking;
 uint8_t g_bFollowNetworkHost;
 uint8_t g_bSplitScreen;
-int32_t g_lWeatherSetting;
 int32_t g_lRaceWeather;
 int32_t g_lRaceLaps;
 int32_t g_a_lModePair[2];
@@ -34,9 +42,6 @@ uint32_t g_ulRaceOptions = 1;
 uint32_t g_ulRaceSeed = 1;
 int32_t g_lSimplifiedBatch = 1;
 tdrReal g_rTrackWetness;
-uint8_t g_bSpeedLimitOption;
-uint8_t g_bSelfGuidingOption;
-uint8_t g_ucDamageMode;
 
 uint64_t fn_ullRaceStateHash() {
   uint64_t h = 1469598103934665603ull;

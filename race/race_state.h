@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "core/maths.h"
+#include "race/race_options.h"
 
 extern int32_t g_lNbRaceHumans; // copies of the menu counts taken at race start
 extern int32_t g_lNbRaceComputers;
@@ -11,15 +12,16 @@ extern int32_t g_lRaceStartState; // 1 start sequence, 0 under way, 3 cars froze
 extern int32_t g_lStartProcedure;
 extern uint8_t g_bStartSettling; // the cars settle on their suspensions before the start
 extern tdrReal g_rRaceTime;
-extern uint8_t g_ucGameType; // 0 EASY, 1 REALISTIC
-extern uint8_t g_ucGameMode; // 0 TRAINING .. 6 TIMEATTACK
-extern int32_t g_lRaceLengthPercent;
+extern uint8_t g_ucGameType;       // 0 EASY, 1 REALISTIC
+extern uint8_t g_ucGameMode;       // 0 TRAINING .. 6 TIMEATTACK
+extern uint8_t g_ucSkillLevel;     // 0 amateur, 1 professional, 2 expert
+extern uint8_t g_ucTimeAttackMode; // 0 free run, 1 ghost
+extern int32_t g_lRaceIndex;       // the current race's entry in the race circuit list
+extern int32_t g_lCurrentPlayer;   // the human player whose settings the menu pages show
 extern uint8_t g_bEasyDriving;
-extern uint8_t g_bSuspensionBreaking; // race option SuspensionBreaking
 extern uint8_t g_bFollowNetworkHost;
 extern uint8_t g_bSplitScreen;
-extern int32_t g_lWeatherSetting; // 0, 1, 2, 3 random
-extern int32_t g_lRaceWeather;    // 0..2
+extern int32_t g_lRaceWeather; // 0..2
 extern int32_t g_lRaceLaps;
 extern int32_t g_a_lModePair[2]; // the mode-dependent settings pair
 // The championship's race counter and its number of races.
@@ -34,8 +36,3 @@ extern uint32_t g_ulRaceSeed; // every generator of a race starts from it
 // best-lap times, and the race clock: two runs of a race are the same when it is.
 uint64_t fn_ullRaceStateHash();
 extern int32_t g_lSimplifiedBatch; // steps predicted at once for simplified cars
-
-// Race options read by the physics.
-extern uint8_t g_bSpeedLimitOption;  // race option SpeedLimit
-extern uint8_t g_bSelfGuidingOption; // the first player's SelfGuiding option
-extern uint8_t g_ucDamageMode;       // 0 indestructible, 1 semi, 2 realistic

@@ -8,6 +8,7 @@
 #include "core/ksbf.h"
 #include "platform/plat_clock.h"
 #include "race/race_ops.h"
+#include "race/race_circuits.h"
 #include "race/race_pending.h"
 #include "race/race_state.h"
 #include "race/timing.h"
@@ -333,12 +334,15 @@ void fn_vDealModeGridPositions() {
 }
 
 void fn_vChooseWeather() {
-  if (g_ucGameMode <= 2) g_lRaceWeather = g_lWeatherSetting == 3 ? fn_lRandomBetween(0, 3) : g_lWeatherSetting;
+  if (g_ucGameMode <= 2)
+    g_lRaceWeather = g_stRaceOptions.ucWeatherOption == 3 ? fn_lRandomBetween(0, 3) : g_stRaceOptions.ucWeatherOption;
   else if (g_ucGameMode <= 5) g_lRaceWeather = fn_lRandomBetween(0, 3);
   else g_lRaceWeather = 0;
 }
 
 void fn_vFinishRaceSetup() {
+  // The circuits the menus chose, when they chose any.
+  fn_vFillCircuitEntriesFromRaceList();
   const bool bPair = g_ucGameMode == 0 || g_ucGameMode == 1 || g_ucGameMode == 6;
   g_a_lModePair[0] = bPair ? 1 : 0;
   g_a_lModePair[1] = bPair ? 4 : 0;
@@ -347,8 +351,8 @@ void fn_vFinishRaceSetup() {
   if (!g_bFollowNetworkHost) {
     fn_vDealGridPositions();
     fn_vChooseWeather();
-    g_lRaceLaps =
-        static_cast<int32_t>(static_cast<int64_t>(g_a_stCircuitEntries[lEntry].lLaps) * g_lRaceLengthPercent / 100);
+    g_lRaceLaps = static_cast<int32_t>(static_cast<int64_t>(g_a_stCircuitEntries[lEntry].lLaps) *
+                                       g_stRaceOptions.lRaceLength / 100);
     // Mend: a race is at least one lap: half of a one-lap race gave 0, which the classification
     // counted as one lap while the pit rule and the reports read 0.
     if (g_lRaceLaps < 1) g_lRaceLaps = 1;

@@ -12,7 +12,7 @@
 #include "race/race_pending.h"
 #include "race/roster.h"
 #include "race/trackcursor.h"
-#include "replay/replay_pending.h"
+#include "replay/replay_records.h"
 #include "sim/car.h"
 #include "sim/circuit.h"
 #include "sim/damage_services.h"
@@ -123,7 +123,7 @@ void fn_vInitRaceTiming() {
   g_stRaceTiming.lBestLapHolder = -1;
   g_stRaceTiming.p_rBestLap = nullptr;
   std::memset(g_stRaceTiming.a_ucBestSplits, 0, sizeof g_stRaceTiming.a_ucBestSplits);
-  RECORDS_fn_vLoadRecordsFile(g_szCircuitName, g_lRaceRecordsSetting > 0 ? 1 : 0);
+  RECORDS_fn_vLoadRecordsFile(g_szCircuitName, g_lRecordsVariant > 0 ? 1 : 0);
   std::memset(g_a_ucTimingDisplayBytes, 0, sizeof g_a_ucTimingDisplayBytes);
   g_lTimingDisplayWord = 0;
 }
@@ -177,7 +177,8 @@ void fn_vRecordLapCrossing(int32_t lComp) {
     g_stRaceTiming.p_rBestLap = p_rLap;
     g_bHudBestLap = 1;
   }
-  RECORDS_fn_lInsertLapRecord(*p_rLap, r.aa_rSplitTimes[lLap], fn_szDriverName(lComp), nullptr, 1);
+  RECORDS_fn_lInsertLapRecord(*p_rLap, r.aa_rSplitTimes[lLap], RECORDS_fn_lNbTimingSectors(), fn_szDriverName(lComp),
+                              &g_stRecords.stBestLaps, 1);
 }
 
 void fn_vInsertInRanking(int32_t lComp) {
@@ -215,7 +216,11 @@ void fn_vRecordTimingCrossing(int32_t lComp, tdrReal rTime) {
   ++g_stRaceTiming.ucNbHumansFinished;
   if (g_stRaceTiming.ucNbHumansFinished >= g_lNbRaceHumans) g_stRaceTiming.lRaceOver = 1;
   const tdrReal rLap = lLaps < C_lNbTimingLaps ? r.a_rLapTimes[lLaps] : 0;
-  if (RECORDS_fn_lInsertLapRecord(rTime, r.a_rLapTimes, fn_szDriverName(lComp), nullptr, 1) == 1 && rLap >= 0)
+  // The race table keeps the lap times of laps 1 onwards as the entry's splits.
+  const int32_t lTimedLaps = lLaps < C_lNbTimingLaps - 1 ? lLaps : C_lNbTimingLaps - 1;
+  if (RECORDS_fn_lInsertLapRecord(rTime, &r.a_rLapTimes[1], lTimedLaps, fn_szDriverName(lComp), &g_stRecords.stRaces,
+                                  1) == 1 &&
+      rLap >= 0)
     g_bHudRecord = 1;
 }
 

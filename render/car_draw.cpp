@@ -219,7 +219,7 @@ int32_t fn_vDrawCar(int32_t lSector, stCar *p_stCar, const stTransform *p_stCame
   // Hides of this drawing only: the shared entries are never written.
   const int32_t lNbMain = fn_lEntries(p_stD->wNbMainObj), lNbWheel = fn_lEntries(p_stD->wNbWheel);
   bool bWheelShadows = true, bWheels = true, a_bBodyHidden[3] = {false, false, false};
-  if (g_ucDamageMode != C_ucDamageIndestructible) {
+  if (g_stRaceOptions.ucDamageMode != C_ucDamageIndestructible) {
     if (g_bDebrisActive && (!g_ucReplayPlaying || (int32_t)((g_ulReplayDetachWord >> 8) & 31) == lCar) &&
         fn_bUpdateDebris())
       fn_vDrawObject(&g_stDebrisObject, p_stCamera, nullptr, C_lDrawMain);

@@ -179,7 +179,7 @@ void fn_vDrawVisibleSectors(stSecteur *p_stCurrent, const stTransform *p_stCamer
 
 void fn_vDrawMovableObjects(const stTransform *p_stCamera) {
   g_p_fn_lDrawPolygon = fn_lDrawPolygon;
-  if (g_ucDamageMode == C_ucDamageIndestructible) return;
+  if (g_stRaceOptions.ucDamageMode == C_ucDamageIndestructible) return;
   const int32_t lNbCars = g_lNbRaceHumans + g_lNbRaceComputers;
   int32_t lHuman = 0;
   for (int32_t i = 0; i < lNbCars; ++i)

@@ -1,9 +1,11 @@
 // The passes of one view.
 #include "render/scene_view.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/board.h"
+#include "race/driver.h"
 #include "race/competitor.h"
 #include "race/ideal_track.h"
 #include "race/camera.h"
@@ -94,7 +96,9 @@ void fn_vDrawRaceScene(const stSceneView *p_stView) {
   if (fn_bToggleIdealTrackDisplay()) fn_vDrawIdealTrackPass(p_stCurrent, p_stCamera);
   fn_vDrawSkidMarkPass(p_stCamera);
 
-  for (int32_t i = 0; i < lNbCars; ++i) {
+  // The ghost cars come after the race's cars.
+  const int32_t lNbDrawn = std::min(lNbCars + std::max(g_lNbGhostCars, 0), C_lNbMaxCompetitors);
+  for (int32_t i = 0; i < lNbDrawn; ++i) {
     stCar *p_stCar = g_a_stCompetitor[i].p_stCar;
     if (!p_stCar) continue;
     fn_vSelectPalette(fn_lCarPalette(i));
@@ -103,7 +107,7 @@ void fn_vDrawRaceScene(const stSceneView *p_stView) {
     else fn_vDrawCar(lSector, p_stCar, p_stCamera);
   }
   if (g_bRearMirrorOn)
-    for (int32_t i = 0; i < lNbCars; ++i) {
+    for (int32_t i = 0; i < lNbDrawn; ++i) {
       stCar *p_stCar = g_a_stCompetitor[i].p_stCar;
       if (!p_stCar || i == lFollowed) continue;
       RVM_fn_p_stStorePalette(fn_lCarPalette(i));

@@ -1,6 +1,7 @@
 // Replay control (see replay_control.h).
 #include "replay/replay_control.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,7 +12,11 @@
 #include "platform/plat_input.h"
 #include "race/competitor.h"
 #include "race/driver.h"
+#include "race/race_end.h"
 #include "race/race_state.h"
+#include "race/classification.h"
+#include "race/timing.h"
+#include "sim/circuit.h"
 #include "race/replay_hook.h"
 #include "replay/recorder/seq_file.h"
 #include "replay/recorder/seq_heap.h"
@@ -42,7 +47,7 @@ int32_t g_lReplaySwitch;
 int32_t g_lReplayTime;
 int32_t g_lReplayStartTime;
 int32_t g_lReplayEndTime;
-int32_t g_a_lReplaySegmentStart[C_lNbRingSlots];
+int32_t g_a_lReplaySegmentStart[C_lNbReplaySlots];
 int32_t g_lReplaySpeedMode;
 int32_t g_lReplayCloudRate;
 uint8_t g_ucReplayCarVectorsSaved;
@@ -54,6 +59,12 @@ stSeqTargetSet *g_p_stReplayTargetsA;
 stSeqTargetSet *g_p_stReplayTargetsB;
 stSeqTargetSet *g_p_stReplayTargetsInterp;
 stSeqTargetSet *g_p_stReplayLive;
+
+int32_t g_lReplayKeptLap = -1;
+int32_t g_lReplayKeptLapFirst;
+int32_t g_lReplayKeptLapLast;
+int32_t g_lReplayKeptLapTime = INT32_MAX;
+int32_t g_lReplayBestLapTime = INT32_MAX;
 
 uint8_t g_ucReplayFirstKeyframe;
 uint8_t g_ucReplaySnapshot;
@@ -70,17 +81,33 @@ namespace {
 const char *const C_szSnapshot = "seqtemp";
 const char *const C_szInterp = "interpol";
 
-stSeqSequence g_a_stReplayPlayA[C_lNbRingSlots];
-stSeqSequence g_a_stReplayPlayB[C_lNbRingSlots];
+// The showing's segments in recording order: the ring, and at the end of the race the kept
+// highlights that left it before them.
+stSeqSequence g_a_stReplayPlayA[C_lNbReplaySlots];
+stSeqSequence g_a_stReplayPlayB[C_lNbReplaySlots];
+// Segment i of the showing follows segment i - 1 directly in the recording.
+uint8_t g_a_ucPlayJoined[C_lNbReplaySlots];
+// The slot and the frame count of each segment of the showing. Only the segment being shown
+// and the next are held open (its two copies each), so a showing of the ring and 33 kept
+// highlights costs the recorder no more than one of the ring alone.
+int32_t g_a_lPlaySlot[C_lNbReplaySlots];
+int32_t g_a_lPlayFrames[C_lNbReplaySlots];
+// Number of each slot's segment in the order of recording (the first recorded is 0).
+int32_t g_a_lSlotOrder[C_lNbReplaySlots];
 stSeqSequence g_stReplayInterp;
 int32_t g_lNbPlaySegments;
-int32_t g_a_lPlaySegmentEnd[C_lNbRingSlots];
+int32_t g_a_lPlaySegmentEnd[C_lNbReplaySlots];
 int32_t g_lPlaySegment;
 int32_t g_lReturnSlot;
 uint8_t g_ucSegmentsCreated;
 uint8_t g_a_ucKeyWas[256];
 int32_t g_lSavedCloudRate;
 int32_t g_lGhostLapSeen = -1;
+// The slot in which the lap under way began, and the lap the ghost's showing started with.
+int32_t g_lGhostLapStartSlot;
+int32_t g_lGhostPlayLap = -1;
+// Names of the showing's segments.
+char g_aa_cPlayName[C_lNbReplaySlots][256];
 int32_t g_lReplayClockStart;
 uint8_t g_ucReplayAnyKeyframe;
 
@@ -187,6 +214,7 @@ void fn_vStartRecording() {
       s.ucState = i < C_lNbRingSlots ? 1 : 0;
       s.ucCar = s.ucKind = 0;
       s.p_stNext = i < C_lNbRingSlots ? &g_a_stReplaySlots[(i + 1) % C_lNbRingSlots] : nullptr;
+      g_a_lSlotOrder[i] = i == 0 ? 0 : -1;
     }
     g_ucSegmentsCreated = 1;
   }
@@ -404,7 +432,7 @@ void REPLAY_fn_vAdvanceSegment(int32_t lForce) {
   if (!lForce && g_lReplaySegmentTime < g_lReplaySegmentLength) return;
   stReplaySlot *p_stTail = g_p_stReplayTail;
   if (p_stTail == nullptr) return;
-  if (p_stTail->ucState & 2) {
+  if ((p_stTail->ucState & 2) && g_lReplayMode != 1) {
     if (!REPLAY_fn_bKeepSegment(p_stTail->ucIndex, p_stTail->ucKind)) p_stTail->ucState = 1;
   }
   ++g_lReplaySegmentsRecorded;
@@ -434,6 +462,7 @@ void REPLAY_fn_vAdvanceSegment(int32_t lForce) {
     if (p_stNext->ucState & 2) p_stNext->ucState = 1;
     SEQ_fn_lRewindGameSequence(&p_stNext->stSequence);
     g_p_stReplayTail = p_stNext;
+    g_a_lSlotOrder[p_stNext->ucIndex] = g_lReplaySegmentsRecorded;
   }
   if (bFull && g_p_stReplayTail->p_stNext != nullptr) g_ucReplayOldest = g_p_stReplayTail->p_stNext->ucIndex;
   g_lReplaySegmentTime = 0;
@@ -441,46 +470,189 @@ void REPLAY_fn_vAdvanceSegment(int32_t lForce) {
 
 // ---- ghost mode ----
 
-void REPLAY_fn_vResetGhostLap() { g_lGhostLapSeen = -1; }
+void REPLAY_fn_vResetGhostLap() {
+  g_lGhostLapSeen = -1;
+  g_lGhostPlayLap = -1;
+  g_lGhostLapStartSlot = 0;
+  g_lReplayKeptLap = -1;
+  g_lReplayKeptLapFirst = g_lReplayKeptLapLast = 0;
+  g_lReplayKeptLapTime = INT32_MAX;
+}
+
+namespace {
+
+// Whether a slot is still linked in the ring (walked from the tail).
+bool fn_bInRing(const stReplaySlot *p_stSlot) {
+  const stReplaySlot *p_st = g_p_stReplayTail;
+  for (int32_t i = 0; i < C_lNbReplaySlots && p_st != nullptr; ++i, p_st = p_st->p_stNext) {
+    if (p_st == p_stSlot) return true;
+    if (i > 0 && p_st == g_p_stReplayTail) break;
+  }
+  return false;
+}
+
+// Applies f to every slot from lFirst along the ring up to lLast (at most 45 slots).
+template <typename F> void fn_vForSegments(int32_t lFirst, int32_t lLast, F f) {
+  if (lFirst < 0 || lFirst >= C_lNbReplaySlots) return;
+  stReplaySlot *p_st = &g_a_stReplaySlots[lFirst];
+  for (int32_t i = 0; i < C_lNbReplaySlots && p_st != nullptr; ++i) {
+    stReplaySlot *p_stNext = p_st->p_stNext;
+    f(*p_st);
+    if (p_st->ucIndex == lLast) break;
+    p_st = p_stNext;
+  }
+}
+
+} // namespace
 
 void REPLAY_fn_vKeepGhostLap() {
+  const int32_t lLap = g_a_stTimingRecord[0].ucLapCounter;
+  const int32_t lTail = g_p_stReplayTail != nullptr ? g_p_stReplayTail->ucIndex : 0;
+  if (lLap != g_lGhostLapSeen) {
+    if (lLap == 0) {
+      g_lReplayKeptLap = -1;
+      g_lReplayKeptLapFirst = 0;
+      g_lReplayKeptLapTime = INT32_MAX;
+    } else if (g_lGhostLapSeen >= 1) {
+      const int32_t lTime = g_stTimeTrial.rLastLap;
+      if (g_lReplayKeptLap < 0 || lTime < g_lReplayKeptLapTime) {
+        // Mend: a segment of the old kept lap that has left the ring is freed; in state 1 it
+        // would belong neither to the ring nor to the free slots.
+        if (g_lReplayKeptLap >= 0)
+          fn_vForSegments(g_lReplayKeptLapFirst, g_lReplayKeptLapLast,
+                          [](stReplaySlot &st) { st.ucState = fn_bInRing(&st) ? 1 : 0; });
+        fn_vForSegments(g_lGhostLapStartSlot, lTail, [](stReplaySlot &st) { st.ucState = 2; });
+        g_lReplayKeptLap = lLap - 1;
+        g_lReplayKeptLapFirst = g_lGhostLapStartSlot;
+        g_lReplayKeptLapLast = lTail;
+        g_lReplayKeptLapTime = lTime;
+        g_lReplayBestLapTime = lTime;
+      }
+    }
+    g_lGhostLapStartSlot = lTail;
+    g_lGhostLapSeen = lLap;
+  }
   if (g_lReplaySegmentTime >= g_lReplaySegmentLength) REPLAY_fn_vAdvanceSegment(1);
+}
+
+void REPLAY_fn_vCopyCircuitWord() {
+  g_lNbObjetsCollisionnables = g_lNbReinitObjets;
+  std::memset(g_a_ucObjectInMotion, 0, sizeof g_a_ucObjectInMotion);
 }
 
 // ---- playback ----
 
 namespace {
 
-bool fn_bOpenPlayback() {
-  g_lNbPlaySegments = 0;
+// The segments a showing plays: the ring from its oldest segment to the tail; once the race
+// is over for the players (the results are on the screen) also every kept highlight that
+// has left the ring. In recording order.
+int32_t fn_lPlaySlots(stReplaySlot **a_p_stOut) {
+  int32_t n = 0;
+  bool a_bTaken[C_lNbReplaySlots] = {};
   stReplaySlot *p_st = &g_a_stReplaySlots[g_lReplaySegmentsRecorded >= C_lNbRingSlots ? g_ucReplayOldest : 0];
   for (int32_t i = 0; i < C_lNbRingSlots && p_st != nullptr; ++i, p_st = p_st->p_stNext) {
-    char szName[64];
-    fn_vSlotName(szName, sizeof szName, p_st->ucIndex);
-    if (REPLAY_fn_lOpenSegment(&g_a_stReplayPlayB[i], szName, g_lSeqFileDriver, 0, g_p_stReplayTargetsB, nullptr) != 0)
-      return false;
-    if (REPLAY_fn_lOpenSegment(&g_a_stReplayPlayA[i], szName, g_lSeqFileDriver, 0, g_p_stReplayTargetsA, nullptr) !=
-        0) {
-      SEQ_fn_lCloseGameSequence(&g_a_stReplayPlayB[i]);
-      return false;
-    }
-    ++g_lNbPlaySegments;
-    if (g_a_stReplayPlayA[i].lNbFrames <= 0) {
-      SEQ_fn_lCloseGameSequence(&g_a_stReplayPlayA[i]);
-      SEQ_fn_lCloseGameSequence(&g_a_stReplayPlayB[i]);
-      --g_lNbPlaySegments;
-      break;
-    }
+    a_p_stOut[n++] = p_st;
+    a_bTaken[p_st->ucIndex] = true;
     if (p_st == g_p_stReplayTail) break;
+  }
+  if (fn_bRaceEndReached()) {
+    for (int32_t k = 0; k < g_ucKeptCount && n < C_lNbReplaySlots; ++k) {
+      const int32_t lSlot = g_a_stKept[k].ucSlot;
+      if (lSlot >= C_lNbReplaySlots || a_bTaken[lSlot] || !(g_a_stReplaySlots[lSlot].ucState & 2)) continue;
+      a_p_stOut[n++] = &g_a_stReplaySlots[lSlot];
+      a_bTaken[lSlot] = true;
+    }
+  }
+  std::stable_sort(a_p_stOut, a_p_stOut + n, [](const stReplaySlot *a, const stReplaySlot *b) {
+    return g_a_lSlotOrder[a->ucIndex] < g_a_lSlotOrder[b->ucIndex];
+  });
+  return n;
+}
+
+bool fn_bIsOpen(const stSeqSequence &st) { return st.ulMagic == SEQ_C_ulOpenMagic; }
+
+void fn_vCloseCopies(int32_t i) {
+  if (fn_bIsOpen(g_a_stReplayPlayA[i])) SEQ_fn_lCloseGameSequence(&g_a_stReplayPlayA[i]);
+  if (fn_bIsOpen(g_a_stReplayPlayB[i])) SEQ_fn_lCloseGameSequence(&g_a_stReplayPlayB[i]);
+}
+
+// Opens the two copies of segment i of the showing (B with targets B, A with targets A).
+bool fn_bOpenCopies(int32_t i) {
+  if (fn_bIsOpen(g_a_stReplayPlayA[i]) && fn_bIsOpen(g_a_stReplayPlayB[i])) return true;
+  fn_vCloseCopies(i);
+  const char *szName = g_aa_cPlayName[i];
+  if (REPLAY_fn_lOpenSegment(&g_a_stReplayPlayB[i], szName, g_lSeqFileDriver, 0, g_p_stReplayTargetsB, nullptr) != 0)
+    return false;
+  if (REPLAY_fn_lOpenSegment(&g_a_stReplayPlayA[i], szName, g_lSeqFileDriver, 0, g_p_stReplayTargetsA, nullptr) != 0) {
+    SEQ_fn_lCloseGameSequence(&g_a_stReplayPlayB[i]);
+    return false;
+  }
+  return true;
+}
+
+// Holds segment s and the next open, every other segment closed.
+void fn_vHoldSegments(int32_t s) {
+  for (int32_t i = 0; i < g_lNbPlaySegments; ++i)
+    if (i != s && i != s + 1) fn_vCloseCopies(i);
+  fn_bOpenCopies(s);
+  if (s + 1 < g_lNbPlaySegments) fn_bOpenCopies(s + 1);
+}
+
+// Opens every segment of the showing once: its frame count and the times of its first and
+// last keyframes; a segment that cannot be opened ends the opening as failed.
+// The sequence a ghost (mode 1) or a named replay (mode 3) shows: the name asked for, else
+// the first saved lap of the circuit ("Dun_0") or a saved replay of 1 January ("Dun01010").
+void fn_vSingleName(char *szOut, size_t ulSize) {
+  if (g_lReplayMode == 3 && g_szReplayName[0] != 0) {
+    std::snprintf(szOut, ulSize, "%s", g_szReplayName);
+    return;
+  }
+  std::snprintf(szOut, ulSize, g_lReplayMode == 1 ? "%.3s_0" : "%.3s01010", g_szCircuitName);
+}
+
+bool fn_bOpenSingle() {
+  g_lNbPlaySegments = 0;
+  g_a_lPlaySlot[0] = 0;
+  fn_vSingleName(g_aa_cPlayName[0], sizeof g_aa_cPlayName[0]);
+  if (!fn_bOpenCopies(0)) return false;
+  g_a_lPlayFrames[0] = g_a_stReplayPlayA[0].lNbFrames;
+  if (g_a_lPlayFrames[0] > 0) {
+    g_a_lReplaySegmentStart[0] = fn_lTimeAt(&g_a_stReplayPlayA[0], 0);
+    g_a_lPlaySegmentEnd[0] = fn_lTimeAt(&g_a_stReplayPlayA[0], g_a_lPlayFrames[0] - 1);
+    g_a_ucPlayJoined[0] = 0;
+    g_lNbPlaySegments = 1;
+  }
+  return g_lNbPlaySegments > 0;
+}
+
+bool fn_bOpenPlayback() {
+  if (g_lReplayMode == 1 || g_lReplayMode == 3) return fn_bOpenSingle();
+  g_lNbPlaySegments = 0;
+  stReplaySlot *a_p_st[C_lNbReplaySlots];
+  const int32_t lSlots = fn_lPlaySlots(a_p_st);
+  for (int32_t j = 0; j < lSlots; ++j) {
+    const int32_t i = g_lNbPlaySegments;
+    stReplaySlot *p_st = a_p_st[j];
+    g_a_lPlaySlot[i] = p_st->ucIndex;
+    fn_vSlotName(g_aa_cPlayName[i], sizeof g_aa_cPlayName[i], p_st->ucIndex);
+    if (!fn_bOpenCopies(i)) return false;
+    g_a_lPlayFrames[i] = g_a_stReplayPlayA[i].lNbFrames;
+    if (g_a_lPlayFrames[i] > 0) {
+      g_a_lReplaySegmentStart[i] = fn_lTimeAt(&g_a_stReplayPlayA[i], 0);
+      // Mend: the end is the last keyframe of the newest segment, so its last 30 s are shown too.
+      g_a_lPlaySegmentEnd[i] = fn_lTimeAt(&g_a_stReplayPlayA[i], g_a_lPlayFrames[i] - 1);
+      g_a_ucPlayJoined[i] =
+          i > 0 && g_a_lSlotOrder[p_st->ucIndex] == g_a_lSlotOrder[a_p_st[j - 1]->ucIndex] + 1 ? 1 : 0;
+      ++g_lNbPlaySegments;
+    }
+    fn_vCloseCopies(i);
   }
   return g_lNbPlaySegments > 0;
 }
 
 void fn_vClosePlayback() {
-  for (int32_t i = 0; i < g_lNbPlaySegments; ++i) {
-    SEQ_fn_lCloseGameSequence(&g_a_stReplayPlayA[i]);
-    SEQ_fn_lCloseGameSequence(&g_a_stReplayPlayB[i]);
-  }
+  for (int32_t i = 0; i < C_lNbReplaySlots; ++i) fn_vCloseCopies(i);
   g_lNbPlaySegments = 0;
   if (g_stReplayInterp.ulMagic == SEQ_C_ulOpenMagic) SEQ_fn_lCloseGameSequence(&g_stReplayInterp);
   SEQ_fn_lDelete(g_lSeqMemoryDriver, C_szInterp);
@@ -505,6 +677,7 @@ void fn_vInterpolateAt(int32_t t) {
   while (s > 0 && t < g_a_lReplaySegmentStart[s]) --s;
   while (s + 1 < g_lNbPlaySegments && t >= g_a_lReplaySegmentStart[s + 1]) ++s;
   g_lPlaySegment = s;
+  fn_vHoldSegments(s);
   stSeqSequence *p_stA = &g_a_stReplayPlayA[s];
   const int32_t n = p_stA->lNbFrames;
   int32_t k = SEQ_fn_lGetCurrentFrame(p_stA);
@@ -515,7 +688,7 @@ void fn_vInterpolateAt(int32_t t) {
   stSeqSequence *p_stB = nullptr;
   int32_t lB = 0;
   if (k + 1 < n) p_stB = &g_a_stReplayPlayB[s], lB = k + 1;
-  else if (s + 1 < g_lNbPlaySegments) p_stB = &g_a_stReplayPlayB[s + 1], lB = 0;
+  else if (s + 1 < g_lNbPlaySegments && g_a_ucPlayJoined[s + 1]) p_stB = &g_a_stReplayPlayB[s + 1], lB = 0;
   int32_t w = 0;
   if (p_stB != nullptr && fn_bReadAt(p_stB, lB)) {
     const int32_t tB = fn_lClockAt(p_stB, nullptr);
@@ -555,9 +728,20 @@ void fn_vInterpolateAt(int32_t t) {
   SEQ_fn_lWriteFrame(&g_stReplayInterp);
 }
 
+// A time between two segments that were not recorded one after the other (a kept highlight
+// and the next segment shown) moves on to the next one, or back to the end of the earlier
+// one while winding back.
+void fn_vSkipGap(int32_t *p_lTime) {
+  for (int32_t s = 0; s + 1 < g_lNbPlaySegments; ++s) {
+    if (g_a_ucPlayJoined[s + 1]) continue;
+    if (*p_lTime > g_a_lPlaySegmentEnd[s] && *p_lTime < g_a_lReplaySegmentStart[s + 1])
+      *p_lTime = g_ucReplayRewinding ? g_a_lPlaySegmentEnd[s] : g_a_lReplaySegmentStart[s + 1];
+  }
+}
+
 int32_t fn_lTotalFrames() {
   int32_t l = 0;
-  for (int32_t i = 0; i < g_lNbPlaySegments; ++i) l += g_a_stReplayPlayA[i].lNbFrames - 1;
+  for (int32_t i = 0; i < g_lNbPlaySegments; ++i) l += g_a_lPlayFrames[i] - 1;
   return l;
 }
 
@@ -645,12 +829,8 @@ int32_t REPLAY_fn_lPlay(int32_t lCommand, int32_t lStep, int32_t *p_lFrame, int3
     if (g_lReplayMode == 2) fn_vWriteSnapshot();
     g_ucReplayPlaybackStarted = 1;
     g_lReplayEndTime = INT32_MIN;
-    for (int32_t i = 0; i < g_lNbPlaySegments; ++i) {
-      g_a_lReplaySegmentStart[i] = fn_lTimeAt(&g_a_stReplayPlayA[i], 0);
-      // Mend: the end is the last keyframe of the newest segment, so its last 30 s are shown too.
-      g_a_lPlaySegmentEnd[i] = fn_lTimeAt(&g_a_stReplayPlayA[i], g_a_stReplayPlayA[i].lNbFrames - 1);
+    for (int32_t i = 0; i < g_lNbPlaySegments; ++i)
       if (g_a_lPlaySegmentEnd[i] > g_lReplayEndTime) g_lReplayEndTime = g_a_lPlaySegmentEnd[i];
-    }
     g_lReplayStartTime = g_a_lReplaySegmentStart[0];
     if (REPLAY_fn_lCreateSegment(&g_stReplayInterp, g_lSeqMemoryDriver, C_szInterp, 2, 3, g_p_stReplayLive,
                                  g_p_stReplayTargetsInterp) != 0) {
@@ -660,6 +840,7 @@ int32_t REPLAY_fn_lPlay(int32_t lCommand, int32_t lStep, int32_t *p_lFrame, int3
     }
     g_lReplayTime = g_lReplayStartTime;
     g_lPlaySegment = 0;
+    fn_vHoldSegments(0);
     SEQ_fn_lRewindGameSequence(&g_a_stReplayPlayB[0]);
     g_lReplaySpeedMode = 0;
     g_ucReplayPlaybackOpen = 1;
@@ -669,6 +850,8 @@ int32_t REPLAY_fn_lPlay(int32_t lCommand, int32_t lStep, int32_t *p_lFrame, int3
     lStep = lStep == -1 ? 2 : lStep;
   }
   if (lStep != 2) REPLAY_fn_vUpdateClock(lStep, &g_lReplayTime);
+  if (g_lReplayMode == 1) REPLAY_fn_lGhostPlayStart();
+  fn_vSkipGap(&g_lReplayTime);
   g_rReplayTimeOffset = g_lReplayTime - g_rRaceTime;
   for (int32_t i = 0; i < 26 && i < C_lNbMaxCars; ++i) g_a_stReplayCarVectors[i] = g_ax_stCars[i].stMeca_.stVelocity;
   g_ucReplayCarVectorsSaved = 1;
@@ -678,6 +861,18 @@ int32_t REPLAY_fn_lPlay(int32_t lCommand, int32_t lStep, int32_t *p_lFrame, int3
   SEQ_fn_lRewind(&g_stReplayInterp);
   SEQ_fn_lReadFrame(&g_stReplayInterp);
   return g_lReplayTime;
+}
+
+int32_t REPLAY_fn_lGhostPlayStart() {
+  const int32_t lLap = g_a_stTimingRecord[0].ucLapCounter;
+  if (g_lGhostPlayLap != -1 && lLap == g_lGhostPlayLap) return 0;
+  g_lGhostPlayLap = lLap;
+  if (g_lNbPlaySegments <= 0) return 0;
+  SEQ_fn_lRewindGameSequence(&g_a_stReplayPlayA[0]);
+  SEQ_fn_lRewindGameSequence(&g_a_stReplayPlayB[0]);
+  g_lPlaySegment = 0;
+  g_lReplayTime = g_lReplayStartTime;
+  return 1;
 }
 
 // ---- the race's hooks ----

@@ -3,7 +3,9 @@
 // segments standing in for those kept as highlights; on the replay key the race is put
 // aside, the recording is shown by interpolating between keyframes into the live cars
 // (pause, slow motion, fast forward, rewind, jumps), and the race is then put back as it
-// was and recording goes on.
+// was and recording goes on. Once the race is over for the players (the results board is
+// up) the same key shows everything held: the highlights kept out of the ring, then the
+// ring, the stretches recorded over skipped.
 #pragma once
 #include <cstdint>
 
@@ -42,7 +44,9 @@ extern int32_t g_lReplaySwitch;
 extern int32_t g_lReplayTime;
 extern int32_t g_lReplayStartTime;
 extern int32_t g_lReplayEndTime;
-extern int32_t g_a_lReplaySegmentStart[C_lNbRingSlots];
+// Start time of each segment of the showing (the ring's ten, and at the race end the kept
+// highlights before them).
+extern int32_t g_a_lReplaySegmentStart[C_lNbReplaySlots];
 extern int32_t g_lReplaySpeedMode; // 0 normal, 1 slow, 2 pause
 extern int32_t g_lReplayCloudRate;
 extern uint8_t g_ucReplayCarVectorsSaved;
@@ -71,5 +75,17 @@ void REPLAY_fn_vUpdateClock(int32_t lStep, int32_t *p_lTime);
 void REPLAY_fn_vFreeTargetSets();
 void REPLAY_fn_vResetGhostLap();
 void REPLAY_fn_vKeepGhostLap();
+// Ghost mode: the showing starts again from its first keyframe whenever the player's lap
+// changes; 1 when it did.
+int32_t REPLAY_fn_lGhostPlayStart();
+// The movable objects back to the circuit's placed ones, none in motion.
+void REPLAY_fn_vCopyCircuitWord();
+// The lap kept in ghost mode: its number (-1 none), first and last segment slots, its time
+// (16.16, the largest value when none), and the best lap time the keeping published.
+extern int32_t g_lReplayKeptLap;
+extern int32_t g_lReplayKeptLapFirst;
+extern int32_t g_lReplayKeptLapLast;
+extern int32_t g_lReplayKeptLapTime;
+extern int32_t g_lReplayBestLapTime;
 // Closes every open segment (end of the program or of a test).
 void REPLAY_fn_vCloseAll();

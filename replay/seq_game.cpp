@@ -1,5 +1,6 @@
 // The recorder's game layer (see seq_game.h).
 #include "replay/seq_game.h"
+#include "replay/replay_ghost.h"
 
 #include <cstdio>
 #include <cstring>
@@ -81,6 +82,7 @@ int32_t SEQ_fn_lInitGameRecorder() {
   if (SEQ_fn_lInit() < 0) return -1;
   g_lGameDriver = g_lSeqFileDriver;
   g_p_lGameDriver = &g_lGameDriver;
+  GHOST_fn_lInit();
   return 0;
 }
 

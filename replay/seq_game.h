@@ -96,6 +96,38 @@ int32_t SEQ_fn_lStartRecordingPlain(int32_t lGameKind, int32_t lValue);
 int32_t SEQ_fn_lStopRecording();
 int32_t SEQ_fn_lRecordFrame(stSeqSequence *p_stSeq);
 
+// A sequence handle: a game sequence and the target set its reads or writes go through.
+struct stSeqHandle {
+  stSeqSequence *p_stSequence;
+  stSeqTargetSet *p_stSet;
+};
+// Codes of a handle's seek besides a frame number.
+constexpr int32_t C_lSeekRewind = -1;
+constexpr int32_t C_lSeekLast = -2;
+constexpr int32_t C_lSeekAppend = -3;
+constexpr int32_t C_lSeekNext = -4;
+constexpr int32_t C_lSeekPrevious = -5;
+int32_t SEQ_fn_lHandleBeginWriting(stSeqHandle *p_stHandle);
+int32_t SEQ_fn_lHandleBeginReading(stSeqHandle *p_stHandle);
+int32_t SEQ_fn_lHandleWriteFrame(stSeqHandle *p_stHandle);
+int32_t SEQ_fn_lHandleReadFrame(stSeqHandle *p_stHandle);
+int32_t SEQ_fn_lHandleCurrentFrame(stSeqHandle *p_stHandle);
+int32_t SEQ_fn_lHandleSeek(stSeqHandle *p_stHandle, int32_t lFrame);
+
+// Progress of a resampling: 1 start, 2 source frame count, 3 source frame, 4 begin writing,
+// 5 destination frame count, 6 destination frame written.
+typedef void (*SEQ_tdpfnProgress)(int32_t lCode, int32_t lValue);
+// Copies a game sequence into a new one whose frames lie lStep apart (16.16 s; below 1 frame
+// for frame), interpolating between the source frames with the channel types' entries. The
+// source's per-frame time step is read from lSourceStepChannel and written to
+// lDestStepChannel; a_lMap gives the source channel of each destination channel (-1 none).
+// The destination's total time is the accumulated time, its reserved word the step. On
+// failure the destination is deleted and the result is -1.
+int32_t SEQ_fn_lResampleSequence(const char *szSource, int32_t lSourceDriver, int32_t lSourceStepChannel,
+                                 const stGameChannelList *p_stDestList, const char *szDest, int32_t lDestDriver,
+                                 int32_t lDestStepChannel, const int32_t *a_lMap, int32_t lStep,
+                                 SEQ_tdpfnProgress p_fnProgress);
+
 // Writes "hh:mm\"ss'cc" and a terminating zero (12 bytes).
 int32_t SEQ_fn_lFormatRaceTime(int32_t lTime, char *szText);
 int32_t SEQ_fn_lGetTimeText(int32_t lForce, stSeqSequence *p_stSeq, int32_t lWhich, char *szText, int32_t lLength);

@@ -6,12 +6,15 @@
 #include "core/maths.h"
 #include "race/competitor.h"
 #include "race/driver.h"
+#include "race/race_pending.h"
 #include "race/race_state.h"
+#include "race/timing.h"
 #include "replay/recorder/seq_codec.h"
 #include "replay/recorder/seq_heap.h"
 #include "replay/replay_events.h"
 #include "replay/seq_game.h"
 #include "core/shell_util.h"
+#include "overlay/cockpit_screen.h"
 #include "render/smoke.h"
 #include "sim/car.h"
 #include "sim/circuit.h"
@@ -156,6 +159,144 @@ int32_t fn_lLerp(int32_t a, int32_t b, int32_t w) {
   return static_cast<int32_t>(a + ((static_cast<int64_t>(b) - a) * w >> 16));
 }
 
+// ---- delta forms of the pose, wheels and clock ----
+
+// The working state of a delta-coded channel lives in the recorder heap; the instance's
+// reserved word holds its byte offset from the heap's start (0: none).
+int32_t *fn_p_lState(const stSeqChannelInstance *p_st) {
+  if (p_st == nullptr || p_st->lReserved <= 0 || g_p_lSeqHeap == nullptr) return nullptr;
+  return reinterpret_cast<int32_t *>(reinterpret_cast<uint8_t *>(g_p_lSeqHeap) + p_st->lReserved);
+}
+int32_t fn_lMakeState(stSeqChannelInstance *p_st, int32_t lWords, int32_t lValue) {
+  int32_t *p_l = static_cast<int32_t *>(SEQ_fn_p_vHeapAlloc(static_cast<size_t>(lWords) * 4));
+  if (p_l == nullptr) return -1;
+  p_l[0] = 0;
+  p_l[1] = p_l[2] = -2;
+  for (int32_t i = 3; i < lWords; ++i) p_l[i] = lValue;
+  p_st->lReserved = static_cast<int32_t>(reinterpret_cast<uint8_t *>(p_l) - reinterpret_cast<uint8_t *>(g_p_lSeqHeap));
+  return 0;
+}
+int32_t fn_lCloseDeltaInstance(stSeqChannelInstance *p_st) {
+  if (int32_t *p_l = fn_p_lState(p_st)) SEQ_fn_vHeapFree(p_l);
+  if (p_st != nullptr) p_st->lReserved = 0;
+  return 0;
+}
+const stGameFrameCursor *fn_p_stCursor(const stSeqChannelInstance *p_st) {
+  return static_cast<const stGameFrameCursor *>(p_st->p_vUser);
+}
+
+constexpr uint32_t C_ulDeltaForward = 0x201C;
+constexpr uint32_t C_ulDeltaBackward = 0x601C;
+constexpr uint32_t C_ulDeltaFirst = 0x385C;
+constexpr uint32_t C_ulDeltaPieces = 0x205C;
+constexpr uint32_t C_ulClockForward = 9201;
+constexpr uint32_t C_ulClockBackward = 25585;
+constexpr uint32_t C_ulClockDelta = 10993;
+constexpr uint32_t C_ulClockFull = 15089;
+
+// A delta-coded keyframe: a change mask (field i has bit n - 1 - i) and the coded fields.
+struct stDeltaForm {
+  int32_t lFields;
+  int32_t lMaskBytes;
+  int32_t lLargest;
+  const int32_t (*a_lShifts)[2];
+};
+constexpr int32_t C_aa_lPoseShifts[9][2] = {{12, 8}, {12, 8}, {12, 8}, {5, 1}, {5, 1}, {5, 1}, {5, 1}, {5, 1}, {5, 1}};
+constexpr int32_t C_aa_lWheelsShifts[6][2] = {{10, 5}, {5, 1}, {7, 4}, {7, 4}, {7, 4}, {7, 4}};
+constexpr stDeltaForm C_stPoseDelta = {9, 2, 38, C_aa_lPoseShifts};
+constexpr stDeltaForm C_stWheelsDelta = {6, 1, 25, C_aa_lWheelsShifts};
+
+uint32_t fn_ulMask(const stDeltaForm &f, const uint8_t *p_uc) {
+  return f.lMaskBytes == 2 ? static_cast<uint32_t>(p_uc[0] | (p_uc[1] << 8)) : p_uc[0];
+}
+
+// Decodes the fields of a delta keyframe into the previous values (a_lValues).
+void fn_vDecodeFields(const stDeltaForm &f, const uint8_t *p_ucKey, int32_t *a_lValues, uint32_t ulFormat) {
+  const uint32_t ulMask = fn_ulMask(f, p_ucKey);
+  const uint8_t *p_uc = p_ucKey + f.lMaskBytes;
+  for (int32_t i = 0; i < f.lFields; ++i) {
+    const uint32_t ulBit = (ulMask >> (f.lFields - 1 - i)) & 1u;
+    SEQ_fn_lDecodeDelta(&a_lValues[i], &p_uc, nullptr, f.a_lShifts[i][0], f.a_lShifts[i][1], ulFormat, ulBit);
+  }
+}
+
+// Codes the fields against the previous values; the mask leads the keyframe.
+void fn_vEncodeFields(const stDeltaForm &f, uint8_t *p_ucKey, const int32_t *a_lSource, int32_t *a_lValues,
+                      uint32_t ulFormat) {
+  uint32_t ulMask = 0;
+  uint8_t *p_uc = p_ucKey + f.lMaskBytes;
+  for (int32_t i = 0; i < f.lFields; ++i) {
+    uint8_t ucTag = 0;
+    SEQ_fn_lEncodeDelta(a_lSource[i], &a_lValues[i], nullptr, &p_uc, f.a_lShifts[i][0], f.a_lShifts[i][1], ulFormat,
+                        &ucTag);
+    ulMask |= ucTag & 1u;
+    if (i + 1 < f.lFields) ulMask <<= 1;
+  }
+  p_ucKey[0] = static_cast<uint8_t>(ulMask);
+  if (f.lMaskBytes == 2) p_ucKey[1] = static_cast<uint8_t>(ulMask >> 8);
+}
+
+// The size of a delta keyframe for the storage drivers (the cell: purpose, step, remaining
+// mask, offset).
+int32_t fn_lDeltaSize(const stDeltaForm &f, const uint8_t *p_ucKey, void *p_vState, int32_t *p_lMode) {
+  int32_t *p_lCell = static_cast<int32_t *>(p_vState);
+  const int32_t p = p_lCell != nullptr ? p_lCell[0] : (p_ucKey != nullptr ? SEQ_C_lPurposeMemory : 5);
+  if (p == SEQ_C_lPurposeMeasure || p == SEQ_C_lPurposeMemoryFixed) {
+    *p_lMode = SEQ_C_lSizeWhole;
+    return f.lLargest;
+  }
+  if (p_ucKey == nullptr) {
+    *p_lMode = SEQ_C_lSizeNone;
+    return 0;
+  }
+  if (p == SEQ_C_lPurposeMemory) {
+    const uint32_t ulMask = fn_ulMask(f, p_ucKey);
+    const uint8_t *p_uc = p_ucKey + f.lMaskBytes;
+    for (int32_t i = 0; i < f.lFields; ++i)
+      if ((ulMask >> (f.lFields - 1 - i)) & 1u) SEQ_fn_lSkipCoded(1, C_ulDeltaForward, &p_uc);
+    *p_lMode = SEQ_C_lSizeWhole;
+    return static_cast<int32_t>(p_uc - p_ucKey);
+  }
+  if (p == SEQ_C_lPurposeFile) {
+    switch (p_lCell[1]) {
+    case 0:
+      p_lCell[1] = 1;
+      p_lCell[3] = f.lMaskBytes;
+      *p_lMode = SEQ_C_lSizeMore;
+      return f.lMaskBytes;
+    case 1:
+      p_lCell[2] = static_cast<int32_t>(fn_ulMask(f, p_ucKey));
+      if (p_lCell[2] == 0) {
+        p_lCell[1] = 3;
+        *p_lMode = SEQ_C_lSizeLast;
+        return 0;
+      }
+      p_lCell[1] = 2;
+      *p_lMode = SEQ_C_lSizeMore;
+      return 1;
+    case 2: {
+      // Mend: a value never starts past the largest keyframe.
+      if (p_lCell[3] < 0 || p_lCell[3] >= f.lLargest) break;
+      const uint8_t *p_uc = p_ucKey + p_lCell[3];
+      const int32_t n = SEQ_fn_lSkipCoded(1, C_ulDeltaPieces, &p_uc);
+      p_lCell[2] &= p_lCell[2] - 1;
+      if (p_lCell[2] == 0) {
+        p_lCell[1] = 3;
+        *p_lMode = SEQ_C_lSizeLast;
+        return n - 1;
+      }
+      p_lCell[3] += n;
+      *p_lMode = SEQ_C_lSizeMore;
+      return n;
+    }
+    case 3: *p_lMode = SEQ_C_lSizeLast; return 0;
+    default: break;
+    }
+  }
+  *p_lMode = SEQ_C_lSizeNone;
+  return 0;
+}
+
 // ---- pose ----
 
 struct stPoseKeyframe {
@@ -192,10 +333,108 @@ void fn_vPoseToCar(const stPoseKeyframe *p_st, stCar *p_stCar) {
   for (int32_t i = 0; i < 4; ++i) m.ax_stWheel[i].stLocalOffset.z = a_rHeight[i];
 }
 
-int32_t fn_lPoseCreateTarget(stSeqBinding *p_st) { return fn_lMakeBlock(p_st, C_lPoseKeyframeSize); }
-int32_t fn_lPoseOpen(stSeqChannelInstance *p_st) {
-  return SEQ_fn_lVariantClass(p_st->lVariant) == C_lClassPlain ? 0 : -1;
+// The live car of a delta decode: the slot through the cursor's index map.
+stCar *fn_p_stDeltaCar(const stSeqChannelInstance *p_st, const stSeqBinding *p_stB, int32_t *p_lIndex) {
+  const int32_t lSlot = fn_lSlotOf(p_st, p_stB);
+  const stGameFrameCursor *p_stCursor = fn_p_stCursor(p_st);
+  if (p_stCursor == nullptr || p_stCursor->p_a_lIndexMap == nullptr) return fn_p_stCar(lSlot, true, p_lIndex);
+  if (lSlot < 0 || lSlot >= SEQ_C_lIndexMapSize) return nullptr;
+  const int32_t i = p_stCursor->p_a_lIndexMap[lSlot];
+  if (i < 0 || i >= fn_lRaceCarCount() || i >= C_lNbMaxCars) return nullptr;
+  *p_lIndex = i;
+  return &g_ax_stCars[i];
 }
+
+typedef void (*tdpfnFieldsToCar)(const int32_t *a_lFields, stCar *p_stCar, int32_t lIndex);
+typedef void (*tdpfnCarToFields)(int32_t *a_lFields, const stCar *p_stCar, int32_t lIndex);
+
+int32_t fn_lDeltaDecode(const stDeltaForm &f, stSeqChannelInstance *p_st, stSeqBinding *p_stB,
+                        tdpfnFieldsToCar p_fnApply) {
+  const int32_t s = p_stB->lSelector;
+  if (!fn_bInRange(s)) return -1;
+  if (s == SEQ_C_lSelectorNone) return 0;
+  int32_t *p_lState = fn_p_lState(p_st);
+  if (p_lState == nullptr) return -1;
+  int32_t *a_lValues = p_lState + 3;
+  const stGameFrameCursor *p_stCursor = fn_p_stCursor(p_st);
+  if (p_stCursor == nullptr) {
+    fn_vDecodeFields(f, p_st->p_ucKeyframe, a_lValues, C_ulDeltaForward);
+  } else if (p_stCursor->lFrame != p_lState[1]) {
+    fn_vDecodeFields(f, p_st->p_ucKeyframe, a_lValues,
+                     p_stCursor->lFrame > p_lState[1] ? C_ulDeltaForward : C_ulDeltaBackward);
+    p_lState[1] = p_stCursor->lFrame;
+  }
+  if (fn_bMemory(s)) {
+    if (p_stB->p_vTarget == nullptr) return -1;
+    std::memcpy(p_stB->p_vTarget, a_lValues, static_cast<size_t>(f.lFields) * 4);
+    return 0;
+  }
+  if (!fn_bLive(s)) return 0;
+  int32_t lIndex = 0;
+  stCar *p_stCar = fn_p_stDeltaCar(p_st, p_stB, &lIndex);
+  if (p_stCar == nullptr) return -1;
+  p_fnApply(a_lValues, p_stCar, lIndex);
+  return 0;
+}
+
+int32_t fn_lDeltaEncode(const stDeltaForm &f, stSeqChannelInstance *p_st, stSeqBinding *p_stB,
+                        tdpfnCarToFields p_fnRead) {
+  const int32_t s = p_stB->lSelector;
+  if (s == SEQ_C_lSelectorNone) return 0;
+  if (!fn_bInRange(s)) return -1;
+  int32_t *p_lState = fn_p_lState(p_st);
+  if (p_lState == nullptr || p_st->p_ucKeyframe == nullptr) return -1;
+  int32_t *a_lValues = p_lState + 3;
+  int32_t a_lSource[9] = {};
+  if (fn_bMemory(s)) {
+    if (p_stB->p_vTarget == nullptr) return -1;
+    std::memcpy(a_lSource, p_stB->p_vTarget, static_cast<size_t>(f.lFields) * 4);
+  } else if (fn_bLive(s)) {
+    int32_t lIndex = 0;
+    const stCar *p_stCar = fn_p_stCar(fn_lSlotOf(p_st, p_stB), false, &lIndex);
+    if (p_stCar == nullptr) return -1;
+    p_fnRead(a_lSource, p_stCar, lIndex);
+  } else {
+    std::memcpy(a_lSource, a_lValues, static_cast<size_t>(f.lFields) * 4);
+  }
+  const stGameFrameCursor *p_stCursor = fn_p_stCursor(p_st);
+  if (p_stCursor != nullptr) {
+    if (p_stCursor->lFrame == p_lState[2]) return 0;
+    p_lState[2] = p_stCursor->lFrame;
+  } else {
+    p_lState[0] &= ~1;
+  }
+  uint32_t ulFormat = C_ulDeltaForward;
+  if (!(p_lState[0] & 1) || (p_stCursor != nullptr && p_stCursor->lFrame == -1)) {
+    ulFormat = C_ulDeltaFirst;
+    p_lState[0] |= 1;
+  }
+  fn_vEncodeFields(f, p_st->p_ucKeyframe, a_lSource, a_lValues, ulFormat);
+  return 0;
+}
+
+void fn_vPoseFieldsToCar(const int32_t *a_l, stCar *p_stCar, int32_t) {
+  stPoseKeyframe st;
+  std::memcpy(&st, a_l, sizeof st);
+  fn_vPoseToCar(&st, p_stCar);
+}
+void fn_vCarToPoseFields(int32_t *a_l, const stCar *p_stCar, int32_t) {
+  stPoseKeyframe st;
+  fn_vPoseFromCar(&st, p_stCar);
+  std::memcpy(a_l, &st, sizeof st);
+}
+
+int32_t fn_lPoseCreateTarget(stSeqBinding *p_st) { return fn_lMakeBlock(p_st, C_lPoseKeyframeSize); }
+int32_t fn_lDeltaOpen(stSeqChannelInstance *p_st, int32_t lWords, int32_t lValue) {
+  p_st->lReserved = 0;
+  switch (SEQ_fn_lVariantClass(p_st->lVariant)) {
+  case C_lClassPlain: return 0;
+  case C_lClassDelta: return fn_lMakeState(p_st, lWords, lValue);
+  default: return -1;
+  }
+}
+int32_t fn_lPoseOpen(stSeqChannelInstance *p_st) { return fn_lDeltaOpen(p_st, 12, 0); }
+int32_t fn_lWheelsOpen(stSeqChannelInstance *p_st) { return fn_lDeltaOpen(p_st, 9, 0); }
 int32_t fn_lPlainSize(int32_t lVariant, int32_t lSize, int32_t *p_lMode) {
   if (SEQ_fn_lVariantClass(lVariant) != C_lClassPlain) {
     *p_lMode = SEQ_C_lSizeNone;
@@ -204,11 +443,15 @@ int32_t fn_lPlainSize(int32_t lVariant, int32_t lSize, int32_t *p_lMode) {
   *p_lMode = SEQ_C_lSizeLast;
   return lSize;
 }
-int32_t fn_lPoseSize(stSeqChannelInstance *p_st, void *, int32_t *p_lMode) {
+int32_t fn_lPoseSize(stSeqChannelInstance *p_st, void *p_vState, int32_t *p_lMode) {
+  if (SEQ_fn_lVariantClass(p_st->lVariant) == C_lClassDelta)
+    return fn_lDeltaSize(C_stPoseDelta, p_st->p_ucKeyframe, p_vState, p_lMode);
   return fn_lPlainSize(p_st->lVariant, C_lPoseKeyframeSize, p_lMode);
 }
 int32_t fn_lPoseDecode(stSeqChannelInstance *p_st, stSeqBinding *p_stB) {
   if (p_st == nullptr || p_stB == nullptr || p_st->p_ucKeyframe == nullptr) return -1;
+  if (SEQ_fn_lVariantClass(p_st->lVariant) == C_lClassDelta)
+    return fn_lDeltaDecode(C_stPoseDelta, p_st, p_stB, fn_vPoseFieldsToCar);
   if (SEQ_fn_lVariantClass(p_st->lVariant) != C_lClassPlain) return -1;
   const int32_t s = p_stB->lSelector;
   if (fn_bMemory(s)) {
@@ -227,6 +470,8 @@ int32_t fn_lPoseDecode(stSeqChannelInstance *p_st, stSeqBinding *p_stB) {
 int32_t fn_lPoseEncode(stSeqChannelInstance *p_st, stSeqBinding *p_stB) {
   if (g_lSeqCaptureEnabled != 1) return 0;
   if (p_st == nullptr || p_stB == nullptr) return -1;
+  if (SEQ_fn_lVariantClass(p_st->lVariant) == C_lClassDelta)
+    return fn_lDeltaEncode(C_stPoseDelta, p_st, p_stB, fn_vCarToPoseFields);
   if (SEQ_fn_lVariantClass(p_st->lVariant) != C_lClassPlain) return -1;
   const int32_t s = p_stB->lSelector;
   if (fn_bMemory(s)) {
@@ -304,6 +549,7 @@ int32_t SEQ_fn_lRegisterPoseType() {
   static stSeqTypeExtension s_stExt = {SEQ_fn_lInterpolatePose, 0};
   static stSeqChannelType s_st = fn_stBaseType(&s_stExt);
   s_st.p_fn_lOpenInstance = fn_lPoseOpen;
+  s_st.p_fn_lCloseInstance = fn_lCloseDeltaInstance;
   s_st.p_fn_lCreateTarget = fn_lPoseCreateTarget;
   s_st.p_fn_lDestroyTarget = fn_lFreeBlock;
   s_st.p_fn_p_vCreateState = fn_p_vClassState;
@@ -359,11 +605,25 @@ void fn_vWheelsToCar(const stWheelsKeyframe *p_st, stCar *p_stCar, int32_t lInde
 }
 
 int32_t fn_lWheelsCreateTarget(stSeqBinding *p_st) { return fn_lMakeBlock(p_st, C_lWheelsKeyframeSize); }
-int32_t fn_lWheelsSize(stSeqChannelInstance *p_st, void *, int32_t *p_lMode) {
+int32_t fn_lWheelsSize(stSeqChannelInstance *p_st, void *p_vState, int32_t *p_lMode) {
+  if (SEQ_fn_lVariantClass(p_st->lVariant) == C_lClassDelta)
+    return fn_lDeltaSize(C_stWheelsDelta, p_st->p_ucKeyframe, p_vState, p_lMode);
   return fn_lPlainSize(p_st->lVariant, C_lWheelsKeyframeSize, p_lMode);
+}
+void fn_vWheelsFieldsToCar(const int32_t *a_l, stCar *p_stCar, int32_t lIndex) {
+  stWheelsKeyframe st;
+  std::memcpy(&st, a_l, sizeof st);
+  fn_vWheelsToCar(&st, p_stCar, lIndex);
+}
+void fn_vCarToWheelsFields(int32_t *a_l, const stCar *p_stCar, int32_t lIndex) {
+  stWheelsKeyframe st;
+  fn_vWheelsFromCar(&st, p_stCar, lIndex);
+  std::memcpy(a_l, &st, sizeof st);
 }
 int32_t fn_lWheelsDecode(stSeqChannelInstance *p_st, stSeqBinding *p_stB) {
   if (p_st == nullptr || p_stB == nullptr || p_st->p_ucKeyframe == nullptr) return -1;
+  if (SEQ_fn_lVariantClass(p_st->lVariant) == C_lClassDelta)
+    return fn_lDeltaDecode(C_stWheelsDelta, p_st, p_stB, fn_vWheelsFieldsToCar);
   if (SEQ_fn_lVariantClass(p_st->lVariant) != C_lClassPlain) return -1;
   const int32_t s = p_stB->lSelector;
   if (fn_bMemory(s)) {
@@ -384,6 +644,8 @@ int32_t fn_lWheelsDecode(stSeqChannelInstance *p_st, stSeqBinding *p_stB) {
 int32_t fn_lWheelsEncode(stSeqChannelInstance *p_st, stSeqBinding *p_stB) {
   if (g_lSeqCaptureEnabled != 1) return 0;
   if (p_st == nullptr || p_stB == nullptr) return -1;
+  if (SEQ_fn_lVariantClass(p_st->lVariant) == C_lClassDelta)
+    return fn_lDeltaEncode(C_stWheelsDelta, p_st, p_stB, fn_vCarToWheelsFields);
   if (SEQ_fn_lVariantClass(p_st->lVariant) != C_lClassPlain) return -1;
   const int32_t s = p_stB->lSelector;
   if (fn_bMemory(s)) {
@@ -441,7 +703,8 @@ int32_t SEQ_fn_lInterpolateWheels(stSeqBinding *p_stA, stSeqBinding *p_stB, stSe
 int32_t SEQ_fn_lRegisterWheelsType() {
   static stSeqTypeExtension s_stExt = {SEQ_fn_lInterpolateWheels, 0};
   static stSeqChannelType s_st = fn_stBaseType(&s_stExt);
-  s_st.p_fn_lOpenInstance = fn_lPoseOpen;
+  s_st.p_fn_lOpenInstance = fn_lWheelsOpen;
+  s_st.p_fn_lCloseInstance = fn_lCloseDeltaInstance;
   s_st.p_fn_lCreateTarget = fn_lWheelsCreateTarget;
   s_st.p_fn_lDestroyTarget = fn_lFreeBlock;
   s_st.p_fn_p_vCreateState = fn_p_vClassState;
@@ -500,7 +763,34 @@ int32_t fn_lClockDestroyTarget(stSeqBinding *p_st) {
     SEQ_fn_vHeapFree(p_st->p_vTarget);
   return 0;
 }
-int32_t fn_lClockSize(stSeqChannelInstance *p_st, void *, int32_t *p_lMode) {
+int32_t fn_lClockDeltaSize(const uint8_t *p_ucKey, void *p_vState, int32_t *p_lMode) {
+  int32_t *p_lCell = static_cast<int32_t *>(p_vState);
+  const int32_t p = p_lCell != nullptr ? p_lCell[0] : (p_ucKey != nullptr ? SEQ_C_lPurposeMemory : 5);
+  *p_lMode = SEQ_C_lSizeWhole;
+  if (p == SEQ_C_lPurposeMeasure) return 1;
+  if (p == SEQ_C_lPurposeMemoryFixed) return 4;
+  if (p_ucKey != nullptr && p == SEQ_C_lPurposeMemory) {
+    const uint8_t *p_uc = p_ucKey;
+    return SEQ_fn_lSkipCoded(1, C_ulClockForward, &p_uc);
+  }
+  if (p_ucKey != nullptr && p == SEQ_C_lPurposeFile) {
+    switch (p_lCell[1]++) {
+    case 0: *p_lMode = SEQ_C_lSizeMore; return 1;
+    case 1: {
+      *p_lMode = SEQ_C_lSizeLast;
+      const uint8_t *p_uc = p_ucKey;
+      return SEQ_fn_lSkipCoded(1, C_ulClockForward, &p_uc) - 1;
+    }
+    case 2: *p_lMode = SEQ_C_lSizeLast; return 0;
+    default: break;
+    }
+  }
+  *p_lMode = SEQ_C_lSizeNone;
+  return 0;
+}
+int32_t fn_lClockSize(stSeqChannelInstance *p_st, void *p_vState, int32_t *p_lMode) {
+  if (SEQ_fn_lVariantClass(p_st->lVariant) == C_lClassDelta)
+    return fn_lClockDeltaSize(p_st->p_ucKeyframe, p_vState, p_lMode);
   return fn_lPlainSize(p_st->lVariant, 4, p_lMode);
 }
 int32_t fn_lClockParameterSize(stSeqChannelInstance *p_st) {
@@ -542,8 +832,119 @@ int32_t fn_lNextClock(const stSeqChannelInstance *p_st, int32_t lPrevious) {
   return lPrevious + g_lDeltaTime;
 }
 
+// The clock's time-source bits and parameter block.
+uint32_t fn_ulClockBits(const stSeqChannelInstance *p_st, stClockParameter *p_stParam) {
+  *p_stParam = {};
+  if (p_st->p_vParameter != nullptr) std::memcpy(p_stParam, p_st->p_vParameter, sizeof *p_stParam);
+  return (g_ulClockConfig & 1) ? g_ulClockConfig : p_stParam->ulBits;
+}
+// The start value a delta clock opens with.
+int32_t fn_lClockStartValue(const stSeqChannelInstance *p_st) {
+  stClockParameter stParam;
+  const uint32_t ulBits = fn_ulClockBits(p_st, &stParam);
+  if (!(ulBits & 0x04)) return 0;
+  if ((g_ulClockConfig & 1) || !(stParam.ulBits & 0x20)) return g_p_lClockStart != nullptr ? *g_p_lClockStart : 0;
+  if (ulBits & 0x40) {
+    const int32_t *p_l = reinterpret_cast<const int32_t *>(static_cast<intptr_t>(stParam.lStart));
+    return p_l != nullptr ? *p_l : 0;
+  }
+  return stParam.lStart;
+}
+// The absolute time source, when the bits configure one.
+bool fn_bClockAbsolute(const stSeqChannelInstance *p_st, int32_t *p_lTime) {
+  stClockParameter stParam;
+  const uint32_t ulBits = fn_ulClockBits(p_st, &stParam);
+  if (!(ulBits & 0x10)) return false;
+  if (!(g_ulClockConfig & 1) && (ulBits & 0x80)) {
+    if (ulBits & 0x100) {
+      const int32_t *p_l = reinterpret_cast<const int32_t *>(static_cast<intptr_t>(stParam.lTime));
+      *p_lTime = p_l != nullptr ? *p_l : 0;
+    } else {
+      *p_lTime = stParam.lTime;
+    }
+    return true;
+  }
+  *p_lTime = (ulBits & 0x100) && g_p_lClockTime != nullptr ? *g_p_lClockTime : g_lClockTime;
+  return true;
+}
+int32_t fn_lClockOpen(stSeqChannelInstance *p_st) {
+  p_st->lReserved = 0;
+  switch (SEQ_fn_lVariantClass(p_st->lVariant)) {
+  case C_lClassPlain: return 0;
+  case C_lClassDelta: return fn_lMakeState(p_st, 4, fn_lClockStartValue(p_st));
+  default: return -1;
+  }
+}
+
+int32_t fn_lClockDeltaDecode(stSeqChannelInstance *p_st, stSeqBinding *p_stB) {
+  const int32_t s = p_stB->lSelector;
+  if (!fn_bInRange(s)) return 0;
+  int32_t *p_lState = fn_p_lState(p_st);
+  const stGameFrameCursor *p_stCursor = fn_p_stCursor(p_st);
+  if (p_lState == nullptr || p_stCursor == nullptr) return -1;
+  if (p_stCursor->lFrame != p_lState[1]) {
+    const int32_t lBefore = p_lState[1];
+    p_lState[1] = p_stCursor->lFrame;
+    if (p_stCursor->lFrame == -1) p_lState[3] = 0;
+    const uint8_t *p_uc = p_st->p_ucKeyframe;
+    SEQ_fn_lDecodeDelta(&p_lState[3], &p_uc, nullptr, 0, 0,
+                        lBefore < p_stCursor->lFrame ? C_ulClockForward : C_ulClockBackward, 1);
+  }
+  if (s == SEQ_C_lSelectorSkip || s == SEQ_C_lSelectorNone) return 0;
+  if (p_stB->p_vTarget == nullptr) return -1;
+  std::memcpy(p_stB->p_vTarget, &p_lState[3], 4);
+  return 0;
+}
+
+int32_t fn_lClockDeltaEncode(stSeqChannelInstance *p_st, stSeqBinding *p_stB) {
+  const int32_t s = p_stB->lSelector;
+  if (s == SEQ_C_lSelectorNone) return 0;
+  if (!fn_bInRange(s)) return -1;
+  int32_t *p_lState = fn_p_lState(p_st);
+  if (p_lState == nullptr || p_st->p_ucKeyframe == nullptr) return -1;
+  int32_t *p_lTarget = static_cast<int32_t *>(p_stB->p_vTarget);
+  if (s != SEQ_C_lSelectorSkip && p_lTarget == nullptr) return -1;
+  const stGameFrameCursor *p_stCursor = fn_p_stCursor(p_st);
+  if (p_stCursor != nullptr) {
+    if (p_stCursor->lFrame == p_lState[2]) return 0;
+    p_lState[2] = p_stCursor->lFrame;
+  } else {
+    p_lState[0] &= ~1;
+  }
+  int32_t d = 0, lAbs = 0;
+  const bool bAbs = fn_bClockAbsolute(p_st, &lAbs);
+  if (fn_bLive(s)) {
+    d = bAbs ? lAbs - p_lState[3] : g_lDeltaTime;
+    p_lState[3] += d;
+    *p_lTarget = p_lState[3];
+  } else if (fn_bMemory(s)) {
+    d = (bAbs ? lAbs : *p_lTarget) - p_lState[3];
+    p_lState[3] = *p_lTarget;
+  } else {
+    d = p_lState[3];
+  }
+  uint32_t ulFormat = C_ulClockDelta;
+  if (!(p_lState[0] & 1) || (p_stCursor != nullptr && p_stCursor->lFrame == -1) || s == SEQ_C_lSelectorSkip) {
+    ulFormat = C_ulClockFull;
+    p_lState[0] |= 1;
+  }
+  int32_t lScratch = 0;
+  uint8_t ucTag = 0;
+  uint8_t *p_uc = p_st->p_ucKeyframe;
+  // Mend: a value written full width is the clock itself, as the decoder takes a full-width
+  // number; the change alone would set the decoded clock to the change.
+  const int32_t lBytes = SEQ_fn_lEncodeDelta(ulFormat == C_ulClockFull ? p_lState[3] : d, &lScratch, nullptr, &p_uc, 0,
+                                             0, ulFormat, &ucTag);
+  if (lBytes > 2) {
+    p_uc = p_st->p_ucKeyframe;
+    SEQ_fn_lEncodeDelta(p_lState[3], &lScratch, nullptr, &p_uc, 0, 0, C_ulClockFull, &ucTag);
+  }
+  return 0;
+}
+
 int32_t fn_lClockDecode(stSeqChannelInstance *p_st, stSeqBinding *p_stB) {
   if (p_st == nullptr || p_stB == nullptr || p_st->p_ucKeyframe == nullptr) return -1;
+  if (SEQ_fn_lVariantClass(p_st->lVariant) == C_lClassDelta) return fn_lClockDeltaDecode(p_st, p_stB);
   if (SEQ_fn_lVariantClass(p_st->lVariant) != C_lClassPlain) return 0;
   const int32_t s = p_stB->lSelector;
   if (!fn_bMemory(s) && !fn_bLive(s)) return 0;
@@ -554,6 +955,7 @@ int32_t fn_lClockDecode(stSeqChannelInstance *p_st, stSeqBinding *p_stB) {
 int32_t fn_lClockEncode(stSeqChannelInstance *p_st, stSeqBinding *p_stB) {
   if (g_lSeqCaptureEnabled != 1) return 0;
   if (p_st == nullptr || p_stB == nullptr) return -1;
+  if (SEQ_fn_lVariantClass(p_st->lVariant) == C_lClassDelta) return fn_lClockDeltaEncode(p_st, p_stB);
   if (SEQ_fn_lVariantClass(p_st->lVariant) != C_lClassPlain) return -1;
   const int32_t s = p_stB->lSelector;
   if (!fn_bMemory(s) && !fn_bLive(s)) return 0;
@@ -580,7 +982,8 @@ int32_t SEQ_fn_lInterpolateClock(stSeqBinding *p_stA, stSeqBinding *p_stB, stSeq
 int32_t SEQ_fn_lRegisterClockType() {
   static stSeqTypeExtension s_stExt = {SEQ_fn_lInterpolateClock, 0};
   static stSeqChannelType s_st = fn_stBaseType(&s_stExt);
-  s_st.p_fn_lOpenInstance = fn_lPoseOpen;
+  s_st.p_fn_lOpenInstance = fn_lClockOpen;
+  s_st.p_fn_lCloseInstance = fn_lCloseDeltaInstance;
   s_st.p_fn_lCreateTarget = fn_lClockCreateTarget;
   s_st.p_fn_lDestroyTarget = fn_lClockDestroyTarget;
   s_st.p_fn_p_vCreateState = fn_p_vClassState;
@@ -691,9 +1094,11 @@ int32_t fn_lCarStateDecode(stSeqChannelInstance *p_st, stSeqBinding *p_stB) {
   for (int32_t i = 0; i < 4 && d.p_stWheelDom != nullptr; ++i)
     d.p_stWheelDom[i].lLevel = static_cast<int8_t>(p_uc[7 + i]);
   SEQ_fn_vResetWheelOffsets(lCar);
+  if (lCar < C_lNbMaxCompetitors) g_aucReplayEffects[lCar] = p_uc[14];
   uint16_t uwDamage;
   std::memcpy(&uwDamage, p_uc + 12, 2);
   fn_vUnpackDamageState(lCar, uwDamage);
+  g_ucReplayRevLeds = static_cast<uint8_t>(p_uc[15] & 0x0F);
   return 0;
 }
 
@@ -725,21 +1130,32 @@ int32_t fn_lCarStateEncode(stSeqChannelInstance *p_st, stSeqBinding *p_stB) {
   std::memcpy(p_uc + 16, a_ul, 8);
   e.ucCount = 0;
   std::memset(e.a_ucCodes, 0, 8);
+  // Bits 12 and 13: the low bits of the last timing line the car crossed.
+  if (lCar < C_lNbTimingRecords) ulFlags += (static_cast<uint32_t>(g_a_lLastTimingLine[lCar]) & 3u) << 12;
   const stCompetitor &c = g_a_stCompetitor[lCar];
   if (c.aucFlags[1] & 1) ulFlags |= 1u << 14;
   if (lCar < C_lNbSmokeCars && g_a_ucDamageSmokeOn[lCar]) ulFlags |= 1u << 15;
   tdrReal rSpeed = p_stCar->stMeca_.ax_rFreeMotion[C_lFreeSpeed];
   if (rSpeed < 0) rSpeed = -rSpeed;
   ulFlags |= (static_cast<uint32_t>(rSpeed >> 16) & 0x1FF) << 16;
+  // The top seven bits: the lap the player is driving (the lap counter of timing record 0),
+  // by which a saved lap finds the keyframes of one lap.
+  ulFlags += static_cast<uint32_t>(g_a_stTimingRecord[0].ucLapCounter) << 25;
   std::memcpy(p_uc, &ulFlags, 4);
   const stCarDamage &d = g_ax_stAllCarDamage[lCar];
   for (int32_t i = 0; i < 3 && d.p_stMainObjDom != nullptr; ++i)
     p_uc[4 + i] = static_cast<uint8_t>(d.p_stMainObjDom[i].lLevel);
   for (int32_t i = 0; i < 4 && d.p_stWheelDom != nullptr; ++i)
     p_uc[7 + i] = static_cast<uint8_t>(d.p_stWheelDom[i].lLevel);
+  // The wheels' hub-spark byte (the tyre-particle flags) is taken for this keyframe only.
+  if (lCar < C_lNbMaxCompetitors) {
+    p_uc[14] = g_aucReplayEffects[lCar];
+    g_aucReplayEffects[lCar] = 0;
+  }
   uint16_t uwDamage = 0;
   fn_vPackDamageState(lCar, &uwDamage);
   std::memcpy(p_uc + 12, &uwDamage, 2);
+  p_uc[15] = g_ucReplayRevLeds;
   return 0;
 }
 

@@ -12,6 +12,7 @@
 #include "race/game_state.h"
 #include "race/race_pending.h"
 #include "race/trackcamera.h"
+#include "replay/replay_records.h"
 #include "render/picture.h"
 #include "render/tex_names.h"
 #include "render/tex_project.h"
@@ -766,5 +767,5 @@ stObjet **fn_p_p_stReadBinaryObjectList(stKSBFFile *p_stFile, int32_t *p_lCount)
 }
 
 void fn_vReadBinaryDefaultRecord(stKSBFFile *p_stFile) {
-  KSBF_fn_vRead(g_a_ucDefaultRecord, C_lDefaultRecordSize, p_stFile);
+  KSBF_fn_vRead(g_a_lCircuitRecordReference, sizeof g_a_lCircuitRecordReference, p_stFile);
 }

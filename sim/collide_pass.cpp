@@ -85,7 +85,7 @@ void fn_vCollideAllCars() {
       uint8_t ucKind = 0;
       tdrReal s = fn_lCollideCars(&ci, &g_a_stCompetitor[j], &ucKind);
       // Only the sound choice sees the halved speed.
-      if ((ci.ulFlags & 1u) && g_ucDamageMode != C_ucDamageRealistic) s >>= 1;
+      if ((ci.ulFlags & 1u) && g_stRaceOptions.ucDamageMode != C_ucDamageRealistic) s >>= 1;
       fn_vImpactSounds(i, j, s, ucKind);
     }
   }

@@ -461,7 +461,7 @@ void fn_vApplyGroundImpacts(stCompetitor *p_stComp, int32_t lHuman) {
     }
   }
   int64_t s = llMaxClosing;
-  if (lHuman && g_ucDamageMode != 2) s /= 2;
+  if (lHuman && g_stRaceOptions.ucDamageMode != 2) s /= 2;
   if (s > 10 * C_rOne) {
     if (!(m.ucMecaFlags & 0x20)) {
       fn_vPlayCarSound(&m, 27, g_lImpactSoundVolume);

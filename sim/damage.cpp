@@ -408,8 +408,8 @@ void fn_vWheelOff(stCompetitor *p_stComp, int32_t w, int32_t lGained, int32_t lS
 } // namespace
 
 void fn_vUpdateCarDamage(stCompetitor *p_stComp, int32_t lSeat) {
-  if (g_ucDamageMode == C_ucDamageIndestructible || g_ucGameMode == 6) return;
-  g_rDamageThreshold = g_ucDamageMode == C_ucDamageSemi ? 20 * C_rOne : 10 * C_rOne;
+  if (g_stRaceOptions.ucDamageMode == C_ucDamageIndestructible || g_ucGameMode == 6) return;
+  g_rDamageThreshold = g_stRaceOptions.ucDamageMode == C_ucDamageSemi ? 20 * C_rOne : 10 * C_rOne;
   if (p_stComp->ulFlags & C_ulCompRemote) {
     fn_vApplyRemoteDamage(p_stComp);
     return;

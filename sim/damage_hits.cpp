@@ -148,7 +148,7 @@ void fn_vDamagePart(int32_t lBit, tdrReal rAmount, stCompetitor *p_stComp) {
 }
 
 void fn_vDamageHitParts(stCompetitor *p_stComp, int32_t lMask, tdrReal rSpeed) {
-  if ((p_stComp->ulFlags & 1u) && g_ucDamageMode == C_ucDamageIndestructible) return;
+  if ((p_stComp->ulFlags & 1u) && g_stRaceOptions.ucDamageMode == C_ucDamageIndestructible) return;
   if (rSpeed < C_rDamageMinSpeed) return;
   for (int32_t lBit = 1; lBit <= 512; lBit <<= 1)
     if (lMask & lBit) fn_vDamagePart(lBit, rSpeed, p_stComp);

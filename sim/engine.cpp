@@ -401,8 +401,8 @@ void fn_vBurnFuel(stMeca *p_stMeca, int32_t lComp) {
   int64_t llUse = (static_cast<int64_t>(m.rEngineSpeed) * r) >> 16;
   llUse = (llUse * m.rFuelConsumption) >> 16;
   llUse = ((llUse * g_lDeltaTime) >> 16) >> 14;
-  if (g_lRaceLengthPercent == 50) llUse *= 2;
-  else if (g_lRaceLengthPercent == 75) llUse = (llUse * 87381) >> 16;
+  if (g_stRaceOptions.lRaceLength == 50) llUse *= 2;
+  else if (g_stRaceOptions.lRaceLength == 75) llUse = (llUse * 87381) >> 16;
   const int32_t lUse = static_cast<int32_t>(llUse);
   if (bHuman && m.rFuel > 5 * C_rOne) {
     m.rFuel -= lUse;

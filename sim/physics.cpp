@@ -35,7 +35,8 @@ tdrReal fn_rArcLimitSpeed(const stArc *p_stArc) { return p_stArc->a_lValues[3]; 
 void fn_vHandBackAfterPit(stCompetitor *p_stComp) {
   stCompetitor &r = *p_stComp;
   stMeca &m = p_stComp->p_stCar->stMeca_;
-  if (!fn_bIsComputerCar(p_stComp) || !p_stComp->lComputerDrivesPlayer || g_bSelfGuidingOption) return;
+  if (!fn_bIsComputerCar(p_stComp) || !p_stComp->lComputerDrivesPlayer || g_a_stPlayerDrivingOptions[0].lSelfGuiding)
+    return;
   const stVector a = fn_stSub(g_stPitExitPoint, m.stPosition);
   const stVector b = fn_stSub(r.stPitTarget, m.stPosition);
   const tdrReal rA = fn_rVectorLength(&a), rB = fn_rVectorLength(&b);
@@ -106,7 +107,7 @@ void fn_vStepCarMechanicsBody(stCompetitor *p_stComp) {
   if (g_a_stPlayerControl[0].ucDeviceKind != 2) g_a_stPlayerControl[0].ucPedalMode = 0;
 
   // Pit-lane speed limit.
-  if (bHuman && g_bSpeedLimitOption && p_stComp->lWrongDirection == 0) {
+  if (bHuman && g_stRaceOptions.lSpeedLimit && p_stComp->lWrongDirection == 0) {
     const stCompetitor &r = *p_stComp;
     bool bLimit = false;
     if (r.stCursor.p_stArc && g_p_stArcs) {

@@ -56,7 +56,7 @@ void fn_vComputeSuspensionForces(stCompetitor *p_stComp, stVector a_stOut[4]) {
       }
     }
     const bool bHuman = fn_bIsHumanCar(p_stComp);
-    if (bClamped && !g_bStartSettling && (!bHuman || g_bSuspensionBreaking)) {
+    if (bClamped && !g_bStartSettling && (!bHuman || g_stRaceOptions.lSuspensionBreaking)) {
       p_stComp->aucWheelBroken[i] = 1;
       fn_vRetireFromClassification(p_stComp);
       p_stComp->lFailureLevel = 3;

@@ -92,8 +92,8 @@ int32_t fn_lWearTyre(stWheel *p_stWheel, float fSlipAngle) {
   const int32_t lKind = fn_lSurfaceKind(*p_stWheel);
   if (lKind == 2 || lKind == 3) lDelta /= 2;
   else if (g_rTrackWetness > 0) lDelta = fn_rMul(lDelta, C_rOne - g_rTrackWetness / 2);
-  if (g_lRaceLengthPercent == 50) lDelta *= 2;
-  else if (g_lRaceLengthPercent == 75) lDelta = fn_rMul(lDelta, 87381);
+  if (g_stRaceOptions.lRaceLength == 50) lDelta *= 2;
+  else if (g_stRaceOptions.lRaceLength == 75) lDelta = fn_rMul(lDelta, 87381);
   p_stWheel->lTyreWear += lDelta;
   return lDelta;
 }

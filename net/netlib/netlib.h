@@ -422,6 +422,18 @@ void NetLib_fn_vCloseIpx(stNetLibDriver *p_stDriver);
 // The UDP port the IPX socket is bound to (0 when none).
 uint16_t NetLib_fn_uwIpxUdpPort();
 
+// Serial link transport (kind 0): ports COM1 to COM5 are the devices named here (COM1-COM4
+// default to /dev/ttyS0-3, COM5 has none; COM5 is shared with the modem). A port opens raw
+// at the line rate with exclusive use (53 when the device cannot be had).
+void NetLib_fn_vSetSerialDevice(uint16_t uwIndex, const char *szPath);
+void NetLib_fn_ucRegisterSerialDriver(uint32_t ulLineRate);
+uint8_t NetLib_fn_ucAddSerialPort(const char *szName);
+uint8_t NetLib_fn_ucRemoveSerialPort(uint16_t uwIndex);
+uint8_t NetLib_fn_ucRemoveSerialPortByName(const char *szName);
+uint8_t NetLib_fn_ucProbeSerialPort(const char *szName);
+// True when a port's link is lost (its device failed or its peer hung up).
+bool NetLib_fn_bSerialLinkLost(uint16_t uwIndex);
+
 // Guaranteed delivery.
 uint8_t NetLib_fn_ucSendAcknowledge(const uint8_t *p_ucPacket);
 

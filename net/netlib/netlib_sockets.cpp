@@ -10,6 +10,8 @@
 
 #include <string>
 
+#include "net/netlib/netlib_modem.h"
+#include "net/netlib/netlib_serial.h"
 #include "net/netlib/netlib_state.h"
 
 namespace {
@@ -135,4 +137,6 @@ bool NetLib_fn_bTakeHeader(uint8_t *p_ucHeader) {
 void NetLib_fn_vFreeTransports() {
   NetLib_fn_vFreeTcpState();
   NetLib_fn_vFreeIpxState();
+  NetLib_fn_vFreeModemState();
+  NetLib_fn_vFreeSerialState();
 }

@@ -108,6 +108,9 @@ struct stNetLib {
   // Transport state of the IP transports (netlib_tcp.cpp, netlib_ipx.cpp).
   struct stNetLibTcp *p_stTcp;
   struct stNetLibIpx *p_stIpx;
+  // The serial link and modem transports (netlib_serial.cpp, netlib_modem.cpp).
+  struct stNetLibSerial *p_stSerial;
+  struct stNetLibModem *p_stModem;
 
   // System messages.
   tdfnNetLibHandler *a_p_fnHandlers;

@@ -9,7 +9,8 @@
 
 constexpr size_t SEQ_C_ulHeapGranule = 8;
 // The size of a new heap unless g_ulSeqHeapSize says otherwise: a full field's replay ring,
-// its showing and a quarter to spare (about 942 000 bytes were measured for 22 cars).
+// its showing and a margin (1 046 576 bytes were measured for 26 cars over 22 minutes with
+// 33 kept highlights and the results showing).
 constexpr size_t SEQ_C_ulHeapDefaultSize = 1450000;
 
 // Start and end (one past the last byte) of the heap; null before it is made.

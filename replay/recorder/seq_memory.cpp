@@ -267,8 +267,11 @@ int32_t fn_lSeek(stSeqSequence *p_stSeq, int32_t lFrame) {
         int32_t lMode = -1;
         const int32_t lSize =
             SEQ_fn_lKeyframeSize(st.lType, st.lVariant, st.p_vParameter, a_p_ucPositions[c], p_vState, &lMode);
-        // Mend: a walk never leaves the channel's buffer.
-        bOk = lMode == SEQ_C_lSizeWhole && lSize >= 0 && lSize <= st.p_ucBufferEnd - a_p_ucPositions[c];
+        // Mend: a walk never leaves the channel's buffer. A keyframe answered as the last (only)
+        // piece is whole too: a channel of fixed-size keyframes keeps no decoding state and
+        // answers so, and a walk over it would otherwise stop at the first frame.
+        bOk = (lMode == SEQ_C_lSizeWhole || lMode == SEQ_C_lSizeLast) && lSize >= 0 &&
+              lSize <= st.p_ucBufferEnd - a_p_ucPositions[c];
         if (bOk) a_p_ucPositions[c] += lSize;
       }
       if (bMade) SEQ_fn_lFreeTypeState(st.lType, p_vState);

@@ -35,7 +35,10 @@ constexpr int32_t SEQ_C_lNbMaxDrivers = 5;
 constexpr int32_t SEQ_C_lNbMaxTypes = 10;
 constexpr int32_t SEQ_C_lNbMaxListChannels = 100;
 constexpr int32_t SEQ_C_lIndexMapSize = 26;
-constexpr int32_t SEQ_C_lNbCells = 1000;
+// Mend: 1500 cells, not 1000: every open segment of the replay ring holds a cell per car
+// state channel and one for the scene, 45 x 27 = 1215 for a full field of 26 cars (measured);
+// with 1000 the last cars of a full field recorded no car state.
+constexpr int32_t SEQ_C_lNbCells = 1500;
 constexpr int32_t SEQ_C_lCellSize = 16;
 constexpr size_t SEQ_C_ulNameSize = 256;
 constexpr uint32_t SEQ_C_ulOpenMagic = 0x97856341u;

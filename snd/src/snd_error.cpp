@@ -97,8 +97,10 @@ void SND_fn_vWriteReportFile() {
   szReport += "\nVOICES LIST***************************\n";
   szReport += s_szVoices;
   szReport += "\nEND***************************\n";
-  if (g_ulRunReportBytes + szReport.size() > C_ulReportBytesPerRun) {
-    szReport = "\nThe report file is full: the further reports of this run are left out.\n";
+  // The closing line always has room: a report that would leave none is its place.
+  static const std::string s_szFull = "\nThe report file is full: the further reports of this run are left out.\n";
+  if (g_ulRunReportBytes + szReport.size() + s_szFull.size() > C_ulReportBytesPerRun) {
+    szReport = s_szFull;
     g_bRunReportFull = true;
   }
   fn_vWriteText(p_xFile, szReport.c_str());

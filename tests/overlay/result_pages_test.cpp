@@ -4,6 +4,7 @@
 
 #include "core/dict.h"
 #include "overlay/result_pages.h"
+#include "replay/replay_records.h"
 #include "render/machines/pc/voodoo/glide_device.h"
 #include "sim/circuit.h"
 #include "tools/writers/settings_writer.h"
@@ -48,6 +49,26 @@ TEST_F(ResultPages, ClassificationPageListsTheRace) {
   EXPECT_EQ(g_a_stEndrLines[0].lY, 70);
   EXPECT_EQ(g_a_stEndrLines[3].lX, 560) << "times right-aligned at 560";
   EXPECT_EQ(g_a_stEndrLines[3].lAlignment, 2);
+}
+
+TEST_F(ResultPages, RecordLapsPageListsTheBestLapTable) {
+  std::snprintf(g_szCircuitName, sizeof g_szCircuitName, "Valdrena");
+  std::memset(&g_stRecords, 0, sizeof g_stRecords);
+  g_lRecordsDisabled = 0;
+  RECORDS_fn_lInsertLapRecord(fn_rFromFloat(61.25), nullptr, 0, "Ada Quill", &g_stRecords.stBestLaps, 1);
+  RECORDS_fn_lInsertLapRecord(fn_rFromFloat(59.5), nullptr, 0, "Bo Renn", &g_stRecords.stBestLaps, 1);
+  for (int32_t bWithCount : {0, 1}) {
+    ENDR_fn_vDrawRecordLaps(bWithCount);
+    std::vector<std::string> a_sz;
+    for (int32_t i = 0; i < g_lNbEndrLines; ++i) a_sz.push_back(g_a_stEndrLines[i].szText);
+    const std::vector<std::string> a_szExpected = {bWithCount ? "Lap records (2)" : "Lap records", "Track: Valdrena",
+                                                   " 1)  0:59.500  Bo Renn", " 2)  1:01.250  Ada Quill"};
+    EXPECT_EQ(a_sz, a_szExpected);
+    ASSERT_EQ(g_lNbEndrLines, 4);
+    EXPECT_EQ(g_a_stEndrLines[2].lX, 50);
+    EXPECT_GT(g_a_stEndrLines[3].lY, g_a_stEndrLines[2].lY);
+  }
+  std::memset(&g_stRecords, 0, sizeof g_stRecords);
 }
 
 TEST_F(ResultPages, BarsAndTints) {

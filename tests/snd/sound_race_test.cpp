@@ -362,42 +362,53 @@ INSTANTIATE_TEST_SUITE_P(Drivers, SoundRace,
 
 // Both drivers play one race with one set of volumes: the card's gain is the mixer's, so the
 // two recordings are equally loud, and neither clips while no car hits anything (the
-// computer drives the car from the start, so it brakes for the bends).
-TEST(SoundLoudness, BothDriversPlayARaceEquallyLoud) {
+// computer drives the car from the start, so it brakes for the bends). The two races run
+// in a child process of their own: the games they start stay out of the other tests.
+void fn_vHearBothDrivers() {
   struct stHeard {
-    double dRms;
-    int32_t lClipped;
+    double dRms = 0;
+    int32_t lClipped = 0;
+    bool bRecorded = false;
   };
   auto fn_stHear = [](const char *szDriver) {
+    stHeard stResult;
     const stRaceRun stRun = fn_stRunRace(szDriver, 21, false, 0);
-    EXPECT_GE(stRun.dRelease, 0) << szDriver;
     // From the lights' release in the recording to 20 s later, both channels.
-    double dReleaseRec = 0;
+    double dReleaseRec = -1;
     for (const stFrame &st : stRun.a_stFrames)
-      if (st.dWall >= stRun.dRelease) {
+      if (stRun.dRelease >= 0 && st.dWall >= stRun.dRelease) {
         dReleaseRec = st.dRec;
         break;
       }
     const std::vector<int16_t> a_w = fn_a_wReadSamples(stRun.szWav);
-    const size_t ulFirst = static_cast<size_t>(dReleaseRec * C_dRate) * 2;
+    const size_t ulFirst = static_cast<size_t>(std::max(dReleaseRec, 0.0) * C_dRate) * 2;
     const size_t ulLast = std::min(a_w.size(), ulFirst + static_cast<size_t>(20 * C_dRate) * 2);
     double dSum = 0;
-    int32_t lClipped = 0;
     for (size_t i = ulFirst; i < ulLast; ++i) {
       dSum += static_cast<double>(a_w[i]) * a_w[i];
-      lClipped += a_w[i] == 32767 || a_w[i] == -32768;
+      stResult.lClipped += a_w[i] == 32767 || a_w[i] == -32768;
     }
-    EXPECT_GT(ulLast, ulFirst + static_cast<size_t>(15 * C_dRate) * 2) << szDriver << ": the race was recorded";
-    return stHeard{ulLast > ulFirst ? std::sqrt(dSum / static_cast<double>(ulLast - ulFirst)) : 0, lClipped};
+    stResult.bRecorded = dReleaseRec >= 0 && ulLast > ulFirst + static_cast<size_t>(15 * C_dRate) * 2;
+    stResult.dRms = ulLast > ulFirst ? std::sqrt(dSum / static_cast<double>(ulLast - ulFirst)) : 0;
+    return stResult;
   };
   const stHeard stMixer = fn_stHear("mmsnd"), stCard = fn_stHear("cardsnd");
-  const double dDecibels = 20 * std::log10(stCard.dRms / stMixer.dRms);
-  std::printf("rms mmsnd %.0f cardsnd %.0f (%.2f dB), clipped %d and %d\n", stMixer.dRms, stCard.dRms, dDecibels,
-              stMixer.lClipped, stCard.lClipped);
-  EXPECT_GT(stMixer.dRms, 300) << "the race is heard";
-  EXPECT_LT(std::fabs(dDecibels), 1.0);
-  EXPECT_EQ(stMixer.lClipped, 0);
-  EXPECT_EQ(stCard.lClipped, 0);
+  const double dDecibels = 20 * std::log10(stCard.dRms / std::max(stMixer.dRms, 1.0));
+  std::fprintf(stderr, "rms mmsnd %.0f cardsnd %.0f (%.2f dB), clipped %d and %d\n", stMixer.dRms, stCard.dRms,
+               dDecibels, stMixer.lClipped, stCard.lClipped);
+  const bool bHeard = stMixer.bRecorded && stCard.bRecorded && stMixer.dRms > 300;
+  const bool bEqual = std::fabs(dDecibels) < 1.0, bClean = stMixer.lClipped == 0 && stCard.lClipped == 0;
+  std::fprintf(stderr, "%s\n",
+               !bHeard   ? "the races were not heard"
+               : !bEqual ? "the drivers differ"
+               : !bClean ? "a recording clips"
+                         : "equally loud, no clipping");
+  std::exit(bHeard && bEqual && bClean ? 0 : 1);
+}
+
+TEST(SoundLoudness, BothDriversPlayARaceEquallyLoud) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(fn_vHearBothDrivers(), ::testing::ExitedWithCode(0), "equally loud, no clipping");
 }
 
 } // namespace

@@ -35,7 +35,7 @@ void TST_fn_vLoadReplayRace(const char *szPrefix, const char *szComputers) {
   PLT_fn_bWriteProfileString("Z9", "Z9TMP_NBTOURS", "3", g_szIniFile);
   fn_vRaceWithoutMenus(1, 0);
   g_ulRaceSeed = 5;
-  g_lWeatherSetting = 0;
+  g_stRaceOptions.ucWeatherOption = 0;
   fn_vStartGameLoop();
   for (int i = 0; i < 100000 && g_ucGameState != C_ucStateRaceFrame; ++i) fn_vGameStatePass();
   ASSERT_EQ(g_ucGameState, C_ucStateRaceFrame);

@@ -1,7 +1,7 @@
 // netprobe: checks a network link with the session library. It starts the library on
-// one transport (IPX over UDP, or TCP), then hosts a session or searches for one and
-// joins it, exchanges a message with every player and prints what happened, one line per
-// event, so that a link between two machines can be checked by hand.
+// one transport (IPX over UDP, TCP, or a serial cable), then hosts a session or searches
+// for one and joins it, exchanges a message with every player and prints what happened,
+// one line per event, so that a link between two machines can be checked by hand.
 #include <arpa/inet.h>
 #include <unistd.h>
 
@@ -9,8 +9,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "net/netlib/netlib.h"
 #include "platform/plat_clock.h"
@@ -19,7 +21,10 @@ namespace {
 
 const char C_szUsage[] =
     "usage: netprobe host|join [options]\n"
-    "  --transport ipx|tcp   the link (default ipx)\n"
+    "  --transport ipx|tcp|serial   the link (default ipx)\n"
+    "  --device PATH         serial: the device of COM1 (a line opened raw at 57,600 baud)\n"
+    "  --stream N            joiner: sends N numbered messages to the host once joined; host:\n"
+    "                        checks that each player's come in order and says when N have come\n"
     "  --address A           local address (default 127.0.0.1)\n"
     "  --ipx-base B          UDP port of IPX socket number 0 (default 20000; socket 1617 is used)\n"
     "  --ipx-range R         UDP ports a broadcast reaches (default 8)\n"
@@ -28,13 +33,20 @@ const char C_szUsage[] =
     "  --players N           wait until the session holds N players (default 2)\n"
     "  --data TEXT           host: the session data (default \"netprobe\")\n"
     "  --leave               leave the session once every message has come\n"
-    "  --until N             else stay until the session is down to N players (default 1)\n"
+    "  --until N             else stay until the session is down to N players (default 1; 0: stay)\n"
     "  --seconds S           give up after S seconds (default 20)\n"
-    "Prints: found, joined, player, message, session, left and done lines.\n";
+    "  --timeout MS          a player silent this long is dropped (default 60000)\n"
+    "Prints: found, joined, player, message, session, left and done lines; over a serial\n"
+    "cable also \"link lost\" (the players behind it are ejected) and \"link reopened\" (the\n"
+    "port is opened again), and with\n"
+    "--stream \"stream\" lines.\n";
 
 struct stOptions {
   bool bHost = true;
   bool bTcp = false;
+  bool bSerial = false;
+  std::string szDevice;
+  uint32_t ulStream = 0;
   std::string szAddress = "127.0.0.1";
   uint16_t uwIpxBase = 20000;
   uint16_t uwIpxRange = 8;
@@ -45,6 +57,7 @@ struct stOptions {
   bool bLeave = false;
   uint16_t uwUntil = 1;
   uint32_t ulSeconds = 20;
+  uint32_t ulTimeout = 60000;
 };
 
 uint32_t g_ulDeadline;
@@ -63,9 +76,98 @@ void fn_vPlayerLeft(uint8_t ucId) { fn_vSay("left %u", ucId); }
 
 bool fn_bLate() { return static_cast<int32_t>(PLT_fn_ulGetMilliseconds() - g_ulDeadline) > 0; }
 
+bool g_bSerial = false;
+bool g_bLost = false;
+uint32_t g_ulRetry = 0;
+
+// Over a serial cable a lost line is said once; the port is opened again until the cable
+// is back (a peer that restarts opens its end anew, and the link starts again).
+void fn_vWatchSerial() {
+  if (!g_bSerial) return;
+  if (!g_bLost && NetLib_fn_bSerialLinkLost(0)) {
+    g_bLost = true;
+    fn_vSay("link lost");
+    NetLib_fn_ucRemoveSerialPort(0);
+    // The player at the cable's other end is gone with it.
+    std::vector<uint8_t> a_ucGone;
+    for (uint16_t i = NetLib_fn_uwFirstOtherPlayer(); i != NetLib_C_uwNoPort; i = NetLib_fn_uwNextOtherPlayer(i))
+      a_ucGone.push_back(NetLib_fn_ucGetPlayerIdAt(i));
+    for (uint8_t ucId : a_ucGone) fn_vSay("eject %u status %u", ucId, NetLib_fn_ucEjectPlayer(ucId));
+  }
+  if (g_bLost && PLT_fn_ulGetMilliseconds() - g_ulRetry > 200) {
+    g_ulRetry = PLT_fn_ulGetMilliseconds();
+    if (NetLib_fn_ucAddSerialPort("COM1") == 0) {
+      g_bLost = false;
+      fn_vSay("link reopened");
+    }
+  }
+}
+
+std::set<uint8_t> g_setHeard;            // players whose hello came
+std::map<uint8_t, uint32_t> g_mapStream; // next stream number expected from each sender
+bool g_bStreamBroken = false;
+uint32_t g_ulStream = 0;
+
+// Every message waiting: hellos and stream messages (12 bytes, a number first).
+void fn_vReadMessages() {
+  for (;;) {
+    char a_c[256];
+    stNetLibReadDesc stRead{};
+    stRead.ucSender = NetLib_C_ucAllPlayers;
+    stRead.p_vBuffer = a_c;
+    stRead.ulLength = sizeof a_c;
+    stRead.ucRemove = 1;
+    if (NetLib_fn_ucReadMessage(&stRead) != 0) return;
+    if (stRead.ulMessageLength == 12 && std::strncmp(a_c, "hello", 5) != 0) {
+      uint32_t ulNumber = 0;
+      for (int k = 0; k < 4; ++k) ulNumber |= static_cast<uint32_t>(static_cast<uint8_t>(a_c[k])) << (8 * k);
+      uint32_t &ulNext = g_mapStream[stRead.ucSender];
+      if (ulNumber != ulNext && !g_bStreamBroken) {
+        fn_vSay("stream from %u out of order: %u after %u", stRead.ucSender, ulNumber, ulNext);
+        g_bStreamBroken = true;
+      }
+      ulNext = ulNumber + 1;
+      if (ulNext == g_ulStream) fn_vSay("stream from %u complete %u", stRead.ucSender, ulNext);
+    } else {
+      g_setHeard.insert(stRead.ucSender);
+      fn_vSay("message %u %.*s", stRead.ucSender, static_cast<int>(stRead.ulMessageLength), a_c);
+    }
+  }
+}
+
 void fn_vPump() {
   NetLib_fn_vPoll();
+  fn_vWatchSerial();
+  fn_vReadMessages();
   usleep(1000);
+}
+
+// The stream: numbered messages from the joiner to the host (player 0's slot of the
+// table, the session's creator).
+void fn_vSendStream(uint32_t ulCount) {
+  uint8_t ucHost = NetLib_C_ucNoPlayer;
+  for (uint16_t i = NetLib_fn_uwFirstOtherPlayer(); i != NetLib_C_uwNoPort; i = NetLib_fn_uwNextOtherPlayer(i))
+    if (ucHost == NetLib_C_ucNoPlayer) ucHost = NetLib_fn_ucGetPlayerIdAt(i);
+  uint32_t ulSent = 0;
+  while (ulSent < ulCount && !fn_bLate()) {
+    uint8_t a_uc[12] = {};
+    for (int k = 0; k < 4; ++k) a_uc[k] = static_cast<uint8_t>(ulSent >> (8 * k));
+    stNetLibSendDesc stSend{};
+    stSend.ucDestination = ucHost;
+    stSend.p_vData = a_uc;
+    stSend.uwLength = sizeof a_uc;
+    stSend.uwSubKind = 3;
+    if (NetLib_fn_ucSendMessage(&stSend) == 0) ++ulSent;
+    else fn_vPump();
+    // In batches: a full send queue gives its last message up for a system message of
+    // higher priority, so the stream never fills it.
+    if (ulSent % 50 == 0)
+      while (!fn_bLate() && NetLib_fn_ucFlushSendQueue(0) != 0) fn_vPump();
+  }
+  // Until the send queue is empty.
+  const uint32_t ulUntil = PLT_fn_ulGetMilliseconds() + 3000;
+  while (!fn_bLate() && static_cast<int32_t>(PLT_fn_ulGetMilliseconds() - ulUntil) < 0) fn_vPump();
+  fn_vSay("stream sent %u", ulSent);
 }
 
 bool fn_bParse(int argc, char **argv, stOptions *p_st) {
@@ -87,8 +189,13 @@ bool fn_bParse(int argc, char **argv, stOptions *p_st) {
       p_st->bLeave = true;
     } else if (sz == "--transport" && szNext) {
       p_st->bTcp = !std::strcmp(szNext, "tcp");
-      if (!p_st->bTcp && std::strcmp(szNext, "ipx")) return false;
+      p_st->bSerial = !std::strcmp(szNext, "serial");
+      if (!p_st->bTcp && !p_st->bSerial && std::strcmp(szNext, "ipx")) return false;
       ++i;
+    } else if (sz == "--device" && szNext) {
+      p_st->szDevice = argv[++i];
+    } else if (sz == "--stream" && (l = fn_lNumber(1, 1000000)) >= 0) {
+      p_st->ulStream = static_cast<uint32_t>(l);
     } else if (sz == "--address" && szNext) {
       p_st->szAddress = argv[++i];
     } else if (sz == "--connect" && szNext) {
@@ -104,8 +211,10 @@ bool fn_bParse(int argc, char **argv, stOptions *p_st) {
       p_st->uwPort = static_cast<uint16_t>(l);
     } else if (sz == "--players" && (l = fn_lNumber(1, 8)) >= 0) {
       p_st->uwPlayers = static_cast<uint16_t>(l);
-    } else if (sz == "--until" && (l = fn_lNumber(1, 8)) >= 0) {
+    } else if (sz == "--until" && (l = fn_lNumber(0, 8)) >= 0) {
       p_st->uwUntil = static_cast<uint16_t>(l);
+    } else if (sz == "--timeout" && (l = fn_lNumber(100, 600000)) >= 0) {
+      p_st->ulTimeout = static_cast<uint32_t>(l);
     } else if (sz == "--seconds" && (l = fn_lNumber(1, 3600)) >= 0) {
       p_st->ulSeconds = static_cast<uint32_t>(l);
     } else {
@@ -117,6 +226,14 @@ bool fn_bParse(int argc, char **argv, stOptions *p_st) {
 
 // Opens the chosen link; false (after saying why) when it cannot be opened.
 bool fn_bOpenLink(const stOptions &stO) {
+  if (stO.bSerial) {
+    NetLib_fn_vSetSerialDevice(0, stO.szDevice.c_str());
+    NetLib_fn_ucRegisterSerialDriver(57600);
+    const uint8_t ucStatus = NetLib_fn_ucAddSerialPort("COM1");
+    fn_vSay("link serial status %u", ucStatus);
+    g_bSerial = ucStatus == 0;
+    return g_bSerial;
+  }
   if (!stO.bTcp) {
     NetLib_fn_vSetIpxOverUdp(stO.szAddress.c_str(), stO.uwIpxBase, stO.uwIpxRange);
     uint8_t ucStatus = NetLib_fn_ucRegisterIPXDriver();
@@ -180,12 +297,13 @@ int main(int argc, char **argv) {
     return 2;
   }
   g_ulDeadline = PLT_fn_ulGetMilliseconds() + stO.ulSeconds * 1000;
+  g_ulStream = stO.ulStream;
   if (NetLib_fn_ucInit(204800, 0, 0) != 0) {
     fn_vSay("done status init");
     return 1;
   }
   NetLib_fn_ucSetMaxPlayers(8);
-  NetLib_fn_vSetConnectionTimeout(60000);
+  NetLib_fn_vSetConnectionTimeout(stO.ulTimeout);
   NetLib_fn_vSetSessionOpen(1);
   NetLib_fn_vSetPlayerLeftCallback(fn_vPlayerLeft);
   int iExit = 1;
@@ -216,20 +334,18 @@ int main(int argc, char **argv) {
       stSend.ulResendPeriod = 250;
       stSend.ucAckKind = 1;
       NetLib_fn_ucSendMessage(&stSend);
-      std::set<uint8_t> setHeard;
-      while (!fn_bLate() && setHeard.size() + 1 < stO.uwPlayers) {
-        fn_vPump();
-        char a_c[256];
-        stNetLibReadDesc stRead{};
-        stRead.ucSender = NetLib_C_ucAllPlayers;
-        stRead.p_vBuffer = a_c;
-        stRead.ulLength = sizeof a_c;
-        stRead.ucRemove = 1;
-        if (NetLib_fn_ucReadMessage(&stRead) == 0) {
-          setHeard.insert(stRead.ucSender);
-          fn_vSay("message %u %.*s", stRead.ucSender, static_cast<int>(stRead.ulMessageLength), a_c);
-        }
-      }
+      // A joiner with a stream sends it first; a host waits for every other player's.
+      if (!stO.bHost && stO.ulStream) fn_vSendStream(stO.ulStream);
+      auto fn_bStreamDone = [&] {
+        if (!stO.bHost || !stO.ulStream) return true;
+        if (g_mapStream.size() + 1 < stO.uwPlayers) return false;
+        for (const auto &st : g_mapStream)
+          if (st.second < stO.ulStream) return false;
+        return true;
+      };
+      while (!fn_bLate() && (g_setHeard.size() + 1 < stO.uwPlayers || !fn_bStreamDone())) fn_vPump();
+      std::set<uint8_t> setHeard = g_setHeard;
+      if (g_bStreamBroken) setHeard.clear();
       uint8_t a_ucData[256];
       uint8_t ucLength = 255;
       NetLib_fn_ucGetSessionData(&ucLength, a_ucData);

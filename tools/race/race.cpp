@@ -61,7 +61,7 @@ struct stKeyEvent {
   bool bDown;
 };
 
-struct stRaceOptions {
+struct stRaceToolOptions {
   std::string szInstall;
   uint32_t ulSeed = 1;
   long lComputers = 21;
@@ -116,7 +116,7 @@ bool fn_bWholeNumber(const char *sz, long long llMin, long long llMax, long long
 
 // The exit status to leave with (0 after --help), or -1 to race. A wrong switch or value
 // gets one line naming it and its range.
-int fn_iParse(int argc, char **argv, stRaceOptions *p_stO) {
+int fn_iParse(int argc, char **argv, stRaceToolOptions *p_stO) {
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
       std::fputs(C_szUsage, stdout);
@@ -290,7 +290,7 @@ void fn_vKeepIniAsItWas() {
 } // namespace
 
 int main(int argc, char **argv) {
-  stRaceOptions stO;
+  stRaceToolOptions stO;
   if (const int iExit = fn_iParse(argc, argv, &stO); iExit >= 0) return iExit;
   std::vector<stKeyEvent> a_stKeys;
   if (!stO.szKeys.empty() && !fn_bReadKeys(stO.szKeys, &a_stKeys)) {

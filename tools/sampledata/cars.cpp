@@ -3,11 +3,13 @@
 
 #include "core/settings.h"
 #include "overlay/cockpit.h"
+#include "race/race_circuits.h"
 #include "race/roster.h"
 #include "sim/carbank.h"
 #include "tools/writers/car_bank_writer.h"
 #include "tools/writers/car_model_sample.h"
 #include "tools/writers/circuit_sample.h"
+#include "tools/writers/circuit_table_writer.h"
 #include "tools/writers/cockpit_writer.h"
 #include "tools/writers/roster_writer.h"
 #include "tools/writers/settings_writer.h"
@@ -38,6 +40,10 @@ bool fn_bWriteSampleCars(const std::string &szInstall) {
   for (stWrtRosterDriver &stDriver : stRoster.a_stDrivers)
     stDriver.a_szText[3] = stCarTextures.a_szCarPaletteNames[stDriver.ulTeam] + " " + stDriver.a_szText[3];
   if (!WRT_fn_bWriteRoster(WRT_fn_szDataPath(szInstall, C_szRosterFile, eDataKindScripts), stRoster)) return false;
+  // The circuit table beside the roster: the sample circuits the menus offer.
+  if (!WRT_fn_bWriteCircuitTable(WRT_fn_szDataPath(szInstall, C_szCircuitTableFile, eDataKindScripts),
+                                 WRT_fn_a_stSampleCircuitTable()))
+    return false;
 
   stWrtCarBank stBank = WRT_fn_stSampleCarBank(C_lSampleDrivers, C_lSampleTeams, stRoster.szCarProject);
   stBank.stProject = stCarTextures;

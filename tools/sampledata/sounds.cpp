@@ -133,10 +133,10 @@ stWrtSoundBank fn_stRaceBank() {
   int32_t lCrash = fn_lSample(st, 21, fn_a_wNoise(C_ulRate, 0.85, 2.5, 0.99985, 22), false);
   int32_t lScrape = fn_lSample(st, 22, fn_a_wNoise(C_ulRate / 2, 0.5, 0.8, 1.0, 23), true, 90);
   int32_t lShift = fn_lSample(st, 23, fn_a_wNoise(C_ulRate / 20, 0.8, 1.5, 0.998, 24), false, 64);
-  int32_t lOverRev = fn_lSample(st, 24, fn_a_wTone(900.0, C_ulRate / 5, 0.5, 0.9998), false);
+  int32_t lOverRev = fn_lSample(st, 24, fn_a_wTone(900.0, C_ulRate / 5, 0.5, 0.9998), false, 64);
   // 6 wobbles a second over 22,050 samples: the squeals loop without a click.
-  int32_t lSkid = fn_lSample(st, 25, fn_a_wSqueal(C_ulRate, 3000.0, 25), true, 80);
-  int32_t lSqueal = fn_lSample(st, 26, fn_a_wSqueal(C_ulRate, 2600.0, 26), true, 90);
+  int32_t lSkid = fn_lSample(st, 25, fn_a_wSqueal(C_ulRate, 3000.0, 25), true, 64);
+  int32_t lSqueal = fn_lSample(st, 26, fn_a_wSqueal(C_ulRate, 2600.0, 26), true, 72);
   st.a_stEvents = {WRT_fn_stCoefEvent(1, 6, H(B, lEngine), R(1.0), 0),  // 0 engine on load (slot 9)
                    WRT_fn_stPlayEvent(2, H(B, lTyres), 0, true),        // 1 tyres on the surface (switch)
                    WRT_fn_stStopEvent(3, H(B, 0)),                      // 2 slot 10

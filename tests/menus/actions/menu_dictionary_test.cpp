@@ -264,9 +264,9 @@ TEST_F(MenuDictionary, SharedFunctions) {
   a_st[31].p_fnFunction(nullptr);
   a_st[590].p_fnFunction(nullptr);
   EXPECT_EQ(g_lPendingMenuFunctionCalls + g_lPendingLobbyCalls, 0);
-  Menu_fn_p_fnFindFunction("GetSkyOn")(nullptr);
+  Menu_fn_p_fnFindFunction("GetSteeringAngleValue")(nullptr);
   EXPECT_EQ(g_lPendingMenuFunctionCalls, 1);
-  EXPECT_STREQ(g_szPendingMenuFunction, "GetSkyOn");
+  EXPECT_STREQ(g_szPendingMenuFunction, "GetSteeringAngleValue");
   Menu_fn_p_fnFindFunction("SetMasterYes")(nullptr);
   EXPECT_EQ(g_lPendingLobbyCalls, 1);
   EXPECT_STREQ(g_szPendingLobbyFunction, "GetPhoneNumber");

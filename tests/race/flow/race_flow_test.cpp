@@ -28,7 +28,9 @@
 #include "race/race_state.h"
 #include "race/views.h"
 #include "render/picture.h"
-#include "replay/replay_pending.h"
+#include "replay/replay_records.h"
+#include "sim/circuit.h"
+#include "platform/plat_path.h"
 #include "race/timing.h"
 #include "tests/support/test_folder.h"
 #include "tools/race/race_report.h"
@@ -505,7 +507,7 @@ TEST(HeadlessRace, TypedCodesChangeTheRunningRaceAndAWonRaceKeepsNoRecords) {
   PLT_fn_bWriteProfileString("Z9", "Z9TMP_NBTOURS", "3", g_szIniFile);
   g_ulRaceSeed = 11;
   fn_vRaceWithoutMenus(1, 0);
-  const int32_t lSaves = g_lPendingRecordSaves;
+  std::string szRecords;
   fn_vStartGameLoop();
   uint64_t ullFrames = 0;
   int lStep = 0;
@@ -515,6 +517,13 @@ TEST(HeadlessRace, TypedCodesChangeTheRunningRaceAndAWonRaceKeepsNoRecords) {
       if (g_lRaceStartState == 0 && g_rRaceTime > 3 * C_rOne && lStep == 0) {
         ASSERT_EQ(g_lRecordsDisabled, 0);
         g_bIniConfiguration = 1; // the race end then writes the circuit's records
+        char szName[300], szPath[C_ulSettingPathSize];
+        RECORDS_fn_vBuildRecordsFileName(szName, sizeof szName, g_szCircuitName, g_lRecordsVariant > 0 ? 1 : 0);
+        fn_vBuildDataPaths(szName, szPath, nullptr, eDataKindRecords);
+        char szResolved[PLT_C_ulMaxPath];
+        ASSERT_TRUE(PLT_fn_bResolvePath(szPath, szResolved, sizeof szResolved));
+        szRecords = szResolved;
+        std::filesystem::remove(szRecords);
         fn_vTypeKeys("VIEWS");
         lStep = 1;
       } else if (lStep == 1) {
@@ -550,7 +559,8 @@ TEST(HeadlessRace, TypedCodesChangeTheRunningRaceAndAWonRaceKeepsNoRecords) {
   for (int32_t r = 0; r < g_lNbRaceResults; ++r) EXPECT_TRUE(fn_bCompetitorFinished(g_a_lRaceResult[r])) << r;
   EXPECT_EQ(g_a_p_stRanking[1], &g_a_stTimingRecord[2]) << "the chosen car leads the ranking";
   EXPECT_EQ(g_lRecordsDisabled, 1);
-  EXPECT_EQ(g_lPendingRecordSaves, lSaves) << "a race won by a code writes no records";
+  ASSERT_FALSE(szRecords.empty());
+  EXPECT_FALSE(std::filesystem::exists(szRecords)) << "a race won by a code writes no records";
 }
 
 } // namespace

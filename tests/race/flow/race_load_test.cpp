@@ -54,7 +54,7 @@ void fn_vLoadSampleRace(const char *szPrefix, int32_t lHumans, int32_t lWeather,
   PLT_fn_bWriteProfileString("Z9", "Z9TMP_NBTOURS", szLaps, g_szIniFile);
   fn_vRaceWithoutMenus(1, lHumans);
   g_ulRaceSeed = 5;
-  g_lWeatherSetting = lWeather;
+  g_stRaceOptions.ucWeatherOption = lWeather;
   fn_vStartGameLoop();
   for (int i = 0; i < 100000 && g_ucGameState != C_ucStateRaceFrame; ++i) fn_vGameStatePass();
 }

@@ -9,7 +9,14 @@
 #include "race/race_codes.h"
 #include "race/race_pending.h"
 #include "race/race_state.h"
-#include "replay/replay_pending.h"
+#include "replay/replay_records.h"
+#include "platform/plat_path.h"
+#include "core/settings.h"
+#include "tests/support/test_folder.h"
+#include "tools/writers/settings_writer.h"
+
+#include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -120,15 +127,21 @@ TEST_F(RaceCodesTest, TheChampionshipFormMovesTheChampionshipToItsLastRace) {
 }
 
 TEST_F(RaceCodesTest, TheRecordsOfARaceWonByACodeAreNotWritten) {
-  const int32_t lSaves = g_lPendingRecordSaves;
+  ASSERT_TRUE(WRT_fn_bPrepareInstallation(TST_fn_szFreshFolder("codes_")));
+  char szName[64], szBuilt[C_ulSettingPathSize], szPath[PLT_C_ulMaxPath];
+  RECORDS_fn_vBuildRecordsFileName(szName, sizeof szName, "circuit", g_lRecordsVariant > 0 ? 1 : 0);
+  fn_vBuildDataPaths(szName, szBuilt, nullptr, eDataKindRecords);
+  ASSERT_TRUE(PLT_fn_bResolvePath(szBuilt, szPath, sizeof szPath));
   g_lRecordsDisabled = 0;
+  std::memset(&g_stRecords, 0, sizeof g_stRecords);
   RECORDS_fn_vSaveRecordsFile("circuit");
-  EXPECT_EQ(g_lPendingRecordSaves, lSaves + 1);
+  ASSERT_TRUE(std::filesystem::exists(szPath)) << szPath;
+  std::filesystem::remove(szPath);
   fn_vMakeField(1, 3);
   fn_vRank({3, 1, 2, 0});
   fn_vWinRaceAtOnce(2);
   RECORDS_fn_vSaveRecordsFile("circuit");
-  EXPECT_EQ(g_lPendingRecordSaves, lSaves + 1);
+  EXPECT_FALSE(std::filesystem::exists(szPath)) << "no records from a race won this way";
 }
 
 } // namespace

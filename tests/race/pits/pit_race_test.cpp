@@ -165,7 +165,7 @@ TEST(PitRace, EveryComputerCarStopsOnceInItsOwnBoxAndTeamMatesNeverTogether) {
       }
       // Failures off, cars indestructible.
       g_rNextFailureRoll = 0x7FFFFFFF;
-      g_ucDamageMode = 0;
+      g_stRaceOptions.ucDamageMode = 0;
       std::vector<int32_t> a_lInStop(64, 0);
       for (int32_t i = 0; i < n; ++i) {
         const stCompetitor &c = g_a_stCompetitor[i];
@@ -403,7 +403,7 @@ TEST(PitRace, AStopCostsWhatAStopCostsAndComesOnlyWhenNeeded) {
         fn_vRecordPitStartFuel();
       }
       g_rNextFailureRoll = 0x7FFFFFFF;
-      g_ucDamageMode = 0;
+      g_stRaceOptions.ucDamageMode = 0;
       for (int32_t i = 0; i < 3; ++i) {
         const stCompetitor &c = g_a_stCompetitor[i];
         if (c.lState == 9) a_lLapsAtStop[i] = fn_lLapsCompleted(i);

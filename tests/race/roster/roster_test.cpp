@@ -224,13 +224,13 @@ TEST_F(RosterTest, ClashingMissingOrOutsidePositionsTakeTheFirstFree) {
 
 TEST_F(RosterTest, WeatherAndLaps) {
   g_ucGameMode = 6;
-  g_lWeatherSetting = 2;
+  g_stRaceOptions.ucWeatherOption = 2;
   fn_vChooseWeather();
   EXPECT_EQ(g_lRaceWeather, 0);
   g_ucGameMode = 1;
   fn_vChooseWeather();
   EXPECT_EQ(g_lRaceWeather, 2);
-  g_lWeatherSetting = 3;
+  g_stRaceOptions.ucWeatherOption = 3;
   fn_vSeedGridRandom(1);
   for (int i = 0; i < 20; ++i) {
     fn_vChooseWeather();
@@ -249,7 +249,7 @@ TEST_F(RosterTest, WeatherAndLaps) {
   g_lSelectedCircuit = 0;
   std::strcpy(g_a_stCircuitEntries[0].szName, "Ring");
   g_a_stCircuitEntries[0].lLaps = 7;
-  g_lRaceLengthPercent = 50;
+  g_stRaceOptions.lRaceLength = 50;
   ASSERT_TRUE(WRT_fn_bWriteSetupFile(fn_szPath("Ring.CRS", eDataKindVoitures), {WRT_fn_stSampleSetup("setup 1")}));
   g_lNbCompetitors = 1;
   fn_vFinishRaceSetup();
@@ -265,11 +265,11 @@ TEST_F(RosterTest, WeatherAndLaps) {
   };
   for (const stCase &k : {stCase{1, 50, 1}, stCase{1, 75, 1}, stCase{3, 50, 1}, stCase{1, 100, 1}}) {
     g_a_stCircuitEntries[0].lLaps = k.lLaps;
-    g_lRaceLengthPercent = k.lPercent;
+    g_stRaceOptions.lRaceLength = k.lPercent;
     fn_vFinishRaceSetup();
     EXPECT_EQ(g_lRaceLaps, k.lRaceLaps) << k.lLaps << " laps at " << k.lPercent << " %";
   }
-  g_lRaceLengthPercent = 100;
+  g_stRaceOptions.lRaceLength = 100;
 }
 
 TEST_F(RosterTest, TeamOfACarModel) {

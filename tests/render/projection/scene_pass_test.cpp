@@ -60,7 +60,7 @@ protected:
     g_a_stFrustumPlanes[3] = {0, -s, -s};
     g_bViewDistanceControl = 0;
     g_ucReplayPlaying = 0;
-    g_ucDamageMode = C_ucDamageIndestructible;
+    g_stRaceOptions.ucDamageMode = C_ucDamageIndestructible;
   }
   void TearDown() override {
     Objets_Collisionnables = nullptr;
@@ -210,7 +210,7 @@ TEST_F(ScenePass, DetachedPartsAreKeptOnlyWhileSeenAndNeverInTheIndestructibleMo
     SCOPED_TRACE(c.szName);
     fn_vSetMovables({{stDecor, &m_a_stSector[0]}, {stPart, &m_a_stSector[0]}}, 1);
     g_a_stDetachedParts[0] = {};
-    g_ucDamageMode = c.ucDamage;
+    g_stRaceOptions.ucDamageMode = c.ucDamage;
     g_ucReplayPlaying = c.ucReplay;
     BRD_fn_vTraceClear();
     fn_vDrawMovableObjects(&m_stCamera);

@@ -32,7 +32,7 @@ protected:
     fn_vSetFieldOfView(C_lDefaultFieldOfView, 0);
     m_p_stCar = g_a_stCompetitor[0].p_stCar;
     m_stSavedComp = g_a_stCompetitor[0];
-    m_ucSavedDamageMode = g_ucDamageMode;
+    m_ucSavedDamageMode = g_stRaceOptions.ucDamageMode;
     for (int v = 0; v < 2; ++v) m_a_lSavedFollowed[v] = Table_Joueurs[v].lFollowed;
     for (int k = 0; k < 3; ++k) m_a_stSavedParts[k] = *fn_p_stBodyPart(0, k);
     RVM_fn_vResetVertexStore();
@@ -42,9 +42,9 @@ protected:
     for (int v = 0; v < 2; ++v) Table_Joueurs[v].lFollowed = m_a_lSavedFollowed[v];
     // The damage update puts the shared part entries back to the intact parts.
     for (int k = 0; k < 3; ++k) *fn_p_stBodyPart(0, k) = m_a_stSavedParts[k];
-    g_ucDamageMode = C_ucDamageRealistic;
+    g_stRaceOptions.ucDamageMode = C_ucDamageRealistic;
     fn_vUpdateCarDamage(&g_a_stCompetitor[0], 0);
-    g_ucDamageMode = m_ucSavedDamageMode;
+    g_stRaceOptions.ucDamageMode = m_ucSavedDamageMode;
     RVM_fn_vResetVertexStore();
   }
   // A camera level with the car, lDistance (16.16) to its side along -y, looking at it
@@ -85,7 +85,7 @@ TEST_F(CarDrawing, TheLevelOfDetailFollowsTheManhattanDistanceUnlessTheBodyIsWre
   EXPECT_EQ(m_p_stCar->lDisplayLod, 0);
   // A wrecked first body part keeps the finest level at every model distance (the damage
   // state is set by hand: the damage steps are not under test here).
-  g_ucDamageMode = C_ucDamageIndestructible;
+  g_stRaceOptions.ucDamageMode = C_ucDamageIndestructible;
   fn_p_stBodyPart(0, 0)->lLevel = 2;
   for (const int32_t lDistance : {20 * C_rOne, 60 * C_rOne, 140 * C_rOne}) {
     fn_ulTrianglesOfCar(fn_stSideCamera(lDistance));
@@ -122,7 +122,7 @@ TEST_F(CarDrawing, TheMirrorStoresNearCarsAtTheGivenLevelAndSkipsFarOnes) {
 
 TEST_F(CarDrawing, APitStopHidesWheelsShadowsAndDamagedPanelsOfTheFollowedCarOnly) {
   const stTransform stCam = fn_stSideCamera(10 * C_rOne);
-  g_ucDamageMode = C_ucDamageRealistic;
+  g_stRaceOptions.ucDamageMode = C_ucDamageRealistic;
   stCompetitor &c = g_a_stCompetitor[0];
   auto fn_ulAt = [&](int32_t lState, bool bFollowed) {
     c.lState = lState;
@@ -151,7 +151,7 @@ TEST_F(CarDrawing, APitStopHidesWheelsShadowsAndDamagedPanelsOfTheFollowedCarOnl
   const size_t ulPanelsOn = fn_ulAt(6, false);
   EXPECT_LT(fn_ulAt(6, true), ulPanelsOn);
   // Without damage nothing is hidden in the main view.
-  g_ucDamageMode = C_ucDamageIndestructible;
+  g_stRaceOptions.ucDamageMode = C_ucDamageIndestructible;
   EXPECT_EQ(fn_ulAt(11, true), fn_ulAt(0, true));
 }
 

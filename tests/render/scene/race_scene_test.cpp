@@ -194,13 +194,13 @@ TEST_F(RaceScene, ADamagedCarShowsItsDamageLevelsAndItsDetachedWheel) {
   // The race is shared by the program's tests: the car is repaired and the mode put back
   // however this test ends.
   struct stRepairAfter {
-    uint8_t ucMode = g_ucDamageMode;
+    uint8_t ucMode = g_stRaceOptions.ucDamageMode;
     ~stRepairAfter() {
       fn_vRepairCar(0, 1, 0);
-      g_ucDamageMode = ucMode;
+      g_stRaceOptions.ucDamageMode = ucMode;
     }
   } stRepair;
-  g_ucDamageMode = C_ucDamageRealistic;
+  g_stRaceOptions.ucDamageMode = C_ucDamageRealistic;
   const tdrReal T = 10 * C_rOne;
   fn_p_stBodyPart(0, 0)->rAccumulated = 2 * T + 1;
   fn_p_stBodyPart(0, 1)->rAccumulated = 2 * T + 1;

@@ -15,6 +15,10 @@
 #include "replay/replay_control.h"
 #include "replay/replay_events.h"
 #include "replay/seq_types.h"
+#include "replay/recorder/seq_file.h"
+#include "race/classification.h"
+#include "race/timing.h"
+#include "sim/circuit.h"
 #include "sim/car.h"
 #include "tests/support/replay_race.h"
 
@@ -147,6 +151,224 @@ TEST(ReplayControl, AShowingAt45SecondsReplaysTheKeyframesAndLeavesTheRaceAsIfNo
     ASSERT_EQ(std::memcmp(&g_ax_stCars[i], &a_stBefore[i], sizeof(stCar)), 0) << "car " << i;
   for (int32_t f = C_lShowAt; f < C_lRaceEnd; ++f) ASSERT_EQ(fn_lRaceFrame(), 0);
   EXPECT_TRUE(fn_bPoseIs(aReference, "the race at 60 s"));
+  REPLAY_fn_vCloseAll();
+  std::filesystem::current_path(xHere);
+}
+
+// At the race end (the results on the screen) the replay key shows everything the replay
+// holds: the highlights kept out of the ring first, then the ring; the time jumps over the
+// stretch that was recorded over. During the race the same key shows the ring alone.
+TEST(ReplayControl, AtTheRaceEndTheReplayKeyShowsTheKeptHighlightsAndThenTheRing) {
+  const std::filesystem::path xHere = std::filesystem::current_path();
+  fn_vStartRace("replay_end_");
+  ASSERT_FALSE(HasFatalFailure());
+  g_lReplaySegmentLength = 3 << 16; // a ring of 30 s
+  constexpr int32_t C_lFrames = 450;
+  std::vector<tdaFrameLog> a_aLog;
+  for (int32_t f = 0; f < C_lFrames; ++f) {
+    // The start phase ends after 4 s, as in a race whose field has spread out.
+    if (f == 40) g_ucHighlightStartPhase = 0;
+    ASSERT_EQ(fn_lRaceFrame(), 0);
+    a_aLog.push_back(TST_fn_aLogCars());
+  }
+  ASSERT_GE(g_lReplaySegmentsRecorded, 14);
+  // The start phase kept the first segment; the ring has gone round since.
+  ASSERT_EQ(g_a_stReplaySlots[0].ucState, 2);
+  ASSERT_EQ(g_a_stReplaySlots[0].ucKind, 1);
+  ASSERT_GE(g_ucKeptCount, 1);
+
+  // During the race: the ring only, from its oldest segment.
+  ASSERT_EQ(fn_lShowFrame({g_ucReplayKey}), 1);
+  const int32_t lRingStart = g_lReplayTime;
+  EXPECT_GT(lRingStart, (C_lFrames - 1) * C_lDelta - 11 * (3 << 16));
+  EXPECT_TRUE(fn_bPoseIs(a_aLog[lRingStart / C_lDelta], "ring start"));
+  fn_lShowFrame();
+  // The frame that ends the showing records the next keyframe, the race as it was.
+  fn_lShowFrame({g_ucReplayKey});
+  ASSERT_FALSE(g_ucReplayPlaying);
+  a_aLog.push_back(TST_fn_aLogCars());
+
+  // The race is over for everybody: the results are up.
+  for (int32_t i = 0; i < g_lNbCompetitors; ++i) g_a_stCompetitor[i].aucFlags[1] |= 1;
+  fn_lShowFrame();
+  a_aLog.push_back(TST_fn_aLogCars());
+  ASSERT_EQ(fn_lShowFrame({g_ucReplayKey}), 1);
+  EXPECT_EQ(g_lReplayTime, 0);
+  EXPECT_EQ(g_lReplayStartTime, 0);
+  EXPECT_TRUE(fn_bPoseIs(a_aLog[0], "first kept keyframe"));
+  // The kept segment plays keyframe by keyframe, then the time goes on at the ring.
+  int32_t lLastKept = 0;
+  bool bJumped = false;
+  for (int32_t k = 1; k < static_cast<int32_t>(a_aLog.size()) && !bJumped; ++k) {
+    ASSERT_EQ(fn_lShowFrame(), 1);
+    if (g_lReplayTime != k * C_lDelta) {
+      bJumped = true;
+      break;
+    }
+    lLastKept = g_lReplayTime;
+    ASSERT_TRUE(fn_bPoseIs(a_aLog[k], "kept keyframe")) << k;
+  }
+  ASSERT_TRUE(bJumped);
+  // The first kept segment (and any kept after it) ends before the ring begins; the time
+  // that was recorded over is skipped: the next frame shown is the first keyframe of a
+  // later segment.
+  EXPECT_LT(lLastKept, lRingStart);
+  EXPECT_GT(g_lReplayTime, lLastKept + C_lDelta);
+  EXPECT_EQ(g_lReplayTime % C_lDelta, 0);
+  EXPECT_TRUE(fn_bPoseIs(a_aLog[g_lReplayTime / C_lDelta], "after the gap"));
+  // On to the end of the ring, every keyframe exact.
+  while (g_lReplayTime < g_lReplayEndTime) {
+    const int32_t lStep = fn_lShowFrame();
+    ASSERT_TRUE(lStep == 1 || lStep == 2);
+    ASSERT_EQ(g_lReplayTime % C_lDelta, 0);
+    ASSERT_TRUE(fn_bPoseIs(a_aLog[g_lReplayTime / C_lDelta], "keyframe")) << g_lReplayTime;
+  }
+  EXPECT_EQ(g_lReplayEndTime, static_cast<int32_t>(a_aLog.size() - 1) * C_lDelta);
+  fn_lShowFrame();
+  fn_lShowFrame({g_ucReplayKey});
+  EXPECT_FALSE(g_ucReplayPlaying);
+  EXPECT_TRUE(g_ucReplayRecording);
+  REPLAY_fn_vCloseAll();
+  std::filesystem::current_path(xHere);
+}
+
+// Ghost mode keeps the best lap: every segment from the one in which a lap began to the one
+// in which it ended is kept while it is the best; a better lap frees the old one; a lap
+// number of 0 forgets it.
+TEST(ReplayControl, GhostModeKeepsTheSegmentsOfTheBestLap) {
+  const int32_t lMode = g_lReplayMode;
+  g_lReplayMode = 1;
+  for (int32_t i = 0; i < C_lNbReplaySlots; ++i) {
+    stReplaySlot &s = g_a_stReplaySlots[i];
+    SEQ_fn_lClearSequence(&s.stSequence);
+    s.ucIndex = static_cast<uint8_t>(i);
+    s.ucState = i < C_lNbRingSlots ? 1 : 0;
+    s.ucCar = s.ucKind = 0;
+    s.p_stNext = i < C_lNbRingSlots ? &g_a_stReplaySlots[(i + 1) % C_lNbRingSlots] : nullptr;
+  }
+  g_p_stReplayTail = &g_a_stReplaySlots[0];
+  g_lReplaySegmentsRecorded = 0;
+  g_lReplaySegmentTime = 0;
+  REPLAY_fn_vResetGhostLap();
+  auto fn_vKeyframe = [](int32_t lLap, int32_t lLastLap) {
+    g_a_stTimingRecord[0].ucLapCounter = static_cast<uint8_t>(lLap);
+    g_stTimeTrial.rLastLap = lLastLap;
+    REPLAY_fn_vKeepGhostLap();
+  };
+  auto fn_vNextSegment = [&](int32_t lLap) {
+    g_lReplaySegmentTime = g_lReplaySegmentLength;
+    fn_vKeyframe(lLap, 0);
+  };
+  auto fn_aStates = []() {
+    std::vector<int32_t> a;
+    for (const stReplaySlot &s : g_a_stReplaySlots) a.push_back(s.ucState);
+    return a;
+  };
+  fn_vKeyframe(0, 0);
+  fn_vKeyframe(1, 0); // the first lap begins in slot 0
+  fn_vNextSegment(1);
+  fn_vNextSegment(1);
+  ASSERT_EQ(g_p_stReplayTail->ucIndex, 2);
+  fn_vKeyframe(2, 90 << 16); // it ends in slot 2: 90 s, the first lap kept
+  EXPECT_EQ(g_lReplayKeptLap, 1);
+  EXPECT_EQ(g_lReplayKeptLapFirst, 0);
+  EXPECT_EQ(g_lReplayKeptLapLast, 2);
+  EXPECT_EQ(g_lReplayKeptLapTime, 90 << 16);
+  EXPECT_EQ(g_lReplayBestLapTime, 90 << 16);
+  std::vector<int32_t> a = fn_aStates();
+  EXPECT_EQ(std::vector<int32_t>(a.begin(), a.begin() + 4), (std::vector<int32_t>{2, 2, 2, 1}));
+  fn_vNextSegment(2);
+  fn_vNextSegment(2);
+  fn_vKeyframe(3, 95 << 16); // slower: nothing changes
+  EXPECT_EQ(g_lReplayKeptLap, 1);
+  EXPECT_EQ(g_lReplayKeptLapTime, 90 << 16);
+  fn_vNextSegment(3);
+  fn_vKeyframe(4, 85 << 16); // faster, from slot 4 to slot 5: the old lap is given back
+  EXPECT_EQ(g_lReplayKeptLap, 3);
+  EXPECT_EQ(g_lReplayKeptLapFirst, 4);
+  EXPECT_EQ(g_lReplayKeptLapLast, 5);
+  EXPECT_EQ(g_lReplayBestLapTime, 85 << 16);
+  a = fn_aStates();
+  EXPECT_EQ(std::vector<int32_t>(a.begin(), a.begin() + 7), (std::vector<int32_t>{1, 1, 1, 1, 2, 2, 1}));
+  // Round the ring: the kept slots are passed over, free ones take their places.
+  for (int32_t k = 0; k < 10; ++k) fn_vNextSegment(4);
+  EXPECT_EQ(g_a_stReplaySlots[4].ucState, 2);
+  EXPECT_EQ(g_a_stReplaySlots[10].ucState, 1);
+  EXPECT_EQ(g_a_stReplaySlots[11].ucState, 1);
+  for (const stReplaySlot *p = g_p_stReplayTail, *q = nullptr; q != g_p_stReplayTail; q = p = p->p_stNext)
+    ASSERT_NE(p->ucState, 2) << static_cast<int>(p->ucIndex);
+  fn_vKeyframe(0, 0); // back to lap 0: the kept lap is forgotten
+  EXPECT_EQ(g_lReplayKeptLap, -1);
+  EXPECT_EQ(g_lReplayKeptLapTime, INT32_MAX);
+  g_a_stTimingRecord[0].ucLapCounter = 0;
+  g_stTimeTrial.rLastLap = 0;
+  g_p_stReplayTail = nullptr;
+  g_lReplaySegmentsRecorded = g_lReplaySegmentTime = 0;
+  g_lReplayMode = lMode;
+}
+
+// A ghost shows the circuit's first saved lap and starts it again at every new lap of the
+// player; a named replay shows the sequence of that name; the circuit's placed objects come
+// back with none in motion.
+TEST(ReplayControl, AGhostAndANamedReplayShowTheirSingleSequence) {
+  const std::filesystem::path xHere = std::filesystem::current_path();
+  fn_vStartRace("replay_single_");
+  ASSERT_FALSE(HasFatalFailure());
+  std::vector<tdaFrameLog> a_aLog;
+  for (int32_t f = 0; f < 50; ++f) {
+    ASSERT_EQ(fn_lRaceFrame(), 0);
+    a_aLog.push_back(TST_fn_aLogCars());
+  }
+  REPLAY_fn_vCloseAll();
+  char szLap[16];
+  std::snprintf(szLap, sizeof szLap, "%.3s_0", g_szCircuitName);
+  ASSERT_EQ(SEQ_fn_lRename(g_lSeqFileDriver, "repl5m0", szLap), 0);
+  // Mode 1: the saved lap.
+  g_lReplayMode = 1;
+  g_ucReplayPlaying = 1;
+  g_a_stTimingRecord[0].ucLapCounter = 1;
+  int32_t lFrame = -1, lFrames = -1;
+  REPLAY_fn_lPlay(0, -1, &lFrame, &lFrames);
+  ASSERT_TRUE(g_ucReplayPlaybackOpen);
+  EXPECT_EQ(lFrames, 49);
+  EXPECT_EQ(g_lReplayTime, 0);
+  EXPECT_TRUE(fn_bPoseIs(a_aLog[0], "the ghost's first keyframe"));
+  g_lDeltaTime = C_lDelta;
+  for (int32_t k = 1; k <= 10; ++k) REPLAY_fn_lPlay(0, -1, &lFrame, &lFrames);
+  EXPECT_EQ(g_lReplayTime, 10 * C_lDelta);
+  EXPECT_TRUE(fn_bPoseIs(a_aLog[10], "the ghost at 1 s"));
+  EXPECT_EQ(REPLAY_fn_lGhostPlayStart(), 0);
+  // The player's next lap starts the ghost again.
+  g_a_stTimingRecord[0].ucLapCounter = 2;
+  REPLAY_fn_lPlay(0, -1, &lFrame, &lFrames);
+  EXPECT_EQ(g_lReplayTime, 0);
+  EXPECT_TRUE(fn_bPoseIs(a_aLog[0], "the ghost again"));
+  REPLAY_fn_lPlay(1, -1, nullptr, nullptr);
+  EXPECT_FALSE(g_ucReplayPlaybackOpen);
+  // Mode 3: the sequence named.
+  g_lReplayMode = 3;
+  std::snprintf(g_szReplayName, sizeof g_szReplayName, "%s", szLap);
+  REPLAY_fn_lPlay(0, -1, &lFrame, &lFrames);
+  ASSERT_TRUE(g_ucReplayPlaybackOpen);
+  for (int32_t k = 1; k <= 20; ++k) REPLAY_fn_lPlay(0, -1, &lFrame, &lFrames);
+  EXPECT_EQ(g_lReplayTime, 20 * C_lDelta);
+  EXPECT_TRUE(fn_bPoseIs(a_aLog[20], "the named replay at 2 s"));
+  REPLAY_fn_lPlay(1, -1, nullptr, nullptr);
+  // A name that does not exist shows nothing.
+  std::snprintf(g_szReplayName, sizeof g_szReplayName, "nothing");
+  REPLAY_fn_lPlay(0, -1, &lFrame, &lFrames);
+  EXPECT_FALSE(g_ucReplayPlaybackOpen);
+  EXPECT_FALSE(g_ucReplayPlaying);
+  g_szReplayName[0] = 0;
+  // The movable objects back to the placed ones.
+  g_lNbObjetsCollisionnables = g_lNbReinitObjets + 3;
+  g_a_ucObjectInMotion[1] = 1;
+  REPLAY_fn_vCopyCircuitWord();
+  EXPECT_EQ(g_lNbObjetsCollisionnables, g_lNbReinitObjets);
+  EXPECT_EQ(g_a_ucObjectInMotion[1], 0);
+  g_a_stTimingRecord[0].ucLapCounter = 0;
+  g_ucReplayPlaying = 0;
+  g_lReplayMode = 2;
   REPLAY_fn_vCloseAll();
   std::filesystem::current_path(xHere);
 }

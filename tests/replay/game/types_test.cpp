@@ -14,6 +14,7 @@
 #include "race/game_state.h"
 #include "race/race_pending.h"
 #include "race/race_state.h"
+#include "race/timing.h"
 #include "replay/recorder/seq_file.h"
 #include "replay/recorder/seq_fs.h"
 #include "replay/recorder/seq_heap.h"
@@ -21,6 +22,8 @@
 #include "replay/replay_events.h"
 #include "replay/seq_game.h"
 #include "replay/seq_types.h"
+#include "sim/car.h"
+#include "overlay/cockpit_screen.h"
 
 namespace {
 
@@ -327,4 +330,244 @@ TEST_F(ReplayTypesTest, ACollisionAndAnOvertakeEachKeepTheirSegmentWithTheirKind
   g_p_stReplayTail = nullptr;
   g_lNbRaceHumans = lHumans, g_lNbRaceComputers = lComputers;
   g_rRaceTime = 0;
+}
+
+// A car state taken from a live car carries the car's hub-spark byte (taken for that
+// keyframe only), the rev lights of the cockpit, the last timing line the car crossed and
+// the lap the player drives; put back into the car it restores the spark byte and the four
+// rev lights.
+TEST_F(ReplayTypesTest, TheCarStateCarriesTheSparkByteTheRevLightsAndThePlayersLap) {
+  const int32_t lHumans = g_lNbRaceHumans, lComputers = g_lNbRaceComputers;
+  g_lNbRaceHumans = 0;
+  g_lNbRaceComputers = 4;
+  stSeqChannelType *p_stType = SEQ_fn_p_stGetType(C_lTypeCarState);
+  ASSERT_NE(p_stType, nullptr);
+  int32_t lSlot = 2;
+  uint8_t a_ucKey[C_lCarStateReserved] = {};
+  stSeqChannelInstance stInst = {C_lTypeCarState, -1, a_ucKey, &lSlot, 0, nullptr};
+  stSeqBinding stLive = {SEQ_C_lSelectorLive, &lSlot, nullptr};
+  g_aucReplayEffects[2] = 1 | (3 << 1);
+  g_ucReplayRevLeds = 0xA5;
+  g_a_stTimingRecord[0].ucLapCounter = 3;
+  g_a_lLastTimingLine[2] = 2;
+  std::memset(g_a_stCarEventSlots, 0, sizeof g_a_stCarEventSlots);
+  ASSERT_EQ(p_stType->p_fn_lEncode(&stInst, &stLive), 0);
+  EXPECT_EQ(a_ucKey[14], 1 | (3 << 1));
+  EXPECT_EQ(g_aucReplayEffects[2], 0);
+  EXPECT_EQ(a_ucKey[15], 0xA5);
+  uint32_t ulFlags;
+  std::memcpy(&ulFlags, a_ucKey, 4);
+  EXPECT_EQ(ulFlags >> 25, 3u);
+  EXPECT_EQ((ulFlags >> 12) & 3u, 2u);
+  EXPECT_EQ(fn_lSize(C_lTypeCarState, a_ucKey), 16); // no event codes
+  // The next keyframe has no sparks unless the tyres start them again.
+  uint8_t a_ucNext[C_lCarStateReserved] = {};
+  stInst.p_ucKeyframe = a_ucNext;
+  ASSERT_EQ(p_stType->p_fn_lEncode(&stInst, &stLive), 0);
+  EXPECT_EQ(a_ucNext[14], 0);
+  // Decoding puts the byte back and the low four rev lights.
+  stInst.p_ucKeyframe = a_ucKey;
+  g_ucReplayRevLeds = 0;
+  ASSERT_EQ(p_stType->p_fn_lDecode(&stInst, &stLive), 0);
+  EXPECT_EQ(g_aucReplayEffects[2], 1 | (3 << 1));
+  EXPECT_EQ(g_ucReplayRevLeds, 0x05);
+  g_aucReplayEffects[2] = 0;
+  g_ucReplayRevLeds = 0;
+  g_a_stTimingRecord[0].ucLapCounter = 0;
+  g_a_lLastTimingLine[2] = 0;
+  g_lNbRaceHumans = lHumans, g_lNbRaceComputers = lComputers;
+}
+
+namespace {
+
+// One delta-coded channel driven through its type's entries with a frame cursor.
+struct stDeltaChannel {
+  int32_t lType;
+  int32_t lSlot = 0;
+  stGameFrameCursor stCursor = {-1, nullptr};
+  stSeqChannelInstance stInst{};
+  stSeqChannelType *p_stType = nullptr;
+  explicit stDeltaChannel(int32_t lT, void *p_vParameter = nullptr) : lType(lT) {
+    p_stType = SEQ_fn_p_stGetType(lT);
+    stInst = {lT, -2, nullptr, p_vParameter != nullptr ? p_vParameter : &lSlot, 0, &stCursor};
+    EXPECT_EQ(p_stType->p_fn_lOpenInstance(&stInst), 0);
+    EXPECT_GT(stInst.lReserved, 0);
+  }
+  ~stDeltaChannel() {
+    p_stType->p_fn_lCloseInstance(&stInst);
+    EXPECT_EQ(stInst.lReserved, 0);
+  }
+  int32_t fn_lEncode(int32_t lFrame, uint8_t *p_ucKey, void *p_vSource, int32_t lSelector = SEQ_C_lSelectorCopy) {
+    stCursor.lFrame = lFrame;
+    stInst.p_ucKeyframe = p_ucKey;
+    stSeqBinding st = {lSelector, nullptr, p_vSource};
+    return p_stType->p_fn_lEncode(&stInst, &st);
+  }
+  int32_t fn_lDecode(int32_t lFrame, uint8_t *p_ucKey, void *p_vTarget, int32_t lSelector = SEQ_C_lSelectorCopy) {
+    stCursor.lFrame = lFrame;
+    stInst.p_ucKeyframe = p_ucKey;
+    stSeqBinding st = {lSelector, nullptr, p_vTarget};
+    return p_stType->p_fn_lDecode(&stInst, &st);
+  }
+  int32_t fn_lSize(uint8_t *p_ucKey, void *p_vState, int32_t *p_lMode) {
+    stInst.p_ucKeyframe = p_ucKey;
+    return p_stType->p_fn_lKeyframeSize(&stInst, p_vState, p_lMode);
+  }
+};
+
+// The file driver's reading of a keyframe piece by piece: the sizes add up to the whole.
+int32_t fn_lPiecewiseSize(stDeltaChannel &c, uint8_t *p_ucKey) {
+  int32_t lError = 0;
+  void *p_vCell = SEQ_fn_p_vCreateTypeState(c.lType, -2, SEQ_C_lPurposeFile, &lError);
+  EXPECT_EQ(lError, 0);
+  int32_t lTotal = 0, lMode = SEQ_C_lSizeMore;
+  for (int32_t k = 0; k < 20 && lMode == SEQ_C_lSizeMore; ++k) lTotal += c.fn_lSize(p_ucKey, p_vCell, &lMode);
+  EXPECT_EQ(lMode, SEQ_C_lSizeLast);
+  SEQ_fn_lFreeTypeState(c.lType, p_vCell);
+  return lTotal;
+}
+
+} // namespace
+
+// The delta forms of the pose and the wheels: the first keyframe holds every field at full
+// width, an unchanged frame only its mask; decoding forward gives exactly the values the
+// encoder kept, backward takes each frame's changes off again; the sizes for memory and the
+// piece-by-piece sizes for files agree with the bytes written.
+TEST_F(ReplayTypesTest, DeltaPosesAndWheelsDecodeForwardAndBackToTheEncodersValues) {
+  struct stCase {
+    int32_t lType, lFields, lMaskBytes, lLargest;
+    int32_t aa_lShifts[9][2];
+  };
+  const stCase a_st[] = {
+      {C_lTypePose, 9, 2, 38, {{12, 8}, {12, 8}, {12, 8}, {5, 1}, {5, 1}, {5, 1}, {5, 1}, {5, 1}, {5, 1}}},
+      {C_lTypeWheels, 6, 1, 25, {{10, 5}, {5, 1}, {7, 4}, {7, 4}, {7, 4}, {7, 4}}}};
+  for (const stCase &c : a_st) {
+    SCOPED_TRACE(c.lType);
+    stDeltaChannel stEnc(c.lType), stDec(c.lType);
+    // Five frames: small moves (the 1-byte form of each field), standing still, a jump
+    // that needs the 2-byte form.
+    int32_t aa_lFrames[5][9];
+    for (int32_t f = 0; f < 5; ++f)
+      for (int32_t i = 0; i < c.lFields; ++i) {
+        const int32_t lSmall = 3 * (1 << c.aa_lShifts[i][0]) + 7, lJump = 3000 * (1 << c.aa_lShifts[i][1]);
+        const int32_t lStep = f == 2 ? 0 : f == 4 ? lJump : lSmall;
+        aa_lFrames[f][i] = (f == 0 ? 65536 * (i + 1) : aa_lFrames[f - 1][i]) + (f == 0 ? 0 : lStep);
+      }
+    uint8_t aa_ucKeys[5][40] = {};
+    int32_t lMode = 0;
+    // Largest size without a keyframe for measuring, none for other purposes.
+    EXPECT_EQ(stEnc.fn_lSize(nullptr, nullptr, &lMode), c.lLargest);
+    for (int32_t f = 0; f < 5; ++f) {
+      ASSERT_EQ(stEnc.fn_lEncode(f, aa_ucKeys[f], aa_lFrames[f]), 0);
+      // The same frame again writes nothing new.
+      uint8_t a_ucAgain[40] = {};
+      ASSERT_EQ(stEnc.fn_lEncode(f, a_ucAgain, aa_lFrames[f]), 0);
+      EXPECT_EQ(a_ucAgain[0], 0);
+      const int32_t lSize = stEnc.fn_lSize(aa_ucKeys[f], nullptr, &lMode);
+      EXPECT_EQ(lMode, SEQ_C_lSizeWhole);
+      EXPECT_EQ(fn_lPiecewiseSize(stEnc, aa_ucKeys[f]), lSize) << f;
+      // The first holds every field at full width; nothing changed: the mask alone; small
+      // changes one byte a field.
+      const int32_t a_lExpected[5] = {c.lLargest, c.lMaskBytes + c.lFields, c.lMaskBytes, c.lMaskBytes + c.lFields,
+                                      c.lMaskBytes + 2 * c.lFields};
+      EXPECT_EQ(lSize, a_lExpected[f]) << f;
+    }
+    // Forward: each frame's values, within the quantisation of the smallest form.
+    std::vector<std::vector<int32_t>> a_aDecoded;
+    for (int32_t f = 0; f < 5; ++f) {
+      int32_t a_lOut[9] = {};
+      ASSERT_EQ(stDec.fn_lDecode(f, aa_ucKeys[f], a_lOut), 0);
+      for (int32_t i = 0; i < c.lFields; ++i)
+        EXPECT_NEAR(a_lOut[i], aa_lFrames[f][i], 1 << c.aa_lShifts[i][0]) << f << " " << i;
+      a_aDecoded.emplace_back(a_lOut, a_lOut + c.lFields);
+    }
+    EXPECT_EQ(a_aDecoded[2], a_aDecoded[1]);
+    // Backward: the cursor before the channel's frame takes that frame's changes off.
+    for (int32_t f = 4; f >= 1; --f) {
+      int32_t a_lOut[9] = {};
+      ASSERT_EQ(stDec.fn_lDecode(f - 1, aa_ucKeys[f], a_lOut), 0);
+      EXPECT_EQ(std::vector<int32_t>(a_lOut, a_lOut + c.lFields), a_aDecoded[f - 1]) << f;
+    }
+    // A decode at the frame already applied only writes the output.
+    int32_t a_lOut[9] = {};
+    ASSERT_EQ(stDec.fn_lDecode(0, aa_ucKeys[4], a_lOut), 0);
+    EXPECT_EQ(std::vector<int32_t>(a_lOut, a_lOut + c.lFields), a_aDecoded[0]);
+    // Selector -4 moves the state without writing; -1 does nothing; others fail.
+    EXPECT_EQ(stDec.fn_lDecode(1, aa_ucKeys[1], nullptr, SEQ_C_lSelectorSkip), 0);
+    EXPECT_EQ(stDec.fn_lDecode(1, aa_ucKeys[1], nullptr, SEQ_C_lSelectorNone), 0);
+    EXPECT_EQ(stDec.fn_lDecode(2, aa_ucKeys[2], a_lOut, 7), -1);
+    // Capture off: encoding does nothing.
+    g_lSeqCaptureEnabled = 0;
+    uint8_t a_ucOff[40] = {0xEE};
+    EXPECT_EQ(stEnc.fn_lEncode(9, a_ucOff, aa_lFrames[0]), 0);
+    EXPECT_EQ(a_ucOff[0], 0xEE);
+    g_lSeqCaptureEnabled = 1;
+  }
+  // Into a live car through the cursor's index map: slot 0 is car 1; a slot mapped outside
+  // the race changes nothing.
+  {
+    const int32_t lHumans = g_lNbRaceHumans, lComputers = g_lNbRaceComputers;
+    g_lNbRaceHumans = 0;
+    g_lNbRaceComputers = 2;
+    int32_t a_lMap[SEQ_C_lIndexMapSize] = {1};
+    stDeltaChannel stEnc(C_lTypePose), stLive(C_lTypePose);
+    stLive.stCursor.p_a_lIndexMap = a_lMap;
+    const int32_t a_lPose[9] = {10 << 16, 20 << 16, 30 << 16, 65536, 0, 0, 0, 65536, 0};
+    uint8_t a_ucKey[40] = {};
+    ASSERT_EQ(stEnc.fn_lEncode(0, a_ucKey, const_cast<int32_t *>(a_lPose)), 0);
+    const stCar stBefore = g_ax_stCars[0];
+    ASSERT_EQ(stLive.fn_lDecode(0, a_ucKey, nullptr, SEQ_C_lSelectorLive), 0);
+    const stMeca &m = g_ax_stCars[1].stMeca_;
+    EXPECT_EQ(m.stPosition.x, 10 << 16);
+    EXPECT_EQ(m.stPosition.z, 30 << 16);
+    EXPECT_EQ(m.stOrientation.a_stRow[2].z, 65536); // row 0 x row 1
+    EXPECT_EQ(std::memcmp(&g_ax_stCars[0], &stBefore, sizeof stBefore), 0);
+    a_lMap[0] = 5;
+    EXPECT_EQ(stLive.fn_lDecode(1, a_ucKey, nullptr, SEQ_C_lSelectorLive), -1);
+    g_ax_stCars[1] = stCar{};
+    g_lNbRaceHumans = lHumans, g_lNbRaceComputers = lComputers;
+  }
+  // An invalid variant cannot open; a plain one keeps no state.
+  stSeqChannelInstance stBad = {C_lTypePose, -4, nullptr, nullptr, 0, nullptr};
+  EXPECT_EQ(SEQ_fn_p_stGetType(C_lTypePose)->p_fn_lOpenInstance(&stBad), -1);
+  stSeqChannelInstance stPlain = {C_lTypeWheels, -1, nullptr, nullptr, 0, nullptr};
+  EXPECT_EQ(SEQ_fn_p_stGetType(C_lTypeWheels)->p_fn_lOpenInstance(&stPlain), 0);
+  EXPECT_EQ(stPlain.lReserved, 0);
+}
+
+// The delta clock: the first keyframe is the clock at full width, then its changes; decoded
+// forward it is the recorded clock, backward the one before; a jump larger than the 2-byte
+// form is written whole.
+TEST_F(ReplayTypesTest, TheDeltaClockDecodesItsValuesForwardAndBack) {
+  stClockParameter stParam = {0x0, 0, 0};
+  const uint32_t ulConfig = g_ulClockConfig;
+  g_ulClockConfig = 0x0A;
+  stDeltaChannel stEnc(C_lTypeClock, &stParam), stDec(C_lTypeClock, &stParam);
+  const int32_t a_lTimes[5] = {1000000, 1006553, 1013106, 1113106, 1119659};
+  uint8_t aa_ucKeys[5][8] = {};
+  int32_t lMode = 0;
+  for (int32_t f = 0; f < 5; ++f) {
+    int32_t lWord = a_lTimes[f];
+    ASSERT_EQ(stEnc.fn_lEncode(f == 0 ? -1 : f, aa_ucKeys[f], &lWord), 0);
+    const int32_t lSize = stEnc.fn_lSize(aa_ucKeys[f], nullptr, &lMode);
+    EXPECT_EQ(lSize, f == 0 || f == 3 ? 4 : 2) << f;
+    EXPECT_EQ(fn_lPiecewiseSize(stEnc, aa_ucKeys[f]), lSize) << f;
+  }
+  for (int32_t f = 0; f < 5; ++f) {
+    int32_t lOut = 0;
+    ASSERT_EQ(stDec.fn_lDecode(f == 0 ? -1 : f, aa_ucKeys[f], &lOut), 0);
+    EXPECT_EQ(lOut, a_lTimes[f]) << f;
+  }
+  int32_t lOut = 0;
+  ASSERT_EQ(stDec.fn_lDecode(3, aa_ucKeys[4], &lOut), 0);
+  EXPECT_EQ(lOut, a_lTimes[3]);
+  // The live clock adds the frame time to its value.
+  stDeltaChannel stLive(C_lTypeClock, &stParam);
+  int32_t lTarget = 0;
+  uint8_t a_ucKey[8] = {};
+  g_lDeltaTime = 6553;
+  ASSERT_EQ(stLive.fn_lEncode(-1, a_ucKey, &lTarget, SEQ_C_lSelectorLive), 0);
+  ASSERT_EQ(stLive.fn_lEncode(0, a_ucKey, &lTarget, SEQ_C_lSelectorLive), 0);
+  EXPECT_EQ(lTarget, 2 * 6553);
+  g_ulClockConfig = ulConfig;
 }

@@ -52,7 +52,7 @@ protected:
     g_lNbRaceHumans = 1;
     g_lDeltaTime = 1092;
     g_bStartSettling = 0;
-    g_lRaceLengthPercent = 100;
+    g_stRaceOptions.lRaceLength = 100;
     g_lRaceStartState = 0;
     g_rTrackWetness = 0;
     g_ucGameType = 1;
@@ -321,7 +321,7 @@ class FuelTest : public MechanicsTest, public ::testing::WithParamInterface<Fuel
 TEST_P(FuelTest, Use) {
   // E = 1000 rad/s, half throttle (r = 32768), consumption 1.0, dt 1092:
   // ((((65536000 * 32768) >> 16) * 65536 >> 16) * 1092 >> 16) >> 14 = 546000 >> 14 = 33.
-  g_lRaceLengthPercent = GetParam().lRaceLength;
+  g_stRaceOptions.lRaceLength = GetParam().lRaceLength;
   m->rEngineSpeed = 1000 << 16;
   m->rThrottle = 750 << 16;
   m->rFuelConsumption = C_rOne;

@@ -10,6 +10,7 @@
 #include "sim/object3d.h"
 #include "core/ksbf.h"
 #include "tools/writers/circuit_writer.h"
+#include "replay/replay_records.h"
 
 namespace {
 
@@ -482,5 +483,6 @@ TEST_F(CircuitFileTest, DefaultRecordReaderTakesItsFiftySixBytes) {
   fn_vReadBinaryDefaultRecord(&stFile);
   EXPECT_EQ(KSBF_fn_ulReadU32(&stFile), 0xCAFEu);
   KSBF_fn_vClose(&stFile);
-  for (int32_t i = 0; i < C_lDefaultRecordSize; ++i) EXPECT_EQ(g_a_ucDefaultRecord[i], i / 4 + 1) << i;
+  for (int32_t i = 0; i < C_lNbRecordReferenceWords; ++i)
+    EXPECT_EQ(static_cast<uint32_t>(g_a_lCircuitRecordReference[i]), 0x01010101u * static_cast<uint32_t>(i + 1)) << i;
 }

@@ -163,7 +163,7 @@ TEST_F(CollisionTest, HeadOnImpactSpeedsGiveFrontLevelsPerDamageMode) {
   };
   for (const auto &c : a_stCases) {
     SCOPED_TRACE(c.dSpeed);
-    g_ucDamageMode = c.ucMode;
+    g_stRaceOptions.ucDamageMode = c.ucMode;
     g_lNbCompetitors = 0;
     stCompetitor *A = fn_p_stAddCar({0, 0, 0}, 0, {R(c.dSpeed / 2), 0, 0});
     stCompetitor *B = fn_p_stAddCar({R(4.3), 0, 0}, C_rPi, {R(-c.dSpeed / 2), 0, 0});

@@ -68,7 +68,7 @@ protected:
     MEM_fn_vSelectBlock(C_ucGameBlockRace, &m_stRaceBlock);
     g_lDeltaTime = 1092; // 1/60 s
     g_rRaceTime = R(10);
-    g_ucDamageMode = C_ucDamageRealistic;
+    g_stRaceOptions.ucDamageMode = C_ucDamageRealistic;
     g_ucGameMode = 1;
     g_ucReplayPlaying = 0;
     g_lNbTriggerLines = 0;

@@ -56,7 +56,7 @@ TEST_F(CollisionTest, DamageHitPartsThresholdAndModes) {
       {H, C_ucDamageSemi, R(30), R(30)},
   };
   for (const auto &k : a_stCases) {
-    g_ucDamageMode = k.ucMode;
+    g_stRaceOptions.ucDamageMode = k.ucMode;
     stPartDamage *p = fn_p_stBodyPart(k.p_stComp->p_stCar->lCarIndex, 1);
     p->rAccumulated = 0;
     fn_vDamageHitParts(k.p_stComp, C_lPartFrontPlusY | C_lPartWheel2, k.rSpeed);
@@ -114,7 +114,7 @@ TEST_F(CollisionTest, LevelUpdateFromAccumulatedDamage) {
   for (const auto &k : a_stCases) {
     SCOPED_TRACE(k.dAccumulated);
     SCOPED_TRACE(k.lPart);
-    g_ucDamageMode = k.ucMode;
+    g_stRaceOptions.ucDamageMode = k.ucMode;
     g_lNbCompetitors = 0;
     std::memset(g_a_stCompetitor, 0, sizeof g_a_stCompetitor);
     stCompetitor *C = fn_p_stAddCar({0, 0, 0}, 0, {0, 0, 0});
@@ -149,7 +149,7 @@ TEST_F(CollisionTest, IndestructibleAndTimeAttackNeverChangeALevel) {
   stCompetitor *C = fn_p_stAddCar({0, 0, 0}, 0, {0, 0, 0});
   fn_vCreateDamage();
   for (int i = 0; i < 2; ++i) {
-    g_ucDamageMode = i == 0 ? C_ucDamageIndestructible : C_ucDamageRealistic;
+    g_stRaceOptions.ucDamageMode = i == 0 ? C_ucDamageIndestructible : C_ucDamageRealistic;
     g_ucGameMode = i == 0 ? 1 : 6;
     fn_p_stBodyPart(0, 1)->rAccumulated = R(30);
     fn_vUpdateCarDamage(C, 0);

@@ -181,7 +181,7 @@ TEST_F(MovableTest, PassChoosesImpactSounds) {
   fn_p_stPrepare(0);
   for (const auto &k : a_stCases) {
     g_lNbCompetitors = 0;
-    g_ucDamageMode = k.ucMode;
+    g_stRaceOptions.ucDamageMode = k.ucMode;
     stCompetitor *A = fn_p_stAddCar({0, 0, 0}, 0, {R(9.5), 0, 0}, k.ulFlags);
     stCompetitor *B = fn_p_stAddCar({R(4.3), 0, 0}, C_rPi, {R(-9.5), 0, 0});
     A->p_stCar->stMeca_.Bruit = &m_stSound;

@@ -1,0 +1,3 @@
+#include "menus/game/menu_records.h"
+
+int32_t g_lEditedSetup;

@@ -1,0 +1,3 @@
+#include "race/display_options.h"
+
+stDisplayOptions g_stDisplayOptions;

@@ -1,0 +1,208 @@
+// Two library instances in one process, each with a serial port on one end of the
+// `nullmodem` cable (a line of 57,600 baud that may lose, damage or double bytes).
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "net/netlib/netlib.h"
+#include "net/netlib/netlib_serial.h"
+#include "net/netlib/netlib_state.h"
+#include "tools/writers/netlib_packet_writer.h"
+
+namespace {
+
+using tdClock = std::chrono::steady_clock;
+
+// The cable: a nullmodem process started by the test.
+struct stCable {
+  pid_t iPid = -1;
+  FILE *p_stOut = nullptr;
+  std::string szA, szB;
+  bool fn_bStart(const std::vector<std::string> &a_szOptions) {
+    const char *szTmp = std::getenv("TMPDIR");
+    const std::string szDir = szTmp ? szTmp : "/tmp";
+    szA = szDir + "/cable-a-" + std::to_string(getpid());
+    szB = szDir + "/cable-b-" + std::to_string(getpid());
+    int a_iPipe[2];
+    if (pipe(a_iPipe) != 0) return false;
+    iPid = fork();
+    if (iPid == 0) {
+      dup2(a_iPipe[1], 1);
+      close(a_iPipe[0]);
+      close(a_iPipe[1]);
+      std::vector<std::string> a_sz = {ZARN_BIN_DIR "/nullmodem", szA, szB};
+      a_sz.insert(a_sz.end(), a_szOptions.begin(), a_szOptions.end());
+      std::vector<char *> a_p;
+      for (std::string &sz : a_sz) a_p.push_back(sz.data());
+      a_p.push_back(nullptr);
+      execv(a_p[0], a_p.data());
+      _exit(127);
+    }
+    close(a_iPipe[1]);
+    p_stOut = fdopen(a_iPipe[0], "r");
+    char szLine[512] = {};
+    return p_stOut && std::fgets(szLine, sizeof szLine, p_stOut) && std::strncmp(szLine, "ready ", 6) == 0;
+  }
+  // The next line the cable prints ("unplugged").
+  std::string fn_szLine() {
+    char szLine[512] = {};
+    return std::fgets(szLine, sizeof szLine, p_stOut) ? szLine : "";
+  }
+  void fn_vStop() {
+    if (iPid > 0) {
+      kill(iPid, SIGTERM);
+      int iStatus = 0;
+      waitpid(iPid, &iStatus, 0);
+    }
+    iPid = -1;
+    if (p_stOut) std::fclose(p_stOut);
+    p_stOut = nullptr;
+  }
+};
+
+class SerialCableTest : public ::testing::Test {
+protected:
+  stNetLib *A = nullptr, *B = nullptr;
+  stCable stC;
+  void TearDown() override {
+    for (stNetLib *p : {A, B})
+      if (p) NetLib_fn_vDestroyInstance(p);
+    NetLib_fn_vSelect(nullptr);
+    stC.fn_vStop();
+  }
+  void fn_vStart(const std::vector<std::string> &a_szOptions) {
+    ASSERT_TRUE(stC.fn_bStart(a_szOptions));
+    A = NetLib_fn_p_stCreateInstance();
+    B = NetLib_fn_p_stCreateInstance();
+    for (auto [p, sz] : {std::pair{A, stC.szA}, std::pair{B, stC.szB}}) {
+      NetLib_fn_vSelect(p);
+      ASSERT_EQ(NetLib_fn_ucInit(1 << 22, 0, 0), NetLib_C_ucOk);
+      NetLib_fn_vSetSerialDevice(0, sz.c_str());
+      NetLib_fn_ucRegisterSerialDriver(57600);
+      ASSERT_EQ(NetLib_fn_ucAddSerialPort("COM1"), 0);
+    }
+  }
+  static tdaWrtBytes fn_aPacket(uint32_t ulNumber, uint16_t uwLength) {
+    stWrtNetPacket stP;
+    stP.ucSource = 4;
+    stP.a_ucData.resize(std::max<uint16_t>(uwLength, 4));
+    for (size_t i = 0; i < stP.a_ucData.size(); ++i) stP.a_ucData[i] = static_cast<uint8_t>(ulNumber * 7 + i);
+    NetLib_fn_vWrite32(stP.a_ucData.data(), ulNumber);
+    return WRT_fn_aNetPacket(stP);
+  }
+  // Sends the packets each way through port 0 and collects what arrives, until all has
+  // come or the time-out passes.
+  // With bUntilLast, it also ends once the last packet to B has come (those missing then
+  // are lost for good).
+  void fn_vExchange(const std::vector<tdaWrtBytes> &aAB, const std::vector<tdaWrtBytes> &aBA,
+                    std::vector<tdaWrtBytes> *p_aAtB, std::vector<tdaWrtBytes> *p_aAtA, uint32_t ulSeconds,
+                    bool bUntilLast = false) {
+    size_t a_ulNext[2] = {0, 0};
+    const std::vector<tdaWrtBytes> *a_pOut[2] = {&aAB, &aBA};
+    std::vector<tdaWrtBytes> *a_pIn[2] = {p_aAtA, p_aAtB};
+    stNetLib *a_p[2] = {A, B};
+    const auto stEnd = tdClock::now() + std::chrono::seconds(ulSeconds);
+    while ((p_aAtB->size() < aAB.size() || p_aAtA->size() < aBA.size()) && tdClock::now() < stEnd &&
+           !(bUntilLast && !p_aAtB->empty() && p_aAtB->back() == aAB.back())) {
+      for (int i = 0; i < 2; ++i) {
+        NetLib_fn_vSelect(a_p[i]);
+        const std::vector<tdaWrtBytes> &aOut = *a_pOut[i];
+        while (a_ulNext[i] < aOut.size()) {
+          auto *p = static_cast<uint8_t *>(NetLib_fn_p_vAlloc(aOut[a_ulNext[i]].size()));
+          std::memcpy(p, aOut[a_ulNext[i]].data(), aOut[a_ulNext[i]].size());
+          if (NetLib_fn_ucSendSerial(0, p) != 0) {
+            NetLib_fn_vFree(p);
+            break;
+          }
+          ++a_ulNext[i];
+        }
+        uint16_t uwPort = 0;
+        uint8_t *p = nullptr;
+        while (NetLib_fn_ucReceiveSerial(&uwPort, &p) == 0) {
+          a_pIn[i]->emplace_back(p, p + NetLib_fn_ulPacketSize(p));
+          NetLib_fn_vFree(p);
+        }
+      }
+      usleep(1000);
+    }
+  }
+  static testing::AssertionResult fn_bSame(const std::vector<tdaWrtBytes> &aGot,
+                                           const std::vector<tdaWrtBytes> &aWant) {
+    for (size_t i = 0; i < std::min(aGot.size(), aWant.size()); ++i)
+      if (aGot[i] != aWant[i]) return testing::AssertionFailure() << "packet " << i << " differs";
+    if (aGot.size() != aWant.size())
+      return testing::AssertionFailure() << aGot.size() << " packets, " << aWant.size() << " expected";
+    return testing::AssertionSuccess();
+  }
+};
+
+TEST_F(SerialCableTest, PacketsCrossACableThatDamagesBytesOnceAndInOrder) {
+  // One damaged byte always changes a frame's sum: every packet comes, once and in order.
+  // (Two in one frame may cancel out: at this rate about one frame in a million.)
+  fn_vStart({"--baud", "57600", "--corrupt", "0.001", "--seed", "7"});
+  std::vector<tdaWrtBytes> aAB, aBA, aAtB, aAtA;
+  for (uint32_t i = 0; i < 400; ++i) aAB.push_back(fn_aPacket(i, static_cast<uint16_t>(i % 97)));
+  for (uint32_t i = 0; i < 150; ++i) aBA.push_back(fn_aPacket(5000 + i, 20));
+  fn_vExchange(aAB, aBA, &aAtB, &aAtA, 60);
+  EXPECT_TRUE(fn_bSame(aAtB, aAB));
+  EXPECT_TRUE(fn_bSame(aAtA, aBA));
+  for (stNetLib *p : {A, B}) {
+    NetLib_fn_vSelect(p);
+    EXPECT_FALSE(NetLib_fn_bSerialLinkLost(0));
+    EXPECT_EQ(NetLib_fn_ucSerialPortStatus(0), 0);
+  }
+}
+
+TEST_F(SerialCableTest, ACableThatLosesAndDoublesBytesNeverHandsUpADamagedPacket) {
+  // A byte lost or doubled can leave a frame's sum unchanged; the packet that holds it is
+  // dropped. What arrives is whole, in order and never twice.
+  fn_vStart({"--baud", "57600", "--drop", "0.003", "--duplicate", "0.003", "--corrupt", "0.003", "--seed", "11"});
+  std::vector<tdaWrtBytes> aAB, aBA, aAtB, aAtA;
+  for (uint32_t i = 0; i < 300; ++i) aAB.push_back(fn_aPacket(i, static_cast<uint16_t>(i % 97)));
+  fn_vExchange(aAB, aBA, &aAtB, &aAtA, 120, true);
+  size_t ulAt = 0;
+  for (const tdaWrtBytes &a : aAtB) {
+    while (ulAt < aAB.size() && aAB[ulAt] != a) ++ulAt;
+    ASSERT_LT(ulAt, aAB.size()) << "a packet that was not sent, or out of order";
+    ++ulAt;
+  }
+  EXPECT_GE(aAtB.size(), aAB.size() * 9 / 10);
+}
+
+TEST_F(SerialCableTest, APeerThatLeavesIsSeenAndARestartedPeerIsResynchronised) {
+  fn_vStart({"--baud", "57600"});
+  std::vector<tdaWrtBytes> aAB, aAtB, aAtA;
+  for (uint32_t i = 0; i < 50; ++i) aAB.push_back(fn_aPacket(i, 30));
+  fn_vExchange(aAB, {}, &aAtB, &aAtA, 30);
+  ASSERT_TRUE(fn_bSame(aAtB, aAB));
+  // B closes its port (its program ends): the cable is pulled out, A's line hangs up.
+  NetLib_fn_vSelect(B);
+  EXPECT_EQ(NetLib_fn_ucRemoveSerialPort(0), 0);
+  EXPECT_EQ(stC.fn_szLine(), "unplugged\n");
+  NetLib_fn_vSelect(A);
+  const auto stEnd = tdClock::now() + std::chrono::seconds(5);
+  while (!NetLib_fn_bSerialLinkLost(0) && tdClock::now() < stEnd) usleep(5000);
+  EXPECT_TRUE(NetLib_fn_bSerialLinkLost(0));
+  EXPECT_EQ(NetLib_fn_ucSerialPortStatus(0), 33);
+  // Both open their ports again; the numberings start again on both sides.
+  EXPECT_EQ(NetLib_fn_ucRemoveSerialPort(0), 0);
+  EXPECT_EQ(NetLib_fn_ucAddSerialPort("COM1"), 0);
+  NetLib_fn_vSelect(B);
+  EXPECT_EQ(NetLib_fn_ucAddSerialPort("COM1"), 0);
+  std::vector<tdaWrtBytes> aAB2, aBA2, aAtB2, aAtA2;
+  for (uint32_t i = 0; i < 50; ++i) aAB2.push_back(fn_aPacket(100 + i, 40));
+  for (uint32_t i = 0; i < 50; ++i) aBA2.push_back(fn_aPacket(200 + i, 10));
+  fn_vExchange(aAB2, aBA2, &aAtB2, &aAtA2, 30);
+  EXPECT_TRUE(fn_bSame(aAtB2, aAB2));
+  EXPECT_TRUE(fn_bSame(aAtA2, aBA2));
+}
+
+} // namespace

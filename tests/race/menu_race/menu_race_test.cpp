@@ -1,0 +1,95 @@
+// A race through the game-state machine on the circuit chosen in the circuit list of the
+// menus: the committed page keeps the circuit in the ini file, the next start of the game
+// reads it, and the race runs there.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "menus/game/menu_circuits.h"
+#include "menus/menu_engine.h"
+#include "menus/menu_functions.h"
+#include "menus/menu_kinds.h"
+#include "menus/menu_ops.h"
+#include "race/race_choice.h"
+#include "platform/plat_profile.h"
+#include "race/race_circuits.h"
+#include "tests/support/test_folder.h"
+#include "tools/race/race_report.h"
+
+namespace {
+
+TEST(MenuChosenRace, TheCircuitChosenInTheListIsTheOneRaced) {
+  const std::string szSample = TST_fn_szTestFolder("menu_race_") + "sample";
+  std::filesystem::create_directories(szSample);
+  ASSERT_EQ(std::system(("\"" + std::string(ZARN_BIN_DIR) + "/sampledata\" \"" + szSample + "\" > /dev/null").c_str()),
+            0);
+  const std::filesystem::path xHere = std::filesystem::current_path();
+  setenv("ZARN_CONFIG_DIR", (szSample + "/config").c_str(), 1);
+  std::filesystem::current_path(szSample);
+  RAC_fn_vStartGame(false);
+  // The circuit table beside the roster was read at the initialisation.
+  ASSERT_GE(g_lNbCircuits, 2);
+  EXPECT_STREQ(g_a_stCircuitDesc[0].szKeyName, "Ovalia");
+  PLT_fn_bWriteProfileString("Z9", "Z9TMP_CIRCUIT", "Korvanta.lev", g_szIniFile);
+  PLT_fn_bWriteProfileString("Z9", "Z9TMP_NBCONC", "3", g_szIniFile);
+  PLT_fn_bWriteProfileString("Z9", "Z9TMP_NBTOURS", "1", g_szIniFile);
+
+  // The single-race page: the list of circuits with the oval's line chosen, committed.
+  g_ucGameMode = 1;
+  fn_vBuildRaceCircuitList(true);
+  stMenuListLine a_stLines[2]{};
+  char szKorvanta[] = "Korvanta", szOvalia[] = "Ovalia";
+  a_stLines[0].szText = szKorvanta;
+  a_stLines[1].szText = szOvalia;
+  stMenuListLine *a_p_stLines[2] = {&a_stLines[0], &a_stLines[1]};
+  stMenuListBoxObject stList{};
+  stList.eKind = eMenuKindListBox;
+  stList.lNbLines = 2;
+  stList.lCurrent = 1;
+  stList.a_p_stLine = a_p_stLines;
+  stList.p_fnSet = SetCircuitListBox;
+  stMenuObject *a_p_stObjects[1] = {&stList};
+  stMenuArea stArea{};
+  stArea.lNbObjects = 1;
+  stArea.a_p_stObjects = a_p_stObjects;
+  stMenuArea *a_p_stAreas[1] = {&stArea};
+  stMenuPage stPage{};
+  stPage.lNbAreas = 1;
+  stPage.a_p_stAreas = a_p_stAreas;
+  g_p_stMenuCurrentPage = &stPage;
+  Menu_fn_vCommitPageValues(nullptr);
+  g_p_stMenuCurrentPage = nullptr;
+  EXPECT_STREQ(g_a_p_stRaceCircuits[0]->szKeyName, "Ovalia");
+  char szKept[64];
+  PLT_fn_ulGetProfileString("Z9", "Z9TMP_CIRCUIT", "", szKept, sizeof szKept, g_szIniFile);
+  EXPECT_STREQ(szKept, "Ovalia.lev");
+
+  // The game started again: the menus' race is run through the state machine.
+  for (stCircuitDesc *&p : g_a_p_stRaceCircuits) p = nullptr;
+  g_lNbRaceCircuits = 0;
+  g_ulRaceSeed = 5;
+  fn_vRaceWithoutMenus(1, 0);
+  fn_vStartGameLoop();
+  EXPECT_STREQ(g_a_p_stRaceCircuits[0] ? g_a_p_stRaceCircuits[0]->szKeyName : "", "Ovalia");
+  std::string szRaced;
+  uint64_t ullFrames = 0;
+  while (g_ucGameState != C_ucStateQuit && ullFrames < 100000) {
+    if (g_ucGameState == C_ucStateRaceFrame) {
+      if (szRaced.empty()) szRaced = g_szCircuitFile;
+      PLT_fn_vAdvanceVirtualClock(ullFrames % 3 == 0 ? 16 : 17);
+      ++ullFrames;
+    }
+    fn_vGameStatePass();
+  }
+  std::filesystem::current_path(xHere);
+  ASSERT_EQ(g_ucGameState, C_ucStateQuit);
+  EXPECT_EQ(szRaced, "Ovalia.lev");
+  // Its classification: three cars over one lap.
+  ASSERT_EQ(g_lNbRaceResults, 3);
+  EXPECT_EQ(g_lRaceLaps, 1);
+}
+
+} // namespace
