@@ -11,7 +11,7 @@
 #include <random>
 #include <string>
 
-#include "menus/menus_pending.h"
+#include "race/race_choice.h"
 #include "platform/plat_profile.h"
 #include "tools/race/race_report.h"
 
@@ -35,8 +35,7 @@ void fn_vStartOnce() {
   RAC_fn_vStartGame(false);
   PLT_fn_bWriteProfileString("Z9", "Z9TMP_NBCONC", "22", g_szIniFile);
   PLT_fn_bWriteProfileString("Z9", "Z9TMP_NBTOURS", "50", g_szIniFile);
-  g_lPendingMenuHumans = 0;
-  g_lPendingMenuRaces = 1 << 30;
+  fn_vRaceWithoutMenus(1 << 30, 0);
   g_ulRaceSeed = 3;
   fn_vStartGameLoop();
 }

@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "menus/menus_pending.h"
+#include "race/race_choice.h"
 #include "platform/plat_profile.h"
 #include "render/mirror.h"
 #include "render/scene_view.h"
@@ -43,8 +43,7 @@ void fn_vGridOnce() {
   RAC_fn_vStartGame(false);
   PLT_fn_bWriteProfileString("Z9", "Z9TMP_NBCONC", "22", g_szIniFile);
   PLT_fn_bWriteProfileString("Z9", "Z9TMP_NBTOURS", "3", g_szIniFile);
-  g_lPendingMenuHumans = 0;
-  g_lPendingMenuRaces = 1;
+  fn_vRaceWithoutMenus(1, 0);
   g_ulRaceSeed = 5;
   fn_vStartGameLoop();
   while (g_ucGameState != C_ucStateRaceFrame) fn_vGameStatePass();

@@ -21,6 +21,8 @@ struct stMenuImage;
 typedef void *tdhMenuInstance;
 extern PLT_tdhWindow g_hMenuWindow;
 extern tdhMenuInstance g_hMenuInstance;
+// How the menu run ends: 0 stay in the menus, 1 the sound options, 2 launch the race, 3 quit.
+extern uint8_t g_ucMenuExitCode;
 
 extern stMenuPage *g_p_stMenuPreviousPage;
 extern stMenuObject *g_p_stMenuFocusObject;

@@ -29,6 +29,9 @@ void fn_vEndRun(uint8_t ucCode) {
   // Mend: the destroyed page is no longer current, so nothing draws or picks it afterwards.
   g_p_stMenuCurrentPage = nullptr;
   Menu_fn_vDestroyPage();
+  // Mend: nor is its scene: a frame drawn after the end of the run (the game loop draws one
+  // between the press that ended it and the release) links no freed node.
+  g_p_stMenuPageScene = nullptr;
 }
 
 // Leaves the current page for lPageId: commit when asked, one frame, the history push

@@ -15,6 +15,8 @@
 #include "menus/game/menu_mode.h"
 #include "menus/circuit_entry.h"
 #include "menus/menu_dictionary.h"
+#include "menus/menu_engine.h"
+#include "menus/menu_image.h"
 #include "menus/menu_keys.h"
 #include "menus/menu_pointer.h"
 #include "menus/menus_pending.h"
@@ -24,6 +26,7 @@
 #include "race/game_thread.h"
 #include "race/ideal_track.h"
 #include "race/player_setups.h"
+#include "race/race_choice.h"
 #include "race/race_frame.h"
 #include "race/race_end.h"
 #include "race/race_pending.h"
@@ -58,12 +61,11 @@ constexpr uint8_t C_ucKeySpace = 57;
 constexpr uint32_t C_ulIntroWaitMs = 60000;
 
 char g_szMenuDescription[300];
-char g_szMenuFolder[300];
+char g_szGameMenuFolder[300];
 char g_szMenuStartPage[64];
 bool g_bFirstMenuPass = true;
 bool g_bIntroDismissed;
 int32_t g_lLastMouseX = -1, g_lLastMouseY = -1;
-bool g_bMenuCursorInside;
 
 void fn_vWriteIniNumber(const char *szKey, long lValue) {
   char szText[24];
@@ -71,9 +73,15 @@ void fn_vWriteIniNumber(const char *szKey, long lValue) {
   PLT_fn_bWriteProfileString(C_szIniSection, szKey, szText, g_szIniFile);
 }
 
-// Starts the menus at the current description, folder and page; the box on failure.
+// Starts the menus at the current description, folder and page in the game's window (the
+// platform has no instance handle); the box on failure. Races run without the menus
+// answer at once instead.
 bool fn_bStartMenus() {
-  if (Menu_fn_bInit(g_szMenuDescription, g_szMenuFolder, g_szMenuStartPage)) return true;
+  if (fn_bRacesWithoutMenus()) {
+    fn_vStartWithoutMenus();
+    return true;
+  }
+  if (Menu_fn_bInit(g_szMenuDescription, g_szGameMenuFolder, g_szMenuStartPage, g_hMainWindow, nullptr)) return true;
   PLT_fn_lMessageBox(g_hMainWindow, "OK", "Problem with Menu data", 0);
   return false;
 }
@@ -110,6 +118,9 @@ void fn_vMenuFrame() {
     if (iX >= 0 && iX < C_lMenuRight && iY >= 0 && iY < C_lMenuBottom) {
       g_lMouseX = iX;
       g_lMouseY = iY;
+      if (g_p_stMenuCursor != nullptr)
+        Menu_fn_vSetObjectPosition(g_p_stMenuCursor, static_cast<float>(iX) - g_stMenuCursorAnim.fHotSpotX,
+                                   static_cast<float>(iY) - g_stMenuCursorAnim.fHotSpotY);
       Menu_fn_vMouseMove(static_cast<uint16_t>(iX), static_cast<uint16_t>(iY));
       // Inside, the menus draw their own cursor: the pointer hides when it comes in.
       if (!g_bMenuCursorInside) PLT_fn_vShowCursor(false);
@@ -145,6 +156,9 @@ void fn_vLaunch() {
   // No pointer over a race.
   PLT_fn_vShowCursor(false);
   Menu_fn_vClose();
+  // The menus' race choice: until the menus choose the race themselves, the launch takes
+  // it from the ini race settings.
+  fn_vChooseIniRace(fn_lMenuHumanPlayers());
   g_bEasyDriving = g_ucGameType == 0 ? 1 : 0;
   // The circuits the menus chose, when they chose any.
   fn_vFillCircuitEntriesFromRaceList();
@@ -212,7 +226,7 @@ void fn_vOpenSoundPanel() {
     // dictionary is saved first, up to and including its terminator.
     const int32_t lRecords = Menu_fn_lCountFunctionRecords(g_a_stMenuFunctions);
     a_stSavedMenuFunctions.assign(g_a_stMenuFunctions, g_a_stMenuFunctions + lRecords);
-    MENUSON_fn_vGetMenuInfo(g_szMenuDescription, g_szMenuFolder, g_szMenuStartPage, g_a_stMenuFunctions,
+    MENUSON_fn_vGetMenuInfo(g_szMenuDescription, g_szGameMenuFolder, g_szMenuStartPage, g_a_stMenuFunctions,
                             static_cast<int32_t>(Menu_fn_ulFunctionTableSize(g_a_stMenuFunctions)), nullptr,
                             &g_lSoundMenuRequest);
     if (fn_bStartMenus()) {
@@ -241,7 +255,7 @@ void fn_vBackFromSoundPanel() {
     }
   }
   std::snprintf(g_szMenuDescription, sizeof g_szMenuDescription, "%sZ9DATA/Menus/Z9menu.bme", g_szInstallDir);
-  std::snprintf(g_szMenuFolder, sizeof g_szMenuFolder, "%sZ9DATA/Menus/", g_szInstallDir);
+  std::snprintf(g_szGameMenuFolder, sizeof g_szGameMenuFolder, "%sZ9DATA/Menus/", g_szInstallDir);
   std::snprintf(g_szMenuStartPage, sizeof g_szMenuStartPage, "Page1.bsp");
   fn_bStartMenus();
   g_lSoundMenuRequest = 0;
@@ -313,7 +327,7 @@ void fn_vReturnToMenu() {
 
 void fn_vStartGameLoop() {
   std::snprintf(g_szMenuDescription, sizeof g_szMenuDescription, "%sZ9DATA/Menus/Z9menu.bme", g_szInstallDir);
-  std::snprintf(g_szMenuFolder, sizeof g_szMenuFolder, "%sZ9DATA/Menus/", g_szInstallDir);
+  std::snprintf(g_szGameMenuFolder, sizeof g_szGameMenuFolder, "%sZ9DATA/Menus/", g_szInstallDir);
   std::snprintf(g_szMenuStartPage, sizeof g_szMenuStartPage, "Page1.bsp");
   g_ucSavedGraphicsMode = g_ucGraphicsMode;
   g_ucGameState = C_ucStateLoadMenus;

@@ -1,4 +1,4 @@
-// A single race from the ini race settings, chosen without the menus.
+// A single race from the ini race settings, and races run without the menus.
 #include "race/race_choice.h"
 
 #include <cstdio>
@@ -8,6 +8,7 @@
 #include "core/shell.h"
 #include "core/typedcodes.h"
 #include "menus/circuit_entry.h"
+#include "menus/menu_engine.h"
 #include "platform/plat_profile.h"
 #include "race/competitor.h"
 #include "race/game_state.h"
@@ -71,3 +72,44 @@ void fn_vChooseIniRace(int32_t lPlayers) {
   fn_vBuildStartingGrid();
   g_lNbLaps = g_lRaceLaps;
 }
+
+// ---- races without the menus ----
+
+int32_t g_lStartsWithoutMenus;
+int32_t g_lRacesChosenWithoutMenus;
+
+namespace {
+bool g_bWithoutMenus;
+int32_t g_lRacesWithoutMenus;
+int32_t g_lHumansWithoutMenus = 1;
+} // namespace
+
+void fn_vRaceWithoutMenus(int32_t lRaces, int32_t lHumans) {
+  g_bWithoutMenus = true;
+  g_lRacesWithoutMenus = lRaces;
+  g_lHumansWithoutMenus = lHumans;
+  g_lStartsWithoutMenus = 0;
+  g_lRacesChosenWithoutMenus = 0;
+}
+
+void fn_vRaceWithMenus() {
+  g_bWithoutMenus = false;
+  g_lRacesWithoutMenus = 0;
+  g_lHumansWithoutMenus = 1;
+}
+
+bool fn_bRacesWithoutMenus() { return g_bWithoutMenus; }
+
+void fn_vStartWithoutMenus() {
+  ++g_lStartsWithoutMenus;
+  if (g_lRacesChosenWithoutMenus < g_lRacesWithoutMenus) {
+    ++g_lRacesChosenWithoutMenus;
+    g_ucMenuExitCode = 2;
+  } else {
+    g_ucMenuExitCode = 3;
+  }
+  g_ucMouseButtons.fetch_or(C_ucMouseLeftEvent);
+}
+
+// The menus' race has one human player; races without the menus have one or none.
+int32_t fn_lMenuHumanPlayers() { return !g_bWithoutMenus || g_lHumansWithoutMenus > 0 ? 1 : 0; }

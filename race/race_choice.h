@@ -8,3 +8,21 @@
 // holds the chosen circuit only; lPlayers above 0 puts the first player at the back of the
 // grid, else the computers race alone.
 void fn_vChooseIniRace(int32_t lPlayers);
+
+// ---- Races without the menus ----
+// The race tool, the benchmarks and the race and sound tests run races without the menus:
+// while this is on, each start of the menus in the game loop answers at once as a click
+// would, "Race" while fewer than lRaces races have been launched, then "Quit"; the launch
+// then chooses the race from the ini race settings (fn_vChooseIniRace). lHumans 0 lets the
+// computers race alone, else one human player races.
+void fn_vRaceWithoutMenus(int32_t lRaces, int32_t lHumans);
+// Off again: the game loop starts the menus.
+void fn_vRaceWithMenus();
+bool fn_bRacesWithoutMenus();
+// What the game loop does in place of the menus' start while races run without them:
+// counts the start, sets the menus' exit code (2 the race, 3 quit) and queues the click
+// that the next menu frame hands over.
+void fn_vStartWithoutMenus();
+// The starts answered and the races launched since fn_vRaceWithoutMenus.
+extern int32_t g_lStartsWithoutMenus;
+extern int32_t g_lRacesChosenWithoutMenus;

@@ -15,6 +15,7 @@
 #include "platform/plat_version.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_folder.h"
+#include "tools/writers/menu_sample_run.h"
 
 namespace {
 
@@ -73,9 +74,17 @@ const stFailCase C_a_stCases[] = {
      },
      1, "lacks Z9Data\\Images\\intro.bmp; run ./run.sh, or write an installation with \"sampledata FOLDER\""},
     {"damaged_circuit",
-     [](const fs::path &xInstall, const fs::path &) {
+     [](const fs::path &xInstall, const fs::path &xDir) {
        fs::resize_file(xInstall / "Z9DataB" / "Circuits" / "Ovalia.TR6", 100);
-       return std::vector<std::string>{};
+       // The race is started from the menu: a click on "Race", given again for a slow start.
+       std::ofstream xScript(xDir / "race.txt");
+       const std::string sXY =
+           " mouse " + std::to_string(C_lSampleMenuRaceX) + " " + std::to_string(C_lSampleMenuRaceY) + " ";
+       for (int i = 0; i < 5; ++i)
+         xScript << 300 + 1000 * i << sXY << "move\n"
+                 << 300 + 1000 * i << sXY << "ldown\n"
+                 << 450 + 1000 * i << sXY << "lup\n";
+       return std::vector<std::string>{"ZARN_INPUT_SCRIPT=" + (xDir / "race.txt").string()};
      },
      1, "[box] Corvanta Fatal error: The data file Ovalia.TR6 is damaged"},
     {"cancel_on_the_cd_prompt",

@@ -22,6 +22,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "tools/writers/menu_sample_run.h"
+
 extern char **environ;
 
 namespace {
@@ -164,6 +166,10 @@ TEST(VelmoWindowCapture, HoldsTheVideosToneThenTheRaceWithoutSilentGaps) {
   // Space takes the intro picture away and the race starts.
   for (int i = 0; i < 200 && fn_sRead(xLog).find("key down 0x39") == std::string::npos; ++i)
     fn_vX("xdotool keydown space sleep 0.3 keyup space sleep 0.2");
+  // A click on "Race" of the installation's menu starts the race (given again until it runs).
+  for (int i = 0; i < 60 && fn_sRead(xLog).find("player car ") == std::string::npos; ++i)
+    fn_vX("xdotool search --name '^Corvanta$' mousemove --window %1 " + std::to_string(C_lSampleMenuRaceX) + " " +
+          std::to_string(C_lSampleMenuRaceY) + " mousedown 1 sleep 0.3 mouseup 1 sleep 1");
   // The race runs once the log speaks of the player's car; 20 s of it are recorded.
   EXPECT_TRUE(fn_bWaitForText(xLog, "player car ")) << fn_sRead(xLog);
   std::this_thread::sleep_for(20s);

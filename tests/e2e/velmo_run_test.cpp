@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 #include "tests/support/game_log.h"
+#include "tools/writers/menu_sample_run.h"
 
 extern char **environ;
 
@@ -103,6 +104,13 @@ int fn_iWait(const stChild &stC) {
   return WIFSIGNALED(iStatus) ? -1000 - WTERMSIG(iStatus) : -2;
 }
 
+// Whether the child has ended, leaving it to fn_iWait to collect.
+bool fn_bEnded(const stChild &stC) {
+  siginfo_t stInfo{};
+  return waitid(P_PID, static_cast<id_t>(stC.iPid), &stInfo, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+         stInfo.si_pid == stC.iPid;
+}
+
 bool fn_bWaitForText(const fs::path &xFile, const std::string &sText) {
   const auto xEnd = std::chrono::steady_clock::now() + C_xGiveUp;
   while (std::chrono::steady_clock::now() < xEnd) {
@@ -113,6 +121,37 @@ bool fn_bWaitForText(const fs::path &xFile, const std::string &sText) {
 }
 
 std::string fn_sVelmo() { return std::string(ZARN_BIN_DIR) + "/velmo"; }
+
+// The game starts in the installation's one-page menu and comes back to it when the race
+// is left: a script that races clicks "Race" (pointer over it, press, release), has its own
+// events 5 s later, and clicks "Quit" from 1 s after its last event. The press must reach
+// the menus before the release, so each click is given again, a second apart (5 times for
+// "Race", 10 for "Quit"), for a slow start or a slow return on a loaded machine (clicks
+// that come while a race loads or runs do nothing; those after the end go nowhere).
+constexpr uint32_t C_ulAfterRaceClickMs = 5000;
+std::string fn_sClicks(int32_t lX, int32_t lY, uint32_t ulFirstMs, int iTimes) {
+  std::string sOut;
+  const std::string sXY = " mouse " + std::to_string(lX) + " " + std::to_string(lY);
+  for (int i = 0; i < iTimes; ++i) {
+    const uint32_t ulAt = ulFirstMs + 1000u * static_cast<uint32_t>(i);
+    sOut += std::to_string(ulAt) + sXY + " move\n" + std::to_string(ulAt) + sXY + " ldown\n" +
+            std::to_string(ulAt + 150) + sXY + " lup\n";
+  }
+  return sOut;
+}
+std::string fn_sRaceScript(const std::string &sScript) {
+  std::string sOut = fn_sClicks(C_lSampleMenuRaceX, C_lSampleMenuRaceY, 300, 5);
+  std::istringstream xIn(sScript);
+  std::string sLine;
+  unsigned long ulLast = 0;
+  while (std::getline(xIn, sLine)) {
+    const size_t ulSpace = sLine.find(' ');
+    if (ulSpace == std::string::npos) continue;
+    ulLast = std::stoul(sLine.substr(0, ulSpace)) + C_ulAfterRaceClickMs;
+    sOut += std::to_string(ulLast) + sLine.substr(ulSpace) + "\n";
+  }
+  return sOut + fn_sClicks(C_lSampleMenuQuitX, C_lSampleMenuQuitY, static_cast<uint32_t>(ulLast) + 1000, 10);
+}
 
 std::string fn_sKeyLog(const fs::path &xLog) { return TST_fn_sKeyLog(fn_sRead(xLog)); }
 
@@ -165,7 +204,8 @@ struct stScriptCase {
 const stScriptCase C_a_stScriptCases[] = {
     {"keys_then_escape",
      "100 key down 0x1E\n300 key up 0x1E\n400 key down 0xC8\n450 key up 0xC8\n600 key down 0x01\n650 key up 0x01\n",
-     "started\nkey down 0x1E\nkey up 0x1E\nkey down 0xC8\nkey up 0xC8\nkey down 0x01\nquit\nended\nsound shut down\n"},
+     "started\nkey down 0x1E\nkey up 0x1E\nkey down 0xC8\nkey up 0xC8\nkey down 0x01\nkey up 0x01\nquit\nended\nsound "
+     "shut down\n"},
     // Presses while the left Alt key is held never reach the key table.
     {"alt_held", "100 key down 0x38\n150 key down 0x1E\n200 key up 0x1E\n250 key up 0x38\n300 key down 0x01\n",
      "started\nkey down 0x38\nkey up 0x38\nkey down 0x01\nquit\nended\nsound shut down\n"},
@@ -181,7 +221,7 @@ TEST_P(VelmoHeadlessScript, GameThreadSeesTheScriptAndTheProgramEndsCleanly) {
   const stScriptCase &stCase = GetParam();
   const fs::path xDir = fn_xTempDir(stCase.szName);
   const fs::path xLog = xDir / "game.log", xScript = xDir / "input.txt";
-  std::ofstream(xScript) << stCase.szScript;
+  std::ofstream(xScript) << fn_sRaceScript(stCase.szScript);
   auto a_sEnv = fn_a_sBaseEnv(xDir, xLog);
   a_sEnv.push_back("ZARN_BACKEND=headless");
   a_sEnv.push_back("ZARN_INPUT_SCRIPT=" + xScript.string());
@@ -198,7 +238,7 @@ INSTANTIATE_TEST_SUITE_P(Scripts, VelmoHeadlessScript, ::testing::ValuesIn(C_a_s
 TEST(VelmoHeadless, InputScriptSwitchWorksLikeTheVariable) {
   const fs::path xDir = fn_xTempDir("switch");
   const fs::path xLog = xDir / "game.log", xScript = xDir / "input.txt";
-  std::ofstream(xScript) << "50 key down 0x2C\n120 key down 0x01\n";
+  std::ofstream(xScript) << fn_sRaceScript("50 key down 0x2C\n120 key down 0x01\n");
   auto a_sEnv = fn_a_sBaseEnv(xDir, xLog);
   a_sEnv.push_back("ZARN_BACKEND=headless");
   a_sEnv.push_back("ZARN_INPUT_SCRIPT=");
@@ -209,12 +249,40 @@ TEST(VelmoHeadless, InputScriptSwitchWorksLikeTheVariable) {
   fs::remove_all(xDir);
 }
 
+// The game starts in the installation's one-page menu: a click on "Race" starts the race
+// (the log speaks of the player's car), one on "Quit" ends the game without a race.
+TEST(VelmoHeadless, AClickOnRaceInTheMenuRacesAndOnQuitQuits) {
+  struct stCase {
+    const char *szTag;
+    bool bRace;
+  };
+  for (const stCase &c : {stCase{"menu_race", true}, stCase{"menu_quit", false}}) {
+    SCOPED_TRACE(c.szTag);
+    const fs::path xDir = fn_xTempDir(c.szTag);
+    const fs::path xLog = xDir / "game.log", xScript = xDir / "input.txt";
+    // Racing, the player holds the accelerator for 2 s (the race runs in between), then
+    // Escape brings the menus back.
+    std::ofstream(xScript) << (c.bRace ? fn_sRaceScript("0 key down 0x1E\n2000 key up 0x1E\n2100 key down 0x01\n")
+                                       : fn_sClicks(C_lSampleMenuQuitX, C_lSampleMenuQuitY, 300, 10));
+    auto a_sEnv = fn_a_sBaseEnv(xDir, xLog);
+    a_sEnv.push_back("ZARN_BACKEND=headless");
+    a_sEnv.push_back("ZARN_INPUT_SCRIPT=" + xScript.string());
+    const stChild stC = fn_stSpawn({fn_sVelmo()}, a_sEnv, xDir, "velmo");
+    ASSERT_GT(stC.iPid, 0);
+    EXPECT_EQ(fn_iWait(stC), 0) << fn_sRead(stC.xErr);
+    const std::string sLog = fn_sRead(xLog);
+    EXPECT_EQ(sLog.find("player car ") != std::string::npos, c.bRace) << sLog;
+    EXPECT_NE(TST_fn_sKeyLog(sLog).find("quit\nended\n"), std::string::npos) << sLog;
+    fs::remove_all(xDir);
+  }
+}
+
 // Two runs of one input script with one race seed race the same: the game log's race hashes
 // agree; another seed races otherwise.
 TEST(VelmoHeadless, OneScriptWithOneSeedRacesTheSame) {
   const fs::path xDir = fn_xTempDir("seed");
   const fs::path xScript = xDir / "input.txt";
-  std::ofstream(xScript) << "3000 key down 0x01\n";
+  std::ofstream(xScript) << fn_sRaceScript("3000 key down 0x01\n");
   auto fn_sRaceHash = [&](const char *szSeed, const char *szTag) {
     const fs::path xLog = xDir / (std::string(szTag) + ".log");
     auto a_sEnv = fn_a_sBaseEnv(xDir, xLog);
@@ -403,6 +471,12 @@ TEST_F(VelmoUnderXvfb, WindowAppearsTakesKeysFromTheServerAndEndsOnEscape) {
   for (int i = 0; i < 200 && fn_sRead(xLog).find("key down 0x39") == std::string::npos; ++i)
     fn_sX("xdotool keydown space sleep 0.3 keyup space sleep 0.2");
   EXPECT_TRUE(fn_bWaitForText(xLog, "key up 0x39")) << fn_sRead(xLog);
+  // The installation's menu: a click on "Race" starts the race (given again until the race
+  // runs: clicks while it loads do nothing).
+  const std::string sRace = std::to_string(C_lSampleMenuRaceX) + " " + std::to_string(C_lSampleMenuRaceY);
+  for (int i = 0; i < 60 && fn_sRead(xLog).find("player car ") == std::string::npos; ++i)
+    fn_sX("xdotool mousemove --window " + sId + " " + sRace + " mousedown 1 sleep 0.3 mouseup 1 sleep 1");
+  ASSERT_NE(fn_sRead(xLog).find("player car "), std::string::npos) << "the click on Race started no race";
   // The race loads first: each key is held until the game has seen it.
   fn_sX("xdotool keydown a");
   EXPECT_TRUE(fn_bWaitForText(xLog, "key down 0x1E")) << fn_sRead(xLog);
@@ -490,6 +564,10 @@ TEST_F(VelmoUnderXvfb, WindowAppearsTakesKeysFromTheServerAndEndsOnEscape) {
   fn_sX("xdotool keydown Escape");
   EXPECT_TRUE(fn_bWaitForText(xLog, "key down 0x01")) << fn_sRead(xLog);
   fn_sX("xdotool keyup Escape");
+  // Escape leaves the race for the menu, whose "Quit" ends the game.
+  const std::string sQuit = std::to_string(C_lSampleMenuQuitX) + " " + std::to_string(C_lSampleMenuQuitY);
+  for (int i = 0; i < 60 && !fn_bEnded(stC); ++i)
+    fn_sX("xdotool mousemove --window " + sId + " " + sQuit + " mousedown 1 sleep 0.3 mouseup 1 sleep 0.7");
   EXPECT_EQ(fn_iWait(stC), 0) << fn_sRead(stC.xErr);
   // The game may see Escape's release on its way out.
   const std::string sLog = fn_sKeyLog(xLog);

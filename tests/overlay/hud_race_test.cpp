@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/typedcodes.h"
-#include "menus/menus_pending.h"
+#include "race/race_choice.h"
 #include "overlay/hud_actions.h"
 #include "platform/plat_input.h"
 #include "platform/plat_profile.h"
@@ -56,7 +56,7 @@ TEST(HudRace, TheVersionCaptionToggledByItsKeysFadesIntoTheNextFrames) {
   PLT_fn_bWriteProfileString("Z9", "Z9TMP_NBCONC", "3", g_szIniFile);
   PLT_fn_bWriteProfileString("Z9", "Z9TMP_NBTOURS", "1", g_szIniFile);
   g_ulRaceSeed = 3;
-  g_lPendingMenuHumans = 0;
+  fn_vRaceWithoutMenus(1, 0);
   fn_vStartGameLoop();
   // The caption is a debug item: the typed code that shows it has been typed.
   g_bShowVersionCaption = 1;

@@ -11,7 +11,7 @@
 
 #include "core/input.h"
 #include "core/shell.h"
-#include "menus/menus_pending.h"
+#include "race/race_choice.h"
 #include "overlay/cockpit.h"
 #include "overlay/ending_screen.h"
 #include "overlay/foca_queue.h"
@@ -53,8 +53,7 @@ std::string fn_szStartRace(const char *szComputers, const char *szLaps, uint32_t
   PLT_fn_bWriteProfileString("Z9", "Z9TMP_NBCONC", szComputers, g_szIniFile);
   PLT_fn_bWriteProfileString("Z9", "Z9TMP_NBTOURS", szLaps, g_szIniFile);
   g_ulRaceSeed = ulSeed;
-  g_lPendingMenuHumans = lHumans;
-  g_lPendingRacesChosen = 0;
+  fn_vRaceWithoutMenus(1, lHumans);
   fn_vStartGameLoop();
   return szFolder;
 }

@@ -17,7 +17,7 @@
 #include "core/input.h"
 #include "core/settings.h"
 #include "core/shell.h"
-#include "menus/menus_pending.h"
+#include "race/race_choice.h"
 #include "overlay/start_sequence.h"
 #include "platform/plat_clock.h"
 #include "platform/plat_input.h"
@@ -224,8 +224,7 @@ stRaceRun fn_stRunRace(const char *szDriver, double dSeconds, bool bSlide, doubl
   PLT_fn_bWriteProfileString("Z9", "Z9TMP_NBCONC", "0", g_szIniFile);
   PLT_fn_bWriteProfileString("Z9", "Z9TMP_NBTOURS", "1", g_szIniFile);
   g_ulRaceSeed = 3;
-  g_lPendingMenuHumans = 1;
-  g_lPendingRacesChosen = 0;
+  fn_vRaceWithoutMenus(1, 1);
   fn_vStartGameLoop();
   double dRaceStart = -1;
   uint64_t ullFrames = 0, ullReleaseFrame = 0;

@@ -12,7 +12,7 @@
 
 #include "core/settings.h"
 #include "core/shell.h"
-#include "menus/menus_pending.h"
+#include "race/race_choice.h"
 #include "platform/plat_clock.h"
 #include "platform/plat_profile.h"
 #include "race/game_state.h"
@@ -37,8 +37,7 @@ void fn_vRaceWithSupervisor(const std::string &szSample) {
   PLT_fn_bWriteProfileString("Z9", "Z9TMP_NBCONC", "3", g_szIniFile);
   PLT_fn_bWriteProfileString("Z9", "Z9TMP_NBTOURS", "1", g_szIniFile);
   g_ulRaceSeed = 3;
-  g_lPendingMenuHumans = 0;
-  g_lPendingRacesChosen = 0;
+  fn_vRaceWithoutMenus(1, 0);
   fn_vStartGameLoop();
   // Three seconds of race frames (the grid presentation: engines idle, the crowd).
   int32_t lRaceFrames = 0;

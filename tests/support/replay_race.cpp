@@ -6,7 +6,7 @@
 
 #include "core/shell.h"
 #include "core/shell_util.h"
-#include "menus/menus_pending.h"
+#include "race/race_choice.h"
 #include "platform/plat_profile.h"
 #include "race/competitor.h"
 #include "race/game_state.h"
@@ -33,9 +33,7 @@ void TST_fn_vLoadReplayRace(const char *szPrefix, const char *szComputers) {
   g_ulRaceOptions = 1;
   PLT_fn_bWriteProfileString("Z9", "Z9TMP_NBCONC", szComputers, g_szIniFile);
   PLT_fn_bWriteProfileString("Z9", "Z9TMP_NBTOURS", "3", g_szIniFile);
-  g_lPendingMenuHumans = 0;
-  g_lPendingMenuRaces = 1;
-  g_lPendingRacesChosen = 0;
+  fn_vRaceWithoutMenus(1, 0);
   g_ulRaceSeed = 5;
   g_stRaceOptions.ucWeatherOption = 0;
   fn_vStartGameLoop();

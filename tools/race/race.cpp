@@ -30,7 +30,7 @@
 #include "core/settings.h"
 #include "core/shell.h"
 #include "core/shell_util.h"
-#include "menus/menus_pending.h"
+#include "race/race_choice.h"
 #include "platform/board.h"
 #include "platform/plat_clock.h"
 #include "platform/plat_input.h"
@@ -338,7 +338,7 @@ int main(int argc, char **argv) {
   std::snprintf(szNumber, sizeof szNumber, "%ld", stO.lLaps);
   PLT_fn_bWriteProfileString("Z9", "Z9TMP_NBTOURS", szNumber, g_szIniFile);
   g_ulRaceSeed = stO.ulSeed;
-  g_lPendingMenuHumans = stO.bHuman ? 1 : 0;
+  fn_vRaceWithoutMenus(1, stO.bHuman ? 1 : 0);
   if (stO.bHuman && a_stKeys.empty()) a_stKeys.push_back({0, g_a_ucControlKeys[0], true});
   const tdrReal rMax = fn_rFromFloat(stO.dMaxSeconds > 0 ? stO.dMaxSeconds : 150.0 * static_cast<double>(stO.lLaps));
   size_t ulNextKey = 0;

@@ -46,9 +46,8 @@ OBJECTS 2
 }
 {
   EVENT "OnValidate"
-  NBACTIONS 2
-  ACTION 0 "Call" "ChooseIniRace"
-  ACTION 1 "GoTo" "-1"
+  NBACTIONS 1
+  ACTION 0 "GoTo" "-1"
 }
 {
   OBJECT 2

@@ -1,10 +1,12 @@
-// The sample installation's menus: one page with a "Race" button, whose actions choose
-// the race from the ini settings and launch it, and a "Quit" button; the text table,
-// the cursor and the images they show.
+// The sample installation's menus: one page with a "Race" button, which launches the race
+// (the launch takes the race from the ini race settings), and a "Quit" button; the text
+// table, the cursor and the images they show.
 #pragma once
+#include <cstdint>
 #include <string>
 
-// The name under which the menu function dictionary holds the race choice.
-constexpr const char *C_szSampleMenuRaceFunction = "ChooseIniRace";
+// Where the buttons are on the window: the middle of "Race" and of "Quit".
+constexpr int32_t C_lSampleMenuRaceX = 320, C_lSampleMenuRaceY = 210;
+constexpr int32_t C_lSampleMenuQuitX = 320, C_lSampleMenuQuitY = 270;
 // Writes the menus into szMenuFolder (ending with '/'); false when a file cannot be written.
 bool WRT_fn_bWriteSampleOnePageMenu(const std::string &szMenuFolder);

@@ -18,7 +18,8 @@
 #include "platform/plat_window.h"
 #include "sim/control.h"
 #include "menus/menu_dictionary.h"
-#include "menus/menus_pending.h"
+#include "menus/menu_engine.h"
+#include "race/race_choice.h"
 #include "race/game_state.h"
 #include "race/game_thread.h"
 #include "race/race_end.h"
@@ -33,6 +34,7 @@
 #include "race/timing.h"
 #include "tests/support/test_folder.h"
 #include "tools/race/race_report.h"
+#include "tools/writers/menu_sample_run.h"
 
 namespace {
 
@@ -126,6 +128,8 @@ TEST(GameState, OnePassOfEachStateWithoutRaceWork) {
   };
   g_bWindowActive = 1;
   Menu_fn_vClose(); // a closed menu engine clicks nothing itself
+  // The menus' starts (after the sound panel) answer without menu data.
+  fn_vRaceWithoutMenus(0, 0);
   for (const stPassCase &c : a_stCases) {
     g_ucGameState = c.ucState;
     g_ucMouseButtons = c.ucMouse;
@@ -167,6 +171,7 @@ TEST(GameState, OnePassOfEachStateWithoutRaceWork) {
   EXPECT_EQ(g_ucGameState, C_ucStateMenuFrame);
   g_ucMouseButtons = 0;
   g_bWindowActive = 1;
+  fn_vRaceWithMenus();
 }
 
 // The menus hide the pointer when it comes over them (they draw their own cursor), pull it
@@ -275,9 +280,8 @@ TEST(HeadlessRace, TwentyOneComputersAndAScriptedHumanRunFromLaunchToResults) {
   PLT_fn_bWriteProfileString("Z9", "Z9TMP_NBCONC", "21", g_szIniFile);
   PLT_fn_bWriteProfileString("Z9", "Z9TMP_NBTOURS", "1", g_szIniFile);
   g_ulRaceSeed = 7;
-  g_lPendingMenuHumans = 1;
-  g_lPendingRacesChosen = 0;
-  const int32_t lStarts = g_lPendingMenuStarts;
+  fn_vRaceWithoutMenus(1, 1);
+  const int32_t lStarts = g_lStartsWithoutMenus;
   fn_vStartGameLoop();
   bool bHandedOver = false;
   uint64_t ullFrames = 0;
@@ -304,7 +308,7 @@ TEST(HeadlessRace, TwentyOneComputersAndAScriptedHumanRunFromLaunchToResults) {
   PLT_fn_vQueueKeyEvent(g_a_ucControlKeys[0], false);
   std::filesystem::current_path(xHere);
   ASSERT_EQ(g_ucGameState, C_ucStateQuit) << "the game quits from the menus after the results";
-  EXPECT_EQ(g_lPendingMenuStarts - lStarts, 2) << "menus started before the race and after it";
+  EXPECT_EQ(g_lStartsWithoutMenus - lStarts, 2) << "menus started before the race and after it";
   EXPECT_EQ(g_bInRace.load(), 0);
   // The race's display mode (4) steps at 1/70 s: 2.0 s of settling in steps of two
   // nominal frames of 936 is 71 steps (61 at 1/60 s).
@@ -399,6 +403,99 @@ void fn_vTypeKeys(const char *szKeys) {
 
 // Codes typed into a running race: the second view follows the first car from the cockpit,
 // and the car chosen by the win code wins at once, which ends the race without records.
+// Races without the menus: each start answers "Race" until the races asked for have been
+// launched, then "Quit", each with a click for the next menu frame; the humans asked for
+// race (one at most). Back with the menus, the menus' race has one human.
+TEST(RacesWithoutMenus, EachStartAnswersRaceUntilTheRacesAreLaunchedThenQuit) {
+  struct stCase {
+    int32_t lRaces, lHumans;
+    const char *szExitCodes; // of successive starts
+    int32_t lPlayers;
+  };
+  const stCase a_stCases[] = {{2, 1, "223", 1}, {1, 0, "23", 0}, {0, 3, "3", 1}};
+  for (const stCase &c : a_stCases) {
+    SCOPED_TRACE(std::to_string(c.lRaces) + " races, " + std::to_string(c.lHumans) + " humans");
+    fn_vRaceWithoutMenus(c.lRaces, c.lHumans);
+    EXPECT_TRUE(fn_bRacesWithoutMenus());
+    EXPECT_EQ(fn_lMenuHumanPlayers(), c.lPlayers);
+    std::string szCodes;
+    for (size_t i = 0; i < std::strlen(c.szExitCodes); ++i) {
+      g_ucMouseButtons = 0;
+      fn_vStartWithoutMenus();
+      szCodes += static_cast<char>('0' + g_ucMenuExitCode);
+      EXPECT_EQ(g_ucMouseButtons & (C_ucMouseLeftEvent | C_ucMouseLeftDown), C_ucMouseLeftEvent);
+    }
+    EXPECT_EQ(szCodes, c.szExitCodes);
+    EXPECT_EQ(g_lStartsWithoutMenus, static_cast<int32_t>(std::strlen(c.szExitCodes)));
+    EXPECT_EQ(g_lRacesChosenWithoutMenus, c.lRaces);
+  }
+  g_ucMouseButtons = 0;
+  fn_vRaceWithMenus();
+  EXPECT_FALSE(fn_bRacesWithoutMenus());
+  EXPECT_EQ(fn_lMenuHumanPlayers(), 1);
+}
+
+// With the menus the game loop starts the menu engine on the installation's menu: its
+// page is built and drawn, a click on "Quit" quits, and (again) a click on "Race" launches
+// the race the ini race settings name, with one human player.
+TEST(HeadlessRace, TheInstallationsMenuStartsAndAClickOnRaceLaunchesTheRace) {
+  ASSERT_FALSE(fn_szSample().empty());
+  const std::filesystem::path xHere = std::filesystem::current_path();
+  setenv("ZARN_CONFIG_DIR", (fn_szSample() + "/config").c_str(), 1);
+  std::filesystem::current_path(fn_szSample());
+  RAC_fn_vStartGame(false);
+  PLT_tdhWindow hWnd =
+      PLT_fn_hCreateMainWindow("Test", "Test", 640, 480, [](PLT_tdhWindow h, uint32_t ulMsg, uintptr_t w, intptr_t l) {
+        return PLT_fn_lDefWindowProc(h, ulMsg, w, l);
+      });
+  ASSERT_NE(hWnd, nullptr);
+  PLT_fn_bWriteProfileString("Z9", "Z9TMP_NBCONC", "4", g_szIniFile);
+  PLT_fn_bWriteProfileString("Z9", "Z9TMP_NBTOURS", "2", g_szIniFile);
+  g_ulRaceSeed = 5;
+  fn_vRaceWithMenus();
+  g_ucMouseButtons = 0;
+  struct stCase {
+    int32_t lX, lY;
+    uint8_t ucState; // after the click
+  };
+  const stCase a_stCases[] = {{C_lSampleMenuQuitX, C_lSampleMenuQuitY, C_ucStateQuit},
+                              {C_lSampleMenuRaceX, C_lSampleMenuRaceY, C_ucStateLaunch}};
+  for (const stCase &c : a_stCases) {
+    SCOPED_TRACE(std::to_string(c.lX) + "," + std::to_string(c.lY));
+    fn_vStartGameLoop();
+    fn_vGameStatePass();
+    ASSERT_EQ(g_ucGameState, C_ucStateMenuFrame);
+    ASSERT_NE(g_p_stMenuCurrentPage, nullptr) << "the menus run";
+    EXPECT_NE(g_p_uwMenuFrameBuffer, nullptr);
+    // The pointer comes over the button, the button goes down, then up.
+    PLT_fn_vSetCursorPos(c.lX, c.lY);
+    fn_vGameStatePass();
+    EXPECT_EQ(g_lMouseX, c.lX);
+    g_ucMouseButtons = C_ucMouseLeftEvent | C_ucMouseLeftDown;
+    fn_vGameStatePass();
+    ASSERT_EQ(g_ucGameState, C_ucStateLeftDown);
+    fn_vGameStatePass();
+    g_ucMouseButtons = C_ucMouseLeftEvent;
+    fn_vGameStatePass();
+    ASSERT_EQ(g_ucGameState, C_ucStateLeftUp);
+    fn_vGameStatePass();
+    EXPECT_EQ(g_ucGameState, c.ucState);
+    if (c.ucState == C_ucStateQuit) Menu_fn_vClose(); // the game would end here
+  }
+  // The launch closes the menus and races the ini's race.
+  fn_vGameStatePass();
+  EXPECT_EQ(g_ucGameState, C_ucStateRaceFrame);
+  EXPECT_EQ(g_p_uwMenuFrameBuffer, nullptr) << "the menus are closed";
+  EXPECT_EQ(g_lNbRaceHumans, 1);
+  EXPECT_EQ(g_lNbRaceComputers, 4);
+  EXPECT_EQ(g_lNbLaps, 2);
+  g_ucGameState = C_ucStateQuitRace;
+  fn_vGameStatePass();
+  EXPECT_EQ(g_ucGameState, C_ucStateQuit);
+  std::filesystem::current_path(xHere);
+  PLT_fn_vDestroyWindow(hWnd);
+}
+
 TEST(HeadlessRace, TypedCodesChangeTheRunningRaceAndAWonRaceKeepsNoRecords) {
   ASSERT_FALSE(fn_szSample().empty());
   const std::filesystem::path xHere = std::filesystem::current_path();
@@ -409,8 +506,7 @@ TEST(HeadlessRace, TypedCodesChangeTheRunningRaceAndAWonRaceKeepsNoRecords) {
   PLT_fn_bWriteProfileString("Z9", "Z9TMP_NBCONC", "3", g_szIniFile);
   PLT_fn_bWriteProfileString("Z9", "Z9TMP_NBTOURS", "3", g_szIniFile);
   g_ulRaceSeed = 11;
-  g_lPendingMenuHumans = 0;
-  g_lPendingRacesChosen = 0;
+  fn_vRaceWithoutMenus(1, 0);
   std::string szRecords;
   fn_vStartGameLoop();
   uint64_t ullFrames = 0;

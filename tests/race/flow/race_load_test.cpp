@@ -10,7 +10,7 @@
 #include "core/shell.h"
 #include "core/shell_util.h"
 #include "core/timers.h"
-#include "menus/menus_pending.h"
+#include "race/race_choice.h"
 #include "platform/board.h"
 #include "platform/plat_clock.h"
 #include "platform/plat_profile.h"
@@ -52,9 +52,7 @@ void fn_vLoadSampleRace(const char *szPrefix, int32_t lHumans, int32_t lWeather,
   if (ulRaceOptions & 4) g_lTimeAttackCounter = 2;
   PLT_fn_bWriteProfileString("Z9", "Z9TMP_NBCONC", szComputers, g_szIniFile);
   PLT_fn_bWriteProfileString("Z9", "Z9TMP_NBTOURS", szLaps, g_szIniFile);
-  g_lPendingMenuHumans = lHumans;
-  g_lPendingMenuRaces = 1;
-  g_lPendingRacesChosen = 0; // an earlier race of this process counted its own
+  fn_vRaceWithoutMenus(1, lHumans);
   g_ulRaceSeed = 5;
   g_stRaceOptions.ucWeatherOption = lWeather;
   fn_vStartGameLoop();

@@ -13,7 +13,7 @@
 #include "menus/menu_functions.h"
 #include "menus/menu_kinds.h"
 #include "menus/menu_ops.h"
-#include "menus/menus_pending.h"
+#include "race/race_choice.h"
 #include "platform/plat_profile.h"
 #include "race/race_circuits.h"
 #include "tests/support/test_folder.h"
@@ -71,8 +71,7 @@ TEST(MenuChosenRace, TheCircuitChosenInTheListIsTheOneRaced) {
   for (stCircuitDesc *&p : g_a_p_stRaceCircuits) p = nullptr;
   g_lNbRaceCircuits = 0;
   g_ulRaceSeed = 5;
-  g_lPendingMenuHumans = 0;
-  g_lPendingRacesChosen = 0;
+  fn_vRaceWithoutMenus(1, 0);
   fn_vStartGameLoop();
   EXPECT_STREQ(g_a_p_stRaceCircuits[0] ? g_a_p_stRaceCircuits[0]->szKeyName : "", "Ovalia");
   std::string szRaced;

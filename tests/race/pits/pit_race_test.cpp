@@ -14,7 +14,7 @@
 
 #include "core/shell.h"
 #include "core/typedcodes.h"
-#include "menus/menus_pending.h"
+#include "race/race_choice.h"
 #include "overlay/foca_screens.h"
 #include "overlay/pit_menu.h"
 #include "platform/plat_input.h"
@@ -143,8 +143,7 @@ TEST(PitRace, EveryComputerCarStopsOnceInItsOwnBoxAndTeamMatesNeverTogether) {
   PLT_fn_bWriteProfileString("Z9", "Z9TMP_NBCONC", "21", g_szIniFile);
   PLT_fn_bWriteProfileString("Z9", "Z9TMP_NBTOURS", "5", g_szIniFile);
   g_ulRaceSeed = 6;
-  g_lPendingMenuHumans = 0;
-  g_lPendingRacesChosen = 0;
+  fn_vRaceWithoutMenus(1, 0);
   // The cars start at once, without the start sequence.
   g_ulRaceOptions |= 4;
   fn_vStartGameLoop();
@@ -280,8 +279,7 @@ TEST(PitRace, ThePlayersCarIsGuidedIntoItsBoxServicedAndHandedBack) {
   PLT_fn_bWriteProfileString("Z9", "Z9TMP_NBCONC", "3", g_szIniFile);
   PLT_fn_bWriteProfileString("Z9", "Z9TMP_NBTOURS", "2", g_szIniFile);
   g_ulRaceSeed = 5;
-  g_lPendingMenuHumans = 1;
-  g_lPendingRacesChosen = 0;
+  fn_vRaceWithoutMenus(1, 1);
   g_ulRaceOptions |= 4;
   fn_vStartGameLoop();
   const uint8_t ucAccelerate = g_a_ucControlKeys[0];
@@ -373,8 +371,7 @@ TEST(PitRace, AStopCostsWhatAStopCostsAndComesOnlyWhenNeeded) {
   PLT_fn_bWriteProfileString("Z9", "Z9TMP_NBCONC", "3", g_szIniFile);
   PLT_fn_bWriteProfileString("Z9", "Z9TMP_NBTOURS", "5", g_szIniFile);
   g_ulRaceSeed = 3;
-  g_lPendingMenuHumans = 0;
-  g_lPendingRacesChosen = 0;
+  fn_vRaceWithoutMenus(1, 0);
   g_ulRaceOptions |= 4;
   fn_vStartGameLoop();
   struct stCase {
@@ -477,8 +474,7 @@ TEST(PitRace, ACarInItsBoxWhenThePlayerLeavesFinishesItsStopAndTheRace) {
   PLT_fn_bWriteProfileString("Z9", "Z9TMP_NBCONC", "2", g_szIniFile);
   PLT_fn_bWriteProfileString("Z9", "Z9TMP_NBTOURS", "2", g_szIniFile);
   g_ulRaceSeed = 4;
-  g_lPendingMenuHumans = 1;
-  g_lPendingRacesChosen = 0;
+  fn_vRaceWithoutMenus(1, 1);
   g_ulRaceOptions |= 4;
   fn_vStartGameLoop();
   bool bSet = false, bLeft = false;
@@ -507,7 +503,7 @@ TEST(PitRace, ACarInItsBoxWhenThePlayerLeavesFinishesItsStopAndTheRace) {
     fn_vGameStatePass();
   }
   std::filesystem::current_path(xHere);
-  g_lPendingMenuHumans = 0;
+  fn_vRaceWithoutMenus(1, 0);
   EXPECT_EQ(g_ucGameState, C_ucStateQuit);
   ASSERT_TRUE(bLeft) << "the car came to its box";
   std::printf("left while car 1 was in pit state %d; car 1 %s with %d laps\n", lStateWhenLeft,

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "menus/menus_pending.h"
+#include "race/race_choice.h"
 #include "platform/plat_profile.h"
 #include "render/car_draw.h"
 #include "render/mirror.h"
@@ -59,8 +59,7 @@ inline bool TST_fn_bRaceOnGrid(const char *szCircuit = nullptr) {
   PLT_fn_bWriteProfileString("Z9", "Z9TMP_NBCONC", "22", g_szIniFile);
   PLT_fn_bWriteProfileString("Z9", "Z9TMP_NBTOURS", "3", g_szIniFile);
   if (szCircuit) PLT_fn_bWriteProfileString("Z9", "Z9TMP_CIRCUIT", szCircuit, g_szIniFile);
-  g_lPendingMenuHumans = 0;
-  g_lPendingMenuRaces = 1;
+  fn_vRaceWithoutMenus(1, 0);
   g_ulRaceSeed = 5;
   fn_vStartGameLoop();
   for (int i = 0; i < 100000 && g_ucGameState != C_ucStateRaceFrame; ++i) fn_vGameStatePass();

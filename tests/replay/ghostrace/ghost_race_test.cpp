@@ -12,7 +12,7 @@
 
 #include "core/settings.h"
 #include "core/typedcodes.h"
-#include "menus/menus_pending.h"
+#include "race/race_choice.h"
 #include "platform/plat_clock.h"
 #include "platform/plat_profile.h"
 #include "race/competitor.h"
@@ -66,9 +66,7 @@ TEST(GhostRace, TheFirstRunIsRacedAsAGhostAndAFasterRunReplacesTheBest) {
   RAC_fn_vStartGame(false);
   PLT_fn_bWriteProfileString("Z9", "Z9TMP_NBTOURS", "1", g_szIniFile);
   PLT_fn_bWriteProfileString("Z9", "Z9TMP_GHOSTS", "2", g_szIniFile);
-  g_lPendingMenuHumans = 0;
-  g_lPendingMenuRaces = 3;
-  g_lPendingRacesChosen = 0;
+  fn_vRaceWithoutMenus(3, 0);
   g_ulRaceSeed = 5;
   g_bIniConfiguration = 1;
   fn_vStartGameLoop();
@@ -160,9 +158,7 @@ TEST(GhostRace, ARunNotKeptStillEndsItsRecording) {
   SEQ_fn_vClearMemoryFiles();
   RAC_fn_vStartGame(false);
   PLT_fn_bWriteProfileString("Z9", "Z9TMP_GHOSTS", "1", g_szIniFile);
-  g_lPendingMenuHumans = 0;
-  g_lPendingMenuRaces = 1;
-  g_lPendingRacesChosen = 0;
+  fn_vRaceWithoutMenus(1, 0);
   g_ulRaceSeed = 5;
   g_bIniConfiguration = 0;
   fn_vStartGameLoop();

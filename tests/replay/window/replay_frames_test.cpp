@@ -10,7 +10,7 @@
 
 #include "core/input.h"
 #include "core/shell.h"
-#include "menus/menus_pending.h"
+#include "race/race_choice.h"
 #include "overlay/start_sequence.h"
 #include "platform/board.h"
 #include "platform/plat_clock.h"
@@ -43,8 +43,7 @@ std::string fn_szStartRace() {
   PLT_fn_bWriteProfileString("Z9", "Z9TMP_NBCONC", "3", g_szIniFile);
   PLT_fn_bWriteProfileString("Z9", "Z9TMP_NBTOURS", "1", g_szIniFile);
   g_ulRaceSeed = 11;
-  g_lPendingMenuHumans = 0;
-  g_lPendingRacesChosen = 0;
+  fn_vRaceWithoutMenus(1, 0);
   fn_vStartGameLoop();
   return szFolder;
 }
