@@ -46,7 +46,8 @@ enum eLineCallState : uint8_t {
 };
 // The status code the game's callback gets for each state.
 constexpr uint8_t C_a_ucStatusOf[] = {0, 2, 3, 4, 5, 6, 7, 8, 1, 9};
-constexpr uint8_t C_ucPrivilegeUnchanged = 0, C_ucPrivilegeOwner = 1, C_ucPrivilegeMonitor = 2;
+// Call privileges the line service reports; a monitoring privilege (2) is not ours and is ignored.
+constexpr uint8_t C_ucPrivilegeUnchanged = 0, C_ucPrivilegeOwner = 1;
 constexpr uint8_t C_ucModemRegistered = 1, C_ucModemTapi = 2, C_ucModemLineOpen = 4;
 constexpr uint32_t C_ulApiVersion = 0x00020000, C_ulHighVersion = 0x000A0000;
 constexpr uint8_t C_ucAnswerByte = 'A';
