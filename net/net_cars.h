@@ -17,14 +17,14 @@
 #include "race/competitor.h"
 
 constexpr uint8_t C_ucNetMsgCarData = 100;
-constexpr int32_t C_lNetMsgHeader = 5;        // session time (4 bytes), type
-constexpr int32_t C_lNetMsgMaxPayload = 250;  // a received message is at most 255 bytes
-constexpr int32_t C_lNetMsgBufferSize = 260;  // the senders' buffers
-constexpr int32_t C_lNetCarRecord = 21;       // + 1 with a damage byte
-constexpr int32_t C_lNetCarsPerMessage = 11;  // 11 records of 22 bytes and the trailer fit in 250
+constexpr int32_t C_lNetMsgHeader = 5;       // session time (4 bytes), type
+constexpr int32_t C_lNetMsgMaxPayload = 250; // a received message is at most 255 bytes
+constexpr int32_t C_lNetMsgBufferSize = 260; // the senders' buffers
+constexpr int32_t C_lNetCarRecord = 21;      // + 1 with a damage byte
+constexpr int32_t C_lNetCarsPerMessage = 11; // 11 records of 22 bytes and the trailer fit in 250
 constexpr int32_t C_lNetCarSlots = C_lNbMaxCompetitors;
 constexpr int32_t C_lNetDelayRing = 8;
-constexpr int32_t C_lNetMaxDelayMs = 1000;    // the prediction never looks further back
+constexpr int32_t C_lNetMaxDelayMs = 1000; // the prediction never looks further back
 constexpr int32_t C_lNetStartSmallestAge = 1638400;
 
 // Damage bits of a record: wheels 0-3, the body, and the car's damage state.
@@ -69,12 +69,12 @@ struct stNetCarShared {
   tdrReal rReachedDistance;
   tdrReal rSpeedReference;
   tdrReal rSteerTarget;
-  tdrReal rSearchSteer; // the steering the target search chose
+  tdrReal rSearchSteer;       // the steering the target search chose
   stVector stTargetDirection; // the track direction at the point the search chose
   uint32_t ulControl;
   stVector stSeedHeading;
   tdrReal rSeedValue;
-  tdrReal rEngineLimit; // the car's engine limit at the race start
+  tdrReal rEngineLimit;  // the car's engine limit at the race start
   tdrReal rPrevDistance; // the chase's distance on the previous frame, negative when behind
 };
 

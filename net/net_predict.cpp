@@ -19,9 +19,9 @@
 namespace {
 
 constexpr tdrReal C_rSpinLimit = 100000;
-constexpr tdrReal C_rChaseNear = 300;         // about 4.6 mm
+constexpr tdrReal C_rChaseNear = 300; // about 4.6 mm
 constexpr tdrReal C_rAdvanceLimit = 20 * C_rOne;
-constexpr tdrReal C_rSlow = 16000;            // about 0.24 m/s
+constexpr tdrReal C_rSlow = 16000; // about 0.24 m/s
 constexpr tdrReal C_rLowEngineLimit = 100 * C_rOne;
 
 stVector fn_stAdd(const stVector &a, const stVector &b) {
@@ -244,8 +244,8 @@ void NETCAR_fn_vFindTargetPoint(stCompetitor *p_stComp) {
   default: dLook = 1.0; break;
   }
   const stVector &D = A->p_stFirst ? A->p_stFirst->stDirection : p_stComp->stCursor.p_stPoint->stDirection;
-  const double dCross = fn_dFromReal(m.stPosition.x) * fn_dFromReal(D.y) -
-                        fn_dFromReal(m.stPosition.y) * fn_dFromReal(D.x);
+  const double dCross =
+      fn_dFromReal(m.stPosition.x) * fn_dFromReal(D.y) - fn_dFromReal(m.stPosition.y) * fn_dFromReal(D.x);
   double dRadius2 = dLook * dLook + std::fabs(dCross);
   if (!(dRadius2 >= 0) || dRadius2 > 10000.0) dRadius2 = 10000.0;
   // Forward one point at a time, at most one lap of points.
@@ -264,9 +264,8 @@ void NETCAR_fn_vFindTargetPoint(stCompetitor *p_stComp) {
   const stTransform stFrame = fn_stCarFrame(p_stComp->p_stCar);
   const tdrReal rSteer = fn_lSteerRatioToPoint(&P.stPosition, &stFrame, m.rSteerAngleMax, 0);
   s.rSearchSteer = std::clamp(rSteer, -C_rHalfPi, C_rHalfPi);
-  const tdrReal rError =
-      static_cast<tdrReal>(std::clamp<int64_t>(int64_t{s.rPredictedDistance} - s.rReachedDistance, -20 * C_rOne,
-                                               20 * C_rOne));
+  const tdrReal rError = static_cast<tdrReal>(
+      std::clamp<int64_t>(int64_t{s.rPredictedDistance} - s.rReachedDistance, -20 * C_rOne, 20 * C_rOne));
   const tdrReal rAlong = fn_rDotProduct(&m.stVelocity, &P.stDirection);
   s.rReachedDistance = fn_lWrapAdd(s.rReachedDistance, fn_rMul(rAlong, g_lDeltaTime));
   const stVector u = fn_stUnit(fn_stSubV(P.stPosition, m.stPosition), {0, 0, 0});
@@ -568,8 +567,7 @@ void NETCAR_fn_vPredictStale(stCompetitor *p_stComp, int32_t lDelayMs) {
   s.rSpeedReference = rRef;
   s.rPredictedDistance = fn_lWrapAdd(s.rPredictedDistance, fn_rMul(rRef, g_lDeltaTime));
   NETCAR_fn_vFindTargetPoint(p_stComp);
-  const stVector stTurn =
-      fn_stScaleV(fn_stAdd(s.stTargetDirection, m.stOrientation.a_stRow[0]), C_rOne / 4);
+  const stVector stTurn = fn_stScaleV(fn_stAdd(s.stTargetDirection, m.stOrientation.a_stRow[0]), C_rOne / 4);
   s.stHeading = fn_stUnit(fn_stAdd(s.stHeading, stTurn), s.stHeading);
   NETCAR_fn_vControlSpeed(p_stComp, fn_lWrapSub(s.rPredictedDistance, s.rReachedDistance), rRef);
   fn_vChase(p_stComp, false);
