@@ -37,24 +37,23 @@ TEST_P(DispatchTest, EveryMachineComputesTheSameGrid) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Grids, DispatchTest,
-    ::testing::Values(
-        // 11 computers over 3 machines: 4, 4 and 3, humans first by ascending id.
-        stDispatchCase{{{40, 0}, {12, 0}, {200, 0}},
-                       14,
-                       {4, 4, 3},
-                       {12, 40, 200, 12, 12, 12, 12, 40, 40, 40, 40, 200, 200, 200}},
-        // Two machines with one human each and a roster of 8.
-        stDispatchCase{{{9, 0}, {5, 0}}, 8, {3, 3}, {5, 9, 5, 5, 5, 9, 9, 9}},
-        // A machine with two players takes two grid slots.
-        stDispatchCase{{{5, 1}, {9, 0}}, 6, {2, 1}, {5, 5, 9, 5, 5, 9}},
-        // One machine alone.
-        stDispatchCase{{{77, 0}}, 4, {3}, {77, 77, 77, 77}},
-        // Fewer cars than humans: the grid holds what fits.
-        stDispatchCase{{{1, 1}, {2, 1}}, 3, {0, 0}, {1, 1, 2}},
-        // Empty entries and a repeated id are ignored.
-        stDispatchCase{{{255, 0}, {8, 0}, {4, 0}, {8, 0}}, 5, {2, 1}, {4, 8, 4, 4, 8}}));
+INSTANTIATE_TEST_SUITE_P(Grids, DispatchTest,
+                         ::testing::Values(
+                             // 11 computers over 3 machines: 4, 4 and 3, humans first by ascending id.
+                             stDispatchCase{{{40, 0}, {12, 0}, {200, 0}},
+                                            14,
+                                            {4, 4, 3},
+                                            {12, 40, 200, 12, 12, 12, 12, 40, 40, 40, 40, 200, 200, 200}},
+                             // Two machines with one human each and a roster of 8.
+                             stDispatchCase{{{9, 0}, {5, 0}}, 8, {3, 3}, {5, 9, 5, 5, 5, 9, 9, 9}},
+                             // A machine with two players takes two grid slots.
+                             stDispatchCase{{{5, 1}, {9, 0}}, 6, {2, 1}, {5, 5, 9, 5, 5, 9}},
+                             // One machine alone.
+                             stDispatchCase{{{77, 0}}, 4, {3}, {77, 77, 77, 77}},
+                             // Fewer cars than humans: the grid holds what fits.
+                             stDispatchCase{{{1, 1}, {2, 1}}, 3, {0, 0}, {1, 1, 2}},
+                             // Empty entries and a repeated id are ignored.
+                             stDispatchCase{{{255, 0}, {8, 0}, {4, 0}, {8, 0}}, 5, {2, 1}, {4, 8, 4, 4, 8}}));
 
 TEST(DispatchRefusalTest, NoMachineGivesAnEmptyGrid) {
   stNetGrid g;

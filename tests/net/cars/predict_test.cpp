@@ -80,10 +80,10 @@ struct stMessage {
 };
 
 struct stRunResult {
-  double dMaxOffPath = 0;   // while records come
-  double dMaxGap = 0;       // to the true car at the same time, while records come
-  double dMaxOffAfter = 0;  // once records stopped
-  double dTravelAfter = 0;  // ground covered once records stopped
+  double dMaxOffPath = 0;  // while records come
+  double dMaxGap = 0;      // to the true car at the same time, while records come
+  double dMaxOffAfter = 0; // once records stopped
+  double dTravelAfter = 0; // ground covered once records stopped
   int32_t lMessages = 0;
 };
 
@@ -140,9 +140,8 @@ protected:
         ++res.lMessages;
       }
       // The race poll reads at most one message a pass, the earliest due.
-      auto it = std::min_element(a_stQueue.begin(), a_stQueue.end(), [](const stMessage &a, const stMessage &b) {
-        return a.ulDeliverAt < b.ulDeliverAt;
-      });
+      auto it = std::min_element(a_stQueue.begin(), a_stQueue.end(),
+                                 [](const stMessage &a, const stMessage &b) { return a.ulDeliverAt < b.ulDeliverAt; });
       if (it != a_stQueue.end() && it->ulDeliverAt <= g_ulTestClock) {
         fn_vUnpack(it->a_ucBytes, 7);
         a_stQueue.erase(it);
@@ -275,8 +274,8 @@ TEST_P(DegenerateTest, PredictionStaysBounded) {
     const stNetCarState &r = g_a_stNetCarState[1];
     if (f == 0) {
       // The base never runs more than 20 m ahead of the received position.
-      const double dJump = std::hypot(fn_dFromReal(s.stBase.x - r.stPosition.x),
-                                      fn_dFromReal(s.stBase.y - r.stPosition.y));
+      const double dJump =
+          std::hypot(fn_dFromReal(s.stBase.x - r.stPosition.x), fn_dFromReal(s.stBase.y - r.stPosition.y));
       EXPECT_LE(dJump, 20.01) << k.szName;
     }
     EXPECT_LE(std::abs(M(1).ax_stWheel[0].rSteerAngle), M(1).rSteerAngleMax + 1) << k.szName;
@@ -288,15 +287,16 @@ TEST_P(DegenerateTest, PredictionStaysBounded) {
   EXPECT_EQ(NETCAR_fn_rDelayFactor(-5), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, DegenerateTest,
-    ::testing::Values(stDegenerateCase{"no track, huge delay", false, false, 16 * 65, 80, 1000000},
-                      stDegenerateCase{"no track, zero frame time", false, false, 0, 0, 0},
-                      stDegenerateCase{"zero speeds", true, false, 16 * 65, 0, 0},
-                      stDegenerateCase{"zero sections", true, true, 16 * 65, 0, 1000000},
-                      stDegenerateCase{"zero sections, zero frame time", true, true, 0, 30, 50},
-                      stDegenerateCase{"fast car, huge delay", true, false, 16 * 65, 80, 2000}),
-    [](const ::testing::TestParamInfo<stDegenerateCase> &i) { return "case" + std::to_string(i.index); });
+INSTANTIATE_TEST_SUITE_P(Cases, DegenerateTest,
+                         ::testing::Values(stDegenerateCase{"no track, huge delay", false, false, 16 * 65, 80, 1000000},
+                                           stDegenerateCase{"no track, zero frame time", false, false, 0, 0, 0},
+                                           stDegenerateCase{"zero speeds", true, false, 16 * 65, 0, 0},
+                                           stDegenerateCase{"zero sections", true, true, 16 * 65, 0, 1000000},
+                                           stDegenerateCase{"zero sections, zero frame time", true, true, 0, 30, 50},
+                                           stDegenerateCase{"fast car, huge delay", true, false, 16 * 65, 80, 2000}),
+                         [](const ::testing::TestParamInfo<stDegenerateCase> &i) {
+                           return "case" + std::to_string(i.index);
+                         });
 
 // The target search looks 6 m ahead on a straight and 1 m in a tight curve for a car at
 // rest (a car on the line through the origin adds nothing to the search radius).

@@ -90,9 +90,10 @@ TEST_P(RecordSpeedTest, SmallSpeedsTravelRawAndLargeOnesShifted) {
 INSTANTIATE_TEST_SUITE_P(Speeds, RecordSpeedTest,
                          ::testing::Values(stSpeedCase{0.25, 0.2, 0, true}, stSpeedCase{2.0, 0, 0, false},
                                            stSpeedCase{-0.3, -0.1, 0.5, true}, stSpeedCase{0.3, 0.21, 0, false},
-                                           stSpeedCase{-75.5, 31.25, -2.0, false},
-                                           stSpeedCase{0.0, 0.0, 0.0, true}),
-                         [](const ::testing::TestParamInfo<stSpeedCase> &i) { return "case" + std::to_string(i.index); });
+                                           stSpeedCase{-75.5, 31.25, -2.0, false}, stSpeedCase{0.0, 0.0, 0.0, true}),
+                         [](const ::testing::TestParamInfo<stSpeedCase> &i) {
+                           return "case" + std::to_string(i.index);
+                         });
 
 TEST_F(RecordsTest, HeadingMakesTheRoundTrip) {
   fn_vMakeRace(C_a_stTwo, 6, 3);
@@ -189,9 +190,7 @@ TEST_F(RecordsTest, ManyLocalCarsGoOutInTurn) {
       const std::vector<int32_t> c = fn_aCarsIn(a);
       EXPECT_LE(c.size(), 11u);
       for (const int32_t lCar : c) {
-        if (mLastSeen.count(lCar)) {
-          EXPECT_LE(lMsg - mLastSeen[lCar], 3) << lCars << " car " << lCar;
-        }
+        if (mLastSeen.count(lCar)) { EXPECT_LE(lMsg - mLastSeen[lCar], 3) << lCars << " car " << lCar; }
         mLastSeen[lCar] = lMsg;
       }
       if (lMsg >= 2) {
@@ -350,8 +349,8 @@ TEST_F(RecordsTest, ReceiverAppliesOnlyWholeRecordsOfCarsTheSenderDrives) {
 
 TEST_F(RecordsTest, AverageDelayIsRelativeToTheSmallestAgeOverTheLastEight) {
   EXPECT_EQ(NETCAR_fn_lAverageDelay(120), 0);
-  EXPECT_EQ(NETCAR_fn_lAverageDelay(160), 20);      // (0 + 40) / 2
-  EXPECT_EQ(NETCAR_fn_lAverageDelay(100), 13);      // smallest 100: (0 + 40 + 0) / 3
+  EXPECT_EQ(NETCAR_fn_lAverageDelay(160), 20); // (0 + 40) / 2
+  EXPECT_EQ(NETCAR_fn_lAverageDelay(100), 13); // smallest 100: (0 + 40 + 0) / 3
   for (int32_t k = 0; k < 8; ++k) NETCAR_fn_lAverageDelay(180);
   EXPECT_EQ(NETCAR_fn_lAverageDelay(180), 80) << "the older values have left the ring";
   EXPECT_EQ(g_stNetDelayStats.lCount, 8);
