@@ -369,6 +369,41 @@ TEST_F(PredictTest, PathDistanceFollowsTheTrackBothWaysAndAcrossTheLapEnd) {
   EXPECT_EQ(NETCAR_fn_lPathDistance(&c5, &c5), 0);
 }
 
+// Curve braking: a car too fast for the braking distance to the next section brakes fully
+// and latches the speed it brakes to; once latched, anything above it by a sixteenth brakes.
+TEST_F(PredictTest, BrakingForTheCurveAhead) {
+  stTrack t;
+  t.fn_vMakeStraight(100, 0, 1.0, {50, 50}, 0x60, 10);
+  t.a_stArcs[0].p_stLinked = &t.a_stArcs[1];
+  fn_vMakeRace({{3, 0}, {7, 0}}, 2, 3);
+  stCompetitor &R = g_a_stCompetitor[1];
+  R.stCursor = {&t.a_stArcs[0], t.a_stArcs[0].p_stFirst};
+  M(1).ax_rFreeMotion[C_lFreeSpeed] = 40 * C_rOne;
+  struct {
+    double x;
+    bool bBrakes;
+  } a_stCases[] = {{0, false}, {30, true}};
+  for (const auto &c : a_stCases) {
+    R.lArcSpeed = 0;
+    M(1).stPosition = V(c.x, 0);
+    uint32_t ulControl = C_ulDrvFullThrottle;
+    NETCAR_fn_vBrakeForCurve(&R, &ulControl);
+    EXPECT_EQ(ulControl, c.bBrakes ? C_ulDrvFullBrake : C_ulDrvFullThrottle) << c.x;
+    EXPECT_EQ(R.lArcSpeed, c.bBrakes ? 10 * C_rOne : 0) << c.x;
+  }
+  R.lArcSpeed = 10 * C_rOne;
+  M(1).ax_rFreeMotion[C_lFreeSpeed] = fn_rFromFloat(10.7);
+  uint32_t ulControl = C_ulDrvFullThrottle;
+  NETCAR_fn_vBrakeForCurve(&R, &ulControl);
+  EXPECT_EQ(ulControl, C_ulDrvFullBrake);
+  // Without any speed ahead nothing is decided.
+  t.a_stArcs[1].a_lValues[3] = 0;
+  t.a_stArcs[0].p_stLinked = nullptr;
+  ulControl = C_ulDrvFullThrottle;
+  NETCAR_fn_vBrakeForCurve(&R, &ulControl);
+  EXPECT_EQ(ulControl, C_ulDrvFullThrottle);
+}
+
 TEST_F(PredictTest, SpeedControlWords) {
   EXPECT_EQ(NETCAR_fn_ulThrottleWord(65535), C_ulDrvFullThrottle);
   EXPECT_EQ(NETCAR_fn_ulBrakeWord(65535), C_ulDrvFullBrake);

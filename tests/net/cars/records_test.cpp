@@ -381,6 +381,13 @@ TEST_F(RecordsTest, RaceStartResetsStatisticsAndSeedsTheNetworkCars) {
   // Its own cars keep their drivers and settings.
   EXPECT_EQ(g_a_stCompetitor[1].aucSkill[0], 0);
   EXPECT_EQ(g_a_stCompetitor[4].lProfile1, 0);
+  // The first computer-driven network car's 10 m target is given once per race.
+  EXPECT_EQ(g_bNetFirstTargetSeeded, 0);
+  NETCAR_fn_vUpdateRemoteCars();
+  EXPECT_EQ(g_bNetFirstTargetSeeded, 1);
+  EXPECT_EQ(g_a_stNetCarState[2].uwFramesSinceUpdate, 1);
+  NETCAR_fn_vInitRemoteCarsForRace();
+  EXPECT_EQ(g_bNetFirstTargetSeeded, 0);
 }
 
 } // namespace
