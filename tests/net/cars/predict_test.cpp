@@ -174,7 +174,7 @@ TEST_F(PredictTest, RemoteCarFollowsAStraightWithinTwoMetres) {
     const stRunResult r = fn_stRun({false, 0, 20}, lDelay, 10, 0);
     EXPECT_GT(r.lMessages, 150) << "one message every fourth 16 ms frame";
     EXPECT_LT(r.dMaxOffPath, 2.0) << "delays up to " << lDelay << " ms";
-    EXPECT_LT(r.dMaxGap, 6.0) << "delays up to " << lDelay << " ms";
+    EXPECT_LT(r.dMaxGap, 4.5) << "delays up to " << lDelay << " ms";
     RecordProperty("straight_off_path_" + std::to_string(lDelay), std::to_string(r.dMaxOffPath));
     RecordProperty("straight_gap_" + std::to_string(lDelay), std::to_string(r.dMaxGap));
     TearDown();
@@ -187,7 +187,7 @@ TEST_F(PredictTest, RemoteCarFollowsACircleWithinTwoMetres) {
   for (const int32_t lDelay : {0, 100, 200}) {
     const stRunResult r = fn_stRun({true, 150, 15}, lDelay, 20, 0);
     EXPECT_LT(r.dMaxOffPath, 2.0) << "delays up to " << lDelay << " ms";
-    EXPECT_LT(r.dMaxGap, 6.0) << "delays up to " << lDelay << " ms";
+    EXPECT_LT(r.dMaxGap, 4.5) << "delays up to " << lDelay << " ms";
     RecordProperty("circle_off_path_" + std::to_string(lDelay), std::to_string(r.dMaxOffPath));
     RecordProperty("circle_gap_" + std::to_string(lDelay), std::to_string(r.dMaxGap));
     TearDown();
@@ -201,6 +201,30 @@ TEST_F(PredictTest, WhenRecordsStopTheCarDrivesOnAlongTheTrack) {
   EXPECT_LT(r.dMaxOffAfter, 4.0);
   EXPECT_GT(r.dTravelAfter, 50.0) << "it keeps going";
   RecordProperty("stopped_off_path", std::to_string(r.dMaxOffAfter));
+}
+
+// On the frame a record arrives the base is the received position moved on by the
+// received speed over the delay (1 ms counting 1/1024 s), the delay at most 1000 ms.
+TEST_F(PredictTest, FreshRecordIsExtrapolatedOverTheDelay) {
+  for (const auto &[lDelay, dAhead] : {std::pair<int32_t, double>{0, 0}, {100, 0.9766}, {400, 3.906}, {5000, 9.766}}) {
+    fn_vMakeRace({{3, 0}, {7, 0}}, 2, 3);
+    NETCAR_fn_vInitRemoteCarsForRace();
+    stNetCarState &r = g_a_stNetCarState[1];
+    r.stPosition = V(3, 4);
+    r.stSpeed = V(10, 0);
+    r.rSignedSpeed = 10 * C_rOne;
+    r.rCos = C_rOne;
+    r.rSin = 0;
+    r.uwFramesSinceUpdate = 0;
+    M(1).stPosition = V(3, 4);
+    NETCAR_fn_vPredictFresh(&g_a_stCompetitor[1], lDelay);
+    const stNetCarShared &s = g_a_stNetCarShared[1];
+    EXPECT_NEAR(fn_dFromReal(s.stBase.x), 3 + dAhead, 1e-3) << lDelay;
+    EXPECT_NEAR(fn_dFromReal(s.stBase.y), 4, 1e-3) << lDelay;
+    EXPECT_NEAR(fn_dFromReal(s.rPredictedDistance), dAhead, 1e-3) << lDelay;
+    TearDown();
+    SetUp();
+  }
 }
 
 // The stale variant takes over on the fourth frame without a record.
