@@ -962,6 +962,9 @@ void FZ_fn_vRunTcpStream(const uint8_t *p_uc, size_t ul);
 void FZ_fn_vSeedTcpStream(std::vector<tdaFzBytes> *p_a);
 void FZ_fn_vRunSerialStream(const uint8_t *p_uc, size_t ul);
 void FZ_fn_vSeedSerialStream(std::vector<tdaFzBytes> *p_a);
+// Car-data messages of a network race (fuzz/fuzz_netcars.cpp).
+void FZ_fn_vRunNetCars(const uint8_t *p_uc, size_t ul);
+void FZ_fn_vSeedNetCars(std::vector<tdaFzBytes> *p_a);
 // Menu script files (fuzz/fuzz_menuscript.cpp).
 void FZ_fn_vRunMenuScript(const uint8_t *p_uc, size_t ul);
 void FZ_fn_vSeedMenuScript(std::vector<tdaFzBytes> *p_a);
@@ -1019,6 +1022,7 @@ const FZ_stTarget FZ_g_a_stTargets[] = {
     {"shadows", "fuzz.shd", fn_vRunShadows, fn_vSeedShadows},
     {"videobanks", "fuzz.(BVB|BVF)", fn_vRunVideoBanks, fn_vSeedVideoBanks},
     {"netpackets", "no file", FZ_fn_vRunNetPackets, FZ_fn_vSeedNetPackets},
+    {"netcars", "no file", FZ_fn_vRunNetCars, FZ_fn_vSeedNetCars},
     {"netjoin", "no file", FZ_fn_vRunNetJoin, FZ_fn_vSeedNetJoin},
     {"tcpstream", "no file", FZ_fn_vRunTcpStream, FZ_fn_vSeedTcpStream},
     {"serialstream", "no file", FZ_fn_vRunSerialStream, FZ_fn_vSeedSerialStream},

@@ -1,5 +1,4 @@
-// Stand-ins for network play until it is built: the remote damage bytes of each car
-// (damaged parts, events) stay as tests fill them; the lobby's functions of the menu
+// Stand-ins for network play until it is built: the lobby's functions of the menu
 // function dictionary record that they were called; the session state says the game is
 // not networked and that this machine is the master.
 #include "net/net_pending.h"
@@ -8,26 +7,11 @@
 #include "menus/game/menu_race_options.h"
 #include "menus/menu_functions.h"
 #include "race/race_pending.h"
-#include "sim/damage_services.h"
 
 uint8_t g_bInNetworkSession;
 uint8_t g_ucNetworkGame;
 bool g_bPendingIsMaster = true;
 bool MULTI_fn_bIsMaster() { return g_bPendingIsMaster; }
-
-uint8_t g_aa_ucPendingRemoteDamage[C_lNbMaxCompetitors][2]; // damaged parts, events
-
-int32_t NETCAR_fn_lGetRemoteDamageEvents(stCompetitor *p_stComp, uint8_t *p_ucDamaged) {
-  const int32_t i = static_cast<int32_t>(p_stComp - g_a_stCompetitor);
-  if (i < 0 || i >= C_lNbMaxCompetitors) {
-    *p_ucDamaged = 0;
-    return 0;
-  }
-  *p_ucDamaged = g_aa_ucPendingRemoteDamage[i][0];
-  const int32_t lEvents = g_aa_ucPendingRemoteDamage[i][1];
-  g_aa_ucPendingRemoteDamage[i][1] = 0;
-  return lEvents;
-}
 
 // ---- the lobby's menu functions: each records its name and the call ----
 

@@ -2,8 +2,7 @@
 #include <cmath>
 
 #include "collisions_fixture.h"
-
-extern uint8_t g_aa_ucPendingRemoteDamage[C_lNbMaxCompetitors][2];
+#include "net/net_cars.h"
 
 TEST_F(CollisionTest, DebrisBurstStartsInTheUnitSquareAndLastsThreeSeconds) {
   fn_vInitDamage();
@@ -89,8 +88,8 @@ TEST_F(CollisionTest, RemoteWheelEventDetachesOnceAndTheDamagedByteOnlyHides) {
   fn_vPrepareSpareMovables(0);
   g_lNbReinitObjets = 0;
   const tdrReal rRadius = B->p_stCar->stMeca_.ax_stWheel[0].rRadius;
-  g_aa_ucPendingRemoteDamage[1][0] = 0x01; // wheel 0 missing
-  g_aa_ucPendingRemoteDamage[1][1] = 0x01; // and it just came off
+  g_a_stNetCarShared[1].ucDamageBits = 0x01; // wheel 0 missing
+  g_a_stNetCarShared[1].ucNewDamage = 0x01;  // and it just came off
   fn_vUpdateCarDamage(B, 0);
   EXPECT_EQ(g_lNbObjetsCollisionnables, 1);
   EXPECT_EQ(g_lNbDetachedParts, 1);
@@ -101,11 +100,11 @@ TEST_F(CollisionTest, RemoteWheelEventDetachesOnceAndTheDamagedByteOnlyHides) {
   fn_vUpdateCarDamage(B, 0);
   EXPECT_EQ(g_lNbObjetsCollisionnables, 1) << "the event is read once";
   // The damaged byte alone hides wheel 2 without detaching it.
-  g_aa_ucPendingRemoteDamage[1][0] = 0x05;
+  g_a_stNetCarShared[1].ucDamageBits = 0x05;
   fn_vUpdateCarDamage(B, 0);
   EXPECT_EQ(m_a_stWheel[2].wDisplayed, -1);
   EXPECT_EQ(g_lNbObjetsCollisionnables, 1);
-  g_aa_ucPendingRemoteDamage[1][0] = 0;
+  g_a_stNetCarShared[1].ucDamageBits = 0;
 }
 
 TEST_F(CollisionTest, HeadlessStepRunsTheDamageUpdate) {

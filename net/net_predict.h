@@ -1,0 +1,46 @@
+// Motion prediction of the remote cars of a network race. A remote car has full car
+// physics and no driver of its own: every frame the prediction works out where the car
+// should be now from its last received state (dead reckoning over the message delay),
+// keeps a moving target ahead of it and drives the car there through its control word
+// and its front wheels' steering. The fresh variant runs while records keep coming
+// (fewer than 3 frames since the last one), the stale variant once they have stopped.
+//
+// Every quotient by a speed, a section value or a distance is guarded, the delay used is
+// at most 1000 ms, and every walk along the ideal track stops after one lap of points.
+#pragma once
+#include <cstdint>
+
+#include "core/maths.h"
+#include "race/competitor.h"
+
+struct stNetCarShared;
+
+// Speed references are at most 83 m/s.
+constexpr tdrReal C_rNetTopSpeedRef = 83 * C_rOne;
+
+// The two variants, called by the per-frame update with the average delay in ms.
+void NETCAR_fn_vPredictFresh(stCompetitor *p_stComp, int32_t lDelayMs);
+void NETCAR_fn_vPredictStale(stCompetitor *p_stComp, int32_t lDelayMs);
+
+// The delay factor: ms x 64 as 16.16 seconds, the delay taken within 0..1000 ms.
+tdrReal NETCAR_fn_rDelayFactor(int32_t lDelayMs);
+// Distance along the ideal track from one cursor to another (negative when behind).
+tdrReal NETCAR_fn_lPathDistance(const stTrackCursor *p_stFrom, const stTrackCursor *p_stTo);
+tdrReal NETCAR_fn_rSpeedReference(const stCompetitor *p_stComp);
+void NETCAR_fn_vFindTargetPoint(stCompetitor *p_stComp);
+void NETCAR_fn_vControlSpeed(stCompetitor *p_stComp, tdrReal rError, tdrReal rReference);
+void NETCAR_fn_vControlSpeedFresh(stCompetitor *p_stComp, tdrReal rDistance, tdrReal rForward);
+tdrReal NETCAR_fn_lSteerAngleTo(const stCompetitor *p_stComp, const stVector *p_stAim);
+void NETCAR_fn_vBrakeForCurve(stCompetitor *p_stComp, uint32_t *p_ulControl);
+// Puts the car where the prediction says (1 done, 0 when the record is too old).
+int32_t NETCAR_fn_bSnapToPrediction(stCompetitor *p_stComp);
+// The error allowed before a car is snapped to its prediction.
+tdrReal NETCAR_fn_rSnapAllowance(const stCompetitor *p_stComp);
+
+// Race start: the prediction defaults of a slot, and the seed from a network car.
+void NETPRED_fn_vSeedDefaults(stNetCarShared *p_stShared);
+void NETPRED_fn_vSeedCar(stCompetitor *p_stComp);
+
+// Control words as the speed controls write them.
+uint32_t NETCAR_fn_ulThrottleWord(int32_t lAmount);
+uint32_t NETCAR_fn_ulBrakeWord(int32_t lAmount);

@@ -1,0 +1,459 @@
+// Motion prediction of a remote car: a car of machine 7 driven along a known path,
+// its records sent every 50 ms and delivered to machine 3 after 0 to 200 ms, and the
+// remote copy on machine 3 moved by a kinematic stand-in for the car physics from the
+// control word and the front wheels' angle that the prediction writes.
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <string>
+
+#include "net_cars_fixture.h"
+#include "race/driver.h"
+
+using namespace netcars_test;
+
+namespace {
+
+constexpr double C_dWheelBase = 2.5;
+
+struct stPose {
+  double x, y, dHeading, dSpeed;
+};
+
+// Writes a pose into a car as the physics would leave it.
+void fn_vSetPose(stMeca &m, const stPose &p, double dYawRate) {
+  m.stPosition = V(p.x, p.y);
+  const double c = std::cos(p.dHeading), s = std::sin(p.dHeading);
+  m.stOrientation.a_stRow[0] = V(c, s);
+  m.stOrientation.a_stRow[1] = V(-s, c);
+  m.stOrientation.a_stRow[2] = V(0, 0, 1);
+  m.stVelocity = V(c * p.dSpeed, s * p.dSpeed);
+  m.ax_rFreeMotion[C_lFreeYaw] = fn_rFromFloat(std::remainder(p.dHeading, 2 * M_PI));
+  m.ax_rFreeMotion[C_lFreeYawRate] = fn_rFromFloat(dYawRate);
+  m.ax_rFreeMotion[C_lFreeSpeed] = fn_rFromFloat(p.dSpeed);
+}
+stPose fn_stPoseOf(const stMeca &m) {
+  return {fn_dFromReal(m.stPosition.x), fn_dFromReal(m.stPosition.y),
+          std::atan2(fn_dFromReal(m.stOrientation.a_stRow[0].y), fn_dFromReal(m.stOrientation.a_stRow[0].x)),
+          fn_dFromReal(m.ax_rFreeMotion[C_lFreeSpeed])};
+}
+
+// The stand-in physics: throttle and brake from the control word, a bicycle model
+// steered by the first wheel's angle (positive to the right).
+void fn_vStepKinematic(stCompetitor &c, double dt) {
+  stMeca &m = c.p_stCar->stMeca_;
+  stPose p = fn_stPoseOf(m);
+  const uint32_t C = c.ulControl;
+  const double dThrottle = (C & 1u) && m.ucGear != C_ucGearNeutral ? fn_dFromReal(fn_rCtrlThrottleAmount(C)) : 0;
+  const double dBrake = (C & 0x10u) ? fn_dFromReal(fn_rCtrlBrakeAmount(C)) : 0;
+  double v = p.dSpeed + (6.0 * dThrottle - 0.01 * p.dSpeed) * dt;
+  const double dStop = 10.0 * dBrake * dt;
+  v = v > 0 ? std::max(v - dStop, 0.0) : std::min(v + dStop, 0.0);
+  const double dSteer = fn_dFromReal(m.ax_stWheel[0].rSteerAngle);
+  const double dYawRate = -v * std::tan(dSteer) / C_dWheelBase;
+  p.dHeading += dYawRate * dt;
+  p.x += std::cos(p.dHeading) * v * dt;
+  p.y += std::sin(p.dHeading) * v * dt;
+  p.dSpeed = v;
+  fn_vSetPose(m, p, dYawRate);
+}
+
+struct stPath {
+  bool bCircle;
+  double dRadius; // circle
+  double dSpeed;
+  stPose fn_stAt(double t) const {
+    if (!bCircle) return {-20 + dSpeed * t, 0, 0, dSpeed};
+    const double a = dSpeed * t / dRadius;
+    return {dRadius * std::cos(a), dRadius * std::sin(a), a + M_PI / 2, dSpeed};
+  }
+  double fn_dYawRate() const { return bCircle ? dSpeed / dRadius : 0; }
+  // Distance from the path's line.
+  double fn_dOffPath(double x, double y) const {
+    return bCircle ? std::fabs(std::hypot(x, y) - dRadius) : std::fabs(y);
+  }
+};
+
+struct stMessage {
+  uint32_t ulDeliverAt;
+  std::vector<uint8_t> a_ucBytes;
+};
+
+struct stRunResult {
+  double dMaxOffPath = 0;  // while records come
+  double dMaxGap = 0;      // to the true car at the same time, while records come
+  double dMaxOffAfter = 0; // once records stopped
+  double dTravelAfter = 0; // ground covered once records stopped
+  int32_t lMessages = 0;
+};
+
+class PredictTest : public NetCarsTest {
+protected:
+  static inline stCar s_stTruth;
+  stTrack m_stTrack;
+
+  void TearDown() override {
+    s_stTruth = stCar{};
+    NetCarsTest::TearDown();
+  }
+
+  // Machine 7 drives car 1 along the path; machine 3 shows it. Records flow for
+  // dSending seconds, then stop for dSilent seconds.
+  stRunResult fn_stRun(const stPath &stP, int32_t lMaxDelay, double dSending, double dSilent) {
+    fn_vMakeRace({{3, 0}, {7, 0}}, 2, 3);
+    s_stTruth = s_a_stCars[1];
+    fn_vSetPose(s_stTruth.stMeca_, stP.fn_stAt(0), stP.fn_dYawRate());
+    fn_vSetPose(M(1), stP.fn_stAt(0), 0);
+    M(1).ax_rFreeMotion[C_lFreeSpeed] = 0;
+    M(0).stPosition = V(0, 500);
+    stCompetitor &R = g_a_stCompetitor[1];
+    R.stCursor = fn_stNearestCursor(M(1).stPosition);
+    NETCAR_fn_vInitRemoteCarsForRace();
+    std::deque<stMessage> a_stQueue;
+    uint32_t ulSeed = 12345;
+    const uint32_t ulStart = g_ulTestClock;
+    uint32_t ulLastSend = ulStart - 50;
+    stRunResult res;
+    const double dt = g_lDeltaTime / 65536.0;
+    const int32_t lFrames = static_cast<int32_t>((dSending + dSilent) / 0.016);
+    double dStopX = 0, dStopY = 0;
+    for (int32_t f = 0; f < lFrames; ++f) {
+      g_ulTestClock += 16;
+      const double t = (g_ulTestClock - ulStart) / 1000.0;
+      const stPose stTrue = stP.fn_stAt(t);
+      fn_vSetPose(s_stTruth.stMeca_, stTrue, stP.fn_dYawRate());
+      const bool bSending = t < dSending;
+      if (bSending && g_ulTestClock - ulLastSend >= 50) {
+        // Machine 7 builds its message from its own car.
+        fn_vBecome(7);
+        R.p_stCar = &s_stTruth;
+        const stTrackCursor stKept = R.stCursor;
+        R.stCursor = fn_stNearestCursor(s_stTruth.stMeca_.stPosition);
+        std::vector<uint8_t> a = fn_aPack();
+        R.p_stCar = &s_a_stCars[1];
+        R.stCursor = stKept;
+        fn_vBecome(3);
+        ulSeed = ulSeed * 1103515245u + 12345u;
+        const uint32_t ulDelay = lMaxDelay > 0 ? (ulSeed >> 16) % static_cast<uint32_t>(lMaxDelay + 1) : 0;
+        a_stQueue.push_back({g_ulTestClock + ulDelay, a});
+        ulLastSend = g_ulTestClock;
+        ++res.lMessages;
+      }
+      // The race poll reads at most one message a pass, the earliest due.
+      auto it = std::min_element(a_stQueue.begin(), a_stQueue.end(),
+                                 [](const stMessage &a, const stMessage &b) { return a.ulDeliverAt < b.ulDeliverAt; });
+      if (it != a_stQueue.end() && it->ulDeliverAt <= g_ulTestClock) {
+        fn_vUnpack(it->a_ucBytes, 7);
+        a_stQueue.erase(it);
+      }
+      fn_vStepKinematic(R, dt);
+      R.stCursor = fn_stNearestCursor(M(1).stPosition);
+      NETCAR_fn_vUpdateRemoteCars();
+      const stPose stSeen = fn_stPoseOf(M(1));
+      const double dOff = stP.fn_dOffPath(stSeen.x, stSeen.y);
+      if (bSending) {
+        // The first records need a moment to arrive.
+        if (t > 0.5) {
+          res.dMaxOffPath = std::max(res.dMaxOffPath, dOff);
+          res.dMaxGap = std::max(res.dMaxGap, std::hypot(stSeen.x - stTrue.x, stSeen.y - stTrue.y));
+        }
+        dStopX = stSeen.x;
+        dStopY = stSeen.y;
+      } else {
+        res.dMaxOffAfter = std::max(res.dMaxOffAfter, dOff);
+        res.dTravelAfter = std::max(res.dTravelAfter, std::hypot(stSeen.x - dStopX, stSeen.y - dStopY));
+      }
+    }
+    return res;
+  }
+};
+
+TEST_F(PredictTest, RemoteCarFollowsAStraightWithinTwoMetres) {
+  m_stTrack.fn_vMakeStraight(600, -40, 2.0, {120, 120, 120, 120, 120}, 0, 20);
+  for (const int32_t lDelay : {0, 100, 200}) {
+    const stRunResult r = fn_stRun({false, 0, 20}, lDelay, 10, 0);
+    EXPECT_GT(r.lMessages, 150) << "one message every fourth 16 ms frame";
+    EXPECT_LT(r.dMaxOffPath, 2.0) << "delays up to " << lDelay << " ms";
+    EXPECT_LT(r.dMaxGap, 4.5) << "delays up to " << lDelay << " ms";
+    RecordProperty("straight_off_path_" + std::to_string(lDelay), std::to_string(r.dMaxOffPath));
+    RecordProperty("straight_gap_" + std::to_string(lDelay), std::to_string(r.dMaxGap));
+    TearDown();
+    SetUp();
+  }
+}
+
+TEST_F(PredictTest, RemoteCarFollowsACircleWithinTwoMetres) {
+  m_stTrack.fn_vMakeCircle(480, 150, {96, 96, 96, 96, 96}, 2, 15);
+  for (const int32_t lDelay : {0, 100, 200}) {
+    const stRunResult r = fn_stRun({true, 150, 15}, lDelay, 20, 0);
+    EXPECT_LT(r.dMaxOffPath, 2.0) << "delays up to " << lDelay << " ms";
+    EXPECT_LT(r.dMaxGap, 4.5) << "delays up to " << lDelay << " ms";
+    RecordProperty("circle_off_path_" + std::to_string(lDelay), std::to_string(r.dMaxOffPath));
+    RecordProperty("circle_gap_" + std::to_string(lDelay), std::to_string(r.dMaxGap));
+    TearDown();
+    SetUp();
+  }
+}
+
+TEST_F(PredictTest, WhenRecordsStopTheCarDrivesOnAlongTheTrack) {
+  m_stTrack.fn_vMakeCircle(480, 150, {96, 96, 96, 96, 96}, 2, 15);
+  const stRunResult r = fn_stRun({true, 150, 15}, 100, 5, 10);
+  EXPECT_LT(r.dMaxOffAfter, 4.0);
+  EXPECT_GT(r.dTravelAfter, 50.0) << "it keeps going";
+  RecordProperty("stopped_off_path", std::to_string(r.dMaxOffAfter));
+}
+
+// On the frame a record arrives the base is the received position moved on by the
+// received speed over the delay (1 ms counting 1/1024 s), the delay at most 1000 ms.
+TEST_F(PredictTest, FreshRecordIsExtrapolatedOverTheDelay) {
+  for (const auto &[lDelay, dAhead] : {std::pair<int32_t, double>{0, 0}, {100, 0.9766}, {400, 3.906}, {5000, 9.766}}) {
+    fn_vMakeRace({{3, 0}, {7, 0}}, 2, 3);
+    NETCAR_fn_vInitRemoteCarsForRace();
+    stNetCarState &r = g_a_stNetCarState[1];
+    r.stPosition = V(3, 4);
+    r.stSpeed = V(10, 0);
+    r.rSignedSpeed = 10 * C_rOne;
+    r.rCos = C_rOne;
+    r.rSin = 0;
+    r.uwFramesSinceUpdate = 0;
+    M(1).stPosition = V(3, 4);
+    NETCAR_fn_vPredictFresh(&g_a_stCompetitor[1], lDelay);
+    const stNetCarShared &s = g_a_stNetCarShared[1];
+    EXPECT_NEAR(fn_dFromReal(s.stBase.x), 3 + dAhead, 1e-3) << lDelay;
+    EXPECT_NEAR(fn_dFromReal(s.stBase.y), 4, 1e-3) << lDelay;
+    EXPECT_NEAR(fn_dFromReal(s.rPredictedDistance), dAhead, 1e-3) << lDelay;
+    TearDown();
+    SetUp();
+  }
+}
+
+// The stale variant takes over on the fourth frame without a record.
+TEST_F(PredictTest, StaleVariantTakesOverOnTheFourthFrame) {
+  m_stTrack.fn_vMakeStraight(200, -40, 2.0, {100, 100}, 0, 20);
+  fn_vMakeRace({{3, 0}, {7, 0}}, 2, 3);
+  stCompetitor &R = g_a_stCompetitor[1];
+  R.stCursor = fn_stNearestCursor(M(1).stPosition);
+  NETCAR_fn_vInitRemoteCarsForRace();
+  for (int32_t f = 0; f < 5; ++f) {
+    R.rSteerLimitRight = 0;
+    NETCAR_fn_vUpdateRemoteCars();
+    EXPECT_EQ(R.rSteerLimitRight, f < 3 ? 0 : C_rHalfPi) << "frame " << f;
+  }
+  // Nothing moves during the start procedure.
+  g_lRaceStartState = 1;
+  const uint16_t uwFrames = g_a_stNetCarState[1].uwFramesSinceUpdate;
+  NETCAR_fn_vUpdateRemoteCars();
+  EXPECT_EQ(g_a_stNetCarState[1].uwFramesSinceUpdate, uwFrames);
+}
+
+// Degenerate inputs: no track, a track of coincident points without speeds or stamps,
+// a zero frame time, zero speeds and a record a million milliseconds old. Every
+// quotient is guarded (the sanitizers stop the test on a division by zero) and every
+// walk ends.
+struct stDegenerateCase {
+  const char *szName;
+  bool bTrack;
+  bool bCoincident;
+  int32_t lDelta;
+  double dSpeed;
+  uint32_t ulAge;
+};
+class DegenerateTest : public PredictTest, public ::testing::WithParamInterface<stDegenerateCase> {};
+
+TEST_P(DegenerateTest, PredictionStaysBounded) {
+  const stDegenerateCase &k = GetParam();
+  if (k.bTrack) {
+    m_stTrack.fn_vMakeCircle(300, 100, {100, 100, 100}, 0, 0);
+    if (k.bCoincident) {
+      for (stArcPoint &p : m_stTrack.a_stPoints) {
+        p.stPosition = V(5, 5);
+        p.stDirection = {0, 0, 0};
+        p.uwStamp = 0;
+      }
+      g_uwLapStamp = 0;
+      for (stArc &a : m_stTrack.a_stArcs) a.ucFlags = 0x66; // tight curve, speed kind 3
+    }
+  }
+  fn_vMakeRace({{3, 0}, {7, 0}}, 2, 3);
+  g_lDeltaTime = k.lDelta;
+  stCompetitor &R = g_a_stCompetitor[1];
+  R.stCursor = k.bTrack ? fn_stNearestCursor(M(1).stPosition) : stTrackCursor{nullptr, nullptr};
+  R.lArcSpeed = 0;
+  NETCAR_fn_vInitRemoteCarsForRace();
+  // A record of a car of machine 7 with the case's speed, sent long ago.
+  fn_vBecome(7);
+  M(1).stVelocity = V(k.dSpeed, 0);
+  M(1).stPosition = V(1, 2);
+  const uint32_t ulNow = g_ulTestClock;
+  g_ulTestClock = ulNow - k.ulAge;
+  const std::vector<uint8_t> a = fn_aPack();
+  g_ulTestClock = ulNow;
+  fn_vBecome(3);
+  M(1).stVelocity = {0, 0, 0};
+  M(1).stPosition = {0, 0, 0};
+  fn_vUnpack(a, 7);
+  for (int32_t f = 0; f < 12; ++f) {
+    NETCAR_fn_vUpdateRemoteCars();
+    const stNetCarShared &s = g_a_stNetCarShared[1];
+    const stNetCarState &r = g_a_stNetCarState[1];
+    if (f == 0) {
+      // The base never runs more than 20 m ahead of the received position.
+      const double dJump =
+          std::hypot(fn_dFromReal(s.stBase.x - r.stPosition.x), fn_dFromReal(s.stBase.y - r.stPosition.y));
+      EXPECT_LE(dJump, 20.01) << k.szName;
+    }
+    EXPECT_LE(std::abs(M(1).ax_stWheel[0].rSteerAngle), M(1).rSteerAngleMax + 1) << k.szName;
+    EXPECT_LE(s.rSpeedReference, C_rNetTopSpeedRef) << k.szName;
+    EXPECT_GE(s.rSpeedReference, 0) << k.szName;
+    g_ulTestClock += 16;
+  }
+  EXPECT_EQ(NETCAR_fn_rDelayFactor(1000000), 1000 * 64);
+  EXPECT_EQ(NETCAR_fn_rDelayFactor(-5), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DegenerateTest,
+                         ::testing::Values(stDegenerateCase{"no track, huge delay", false, false, 16 * 65, 80, 1000000},
+                                           stDegenerateCase{"no track, zero frame time", false, false, 0, 0, 0},
+                                           stDegenerateCase{"zero speeds", true, false, 16 * 65, 0, 0},
+                                           stDegenerateCase{"zero sections", true, true, 16 * 65, 0, 1000000},
+                                           stDegenerateCase{"zero sections, zero frame time", true, true, 0, 30, 50},
+                                           stDegenerateCase{"fast car, huge delay", true, false, 16 * 65, 80, 2000}),
+                         [](const ::testing::TestParamInfo<stDegenerateCase> &i) {
+                           return "case" + std::to_string(i.index);
+                         });
+
+// The target search looks 6 m ahead on a straight and 1 m in a tight curve for a car at
+// rest (a car on the line through the origin adds nothing to the search radius).
+TEST_F(PredictTest, TargetSearchLooksAheadBySectionShape) {
+  for (const auto &[ucFlags, lPoint] : {std::pair<uint8_t, int32_t>{0, 6}, {2, 3}, {6, 1}}) {
+    stTrack t;
+    t.fn_vMakeStraight(100, 0, 1.0, {100}, ucFlags, 20);
+    // Each point's direction tells which point the search chose.
+    for (int32_t p = 0; p < 100; ++p) t.a_stPoints[static_cast<size_t>(p)].stDirection = {C_rOne, p * 64, 0};
+    fn_vMakeRace({{3, 0}, {7, 0}}, 2, 3);
+    stCompetitor &R = g_a_stCompetitor[1];
+    R.stCursor = {&t.a_stArcs[0], t.a_stArcs[0].p_stFirst};
+    NETCAR_fn_vFindTargetPoint(&R);
+    EXPECT_EQ(g_a_stNetCarShared[1].stTargetDirection.y, lPoint * 64) << int{ucFlags};
+    EXPECT_EQ(R.rSteerLimitLeft, -C_rHalfPi);
+  }
+}
+
+TEST_F(PredictTest, SpeedReferenceFromSectionsOrTheCarsOwnSpeed) {
+  stTrack t;
+  t.fn_vMakeStraight(40, 0, 1.0, {20, 20}, 0, 20);
+  fn_vMakeRace({{3, 0}, {7, 0}}, 2, 3);
+  stCompetitor &R = g_a_stCompetitor[1];
+  R.stCursor = {&t.a_stArcs[0], t.a_stArcs[0].p_stFirst};
+  t.a_stArcs[1].a_lValues[3] = 40 * C_rOne;
+  struct {
+    uint8_t ucFlags;
+    double dExpected;
+  } a_stCases[] = {{0x00, 20}, {0x20, 30}, {0x60, 40}};
+  for (const auto &c : a_stCases) {
+    t.a_stArcs[0].ucFlags = c.ucFlags;
+    EXPECT_NEAR(fn_dFromReal(NETCAR_fn_rSpeedReference(&R)), c.dExpected, 1e-3) << int{c.ucFlags};
+  }
+  // Without section speeds the estimate rises from the car's speed, never beyond 83 m/s.
+  t.a_stArcs[0].a_lValues[3] = t.a_stArcs[1].a_lValues[3] = 0;
+  for (const double v : {0.0, 10.0, 50.0, 83.0, 120.0}) {
+    M(1).ax_rFreeMotion[C_lFreeSpeed] = fn_rFromFloat(v);
+    const double r = fn_dFromReal(NETCAR_fn_rSpeedReference(&R));
+    EXPECT_GE(r, std::min(v, 83.0) - 1e-3) << v;
+    EXPECT_LE(r, 83.0) << v;
+  }
+}
+
+TEST_F(PredictTest, SteeringAngleTowardsAnAimPoint) {
+  fn_vMakeRace({{3, 0}, {7, 0}}, 2, 3);
+  const stCompetitor &R = g_a_stCompetitor[1];
+  const stVector stLeft = V(10, 2), stRight = V(10, -2), stNear = V(0.01, 0.01), stBeside = V(1, -9);
+  EXPECT_NEAR(fn_dFromReal(NETCAR_fn_lSteerAngleTo(&R, &stLeft)), -0.2, 1e-3);
+  EXPECT_NEAR(fn_dFromReal(NETCAR_fn_lSteerAngleTo(&R, &stRight)), 0.2, 1e-3);
+  M(1).ax_stWheel[0].rSteerAngle = 1234;
+  EXPECT_EQ(NETCAR_fn_lSteerAngleTo(&R, &stNear), 1234) << "too close: the current angle";
+  EXPECT_EQ(NETCAR_fn_lSteerAngleTo(&R, &stBeside), M(1).rSteerAngleMax) << "limited by the lock";
+  // Rolling backwards in a forward gear flips the side.
+  M(1).ax_rFreeMotion[C_lFreeSpeed] = -C_rOne;
+  EXPECT_NEAR(fn_dFromReal(NETCAR_fn_lSteerAngleTo(&R, &stRight)), -0.2, 1e-3);
+}
+
+TEST_F(PredictTest, PathDistanceFollowsTheTrackBothWaysAndAcrossTheLapEnd) {
+  stTrack t;
+  t.fn_vMakeCircle(100, 50, {50, 50}, 0, 20);
+  const double dStep = 2 * 50 * std::sin(M_PI / 100);
+  auto fn_stAt = [&](int32_t p) {
+    const int32_t a = p / 50;
+    return stTrackCursor{&t.a_stArcs[static_cast<size_t>(a)], t.a_stArcs[static_cast<size_t>(a)].p_stFirst + p % 50};
+  };
+  const stTrackCursor c10 = fn_stAt(10), c30 = fn_stAt(30), c95 = fn_stAt(95), c5 = fn_stAt(5);
+  EXPECT_NEAR(fn_dFromReal(NETCAR_fn_lPathDistance(&c10, &c30)), 20 * dStep, 1e-2);
+  EXPECT_NEAR(fn_dFromReal(NETCAR_fn_lPathDistance(&c30, &c10)), -20 * dStep, 1e-2);
+  EXPECT_NEAR(fn_dFromReal(NETCAR_fn_lPathDistance(&c95, &c5)), 10 * dStep, 1e-2);
+  EXPECT_EQ(NETCAR_fn_lPathDistance(&c5, &c5), 0);
+}
+
+// Curve braking: a car too fast for the braking distance to the next section brakes fully
+// and latches the speed it brakes to; once latched, anything above it by a sixteenth brakes.
+TEST_F(PredictTest, BrakingForTheCurveAhead) {
+  stTrack t;
+  t.fn_vMakeStraight(100, 0, 1.0, {50, 50}, 0x60, 10);
+  t.a_stArcs[0].p_stLinked = &t.a_stArcs[1];
+  fn_vMakeRace({{3, 0}, {7, 0}}, 2, 3);
+  stCompetitor &R = g_a_stCompetitor[1];
+  R.stCursor = {&t.a_stArcs[0], t.a_stArcs[0].p_stFirst};
+  M(1).ax_rFreeMotion[C_lFreeSpeed] = 40 * C_rOne;
+  struct {
+    double x;
+    bool bBrakes;
+  } a_stCases[] = {{0, false}, {30, true}};
+  for (const auto &c : a_stCases) {
+    R.lArcSpeed = 0;
+    M(1).stPosition = V(c.x, 0);
+    uint32_t ulControl = C_ulDrvFullThrottle;
+    NETCAR_fn_vBrakeForCurve(&R, &ulControl);
+    EXPECT_EQ(ulControl, c.bBrakes ? C_ulDrvFullBrake : C_ulDrvFullThrottle) << c.x;
+    EXPECT_EQ(R.lArcSpeed, c.bBrakes ? 10 * C_rOne : 0) << c.x;
+  }
+  R.lArcSpeed = 10 * C_rOne;
+  M(1).ax_rFreeMotion[C_lFreeSpeed] = fn_rFromFloat(10.7);
+  uint32_t ulControl = C_ulDrvFullThrottle;
+  NETCAR_fn_vBrakeForCurve(&R, &ulControl);
+  EXPECT_EQ(ulControl, C_ulDrvFullBrake);
+  // Without any speed ahead nothing is decided.
+  t.a_stArcs[1].a_lValues[3] = 0;
+  t.a_stArcs[0].p_stLinked = nullptr;
+  ulControl = C_ulDrvFullThrottle;
+  NETCAR_fn_vBrakeForCurve(&R, &ulControl);
+  EXPECT_EQ(ulControl, C_ulDrvFullThrottle);
+}
+
+TEST_F(PredictTest, SpeedControlWords) {
+  EXPECT_EQ(NETCAR_fn_ulThrottleWord(65535), C_ulDrvFullThrottle);
+  EXPECT_EQ(NETCAR_fn_ulBrakeWord(65535), C_ulDrvFullBrake);
+  EXPECT_EQ(NETCAR_fn_ulThrottleWord(0x1234), 0x12300001u);
+  EXPECT_EQ(NETCAR_fn_ulBrakeWord(0x1234), 0x12310u);
+  fn_vMakeRace({{3, 0}, {7, 0}}, 2, 3);
+  NETCAR_fn_vInitRemoteCarsForRace();
+  stCompetitor &R = g_a_stCompetitor[1];
+  // Far behind the prediction: full throttle, and a faster engine when already rolling.
+  M(1).ax_rFreeMotion[C_lFreeSpeed] = 10 * C_rOne;
+  NETCAR_fn_vControlSpeed(&R, 11 * C_rOne, 20 * C_rOne);
+  EXPECT_EQ(R.ulControl, C_ulDrvFullThrottle);
+  EXPECT_EQ(M(1).rMaxEngineSpeed, static_cast<tdrReal>(int64_t{900 * C_rOne} * 69000 / 65536));
+  // Far ahead of it at speed: braking.
+  g_a_stNetCarShared[1].ulControl = 0;
+  M(1).ax_rFreeMotion[C_lFreeSpeed] = 30 * C_rOne;
+  NETCAR_fn_vControlSpeed(&R, -15 * C_rOne, 30 * C_rOne);
+  EXPECT_EQ(R.ulControl & 0x10u, 0x10u);
+  EXPECT_EQ(M(1).rMaxEngineSpeed, 900 * C_rOne);
+  // The fresh control: a target 5 m ahead is full throttle, 5 m behind full brake.
+  NETCAR_fn_vControlSpeedFresh(&R, 5 * C_rOne, C_rOne);
+  EXPECT_EQ(R.ulControl, C_ulDrvFullThrottle);
+  g_a_stNetCarShared[1].ulControl = 0x10u;
+  NETCAR_fn_vControlSpeedFresh(&R, 5 * C_rOne, -C_rOne);
+  EXPECT_EQ(R.ulControl, C_ulDrvFullBrake);
+  EXPECT_EQ(g_a_stNetCarShared[1].rPrevDistance, -5 * C_rOne);
+}
+
+} // namespace
