@@ -492,7 +492,14 @@ int32_t fn_bGetPitLaneTarget(stCompetitor *p_stComp, stVector *p_stTarget) {
   // Mend: the crawl starts at the turn-in less the braking from the slow speed, not at the
   // start of the approach: a car crawling twenty metres holds every car behind it in the lane,
   // and with the whole field stopping the lane jams for laps.
-  S |= d >= C_rPitCrawlDistance ? C_ulDrvPitCrawl : C_ulDrvPitSlow;
+  // Mend: the car keeps the lane's limit until its crawl brake, from the speed it has, brings
+  // it to the crawl where the crawl starts; it no longer slows to 20 km/h twenty metres out and
+  // crawls the last ten at 5 km/h (some 8 s for the last 20 m of a stop).
+  const int64_t llV = std::abs(int64_t{v}), llCrawl = C_rPitCrawlSpeed;
+  const int64_t llBrake =
+      llV > llCrawl ? ((llV * llV - llCrawl * llCrawl) >> 16) / (2 * C_rPitCrawlBraking / C_rOne) : 0;
+  S &= ~(C_ulDrvPitCrawl | C_ulDrvPitSlow);
+  if (int64_t{d} >= int64_t{C_rPitCrawlDistance} - llBrake) S |= C_ulDrvPitCrawl;
   // Mend: two cars of a team share a box: a car held short of the turn-in while the other
   // is still in it, so the two never stand in it at once.
   if (d < C_rPitTurnInDistance) S = fn_bPitBoxTaken(p_stComp) ? S | C_ulPitQueueHold : S & ~C_ulPitQueueHold;

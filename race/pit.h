@@ -35,9 +35,12 @@ constexpr tdrReal C_rPitAlignDistance = -2 * C_rOne;
 // Where a crawling car leaves the lane's line and turns towards its box.
 constexpr tdrReal C_rPitTurnInDistance = -8 * C_rOne;
 constexpr tdrReal C_rPitLimitSpeed = 728177; // 40 km/h
-// Where a car in the approach slows to a crawl (the turn-in less its braking at the lane's
-// slow speed); before it the car keeps the lane's slow speed.
-constexpr tdrReal C_rPitCrawlDistance = -10 * C_rOne;
+// Where a car in the approach is at its crawl (5 km/h): just before the final approach. The
+// crawl brake starts as far before it as the car needs to come down from its speed to the
+// crawl at the braking it gives (about 8 m/s/s); before that the car keeps the lane's limit.
+constexpr tdrReal C_rPitCrawlDistance = -4 * C_rOne;
+constexpr tdrReal C_rPitCrawlSpeed = 91022; // 5 km/h
+constexpr tdrReal C_rPitCrawlBraking = 8 * C_rOne;
 // How far the guidance moves a car sideways, and forward in its last two metres, per step.
 constexpr tdrReal C_rPitLateralStep = 3277; // 0.05
 constexpr tdrReal C_rPitCreepStep = 1966;   // 0.03
@@ -169,10 +172,14 @@ extern stPitStopRecord g_a_stPitStops[26];
 extern int32_t g_a_a_lPitStateLog[26][64];
 extern int32_t g_a_lPitStateLogCount[26];
 
-// Work times (16.16 s): each wheel, the work member with refuelling, and without.
+// Work times (16.16 s): each wheel; the work member's own work, to which the refuelling adds
+// the fuel the car takes at the rig's rate (litres a second).
 constexpr tdrReal C_rPitWheelTime = 3 * C_rOne;
-constexpr tdrReal C_rPitFuelTime = 6 * C_rOne;
-constexpr tdrReal C_rPitWorkTime = 2 * C_rOne;
+constexpr tdrReal C_rPitWorkTime = C_rOne;
+constexpr tdrReal C_rPitFuelRate = 10 * C_rOne;
+// How long the work member works on a car for a choice: its own work and the fuel the car
+// takes (the load less what is in its tank).
+tdrReal fn_rPitWorkTime(const stCompetitor *p_stComp, const stPitChoice &stChoice);
 
 void fn_vInitPitStops();
 void fn_vPitStopStep(stCompetitor *p_stComp);

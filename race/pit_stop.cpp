@@ -1,6 +1,7 @@
 // The pit-stop sequence: the crew comes out, lifts the car, changes its wheels, works
 // on it, repairs and refuels it, lets it down and releases it. One state machine per
 // competitor in its pit state, stepped once per race frame.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -95,9 +96,19 @@ bool fn_bMemberDone(int32_t lComp, int32_t lSlot) {
   if (!fn_bMemberExists(lComp, lSlot)) return true;
   stAnimPitState &s = fn_stMember(lComp, lSlot);
   if (!(s.ucFlags & 0x02)) return (s.ucFlags & 0x40) != 0 || s.ucFlags == 0;
-  const bool bTime = g_rRaceTime - s.rStart >= s.rDuration;
+  const tdrReal rElapsed = g_rRaceTime - s.rStart;
+  const bool bTime = rElapsed >= s.rDuration;
   stAnim *p_stAnim = g_a_stPitStops[lComp].a_p_stCrew[lSlot];
-  if (p_stAnim && bTime) p_stAnim->ucFlags = static_cast<uint8_t>(p_stAnim->ucFlags & ~C_ucAnimLooping);
+  // Mend: the pass that reaches the member's time is its last. The loop was stopped only once
+  // the time had passed, by when the model had already gone round again: every lift, wheel
+  // change and lowering took a whole pass more than its time (a second lift of 1 s took 2 s).
+  if (p_stAnim && p_stAnim->p_stModel && p_stAnim->p_stModel->rFrameRate > 0) {
+    const tdrReal rPass = fn_rDiv((s.lLast - s.lFirst + 1) * C_rOne, p_stAnim->p_stModel->rFrameRate);
+    if (int64_t{rElapsed} + rPass >= s.rDuration)
+      p_stAnim->ucFlags = static_cast<uint8_t>(p_stAnim->ucFlags & ~C_ucAnimLooping);
+  } else if (p_stAnim && bTime) {
+    p_stAnim->ucFlags = static_cast<uint8_t>(p_stAnim->ucFlags & ~C_ucAnimLooping);
+  }
   const bool bFrames = !p_stAnim || (p_stAnim->ucFlags & C_ucAnimFinished) || p_stAnim->uwFrame >= s.lLast;
   if (bTime && bFrames) {
     s.ucFlags = static_cast<uint8_t>((s.ucFlags & ~0x02) | 0x40);
@@ -240,6 +251,12 @@ void fn_vGetPitChoice(const stCompetitor *p_stComp, stPitChoice *p_stChoice) {
   p_stChoice->lTyres = stMenu.lTyre;
 }
 
+tdrReal fn_rPitWorkTime(const stCompetitor *p_stComp, const stPitChoice &stChoice) {
+  const tdrReal rTank = p_stComp->p_stCar ? std::max(p_stComp->p_stCar->stMeca_.rFuel, 0) : 0;
+  const tdrReal rTaken = stChoice.lFuel > rTank ? stChoice.lFuel - rTank : 0;
+  return C_rPitWorkTime + fn_rDiv(rTaken, C_rPitFuelRate);
+}
+
 bool fn_bPlayerMovesCar(const stCompetitor *p_stComp) {
   const int32_t lPlayer = p_stComp->lComputerDrivesPlayer ? p_stComp->lSavedPlayerIndex : p_stComp->lPlayerIndex;
   if (lPlayer < 0 || lPlayer >= NB_PLAYER_CONTROLS) return false;
@@ -325,8 +342,11 @@ void fn_vPitStopStep(stCompetitor *p_stComp) {
       fn_vEnter(p_stComp, 7);
     }
     break;
-  case 6:
-    if (fn_bMemberDone(lComp, C_lSlotOpt1) && fn_bMemberDone(lComp, C_lSlotOpt2)) {
+  case 6: {
+    // Mend: both are asked every frame (the second was asked only once the first had finished):
+    // a member's last pass is chosen while it works.
+    const bool bFirst = fn_bMemberDone(lComp, C_lSlotOpt1), bSecond = fn_bMemberDone(lComp, C_lSlotOpt2);
+    if (bFirst && bSecond) {
       for (int32_t k : {C_lSlotJackFront, C_lSlotJackRear}) {
         int32_t a_lA[2], a_lW[2], a_lB[2];
         fn_vRoleRanges(r.a_p_stCrew[k], a_lA, a_lW, a_lB);
@@ -335,10 +355,13 @@ void fn_vPitStopStep(stCompetitor *p_stComp) {
       fn_vEnter(p_stComp, 7);
     }
     break;
-  case 7:
+  }
+  case 7: {
     fn_vSetLift(p_stComp, fn_rMul(C_rLift, fn_rJackProgress(lComp)));
-    if (fn_bMemberDone(lComp, C_lSlotJackFront) && fn_bMemberDone(lComp, C_lSlotJackRear)) fn_vEnter(p_stComp, 8);
+    const bool bFront = fn_bMemberDone(lComp, C_lSlotJackFront), bRear = fn_bMemberDone(lComp, C_lSlotJackRear);
+    if (bFront && bRear) fn_vEnter(p_stComp, 8);
     break;
+  }
   case 8:
     fn_vSetLift(p_stComp, C_rLift);
     fn_vEnter(p_stComp, 9);
@@ -370,7 +393,9 @@ void fn_vPitStopStep(stCompetitor *p_stComp) {
     if (bAll) {
       int32_t a_lA[2], a_lW[2], a_lB[2];
       fn_vRoleRanges(r.a_p_stCrew[C_lSlotWork], a_lA, a_lW, a_lB);
-      fn_vStartMember(lComp, C_lSlotWork, a_lW[0], a_lW[1], r.stChoice.lFuel > 0 ? C_rPitFuelTime : C_rPitWorkTime);
+      // Mend: the work lasts as long as the fuel the car takes needs, not a fixed 6 s for any
+      // load.
+      fn_vStartMember(lComp, C_lSlotWork, a_lW[0], a_lW[1], fn_rPitWorkTime(p_stComp, r.stChoice));
       fn_vEnter(p_stComp, 10);
     }
     break;
@@ -386,6 +411,7 @@ void fn_vPitStopStep(stCompetitor *p_stComp) {
       stPitChoice stNow;
       fn_vGetPitChoice(p_stComp, &stNow);
       r.stChoice.lFuel = stNow.lFuel;
+      fn_stMember(lComp, C_lSlotWork).rDuration = fn_rPitWorkTime(p_stComp, r.stChoice);
     }
     if (bReplay || fn_bMemberDone(lComp, C_lSlotWork)) fn_vEnter(p_stComp, 13);
     break;

@@ -210,7 +210,8 @@ int32_t fn_lViewportOfView(int32_t lView) {
 }
 
 namespace {
-uint8_t g_ucClearedGraphicsMode = 0xFF; // the graphics mode of the last clear
+uint8_t g_ucClearedGraphicsMode = 0xFF;              // the graphics mode of the last clear
+int32_t g_lClearedWidth = -1, g_lClearedHeight = -1; // and the screen's size
 
 void fn_vClearWholeScreen() {
   // The clear covers the whole screen, whatever viewport the last view left selected.
@@ -233,8 +234,13 @@ void fn_vClearFrame() {
     fn_vClearWholeScreen();
     return;
   }
-  if (g_ucGraphicsMode != g_ucClearedGraphicsMode) {
+  // Mend: a new screen size starts the cockpit afresh as a new graphics mode does: the new
+  // screen's buffers do not hold the picture, which was kept as shown and never drawn again.
+  if (g_ucGraphicsMode != g_ucClearedGraphicsMode || g_lScreenWidth != g_lClearedWidth ||
+      g_lScreenHeight != g_lClearedHeight) {
     g_ucClearedGraphicsMode = g_ucGraphicsMode;
+    g_lClearedWidth = g_lScreenWidth;
+    g_lClearedHeight = g_lScreenHeight;
     COCK_fn_lUpdateCockpit(nullptr, 0);
     fn_vClearWholeScreen();
     return;

@@ -301,7 +301,8 @@ stWrtDecorModel fn_stDecorModel(const char *szName, tdrReal rX, tdrReal rY, tdrR
 // The pit lane beside the start straight, on its left verge: an entry run from the road
 // at x = 200 to y = 8, the lane along the boxes (x = 270 to 390, y = 11.5) and an exit
 // run back onto the road at x = 490, every 10 m; its points carry the speed limit (bit
-// 0 of the flag word) from the entry to the exit line and a speed of 11 m/s; the lane
+// 0 of the flag word) from the entry line where the lane leaves the road (x = 200) to the
+// exit line where the exit run reaches it (x = 410), and a speed of 11 m/s; the lane
 // joins the main arcs before and after it.
 void fn_vAddSamplePitLane(stWrtCircuit &stC, double dLap, const std::vector<int> &a_iFirst) {
   auto fn_iArcOfPoint = [&](int iPoint) {
@@ -327,23 +328,31 @@ void fn_vAddSamplePitLane(stWrtCircuit &stC, double dLap, const std::vector<int>
     a_lW[0] = fn_rFromFloat(x), a_lW[1] = fn_rFromFloat(y);
     a_lW[3] = fn_rFromFloat((x1 - x) / dLen), a_lW[4] = fn_rFromFloat((y1 - y) / dLen);
     a_lW[6] = static_cast<int32_t>(std::lround(dLap - x));
-    a_lW[7] = fn_rFromFloat(11.0);
+    // Past the exit line the lane is a run back up to racing speed.
+    a_lW[7] = fn_rFromFloat(x < C_dSamplePitExitX ? 11.0 : C_dSampleTopSpeed);
     a_lW[8] = a_lW[9] = 12;
-    a_lW[11] = x >= 200 && x <= 440 ? 1 : 0;
+    a_lW[11] = x >= C_dSamplePitEntryX && x <= C_dSamplePitExitX ? 1 : 0;
     a_lW[18] = a_lW[19] = 24;
     stC.stArcs.a_aPoints.push_back(a_lW);
   }
-  // Three arcs: entry (6 points), lane (15), exit (9).
+  // Three arcs: entry (6 points), lane (15), exit (9). The exit run, from the exit line on,
+  // leads to the first main arc that starts past its end: a computer car's cursor goes on
+  // from its last point to that arc's first, and an arc that started behind the lane's end
+  // sent the car back across the road for its first point.
+  // (The exit run had the lane's speed: after the exit line the cars drove it at 40 km/h.)
   const int a_iCount[3] = {6, 15, 9};
+  const int iAfterLane = static_cast<int>(std::lround(a_xLane.back().first / (2 * C_dSampleSliceLength)));
+  int iJoin = fn_iArcOfPoint(iAfterLane);
+  if (a_iFirst[iJoin] < iAfterLane) iJoin = (iJoin + 1) % iMainArcs;
   int iAt = iFirstPoint;
   for (int k = 0; k < 3; ++k) {
     std::array<int32_t, 15> a_lA{};
     a_lA[0] = 1, a_lA[1] = 2, a_lA[2] = 0;
-    a_lA[7] = fn_rFromFloat(11.0);
+    a_lA[7] = fn_rFromFloat(k == 2 ? C_dSampleTopSpeed : 11.0);
     a_lA[9] = a_iCount[k];
     a_lA[10] = iAt;
     a_lA[11] = k == 0 ? fn_iArcOfPoint(20) : iMainArcs + k - 1;
-    a_lA[12] = k == 2 ? fn_iArcOfPoint(50) : iMainArcs + k + 1;
+    a_lA[12] = k == 2 ? iJoin : iMainArcs + k + 1;
     a_lA[13] = iMainArcs + k;
     stC.stArcs.a_aArcs.push_back(a_lA);
     iAt += a_iCount[k];
@@ -504,8 +513,10 @@ stWrtCircuit WRT_fn_stMakeCircuit(const stWrtTrackLayout &stLayout) {
     stT.a_stTiming.push_back(stP);
   }
   // The pit lines: the decision line before the lap line, the entry line (end of the
-  // decision zone, automatic guidance, entry) across the road at x = 150, the exit line
-  // across the exit run only (x = 445, y 2.5 to 15).
+  // decision zone, automatic guidance, entry) across the road where the lane leaves it, the
+  // exit line across the exit run only, from the road's edge outwards. (With the lines 50 m
+  // before the lane and 35 m down its exit run, 85 m more at the lane's limit, a stop cost
+  // some 6 s more than the lane itself.)
   for (const char *szPit : {"Pit DecisConc", "Pit DecisPlay", "Pit AutoGuidOn", "Pit Entree", "Pit Sortie"})
     WRT_fn_lAddEventRecords(stE, szPit, {});
   const int32_t lDecisionList = WRT_fn_lAddActionList(stT.a_stActions, {{WRT_fn_lEventType("Pit DecisConc"), 0}});
@@ -515,8 +526,8 @@ stWrtCircuit WRT_fn_stMakeCircuit(const stWrtTrackLayout &stLayout) {
   const int32_t lExitList = WRT_fn_lAddActionList(stT.a_stActions, {{WRT_fn_lEventType("Pit Sortie"), 0}});
   for (const auto &[dX, dLeft, dRight, lList] :
        {std::tuple<double, double, double, int32_t>{60, dW, -dW, lDecisionList},
-        {150, dW, -dW, lEntryList},
-        {445, dW, 2.5, lExitList}}) {
+        {C_dSamplePitEntryX, dW, -dW, lEntryList},
+        {C_dSamplePitExitX, dW, dR, lExitList}}) {
     stWrtTriggerLine stL =
         WRT_fn_stMakeGate(fn_stV(dX, dLeft, 0), fn_stV(dX, dRight, 0), fn_rFromFloat(-1), fn_rFromFloat(6));
     stL.lPositive = lList;

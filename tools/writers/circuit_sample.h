@@ -15,6 +15,8 @@ constexpr const char *C_szSampleCircuitFile = "Ovalia.TR6";
 constexpr const char *C_szSampleCircuitName = "Ovalia";
 // Geometry the tests rely on: a slice every 5.0 along the centreline, 5 slices per sector.
 constexpr double C_dSampleSliceLength = 5.0;
+// The pit lane's entry and exit lines (x along the start straight): the lane's speed limit.
+constexpr double C_dSamplePitEntryX = 200.0, C_dSamplePitExitX = 410.0;
 constexpr int C_iSampleSlicesPerSector = 5;
 constexpr double C_dSampleRoadHalfWidth = 6.0, C_dSampleKerbWidth = 1.0, C_dSampleVergeWidth = 8.0;
 constexpr double C_dSampleWallHeight = 1.5; // more on the banked outside, by twice the rise of its foot

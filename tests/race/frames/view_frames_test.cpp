@@ -397,7 +397,9 @@ TEST_F(ViewFrames, EveryDisplayTypeDrawsTheWholeFrame) {
     fn_vSelectViewport(0);
     COCK_fn_lUpdateCockpit(nullptr, 0);
     fn_vSetView(0, 0, C_lCameraCarBound, C_lViewCockpit, 180);
-    // The cockpit goes into both buffers over two frames.
+    // The first frame on a new screen clears it whole; the cockpit then goes into both
+    // buffers over two frames.
+    fn_vDrawFrame();
     fn_vDrawFrame();
     fn_vDrawFrame();
     ASSERT_EQ(BRD_fn_lScreenWidth(), lW);
@@ -413,6 +415,41 @@ TEST_F(ViewFrames, EveryDisplayTypeDrawsTheWholeFrame) {
     EXPECT_EQ(lClearBottom, 0) << "the dashboard covers the bottom row";
     EXPECT_TRUE(TST_fn_xBackBufferMatches(C_szFrameReferences + c.szName + ".png",
                                           m_szFolder + "/" + c.szName + "_actual.png"));
+  }
+  COCK_fn_lUpdateCockpit(nullptr, 0);
+}
+
+// The screen changes size between two races while the graphics mode stays: the cockpit of the
+// next race is drawn again on the new screen (it was kept as shown, though the new screen's
+// buffers never held it, and the dashboard was missing for the whole race).
+TEST_F(ViewFrames, AScreenSizeChangeBetweenRacesKeepsTheCockpit) {
+  COCK_fn_lUpdateCockpit(nullptr, 0);
+  const uint8_t ucMode = g_ucGraphicsMode;
+  for (uint8_t ucType : {1, 9, 1}) {
+    SCOPED_TRACE(static_cast<int>(ucType));
+    int32_t lW = 0, lH = 0;
+    ASSERT_TRUE(fn_bDisplayTypeSize(ucType, &lW, &lH));
+    g_ucDisplayType = ucType;
+    fn_vSetResolutionFromDisplayType();
+    fn_vSelectViewport(0);
+    fn_vComputeScreenScaleTables();
+    fn_vResetViewports(lW, lH);
+    fn_vSelectViewport(0);
+    fn_vSetView(0, 0, C_lCameraCarBound, C_lViewCockpit, 180);
+    fn_vDrawFrame();
+    fn_vDrawFrame();
+    ASSERT_EQ(g_ucGraphicsMode, ucMode);
+    ASSERT_EQ(BRD_fn_lScreenWidth(), lW);
+    const uint16_t *p_uw = BRD_fn_p_uwBuffer(BRD_eBufferBack);
+    const uint16_t uwClear = static_cast<uint16_t>(
+        ((g_ulClearColour >> 8) & 0xF800) | ((g_ulClearColour >> 5) & 0x07E0) | ((g_ulClearColour >> 3) & 0x001F));
+    int32_t lClearBottom = 0;
+    for (int32_t x = 0; x < lW; ++x) {
+      const uint16_t uwBottom = p_uw[(size_t)(lH - 1) * lW + x];
+      lClearBottom += uwBottom == uwClear || uwBottom == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(lClearBottom, 0) << "the dashboard covers the bottom row";
+    EXPECT_EQ(g_stCockpitState.bShown, 1);
   }
   COCK_fn_lUpdateCockpit(nullptr, 0);
 }

@@ -157,10 +157,13 @@ TEST(PitRace, EveryComputerCarStopsOnceInItsOwnBoxAndTeamMatesNeverTogether) {
       const int32_t n = g_lNbRaceHumans + g_lNbRaceComputers;
       if (!bFuelled) {
         // Fuel for two and a half to four and a half laps of five (a lap takes about 1.6), so
-        // that the cars stop on different laps; the pit tables take it as the start load.
+        // that the teams stop on different laps, and team-mates on the same one (the second
+        // comes in while the first stands in their box); the pit tables take it as the start
+        // load.
         bFuelled = true;
         for (int32_t i = 0; i < n; ++i)
-          g_a_stCompetitor[i].p_stCar->stMeca_.rFuel = 4 * C_rOne + (i % 3) * fn_rFromFloat(1.6);
+          g_a_stCompetitor[i].p_stCar->stMeca_.rFuel =
+              4 * C_rOne + (g_a_stCompetitor[i].lTeamIndex % 3) * fn_rFromFloat(1.6);
         fn_vRecordPitStartFuel();
       }
       // Failures off, cars indestructible.
@@ -359,9 +362,12 @@ TEST(PitRace, ThePlayersCarIsGuidedIntoItsBoxServicedAndHandedBack) {
 
 // Three computer cars on the oval, five laps, failures off: one with fuel for two laps, one
 // with fuel for the whole race, one whose front tyre punctures at the start. The first stops
-// once, takes what its race needs and loses what the lane's limit and the crew's work cost (its
-// two laps around the stop against two of its best); the second never stops; the third stops
-// once for its wheels and takes no fuel.
+// once, takes what its race needs and loses no more than the lane's limit and the crew's work
+// cost; the second never stops; the third stops once for its wheels and takes no fuel.
+// A stop's cost is the time the car lost against itself not stopping: its time from the second
+// timing point of the lap before the stop to the first timing point after it (the stretch holds
+// the whole lane and the run back up to speed), less its best time over the same stretch on a
+// lap without a stop.
 TEST(PitRace, AStopCostsWhatAStopCostsAndComesOnlyWhenNeeded) {
   ASSERT_FALSE(fn_szSample().empty());
   const std::filesystem::path xHere = std::filesystem::current_path();
@@ -384,7 +390,14 @@ TEST(PitRace, AStopCostsWhatAStopCostsAndComesOnlyWhenNeeded) {
   const stCase a_stCases[3] = {{"fuel for 2 of 5 laps", 3.4, false, 1, true},
                                {"fuel for the whole race", 12.0, false, 0, false},
                                {"a puncture", 12.0, true, 1, false}};
-  double a_dFuelAfter[3] = {-1, -1, -1};
+  // When each phase of the stop began (race seconds): the entry line, the lane's limit reached,
+  // the approach to the box, the box reached, the crew's lift, wheels, work, lowering, the
+  // release, back on the lane's line, the exit line.
+  enum { eEntry, eLimit, eApproach, eBox, eLift, eWheels, eWork, eLower, eRelease, eLaneLine, eExit, eNbPhases };
+  const char *a_szPhases[eNbPhases] = {"entry", "limit", "approach", "box",      "lift", "wheels",
+                                       "work",  "lower", "release",  "laneline", "exit"};
+  double a_a_dPhase[3][eNbPhases] = {};
+  double a_dFuelAfter[3] = {-1, -1, -1}, a_a_dFuelAtWork[3] = {-1, -1, -1};
   int32_t a_lLapsAtStop[3] = {-1, -1, -1};
   bool a_bWheels[3] = {}, a_bPunctured[3] = {};
   double a_dReleased[3][2] = {}, a_dLeft[3][2] = {}; // x and race time
@@ -412,10 +425,28 @@ TEST(PitRace, AStopCostsWhatAStopCostsAndComesOnlyWhenNeeded) {
         const double dX = fn_dFromReal(c.p_stCar->stMeca_.stPosition.x), dT = fn_dFromReal(g_rRaceTime);
         if (c.lState == 17) a_dReleased[i][0] = dX, a_dReleased[i][1] = dT;
         if (!c.lInPitLane && a_dReleased[i][1] > 0 && a_dLeft[i][1] == 0) a_dLeft[i][0] = dX, a_dLeft[i][1] = dT;
+        if (c.lState == 10) a_a_dFuelAtWork[i] = fn_dFromReal(c.p_stCar->stMeca_.rFuel);
         if (c.lState == 14) {
           a_dFuelAfter[i] = fn_dFromReal(c.p_stCar->stMeca_.rFuel);
           a_bWheels[i] = g_a_stPitStops[i].ucWheelsDone == 0x0F;
         }
+        // The phases, each when it first began.
+        const uint32_t S = fn_ulDriverState(&c);
+        double *a_dP = a_a_dPhase[i];
+        auto fn_vMark = [&](int32_t lPhase, bool bNow) {
+          if (bNow && a_dP[lPhase] == 0) a_dP[lPhase] = dT;
+        };
+        fn_vMark(eEntry, c.lInPitLane && (S & C_ulDrvPitLimit));
+        fn_vMark(eLimit, c.lInPitLane && (S & C_ulDrvPitLimitReached));
+        fn_vMark(eApproach, c.lInPitLane && (S & (C_ulDrvPitSlow | C_ulDrvPitCrawl)));
+        fn_vMark(eBox, c.lState == 3);
+        fn_vMark(eLift, c.lState == 7);
+        fn_vMark(eWheels, c.lState == 9);
+        fn_vMark(eWork, c.lState == 10);
+        fn_vMark(eLower, c.lState == 14);
+        fn_vMark(eRelease, c.lState == 17);
+        fn_vMark(eLaneLine, a_dP[eRelease] > 0 && (S & (C_ulPitAligned | C_ulPitPastBox)));
+        fn_vMark(eExit, a_dP[eRelease] > 0 && !c.lInPitLane);
       }
       PLT_fn_vAdvanceVirtualClock(ullFrames % 3 == 0 ? 16 : 17);
       ++ullFrames;
@@ -443,16 +474,41 @@ TEST(PitRace, AStopCostsWhatAStopCostsAndComesOnlyWhenNeeded) {
     const int32_t L = a_lLapsAtStop[i];
     ASSERT_GE(L, 1);
     ASSERT_LE(L, 4);
-    const double dBest = fn_dFromReal(e.a_rBestTimes[0]);
-    const double dAround = fn_dFromReal(e.aa_rPointTimes[L + 1][0] - e.aa_rPointTimes[L - 1][0]);
-    std::printf("%s: stop after %d laps, fuel after %.2f, two laps around it %.3f s, best lap %.3f s\n", k.szName, L,
-                a_dFuelAfter[i], dAround, dBest);
+    // The stretch around the stop, and the same stretch on the laps without one.
+    auto fn_dStretch = [&](int32_t lLap) {
+      return fn_dFromReal(e.aa_rPointTimes[lLap][1] - e.aa_rPointTimes[lLap - 1][2]);
+    };
+    const double dStop = fn_dStretch(L);
+    double dBest = 1e9;
+    // The laps whose first timing point came before the car finished.
+    for (int32_t lLap = 1; lLap < e.lLaps && lLap < C_lNbClassRows; ++lLap)
+      if (lLap != L) dBest = std::min(dBest, fn_dStretch(lLap));
+    const double dCost = dStop - dBest;
+    std::string szPhases;
+    for (int32_t p = 0; p + 1 < eNbPhases; ++p) {
+      char szOne[48];
+      std::snprintf(szOne, sizeof szOne, "%s %.1f, ", a_szPhases[p], a_a_dPhase[i][p + 1] - a_a_dPhase[i][p]);
+      szPhases += szOne;
+    }
+    std::printf("%s: stop after %d laps, fuel after %.2f; phases (s): %sentry to exit %.1f; stretch %.3f s against "
+                "%.3f s: the stop cost %.1f s\n",
+                k.szName, L, a_dFuelAfter[i], szPhases.c_str(), a_a_dPhase[i][eExit] - a_a_dPhase[i][eEntry], dStop,
+                dBest, dCost);
+    EXPECT_LT(dBest, 1e9) << "a lap without a stop to compare with";
+    // The crew's steps: one pass of the jacks' sequences (1 s) up and down, the wheel
+    // changers' time (3 s), the work member's own second and the fuel the car takes at 10 l/s.
+    const double *a_dP = a_a_dPhase[i];
+    EXPECT_LT(a_dP[eWheels] - a_dP[eLift], 1.2) << "the lift";
+    EXPECT_LT(a_dP[eWork] - a_dP[eWheels], 3.2) << "the wheels";
+    EXPECT_LT(a_dP[eRelease] - a_dP[eLower], 1.2) << "the lowering";
+    const double dWork = a_dP[eLower] - a_dP[eWork];
+    if (k.bRefuel) EXPECT_NEAR(dWork, 1.0 + (a_dFuelAfter[i] - a_a_dFuelAtWork[i]) / 10, 0.15) << "the refuelling";
+    else EXPECT_NEAR(dWork, 1.0, 0.15) << "the work without fuel";
     if (k.bRefuel) {
-      // The lane from the entry line to the exit line is about 295 m, 27 s at the 40 km/h
-      // limit; the crew works about 16 s; slowing from 180 km/h and back takes a few more, and
-      // a flying car covers those metres in about 6 s: some 45 s at best. (A car that crawled
-      // from its box at 5 km/h lost over 120 s.)
-      EXPECT_LT(dAround - 2 * dBest, 70.0) << "the stop's cost";
+      // The lane from the entry line to the exit line is some 295 m: 27 s at the 40 km/h limit
+      // against 7 s flying, a few more to slow down and to get back up to speed, the crew's few
+      // seconds for the wheels and the fuel, and the turns into and out of the box.
+      EXPECT_LT(dCost, 35.0) << "the stop's cost";
       // What the laps left take (about 1.6 each) with a margin, not a full load of 100.
       EXPECT_GT(a_dFuelAfter[i], 1.6 * (5 - L));
       EXPECT_LT(a_dFuelAfter[i], 2.2 * (5 - L) + 1.5);

@@ -282,8 +282,8 @@ TEST_F(PitRuleTest, ACarWaitsShortOfItsBoxWhileItsTeamMateStandsInIt) {
     stVector stAim{};
     ASSERT_TRUE(fn_bGetPitLaneTarget(&c, &stAim));
     EXPECT_EQ((fn_ulDriverState(&c) & C_ulDrvPitHold) != 0, k.bHeld);
-    // Twelve metres short of the box: the lane's slow speed, not yet the crawl.
-    EXPECT_EQ(fn_ulDriverState(&c) & (C_ulDrvPitSlow | C_ulDrvPitCrawl), C_ulDrvPitSlow);
+    // Twelve metres short of the box, standing: the lane's limit, not yet the crawl.
+    EXPECT_EQ(fn_ulDriverState(&c) & (C_ulDrvPitSlow | C_ulDrvPitCrawl), 0u);
     fn_vPitStopStep(&c);
     EXPECT_EQ(c.lState, k.lState);
   }
@@ -393,21 +393,27 @@ TEST_F(PitRuleTest, ACrawlingCarKeepsToTheLaneUntilItsBoxIsNearThenAimsPastTheBo
   c.stCursor.p_stPoint = &a_stPoints[0];
   struct stCase {
     int32_t lBefore;  // metres before the box
+    double dSpeed;    // m/s
     tdrReal rAimY;    // the target's side: the lane's or the box's
-    uint32_t ulSpeed; // the lane's slow speed, then the crawl from ten metres out
+    uint32_t ulSpeed; // the lane's limit, then the crawl: from four metres out, and before
+                      // that as far as the crawl brake (8 m/s/s) takes from the car's speed
   };
   const tdrReal rLaneY = a_stPoints[1].stPosition.y, rBoxY = stB.stPosition.y;
   for (const stCase &k :
-       {stCase{20, rLaneY, C_ulDrvPitSlow}, stCase{12, rLaneY, C_ulDrvPitSlow}, stCase{10, rLaneY, C_ulDrvPitCrawl},
-        stCase{9, rLaneY, C_ulDrvPitCrawl}, stCase{7, rBoxY, C_ulDrvPitCrawl}, stCase{1, rBoxY, C_ulDrvPitCrawl}}) {
-    fn_vSetDriverState(&c, C_ulDrvPitLimit);
+       {stCase{20, 11.1, rLaneY, 0}, stCase{12, 11.1, rLaneY, 0}, stCase{11, 11.1, rLaneY, C_ulDrvPitCrawl},
+        stCase{9, 11.1, rLaneY, C_ulDrvPitCrawl}, stCase{10, 5.5, rLaneY, 0}, stCase{6, 5.5, rBoxY, 0},
+        stCase{5, 5.5, rBoxY, C_ulDrvPitCrawl}, stCase{5, 0.0, rBoxY, 0}, stCase{4, 0.0, rBoxY, C_ulDrvPitCrawl},
+        stCase{1, 1.4, rBoxY, C_ulDrvPitCrawl}}) {
+    fn_vSetDriverState(&c, C_ulDrvPitLimit | C_ulDrvPitSlow);
+    m_a_stCars[0].stMeca_.ax_rFreeMotion[C_lFreeSpeed] = fn_rFromFloat(k.dSpeed);
     m_a_stCars[0].stMeca_.stPosition = {stB.stPosition.x - k.lBefore * C_rOne, rLaneY, 0};
     a_stPoints[0].uwStamp = static_cast<uint16_t>(500 + k.lBefore);
     stVector stAim{};
     ASSERT_TRUE(fn_bGetPitLaneTarget(&c, &stAim)) << k.lBefore;
     EXPECT_EQ(stAim.x, stB.stPosition.x + 4 * C_rOne) << k.lBefore;
     EXPECT_EQ(stAim.y, k.rAimY) << k.lBefore << " m before the box";
-    EXPECT_EQ(fn_ulDriverState(&c) & (C_ulDrvPitSlow | C_ulDrvPitCrawl), k.ulSpeed) << k.lBefore;
+    EXPECT_EQ(fn_ulDriverState(&c) & (C_ulDrvPitSlow | C_ulDrvPitCrawl), k.ulSpeed)
+        << k.lBefore << " m before the box at " << k.dSpeed << " m/s";
   }
   p_stAllPoints = p_stSaved;
 }
@@ -611,4 +617,21 @@ TEST_F(PitRuleDeathTest, APitOrderThatIsMissingOrNamesNoBoxIsAFileError) {
   EXPECT_EXIT(fn_vReadPitOrder(), ::testing::ExitedWithCode(1), "FILEIO OPEN.*PitOrder.txt");
   std::ofstream(m_szRoot + "/Z9DataB/Scripts/PitOrder.txt") << "Blue Comets : 7\n";
   EXPECT_EXIT(fn_vReadPitOrder(), ::testing::ExitedWithCode(1), "FILEIO READ.*PitOrder.txt");
+}
+
+// The work member works its own second and as long as the rig takes to put in the fuel the
+// car takes: the load less what is in its tank, at 10 l/s; a load the tank already holds takes
+// no fuel time.
+TEST_F(PitRuleTest, TheWorkLastsAsLongAsTheFuelTheCarTakes) {
+  stCompetitor &c = g_a_stCompetitor[0];
+  struct stCase {
+    double dTank, dLoad, dSeconds;
+  };
+  for (const stCase &k : {stCase{2.0, 8.4, 1.64}, stCase{0.0, 100.0, 11.0}, stCase{30.0, 20.0, 1.0},
+                          stCase{5.0, 0.0, 1.0}, stCase{-0.5, 10.0, 2.0}}) {
+    m_a_stCars[0].stMeca_.rFuel = fn_rFromFloat(k.dTank);
+    stPitChoice stChoice{fn_rFromFloat(k.dLoad), k.dLoad > 0 ? 1 : 2, 0};
+    EXPECT_NEAR(fn_dFromReal(fn_rPitWorkTime(&c, stChoice)), k.dSeconds, 0.002)
+        << k.dLoad << " l into a tank holding " << k.dTank;
+  }
 }
