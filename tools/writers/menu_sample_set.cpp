@@ -1,0 +1,280 @@
+// The sample installation's menu set: pictures drawn by code, fonts, cursor, texts.
+#include "tools/writers/menu_sample_set.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <sstream>
+
+#include "platform/plat_path.h"
+#include "tools/writers/ksbf_writer.h"
+#include "tools/writers/menu_picture_writer.h"
+#include "tools/writers/menu_script_writer.h"
+#include "tools/writers/menu_text_table_writer.h"
+
+namespace {
+
+// A 5-5-5 colour from components 0 to 31; pure black is the transparent key, so a drawn
+// black is the darkest grey.
+uint16_t fn_uwRgb(int r, int g, int b) {
+  r = std::clamp(r, 0, 31), g = std::clamp(g, 0, 31), b = std::clamp(b, 0, 31);
+  const uint16_t uw = static_cast<uint16_t>((r << 10) | (g << 5) | b);
+  return uw == 0 ? 0x0421 : uw;
+}
+
+struct stRgb {
+  int r, g, b;
+};
+stRgb fn_stMix(stRgb a, stRgb b, int iNum, int iDen) {
+  if (iDen <= 0) return a;
+  return {a.r + (b.r - a.r) * iNum / iDen, a.g + (b.g - a.g) * iNum / iDen, a.b + (b.b - a.b) * iNum / iDen};
+}
+uint16_t fn_uw(stRgb c) { return fn_uwRgb(c.r, c.g, c.b); }
+
+stWrtMenuImage fn_stCanvas(int iWidth, int iHeight, uint16_t uwColour) {
+  stWrtMenuImage st;
+  st.uwWidth = static_cast<uint16_t>(iWidth);
+  st.uwHeight = static_cast<uint16_t>(iHeight);
+  st.a_uwPixels.assign(static_cast<size_t>(iWidth) * static_cast<size_t>(iHeight), uwColour);
+  return st;
+}
+void fn_vPut(stWrtMenuImage *p_st, int x, int y, uint16_t uw) {
+  if (x < 0 || y < 0 || x >= p_st->uwWidth || y >= p_st->uwHeight) return;
+  p_st->a_uwPixels[static_cast<size_t>(y) * p_st->uwWidth + static_cast<size_t>(x)] = uw;
+}
+void fn_vFillRect(stWrtMenuImage *p_st, int x0, int y0, int x1, int y1, uint16_t uw) {
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) fn_vPut(p_st, x, y, uw);
+}
+// A top-to-bottom gradient over the rows y0 to y1.
+void fn_vGradient(stWrtMenuImage *p_st, int y0, int y1, stRgb stTop, stRgb stBottom) {
+  for (int y = y0; y < y1; ++y) {
+    const uint16_t uw = fn_uw(fn_stMix(stTop, stBottom, y - y0, std::max(y1 - y0 - 1, 1)));
+    for (int x = 0; x < p_st->uwWidth; ++x) fn_vPut(p_st, x, y, uw);
+  }
+}
+// A bevelled frame of width iWidth: light on the top and left, dark on the bottom and right.
+void fn_vBevel(stWrtMenuImage *p_st, int iWidth, uint16_t uwLight, uint16_t uwDark) {
+  const int w = p_st->uwWidth, h = p_st->uwHeight;
+  for (int k = 0; k < iWidth; ++k) {
+    for (int x = k; x < w - k; ++x) fn_vPut(p_st, x, k, uwLight), fn_vPut(p_st, x, h - 1 - k, uwDark);
+    for (int y = k; y < h - k; ++y) fn_vPut(p_st, k, y, uwLight), fn_vPut(p_st, w - 1 - k, y, uwDark);
+  }
+}
+// The corners cut round (transparent) on a radius of iRadius pixels.
+void fn_vRoundCorners(stWrtMenuImage *p_st, int iRadius) {
+  const int w = p_st->uwWidth, h = p_st->uwHeight;
+  for (int y = 0; y < iRadius; ++y)
+    for (int x = 0; x < iRadius; ++x) {
+      const int dx = iRadius - x, dy = iRadius - y;
+      if (dx * dx + dy * dy <= iRadius * iRadius) continue;
+      fn_vPut(p_st, x, y, 0), fn_vPut(p_st, w - 1 - x, y, 0);
+      fn_vPut(p_st, x, h - 1 - y, 0), fn_vPut(p_st, w - 1 - x, h - 1 - y, 0);
+    }
+}
+void fn_vDisc(stWrtMenuImage *p_st, int cx, int cy, int iRadius, uint16_t uw) {
+  for (int y = -iRadius; y <= iRadius; ++y)
+    for (int x = -iRadius; x <= iRadius; ++x)
+      if (x * x + y * y <= iRadius * iRadius) fn_vPut(p_st, cx + x, cy + y, uw);
+}
+
+// A button of the given face colour: a gradient face, a bevel, round corners.
+stWrtMenuImage fn_stButton(int iWidth, int iHeight, stRgb stFace, bool bPressed) {
+  stWrtMenuImage st = fn_stCanvas(iWidth, iHeight, 0);
+  const stRgb stTop = fn_stMix(stFace, {31, 31, 31}, bPressed ? 0 : 1, 4);
+  const stRgb stBottom = fn_stMix(stFace, {0, 0, 0}, bPressed ? 1 : 2, 5);
+  fn_vGradient(&st, 0, iHeight, bPressed ? stBottom : stTop, bPressed ? stTop : stBottom);
+  const uint16_t uwLight = fn_uw(fn_stMix(stFace, {31, 31, 31}, 1, 2)), uwDark = fn_uw(fn_stMix(stFace, {0, 0, 0}, 2, 3));
+  fn_vBevel(&st, 2, bPressed ? uwDark : uwLight, bPressed ? uwLight : uwDark);
+  fn_vRoundCorners(&st, 5);
+  return st;
+}
+
+// The four looks of a button kind: not selected, selected (under the pointer), not
+// selectable, validated (pressed).
+const stRgb C_a4_stButtonFaces[4] = {{6, 10, 20}, {10, 16, 28}, {10, 10, 11}, {26, 20, 4}};
+
+// A less or more sign drawn on a small button.
+stWrtMenuImage fn_stSignButton(int iState, bool bMore) {
+  stWrtMenuImage st = fn_stButton(40, 32, C_a4_stButtonFaces[iState], iState == 3);
+  const uint16_t uwInk = iState == 2 ? fn_uwRgb(18, 18, 18) : fn_uwRgb(31, 31, 31);
+  fn_vFillRect(&st, 12, 14, 28, 18, uwInk);
+  if (bMore) fn_vFillRect(&st, 18, 8, 22, 24, uwInk);
+  return st;
+}
+
+// A radio button's look: a dark bar with a round light on its left, lit when chosen;
+// brighter under the pointer, greyed when the choice cannot be changed.
+stWrtMenuImage fn_stRadio(bool bChosen, int iLook) {
+  const stRgb stBar = iLook == 1 ? stRgb{8, 12, 22} : (iLook == 2 ? stRgb{7, 7, 8} : stRgb{5, 7, 14});
+  stWrtMenuImage st = fn_stCanvas(220, 28, fn_uw(stBar));
+  fn_vBevel(&st, 1, fn_uw(fn_stMix(stBar, {31, 31, 31}, 1, 3)), fn_uw(fn_stMix(stBar, {0, 0, 0}, 1, 2)));
+  fn_vRoundCorners(&st, 4);
+  fn_vDisc(&st, 14, 14, 9, fn_uwRgb(2, 2, 3));
+  fn_vDisc(&st, 14, 14, 7, fn_uwRgb(12, 12, 14));
+  if (bChosen) fn_vDisc(&st, 14, 14, 6, iLook == 2 ? fn_uwRgb(16, 20, 16) : fn_uwRgb(6, 30, 8));
+  return st;
+}
+
+// A panel: a dark blue body with a lighter rim, round corners.
+stWrtMenuImage fn_stPanel(int iWidth, int iHeight) {
+  stWrtMenuImage st = fn_stCanvas(iWidth, iHeight, 0);
+  fn_vGradient(&st, 0, iHeight, {4, 6, 12}, {2, 3, 7});
+  fn_vBevel(&st, 2, fn_uwRgb(10, 14, 24), fn_uwRgb(3, 4, 9));
+  fn_vRoundCorners(&st, 8);
+  return st;
+}
+
+// A list or value box: a near-black well with a thin rim.
+stWrtMenuImage fn_stWell(int iWidth, int iHeight) {
+  stWrtMenuImage st = fn_stCanvas(iWidth, iHeight, fn_uwRgb(2, 2, 4));
+  fn_vBevel(&st, 1, fn_uwRgb(1, 1, 2), fn_uwRgb(12, 14, 20));
+  return st;
+}
+
+// The menu background: a slate gradient under a heading band with a red and white kerb.
+stWrtMenuImage fn_stMenuBackground() {
+  stWrtMenuImage st = fn_stCanvas(640, 480, 0);
+  fn_vGradient(&st, 0, 480, {5, 7, 12}, {1, 2, 4});
+  fn_vGradient(&st, 10, 74, {8, 12, 22}, {4, 6, 12});
+  for (int x = 0; x < 640; ++x)
+    for (int y = 74; y < 80; ++y) fn_vPut(&st, x, y, ((x / 16) & 1) ? fn_uwRgb(28, 4, 4) : fn_uwRgb(30, 30, 30));
+  return st;
+}
+
+// The title background: a night sky over a chequered band and a curving road.
+stWrtMenuImage fn_stTitleBackground() {
+  stWrtMenuImage st = fn_stCanvas(640, 480, 0);
+  fn_vGradient(&st, 0, 300, {1, 2, 8}, {8, 6, 16});
+  fn_vGradient(&st, 300, 480, {3, 8, 3}, {1, 4, 1});
+  // The road: a band curving from the bottom left towards the horizon.
+  for (int y = 300; y < 480; ++y) {
+    const int iCentre = 320 + (480 - y) * (480 - y) / 180 - 90;
+    const int iHalf = 6 + (y - 300) * 110 / 180;
+    for (int x = iCentre - iHalf; x <= iCentre + iHalf; ++x) {
+      const bool bEdge = x - (iCentre - iHalf) < 3 || (iCentre + iHalf) - x < 3;
+      const bool bLine = std::abs(x - iCentre) <= 1 + (y - 300) / 60 && ((y / 12) & 1);
+      fn_vPut(&st, x, y, bEdge ? fn_uwRgb(28, 28, 28) : (bLine ? fn_uwRgb(30, 28, 10) : fn_uwRgb(7, 7, 8)));
+    }
+  }
+  // The chequered band under the title.
+  for (int y = 128; y < 136; ++y)
+    for (int x = 0; x < 640; ++x) fn_vPut(&st, x, y, (((x / 8) + (y / 4)) & 1) ? fn_uwRgb(30, 30, 30) : fn_uwRgb(2, 2, 2));
+  // A few stars.
+  uint32_t ulSeed = 12345;
+  for (int i = 0; i < 90; ++i) {
+    ulSeed = ulSeed * 1103515245u + 12345u;
+    const int x = static_cast<int>((ulSeed >> 8) % 640);
+    ulSeed = ulSeed * 1103515245u + 12345u;
+    const int y = static_cast<int>((ulSeed >> 8) % 290);
+    if (y < 128 || y > 136) fn_vPut(&st, x, y, fn_uwRgb(24, 24, 28));
+  }
+  return st;
+}
+
+// The pointer: a white arrow with a dark rim, its point at the top left.
+stWrtMenuImage fn_stArrow() {
+  stWrtMenuImage st = fn_stCanvas(12, 19, 0);
+  for (int y = 0; y < 17; ++y) {
+    const int iRight = y * 2 / 3;
+    for (int x = 0; x <= iRight; ++x)
+      fn_vPut(&st, x, y, x == 0 || x == iRight || y == 16 ? fn_uwRgb(3, 3, 3) : fn_uwRgb(31, 31, 31));
+  }
+  return st;
+}
+
+bool fn_bImage(const std::string &szFolder, const char *szName, const stWrtMenuImage &st) {
+  return WRT_fn_bWriteMenuImage(szFolder + szName, st);
+}
+
+} // namespace
+
+bool WRT_fn_bNumberedMenuTexts(const std::string &szSource, std::vector<std::string> *p_a_szLines,
+                               std::string *p_szError) {
+  p_a_szLines->clear();
+  std::vector<bool> a_bGiven;
+  std::istringstream xIn(szSource);
+  std::string szLine;
+  for (int iLine = 1; std::getline(xIn, szLine); ++iLine) {
+    if (szLine.empty() || szLine[0] == '#') continue;
+    size_t ulDigits = 0;
+    while (ulDigits < szLine.size() && szLine[ulDigits] >= '0' && szLine[ulDigits] <= '9') ++ulDigits;
+    const auto fn_bFail = [&](const char *szWhy) {
+      *p_szError = "line " + std::to_string(iLine) + ": " + szWhy;
+      return false;
+    };
+    if (ulDigits == 0 || ulDigits > 3) return fn_bFail("a number from 0 to 999 first");
+    if (ulDigits < szLine.size() && szLine[ulDigits] != ' ') return fn_bFail("a blank after the number");
+    const size_t ulNumber = static_cast<size_t>(std::atoi(szLine.substr(0, ulDigits).c_str()));
+    const std::string szText = ulDigits < szLine.size() ? szLine.substr(ulDigits + 1) : "";
+    if (szText.size() > 99) return fn_bFail("a text of more than 99 characters");
+    if (ulNumber >= p_a_szLines->size()) p_a_szLines->resize(ulNumber + 1), a_bGiven.resize(ulNumber + 1);
+    if (a_bGiven[ulNumber]) return fn_bFail("a number given twice");
+    a_bGiven[ulNumber] = true;
+    (*p_a_szLines)[ulNumber] = szText;
+  }
+  return true;
+}
+
+bool WRT_fn_bWriteSampleMenuPictures(const std::string &szFolder) {
+  static const char *const a4_szButtons[4] = {"BtnUp.img", "BtnOver.img", "BtnOff.img", "BtnDown.img"};
+  static const char *const a4_szLess[4] = {"LessUp.img", "LessOver.img", "LessOff.img", "LessDown.img"};
+  static const char *const a4_szMore[4] = {"MoreUp.img", "MoreOver.img", "MoreOff.img", "MoreDown.img"};
+  for (int i = 0; i < 4; ++i)
+    if (!fn_bImage(szFolder, a4_szButtons[i], fn_stButton(200, 40, C_a4_stButtonFaces[i], i == 3)) ||
+        !fn_bImage(szFolder, a4_szLess[i], fn_stSignButton(i, false)) ||
+        !fn_bImage(szFolder, a4_szMore[i], fn_stSignButton(i, true)))
+      return false;
+  // The six looks of a radio button: chosen and not, each normal, under the pointer, locked.
+  static const char *const a6_szRadio[6] = {"RadOn.img",     "RadOff.img",     "RadOnOver.img",
+                                            "RadOffOver.img", "RadOnLock.img", "RadOffLock.img"};
+  for (int i = 0; i < 6; ++i)
+    if (!fn_bImage(szFolder, a6_szRadio[i], fn_stRadio(i % 2 == 0, i / 2))) return false;
+  if (!fn_bImage(szFolder, "Z9title.img", fn_stTitleBackground()) ||
+      !fn_bImage(szFolder, "Z9back.img", fn_stMenuBackground()) ||
+      !fn_bImage(szFolder, "PnlWide.img", fn_stPanel(560, 320)) ||
+      !fn_bImage(szFolder, "PnlColumn.img", fn_stPanel(280, 345)) ||
+      !fn_bImage(szFolder, "ListSkill.img", fn_stWell(240, 110)) ||
+      !fn_bImage(szFolder, "ListCircuit.img", fn_stWell(300, 140)) ||
+      !fn_bImage(szFolder, "ValueBox.img", fn_stWell(80, 32)) || !fn_bImage(szFolder, "Z9arrow.img", fn_stArrow()))
+    return false;
+  // The fonts: the game's dot face at four sizes and inks.
+  if (!WRT_fn_bWriteBitmapFont(szFolder + "Menu.mbf", WRT_fn_stSampleBitmapFont(2, fn_uwRgb(31, 31, 31), 0)) ||
+      !WRT_fn_bWriteBitmapFont(szFolder + "Title.mbf", WRT_fn_stSampleBitmapFont(7, fn_uwRgb(31, 27, 4), 0)) ||
+      !WRT_fn_bWriteBitmapFont(szFolder + "Label.mbf", WRT_fn_stSampleBitmapFont(2, fn_uwRgb(20, 25, 31), 0)) ||
+      !WRT_fn_bWriteBitmapFont(szFolder + "Heading.mbf", WRT_fn_stSampleBitmapFont(4, fn_uwRgb(31, 31, 24), 0)))
+    return false;
+  if (!PLT_fn_bCreateDirectories((szFolder + "CURSOR").c_str())) return false;
+  return WRT_fn_bWriteCursorFile(szFolder + "CURSOR/cursor.txt", {{"1", "0", "0", "Z9arrow.img"}, true, false});
+}
+
+bool WRT_fn_bWriteSampleMenuSet(const std::string &szFolder, const tdaWrtMenuScriptTexts &a_stScripts,
+                                const std::string &szNumberedTexts, std::string *p_szError) {
+  if (!PLT_fn_bCreateDirectories(szFolder.c_str())) {
+    *p_szError = PLT_fn_szLastWriteFailure();
+    return false;
+  }
+  for (const auto &[szName, szText] : a_stScripts) {
+    tdaWrtBytes a_uc;
+    std::string szWhy;
+    if (!WRT_fn_bAssembleMenuText(szText, &a_uc, &szWhy)) {
+      *p_szError = szName + ": " + szWhy;
+      return false;
+    }
+    if (!WRT_fn_bWriteFileBytes(szFolder + szName, a_uc)) {
+      *p_szError = PLT_fn_szLastWriteFailure();
+      return false;
+    }
+  }
+  std::vector<std::string> a_szLines;
+  std::string szWhy;
+  if (!WRT_fn_bNumberedMenuTexts(szNumberedTexts, &a_szLines, &szWhy)) {
+    *p_szError = "the menu texts: " + szWhy;
+    return false;
+  }
+  if (!WRT_fn_bWriteMenuTextTable(szFolder, {a_szLines, true, false}) || !WRT_fn_bWriteSampleMenuPictures(szFolder)) {
+    *p_szError = PLT_fn_szLastWriteFailure();
+    return false;
+  }
+  return true;
+}
