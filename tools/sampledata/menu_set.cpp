@@ -10,50 +10,81 @@ namespace {
 
 // Each text file is one raw string literal, so the files stay the plain text form.
 const tdaWrtMenuScriptTexts C_a_stSampleMenuScripts = {
-    {"Z9menu.bme",
+    {
+        "Z9menu.bme",
 #include "menus/Z9menu.bme.txt"
     },
-    {"Title.scp",
+    {
+        "Title.scp",
 #include "menus/Title.scp.txt"
     },
-    {"Page1.bsp",
+    {
+        "Page1.bsp",
 #include "menus/Page1.bsp.txt"
     },
-    {"Main.scp",
+    {
+        "Main.scp",
 #include "menus/Main.scp.txt"
     },
-    {"Page2.scp",
+    {
+        "Page2.scp",
 #include "menus/Page2.scp.txt"
     },
-    {"Game.scp",
+    {
+        "Game.scp",
 #include "menus/Game.scp.txt"
     },
-    {"SkillHead.scp",
+    {
+        "SkillHead.scp",
 #include "menus/SkillHead.scp.txt"
     },
-    {"Skill.scp",
+    {
+        "Skill.scp",
 #include "menus/Skill.scp.txt"
     },
-    {"Page3.scp",
+    {
+        "Page3.scp",
 #include "menus/Page3.scp.txt"
     },
-    {"Circuits.scp",
+    {
+        "Circuits.scp",
 #include "menus/Circuits.scp.txt"
     },
-    {"Page4.scp",
+    {
+        "Page4.scp",
 #include "menus/Page4.scp.txt"
     },
-    {"RaceOptions.scp",
+    {
+        "RaceOptions.scp",
 #include "menus/RaceOptions.scp.txt"
     },
-    {"Page5.scp",
+    {
+        "Page5.scp",
 #include "menus/Page5.scp.txt"
     },
-    {"Race.scp",
+    {
+        "Race.scp",
 #include "menus/Race.scp.txt"
     },
-    {"Page39.scp",
+    {
+        "Page39.scp",
 #include "menus/Page39.scp.txt"
+    },
+    {
+        "Options.scp",
+#include "menus/Options.scp.txt"
+    },
+    {
+        "Page6.scp",
+#include "menus/Page6.scp.txt"
+    },
+    {
+        "Display.scp",
+#include "menus/Display.scp.txt"
+    },
+    {
+        "Page7.scp",
+#include "menus/Page7.scp.txt"
     },
 };
 

@@ -84,7 +84,8 @@ stWrtMenuImage fn_stButton(int iWidth, int iHeight, stRgb stFace, bool bPressed)
   const stRgb stTop = fn_stMix(stFace, {31, 31, 31}, bPressed ? 0 : 1, 4);
   const stRgb stBottom = fn_stMix(stFace, {0, 0, 0}, bPressed ? 1 : 2, 5);
   fn_vGradient(&st, 0, iHeight, bPressed ? stBottom : stTop, bPressed ? stTop : stBottom);
-  const uint16_t uwLight = fn_uw(fn_stMix(stFace, {31, 31, 31}, 1, 2)), uwDark = fn_uw(fn_stMix(stFace, {0, 0, 0}, 2, 3));
+  const uint16_t uwLight = fn_uw(fn_stMix(stFace, {31, 31, 31}, 1, 2)),
+                 uwDark = fn_uw(fn_stMix(stFace, {0, 0, 0}, 2, 3));
   fn_vBevel(&st, 2, bPressed ? uwDark : uwLight, bPressed ? uwLight : uwDark);
   fn_vRoundCorners(&st, 5);
   return st;
@@ -159,7 +160,8 @@ stWrtMenuImage fn_stTitleBackground() {
   }
   // The chequered band under the title.
   for (int y = 128; y < 136; ++y)
-    for (int x = 0; x < 640; ++x) fn_vPut(&st, x, y, (((x / 8) + (y / 4)) & 1) ? fn_uwRgb(30, 30, 30) : fn_uwRgb(2, 2, 2));
+    for (int x = 0; x < 640; ++x)
+      fn_vPut(&st, x, y, (((x / 8) + (y / 4)) & 1) ? fn_uwRgb(30, 30, 30) : fn_uwRgb(2, 2, 2));
   // A few stars.
   uint32_t ulSeed = 12345;
   for (int i = 0; i < 90; ++i) {
@@ -226,7 +228,7 @@ bool WRT_fn_bWriteSampleMenuPictures(const std::string &szFolder) {
         !fn_bImage(szFolder, a4_szMore[i], fn_stSignButton(i, true)))
       return false;
   // The six looks of a radio button: chosen and not, each normal, under the pointer, locked.
-  static const char *const a6_szRadio[6] = {"RadOn.img",     "RadOff.img",     "RadOnOver.img",
+  static const char *const a6_szRadio[6] = {"RadOn.img",      "RadOff.img",    "RadOnOver.img",
                                             "RadOffOver.img", "RadOnLock.img", "RadOffLock.img"};
   for (int i = 0; i < 6; ++i)
     if (!fn_bImage(szFolder, a6_szRadio[i], fn_stRadio(i % 2 == 0, i / 2))) return false;
