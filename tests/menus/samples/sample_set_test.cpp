@@ -40,8 +40,8 @@
 namespace {
 
 // Record codes of the script files.
-constexpr uint16_t C_uwIndex = 0x0F00, C_uwPage = 0x0F01, C_uwPlace = 0x0F02, C_uwArea = 0x0F03,
-                   C_uwObject = 0x0F04, C_uwProperties = 0x0F05, C_uwItem = 0x0F06, C_uwEvent = 0x0F07;
+constexpr uint16_t C_uwIndex = 0x0F00, C_uwPage = 0x0F01, C_uwPlace = 0x0F02, C_uwArea = 0x0F03, C_uwObject = 0x0F04,
+                   C_uwProperties = 0x0F05, C_uwItem = 0x0F06, C_uwEvent = 0x0F07;
 
 // GO targets outside the set on purpose: the multiplayer button of the main menu names the
 // lobby's first page, which is not in the set yet (the button is never selectable).
@@ -83,12 +83,12 @@ const stWrtMenuItem *fn_p_stRecord(const stWrtMenuItem &stBlock, uint16_t uwCode
 // What the index names and what the scripts use.
 struct stMenuSet {
   std::map<int32_t, std::string> a_stAreaFiles, a_stPageFiles, a_stImages, a_stFonts;
-  std::map<int32_t, std::set<int32_t>> a_stPageAreas;  // page id: placed area ids
-  std::map<int32_t, std::set<int32_t>> a_stAreaLinks;  // area id: GO and GoTo targets
+  std::map<int32_t, std::set<int32_t>> a_stPageAreas; // page id: placed area ids
+  std::map<int32_t, std::set<int32_t>> a_stAreaLinks; // area id: GO and GoTo targets
   std::set<int32_t> a_lUsedImages, a_lUsedFonts, a_lUsedTexts;
-  std::vector<std::string> a_szFunctions;              // Get, Set and Call names with where
-  std::map<std::string, int32_t> a_stGoTargets;        // "area/object": target
-  std::vector<std::string> a_szProblems;               // records the checks cannot read
+  std::vector<std::string> a_szFunctions;       // Get, Set and Call names with where
+  std::map<std::string, int32_t> a_stGoTargets; // "area/object": target
+  std::vector<std::string> a_szProblems;        // records the checks cannot read
 };
 
 class SampleMenuSet : public MenuEngineTest {
@@ -118,9 +118,7 @@ protected:
       const stScript stPage = fn_stReadScript(m_szMenus + szName);
       EXPECT_EQ(stPage.uwKind, C_uwPage) << szName;
       for (const stWrtMenuItem &r : stPage.stFile.a_stItems) {
-        if (r.ucKind == 0 && r.uwCode == 144) {
-          EXPECT_EQ(fn_lInt(r, 0), lPage) << szName << ": its page id";
-        }
+        if (r.ucKind == 0 && r.uwCode == 144) { EXPECT_EQ(fn_lInt(r, 0), lPage) << szName << ": its page id"; }
         if (r.ucKind == 0 && r.uwCode == 145) st.a_lUsedImages.insert(fn_lInt(r, 0));
         if (r.ucKind == 1 && !r.a_stItems.empty() && r.a_stItems[0].uwCode == C_uwPlace)
           if (const stWrtMenuItem *p = fn_p_stRecord(r, 149)) st.a_stPageAreas[lPage].insert(fn_lInt(*p, 0));
@@ -146,17 +144,14 @@ protected:
       // "<-1>" is no text (a picture's): numbers outside the table give an empty text.
       if (sz.size() < 3 || sz.front() != '<' || sz.back() != '>')
         p_st->a_szProblems.push_back(szObject + ": a text not numbered: " + sz);
-      else if (sz != "<-1>")
-        p_st->a_lUsedTexts.insert(std::atoi(sz.substr(1).c_str()));
+      else if (sz != "<-1>") p_st->a_lUsedTexts.insert(std::atoi(sz.substr(1).c_str()));
     };
     const auto fn_vImages = [&](const stWrtMenuItem &r) {
       for (const stWrtMenuArg &stArg : r.a_stArgs) p_st->a_lUsedImages.insert(stArg.lValue);
     };
     for (const stWrtMenuItem &r : stArea.stFile.a_stItems) {
       if (r.ucKind == 0) {
-        if (r.uwCode == 176) {
-          EXPECT_EQ(fn_lInt(r, 0), lArea) << szName << ": its area id";
-        }
+        if (r.uwCode == 176) { EXPECT_EQ(fn_lInt(r, 0), lArea) << szName << ": its area id"; }
         if (r.uwCode == 179) p_st->a_lUsedImages.insert(fn_lInt(r, 0));
         continue;
       }
@@ -220,9 +215,7 @@ TEST_F(SampleMenuSet, TheIndexNamesFilesThatAreThereAndEveryPageIsReachedFromThe
   EXPECT_EQ(st.a_stPageFiles.at(1), "Page1.bsp");
   for (const auto &[lPage, szName] : st.a_stPageFiles) {
     EXPECT_TRUE(PLT_fn_bFileExists((m_szMenus + szName).c_str())) << szName;
-    if (lPage != 1) {
-      EXPECT_EQ(szName, "Page" + std::to_string(lPage) + ".scp");
-    }
+    if (lPage != 1) { EXPECT_EQ(szName, "Page" + std::to_string(lPage) + ".scp"); }
   }
   EXPECT_EQ(st.a_stPageFiles.count(39), 1u) << "the race page";
   for (const auto &[lArea, szName] : st.a_stAreaFiles) EXPECT_TRUE(PLT_fn_bFileExists((m_szMenus + szName).c_str()));
