@@ -86,6 +86,14 @@ const tdaWrtMenuScriptTexts C_a_stSampleMenuScripts = {
         "Page7.scp",
 #include "menus/Page7.scp.txt"
     },
+    {
+        "Sound.scp",
+#include "menus/Sound.scp.txt"
+    },
+    {
+        "Page8.scp",
+#include "menus/Page8.scp.txt"
+    },
 };
 
 const char *const C_szSampleMenuTexts =

@@ -133,6 +133,16 @@ stWrtMenuImage fn_stWell(int iWidth, int iHeight) {
   return st;
 }
 
+// A slider's track: a groove along the middle of a transparent strip, with ticks.
+stWrtMenuImage fn_stTrack(int iWidth, int iHeight) {
+  stWrtMenuImage st = fn_stCanvas(iWidth, iHeight, 0);
+  const int y0 = iHeight / 2 - 3;
+  fn_vFillRect(&st, 0, y0, iWidth, y0 + 6, fn_uwRgb(2, 2, 4));
+  fn_vFillRect(&st, 0, y0 + 6, iWidth, y0 + 7, fn_uwRgb(12, 14, 20));
+  for (int x = 0; x < iWidth; x += iWidth / 8) fn_vFillRect(&st, x, y0 - 5, x + 1, y0, fn_uwRgb(12, 14, 20));
+  return st;
+}
+
 // The menu background: a slate gradient under a heading band with a red and white kerb.
 stWrtMenuImage fn_stMenuBackground() {
   stWrtMenuImage st = fn_stCanvas(640, 480, 0);
@@ -232,6 +242,11 @@ bool WRT_fn_bWriteSampleMenuPictures(const std::string &szFolder) {
                                             "RadOffOver.img", "RadOnLock.img", "RadOffLock.img"};
   for (int i = 0; i < 6; ++i)
     if (!fn_bImage(szFolder, a6_szRadio[i], fn_stRadio(i % 2 == 0, i / 2))) return false;
+  // A slider's knob in the four looks of a button.
+  static const char *const a4_szKnob[4] = {"KnobUp.img", "KnobOver.img", "KnobOff.img", "KnobDown.img"};
+  for (int i = 0; i < 4; ++i)
+    if (!fn_bImage(szFolder, a4_szKnob[i], fn_stButton(14, 24, C_a4_stButtonFaces[i], i == 3))) return false;
+  if (!fn_bImage(szFolder, "Track.img", fn_stTrack(460, 24))) return false;
   if (!fn_bImage(szFolder, "Z9title.img", fn_stTitleBackground()) ||
       !fn_bImage(szFolder, "Z9back.img", fn_stMenuBackground()) ||
       !fn_bImage(szFolder, "PnlWide.img", fn_stPanel(560, 320)) ||
