@@ -2,11 +2,13 @@
 #include "tools/writers/menu_sample_set.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <sstream>
 
 #include "platform/plat_path.h"
+#include "tools/writers/circuit_sample.h"
 #include "tools/writers/ksbf_writer.h"
 #include "tools/writers/menu_picture_writer.h"
 #include "tools/writers/menu_script_writer.h"
@@ -126,9 +128,10 @@ stWrtMenuImage fn_stPanel(int iWidth, int iHeight) {
   return st;
 }
 
-// A list or value box: a near-black well with a thin rim.
-stWrtMenuImage fn_stWell(int iWidth, int iHeight) {
-  stWrtMenuImage st = fn_stCanvas(iWidth, iHeight, fn_uwRgb(2, 2, 4));
+// A list or value box: a dark well with a thin rim; a list's well is lighter, so that the
+// chosen line's inverted (dark) text shows on it as well as the white text of the others.
+stWrtMenuImage fn_stWell(int iWidth, int iHeight, stRgb stInside = {2, 2, 4}) {
+  stWrtMenuImage st = fn_stCanvas(iWidth, iHeight, fn_uw(stInside));
   fn_vBevel(&st, 1, fn_uwRgb(1, 1, 2), fn_uwRgb(12, 14, 20));
   return st;
 }
@@ -140,6 +143,58 @@ stWrtMenuImage fn_stTrack(int iWidth, int iHeight) {
   fn_vFillRect(&st, 0, y0, iWidth, y0 + 6, fn_uwRgb(2, 2, 4));
   fn_vFillRect(&st, 0, y0 + 6, iWidth, y0 + 7, fn_uwRgb(12, 14, 20));
   for (int x = 0; x < iWidth; x += iWidth / 8) fn_vFillRect(&st, x, y0 - 5, x + 1, y0, fn_uwRgb(12, 14, 20));
+  return st;
+}
+
+// A circuit's outline from its geometry: the centreline of every slice seen from above,
+// fitted into a dark well, drawn as a light road with the start marked in red.
+stWrtMenuImage fn_stCircuitPicture(const stWrtTrackLayout &stLayout, int iWidth, int iHeight) {
+  stWrtMenuImage st = fn_stWell(iWidth, iHeight);
+  const std::vector<std::array<stVector, 2>> a_aSlices = WRT_fn_a_stCrossSections(stLayout, 0.0);
+  if (a_aSlices.empty()) return st;
+  // The plan is the two axes the loop spans most.
+  double a3_dMin[3] = {1e30, 1e30, 1e30}, a3_dMax[3] = {-1e30, -1e30, -1e30};
+  std::vector<std::array<double, 3>> a_aPoints;
+  for (const auto &a : a_aSlices) {
+    const std::array<double, 3> a3 = {a[0].x / 65536.0, a[0].y / 65536.0, a[0].z / 65536.0};
+    for (int k = 0; k < 3; ++k) a3_dMin[k] = std::min(a3_dMin[k], a3[k]), a3_dMax[k] = std::max(a3_dMax[k], a3[k]);
+    a_aPoints.push_back(a3);
+  }
+  int iU = 0, iV = 1;
+  const double a3_dSpan[3] = {a3_dMax[0] - a3_dMin[0], a3_dMax[1] - a3_dMin[1], a3_dMax[2] - a3_dMin[2]};
+  if (a3_dSpan[2] > std::min(a3_dSpan[0], a3_dSpan[1])) (a3_dSpan[0] < a3_dSpan[1] ? iU : iV) = 2;
+  if (iU > iV) std::swap(iU, iV);
+  const double dScale =
+      std::min((iWidth - 24) / std::max(a3_dSpan[iU], 1.0), (iHeight - 24) / std::max(a3_dSpan[iV], 1.0));
+  const double dLeft = 0.5 * (iWidth - dScale * a3_dSpan[iU]), dTop = 0.5 * (iHeight - dScale * a3_dSpan[iV]);
+  const auto fn_iX = [&](const std::array<double, 3> &a) {
+    return static_cast<int>(dLeft + dScale * (a[iU] - a3_dMin[iU]));
+  };
+  // Up on the picture is the far side of the plan.
+  const auto fn_iY = [&](const std::array<double, 3> &a) {
+    return static_cast<int>(iHeight - 1 - dTop - dScale * (a[iV] - a3_dMin[iV]));
+  };
+  for (int iPass = 0; iPass < 2; ++iPass)
+    for (size_t i = 0; i < a_aPoints.size(); ++i) {
+      const std::array<double, 3> &a = a_aPoints[i], &b = a_aPoints[(i + 1) % a_aPoints.size()];
+      const int iSteps = std::max(std::abs(fn_iX(b) - fn_iX(a)), std::abs(fn_iY(b) - fn_iY(a))) + 1;
+      for (int k = 0; k <= iSteps; ++k) {
+        const int x = fn_iX(a) + (fn_iX(b) - fn_iX(a)) * k / iSteps, y = fn_iY(a) + (fn_iY(b) - fn_iY(a)) * k / iSteps;
+        fn_vDisc(&st, x, y, iPass == 0 ? 4 : 2, iPass == 0 ? fn_uwRgb(20, 22, 26) : fn_uwRgb(8, 8, 9));
+      }
+    }
+  fn_vDisc(&st, fn_iX(a_aPoints[0]), fn_iY(a_aPoints[0]), 4, fn_uwRgb(30, 4, 4));
+  return st;
+}
+
+// A circuit not offered yet: the well crossed by dashed diagonals.
+stWrtMenuImage fn_stNoCircuitPicture(int iWidth, int iHeight) {
+  stWrtMenuImage st = fn_stWell(iWidth, iHeight);
+  for (int x = 0; x < iWidth; ++x) {
+    if ((x / 6) & 1) continue;
+    const int y = x * (iHeight - 1) / (iWidth - 1);
+    fn_vPut(&st, x, y, fn_uwRgb(10, 10, 12)), fn_vPut(&st, x, iHeight - 1 - y, fn_uwRgb(10, 10, 12));
+  }
   return st;
 }
 
@@ -247,12 +302,17 @@ bool WRT_fn_bWriteSampleMenuPictures(const std::string &szFolder) {
   for (int i = 0; i < 4; ++i)
     if (!fn_bImage(szFolder, a4_szKnob[i], fn_stButton(14, 24, C_a4_stButtonFaces[i], i == 3))) return false;
   if (!fn_bImage(szFolder, "Track.img", fn_stTrack(460, 24))) return false;
+  // The circuits' pictures: the oval, the Grand Prix circuit, one for those not offered.
+  if (!fn_bImage(szFolder, "CircOvalia.img", fn_stCircuitPicture(WRT_fn_stSampleLayout(), 240, 150)) ||
+      !fn_bImage(szFolder, "CircKorvanta.img", fn_stCircuitPicture(WRT_fn_stGrandPrixLayout(), 240, 150)) ||
+      !fn_bImage(szFolder, "CircNone.img", fn_stNoCircuitPicture(240, 150)))
+    return false;
   if (!fn_bImage(szFolder, "Z9title.img", fn_stTitleBackground()) ||
       !fn_bImage(szFolder, "Z9back.img", fn_stMenuBackground()) ||
       !fn_bImage(szFolder, "PnlWide.img", fn_stPanel(560, 320)) ||
       !fn_bImage(szFolder, "PnlColumn.img", fn_stPanel(280, 345)) ||
-      !fn_bImage(szFolder, "ListSkill.img", fn_stWell(240, 110)) ||
-      !fn_bImage(szFolder, "ListCircuit.img", fn_stWell(300, 140)) ||
+      !fn_bImage(szFolder, "ListSkill.img", fn_stWell(240, 110, {8, 10, 17})) ||
+      !fn_bImage(szFolder, "ListCircuit.img", fn_stWell(300, 140, {8, 10, 17})) ||
       !fn_bImage(szFolder, "ValueBox.img", fn_stWell(80, 32)) || !fn_bImage(szFolder, "Z9arrow.img", fn_stArrow()))
     return false;
   // The fonts: the game's dot face at four sizes and inks.

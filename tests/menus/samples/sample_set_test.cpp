@@ -430,12 +430,20 @@ TEST_F(SampleMenuRun, FromTheTitleToTheRaceStartByClicks) {
   ASSERT_EQ(p_stList->eKind, eMenuKindListBox);
   ASSERT_EQ(p_stList->lNbLines, 4);
   EXPECT_EQ(p_stList->lCurrent, 0) << "the race's circuit is chosen";
+  const auto *p_stFirstPicture = static_cast<const stMenuInstanceObject *>(Menu_fn_p_stFindObjectInPage(1000404));
+  ASSERT_NE(p_stFirstPicture, nullptr);
+  EXPECT_EQ(p_stFirstPicture->lCurrent, 0) << "the race's circuit is shown";
   const uint8_t a4_ucSelectable[4] = {1, 1, 0, 0};
   for (int32_t l = 0; l < 4; ++l) EXPECT_EQ(p_stList->a_p_stLine[l]->ucState != 0, a4_ucSelectable[l] != 0) << l;
   // The second line, Korvanta.
   fn_vClickAt(0.5f * (p_stList->a_fQuad[0] + p_stList->a_fQuad[2]),
               p_stList->a_fQuad[1] + p_stList->fCellH + p_stList->fGapH + 0.5f * p_stList->fCellH);
   EXPECT_EQ(p_stList->lCurrent, 1);
+  // The circuit's picture follows the list.
+  const auto *p_stPicture = static_cast<const stMenuInstanceObject *>(Menu_fn_p_stFindObjectInPage(1000404));
+  ASSERT_NE(p_stPicture, nullptr);
+  ASSERT_EQ(p_stPicture->eKind, eMenuKindInstStObject);
+  EXPECT_EQ(p_stPicture->lCurrent, 1);
   fn_vClick(1000441);
   ASSERT_EQ(fn_lPage(), 5);
   EXPECT_STREQ(g_a_p_stRaceCircuits[0]->szKeyName, "Korvanta");
