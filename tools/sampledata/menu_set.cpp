@@ -94,6 +94,30 @@ const tdaWrtMenuScriptTexts C_a_stSampleMenuScripts = {
         "Page8.scp",
 #include "menus/Page8.scp.txt"
     },
+    {
+        "Breakdowns.scp",
+#include "menus/Breakdowns.scp.txt"
+    },
+    {
+        "Page9.scp",
+#include "menus/Page9.scp.txt"
+    },
+    {
+        "Aids.scp",
+#include "menus/Aids.scp.txt"
+    },
+    {
+        "Page10.scp",
+#include "menus/Page10.scp.txt"
+    },
+    {
+        "Controls.scp",
+#include "menus/Controls.scp.txt"
+    },
+    {
+        "Page11.scp",
+#include "menus/Page11.scp.txt"
+    },
 };
 
 const char *const C_szSampleMenuTexts =

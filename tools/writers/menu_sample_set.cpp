@@ -108,9 +108,9 @@ stWrtMenuImage fn_stSignButton(int iState, bool bMore) {
 
 // A radio button's look: a dark bar with a round light on its left, lit when chosen;
 // brighter under the pointer, greyed when the choice cannot be changed.
-stWrtMenuImage fn_stRadio(bool bChosen, int iLook) {
+stWrtMenuImage fn_stRadio(bool bChosen, int iLook, int iWidth) {
   const stRgb stBar = iLook == 1 ? stRgb{8, 12, 22} : (iLook == 2 ? stRgb{7, 7, 8} : stRgb{5, 7, 14});
-  stWrtMenuImage st = fn_stCanvas(220, 28, fn_uw(stBar));
+  stWrtMenuImage st = fn_stCanvas(iWidth, 28, fn_uw(stBar));
   fn_vBevel(&st, 1, fn_uw(fn_stMix(stBar, {31, 31, 31}, 1, 3)), fn_uw(fn_stMix(stBar, {0, 0, 0}, 1, 2)));
   fn_vRoundCorners(&st, 4);
   fn_vDisc(&st, 14, 14, 9, fn_uwRgb(2, 2, 3));
@@ -295,8 +295,12 @@ bool WRT_fn_bWriteSampleMenuPictures(const std::string &szFolder) {
   // The six looks of a radio button: chosen and not, each normal, under the pointer, locked.
   static const char *const a6_szRadio[6] = {"RadOn.img",      "RadOff.img",    "RadOnOver.img",
                                             "RadOffOver.img", "RadOnLock.img", "RadOffLock.img"};
+  static const char *const a6_szSmallRadio[6] = {"RadSOn.img",      "RadSOff.img",    "RadSOnOver.img",
+                                                 "RadSOffOver.img", "RadSOnLock.img", "RadSOffLock.img"};
   for (int i = 0; i < 6; ++i)
-    if (!fn_bImage(szFolder, a6_szRadio[i], fn_stRadio(i % 2 == 0, i / 2))) return false;
+    if (!fn_bImage(szFolder, a6_szRadio[i], fn_stRadio(i % 2 == 0, i / 2, 220)) ||
+        !fn_bImage(szFolder, a6_szSmallRadio[i], fn_stRadio(i % 2 == 0, i / 2, 160)))
+      return false;
   // A slider's knob in the four looks of a button.
   static const char *const a4_szKnob[4] = {"KnobUp.img", "KnobOver.img", "KnobOff.img", "KnobDown.img"};
   for (int i = 0; i < 4; ++i)
@@ -313,7 +317,8 @@ bool WRT_fn_bWriteSampleMenuPictures(const std::string &szFolder) {
       !fn_bImage(szFolder, "PnlColumn.img", fn_stPanel(280, 345)) ||
       !fn_bImage(szFolder, "ListSkill.img", fn_stWell(240, 110, {8, 10, 17})) ||
       !fn_bImage(szFolder, "ListCircuit.img", fn_stWell(300, 140, {8, 10, 17})) ||
-      !fn_bImage(szFolder, "ValueBox.img", fn_stWell(80, 32)) || !fn_bImage(szFolder, "Z9arrow.img", fn_stArrow()))
+      !fn_bImage(szFolder, "ValueBox.img", fn_stWell(80, 32)) ||
+      !fn_bImage(szFolder, "NameBox.img", fn_stWell(160, 32)) || !fn_bImage(szFolder, "Z9arrow.img", fn_stArrow()))
     return false;
   // The fonts: the game's dot face at four sizes and inks.
   if (!WRT_fn_bWriteBitmapFont(szFolder + "Menu.mbf", WRT_fn_stSampleBitmapFont(2, fn_uwRgb(31, 31, 31), 0)) ||
