@@ -83,8 +83,10 @@ const stWrtMenuItem *fn_p_stRecord(const stWrtMenuItem &stBlock, uint16_t uwCode
 // What the index names and what the scripts use.
 struct stMenuSet {
   std::map<int32_t, std::string> a_stAreaFiles, a_stPageFiles, a_stImages, a_stFonts;
-  std::map<int32_t, std::set<int32_t>> a_stPageAreas; // page id: placed area ids
-  std::map<int32_t, std::set<int32_t>> a_stAreaLinks; // area id: GO and GoTo targets
+  std::map<int32_t, std::set<int32_t>> a_stPageAreas;      // page id: placed area ids
+  std::map<int32_t, std::set<int32_t>> a_stAreaLinks;      // area id: GO and GoTo targets
+  std::map<int32_t, std::set<int32_t>> a_stAreaObjects;    // area id: its object ids
+  std::map<int32_t, std::set<int32_t>> a_stAreaNeighbours; // area id: the keyboard neighbours its objects name
   std::set<int32_t> a_lUsedImages, a_lUsedFonts, a_lUsedTexts;
   std::vector<std::string> a_szFunctions;       // Get, Set and Call names with where
   std::map<std::string, int32_t> a_stGoTargets; // "area/object": target
@@ -161,6 +163,9 @@ protected:
         lObject = fn_lInt(r.a_stItems[0], 0);
         szObject = szName + " object " + std::to_string(lObject);
         bGetOk39 = false;
+        p_st->a_stAreaObjects[lArea].insert(lObject);
+        for (const stWrtMenuItem &f : r.a_stItems)
+          if (f.uwCode >= 151 && f.uwCode <= 154) p_st->a_stAreaNeighbours[lArea].insert(fn_lInt(f, 0));
         for (const stWrtMenuItem &f : r.a_stItems) {
           if (f.uwCode != 200 && f.uwCode != 201) continue;
           p_st->a_szFunctions.push_back(fn_szText(f, 0));
@@ -232,6 +237,23 @@ TEST_F(SampleMenuSet, TheIndexNamesFilesThatAreThereAndEveryPageIsReachedFromThe
       a_lPlaced.insert(lArea);
     }
   for (const auto &[lArea, szName] : st.a_stAreaFiles) EXPECT_EQ(a_lPlaced.count(lArea), 1u) << szName;
+
+  // The keyboard walks from object to object of the same page.
+  size_t ulNeighbours = 0;
+  for (const auto &[lPage, a_lAreas] : st.a_stPageAreas) {
+    std::set<int32_t> a_lOnPage;
+    for (int32_t lArea : a_lAreas)
+      if (st.a_stAreaObjects.count(lArea) == 1)
+        a_lOnPage.insert(st.a_stAreaObjects.at(lArea).begin(), st.a_stAreaObjects.at(lArea).end());
+    for (int32_t lArea : a_lAreas) {
+      if (st.a_stAreaNeighbours.count(lArea) == 0) continue;
+      for (int32_t lNeighbour : st.a_stAreaNeighbours.at(lArea)) {
+        ++ulNeighbours;
+        EXPECT_EQ(a_lOnPage.count(lNeighbour), 1u) << "page " << lPage << ": neighbour " << lNeighbour;
+      }
+    }
+  }
+  EXPECT_GT(ulNeighbours, 0u);
 
   // Every target is a page of the set, -1 (the race), or a page still to come.
   std::set<int32_t> a_lToCome;
