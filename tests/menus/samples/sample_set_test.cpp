@@ -17,6 +17,7 @@
 #include "core/mmg.h"
 #include "menus/menu_dictionary.h"
 #include "menus/menu_engine.h"
+#include "menus/menu_keys.h"
 #include "menus/menu_kinds.h"
 #include "menus/menu_ops.h"
 #include "menus/menu_pointer.h"
@@ -489,6 +490,35 @@ TEST_F(SampleMenuRun, FromTheTitleToTheRaceStartByClicks) {
   ASSERT_EQ(p_stOk->eKind, eMenuKindGo);
   EXPECT_EQ(p_stOk->lTargetPage, 50);
   EXPECT_EQ(fn_stReadSet().a_stPageFiles.count(p_stOk->lTargetPage), 0u);
+}
+
+// The keyboard alone: Down takes the first object a player can choose, Enter presses it;
+// on the main menu Down passes over the buttons not selectable yet; Escape goes back.
+TEST_F(SampleMenuRun, TheKeyboardGoesFromTheTitleToTheOptionsAndBack) {
+  ASSERT_TRUE(Menu_fn_bInit((m_szMenus + "Z9menu.bme").c_str(), m_szMenus.c_str(), "Page1.bsp", nullptr, nullptr));
+  const auto fn_lPage = [] { return g_p_stMenuCurrentPage != nullptr ? g_p_stMenuCurrentPage->lPageId : -1; };
+  const auto fn_vKey = [](unsigned long ulKey) {
+    Menu_fn_vDisplayFrame();
+    Menu_fn_vKeyDown(ulKey);
+    Menu_fn_vKeyUp(ulKey);
+  };
+  const auto fn_lFocus = [] { return g_p_stMenuFocusObject != nullptr ? g_p_stMenuFocusObject->lId : -1; };
+  fn_vKey(C_ulMenuKeyDown);
+  EXPECT_EQ(fn_lFocus(), 1000103) << "START";
+  fn_vKey(C_ulMenuKeyDown);
+  EXPECT_EQ(fn_lFocus(), 1000104) << "QUICK RACE";
+  fn_vKey(C_ulMenuKeyUp);
+  fn_vKey(C_ulMenuKeyEnter);
+  ASSERT_EQ(fn_lPage(), 2);
+  fn_vKey(C_ulMenuKeyDown);
+  EXPECT_EQ(fn_lFocus(), 1000203) << "SINGLE RACE";
+  fn_vKey(C_ulMenuKeyDown);
+  EXPECT_EQ(fn_lFocus(), 1000206) << "OPTIONS, past championship and time attack";
+  fn_vKey(C_ulMenuKeyEnter);
+  ASSERT_EQ(fn_lPage(), 6);
+  Menu_fn_vDisplayFrame();
+  EXPECT_TRUE(Menu_fn_bEscapeBack());
+  EXPECT_EQ(fn_lPage(), 2);
 }
 
 // The title keeps the one-page menu's buttons where they were: a click on "QUICK RACE"
