@@ -369,6 +369,7 @@ protected:
     g_lRaceIndex = 0;
     g_ucGameType = 1;
     g_ucGameMode = 1;
+    g_ucSkillLevel = 2;
     g_lNbRosterDrivers = 22;
     g_lNbHumans = 1;
     g_lNbComputerDrivers = 3;
@@ -444,6 +445,11 @@ TEST_F(SampleMenuRun, FromTheTitleToTheRaceStartByClicks) {
   fn_vClick(1000203);
   ASSERT_EQ(fn_lPage(), 3);
   EXPECT_EQ(g_lNbHumans, 1) << "SINGLE RACE starts one player";
+  // The skill list shows the game's skill, the expert.
+  const auto *p_stSkill = static_cast<const stMenuListBoxObject *>(Menu_fn_p_stFindObjectInPage(1011101));
+  ASSERT_NE(p_stSkill, nullptr);
+  ASSERT_EQ(p_stSkill->eKind, eMenuKindListBox);
+  EXPECT_EQ(p_stSkill->lCurrent, 2);
   fn_vClick(1000341);
   ASSERT_EQ(fn_lPage(), 4);
   EXPECT_EQ(g_ucGameMode, 1) << "the single race stays chosen";
