@@ -1,0 +1,549 @@
+// The sample installation's menus, checked over the files sampledata writes (no window):
+// the index names files that are there; every Get, Set and Call name is in the menu
+// function dictionary; every GO and GoTo target is a page of the set or leaves the menus;
+// every page is reached from "Page1.bsp"; every image, font and text number used exists.
+// Then every page is built by the engine, and the way from the title to the race start is
+// clicked through.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/erm.h"
+#include "core/mmg.h"
+#include "menus/menu_dictionary.h"
+#include "menus/menu_engine.h"
+#include "menus/menu_keys.h"
+#include "menus/menu_kinds.h"
+#include "menus/menu_ops.h"
+#include "menus/menu_pointer.h"
+#include "menus/menu_script_reader.h"
+#include "menus/menu_services.h"
+#include "platform/plat_path.h"
+#include "race/game_state.h"
+#include "race/race_circuits.h"
+#include "menus/game/menu_players.h"
+#include "menus/game/menu_race_options.h"
+#include "race/competitor.h"
+#include "race/race_options.h"
+#include "race/race_state.h"
+#include "race/roster.h"
+#include "tests/menus/engine/engine_fixture.h"
+#include "tests/support/test_folder.h"
+#include "tools/writers/circuit_table_writer.h"
+#include "tools/writers/menu_sample_run.h"
+#include "tools/writers/menu_script_writer.h"
+
+namespace {
+
+// Record codes of the script files.
+constexpr uint16_t C_uwIndex = 0x0F00, C_uwPage = 0x0F01, C_uwPlace = 0x0F02, C_uwArea = 0x0F03, C_uwObject = 0x0F04,
+                   C_uwProperties = 0x0F05, C_uwItem = 0x0F06, C_uwEvent = 0x0F07;
+
+// GO targets outside the set on purpose: the multiplayer button of the main menu names the
+// lobby's first page, which is not in the set yet (the button is never selectable).
+const std::set<int32_t> C_a_lTargetsToCome = {15};
+
+// One script file as records: its top records and its nested blocks, in file order.
+struct stScript {
+  stWrtMenuFile stFile;
+  uint16_t uwKind = 0; // the first record's code
+};
+
+std::vector<uint8_t> fn_aRead(const std::string &szPath) {
+  unsigned char *p_uc = nullptr;
+  size_t ulSize = 0;
+  if (!PLT_fn_bReadWholeFile(szPath.c_str(), &p_uc, &ulSize)) return {};
+  std::vector<uint8_t> a(p_uc, p_uc + ulSize);
+  delete[] p_uc;
+  return a;
+}
+
+stScript fn_stReadScript(const std::string &szPath) {
+  stScript st;
+  st.stFile = WRT_fn_stMenuFileOfBytes(WRT_fn_aMenuScramble(fn_aRead(szPath)));
+  if (!st.stFile.a_stItems.empty()) st.uwKind = st.stFile.a_stItems[0].uwCode;
+  return st;
+}
+
+int32_t fn_lInt(const stWrtMenuItem &st, size_t i) { return i < st.a_stArgs.size() ? st.a_stArgs[i].lValue : -9999; }
+std::string fn_szText(const stWrtMenuItem &st, size_t i) {
+  return i < st.a_stArgs.size() && st.a_stArgs[i].ucType == 1 ? st.a_stArgs[i].szText : "";
+}
+// The first record of a code in a block; null when the block has none.
+const stWrtMenuItem *fn_p_stRecord(const stWrtMenuItem &stBlock, uint16_t uwCode) {
+  for (const stWrtMenuItem &st : stBlock.a_stItems)
+    if (st.ucKind == 0 && st.uwCode == uwCode) return &st;
+  return nullptr;
+}
+
+// What the index names and what the scripts use.
+struct stMenuSet {
+  std::map<int32_t, std::string> a_stAreaFiles, a_stPageFiles, a_stImages, a_stFonts;
+  std::map<int32_t, std::set<int32_t>> a_stPageAreas;      // page id: placed area ids
+  std::map<int32_t, std::set<int32_t>> a_stAreaLinks;      // area id: GO and GoTo targets
+  std::map<int32_t, std::set<int32_t>> a_stAreaObjects;    // area id: its object ids
+  std::map<int32_t, std::set<int32_t>> a_stAreaNeighbours; // area id: the keyboard neighbours its objects name
+  std::set<int32_t> a_lUsedImages, a_lUsedFonts, a_lUsedTexts;
+  std::vector<std::string> a_szFunctions;       // Get, Set and Call names with where
+  std::map<std::string, int32_t> a_stGoTargets; // "area/object": target
+  std::vector<std::string> a_szProblems;        // records the checks cannot read
+};
+
+class SampleMenuSet : public MenuEngineTest {
+protected:
+  void SetUp() override {
+    MenuEngineTest::SetUp();
+    m_szInstall = TST_fn_szFreshFolder("samplemenus_") + "/sample";
+    std::filesystem::create_directories(m_szInstall);
+    const std::string szTool = std::string(ZARN_BIN_DIR) + "/sampledata";
+    ASSERT_EQ(std::system(("\"" + szTool + "\" \"" + m_szInstall + "\" > /dev/null").c_str()), 0);
+    m_szMenus = m_szInstall + "/Z9DATA/Menus/";
+  }
+
+  // Reads the index, then every page and area file it names.
+  stMenuSet fn_stReadSet() {
+    stMenuSet st;
+    const stScript stIndex = fn_stReadScript(m_szMenus + "Z9menu.bme");
+    EXPECT_EQ(stIndex.uwKind, C_uwIndex);
+    for (const stWrtMenuItem &r : stIndex.stFile.a_stItems) {
+      if (r.ucKind != 0) continue;
+      if (r.uwCode == 112) st.a_stAreaFiles[fn_lInt(r, 1)] = fn_szText(r, 0);
+      if (r.uwCode == 114) st.a_stPageFiles[fn_lInt(r, 1)] = fn_szText(r, 0);
+      if (r.uwCode == 116) st.a_stImages[fn_lInt(r, 1)] = fn_szText(r, 0);
+      if (r.uwCode == 120) st.a_stFonts[fn_lInt(r, 1)] = fn_szText(r, 0);
+    }
+    for (const auto &[lPage, szName] : st.a_stPageFiles) {
+      const stScript stPage = fn_stReadScript(m_szMenus + szName);
+      EXPECT_EQ(stPage.uwKind, C_uwPage) << szName;
+      for (const stWrtMenuItem &r : stPage.stFile.a_stItems) {
+        if (r.ucKind == 0 && r.uwCode == 144) { EXPECT_EQ(fn_lInt(r, 0), lPage) << szName << ": its page id"; }
+        if (r.ucKind == 0 && r.uwCode == 145) st.a_lUsedImages.insert(fn_lInt(r, 0));
+        if (r.ucKind == 1 && !r.a_stItems.empty() && r.a_stItems[0].uwCode == C_uwPlace)
+          if (const stWrtMenuItem *p = fn_p_stRecord(r, 149)) st.a_stPageAreas[lPage].insert(fn_lInt(*p, 0));
+      }
+    }
+    for (const auto &[lArea, szName] : st.a_stAreaFiles) fn_vReadArea(&st, lArea, szName);
+    return st;
+  }
+
+  void fn_vReadArea(stMenuSet *p_st, int32_t lArea, const std::string &szName) {
+    const stScript stArea = fn_stReadScript(m_szMenus + szName);
+    EXPECT_EQ(stArea.uwKind, C_uwArea) << szName;
+    std::string szObject = szName;
+    int32_t lObject = -1;
+    bool bGetOk39 = false;
+    const auto fn_vText = [&](const stWrtMenuItem &r) {
+      if (r.a_stArgs.empty()) return;
+      if (r.a_stArgs[0].ucType != 1) {
+        p_st->a_szProblems.push_back(szObject + ": a text from a text file");
+        return;
+      }
+      const std::string sz = r.a_stArgs[0].szText;
+      // "<-1>" is no text (a picture's): numbers outside the table give an empty text.
+      if (sz.size() < 3 || sz.front() != '<' || sz.back() != '>')
+        p_st->a_szProblems.push_back(szObject + ": a text not numbered: " + sz);
+      else if (sz != "<-1>") p_st->a_lUsedTexts.insert(std::atoi(sz.substr(1).c_str()));
+    };
+    const auto fn_vImages = [&](const stWrtMenuItem &r) {
+      for (const stWrtMenuArg &stArg : r.a_stArgs) p_st->a_lUsedImages.insert(stArg.lValue);
+    };
+    for (const stWrtMenuItem &r : stArea.stFile.a_stItems) {
+      if (r.ucKind == 0) {
+        if (r.uwCode == 176) { EXPECT_EQ(fn_lInt(r, 0), lArea) << szName << ": its area id"; }
+        if (r.uwCode == 179) p_st->a_lUsedImages.insert(fn_lInt(r, 0));
+        continue;
+      }
+      if (r.a_stItems.empty()) continue;
+      switch (r.a_stItems[0].uwCode) {
+      case C_uwObject:
+        lObject = fn_lInt(r.a_stItems[0], 0);
+        szObject = szName + " object " + std::to_string(lObject);
+        bGetOk39 = false;
+        p_st->a_stAreaObjects[lArea].insert(lObject);
+        for (const stWrtMenuItem &f : r.a_stItems)
+          if (f.uwCode >= 151 && f.uwCode <= 154) p_st->a_stAreaNeighbours[lArea].insert(fn_lInt(f, 0));
+        for (const stWrtMenuItem &f : r.a_stItems) {
+          if (f.uwCode != 200 && f.uwCode != 201) continue;
+          p_st->a_szFunctions.push_back(fn_szText(f, 0));
+          m_a_szWhere.push_back(szObject);
+          if (fn_szText(f, 0) == "GetOK39") bGetOk39 = true;
+        }
+        break;
+      case C_uwProperties:
+      case C_uwItem:
+        for (const stWrtMenuItem &f : r.a_stItems) {
+          if (f.uwCode == 228 || f.uwCode == 394 || (f.uwCode == 295 && r.a_stItems[0].uwCode == C_uwItem))
+            fn_vImages(f);
+          if (f.uwCode == 244 || f.uwCode == 259 || f.uwCode == 352 || f.uwCode == 387)
+            p_st->a_lUsedFonts.insert(fn_lInt(f, 0));
+          if (f.uwCode == 260 || f.uwCode == 261) fn_vText(f);
+          if (f.uwCode == 144 && r.a_stItems[0].uwCode == C_uwProperties) {
+            // Race page 39's OK takes its target from GetOK39; the script's is -1.
+            if (!bGetOk39) p_st->a_stGoTargets[szObject] = fn_lInt(f, 0);
+            p_st->a_stAreaLinks[lArea].insert(fn_lInt(f, 0));
+          }
+        }
+        break;
+      case C_uwEvent:
+        for (const stWrtMenuItem &f : r.a_stItems) {
+          if (f.uwCode != 449) continue;
+          const std::string szVerb = fn_szText(f, 1);
+          if (szVerb == "Call" || szVerb == "call" || szVerb == "RemoteCall") {
+            p_st->a_szFunctions.push_back(fn_szText(f, 2));
+            m_a_szWhere.push_back(szObject);
+          }
+          if (szVerb == "GoTo") {
+            const int32_t lTarget = std::atoi(fn_szText(f, 2).c_str());
+            p_st->a_stGoTargets[szObject + " GoTo"] = lTarget;
+            p_st->a_stAreaLinks[lArea].insert(lTarget);
+          }
+        }
+        break;
+      default: break;
+      }
+    }
+  }
+
+  std::string m_szInstall, m_szMenus;
+  std::vector<std::string> m_a_szWhere; // where each function name of the set is written
+};
+
+TEST_F(SampleMenuSet, TheIndexNamesFilesThatAreThereAndEveryPageIsReachedFromTheTitle) {
+  const stMenuSet st = fn_stReadSet();
+  EXPECT_TRUE(st.a_szProblems.empty()) << st.a_szProblems.front();
+  // The pages the game's functions and the start name.
+  ASSERT_EQ(st.a_stPageFiles.count(1), 1u);
+  EXPECT_EQ(st.a_stPageFiles.at(1), "Page1.bsp");
+  for (const auto &[lPage, szName] : st.a_stPageFiles) {
+    EXPECT_TRUE(PLT_fn_bFileExists((m_szMenus + szName).c_str())) << szName;
+    if (lPage != 1) { EXPECT_EQ(szName, "Page" + std::to_string(lPage) + ".scp"); }
+  }
+  EXPECT_EQ(st.a_stPageFiles.count(39), 1u) << "the race page";
+  for (const auto &[lArea, szName] : st.a_stAreaFiles) EXPECT_TRUE(PLT_fn_bFileExists((m_szMenus + szName).c_str()));
+  for (const auto &[lId, szName] : st.a_stImages) EXPECT_TRUE(PLT_fn_bFileExists((m_szMenus + szName).c_str()));
+  for (const auto &[lId, szName] : st.a_stFonts) EXPECT_TRUE(PLT_fn_bFileExists((m_szMenus + szName).c_str()));
+  EXPECT_TRUE(PLT_fn_bFileExists((m_szMenus + "DATA/GLOBAL.TXT").c_str()));
+  EXPECT_TRUE(PLT_fn_bFileExists((m_szMenus + "CURSOR/cursor.txt").c_str()));
+
+  // Every placed area is a file of the index; every area file is placed on a page.
+  std::set<int32_t> a_lPlaced;
+  for (const auto &[lPage, a_lAreas] : st.a_stPageAreas)
+    for (int32_t lArea : a_lAreas) {
+      EXPECT_EQ(st.a_stAreaFiles.count(lArea), 1u) << "page " << lPage << " places area " << lArea;
+      a_lPlaced.insert(lArea);
+    }
+  for (const auto &[lArea, szName] : st.a_stAreaFiles) EXPECT_EQ(a_lPlaced.count(lArea), 1u) << szName;
+
+  // The keyboard walks from object to object of the same page.
+  size_t ulNeighbours = 0;
+  for (const auto &[lPage, a_lAreas] : st.a_stPageAreas) {
+    std::set<int32_t> a_lOnPage;
+    for (int32_t lArea : a_lAreas)
+      if (st.a_stAreaObjects.count(lArea) == 1)
+        a_lOnPage.insert(st.a_stAreaObjects.at(lArea).begin(), st.a_stAreaObjects.at(lArea).end());
+    for (int32_t lArea : a_lAreas) {
+      if (st.a_stAreaNeighbours.count(lArea) == 0) continue;
+      for (int32_t lNeighbour : st.a_stAreaNeighbours.at(lArea)) {
+        ++ulNeighbours;
+        EXPECT_EQ(a_lOnPage.count(lNeighbour), 1u) << "page " << lPage << ": neighbour " << lNeighbour;
+      }
+    }
+  }
+  EXPECT_GT(ulNeighbours, 0u);
+
+  // Every target is a page of the set, -1 (the race), or a page still to come.
+  std::set<int32_t> a_lToCome;
+  for (const auto &[szWhere, lTarget] : st.a_stGoTargets) {
+    if (lTarget == -1 || st.a_stPageFiles.count(lTarget) == 1) continue;
+    EXPECT_EQ(C_a_lTargetsToCome.count(lTarget), 1u) << szWhere << " goes to page " << lTarget;
+    a_lToCome.insert(lTarget);
+  }
+  EXPECT_EQ(a_lToCome, C_a_lTargetsToCome);
+
+  // Every page is reached from the title through the targets of the areas it places.
+  std::set<int32_t> a_lReached = {1};
+  std::vector<int32_t> a_lTodo = {1};
+  while (!a_lTodo.empty()) {
+    const int32_t lPage = a_lTodo.back();
+    a_lTodo.pop_back();
+    if (st.a_stPageAreas.count(lPage) == 0) continue;
+    for (int32_t lArea : st.a_stPageAreas.at(lPage)) {
+      if (st.a_stAreaLinks.count(lArea) == 0) continue;
+      for (int32_t lTarget : st.a_stAreaLinks.at(lArea))
+        if (st.a_stPageFiles.count(lTarget) == 1 && a_lReached.insert(lTarget).second) a_lTodo.push_back(lTarget);
+    }
+  }
+  for (const auto &[lPage, szName] : st.a_stPageFiles) EXPECT_EQ(a_lReached.count(lPage), 1u) << szName;
+}
+
+TEST_F(SampleMenuSet, EveryFunctionNameImageFontAndTextNumberUsedExists) {
+  const stMenuSet st = fn_stReadSet();
+  ASSERT_FALSE(st.a_szFunctions.empty());
+  for (size_t i = 0; i < st.a_szFunctions.size(); ++i)
+    EXPECT_NE(Menu_fn_p_fnFindFunction(st.a_szFunctions[i].c_str()), nullptr)
+        << m_a_szWhere[i] << ": \"" << st.a_szFunctions[i] << "\" is not in the dictionary";
+  for (int32_t lImage : st.a_lUsedImages) EXPECT_EQ(st.a_stImages.count(lImage), 1u) << "image " << lImage;
+  for (int32_t lFont : st.a_lUsedFonts) EXPECT_EQ(st.a_stFonts.count(lFont), 1u) << "font " << lFont;
+  // The text table as the menus read it: every number used names a line with a text.
+  ASSERT_TRUE(Menu_fn_bInit((m_szMenus + "Z9menu.bme").c_str(), m_szMenus.c_str(), "Page1.bsp", nullptr, nullptr));
+  ASSERT_FALSE(st.a_lUsedTexts.empty());
+  for (int32_t lText : st.a_lUsedTexts) {
+    ASSERT_LT(lText, g_lMenuNbTexts) << "text " << lText;
+    EXPECT_STRNE(Menu_fn_szMenuText(lText), "") << "text " << lText;
+  }
+  // The numbers the game's functions on these pages show.
+  for (int32_t lText : {29, 44, 45, 175, 341, 342, 345, 346, 391, 392, 393, 403, 405, 406, 429, 461, 462}) {
+    ASSERT_LT(lText, g_lMenuNbTexts) << "text " << lText;
+    EXPECT_STRNE(Menu_fn_szMenuText(lText), "") << "text " << lText;
+  }
+}
+
+// The game's records the menu functions of the sample pages read and write, kept before a
+// test and put back after it.
+struct stGameRecords {
+  stCircuitDesc a_stCircuits[C_lNbMaxCircuits];
+  int32_t lNbCircuits;
+  stCircuitDesc *a_p_stRaceCircuits[C_lNbMaxCircuits];
+  int32_t lNbRaceCircuits, lRaceIndex;
+  uint8_t ucGameType, ucGameMode, ucSkillLevel, bSplitScreen, ucNetworkGame;
+  int32_t lNbComputerDrivers, lNbCompetitors, lNbHumans, lNbRosterDrivers, lNbRemotePlayers;
+  int32_t a2_lPlayerGridSlot[2];
+  stGridSlot a_stGridSlots[NB_GRID_SLOTS];
+  stRaceOptions stOptions;
+  stPlayerDrivingOptions a2_stDriving[2];
+  void fn_vKeep() {
+    std::copy(std::begin(g_a_stCircuitDesc), std::end(g_a_stCircuitDesc), a_stCircuits);
+    std::copy(std::begin(g_a_p_stRaceCircuits), std::end(g_a_p_stRaceCircuits), a_p_stRaceCircuits);
+    std::copy(std::begin(g_a_stGridSlots), std::end(g_a_stGridSlots), a_stGridSlots);
+    std::copy(std::begin(g_lPlayerGridSlot), std::end(g_lPlayerGridSlot), a2_lPlayerGridSlot);
+    std::copy(std::begin(g_a_stPlayerDrivingOptions), std::end(g_a_stPlayerDrivingOptions), a2_stDriving);
+    lNbCircuits = g_lNbCircuits, lNbRaceCircuits = g_lNbRaceCircuits, lRaceIndex = g_lRaceIndex;
+    ucGameType = g_ucGameType, ucGameMode = g_ucGameMode, ucSkillLevel = g_ucSkillLevel;
+    bSplitScreen = g_bSplitScreen, ucNetworkGame = g_ucNetworkGame;
+    lNbComputerDrivers = g_lNbComputerDrivers, lNbCompetitors = g_lNbCompetitors, lNbHumans = g_lNbHumans;
+    lNbRosterDrivers = g_lNbRosterDrivers, lNbRemotePlayers = g_lNbRemotePlayers;
+    stOptions = g_stRaceOptions;
+  }
+  void fn_vPutBack() const {
+    std::copy(std::begin(a_stCircuits), std::end(a_stCircuits), g_a_stCircuitDesc);
+    std::copy(std::begin(a_p_stRaceCircuits), std::end(a_p_stRaceCircuits), g_a_p_stRaceCircuits);
+    std::copy(std::begin(a_stGridSlots), std::end(a_stGridSlots), g_a_stGridSlots);
+    std::copy(std::begin(a2_lPlayerGridSlot), std::end(a2_lPlayerGridSlot), g_lPlayerGridSlot);
+    std::copy(std::begin(a2_stDriving), std::end(a2_stDriving), g_a_stPlayerDrivingOptions);
+    g_lNbCircuits = lNbCircuits, g_lNbRaceCircuits = lNbRaceCircuits, g_lRaceIndex = lRaceIndex;
+    g_ucGameType = ucGameType, g_ucGameMode = ucGameMode, g_ucSkillLevel = ucSkillLevel;
+    g_bSplitScreen = bSplitScreen, g_ucNetworkGame = ucNetworkGame;
+    g_lNbComputerDrivers = lNbComputerDrivers, g_lNbCompetitors = lNbCompetitors, g_lNbHumans = lNbHumans;
+    g_lNbRosterDrivers = lNbRosterDrivers, g_lNbRemotePlayers = lNbRemotePlayers;
+    g_stRaceOptions = stOptions;
+  }
+};
+
+class SampleMenuRun : public SampleMenuSet {
+protected:
+  void SetUp() override {
+    m_stKept.fn_vKeep();
+    SampleMenuSet::SetUp();
+    // The circuit table the installation holds, the single race on its first circuit, a
+    // roster of 22 drivers, 3 computer drivers, the realistic game type.
+    const std::vector<stWrtCircuitDesc> a_st = WRT_fn_a_stSampleCircuitTable();
+    for (size_t i = 0; i < a_st.size(); ++i) {
+      stCircuitDesc &st = g_a_stCircuitDesc[i];
+      st = stCircuitDesc{};
+      st.lId = a_st[i].lId;
+      std::snprintf(st.szName, sizeof st.szName, "%s", a_st[i].szName.c_str());
+      std::snprintf(st.szCountry, sizeof st.szCountry, "%s", a_st[i].szCountry.c_str());
+      std::snprintf(st.szKeyName, sizeof st.szKeyName, "%s", a_st[i].szKeyName.c_str());
+      st.lLaps = a_st[i].lLaps;
+      st.rLapLength = a_st[i].rLapLength;
+    }
+    g_lNbCircuits = static_cast<int32_t>(a_st.size());
+    for (stCircuitDesc *&p : g_a_p_stRaceCircuits) p = nullptr;
+    g_a_p_stRaceCircuits[0] = &g_a_stCircuitDesc[0];
+    g_lNbRaceCircuits = 1;
+    g_lRaceIndex = 0;
+    g_ucGameType = 1;
+    g_ucGameMode = 1;
+    g_ucSkillLevel = 2;
+    g_lNbRosterDrivers = 22;
+    g_lNbHumans = 1;
+    g_lNbComputerDrivers = 3;
+    g_lNbCompetitors = 4;
+  }
+  void TearDown() override {
+    SampleMenuSet::TearDown();
+    m_stKept.fn_vPutBack();
+  }
+  static uint16_t fn_uwWarning() {
+    const uint16_t uw = Erm_fn_uwGetLastError(g_ucMenuScriptModuleId, ERM_C_ulOwnerGame);
+    return uw != 0 ? uw : Erm_fn_uwGetLastError(g_ucMenuEngineModuleId, ERM_C_ulOwnerGame);
+  }
+  // A click (a frame, move, press, release) at a point of the frame.
+  static void fn_vClickAt(float fX, float fY) {
+    Menu_fn_vDisplayFrame();
+    const auto uwX = static_cast<uint16_t>(fX), uwY = static_cast<uint16_t>(fY);
+    Menu_fn_vMouseMove(uwX, uwY);
+    Menu_fn_vMouseButtonDown(uwX, uwY);
+    Menu_fn_vMouseButtonUp(uwX, uwY);
+  }
+  // A click in the middle of an object of the current page.
+  static void fn_vClick(int32_t lObject) {
+    const stMenuObject *p_st = Menu_fn_p_stFindObjectInPage(lObject);
+    ASSERT_NE(p_st, nullptr) << "object " << lObject;
+    fn_vClickAt(0.5f * (p_st->a_fQuad[0] + p_st->a_fQuad[2]), 0.5f * (p_st->a_fQuad[1] + p_st->a_fQuad[5]));
+  }
+  stGameRecords m_stKept;
+};
+
+// Every page of the index is built by the engine, each object with its pictures and texts,
+// and drawn, without a warning.
+TEST_F(SampleMenuRun, EveryPageBuildsAndDrawsWithoutAWarning) {
+  const stMenuSet st = fn_stReadSet();
+  ASSERT_TRUE(Menu_fn_bInit((m_szMenus + "Z9menu.bme").c_str(), m_szMenus.c_str(), "Page1.bsp", nullptr, nullptr));
+  for (const auto &[lPage, szName] : st.a_stPageFiles) {
+    SCOPED_TRACE(szName);
+    Erm_fn_vClearError(ERM_C_ulOwnerGame);
+    Menu_fn_vGoTo(lPage, 0, nullptr);
+    ASSERT_NE(g_p_stMenuCurrentPage, nullptr);
+    EXPECT_EQ(g_p_stMenuCurrentPage->lPageId, lPage);
+    EXPECT_EQ(g_ucMenuExitCode, 0);
+    Menu_fn_vDisplayFrame();
+    EXPECT_EQ(fn_uwWarning(), 0);
+    // ZARN_SAMPLE_MENU_FRAMES=<folder> keeps each page's frame there as a PNG to look at.
+    if (const char *szFrames = std::getenv("ZARN_SAMPLE_MENU_FRAMES")) {
+      EXPECT_TRUE(WRT_fn_bWritePng565(std::string(szFrames) + "/page" + std::to_string(lPage) + ".png", 640, 480,
+                                      g_p_uwMenuFrameBuffer));
+    }
+    // Every object that names pictures has them, every text its graphic.
+    for (int32_t a = 0; a < g_p_stMenuCurrentPage->lNbAreas; ++a) {
+      const stMenuArea *p_stArea = g_p_stMenuCurrentPage->a_p_stAreas[a];
+      ASSERT_NE(p_stArea, nullptr);
+      for (int32_t o = 0; o < p_stArea->lNbObjects; ++o) {
+        const stMenuObject *p_st = p_stArea->a_p_stObjects[o];
+        ASSERT_NE(p_st, nullptr);
+        if (p_st->szText != nullptr && p_st->szText[0] != 0) {
+          EXPECT_NE(p_st->stText.p_st2D, nullptr) << "object " << p_st->lId << " shows no text";
+        }
+      }
+    }
+  }
+}
+
+// The way to a single race: the title's START, SINGLE RACE, NEXT past the fixed game type
+// and mode, KORVANTA in the circuit list, one more opponent, NEXT to race page 39, whose
+// OK starts the race (its target, page 50 for a single race, is no page of the set).
+TEST_F(SampleMenuRun, FromTheTitleToTheRaceStartByClicks) {
+  ASSERT_TRUE(Menu_fn_bInit((m_szMenus + "Z9menu.bme").c_str(), m_szMenus.c_str(), "Page1.bsp", nullptr, nullptr));
+  const auto fn_lPage = [] { return g_p_stMenuCurrentPage != nullptr ? g_p_stMenuCurrentPage->lPageId : -1; };
+  fn_vClick(1000103);
+  ASSERT_EQ(fn_lPage(), 2);
+  fn_vClick(1000203);
+  ASSERT_EQ(fn_lPage(), 3);
+  EXPECT_EQ(g_lNbHumans, 1) << "SINGLE RACE starts one player";
+  // The skill list shows the game's skill, the expert.
+  const auto *p_stSkill = static_cast<const stMenuListBoxObject *>(Menu_fn_p_stFindObjectInPage(1011101));
+  ASSERT_NE(p_stSkill, nullptr);
+  ASSERT_EQ(p_stSkill->eKind, eMenuKindListBox);
+  EXPECT_EQ(p_stSkill->lCurrent, 2);
+  fn_vClick(1000341);
+  ASSERT_EQ(fn_lPage(), 4);
+  EXPECT_EQ(g_ucGameMode, 1) << "the single race stays chosen";
+  // The list's lines: both sample circuits may be chosen, the others not.
+  auto *p_stList = static_cast<stMenuListBoxObject *>(Menu_fn_p_stFindObjectInPage(1000403));
+  ASSERT_NE(p_stList, nullptr);
+  ASSERT_EQ(p_stList->eKind, eMenuKindListBox);
+  ASSERT_EQ(p_stList->lNbLines, 4);
+  EXPECT_EQ(p_stList->lCurrent, 0) << "the race's circuit is chosen";
+  const auto *p_stFirstPicture = static_cast<const stMenuInstanceObject *>(Menu_fn_p_stFindObjectInPage(1000404));
+  ASSERT_NE(p_stFirstPicture, nullptr);
+  EXPECT_EQ(p_stFirstPicture->lCurrent, 0) << "the race's circuit is shown";
+  const uint8_t a4_ucSelectable[4] = {1, 1, 0, 0};
+  for (int32_t l = 0; l < 4; ++l) EXPECT_EQ(p_stList->a_p_stLine[l]->ucState != 0, a4_ucSelectable[l] != 0) << l;
+  // The second line, Korvanta.
+  fn_vClickAt(0.5f * (p_stList->a_fQuad[0] + p_stList->a_fQuad[2]),
+              p_stList->a_fQuad[1] + p_stList->fCellH + p_stList->fGapH + 0.5f * p_stList->fCellH);
+  EXPECT_EQ(p_stList->lCurrent, 1);
+  // The circuit's picture follows the list.
+  const auto *p_stPicture = static_cast<const stMenuInstanceObject *>(Menu_fn_p_stFindObjectInPage(1000404));
+  ASSERT_NE(p_stPicture, nullptr);
+  ASSERT_EQ(p_stPicture->eKind, eMenuKindInstStObject);
+  EXPECT_EQ(p_stPicture->lCurrent, 1);
+  fn_vClick(1000441);
+  ASSERT_EQ(fn_lPage(), 5);
+  EXPECT_STREQ(g_a_p_stRaceCircuits[0]->szKeyName, "Korvanta");
+  auto *p_stOpponents = static_cast<stMenuStaticValueObject *>(Menu_fn_p_stFindObjectInPage(1000512));
+  ASSERT_NE(p_stOpponents, nullptr);
+  EXPECT_EQ(p_stOpponents->fMax, 21.0f) << "the roster's drivers but the player";
+  // A single race starts with every driver of the roster; one opponent fewer.
+  const float fOpponents = p_stOpponents->fValue;
+  fn_vClick(1000511);
+  EXPECT_EQ(p_stOpponents->fValue, fOpponents - 1.0f);
+  fn_vClick(1000541);
+  ASSERT_EQ(fn_lPage(), 39);
+  EXPECT_EQ(g_lNbComputerDrivers, static_cast<int32_t>(fOpponents) - 1);
+  const auto *p_stTitle = Menu_fn_p_stFindObjectInPage(1003901);
+  ASSERT_NE(p_stTitle, nullptr);
+  EXPECT_STREQ(p_stTitle->szText, "GRAND PRIX PARK");
+  // OK goes to the page the mode names, which no page of the set is: the race starts
+  // (a click on it would start the race, reading the installation's set-ups).
+  const auto *p_stOk = static_cast<const stMenuGoObject *>(Menu_fn_p_stFindObjectInPage(1003941));
+  ASSERT_NE(p_stOk, nullptr);
+  ASSERT_EQ(p_stOk->eKind, eMenuKindGo);
+  EXPECT_EQ(p_stOk->lTargetPage, 50);
+  EXPECT_EQ(fn_stReadSet().a_stPageFiles.count(p_stOk->lTargetPage), 0u);
+}
+
+// The keyboard alone: Down takes the first object a player can choose, Enter presses it;
+// on the main menu Down passes over the buttons not selectable yet; Escape goes back.
+TEST_F(SampleMenuRun, TheKeyboardGoesFromTheTitleToTheOptionsAndBack) {
+  ASSERT_TRUE(Menu_fn_bInit((m_szMenus + "Z9menu.bme").c_str(), m_szMenus.c_str(), "Page1.bsp", nullptr, nullptr));
+  const auto fn_lPage = [] { return g_p_stMenuCurrentPage != nullptr ? g_p_stMenuCurrentPage->lPageId : -1; };
+  const auto fn_vKey = [](unsigned long ulKey) {
+    Menu_fn_vDisplayFrame();
+    Menu_fn_vKeyDown(ulKey);
+    Menu_fn_vKeyUp(ulKey);
+  };
+  const auto fn_lFocus = [] { return g_p_stMenuFocusObject != nullptr ? g_p_stMenuFocusObject->lId : -1; };
+  fn_vKey(C_ulMenuKeyDown);
+  EXPECT_EQ(fn_lFocus(), 1000103) << "START";
+  fn_vKey(C_ulMenuKeyDown);
+  EXPECT_EQ(fn_lFocus(), 1000104) << "QUICK RACE";
+  fn_vKey(C_ulMenuKeyUp);
+  fn_vKey(C_ulMenuKeyEnter);
+  ASSERT_EQ(fn_lPage(), 2);
+  fn_vKey(C_ulMenuKeyDown);
+  EXPECT_EQ(fn_lFocus(), 1000203) << "SINGLE RACE";
+  fn_vKey(C_ulMenuKeyDown);
+  EXPECT_EQ(fn_lFocus(), 1000206) << "OPTIONS, past championship and time attack";
+  fn_vKey(C_ulMenuKeyEnter);
+  ASSERT_EQ(fn_lPage(), 6);
+  Menu_fn_vDisplayFrame();
+  EXPECT_TRUE(Menu_fn_bEscapeBack());
+  EXPECT_EQ(fn_lPage(), 2);
+}
+
+// The title keeps the one-page menu's buttons where they were: a click on "QUICK RACE"
+// launches the race of the ini file's race keys, a click on "QUIT" quits.
+TEST_F(SampleMenuRun, TheTitleKeepsTheQuickRaceAndQuitWhereTheOnePageMenuHadThem) {
+  const struct {
+    int32_t lX, lY;
+    uint8_t ucExitCode;
+  } a_stCases[] = {{C_lSampleMenuRaceX, C_lSampleMenuRaceY, 2}, {C_lSampleMenuQuitX, C_lSampleMenuQuitY, 3}};
+  for (const auto &c : a_stCases) {
+    SCOPED_TRACE(std::to_string(c.lX) + "," + std::to_string(c.lY));
+    ASSERT_TRUE(Menu_fn_bInit((m_szMenus + "Z9menu.bme").c_str(), m_szMenus.c_str(), "Page1.bsp", nullptr, nullptr));
+    fn_vClickAt(static_cast<float>(c.lX), static_cast<float>(c.lY));
+    EXPECT_EQ(g_ucMenuExitCode, c.ucExitCode);
+    Menu_fn_vDisplayFrame();
+    if (g_p_stMenuCurrentPage != nullptr) fn_vEndRun();
+    else Menu_fn_vClose();
+    Menu_fn_vResetState();
+  }
+}
+
+} // namespace
