@@ -15,9 +15,13 @@
 
 #include "core/erm.h"
 #include "core/settings.h"
+#include "core/mmg.h"
 #include "menus/menu_dictionary.h"
+#include "menus/menu_engine.h"
 #include "menus/menu_functions.h"
 #include "menus/menu_object.h"
+#include "menus/menu_pointer.h"
+#include "menus/menu_script_access.h"
 #include "platform/plat_dynlib.h"
 #include "platform/plat_profile.h"
 #include "race/game_state.h"
@@ -27,6 +31,8 @@
 #include "snd/src/snd_kernel.h"
 #include "snd/src/snd_option_panel.h"
 #include "tests/snd/snd_test_folder.h"
+#include "tools/writers/menu_panel_sample.h"
+#include "tools/writers/menu_sample_run.h"
 
 extern int32_t g_bSoundOn, g_bMpegOn, g_bCdOn, g_bWavOn;
 
@@ -189,8 +195,9 @@ TEST_F(SndOptionPanelTest, TheTableIsCopiedByWholeRecordsAtMostSix) {
     int32_t lSize;
     size_t ulCopied;
   };
-  const stCase a_stCases[] = {{-1, 0},          {0, 0},           {lRecord - 1, 0},      {lRecord, 1},
-                              {2 * lRecord, 2}, {2 * lRecord + 5, 2}, {6 * lRecord, 6}, {10 * lRecord, 6}};
+  const stCase a_stCases[] = {{-1, 0},          {0, 0},           {lRecord - 1, 0},
+                              {lRecord, 1},     {2 * lRecord, 2}, {2 * lRecord + 5, 2},
+                              {6 * lRecord, 6}, {10 * lRecord, 6}};
   for (const stCase &c : a_stCases) {
     std::array<stMenuFunctionEntry, 10> a_stTable{};
     for (stMenuFunctionEntry &st : a_stTable) st = {ExtraSoundOption, "Old"};
@@ -361,6 +368,74 @@ TEST_F(SndOptionPanelTest, TheStereoStateIsKeptInTheIni) {
   }
   g_bSndEngineUp = bWasUp;
   std::memcpy(g_szIniFile, szOldIni, sizeof szOldIni);
+}
+
+// The sample page of the panel, run by the game loop from an installation that is not the
+// current folder: its three names resolve against the installation, "Mono" reaches the
+// driver, "Back" leads to the game's own menus again.
+TEST_F(SndOptionPanelTest, TheSamplePageRunsFromTheInstallationAndBackReturnsToTheGamesMenus) {
+  fn_vInstall("tst", "SNDPNLtt.dll");
+  SND_fn_vInitDrivers(&m_stInit);
+  SND_fn_vBindOptionPanel();
+  ASSERT_NE(g_p_fnGetMenuInfo, nullptr);
+  const std::string szInstall = m_szFolder + "/install/";
+  ASSERT_TRUE(WRT_fn_bWriteSampleOnePageMenu(szInstall + "Z9DATA/Menus/"));
+  ASSERT_TRUE(WRT_fn_bWriteSamplePanelMenu(szInstall + C_szPanelMenuFolder));
+  char szOldInstall[sizeof g_szInstallDir];
+  std::memcpy(szOldInstall, g_szInstallDir, sizeof szOldInstall);
+  std::snprintf(g_szInstallDir, sizeof g_szInstallDir, "%s", szInstall.c_str());
+  Menu_fn_vCreateMemoryBlocks();
+  for (stMemoryBlock *p : {&g_stMenuScriptBlock, &g_stMenuFrameBlock, &g_stMenuPageBlock, &g_stMenuListBlock})
+    MEM_fn_vResetBlock(p);
+  Menu_fn_vResetState();
+  fn_vRaceWithMenus();
+  auto fn_a_szButtons = [] {
+    std::vector<std::string> a_sz;
+    if (g_p_stMenuCurrentPage == nullptr || g_p_stMenuCurrentPage->lNbAreas < 1) return a_sz;
+    const stMenuArea *p_stArea = g_p_stMenuCurrentPage->a_p_stAreas[0];
+    for (int32_t i = 0; i < p_stArea->lNbObjects; ++i) a_sz.push_back(p_stArea->a_p_stObjects[i]->szText);
+    return a_sz;
+  };
+  auto fn_vClick = [](int32_t lX, int32_t lY) {
+    Menu_fn_vDisplayFrame();
+    const auto uwX = static_cast<uint16_t>(lX), uwY = static_cast<uint16_t>(lY);
+    Menu_fn_vMouseMove(uwX, uwY);
+    Menu_fn_vMouseButtonDown(uwX, uwY);
+    Menu_fn_vMouseButtonUp(uwX, uwY);
+  };
+
+  ExtraSoundOption(nullptr);
+  g_ucGameState = fn_ucStateAfterClick(1, g_lSoundMenuRequest);
+  fn_vGameStatePass();
+  ASSERT_EQ(g_ucGameState, C_ucStateMenuFrame);
+  EXPECT_EQ(fn_a_szButtons(), (std::vector<std::string>{"Stereo", "Mono", "Back"}));
+  const long lBefore = fn_stDriverCalls().a_lCalls[E_SND_fn_vSetStereoSxd];
+  ::testing::internal::CaptureStderr();
+  fn_vClick(C_lPanelMonoX, C_lPanelMonoY);
+  const std::string szBox = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(szBox.find("Menu pour WinMM: SetOption2"), std::string::npos) << szBox;
+  EXPECT_EQ(fn_stDriverCalls().a_lCalls[E_SND_fn_vSetStereoSxd], lBefore + 1);
+  EXPECT_EQ(g_ucMenuExitCode, 0);
+  fn_vClick(C_lPanelBackX, C_lPanelBackY);
+  EXPECT_EQ(g_lSoundMenuRequest, 2);
+  EXPECT_EQ(g_ucMenuExitCode, 1);
+  g_ucGameState = fn_ucStateAfterClick(g_ucMenuExitCode, g_lSoundMenuRequest);
+  fn_vGameStatePass();
+  EXPECT_EQ(g_ucGameState, C_ucStateMenuFrame);
+  EXPECT_EQ(g_lSoundMenuRequest, 0);
+  EXPECT_EQ(fn_a_szButtons(), (std::vector<std::string>{"Race", "Quit"}));
+  EXPECT_EQ(std::memcmp(g_a_stMenuFunctions, m_a_stDictionary.data(), sizeof g_a_stMenuFunctions), 0);
+
+  Menu_fn_vClose();
+  if (g_p_stMenuCurrentPage != nullptr) {
+    g_p_stMenuPreviousPage = g_p_stMenuCurrentPage;
+    g_p_stMenuCurrentPage = nullptr;
+    Menu_fn_vDestroyPage();
+  }
+  Menu_fn_vResetState();
+  for (stMemoryBlock *p : {&g_stMenuScriptBlock, &g_stMenuFrameBlock, &g_stMenuPageBlock, &g_stMenuListBlock})
+    MEM_fn_vResetBlock(p);
+  std::memcpy(g_szInstallDir, szOldInstall, sizeof szOldInstall);
 }
 
 } // namespace

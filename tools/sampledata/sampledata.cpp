@@ -71,6 +71,7 @@ bool fn_bWriteSampleHud(const std::string &szInstall);
 bool fn_bWriteSampleVideos(const std::string &szInstall);
 bool fn_bWriteSampleWeather(const std::string &szInstall);
 bool fn_bWriteSampleAnims(const std::string &szInstall);
+bool fn_bWriteSamplePanel(const std::string &szInstall);
 
 // The menus: one page with a "Race" and a "Quit" button.
 bool fn_bWriteSampleMenus(const std::string &szInstall) {
@@ -126,6 +127,7 @@ int main(int argc, char **argv) {
       {"weather", fn_bWriteSampleWeather},
       {"animations", fn_bWriteSampleAnims},
       {"menus", fn_bWriteSampleMenus},
+      {"option panel", fn_bWriteSamplePanel},
       {"stamp file", fn_bWriteStamp},
   };
   for (const auto &stStep : a_stSteps)

@@ -10,10 +10,11 @@
 // An empty entry is never called: the forwarder falls back on the stub (after a break
 // into an attached debugger).
 #define SND_X_PANEL_FORWARD(ret, name, bytes, dflt, params, args)                                                      \
-  SND_PANEL_IF(SND_PANEL_KEEPS(name))(ret name params {                                                                \
-    return reinterpret_cast<decltype(&name)>(                                                                          \
-        SND_fn_p_fnEntryOrStub(&g_a_stSndPanelSxdFunctions[E_lPanel_##name],                                           \
-                               reinterpret_cast<SND_tdpfnAny>(fn_p_fnSndStubFor<dflt>(&name)))) args;                  \
+  SND_PANEL_IF(SND_PANEL_KEEPS(name))                                                                                  \
+  (ret name params {                                                                                                   \
+    return reinterpret_cast<decltype(&name)>(SND_fn_p_fnEntryOrStub(                                                   \
+        &g_a_stSndPanelSxdFunctions[E_lPanel_##name], reinterpret_cast<SND_tdpfnAny>(fn_p_fnSndStubFor<dflt>(&name)))) \
+        args;                                                                                                          \
   })
 
 stSndDriverFunctions g_a_stSndPanelSxdFunctions[E_lSndPanelNbSxd] = {SND_LIST_SXD(SND_X_PANEL_ENTRY)};
@@ -31,7 +32,6 @@ SND_LIST_SXD(SND_X_PANEL_FORWARD)
 
 void SND_fn_vBindSxdSnd(void *p_vModule) {
   if (g_bSndPanelSxdBound) return;
-  SND_fn_vBindList(g_a_stSndPanelSxdFunctions, g_a_p_fnPanelSxdStubs, E_lSndPanelNbSxd, p_vModule,
-                   SND_fn_pvGetProcSnd);
+  SND_fn_vBindList(g_a_stSndPanelSxdFunctions, g_a_p_fnPanelSxdStubs, E_lSndPanelNbSxd, p_vModule, SND_fn_pvGetProcSnd);
   g_bSndPanelSxdBound = 1;
 }
