@@ -2,7 +2,6 @@
 // the sound start, and the two menu functions that offer it and ask for it.
 #include "snd/src/snd_option_panel.h"
 
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -29,16 +28,19 @@ char g_szSndPanelLoaded[sizeof g_szSndPanelPath];
 
 constexpr size_t C_ulMaxLabelLength = 8;
 
-// A label names a file: at most 8 letters or digits.
-bool fn_bPanelLabel(const char *szLabel) {
-  const size_t ulLength = std::strlen(szLabel);
-  if (ulLength == 0 || ulLength > C_ulMaxLabelLength) return false;
-  for (size_t i = 0; i < ulLength; ++i)
-    if (!std::isalnum(static_cast<unsigned char>(szLabel[i]))) return false;
-  return true;
-}
-
 } // namespace
+
+bool SND_fn_bIsPanelLabel(const char *szLabel) {
+  if (szLabel == nullptr) return false;
+  // ASCII only, whatever the locale.
+  auto fn_bLetterOrDigit = [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+  };
+  size_t ulLength = 0;
+  for (; szLabel[ulLength] != '\0'; ++ulLength)
+    if (ulLength == C_ulMaxLabelLength || !fn_bLetterOrDigit(szLabel[ulLength])) return false;
+  return ulLength > 0;
+}
 
 void SND_fn_vBindOptionPanel() {
   g_p_fnGetMenuInfo = nullptr;
@@ -46,7 +48,7 @@ void SND_fn_vBindOptionPanel() {
   std::snprintf(g_szSndPanelLabel, sizeof g_szSndPanelLabel, "xx");
   SND_fn_vGetTargetLabel(g_szSndPanelLabel, static_cast<int32_t>(sizeof g_szSndPanelLabel));
   g_szSndPanelLabel[sizeof g_szSndPanelLabel - 1] = '\0';
-  if (!fn_bPanelLabel(g_szSndPanelLabel)) {
+  if (!SND_fn_bIsPanelLabel(g_szSndPanelLabel)) {
     std::fprintf(stderr, "sound: the driver's label is no panel label: no option panel\n");
     return;
   }

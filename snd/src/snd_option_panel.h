@@ -34,6 +34,9 @@ extern SND_tdpfnGetMenuInfo g_p_fnGetMenuInfo;
 extern char g_szSndPanelLabel[C_ulSndPanelTextSize];
 extern char g_szSndPanelPath[C_ulSndPanelTextSize + 32];
 
+// A label names a file: 1 to 8 ASCII letters or digits; any other label means no panel.
+bool SND_fn_bIsPanelLabel(const char *szLabel);
+
 // Looks for the loaded driver's panel in the soft directory and keeps its entry point.
 // A panel once loaded stays loaded for the rest of the process. A missing library or
 // entry point leaves no panel and writes one line naming the file to stderr.

@@ -138,6 +138,17 @@ protected:
   std::array<stMenuFunctionEntry, C_lMenuNbFunctions + 1> m_a_stDictionary{};
 };
 
+TEST(SndPanelLabel, OneToEightLettersOrDigits) {
+  const struct {
+    const char *szLabel;
+    bool bPanel;
+  } a_stCases[] = {{"wm", true},         {"64", true},    {"xx", true},         {"Ab3dEf78", true},
+                   {"Ab3dEf789", false}, {"", false},     {"w/m", false},       {"..", false},
+                   {"w m", false},       {"w\\m", false}, {"\xE9t\xE9", false}, {nullptr, false}};
+  for (const auto &c : a_stCases)
+    EXPECT_EQ(SND_fn_bIsPanelLabel(c.szLabel), c.bPanel) << (c.szLabel ? c.szLabel : "(null)");
+}
+
 TEST_F(SndOptionPanelTest, TheLibraryExportsOnlyItsEntryPoint) {
   EXPECT_EQ(fn_a_szDynamicSymbols(std::string(ZARN_BIN_DIR) + "/SNDPNLwm.dll"),
             std::set<std::string>{"MENUSON_fn_vGetMenuInfo"});
@@ -302,6 +313,26 @@ TEST_F(SndOptionPanelTest, WithCardsndThereIsNoPanelAndTheRequestGoesStraightBac
   EXPECT_EQ(g_ucGameState, C_ucStateMenuFrame);
   EXPECT_NE(Menu_fn_p_fnFindFunction("SetOnePlayer"), nullptr);
   fn_vRaceWithMenus();
+}
+
+// Without a sample driver the label stays "xx": no SNDPNLxx.dll, no panel.
+TEST_F(SndOptionPanelTest, WithoutASampleDriverTheLabelStaysxx) {
+  fn_vInstall("tst", "SNDPNLtt.dll");
+  fn_vWriteText("Qvx/dll/SND_Qvx.INI", "[Options]\nWAV_ON_OFF=OFF\n[DLL_Sxd]\nUnconditionnal=tst\n");
+  SND_fn_vInitDrivers(&m_stInit);
+  ASSERT_EQ(g_hModuleWav, nullptr);
+  ::testing::internal::CaptureStderr();
+  SND_fn_vBindOptionPanel();
+  const std::string szLog = ::testing::internal::GetCapturedStderr();
+  EXPECT_STREQ(g_szSndPanelLabel, "xx");
+  const std::string szPath = g_szSndPanelPath;
+  EXPECT_EQ(szPath.substr(szPath.size() - 12), "SNDPNLxx.dll");
+  EXPECT_EQ(g_p_fnGetMenuInfo, nullptr);
+  EXPECT_EQ(std::count(szLog.begin(), szLog.end(), '\n'), 1) << szLog;
+  stMenuObject stObject{};
+  stObject.p_fnSetSelectable = fn_vRecordSelectable;
+  GetExtraSoundOption(&stObject);
+  EXPECT_EQ(g_lSelectable, 0);
 }
 
 // Request 0 -> 1 -> 0 while the panel's page runs -> 2 -> 0 back in the game's menus.

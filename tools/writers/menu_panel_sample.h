@@ -10,6 +10,6 @@ constexpr int32_t C_lPanelStereoX = 320, C_lPanelStereoY = 190;
 constexpr int32_t C_lPanelMonoX = 320, C_lPanelMonoY = 250;
 constexpr int32_t C_lPanelBackX = 320, C_lPanelBackY = 310;
 // The page's files as the panel names them, below the installation.
-constexpr const char *C_szPanelMenuFolder = "Z9DATA/menuson/sndpanel/";
+constexpr const char *C_szPanelMenuFolder = "Z9Data/menuson/sndpanel/";
 // Writes the page into szMenuFolder (ending with '/'); false when a file cannot be written.
 bool WRT_fn_bWriteSamplePanelMenu(const std::string &szMenuFolder);
