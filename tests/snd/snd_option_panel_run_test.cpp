@@ -109,15 +109,15 @@ TEST(VelmoOptionPanel, SoundOpensThePanelsPageMonoReachesTheDriverAndBackReturns
   ASSERT_TRUE(WRT_fn_bWriteMenuTextTable(szMenus, {{"Sound", "Quit"}, true, false}));
 
   const fs::path xScript = xDir / "input.txt", xLog = xDir / "game.log";
-  std::ofstream(xScript) << fn_sClicks(C_lSoundX, C_lSoundY, 300, 3) << fn_sClicks(C_lPanelMonoX, C_lPanelMonoY, 4000, 1)
+  std::ofstream(xScript) << fn_sClicks(C_lSoundX, C_lSoundY, 300, 3)
+                         << fn_sClicks(C_lPanelMonoX, C_lPanelMonoY, 4000, 1)
                          << fn_sClicks(C_lPanelBackX, C_lPanelBackY, 6000, 3)
                          << fn_sClicks(C_lQuitX, C_lQuitY, 10000, 5);
-  const TST_stRun stR = TST_fn_stRunProgram(
-      {"velmo"},
-      {"ZARN_BACKEND=headless", "ZARN_INPUT_SCRIPT=" + xScript.string(), "ZARN_AUDIO=null",
-       "ZARN_CONFIG_DIR=" + (xInstall / "config").string(), "XDG_RUNTIME_DIR=" + xDir.string(),
-       "ZARN_GAME_LOG=" + xLog.string()},
-      xInstall.string(), nullptr, 300);
+  const TST_stRun stR = TST_fn_stRunProgram({"velmo"},
+                                            {"ZARN_BACKEND=headless", "ZARN_INPUT_SCRIPT=" + xScript.string(),
+                                             "ZARN_AUDIO=null", "ZARN_CONFIG_DIR=" + (xInstall / "config").string(),
+                                             "XDG_RUNTIME_DIR=" + xDir.string(), "ZARN_GAME_LOG=" + xLog.string()},
+                                            xInstall.string(), nullptr, 300);
   EXPECT_EQ(stR.iExit, 0) << stR.sErr;
   // The panel was found: no line about a missing one; Mono showed its box once.
   EXPECT_EQ(stR.sErr.find("no option panel"), std::string::npos) << stR.sErr;

@@ -38,6 +38,11 @@ extern int32_t g_bSoundOn, g_bMpegOn, g_bCdOn, g_bWavOn;
 
 namespace {
 
+std::string TST_fn_sReadWhole(const std::string &szPath) {
+  std::ifstream xIn(szPath, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(xIn)), std::istreambuf_iterator<char>());
+}
+
 const char *const C_a_szPanelNames[C_lSndPanelNbRecords] = {
     "Son_fn_vSetOption1", "Son_fn_vSetOption2", "Son_fn_vGetOption1", "Son_fn_vGetOption2", "ExitSoundMenu", ""};
 
@@ -466,6 +471,38 @@ TEST_F(SndOptionPanelTest, TheSamplePageRunsFromTheInstallationAndBackReturnsToT
   Menu_fn_vResetState();
   for (stMemoryBlock *p : {&g_stMenuScriptBlock, &g_stMenuFrameBlock, &g_stMenuPageBlock, &g_stMenuListBlock})
     MEM_fn_vResetBlock(p);
+  std::memcpy(g_szInstallDir, szOldInstall, sizeof szOldInstall);
+}
+
+// A damaged file of the panel's page ends the game with the fatal file error naming it, as
+// for the game's own menus.
+TEST_F(SndOptionPanelTest, ADamagedPanelPageFileIsTheFatalFileErrorNamingIt) {
+  fn_vInstall("tst", "SNDPNLtt.dll");
+  SND_fn_vInitDrivers(&m_stInit);
+  SND_fn_vBindOptionPanel();
+  ASSERT_NE(g_p_fnGetMenuInfo, nullptr);
+  const std::string szInstall = m_szFolder + "/install/";
+  char szOldInstall[sizeof g_szInstallDir];
+  std::memcpy(szOldInstall, g_szInstallDir, sizeof szOldInstall);
+  std::snprintf(g_szInstallDir, sizeof g_szInstallDir, "%s", szInstall.c_str());
+  fn_vRaceWithMenus();
+  for (const char *szFile : {"sndpanel.med", "P1.scp"}) {
+    SCOPED_TRACE(szFile);
+    ASSERT_TRUE(WRT_fn_bWriteSamplePanelMenu(szInstall + C_szPanelMenuFolder));
+    // A file cut after its first bytes.
+    const std::string szPath = szInstall + C_szPanelMenuFolder + szFile;
+    const std::string szWhole = TST_fn_sReadWhole(szPath);
+    fn_vWriteText(szPath, szWhole.substr(0, 7));
+    EXPECT_EXIT(
+        {
+          Menu_fn_vCreateMemoryBlocks();
+          g_lSoundMenuRequest = 1;
+          g_ucGameState = C_ucStateSoundPanel;
+          fn_vGameStatePass();
+          std::_Exit(g_ucGameState == C_ucStateQuit ? 4 : 5);
+        },
+        ::testing::ExitedWithCode(1), szFile);
+  }
   std::memcpy(g_szInstallDir, szOldInstall, sizeof szOldInstall);
 }
 
