@@ -16,6 +16,7 @@
 #include "core/erm.h"
 #include "core/settings.h"
 #include "core/mmg.h"
+#include "core/timers.h"
 #include "menus/menu_dictionary.h"
 #include "menus/menu_engine.h"
 #include "menus/menu_functions.h"
@@ -424,6 +425,7 @@ TEST_F(SndOptionPanelTest, TheSamplePageRunsFromTheInstallationAndBackReturnsToT
   for (stMemoryBlock *p : {&g_stMenuScriptBlock, &g_stMenuFrameBlock, &g_stMenuPageBlock, &g_stMenuListBlock})
     MEM_fn_vResetBlock(p);
   Menu_fn_vResetState();
+  const bool bTimersBefore = g_bMenuTimersReady;
   fn_vRaceWithMenus();
   auto fn_a_szButtons = [] {
     std::vector<std::string> a_sz;
@@ -471,12 +473,21 @@ TEST_F(SndOptionPanelTest, TheSamplePageRunsFromTheInstallationAndBackReturnsToT
   Menu_fn_vResetState();
   for (stMemoryBlock *p : {&g_stMenuScriptBlock, &g_stMenuFrameBlock, &g_stMenuPageBlock, &g_stMenuListBlock})
     MEM_fn_vResetBlock(p);
+  // The menu runs started the timer thread: it goes again, so later tests of the program
+  // (death tests fork) find no thread of this one.
+  if (!bTimersBefore && g_bMenuTimersReady) {
+    TMR_fn_uwDeInit();
+    g_bMenuTimersReady = false;
+  }
   std::memcpy(g_szInstallDir, szOldInstall, sizeof szOldInstall);
 }
 
 // A damaged file of the panel's page ends the game with the fatal file error naming it, as
 // for the game's own menus.
 TEST_F(SndOptionPanelTest, ADamagedPanelPageFileIsTheFatalFileErrorNamingIt) {
+  // The child starts afresh: threads left by earlier tests of the program hold no lock in it.
+  const std::string szStyle = GTEST_FLAG_GET(death_test_style);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   fn_vInstall("tst", "SNDPNLtt.dll");
   SND_fn_vInitDrivers(&m_stInit);
   SND_fn_vBindOptionPanel();
@@ -504,6 +515,7 @@ TEST_F(SndOptionPanelTest, ADamagedPanelPageFileIsTheFatalFileErrorNamingIt) {
         ::testing::ExitedWithCode(1), szFile);
   }
   std::memcpy(g_szInstallDir, szOldInstall, sizeof szOldInstall);
+  GTEST_FLAG_SET(death_test_style, szStyle);
 }
 
 } // namespace
