@@ -14,21 +14,8 @@ int32_t g_lSelectedCircuit;
 
 uint32_t fn_ulPlayerRowFlags(int32_t lRow) { return lRow < g_lNbHumans ? 1u : 0u; }
 
-// ---- the game's menu functions: each records its name and the call ----
+// ---- the game's menu functions not built yet: none is left; a stand-in records its name
+// and the call here ----
 
 const char *g_szPendingMenuFunction;
 int32_t g_lPendingMenuFunctionCalls;
-
-namespace {
-void fn_vPendingMenuFunction(const char *szName) {
-  g_szPendingMenuFunction = szName;
-  ++g_lPendingMenuFunctionCalls;
-}
-} // namespace
-
-// clang-format off
-#define MENU_PENDING_FUNCTION(NAME) void NAME(stMenuObject *) { fn_vPendingMenuFunction(#NAME); }
-MENU_PENDING_FUNCTION(ExtraSoundOption)
-MENU_PENDING_FUNCTION(GetExtraSoundOption)
-#undef MENU_PENDING_FUNCTION
-// clang-format on

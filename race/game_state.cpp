@@ -21,6 +21,7 @@
 #include "menus/menu_pointer.h"
 #include "menus/menus_pending.h"
 #include "platform/plat_clock.h"
+#include "platform/plat_dynlib.h"
 #include "platform/plat_profile.h"
 #include "race/competitor.h"
 #include "race/game_thread.h"
@@ -36,6 +37,7 @@
 #include "render/machines/pc/voodoo/glide_device.h"
 #include "sim/car.h"
 #include "sim/collide.h"
+#include "snd/src/snd_event.h"
 
 uint8_t g_ucGameState;
 std::atomic<int32_t> g_bInRace;
@@ -47,7 +49,6 @@ int32_t g_lNbComputerDrivers;
 int32_t g_lNbLaps = 3;
 int32_t g_lSoundMenuRequest;
 uint8_t g_ucSavedGraphicsMode;
-tdpfnGetMenuInfo MENUSON_fn_vGetMenuInfo;
 uint8_t g_a_ucDeviceKindChoice[2];
 int32_t g_lBudget;
 uint32_t g_ulIntroStartMs;
@@ -218,33 +219,48 @@ void fn_vLoadMenus() {
 // The menu function dictionary while the sound-option panel's records are in its place.
 std::vector<stMenuFunctionEntry> a_stSavedMenuFunctions;
 
+// A path the panel names relative to the installation: the game runs from any folder.
+void fn_vInstalledPath(char *szOut, size_t ulSize, const char *szRelative) {
+  const size_t ulDir = std::strlen(g_szInstallDir);
+  const bool bSeparator = ulDir == 0 || g_szInstallDir[ulDir - 1] == '/' || g_szInstallDir[ulDir - 1] == '\\';
+  std::snprintf(szOut, ulSize, "%s%s%s", g_szInstallDir, bSeparator ? "" : "/", szRelative);
+}
+
 void fn_vOpenSoundPanel() {
   Menu_fn_vClose();
   Menu_fn_vResetState();
-  if (MENUSON_fn_vGetMenuInfo) {
-    // The panel copies its own records over the start of the menu function dictionary: the
-    // dictionary is saved first, up to and including its terminator.
-    const int32_t lRecords = Menu_fn_lCountFunctionRecords(g_a_stMenuFunctions);
-    a_stSavedMenuFunctions.assign(g_a_stMenuFunctions, g_a_stMenuFunctions + lRecords);
-    MENUSON_fn_vGetMenuInfo(g_szMenuDescription, g_szGameMenuFolder, g_szMenuStartPage, g_a_stMenuFunctions,
-                            static_cast<int32_t>(Menu_fn_ulFunctionTableSize(g_a_stMenuFunctions)), nullptr,
-                            &g_lSoundMenuRequest);
-    if (fn_bStartMenus()) {
-      g_lSoundMenuRequest = 0;
-      g_ucGameState = C_ucStateMenuFrame;
-    } else {
-      g_ucGameState = C_ucStateQuit;
-    }
-  } else {
-    SND_fn_vRaceSoundEvent(C_lSoundDriverSetup);
+  if (g_p_fnGetMenuInfo == nullptr) {
+    // No panel: the driver's own set-up, and nothing to restore on the way back.
+    SND_fn_vSetupTarget();
+    g_lSoundMenuRequest = C_lSoundMenuNoPanel;
     g_ucGameState = C_ucStateSoundPanelBack;
-    g_lSoundMenuRequest = 3;
+    return;
+  }
+  // The panel copies its own records over the start of the menu function dictionary: the
+  // dictionary is saved first, up to and including its terminator.
+  const int32_t lRecords = Menu_fn_lCountFunctionRecords(g_a_stMenuFunctions);
+  a_stSavedMenuFunctions.assign(g_a_stMenuFunctions, g_a_stMenuFunctions + lRecords);
+  char szMainFile[C_ulSndPanelTextSize] = {}, szFolder[C_ulSndPanelTextSize] = {}, szPage[C_ulSndPanelTextSize] = {};
+  g_p_fnGetMenuInfo(szMainFile, szFolder, szPage, g_a_stMenuFunctions,
+                    static_cast<int32_t>(Menu_fn_ulFunctionTableSize(g_a_stMenuFunctions)),
+                    PLT_fn_p_vGetProgramModule(), &g_lSoundMenuRequest);
+  szMainFile[sizeof szMainFile - 1] = szFolder[sizeof szFolder - 1] = szPage[sizeof szPage - 1] = '\0';
+  fn_vInstalledPath(g_szMenuDescription, sizeof g_szMenuDescription, szMainFile);
+  fn_vInstalledPath(g_szGameMenuFolder, sizeof g_szGameMenuFolder, szFolder);
+  std::snprintf(g_szMenuStartPage, sizeof g_szMenuStartPage, "%.*s", static_cast<int>(sizeof g_szMenuStartPage - 1),
+                szPage);
+  if (fn_bStartMenus()) {
+    g_lSoundMenuRequest = C_lSoundMenuNone;
+    g_ucGameState = C_ucStateMenuFrame;
+  } else {
+    g_ucGameState = C_ucStateQuit;
   }
 }
 
 void fn_vBackFromSoundPanel() {
-  // Unless no panel ran (request 3), the saved dictionary is copied back and its copy freed.
-  if (g_lSoundMenuRequest != 3) {
+  // Unless no panel ran (request 3), the saved dictionary is copied back and its copy freed,
+  // and the driver's stereo state the panel may have changed is kept in the ini.
+  if (g_lSoundMenuRequest != C_lSoundMenuNoPanel) {
     Menu_fn_vClose();
     Menu_fn_vResetState();
     if (!a_stSavedMenuFunctions.empty()) {
@@ -253,12 +269,13 @@ void fn_vBackFromSoundPanel() {
       a_stSavedMenuFunctions.clear();
       a_stSavedMenuFunctions.shrink_to_fit();
     }
+    SND_fn_vSaveStereoSetting();
   }
   std::snprintf(g_szMenuDescription, sizeof g_szMenuDescription, "%sZ9DATA/Menus/Z9menu.bme", g_szInstallDir);
   std::snprintf(g_szGameMenuFolder, sizeof g_szGameMenuFolder, "%sZ9DATA/Menus/", g_szInstallDir);
   std::snprintf(g_szMenuStartPage, sizeof g_szMenuStartPage, "Page1.bsp");
   fn_bStartMenus();
-  g_lSoundMenuRequest = 0;
+  g_lSoundMenuRequest = C_lSoundMenuNone;
   g_ucGameState = C_ucStateMenuFrame;
 }
 

@@ -3,6 +3,9 @@
 #pragma once
 #include <cstdint>
 
+// The option panel's entry (g_p_fnGetMenuInfo) and the request values.
+#include "snd/src/snd_option_panel.h"
+
 enum eGameState : uint8_t {
   C_ucStateQuit = 0,
   C_ucStateMenuFrame = 1,
@@ -41,9 +44,6 @@ extern int32_t g_lNbComputerDrivers;
 extern int32_t g_lNbLaps;
 extern int32_t g_lSoundMenuRequest; // 0 none, 1 open the panel, 2 close it, 3 no panel bound
 extern uint8_t g_ucSavedGraphicsMode;
-// The panel library's menu entry, when bound.
-typedef void (*tdpfnGetMenuInfo)(char *, char *, char *, void *, int32_t, void *, int32_t *);
-extern tdpfnGetMenuInfo MENUSON_fn_vGetMenuInfo;
 // Player devices: 0 keyboard, 1 first joystick, 2 second; and each one's device-kind choice.
 extern uint8_t g_a_ucDeviceKindChoice[2];
 

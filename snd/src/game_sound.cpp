@@ -22,6 +22,7 @@
 #include "race/race_pending.h"
 #include "sim/car.h"
 #include "snd/src/snd_kernel.h"
+#include "snd/src/snd_option_panel.h"
 
 stSoundListener g_a_stSoundListener[C_lSndNbViews];
 stMicroNode *g_a_p_stGameMicro[C_lSndNbViews];
@@ -249,6 +250,7 @@ void fn_vInitGameSound() {
   fn_vReadSoundIdList(fn_szInstalled("Z9DATAB\\RESSON\\Z9.AFX").c_str(), g_a_lCommentEvents, C_lNbComments);
   fn_vLoadBanks({1, 2});
   fn_vResolveIds(g_a_lCommentEvents, g_a_p_stComments, C_lNbComments);
+  SND_fn_vApplyStereoSetting();
   SND_fn_vBindOptionPanel();
 }
 

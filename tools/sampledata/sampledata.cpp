@@ -72,6 +72,7 @@ bool fn_bWriteSampleVideos(const std::string &szInstall);
 bool fn_bWriteSampleWeather(const std::string &szInstall);
 bool fn_bWriteSampleAnims(const std::string &szInstall);
 bool fn_bWriteSampleMenuSet(const std::string &szInstall);
+bool fn_bWriteSamplePanel(const std::string &szInstall);
 
 // The menus: one page with a "Race" and a "Quit" button.
 bool fn_bWriteSampleMenus(const std::string &szInstall) {
@@ -128,6 +129,7 @@ int main(int argc, char **argv) {
       {"animations", fn_bWriteSampleAnims},
       {"menus", fn_bWriteSampleMenus},
       {"menu set", fn_bWriteSampleMenuSet},
+      {"option panel", fn_bWriteSamplePanel},
       {"stamp file", fn_bWriteStamp},
   };
   for (const auto &stStep : a_stSteps)

@@ -264,13 +264,13 @@ TEST_F(MenuDictionary, SharedFunctions) {
   a_st[31].p_fnFunction(nullptr);
   a_st[590].p_fnFunction(nullptr);
   EXPECT_EQ(g_lPendingMenuFunctionCalls + g_lPendingLobbyCalls, 0);
+  // The sound-option functions are the sound engine's own (an object-less call does nothing).
   Menu_fn_p_fnFindFunction("GetExtraSoundOption")(nullptr);
-  EXPECT_EQ(g_lPendingMenuFunctionCalls, 1);
-  EXPECT_STREQ(g_szPendingMenuFunction, "GetExtraSoundOption");
+  EXPECT_EQ(g_lPendingMenuFunctionCalls, 0);
   Menu_fn_p_fnFindFunction("SetMasterYes")(nullptr);
   EXPECT_EQ(g_lPendingLobbyCalls, 1);
   EXPECT_STREQ(g_szPendingLobbyFunction, "GetPhoneNumber");
-  EXPECT_EQ(g_lPendingMenuFunctionCalls, 1);
+  EXPECT_EQ(g_lPendingMenuFunctionCalls, 0);
 }
 
 void fn_vPanelA(stMenuObject *) {}

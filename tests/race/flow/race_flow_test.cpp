@@ -42,7 +42,7 @@ namespace {
 void fn_vPanelFunction(stMenuObject *) {}
 void *s_p_vPanelTable;
 int32_t s_lPanelTableSize;
-void fn_vPanelGetMenuInfo(char *, char *, char *, void *p_vTable, int32_t lSize, void *, int32_t *) {
+void fn_vPanelGetMenuInfo(char *, char *, char *, stMenuFunctionEntry *p_vTable, int32_t lSize, void *, int32_t *) {
   s_p_vPanelTable = p_vTable;
   s_lPanelTableSize = lSize;
   const stMenuFunctionEntry a_stPanel[6] = {{fn_vPanelFunction, "ExitSoundMenu"}, {fn_vPanelFunction, "SetA"},
@@ -138,7 +138,7 @@ TEST(GameState, OnePassOfEachStateWithoutRaceWork) {
     EXPECT_EQ(g_ucMouseButtons & (C_ucMouseLeftEvent | C_ucMouseRightEvent), 0) << int(c.ucState);
   }
   // The sound panel without a panel library: the driver's own set-up, then back.
-  MENUSON_fn_vGetMenuInfo = nullptr;
+  g_p_fnGetMenuInfo = nullptr;
   g_ucGameState = C_ucStateSoundPanel;
   fn_vGameStatePass();
   EXPECT_EQ(g_ucGameState, C_ucStateSoundPanelBack);
@@ -148,10 +148,10 @@ TEST(GameState, OnePassOfEachStateWithoutRaceWork) {
   EXPECT_EQ(g_lSoundMenuRequest, 0);
   // With a panel: it is handed the menu function dictionary and its byte size, copies its
   // own records over it while its menu runs, and the dictionary comes back afterwards.
-  MENUSON_fn_vGetMenuInfo = fn_vPanelGetMenuInfo;
+  g_p_fnGetMenuInfo = fn_vPanelGetMenuInfo;
   g_ucGameState = C_ucStateSoundPanel;
   fn_vGameStatePass();
-  MENUSON_fn_vGetMenuInfo = nullptr;
+  g_p_fnGetMenuInfo = nullptr;
   EXPECT_EQ(g_ucGameState, C_ucStateMenuFrame);
   EXPECT_EQ(s_p_vPanelTable, static_cast<void *>(g_a_stMenuFunctions));
   EXPECT_EQ(s_lPanelTableSize, static_cast<int32_t>(sizeof g_a_stMenuFunctions));

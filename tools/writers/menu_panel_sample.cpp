@@ -1,0 +1,129 @@
+// The option panel's sample page.
+#include "tools/writers/menu_panel_sample.h"
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/plat_path.h"
+#include "tools/writers/menu_picture_writer.h"
+#include "tools/writers/menu_script_writer.h"
+#include "tools/writers/menu_text_table_writer.h"
+
+namespace {
+
+const char *const C_szMain = R"(INDEX
+AREAFILES 1
+AREAFILE "Buttons.scp" 1
+PAGEFILES 1
+PAGEFILE "P1.scp" 1
+IMAGES 3
+IMAGE "back.img" 10
+IMAGE "button.img" 11
+IMAGE "pressed.img" 12
+SOUNDS 0
+FONTS 0
+TEXTFILES 0
+INDEXVALUE 0
+)";
+
+// Back asks the game to leave the page (ExitSoundMenu) and ends the menus with code 1, on
+// which the game loop reads that request.
+const char *const C_szButtons = R"(AREA
+RECT 0 0 240 200
+ID 1
+ACTIVE 1
+OBJECTS 3
+{
+  OBJECT 1
+  KIND "ACTION" "Stereo"
+  RECT 20 20 220 60
+  LAYER 5
+}
+{
+  PROPERTIES
+  IMAGECOUNT 4
+  STATEIMAGES 11 12 11 12
+  STATE "NOTSELECTED"
+  TEXT "<0>"
+}
+{
+  EVENT "OnValidate"
+  NBACTIONS 1
+  ACTION 0 "Call" "Son_fn_vSetOption1"
+}
+{
+  OBJECT 2
+  KIND "ACTION" "Mono"
+  RECT 20 80 220 120
+  LAYER 5
+}
+{
+  PROPERTIES
+  IMAGECOUNT 4
+  STATEIMAGES 11 12 11 12
+  STATE "NOTSELECTED"
+  TEXT "<1>"
+}
+{
+  EVENT "OnValidate"
+  NBACTIONS 1
+  ACTION 0 "Call" "Son_fn_vSetOption2"
+}
+{
+  OBJECT 3
+  KIND "ACTION" "Back"
+  RECT 20 140 220 180
+  LAYER 5
+}
+{
+  PROPERTIES
+  IMAGECOUNT 4
+  STATEIMAGES 11 12 11 12
+  STATE "NOTSELECTED"
+  TEXT "<2>"
+}
+{
+  EVENT "OnValidate"
+  NBACTIONS 2
+  ACTION 0 "Call" "ExitSoundMenu"
+  ACTION 1 "Exit" "1"
+}
+)";
+
+const char *const C_szPage = R"(PAGE
+PAGEID 1
+BACKGROUND 10
+PLACEMENTS 1
+{
+  PLACE
+  AREAID 1
+  POSITION 200 150
+  BGLAYER 1
+}
+)";
+
+stWrtMenuImage fn_stImage(uint16_t uwWidth, uint16_t uwHeight, uint16_t uwColour) {
+  stWrtMenuImage st;
+  st.uwWidth = uwWidth;
+  st.uwHeight = uwHeight;
+  st.a_uwPixels.assign(static_cast<size_t>(uwWidth) * uwHeight, uwColour);
+  return st;
+}
+
+} // namespace
+
+bool WRT_fn_bWriteSamplePanelMenu(const std::string &szMenuFolder) {
+  if (!PLT_fn_bCreateDirectories((szMenuFolder + "CURSOR").c_str())) return false;
+  stWrtMenuImage stArrow = fn_stImage(8, 12, 0);
+  for (uint16_t y = 0; y < 12; ++y)
+    for (uint16_t x = 0; x <= y && x < 8; ++x) stArrow.a_uwPixels[y * 8 + x] = x == 0 || x == y ? 0x7FFF : 0x2108;
+  // A dark green background tells the panel's page from the game's.
+  return WRT_fn_bWriteMenuTexts(szMenuFolder,
+                                {{"sndpanel.med", C_szMain}, {"Buttons.scp", C_szButtons}, {"P1.scp", C_szPage}}) &&
+         WRT_fn_bWriteMenuImage(szMenuFolder + "back.img", fn_stImage(640, 480, 0x0200)) &&
+         WRT_fn_bWriteMenuImage(szMenuFolder + "button.img", fn_stImage(200, 40, 0x4210)) &&
+         WRT_fn_bWriteMenuImage(szMenuFolder + "pressed.img", fn_stImage(200, 40, 0x6318)) &&
+         WRT_fn_bWriteMenuImage(szMenuFolder + "arrow.img", stArrow) &&
+         WRT_fn_bWriteCursorFile(szMenuFolder + "CURSOR/cursor.txt", {{"1", "0", "0", "arrow.img"}, true, false}) &&
+         WRT_fn_bWriteMenuTextTable(szMenuFolder, {{"Stereo", "Mono", "Back"}, true, false});
+}
