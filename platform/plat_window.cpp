@@ -45,8 +45,11 @@ struct stQueued {
 constexpr uint32_t C_ulFrameRate = 60;
 constexpr int C_iMaxFrameSide = 4096;
 // While frames are expected the main thread moves the virtual clock on by itself only
-// after this long without one, so a blocked game thread cannot stall the script.
-constexpr uint64_t C_ullIdleAdvanceMs = 5000;
+// after this long without one, so a blocked game thread cannot stall the script. A race's
+// load shows no frame for several seconds on a slow or busy machine (a sanitizer build
+// with other work beside it): a shorter wait let the script's later events fire during the
+// load, and the run was no longer the same every time.
+constexpr uint64_t C_ullIdleAdvanceMs = 30000;
 // A presenter never waits longer than this for the main thread in lock-step.
 constexpr uint32_t C_ulLockstepWaitMs = 1000;
 

@@ -13,6 +13,7 @@
 #include "overlay/race_screens.h"
 #include "platform/plat_profile.h"
 #include "race/game_state.h"
+#include "race/race_choice.h"
 #include "race/race_options.h"
 #include "race/race_state.h"
 #include "tests/support/test_folder.h"
@@ -35,6 +36,8 @@ namespace {
   SetSpeedUnitMPH(&stMph);
   // The game starts again: its records hold the defaults until the ini file is read.
   g_a_stPlayerDrivingOptions[0].ucSpeedUnit = 0;
+  // The menus answer "Race" at once, as a click would.
+  fn_vRaceWithoutMenus(1, 1);
   fn_vStartGameLoop();
   if (g_a_stPlayerDrivingOptions[0].ucSpeedUnit != 1) std::_Exit(2);
   for (int32_t i = 0; i < 2000 && g_ucGameState != C_ucStateRaceFrame && g_ucGameState != C_ucStateQuit; ++i)
