@@ -12,6 +12,7 @@
 #include "tests/support/run_program.h"
 #include "tests/support/test_folder.h"
 #include "tools/writers/menu_panel_sample.h"
+#include "tools/writers/menu_sample_run.h"
 #include "tools/writers/menu_script_writer.h"
 #include "tools/writers/menu_text_table_writer.h"
 
@@ -104,7 +105,9 @@ TEST(VelmoOptionPanel, SoundOpensThePanelsPageMonoReachesTheDriverAndBackReturns
   ASSERT_TRUE(fs::exists(xInstall / "Qvx/dll/SNDPNLwm.dll"));
   for (const char *szFile : {"sndpanel.med", "P1.scp", "Buttons.scp", "CURSOR/cursor.txt"})
     EXPECT_TRUE(fs::exists(xInstall / C_szPanelMenuFolder / szFile)) << szFile;
+  // The game's menus become the one-page menu, whose page then gets the Sound button.
   const std::string szMenus = (xInstall / "Z9DATA/Menus/").string();
+  ASSERT_TRUE(WRT_fn_bWriteSampleOnePageMenu(szMenus));
   ASSERT_TRUE(WRT_fn_bWriteMenuTexts(szMenus, {{"Buttons.scp", C_szButtons}, {"Page1.bsp", C_szPage}}));
   ASSERT_TRUE(WRT_fn_bWriteMenuTextTable(szMenus, {{"Sound", "Quit"}, true, false}));
 
