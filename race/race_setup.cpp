@@ -17,7 +17,6 @@
 #include "core/typedcodes.h"
 #include "menus/circuit_entry.h"
 #include "menus/menus_pending.h"
-#include "overlay/cockpit.h"
 #include "overlay/hud_race.h"
 #include "overlay/race_screens.h"
 #include "render/backfire.h"
@@ -478,11 +477,11 @@ int32_t fn_lLoadRace(const char *szCircuitFile, int32_t, int32_t, int32_t, stCar
   fn_vSetRaceWeather(g_lRaceWeather);
   fn_vResetElapsedTime();
   fn_vInitViewDistanceControl();
-  // Mend: the cockpit's state machine is reset when the graphics mode changes, but the menus
-  // and the race share mode 4: a race that ended in the cockpit view left it "drawn in both
-  // buffers" with its last view type, and the next race never drew its cockpit. Each race
-  // starts it waiting, as a mode change would.
-  COCK_fn_lUpdateCockpit(nullptr, 0);
+  // Mend: the frame clear resets the cockpit's state machine when the graphics mode changes,
+  // but the menus and the race share mode 4: a race that ended in the cockpit view left it
+  // "drawn in both buffers" with its last view type, and the next race never drew its
+  // cockpit. Each race's first frame clears as after a mode change.
+  fn_vForgetClearedGraphicsMode();
   g_ucRaceEndRequest = 0;
   fn_vReserveTyreMarkStrips();
   fn_vDrawLoadingProgress(65);
