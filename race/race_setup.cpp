@@ -2,8 +2,10 @@
 #include "race/replay_hook.h"
 #include "race/race_setup.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "core/erm.h"
 #include "core/error.h"
@@ -171,11 +173,63 @@ void fn_vResetPhysicsFactors() {
   for (int32_t s = 0; s < C_lNbSurfaces; ++s) g_ax_stSurfaces[s].rGrip = C_rOne;
 }
 
+namespace {
+
+// Marks the structures a part entry names as its shadow: the intact companion and the
+// companions of its damage levels (low 16 bits, -1 none).
+void fn_vMarkShadowStructures(const stOODEntry *a_stEntries, int32_t lCount, std::vector<bool> *p_a_bShadow) {
+  auto fn_vMark = [p_a_bShadow](int32_t lValue) {
+    const int32_t k = static_cast<int16_t>(lValue & 0xFFFF);
+    if (k >= 0 && k < static_cast<int32_t>(p_a_bShadow->size())) (*p_a_bShadow)[k] = true;
+  };
+  for (int32_t e = 0; a_stEntries && e < lCount; ++e) {
+    const stOODEntry &stE = a_stEntries[e];
+    fn_vMark(stE.lIntactCompanion);
+    for (int32_t l = 0; l < stE.lNbLevels && l < NB_MAX_OOD_LEVELS; ++l)
+      for (int32_t i = 0; i < stE.a_stLevel[l].lNbItems && i < NB_MAX_OOD_ITEMS; ++i)
+        fn_vMark(stE.a_stLevel[l].a_stItem[i].lCompanion);
+  }
+}
+
+} // namespace
+
+void fn_vCheckCarShadowFaces() {
+  for (int32_t lModel = 0; lModel < g_lNbCarModels && lModel < NB_MAX_MODEL_TABLE; ++lModel) {
+    const stCarModelEntry &stEntry = g_ax_stCarModels[lModel];
+    const st3DCar *p_stCar = stEntry.p_st3DCar;
+    if (!p_stCar || !stEntry.p_stDescText || stEntry.lDescText < 0 || stEntry.lDescText >= g_lNbDescTextCars) continue;
+    std::vector<bool> a_bShadow(static_cast<size_t>(std::max<int32_t>(p_stCar->lNbStructures, 0)), false);
+    for (int32_t d = 0; p_stCar->p_stOODDesc && d < p_stCar->lNbDesc; ++d) {
+      const stOODDesc &stD = p_stCar->p_stOODDesc[d];
+      fn_vMarkShadowStructures(stD.OODMainObj, stD.wNbMainObj, &a_bShadow);
+      fn_vMarkShadowStructures(stD.OODWheel, stD.wNbWheel, &a_bShadow);
+    }
+    // The texture set describes the faces the car is drawn with.
+    const int32_t lNbDescribed = g_ax_stDescTextCars[stEntry.lDescText].lNbStructures;
+    for (int32_t lPass = 0; lPass < 2; ++lPass)
+      for (int32_t s = 0; s < lNbDescribed && s < static_cast<int32_t>(a_bShadow.size()); ++s) {
+        if (!a_bShadow[s]) continue;
+        const stDescText &stDesc = stEntry.p_stDescText[s];
+        for (int32_t lKind = 0; lKind < 2; ++lKind) {
+          uint8_t *p_ucFlags = lKind == 0 ? stDesc.p_ucTriangleFlags : stDesc.p_ucQuadFlags;
+          const int32_t lNbFaces = lKind == 0 ? stDesc.lNbTriangles : stDesc.lNbQuads;
+          for (int32_t f = 0; p_ucFlags && f < lNbFaces; ++f) {
+            // A shadow is drawn through its texture's alpha: a Gouraud face cannot be one.
+            if (lPass == 0 && p_ucFlags[f] == ' ')
+              fn_vFatalError("FILEIO", "READEXP", "GOURAUD on shadow !!!", "TEXTURE");
+            if (lPass == 1) p_ucFlags[f] = '@';
+          }
+        }
+      }
+  }
+}
+
 void fn_vLoadRaceCars() {
   fn_vResetGameBlock(C_ucGameBlockRaceSetup);
   SND_fn_vRaceSoundEvent(C_lSoundLoadCarSounds);
   fn_vResetCarBank();
   fn_vReadCarBank();
+  fn_vCheckCarShadowFaces();
   MEM_fn_vSelectBlock(C_ucGameBlockRace, &g_a_stMemoryBlocks[C_ucGameBlockRace]);
 }
 
@@ -241,6 +295,16 @@ void fn_vReorderGridForPlayers() {
   for (int32_t p = 0; p < lPlayers; ++p) g_lPlayerGridSlot[p] = a_lNewSlot[p];
 }
 
+bool fn_bIsPlayersGridSlot(int32_t lSlot, int32_t lPlayer) {
+  return (static_cast<uint32_t>(lSlot) & 0xFFu) == (static_cast<uint32_t>(g_lPlayerGridSlot[lPlayer]) & 0xFFu);
+}
+
+uint8_t fn_ucPlayerGearboxFlags(int32_t lSlot, int32_t lPlayer) {
+  const bool bDiffersAboveLowByte =
+      (static_cast<uint32_t>(lSlot) >> 8) != (static_cast<uint32_t>(g_lPlayerGridSlot[lPlayer]) >> 8);
+  return g_a_stPlayerDrivingOptions[lPlayer].ucGearMode != 0 || bDiffersAboveLowByte ? 4 : 2;
+}
+
 void fn_vCreateCompetitors() {
   uint8_t a_ucGearbox[C_lNbMaxCompetitors] = {};
   for (int32_t i = 0; i < g_lNbCompetitors && i < C_lNbMaxCompetitors; ++i) {
@@ -253,12 +317,12 @@ void fn_vCreateCompetitors() {
     g_ax_stCars[i] = stCar{};
     fn_vBindCarObject(i, s.p_stRosterDriver ? s.p_stRosterDriver->szCarModel : nullptr);
     fn_lFindTeamOfCarModel(&c, s.p_stRosterDriver ? s.p_stRosterDriver->szCarModel : "");
-    if (i == g_lPlayerGridSlot[0]) {
-      a_ucGearbox[i] = g_a_stPlayerDrivingOptions[0].ucGearMode ? 4 : 2;
+    if (fn_bIsPlayersGridSlot(i, 0)) {
+      a_ucGearbox[i] = fn_ucPlayerGearboxFlags(i, 0);
       c.lPlayerIndex = 0;
       fn_vSetHumanDriver(&c);
-    } else if (g_bSplitScreen && i == g_lPlayerGridSlot[1]) {
-      a_ucGearbox[i] = g_a_stPlayerDrivingOptions[1].ucGearMode ? 4 : 2;
+    } else if (g_bSplitScreen && fn_bIsPlayersGridSlot(i, 1)) {
+      a_ucGearbox[i] = fn_ucPlayerGearboxFlags(i, 1);
       c.lPlayerIndex = 1;
       fn_vSetHumanDriver(&c);
       g_ucRaceMode.fetch_or(1);
@@ -413,6 +477,11 @@ int32_t fn_lLoadRace(const char *szCircuitFile, int32_t, int32_t, int32_t, stCar
   fn_vSetRaceWeather(g_lRaceWeather);
   fn_vResetElapsedTime();
   fn_vInitViewDistanceControl();
+  // Mend: the frame clear resets the cockpit's state machine when the graphics mode changes,
+  // but the menus and the race share mode 4: a race that ended in the cockpit view left it
+  // "drawn in both buffers" with its last view type, and the next race never drew its
+  // cockpit. Each race's first frame clears as after a mode change.
+  fn_vForgetClearedGraphicsMode();
   g_ucRaceEndRequest = 0;
   fn_vReserveTyreMarkStrips();
   fn_vDrawLoadingProgress(65);

@@ -25,9 +25,19 @@ void fn_vStartRace();
 // "Too much human players in Table_Joueurs (max=2)"; fewer than two has no split screen.
 void fn_vTakePlayerCount(int32_t lHumans);
 void fn_vCreateCompetitors();
+// A player's grid-slot word names his slot in its low byte.
+bool fn_bIsPlayersGridSlot(int32_t lSlot, int32_t lPlayer);
+// The gearbox flags of a player's car: 4 (automatic shifting) when he chose the automatic
+// gearbox or when the slot's identifier differs from his slot word above its low byte,
+// else 2.
+uint8_t fn_ucPlayerGearboxFlags(int32_t lSlot, int32_t lPlayer);
 void fn_vPrepareRaceStart();
 void fn_vSetupRaceDisplay();
 void fn_vLoadRaceCars();
+// Every face of the cars' shadow structures (the companions of their part entries) as the
+// texture sets describe them: a Gouraud face is the fatal error "FILEIO" "READEXP"; all of
+// them then take the textured code '@', drawn through the shadow texture's alpha.
+void fn_vCheckCarShadowFaces();
 void fn_vInitRaceEffects();
 void fn_vResetPhysicsFactors();
 void fn_vSetScreenBufferSize(uint8_t ucDisplayMode);

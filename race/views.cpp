@@ -228,6 +228,8 @@ const stCockpitEntry *fn_p_stFollowedCockpit() {
 }
 } // namespace
 
+void fn_vForgetClearedGraphicsMode() { g_ucClearedGraphicsMode = 0xFF; }
+
 void fn_vClearFrame() {
   if (!g_bDrawRaceFrames) return;
   if (!g_bInRace) {

@@ -51,6 +51,9 @@ int32_t fn_lNextRunningCar(int32_t lCar);
 int32_t fn_lPreviousRunningCar(int32_t lCar);
 int32_t fn_lRunningCarOrNext(int32_t lCar);
 int32_t fn_lRunningCarOrPrevious(int32_t lCar);
+// The next race frame clears as after a graphics-mode change: the whole screen, and the
+// cockpit starts waiting.
+void fn_vForgetClearedGraphicsMode();
 void fn_vClearFrame();
 // The viewport a view is drawn in: the halves with split screen, else the replay inset
 // while a recording plays, the letterbox, or the full screen.

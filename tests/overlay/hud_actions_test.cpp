@@ -31,6 +31,7 @@ protected:
   void TearDown() override {
     for (auto &uc : g_a_ucKeyState) uc = 0;
     g_ucRaceMode = 0;
+    HudTest::TearDown();
   }
   int32_t fn_lRead(const std::vector<stWrtHabAction> &a_st, bool bEnd = true) {
     const std::vector<uint8_t> a_uc = WRT_fn_aHabiLines(a_st, bEnd);

@@ -32,6 +32,7 @@ protected:
     g_ucRaceMode = 0;
     std::memcpy(Table_Joueurs, m_a_stViews, sizeof m_a_stViews);
     HAB_fn_vSetViewports(0, 0, 639, 479);
+    HudTest::TearDown();
   }
   stPlayerView m_a_stViews[2] = {};
 };

@@ -15,6 +15,7 @@
 #include "platform/board.h"
 #include "render/tex_memory.h"
 #include "sim/loadpics.h"
+#include "tests/overlay/kept_textures.h"
 #include "tests/support/png_frame.h"
 #include "tests/support/test_folder.h"
 #include "tests/support/texture_board.h"
@@ -31,6 +32,7 @@ protected:
 
   void SetUp() override {
     BRD_fn_vSetThreadCount(1);
+    m_stKeptTextures.fn_vKeep();
     TST_fn_vOpenTextureBoard();
     WRT_fn_vForgetLoadedTextures();
     FNT_fn_vClearFonts();
@@ -43,6 +45,12 @@ protected:
     g_bCdFound = 0;
     grBufferClear(0x000000, 0, 0xFFFF);
   }
+
+  // The palette slots and textures the test loaded are given back, and the tables are as the
+  // test found them: a game started in the same program counts its palette slots from there
+  // and keeps its weather palette.
+  void TearDown() override { m_stKeptTextures.fn_vGiveBack(); }
+  stKeptTextures m_stKeptTextures;
 
   // The sample bank: the overlay pages and the fonts "typo018", "typo012" and the
   // instruments' face.

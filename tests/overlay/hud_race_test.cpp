@@ -12,6 +12,7 @@
 #include "overlay/hud_actions.h"
 #include "platform/plat_input.h"
 #include "platform/plat_profile.h"
+#include "race/race_frame.h"
 #include "race/views.h"
 #include "tests/support/test_folder.h"
 #include "tools/race/race_report.h"
@@ -93,7 +94,15 @@ TEST(HudRace, TheVersionCaptionToggledByItsKeysFadesIntoTheNextFrames) {
   g_a_ucKeyState[C_ucCtrl] = g_a_ucKeyState[C_ucV] = 0;
   g_a_ucKeyState[g_a_ucLayoutKeys[eLayoutSlotM]] = 0;
   g_bShowVersionCaption = 0;
+  // The race is left as Escape leaves it and the game quits from the menus: a game started
+  // later in this program begins from the menus, not from this race's last frame.
+  if (g_ucGameState == C_ucStateRaceFrame) g_bQuitRequest = 1;
+  for (int32_t k = 0; k < 600 && g_ucGameState != C_ucStateQuit; ++k) {
+    if (g_ucGameState == C_ucStateRaceFrame) PLT_fn_vAdvanceVirtualClock(16);
+    fn_vGameStatePass();
+  }
   std::filesystem::current_path(xHere);
+  EXPECT_EQ(g_ucGameState, C_ucStateQuit) << "the game quits after the race is left";
   ASSERT_GT(lDots, 100);
   EXPECT_EQ(lBefore, 0) << "no caption before the keys";
   ASSERT_GT(a_lShown.size(), 200u);

@@ -4,6 +4,7 @@
 #pragma once
 #include "hud_fixture.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,13 @@ class ScreensTest : public HudTest {
 protected:
   void SetUp() override {
     HudTest::SetUp();
+    // The field below takes the roster and the grid: a game started in this program keeps
+    // its own, read once at its start, and gets them back.
+    std::memcpy(m_a_stKeptTeams, g_a_stRosterTeams, sizeof m_a_stKeptTeams);
+    std::memcpy(m_a_stKeptDrivers, g_a_stRosterDrivers, sizeof m_a_stKeptDrivers);
+    std::memcpy(m_a_stKeptGrid, g_a_stGridSlots, sizeof m_a_stKeptGrid);
+    m_lKeptTeams = g_lNbRosterTeams;
+    m_lKeptDrivers = g_lNbRosterDrivers;
     fn_vLoadSampleFonts();
     ASSERT_TRUE(WRT_fn_bWriteSampleHud(m_szInstall));
     HAB_fn_vLoadOverlay();
@@ -61,7 +69,18 @@ protected:
     g_rRaceTime = 0;
     for (stPlayerView &st : Table_Joueurs) st.lFollowed = 0;
     HAB_fn_vResetWatchedCompetitors();
+    std::memcpy(g_a_stRosterTeams, m_a_stKeptTeams, sizeof m_a_stKeptTeams);
+    std::memcpy(g_a_stRosterDrivers, m_a_stKeptDrivers, sizeof m_a_stKeptDrivers);
+    std::memcpy(g_a_stGridSlots, m_a_stKeptGrid, sizeof m_a_stKeptGrid);
+    g_lNbRosterTeams = m_lKeptTeams;
+    g_lNbRosterDrivers = m_lKeptDrivers;
+    HudTest::TearDown();
   }
+
+  stRosterTeam m_a_stKeptTeams[NB_MAX_ROSTER_TEAMS];
+  stRosterDriver m_a_stKeptDrivers[NB_MAX_ROSTER_DRIVERS];
+  stGridSlot m_a_stKeptGrid[NB_GRID_SLOTS];
+  int32_t m_lKeptTeams = 0, m_lKeptDrivers = 0;
 
   // n competitors (the first human) on the grid in index order; teams of two drivers.
   void fn_vMakeField(int32_t n) {

@@ -18,6 +18,7 @@
 #include "platform/board.h"
 #include "platform/plat_clock.h"
 #include "platform/plat_waveout.h"
+#include "tests/overlay/kept_textures.h"
 #include "tests/support/test_folder.h"
 #include "tests/support/texture_board.h"
 #include "tools/writers/settings_writer.h"
@@ -96,6 +97,7 @@ protected:
 
   void SetUp() override {
     BRD_fn_vSetThreadCount(1);
+    m_stKeptTextures.fn_vKeep();
     TST_fn_vOpenTextureBoard();
     m_szInstall = TST_fn_szFreshFolder("zarn_video_");
     ASSERT_TRUE(WRT_fn_bPrepareInstallation(m_szInstall));
@@ -117,7 +119,9 @@ protected:
     const stVideoDc stDc = VID_fn_stWindowDc();
     if (stDc.p_ulPixels) std::fill(stDc.p_ulPixels, stDc.p_ulPixels + size_t(stDc.lWidth) * stDc.lHeight, 0u);
   }
+  stKeptTextures m_stKeptTextures;
   void TearDown() override {
+    m_stKeptTextures.fn_vGiveBack();
     g_p_fnVideoFrameShown = nullptr;
     PLT_fn_vAviHideCodecs(false);
     if (PLT_fn_bVirtualClockEnabled()) PLT_fn_vEnableVirtualClock(false);

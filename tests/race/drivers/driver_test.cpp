@@ -216,7 +216,7 @@ TEST_F(DriverTest, SteeringOutputIsRateLimitedAndNotAtWalkingPace) {
   fn_vComputerDriverCallback(&c());
   const tdrReal rFirst = m().ax_stWheel[0].rSteerAngle;
   EXPECT_GT(rFirst, 0);
-  EXPECT_LT(rFirst, c().rSteerDemand); // a sixth of the way per step
+  EXPECT_LT(rFirst, c().rSteerDemand); // a third of the way per step
   EXPECT_EQ(m().ax_stWheel[2].rSteerAngle, rFirst);
   EXPECT_EQ(m().ax_stWheel[1].rSteerAngle, 0);
   // At exactly 30000 without throttle the steering stays.

@@ -7,6 +7,7 @@
 
 #include "core/shell.h"
 #include "race/race_ops.h"
+#include "race/race_options.h"
 #include "race/race_setup.h"
 #include "race/race_state.h"
 #include "race/roster.h"
@@ -41,6 +42,35 @@ TEST(RaceSetupDeathTest, AThirdHumanIsFatalWhereTheLaunchTakesTheCount) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(fn_lLaunchRace("Ovalia.lev", 1, 0, 3, g_ax_stCars, 0), ::testing::ExitedWithCode(1),
               "Too much human players in Table_Joueurs \\(max=2\\)");
+}
+
+// A player's car shifts by itself when he chose the automatic gearbox, or when the slot's
+// identifier differs from his grid-slot word above its low byte (the low byte names the slot).
+TEST(RaceSetup, APlayersGearboxIsAutomaticByHisChoiceOrBySlotWordsAboveTheLowByte) {
+  const int32_t a_lKeptSlot[2] = {g_lPlayerGridSlot[0], g_lPlayerGridSlot[1]};
+  const uint8_t a_ucKeptMode[2] = {g_a_stPlayerDrivingOptions[0].ucGearMode, g_a_stPlayerDrivingOptions[1].ucGearMode};
+  struct stCase {
+    int32_t lPlayer, lSlotWord, lSlot;
+    uint8_t ucGearMode;
+    bool bPlayersSlot;
+    uint8_t ucFlags;
+  } a_stCases[] = {
+      {0, 3, 3, 0, true, 2},      {0, 3, 3, 1, true, 4},      {1, 7, 7, 0, true, 2},         {1, 7, 7, 1, true, 4},
+      {0, 0x103, 3, 0, true, 4},  {1, 0x7F07, 7, 0, true, 4}, {0, 0x103, 0x103, 0, true, 2}, {0, 3, 4, 0, false, 2},
+      {0, 0x104, 3, 0, false, 4}, {0, -1, 3, 0, false, 4},
+  };
+  for (const stCase &k : a_stCases) {
+    g_lPlayerGridSlot[k.lPlayer] = k.lSlotWord;
+    g_a_stPlayerDrivingOptions[k.lPlayer].ucGearMode = k.ucGearMode;
+    EXPECT_EQ(fn_bIsPlayersGridSlot(k.lSlot, k.lPlayer), k.bPlayersSlot)
+        << "player " << k.lPlayer << " word " << k.lSlotWord << " slot " << k.lSlot;
+    EXPECT_EQ(fn_ucPlayerGearboxFlags(k.lSlot, k.lPlayer), k.ucFlags)
+        << "player " << k.lPlayer << " word " << k.lSlotWord << " slot " << k.lSlot << " mode " << int{k.ucGearMode};
+  }
+  for (int32_t p = 0; p < 2; ++p) {
+    g_lPlayerGridSlot[p] = a_lKeptSlot[p];
+    g_a_stPlayerDrivingOptions[p].ucGearMode = a_ucKeptMode[p];
+  }
 }
 
 TEST(RaceSetup, TheClearColourComesFromTheCircuitsThreeColourBits) {
