@@ -19,10 +19,12 @@ bool NETDISP_fn_bDispatchGrid(const stNetMachine *a_stMachines, int32_t lNbMachi
     if (m.ucPlayerId == C_ucNoPlayer) continue;
     bool bSeen = false;
     for (int32_t k = 0; k < n; ++k) bSeen = bSeen || a_stSorted[k].ucPlayerId == m.ucPlayerId;
-    if (!bSeen && n < C_lNbMaxNetMachines) a_stSorted[n++] = m;
+    if (bSeen || n >= C_lNbMaxNetMachines) continue;
+    // Inserted in its place: the table is never longer than the machines of a session.
+    int32_t k = n++;
+    for (; k > 0 && a_stSorted[k - 1].ucPlayerId > m.ucPlayerId; --k) a_stSorted[k] = a_stSorted[k - 1];
+    a_stSorted[k] = m;
   }
-  std::sort(a_stSorted, a_stSorted + n,
-            [](const stNetMachine &a, const stNetMachine &b) { return a.ucPlayerId < b.ucPlayerId; });
   if (n == 0) return false;
   g.lNbMachines = n;
   const int32_t lCars = std::clamp(lCompetitors, 0, C_lNbGridSlots);
