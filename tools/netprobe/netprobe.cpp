@@ -36,7 +36,8 @@ const char C_szUsage[] =
     "  --until N             else stay until the session is down to N players (default 1; 0: stay)\n"
     "  --seconds S           give up after S seconds (default 20)\n"
     "  --timeout MS          a player silent this long is dropped (default 60000)\n"
-    "Prints: found, joined, player, message, session, left and done lines; over a serial\n"
+    "Prints: found, joined, player, message (again: a hello sent once more), session, left and\n"
+    "done lines; over a serial\n"
     "cable also \"link lost\" (the players behind it are ejected) and \"link reopened\" (the\n"
     "port is opened again), and with\n"
     "--stream \"stream\" lines.\n";
@@ -129,8 +130,10 @@ void fn_vReadMessages() {
       ulNext = ulNumber + 1;
       if (ulNext == g_ulStream) fn_vSay("stream from %u complete %u", stRead.ucSender, ulNext);
     } else {
-      g_setHeard.insert(stRead.ucSender);
-      fn_vSay("message %u %.*s", stRead.ucSender, static_cast<int>(stRead.ulMessageLength), a_c);
+      // A hello whose acknowledgement the sender had not seen yet is sent again: said apart.
+      const bool bAgain = !g_setHeard.insert(stRead.ucSender).second;
+      fn_vSay("%s %u %.*s", bAgain ? "again" : "message", stRead.ucSender, static_cast<int>(stRead.ulMessageLength),
+              a_c);
     }
   }
 }
