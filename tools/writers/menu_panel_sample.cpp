@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/plat_path.h"
 #include "tools/writers/menu_picture_writer.h"
+#include "tools/writers/menu_sample_run.h"
 #include "tools/writers/menu_script_writer.h"
 #include "tools/writers/menu_text_table_writer.h"
 
@@ -102,28 +102,12 @@ PLACEMENTS 1
 }
 )";
 
-stWrtMenuImage fn_stImage(uint16_t uwWidth, uint16_t uwHeight, uint16_t uwColour) {
-  stWrtMenuImage st;
-  st.uwWidth = uwWidth;
-  st.uwHeight = uwHeight;
-  st.a_uwPixels.assign(static_cast<size_t>(uwWidth) * uwHeight, uwColour);
-  return st;
-}
-
 } // namespace
 
 bool WRT_fn_bWriteSamplePanelMenu(const std::string &szMenuFolder) {
-  if (!PLT_fn_bCreateDirectories((szMenuFolder + "CURSOR").c_str())) return false;
-  stWrtMenuImage stArrow = fn_stImage(8, 12, 0);
-  for (uint16_t y = 0; y < 12; ++y)
-    for (uint16_t x = 0; x <= y && x < 8; ++x) stArrow.a_uwPixels[y * 8 + x] = x == 0 || x == y ? 0x7FFF : 0x2108;
   // A dark green background tells the panel's page from the game's.
-  return WRT_fn_bWriteMenuTexts(szMenuFolder,
+  return WRT_fn_bWriteSampleButtonPictures(szMenuFolder, 0x0200) &&
+         WRT_fn_bWriteMenuTexts(szMenuFolder,
                                 {{"sndpanel.med", C_szMain}, {"Buttons.scp", C_szButtons}, {"P1.scp", C_szPage}}) &&
-         WRT_fn_bWriteMenuImage(szMenuFolder + "back.img", fn_stImage(640, 480, 0x0200)) &&
-         WRT_fn_bWriteMenuImage(szMenuFolder + "button.img", fn_stImage(200, 40, 0x4210)) &&
-         WRT_fn_bWriteMenuImage(szMenuFolder + "pressed.img", fn_stImage(200, 40, 0x6318)) &&
-         WRT_fn_bWriteMenuImage(szMenuFolder + "arrow.img", stArrow) &&
-         WRT_fn_bWriteCursorFile(szMenuFolder + "CURSOR/cursor.txt", {{"1", "0", "0", "arrow.img"}, true, false}) &&
          WRT_fn_bWriteMenuTextTable(szMenuFolder, {{"Stereo", "Mono", "Back"}, true, false});
 }

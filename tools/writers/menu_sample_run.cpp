@@ -91,18 +91,22 @@ stWrtMenuImage fn_stImage(uint16_t uwWidth, uint16_t uwHeight, uint16_t uwColour
 
 } // namespace
 
-bool WRT_fn_bWriteSampleOnePageMenu(const std::string &szMenuFolder) {
+bool WRT_fn_bWriteSampleButtonPictures(const std::string &szMenuFolder, uint16_t uwBackground) {
   if (!PLT_fn_bCreateDirectories((szMenuFolder + "CURSOR").c_str())) return false;
   // An arrow: a white column over a dark grey square, the key colour 0 around it.
   stWrtMenuImage stArrow = fn_stImage(8, 12, 0);
   for (uint16_t y = 0; y < 12; ++y)
     for (uint16_t x = 0; x <= y && x < 8; ++x) stArrow.a_uwPixels[y * 8 + x] = x == 0 || x == y ? 0x7FFF : 0x2108;
-  return WRT_fn_bWriteMenuTexts(szMenuFolder,
-                                {{"Z9menu.bme", C_szMain}, {"Buttons.scp", C_szButtons}, {"Page1.bsp", C_szPage}}) &&
-         WRT_fn_bWriteMenuImage(szMenuFolder + "back.img", fn_stImage(640, 480, 0x0010)) &&
+  return WRT_fn_bWriteMenuImage(szMenuFolder + "back.img", fn_stImage(640, 480, uwBackground)) &&
          WRT_fn_bWriteMenuImage(szMenuFolder + "button.img", fn_stImage(200, 40, 0x4210)) &&
          WRT_fn_bWriteMenuImage(szMenuFolder + "pressed.img", fn_stImage(200, 40, 0x6318)) &&
          WRT_fn_bWriteMenuImage(szMenuFolder + "arrow.img", stArrow) &&
-         WRT_fn_bWriteCursorFile(szMenuFolder + "CURSOR/cursor.txt", {{"1", "0", "0", "arrow.img"}, true, false}) &&
+         WRT_fn_bWriteCursorFile(szMenuFolder + "CURSOR/cursor.txt", {{"1", "0", "0", "arrow.img"}, true, false});
+}
+
+bool WRT_fn_bWriteSampleOnePageMenu(const std::string &szMenuFolder) {
+  return WRT_fn_bWriteSampleButtonPictures(szMenuFolder, 0x0010) &&
+         WRT_fn_bWriteMenuTexts(szMenuFolder,
+                                {{"Z9menu.bme", C_szMain}, {"Buttons.scp", C_szButtons}, {"Page1.bsp", C_szPage}}) &&
          WRT_fn_bWriteMenuTextTable(szMenuFolder, {{"Race", "Quit"}, true, false});
 }
