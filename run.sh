@@ -45,13 +45,20 @@ set -e
 DATA=${ZARN_DATA_DIR:-$BUILD/sample}
 export ZARN_CONFIG_DIR=${ZARN_CONFIG_DIR:-$DATA/config}
 
-# The lock velmo holds while it runs (see platform/plat_thread.cpp).
+# The locks velmo holds while it runs, one per configuration folder (see
+# platform/plat_thread.cpp and core/shell.cpp): any copy running keeps the installation as it is.
 if [ -n "${XDG_RUNTIME_DIR:-}" ] && [ -d "$XDG_RUNTIME_DIR" ] && [ -O "$XDG_RUNTIME_DIR" ]; then
-  LOCK=$XDG_RUNTIME_DIR/zarn-Z9EXE.lock
+  LOCKS=$XDG_RUNTIME_DIR/zarn-Z9EXE-
 else
-  LOCK=/tmp/zarn-$(id -u)-Z9EXE.lock
+  LOCKS=/tmp/zarn-$(id -u)-Z9EXE-
 fi
-running() { [ -e "$LOCK" ] && command -v flock >/dev/null 2>&1 && ! flock -n "$LOCK" true 2>/dev/null; }
+running() {
+  command -v flock >/dev/null 2>&1 || return 1
+  for lock in "$LOCKS"*.lock; do
+    [ -e "$lock" ] && ! flock -n "$lock" true 2>/dev/null && return 0
+  done
+  return 1
+}
 
 STAMP=$DATA/.sampledata-complete
 if [ ! -e "$STAMP" ] || [ "$BUILD/bin/sampledata" -nt "$STAMP" ]; then

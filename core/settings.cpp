@@ -329,6 +329,13 @@ bool fn_bCheckPlayerSettings(int32_t lHumans, char *szError, size_t ulErrorSize)
   return true;
 }
 
+void fn_vApplyNetTraceSetting() {
+  const char *sz = std::getenv("ZARN_NET_TRACE");
+  if (sz == nullptr || std::strcmp(sz, "1") != 0) return;
+  LOG_fn_vCloseChannel(C_uwNetLinkTraceChannel);
+  LOG_fn_vCloseChannel(C_uwNetPlayTraceChannel);
+}
+
 void fn_vReadStartupSettings(char *szCommandLine) {
   fn_vParseLanguageSwitch(szCommandLine);
 
@@ -357,6 +364,7 @@ void fn_vReadStartupSettings(char *szCommandLine) {
   g_bIniConfiguration =
       g_szIniFile[0] != '\0' && PLT_fn_lGetProfileInt(C_szIniSection, "Configuration", -1, g_szIniFile) != -1;
 
+  fn_vApplyNetTraceSetting();
   fn_szFindGameCdDrive();
 }
 

@@ -95,6 +95,11 @@ tdhDataFile fn_hOpenFilePath(const char *szPath, uint32_t ulAccess, uint32_t ulD
 constexpr uint32_t C_ulMsgAskForGameCd = 1077;
 
 void fn_vReadStartupSettings(char *szCommandLine);
+// Network play's trace channels: the link set-up and the sessions with the lobby. With
+// ZARN_NET_TRACE=1 both are switched on (their lines go to the folder Log).
+constexpr uint16_t C_uwNetLinkTraceChannel = 15;
+constexpr uint16_t C_uwNetPlayTraceChannel = 16;
+void fn_vApplyNetTraceSetting();
 // After the start-up settings: is there an installation to run? False, with one line for
 // the user in szError, when the ini file or its Directory line is missing or the folder it
 // names lacks the first file the game reads (its intro picture).

@@ -16,6 +16,7 @@
 #include "core/shell_util.h"
 #include "platform/board.h"
 #include "platform/plat_clock.h"
+#include "platform/plat_path.h"
 #include "platform/plat_process.h"
 
 std::atomic<uint8_t> g_a_ucKeyState[256];
@@ -402,6 +403,17 @@ intptr_t fn_lMainWindowProc(PLT_tdhWindow hWnd, uint32_t ulMsg, uintptr_t wParam
 
 void fn_vMarkFatalEnd() { g_bFatalBoxShown = true; }
 
+const char *fn_szInstanceName() {
+  // "Z9EXE-" and the FNV-1a hash of the configuration folder's path: one copy per folder,
+  // so copies with folders of their own run side by side.
+  static char s_szName[32];
+  uint32_t ulHash = 2166136261u;
+  for (const char *p = PLT_fn_szGetWindowsDirectory(); *p != '\0'; ++p)
+    ulHash = (ulHash ^ static_cast<uint8_t>(*p)) * 16777619u;
+  std::snprintf(s_szName, sizeof s_szName, "%s-%08x", C_szInstanceName, static_cast<unsigned>(ulHash));
+  return s_szName;
+}
+
 bool fn_bCreateInstanceMutex(const char *szName) { return PLT_fn_bAcquireInstanceLock(szName); }
 
 void fn_vCloseInstanceMutex(const char *szName) { PLT_fn_vReleaseInstanceLock(szName); }
@@ -474,7 +486,7 @@ void fn_vShutdownShell() {
     g_hGameThread = nullptr;
   }
   fn_vDesInitGameSound();
-  fn_vCloseInstanceMutex(C_szInstanceName);
+  fn_vCloseInstanceMutex(fn_szInstanceName());
   PLT_fn_vAcquireKeyboard(false);
 }
 
@@ -502,7 +514,7 @@ int fn_iVelmoMain(int argc, char **argv) {
   }
 
   // 1. One copy only; a second one leaves (with a line for the user).
-  if (!fn_bCreateInstanceMutex(C_szInstanceName)) {
+  if (!fn_bCreateInstanceMutex(fn_szInstanceName())) {
     std::fprintf(stderr, "velmo: another copy is already running for this user; this one leaves\n");
     // Mend: a copy that cannot run ends with the failure status, as every failed start does.
     return C_iFatalBoxExitStatus;
@@ -517,7 +529,7 @@ int fn_iVelmoMain(int argc, char **argv) {
   g_bUseCycleCounter = 0;
   fn_vDetectCpuClass();
   if (g_lCpuClass < 1 || g_lCpuClass > 8) {
-    fn_vCloseInstanceMutex(C_szInstanceName);
+    fn_vCloseInstanceMutex(fn_szInstanceName());
     return C_iFatalBoxExitStatus;
   }
   if (g_lCpuClass >= 5 && g_lCpuClass <= 7) {
@@ -537,13 +549,13 @@ int fn_iVelmoMain(int argc, char **argv) {
   // (or ask for the CD again and again): one line says what was looked for and what to do.
   if (char szError[1024]; !fn_bCheckInstallation(szError, sizeof szError)) {
     std::fprintf(stderr, "velmo: %s\n", szError);
-    fn_vCloseInstanceMutex(C_szInstanceName);
+    fn_vCloseInstanceMutex(fn_szInstanceName());
     return C_iFatalBoxExitStatus;
   }
   char szSettingsError[512];
   if (!fn_bCheckPlayerSettings(fn_lMenuHumanPlayers(), szSettingsError, sizeof szSettingsError)) {
     std::fprintf(stderr, "velmo: %s\n", szSettingsError);
-    fn_vCloseInstanceMutex(C_szInstanceName);
+    fn_vCloseInstanceMutex(fn_szInstanceName());
     return 2;
   }
 
@@ -568,7 +580,7 @@ int fn_iVelmoMain(int argc, char **argv) {
   if (!fn_bCreateMainWindow()) {
     std::fprintf(stderr,
                  "velmo: the main window could not be opened (see the line above); try ZARN_BACKEND=headless\n");
-    fn_vCloseInstanceMutex(C_szInstanceName);
+    fn_vCloseInstanceMutex(fn_szInstanceName());
     return 1;
   }
   if (PLT_fn_eGetBackend() == PLT_eBackendHeadless) {

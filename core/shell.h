@@ -38,6 +38,8 @@ constexpr long C_lNbTypedKeys = 20;
 constexpr size_t C_ulKeyRecordsPerWake = 20;
 constexpr size_t C_ulGameThreadStack = 512000;
 constexpr const char *C_szInstanceName = "Z9EXE";
+// The single-copy lock's name: C_szInstanceName scoped to the configuration folder.
+const char *fn_szInstanceName();
 constexpr const char *C_szWindowClass = "Fenetre Z9";
 constexpr const char *C_szWindowTitle = "Corvanta";
 

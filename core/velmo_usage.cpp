@@ -11,7 +11,8 @@ namespace {
 
 constexpr const char *C_szUsage =
     "usage: velmo [-l:LANGUAGE] [-input:FILE] [WORD...]\n"
-    "Starts the game: in a window (sdl back end) or headless. One copy runs at a time per user.\n"
+    "Starts the game: in a window (sdl back end) or headless. One copy runs at a time per configuration\n"
+    "folder (ZARN_CONFIG_DIR).\n"
     "It reads its installation folder from Orvane/Orvan.ini in the configuration folder and its\n"
     "language from Langue.CFG in the current folder.\n"
     "\n"
@@ -28,6 +29,8 @@ constexpr const char *C_szMoreHelp =
     "  ZARN_GAME_LOG         a file (in an existing folder) where the game notes each key change, the player's\n"
     "                        car (speed, steering) at each change of its pedals or steering and once a second,\n"
     "                        and its end\n"
+    "  ZARN_NET_TRACE        1: network play writes its trace lines (\"User 1.log\" link set-up, \"User 2.log\"\n"
+    "                        sessions and lobby) into the folder Log of the current folder; 0 (default): not\n"
     "\n"
     "It ends on Escape, the window's close box, Ctrl-C or SIGTERM. Exit status: 0 after a normal end,\n"
     "1 when it cannot run (no installation, a damaged file, Cancel when asked for the game CD, a display\n"

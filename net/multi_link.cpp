@@ -1,10 +1,15 @@
 // The game's link set-up over NetLib's transports.
 #include "net/multi_link.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include <random>
+
 #include "core/logs.h"
+#include "core/settings.h"
+#include "platform/plat_profile.h"
 #include "net/netlib/netlib.h"
 #include "net/netlib/netlib_modem.h"
 
@@ -50,11 +55,70 @@ int32_t fn_bResetModemLine() {
   return NetLib_fn_ucOpenModem(lLine) == NetLib_C_ucOk ? 1 : 0;
 }
 
+uint32_t s_ulRandomState;
+
+// NetLib's random player ids, from the seed of the settings.
+uint32_t fn_ulNetRandom() {
+  // xorshift32; the state is never 0.
+  uint32_t ul = s_ulRandomState;
+  ul ^= ul << 13;
+  ul ^= ul >> 17;
+  ul ^= ul << 5;
+  s_ulRandomState = ul;
+  return ul;
+}
+
+// A whole decimal number in [ulMin, ulMax] from the ini, or false.
+bool fn_bIniNumber(const char *szIniFile, const char *szKey, unsigned long ulMin, unsigned long ulMax,
+                   unsigned long *p_ulValue) {
+  char szText[32];
+  PLT_fn_ulGetProfileString(C_szIniSection, szKey, "", szText, sizeof szText, szIniFile);
+  if (szText[0] < '0' || szText[0] > '9') return false;
+  char *p_cEnd = nullptr;
+  const unsigned long ul = std::strtoul(szText, &p_cEnd, 10);
+  if (*p_cEnd != '\0' || ul < ulMin || ul > ulMax) return false;
+  *p_ulValue = ul;
+  return true;
+}
+
 } // namespace
+
+void MULTI_fn_vReadNetSettings(const char *szIniFile, stMultiNetSettings *p_stSettings) {
+  stMultiNetSettings &st = *p_stSettings;
+  st = {};
+  if (szIniFile == nullptr || szIniFile[0] == '\0') return;
+  for (int i = 0; i < 5; ++i) {
+    char szKey[16];
+    std::snprintf(szKey, sizeof szKey, "Z9NET_COM%d", i + 1);
+    PLT_fn_ulGetProfileString(C_szIniSection, szKey, "", st.a_szComDevice[i], sizeof st.a_szComDevice[i], szIniFile);
+  }
+  PLT_fn_ulGetProfileString(C_szIniSection, "Z9NET_UDPADDRESS", "", st.szUdpAddress, sizeof st.szUdpAddress,
+                            szIniFile);
+  unsigned long ulBase = 0, ulRange = 0, ulSeed = 0;
+  if (fn_bIniNumber(szIniFile, "Z9NET_UDPBASE", 1024, 65535, &ulBase)) st.uwUdpBase = static_cast<uint16_t>(ulBase);
+  if (!fn_bIniNumber(szIniFile, "Z9NET_UDPRANGE", 1, 64, &ulRange) || ulBase + ulRange > 65536) ulRange = 8;
+  st.uwUdpRange = static_cast<uint16_t>(ulRange);
+  st.bSeed = fn_bIniNumber(szIniFile, "Z9NET_SEED", 0, 4294967295UL, &ulSeed);
+  st.ulSeed = static_cast<uint32_t>(ulSeed);
+}
+
+void MULTI_fn_vApplyNetSettings() {
+  stMultiNetSettings st;
+  MULTI_fn_vReadNetSettings(g_szIniFile, &st);
+  for (uint16_t i = 0; i < 5; ++i)
+    if (st.a_szComDevice[i][0] != '\0') NetLib_fn_vSetSerialDevice(i, st.a_szComDevice[i]);
+  if (st.uwUdpBase != 0 || st.szUdpAddress[0] != '\0')
+    NetLib_fn_vSetIpxOverUdp(st.szUdpAddress[0] != '\0' ? st.szUdpAddress : "127.0.0.1",
+                             st.uwUdpBase != 0 ? st.uwUdpBase : 20000, st.uwUdpRange);
+  uint32_t ulSeed = st.bSeed ? st.ulSeed : std::random_device{}();
+  s_ulRandomState = ulSeed != 0 ? ulSeed : 0x9E3779B9u;
+  NetLib_fn_vSetRandomFunction(fn_ulNetRandom);
+}
 
 int32_t MULTI_fn_bInitNetLib() {
   if (g_bNetLibUp) return 1;
   NetLib_fn_ucInit(MULTI_C_ulNetLibMemory, 0, 0);
+  MULTI_fn_vApplyNetSettings();
   NetLib_fn_ucSetMaxPlayers(8);
   NetLib_fn_vSetConnectionTimeout(60000);
   g_ucLinkPort = 255;

@@ -35,6 +35,23 @@ extern int32_t g_a_lTransportAvailable[MULTI_C_ucNbTransportKinds];
 // "COM1" to "COM4".
 extern const char g_a_szComPortName[MULTI_C_ucNbComPorts][5];
 
+// The network settings of the ini file (section Z9), read when NetLib starts: the device
+// of each COM port (Z9NET_COM1 to Z9NET_COM5), the IPX-over-UDP address and port range
+// (Z9NET_UDPADDRESS, Z9NET_UDPBASE, Z9NET_UDPRANGE) and the seed of NetLib's random player
+// ids (Z9NET_SEED; without it a new seed each run, so two copies on one machine never
+// draw the same ids). Missing or invalid keys leave NetLib's defaults.
+struct stMultiNetSettings {
+  char a_szComDevice[5][256]; // empty: NetLib's default
+  char szUdpAddress[64];      // empty: NetLib's default
+  uint16_t uwUdpBase;         // 0: NetLib's default
+  uint16_t uwUdpRange;
+  bool bSeed;
+  uint32_t ulSeed;
+};
+void MULTI_fn_vReadNetSettings(const char *szIniFile, stMultiNetSettings *p_stSettings);
+// Reads the game's ini file and applies its network settings to the selected NetLib.
+void MULTI_fn_vApplyNetSettings();
+
 // Starts NetLib once and probes the links; answers 1.
 int32_t MULTI_fn_bInitNetLib();
 // Opens COM port index (0-3) as the cable link; an index of 4 or more, or the open one, answers 1.

@@ -117,6 +117,9 @@ bool PLT_fn_bCheckSettings(char *szError, size_t ulErrorSize) {
     const char *szWhy = nullptr;
     if (fn_bIsSet(sz) && !PLT_fn_bIsOutputFile(sz, &szWhy)) return fn_bFail(szError, ulErrorSize, szName, sz, szWhy);
   }
+  sz = std::getenv("ZARN_NET_TRACE");
+  if (fn_bIsSet(sz) && std::strcmp(sz, "0") != 0 && std::strcmp(sz, "1") != 0)
+    return fn_bFail(szError, ulErrorSize, "ZARN_NET_TRACE", sz, "use 1 (network trace on) or 0 (off)");
   sz = std::getenv("ZARN_RACE_SEED");
   if (fn_bIsSet(sz) && !fn_bNumberIn(sz, 0, 4294967295L))
     return fn_bFail(szError, ulErrorSize, "ZARN_RACE_SEED", sz, "use a whole number from 0 to 4294967295");

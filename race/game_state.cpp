@@ -26,6 +26,7 @@
 #include "race/competitor.h"
 #include "race/game_thread.h"
 #include "race/ideal_track.h"
+#include "race/network_hook.h"
 #include "race/player_setups.h"
 #include "race/race_choice.h"
 #include "race/race_frame.h"
@@ -429,6 +430,7 @@ void fn_vMainGameLoop() {
     // The shell pauses and stops the game thread here, between two passes.
     if (!PLT_fn_bPausePoint()) return;
     fn_vTraceGameKeys();
+    MULTI_fn_vPollFromMainLoop(g_ucGameState);
     fn_vGameStatePass();
     fn_vTracePlayerCar();
   }
