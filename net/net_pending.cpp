@@ -1,17 +1,11 @@
 // Stand-ins for network play until it is built: the lobby's functions of the menu
-// function dictionary record that they were called; the session state says the game is
-// not networked and that this machine is the master.
+// function dictionary record that they were called.
 #include "net/net_pending.h"
 
 #include "menus/game/menu_mode.h"
 #include "menus/game/menu_race_options.h"
 #include "menus/menu_functions.h"
 #include "race/race_pending.h"
-
-uint8_t g_bInNetworkSession;
-uint8_t g_ucNetworkGame;
-bool g_bPendingIsMaster = true;
-bool MULTI_fn_bIsMaster() { return g_bPendingIsMaster; }
 
 // ---- the lobby's menu functions: each records its name and the call ----
 

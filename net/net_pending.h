@@ -6,5 +6,3 @@
 // and the number of calls.
 extern const char *g_szPendingLobbyFunction;
 extern int32_t g_lPendingLobbyCalls;
-// Whether this machine is the session master (true unless a test says otherwise).
-extern bool g_bPendingIsMaster;

@@ -18,7 +18,9 @@
 #include "menus/menu_ops.h"
 #include "menus/menu_services.h"
 #include "menus/menus_pending.h"
+#include "net/multi_state.h"
 #include "net/net_pending.h"
+#include "net/netlib/netlib.h"
 #include "race/competitor.h"
 #include "race/game_state.h"
 #include "race/race_options.h"
@@ -28,6 +30,13 @@
 #include "render/weather.h"
 #include "tests/support/test_folder.h"
 #include "tools/writers/menu_text_table_writer.h"
+
+// This machine the session's master (the session library up, its own id the master's)
+// or not.
+inline void fn_vSetSessionMaster(bool bMaster) {
+  g_stMultiSession.bNetLibUp = bMaster ? 1 : 0;
+  g_stMultiSession.ucMasterId = bMaster ? NetLib_fn_ucGetLocalPlayerId() : C_ucMultiNoId;
+}
 
 // One call made on an object: 'S' SetSelected, 'A' SetSelectable, with its flag.
 struct stGmCall {
@@ -80,7 +89,7 @@ protected:
     g_bSplitScreen = 0;
     g_bInNetworkSession = 0;
     g_ucNetworkGame = 0;
-    g_bPendingIsMaster = true;
+    fn_vSetSessionMaster(true);
     g_ucCurrentWeather = 0;
     g_stRaceOptions = stRaceOptions{};
     g_stRaceOptions.lRaceLength = 100;

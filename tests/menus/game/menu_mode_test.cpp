@@ -117,7 +117,7 @@ TEST_F(ModeMenus, SkillLevelListFollowsTheTypeAndTheSessionMaster) {
   for (const auto &c : a_stCases) {
     g_ucGameType = c.ucType;
     g_bInNetworkSession = c.bSession;
-    g_bPendingIsMaster = c.bMaster;
+    fn_vSetSessionMaster(c.bMaster);
     g_ucSkillLevel = 1;
     g_a_stGmCalls.clear();
     stMenuListBoxObject *p_st = fn_p_stList({"AMATEUR", "EXPERT", "PREFESSIONAL"});
