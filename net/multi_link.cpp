@@ -11,6 +11,7 @@
 #include "core/settings.h"
 #include "platform/plat_profile.h"
 #include "net/netlib/netlib.h"
+#include "net/multi_session.h"
 #include "net/netlib/netlib_modem.h"
 
 int32_t g_bNetLibUp;
@@ -48,7 +49,7 @@ void fn_vCloseIpx() {
 int32_t fn_lSelectedLine() { return g_p_lModemLines != nullptr ? g_p_lModemLines[g_ucModem] : -1; }
 
 // Hangs up and opens the selected modem's line again.
-int32_t fn_bResetModemLine() {
+bool fn_bResetModemLine() {
   const int32_t lLine = fn_lSelectedLine();
   if (lLine == -1) return 0;
   NetLib_fn_ucHangUpModem();
@@ -92,8 +93,7 @@ void MULTI_fn_vReadNetSettings(const char *szIniFile, stMultiNetSettings *p_stSe
     std::snprintf(szKey, sizeof szKey, "Z9NET_COM%d", i + 1);
     PLT_fn_ulGetProfileString(C_szIniSection, szKey, "", st.a_szComDevice[i], sizeof st.a_szComDevice[i], szIniFile);
   }
-  PLT_fn_ulGetProfileString(C_szIniSection, "Z9NET_UDPADDRESS", "", st.szUdpAddress, sizeof st.szUdpAddress,
-                            szIniFile);
+  PLT_fn_ulGetProfileString(C_szIniSection, "Z9NET_UDPADDRESS", "", st.szUdpAddress, sizeof st.szUdpAddress, szIniFile);
   unsigned long ulBase = 0, ulRange = 0, ulSeed = 0;
   if (fn_bIniNumber(szIniFile, "Z9NET_UDPBASE", 1024, 65535, &ulBase)) st.uwUdpBase = static_cast<uint16_t>(ulBase);
   if (!fn_bIniNumber(szIniFile, "Z9NET_UDPRANGE", 1, 64, &ulRange) || ulBase + ulRange > 65536) ulRange = 8;
@@ -115,7 +115,7 @@ void MULTI_fn_vApplyNetSettings() {
   NetLib_fn_vSetRandomFunction(fn_ulNetRandom);
 }
 
-int32_t MULTI_fn_bInitNetLib() {
+bool MULTI_fn_bInitNetLib() {
   if (g_bNetLibUp) return 1;
   NetLib_fn_ucInit(MULTI_C_ulNetLibMemory, 0, 0);
   MULTI_fn_vApplyNetSettings();
@@ -132,7 +132,7 @@ int32_t MULTI_fn_bInitNetLib() {
   return 1;
 }
 
-int32_t MULTI_fn_bInitLinkPort(uint8_t ucIndex) {
+bool MULTI_fn_bInitLinkPort(uint8_t ucIndex) {
   if (ucIndex >= MULTI_C_ucNbComPorts || ucIndex == g_ucLinkPort) return 1;
   fn_vCloseCable();
   NetLib_fn_ucRegisterSerialDriver(MULTI_C_ulCableLineRate);
@@ -140,15 +140,11 @@ int32_t MULTI_fn_bInitLinkPort(uint8_t ucIndex) {
   const uint8_t ucStatus = NetLib_fn_ucAddSerialPort(szName);
   switch (ucStatus) {
   case 0: LOG_fn_vPrintf(MULTI_C_uwLinkTraceChannel, "NetInit : Init Link : Add Port return No Error"); break;
-  case 17:
-    LOG_fn_vPrintf(MULTI_C_uwLinkTraceChannel, "NetInit : Init Link : Add Port return Not Enough Memory");
-    break;
+  case 17: LOG_fn_vPrintf(MULTI_C_uwLinkTraceChannel, "NetInit : Init Link : Add Port return Not Enough Memory"); break;
   case 53:
     LOG_fn_vPrintf(MULTI_C_uwLinkTraceChannel, "NetInit : Init Link : Add Port return not free for %s", szName);
     break;
-  case 54:
-    LOG_fn_vPrintf(MULTI_C_uwLinkTraceChannel, "NetInit : Init Link : Add Port return Lack of Resources");
-    break;
+  case 54: LOG_fn_vPrintf(MULTI_C_uwLinkTraceChannel, "NetInit : Init Link : Add Port return Lack of Resources"); break;
   default: LOG_fn_vPrintf(MULTI_C_uwLinkTraceChannel, "NetInit : Init Link : Add Port return NON AVAILABLE"); break;
   }
   if (ucStatus != 0) return 0;
@@ -157,7 +153,7 @@ int32_t MULTI_fn_bInitLinkPort(uint8_t ucIndex) {
   return 1;
 }
 
-int32_t MULTI_fn_bInitIPXPort(uint16_t uwSocket) {
+bool MULTI_fn_bInitIPXPort(uint16_t uwSocket) {
   if (uwSocket == g_uwIPXSocket) return 1;
   fn_vCloseIpx();
   NetLib_fn_ucRegisterIPXDriver();
@@ -176,14 +172,14 @@ int32_t MULTI_fn_bInitIPXPort(uint16_t uwSocket) {
   return 1;
 }
 
-int32_t MULTI_fn_bSelectModem(uint8_t ucIndex) {
+bool MULTI_fn_bSelectModem(uint8_t ucIndex) {
   if (ucIndex >= g_ucNbModems || g_p_lModemLines == nullptr) return 0;
   if (NetLib_fn_ucOpenModem(g_p_lModemLines[ucIndex]) != NetLib_C_ucOk) return 0;
   g_ucModem = ucIndex;
   return 1;
 }
 
-int32_t MULTI_fn_bDialModem(const char *szNumber) {
+bool MULTI_fn_bDialModem(const char *szNumber) {
   if (g_ucModem == 255) return 0;
   if (g_ucLinkState == MULTI_C_ucLinkModemCall) return fn_bResetModemLine();
   if (g_ucLinkState == MULTI_C_ucLinkModemAnswer) return 0;
@@ -194,7 +190,7 @@ int32_t MULTI_fn_bDialModem(const char *szNumber) {
   return 1;
 }
 
-int32_t MULTI_fn_bAnswerModem() {
+bool MULTI_fn_bAnswerModem() {
   if (g_ucModem == 255) return 0;
   if (g_ucLinkState == MULTI_C_ucLinkModemAnswer) {
     NetLib_fn_vSetAutoAnswer(0);
@@ -238,7 +234,7 @@ void MULTI_fn_vCloseTransports() {
   g_ucLinkState = MULTI_C_ucLinkNone;
 }
 
-int32_t MULTI_fn_bShutdownNetwork() {
+bool MULTI_fn_bShutdownNetwork() {
   MULTI_fn_vCloseTransports();
   if (g_bNetLibUp) {
     NetLib_fn_vShutdown();
@@ -304,7 +300,8 @@ uint8_t MULTI_fn_ucCountTransports() {
   g_a_lTransportAvailable[2] = g_ucNbModems != 0 ? 1 : 0;
   g_a_lTransportAvailable[3] = NetLib_fn_ucProbeIPX() == NetLib_C_ucYes ? 1 : 0;
   g_a_lTransportAvailable[4] = NetLib_fn_ucProbeTCP() == NetLib_C_ucYes ? 1 : 0;
-  for (uint8_t i = 1; i < MULTI_C_ucNbTransportKinds; ++i) ucCount = static_cast<uint8_t>(ucCount + g_a_lTransportAvailable[i]);
+  for (uint8_t i = 1; i < MULTI_C_ucNbTransportKinds; ++i)
+    ucCount = static_cast<uint8_t>(ucCount + g_a_lTransportAvailable[i]);
   g_ucNbTransports = ucCount;
   return ucCount;
 }

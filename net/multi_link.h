@@ -26,7 +26,7 @@ extern int32_t g_alComPortAvailable[MULTI_C_ucNbComPorts];
 extern uint16_t g_uwIPXSocket; // 0xFFFF none
 extern uint8_t g_ucModem;      // 255 none
 extern uint8_t g_ucNbModems;
-extern char *g_p_szModemNames;  // (count + 1) names of 16 bytes
+extern char *g_p_szModemNames;   // (count + 1) names of 16 bytes
 extern int32_t *g_p_lModemLines; // (count + 1) line indexes
 extern char g_szPhoneNumber[MULTI_C_ulPhoneNumberSize];
 extern uint8_t g_ucNbTransports;
@@ -53,19 +53,19 @@ void MULTI_fn_vReadNetSettings(const char *szIniFile, stMultiNetSettings *p_stSe
 void MULTI_fn_vApplyNetSettings();
 
 // Starts NetLib once and probes the links; answers 1.
-int32_t MULTI_fn_bInitNetLib();
+bool MULTI_fn_bInitNetLib();
 // Opens COM port index (0-3) as the cable link; an index of 4 or more, or the open one, answers 1.
-int32_t MULTI_fn_bInitLinkPort(uint8_t ucIndex);
-int32_t MULTI_fn_bInitIPXPort(uint16_t uwSocket);
-int32_t MULTI_fn_bSelectModem(uint8_t ucIndex);
-int32_t MULTI_fn_bDialModem(const char *szNumber);
-int32_t MULTI_fn_bAnswerModem();
+bool MULTI_fn_bInitLinkPort(uint8_t ucIndex);
+bool MULTI_fn_bInitIPXPort(uint16_t uwSocket);
+bool MULTI_fn_bSelectModem(uint8_t ucIndex);
+bool MULTI_fn_bDialModem(const char *szNumber);
+bool MULTI_fn_bAnswerModem();
 // Copies up to ucMax modem names, each cut to min(16, entry size) bytes; answers the count.
 uint8_t MULTI_fn_ucGetModemNames(char *p_cBuffer, uint32_t ulEntrySize, uint8_t ucMax);
 // Copies the four COM flags; answers 16 (their size).
 uint32_t MULTI_fn_ulGetComPorts(void *p_vDestination);
 void MULTI_fn_vCloseTransports();
-int32_t MULTI_fn_bShutdownNetwork();
+bool MULTI_fn_bShutdownNetwork();
 uint8_t MULTI_fn_ucProbeComPorts();
 uint8_t MULTI_fn_ucListModems();
 uint8_t MULTI_fn_ucCountModems();

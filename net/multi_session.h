@@ -12,8 +12,8 @@ struct stNetLibSession;
 struct stNetLibPlayer;
 
 constexpr uint16_t C_uwMultiIpxSocket = 1617;
-constexpr uint32_t C_ulMultiSilenceMs = 3000;   // a player silent for longer is ejected
-constexpr uint32_t C_ulMultiPresenceMs = 1000;  // presence when nothing was sent for longer
+constexpr uint32_t C_ulMultiSilenceMs = 3000;  // a player silent for longer is ejected
+constexpr uint32_t C_ulMultiPresenceMs = 1000; // presence when nothing was sent for longer
 constexpr uint32_t C_ulMultiCarDataMs = 50;
 constexpr uint32_t C_ulMultiConnectionTimeout = 15000;
 constexpr uint32_t C_ulMultiJoinTimeout = 10000;

@@ -42,8 +42,8 @@ struct stMultiSessionData {
   uint8_t ucNbHumans;
   uint8_t ucMaxPlayers; // 0 means 8
   uint8_t ucSkill;
-  uint8_t ucGameType; // 0 easy, 1 realistic
-  uint8_t ucGameMode; // 0 training .. 6 time attack
+  uint8_t ucGameType;  // 0 easy, 1 realistic
+  uint8_t ucGameMode;  // 0 training .. 6 time attack
   uint8_t ucCircuitId; // 255 no circuit selected
   uint8_t a_ucReserved33[3];
   uint8_t ucWeather; // 0 sunny, 1 overcast, 2 rainy, 3 random
@@ -97,12 +97,12 @@ struct stMultiSession {
   uint32_t a_ulLastMessage[C_lMultiNbSlots];
   int32_t a_lReady[C_lMultiNbSlots];
   int32_t a_lLatency[C_lMultiNbSlots];
-  uint8_t ucMasterId;     // 255 none
-  uint8_t ucLastJoiner;   // the player last accepted as joiner, 255 none
-  uint8_t bNetLibUp;      // the session library was started by the session code
-  uint8_t bLinkOpen;      // the chosen link is open
+  uint8_t ucMasterId;   // 255 none
+  uint8_t ucLastJoiner; // the player last accepted as joiner, 255 none
+  uint8_t bNetLibUp;    // the session library was started by the session code
+  uint8_t bLinkOpen;    // the chosen link is open
   uint8_t bPlayersDispatched;
-  uint8_t bFirstBuild;    // the next id table build gives every player the current time
+  uint8_t bFirstBuild; // the next id table build gives every player the current time
   uint8_t bSynchroReceived;
   uint8_t bListFetched;   // the session list was fetched since the discovery restart
   uint8_t bGoToLobbyPage; // a successful Connect asks the next poll to change page
@@ -142,9 +142,9 @@ constexpr uint8_t C_ucRequestNone = 0;
 constexpr uint8_t C_ucRequestCreate = 1;
 constexpr uint8_t C_ucRequestJoin = 2;
 struct stMultiPages {
-  stMenuObject *p_stGo15;       // page 15's GO button
-  stMenuObject *p_stOk18;       // the network page's OK button
-  stMenuObject *p_stPortList;   // serial ports
+  stMenuObject *p_stGo15;     // page 15's GO button
+  stMenuObject *p_stOk18;     // the network page's OK button
+  stMenuObject *p_stPortList; // serial ports
   stMenuObject *p_stModemList;
   stMenuObject *p_stSessionList;
   stMenuObject *p_stPlayerList;

@@ -9,7 +9,7 @@
 
 #include "menus/menu_dictionary.h"
 #include "menus/menus_pending.h"
-#include "net/net_pending.h"
+#include "net/multi_state.h"
 #include "tests/support/menu_function_table.h"
 
 namespace {
@@ -179,8 +179,6 @@ protected:
   void SetUp() override {
     g_szPendingMenuFunction = nullptr;
     g_lPendingMenuFunctionCalls = 0;
-    g_szPendingLobbyFunction = nullptr;
-    g_lPendingLobbyCalls = 0;
   }
   void TearDown() override { TST_fn_vRestoreMenuFunctions(); }
 };
@@ -258,18 +256,20 @@ TEST_F(MenuDictionary, SharedFunctions) {
       if (a_st[i].p_fnFunction == a_st[k].p_fnFunction) ++lShared;
   // Pairs within the groups: 1 + 10 + 6 + 1 + 6.
   EXPECT_EQ(lShared, 24);
-  // The empty functions do nothing; the others not built yet are recorded, the lobby's
-  // apart from the game's.
+  // The empty functions do nothing; the others not built yet are recorded.
   a_st[4].p_fnFunction(nullptr);
   a_st[31].p_fnFunction(nullptr);
   a_st[590].p_fnFunction(nullptr);
-  EXPECT_EQ(g_lPendingMenuFunctionCalls + g_lPendingLobbyCalls, 0);
+  EXPECT_EQ(g_lPendingMenuFunctionCalls, 0);
   // The sound-option functions are the sound engine's own (an object-less call does nothing).
   Menu_fn_p_fnFindFunction("GetExtraSoundOption")(nullptr);
   EXPECT_EQ(g_lPendingMenuFunctionCalls, 0);
+  // SetMasterYes is the lobby's GetPhoneNumber: this machine becomes the one that creates.
+  EXPECT_EQ(Menu_fn_p_fnFindFunction("SetMasterYes"), Menu_fn_p_fnFindFunction("GetPhoneNumber"));
+  g_stMultiPages.bMaster = 0;
   Menu_fn_p_fnFindFunction("SetMasterYes")(nullptr);
-  EXPECT_EQ(g_lPendingLobbyCalls, 1);
-  EXPECT_STREQ(g_szPendingLobbyFunction, "GetPhoneNumber");
+  EXPECT_EQ(g_stMultiPages.bMaster, 1);
+  MULTI_fn_vResetState();
   EXPECT_EQ(g_lPendingMenuFunctionCalls, 0);
 }
 

@@ -19,7 +19,6 @@
 #include "menus/menu_services.h"
 #include "menus/menus_pending.h"
 #include "net/multi_state.h"
-#include "net/net_pending.h"
 #include "net/netlib/netlib.h"
 #include "race/competitor.h"
 #include "race/game_state.h"

@@ -228,7 +228,7 @@ TEST_F(MultiLinkTest, DiallingTwiceResetsTheLineAndKeepsFifteenDigits) {
   EXPECT_EQ(MULTI_fn_bAnswerModem(), 0); // a call is placed
   EXPECT_EQ(MULTI_fn_bDialModem("999"), 1);
   EXPECT_STREQ(g_szPhoneNumber, "123456789012345"); // no second call
-  EXPECT_GE(NetLib_fn_p_stSerialPort(4)->hComm, 0);  // the line is open again
+  EXPECT_GE(NetLib_fn_p_stSerialPort(4)->hComm, 0); // the line is open again
   MULTI_fn_vCloseTransports();
   EXPECT_STREQ(g_szPhoneNumber, "");
 }

@@ -45,9 +45,7 @@ protected:
     NetLib_fn_vSelect(nullptr);
     std::memcpy(g_szIniFile, m_szOldIni, sizeof m_szOldIni);
   }
-  void fn_vWriteIni(const std::string &szLines) const {
-    std::ofstream(m_szIni) << "[Z9]\n" << szLines;
-  }
+  void fn_vWriteIni(const std::string &szLines) const { std::ofstream(m_szIni) << "[Z9]\n" << szLines; }
   // A fresh NetLib started by the game's set-up; the first random draws after it.
   uint32_t fn_ulStartAndDraw() {
     MULTI_fn_bShutdownNetwork();

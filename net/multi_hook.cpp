@@ -1,0 +1,9 @@
+// The main loop's network poll: once NetLib has been started (from the first network page
+// on), every pass of the game-state machine serves the session with the game state.
+#include "net/multi_link.h"
+#include "net/multi_session.h"
+#include "race/network_hook.h"
+
+void MULTI_fn_vPollFromMainLoop(uint8_t ucGameState) {
+  if (g_bNetLibUp) MULTI_fn_ucPollNetwork(ucGameState);
+}
