@@ -73,3 +73,11 @@ void MULTI_fn_vCheckSilentPlayers();
 void MULTI_fn_vEnterRaceState();
 // Back in the menus after a race: a session in the racing state returns to the lobby.
 void MULTI_fn_vReturnToLobby();
+// Installs the three callbacks and the connection time-out in the selected library.
+void MULTI_fn_vInstallSessionCallbacks();
+// The serial port the player chose in the port list (0 is COM1): the number of the
+// selected line's "COMn" text; COM2 when there is no selected line.
+uint8_t MULTI_fn_ucChosenComPort();
+// The entry of the lobby's session list the player chose: the session list's selected
+// line when the list holds it, else entry 0.
+uint16_t MULTI_fn_uwChosenSession();

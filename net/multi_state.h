@@ -80,6 +80,17 @@ struct stMultiMachineDesc {
 static_assert(sizeof(stMultiMachineDesc) == 52);
 static_assert(offsetof(stMultiMachineDesc, ulPilot1) == 44);
 
+// A session the search found, as the lobby lists it (24 bytes): its id, its name and
+// counts from its session data.
+struct stMultiListedSession {
+  uint8_t ucSessionId;
+  char szName[C_lMultiNameSize];
+  uint8_t ucNbHumans;
+  uint8_t ucNbPlayers; // machines
+  uint8_t ucMaxPlayers;
+};
+static_assert(sizeof(stMultiListedSession) == C_lMultiSessionEntrySize);
+
 // One machine of the session: its player id, whether it has two players, and the grid
 // slots of its players (the second null for a one-player machine).
 struct stMultiMachine {
@@ -113,7 +124,7 @@ struct stMultiSession {
   uint32_t ulQueryPeriod; // the discovery's query period (ms)
   uint32_t ulTimeBase;    // the session time's base (ms)
   uint16_t uwNbListedSessions;
-  uint8_t a_ucSessionList[C_lMultiNbListedSessions][C_lMultiSessionEntrySize];
+  stMultiListedSession a_stSessionList[C_lMultiNbListedSessions];
   stMultiSessionData stSessionData; // this machine's copy of the session data
 };
 
