@@ -24,8 +24,8 @@ enum eNetMsgType : uint8_t {
   MSG_BAD_PILOT_SELECTION = 211,
 };
 
-constexpr int32_t C_lNetMsgHeaderSize = 5;  // time (4 bytes, little-endian), type
-constexpr int32_t C_lNetMsgReadSize = 255;  // the longest message a read takes
+constexpr int32_t C_lNetMsgHeaderSize = 5; // time (4 bytes, little-endian), type
+constexpr int32_t C_lNetMsgReadSize = 255; // the longest message a read takes
 constexpr int32_t C_lNetMsgBufferBytes = 260;
 constexpr int32_t C_lNetMsgMaxPayloadBytes = C_lNetMsgReadSize - C_lNetMsgHeaderSize;
 

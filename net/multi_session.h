@@ -12,8 +12,8 @@ struct stNetLibSession;
 struct stNetLibPlayer;
 
 constexpr uint16_t C_uwMultiIpxSocket = 1617;
-constexpr uint32_t C_ulMultiSilenceMs = 3000;   // a player silent for longer is ejected
-constexpr uint32_t C_ulMultiPresenceMs = 1000;  // presence when nothing was sent for longer
+constexpr uint32_t C_ulMultiSilenceMs = 3000;  // a player silent for longer is ejected
+constexpr uint32_t C_ulMultiPresenceMs = 1000; // presence when nothing was sent for longer
 constexpr uint32_t C_ulMultiCarDataMs = 50;
 constexpr uint32_t C_ulMultiConnectionTimeout = 15000;
 constexpr uint32_t C_ulMultiJoinTimeout = 10000;
@@ -73,3 +73,11 @@ void MULTI_fn_vCheckSilentPlayers();
 void MULTI_fn_vEnterRaceState();
 // Back in the menus after a race: a session in the racing state returns to the lobby.
 void MULTI_fn_vReturnToLobby();
+// Installs the three callbacks and the connection time-out in the selected library.
+void MULTI_fn_vInstallSessionCallbacks();
+// The serial port the player chose in the port list (0 is COM1): the number of the
+// selected line's "COMn" text; COM2 when there is no selected line.
+uint8_t MULTI_fn_ucChosenComPort();
+// The entry of the lobby's session list the player chose: the session list's selected
+// line when the list holds it, else entry 0.
+uint16_t MULTI_fn_uwChosenSession();

@@ -42,8 +42,8 @@ struct stMultiSessionData {
   uint8_t ucNbHumans;
   uint8_t ucMaxPlayers; // 0 means 8
   uint8_t ucSkill;
-  uint8_t ucGameType; // 0 easy, 1 realistic
-  uint8_t ucGameMode; // 0 training .. 6 time attack
+  uint8_t ucGameType;  // 0 easy, 1 realistic
+  uint8_t ucGameMode;  // 0 training .. 6 time attack
   uint8_t ucCircuitId; // 255 no circuit selected
   uint8_t a_ucReserved33[3];
   uint8_t ucWeather; // 0 sunny, 1 overcast, 2 rainy, 3 random
@@ -80,6 +80,17 @@ struct stMultiMachineDesc {
 static_assert(sizeof(stMultiMachineDesc) == 52);
 static_assert(offsetof(stMultiMachineDesc, ulPilot1) == 44);
 
+// A session the search found, as the lobby lists it (24 bytes): its id, its name and
+// counts from its session data.
+struct stMultiListedSession {
+  uint8_t ucSessionId;
+  char szName[C_lMultiNameSize];
+  uint8_t ucNbHumans;
+  uint8_t ucNbPlayers; // machines
+  uint8_t ucMaxPlayers;
+};
+static_assert(sizeof(stMultiListedSession) == C_lMultiSessionEntrySize);
+
 // One machine of the session: its player id, whether it has two players, and the grid
 // slots of its players (the second null for a one-player machine).
 struct stMultiMachine {
@@ -97,12 +108,12 @@ struct stMultiSession {
   uint32_t a_ulLastMessage[C_lMultiNbSlots];
   int32_t a_lReady[C_lMultiNbSlots];
   int32_t a_lLatency[C_lMultiNbSlots];
-  uint8_t ucMasterId;     // 255 none
-  uint8_t ucLastJoiner;   // the player last accepted as joiner, 255 none
-  uint8_t bNetLibUp;      // the session library was started by the session code
-  uint8_t bLinkOpen;      // the chosen link is open
+  uint8_t ucMasterId;   // 255 none
+  uint8_t ucLastJoiner; // the player last accepted as joiner, 255 none
+  uint8_t bNetLibUp;    // the session library was started by the session code
+  uint8_t bLinkOpen;    // the chosen link is open
   uint8_t bPlayersDispatched;
-  uint8_t bFirstBuild;    // the next id table build gives every player the current time
+  uint8_t bFirstBuild; // the next id table build gives every player the current time
   uint8_t bSynchroReceived;
   uint8_t bListFetched;   // the session list was fetched since the discovery restart
   uint8_t bGoToLobbyPage; // a successful Connect asks the next poll to change page
@@ -113,7 +124,7 @@ struct stMultiSession {
   uint32_t ulQueryPeriod; // the discovery's query period (ms)
   uint32_t ulTimeBase;    // the session time's base (ms)
   uint16_t uwNbListedSessions;
-  uint8_t a_ucSessionList[C_lMultiNbListedSessions][C_lMultiSessionEntrySize];
+  stMultiListedSession a_stSessionList[C_lMultiNbListedSessions];
   stMultiSessionData stSessionData; // this machine's copy of the session data
 };
 
@@ -142,9 +153,9 @@ constexpr uint8_t C_ucRequestNone = 0;
 constexpr uint8_t C_ucRequestCreate = 1;
 constexpr uint8_t C_ucRequestJoin = 2;
 struct stMultiPages {
-  stMenuObject *p_stGo15;       // page 15's GO button
-  stMenuObject *p_stOk18;       // the network page's OK button
-  stMenuObject *p_stPortList;   // serial ports
+  stMenuObject *p_stGo15;     // page 15's GO button
+  stMenuObject *p_stOk18;     // the network page's OK button
+  stMenuObject *p_stPortList; // serial ports
   stMenuObject *p_stModemList;
   stMenuObject *p_stSessionList;
   stMenuObject *p_stPlayerList;
