@@ -95,8 +95,10 @@ void MULTI_fn_vReadNetSettings(const char *szIniFile, stMultiNetSettings *p_stSe
   }
   PLT_fn_ulGetProfileString(C_szIniSection, "Z9NET_UDPADDRESS", "", st.szUdpAddress, sizeof st.szUdpAddress, szIniFile);
   unsigned long ulBase = 0, ulRange = 0, ulSeed = 0;
-  if (fn_bIniNumber(szIniFile, "Z9NET_UDPBASE", 1024, 65535, &ulBase)) st.uwUdpBase = static_cast<uint16_t>(ulBase);
-  if (!fn_bIniNumber(szIniFile, "Z9NET_UDPRANGE", 1, 64, &ulRange) || ulBase + ulRange > 65536) ulRange = 8;
+  // Socket s listens on base + s: the game's socket and the whole range stay below 65536.
+  if (fn_bIniNumber(szIniFile, "Z9NET_UDPBASE", 1024, MULTI_C_ulMaxUdpBase, &ulBase))
+    st.uwUdpBase = static_cast<uint16_t>(ulBase);
+  if (!fn_bIniNumber(szIniFile, "Z9NET_UDPRANGE", 1, MULTI_C_ulMaxUdpRange, &ulRange)) ulRange = 8;
   st.uwUdpRange = static_cast<uint16_t>(ulRange);
   st.bSeed = fn_bIniNumber(szIniFile, "Z9NET_SEED", 0, 4294967295UL, &ulSeed);
   st.ulSeed = static_cast<uint32_t>(ulSeed);

@@ -48,6 +48,9 @@ struct stMultiNetSettings {
   bool bSeed;
   uint32_t ulSeed;
 };
+constexpr uint16_t MULTI_C_uwGameIpxSocket = 1617;
+constexpr unsigned long MULTI_C_ulMaxUdpRange = 64;
+constexpr unsigned long MULTI_C_ulMaxUdpBase = 65535 - MULTI_C_uwGameIpxSocket - MULTI_C_ulMaxUdpRange;
 void MULTI_fn_vReadNetSettings(const char *szIniFile, stMultiNetSettings *p_stSettings);
 // Reads the game's ini file and applies its network settings to the selected NetLib.
 void MULTI_fn_vApplyNetSettings();

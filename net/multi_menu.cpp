@@ -28,13 +28,14 @@ stMenuListBoxObject *fn_p_stList(stMenuObject *p_stObject) {
                                                                         : nullptr;
 }
 
-void fn_vRemember(stMenuObject **pp_stSlot, stMenuObject *p_stObject) { Menu_fn_vRememberObject(pp_stSlot, p_stObject); }
+void fn_vRemember(stMenuObject **pp_stSlot, stMenuObject *p_stObject) {
+  Menu_fn_vRememberObject(pp_stSlot, p_stObject);
+}
 
 void fn_vClearLines(stMenuObject *p_stObject) {
   stMenuListBoxObject *p_stList = fn_p_stList(p_stObject);
   if (p_stList == nullptr) return;
-  while (p_stList->lNbLines > 0 && Menu_fn_lRemoveListLine(p_stList, p_stList->lNbLines - 1) >= 0) {
-  }
+  while (p_stList->lNbLines > 0 && Menu_fn_lRemoveListLine(p_stList, p_stList->lNbLines - 1) >= 0) {}
   p_stList->lCurrent = -1;
   Menu_fn_vUpdateListShownCount(p_stList);
 }
@@ -100,8 +101,7 @@ void fn_vShowConnected(stMenuObject *p_stList, int32_t lObjectId, const char *sz
                        int32_t lShowArea, int32_t lHideArea) {
   const char *szLine = MULTI_fn_szCurrentLineText(p_stList);
   if (szLine != nullptr) {
-    std::snprintf(szBuffer, sizeof s_szConnectedText[0], szFormat, szLine,
-                  g_stMultiPages.bMaster ? "MASTER" : "SLAVE");
+    std::snprintf(szBuffer, sizeof s_szConnectedText[0], szFormat, szLine, g_stMultiPages.bMaster ? "MASTER" : "SLAVE");
     MULTI_fn_vSetSelectedLineText(Menu_fn_p_stFindObject(lObjectId, C_lMultiSerialArea), szBuffer);
   }
   Menu_fn_vSetAreaActive(Menu_fn_p_stFindArea(lShowArea), 1);

@@ -71,7 +71,8 @@ TEST_F(NetSettingsTest, TheIniGivesDevicesUdpPortsAndSeedAndRefusesBadValues) {
        "Z9NET_UDPRANGE=4\nZ9NET_SEED=4294967295\n",
        "/dev/pts/7", "/dev/ttyUSB0", "192.168.1.255", 31000, 4, true, 4294967295u},
       {"Z9NET_UDPBASE=80\nZ9NET_UDPRANGE=65\nZ9NET_SEED=4294967296\n", "", "", "", 0, 8, false, 0},
-      {"Z9NET_UDPBASE=65535\nZ9NET_UDPRANGE=2\nZ9NET_SEED=-1\n", "", "", "", 65535, 8, false, 0},
+      {"Z9NET_UDPBASE=63854\nZ9NET_UDPRANGE=64\nZ9NET_SEED=-1\n", "", "", "", 63854, 64, false, 0},
+      {"Z9NET_UDPBASE=63855\nZ9NET_UDPRANGE=0\n", "", "", "", 0, 8, false, 0},
       {"Z9NET_UDPBASE=20x\nZ9NET_SEED=0\n", "", "", "", 0, 8, true, 0},
   };
   for (const stCase &c : a_stCases) {
@@ -95,7 +96,7 @@ TEST_F(NetSettingsTest, TheSettingsReachNetLibWhenTheGameStartsIt) {
   char szPty[256] = {};
   ASSERT_EQ(openpty(&lMaster, &lSlave, szPty, nullptr, nullptr), 0);
   close(lSlave);
-  const uint16_t uwBase = static_cast<uint16_t>(40000 + getpid() % 20000);
+  const uint16_t uwBase = static_cast<uint16_t>(30000 + getpid() % 20000);
   fn_vWriteIni(std::string("Z9NET_COM2=") + szPty + "\nZ9NET_COM1=/nonexistent/tty\nZ9NET_COM3=/nonexistent/tty\n" +
                "Z9NET_COM4=/nonexistent/tty\nZ9NET_UDPBASE=" + std::to_string(uwBase) + "\nZ9NET_UDPRANGE=3\n");
   ASSERT_EQ(MULTI_fn_bInitNetLib(), 1);
@@ -106,8 +107,9 @@ TEST_F(NetSettingsTest, TheSettingsReachNetLibWhenTheGameStartsIt) {
   EXPECT_EQ(a_lPorts[2], 0);
   EXPECT_EQ(g_ucNbComPorts, 1);
   ASSERT_EQ(MULTI_fn_bInitIPXPort(1617), 1);
-  EXPECT_GE(NetLib_fn_uwIpxUdpPort(), uwBase);
-  EXPECT_LT(NetLib_fn_uwIpxUdpPort(), uwBase + 3);
+  // Socket 1617 listens on base + 1617, or the next free port of the range.
+  EXPECT_GE(NetLib_fn_uwIpxUdpPort(), uwBase + 1617);
+  EXPECT_LT(NetLib_fn_uwIpxUdpPort(), uwBase + 1617 + 3);
   close(lMaster);
 }
 
