@@ -154,9 +154,7 @@ TEST_F(MultiMenuTest, ButtonsOnlyTheMasterUsesAreNotSelectableForTheOthers) {
       stMenuObject *p_st = fn_p_stMake<stMenuActionObject>(eMenuKindAction);
       p_fn(p_st);
       EXPECT_EQ(g_a_stGmCalls.size(), bMaster ? 0u : 1u);
-      if (!bMaster) {
-        EXPECT_EQ(g_a_stGmCalls[0], (stGmCall{p_st, 'A', 0}));
-      }
+      if (!bMaster) { EXPECT_EQ(g_a_stGmCalls[0], (stGmCall{p_st, 'A', 0})); }
     }
   EXPECT_NE(g_stMultiPages.p_stDisconnect, nullptr);
   EXPECT_NE(g_stMultiPages.p_stSave, nullptr);
@@ -394,6 +392,76 @@ TEST_F(MultiMenuTest, TheChosenSessionsNameIsShown) {
   EXPECT_EQ(MULTI_fn_uwChosenSession(), 1); // the join takes the chosen one
   SetSessionListbox(nullptr);
   EXPECT_EQ(g_stMultiPages.p_stSessionList, nullptr);
+}
+
+TEST_F(MultiMenuTest, CreatingOnTheNetworkPageTakesTheMaximumNumberOfPlayers) {
+  struct stCase {
+    int32_t lEight;  // the eight-players value, -1 without the object
+    int32_t lChosen; // the first chosen of the 2-to-8 buttons (index), -1 none
+    uint8_t ucMax;
+  };
+  const stCase a_stCases[] = {{0, 3, 0}, {1, 2, 4}, {-1, 0, 2}, {-1, 6, 8}, {1, -1, 0}};
+  const uint16_t uwBase = static_cast<uint16_t>(30000 + getpid() % 20000);
+  for (const stCase &c : a_stCases) {
+    SCOPED_TRACE(c.lChosen);
+    MULTI_fn_bShutdownNetwork();
+    NetLib_fn_vDestroyInstance(m_p_stNet);
+    m_p_stNet = NetLib_fn_p_stCreateInstance();
+    NetLib_fn_vSelect(m_p_stNet);
+    NetLib_fn_vSetIpxOverUdp("127.0.0.1", uwBase, 2);
+    MULTI_fn_vResetState();
+    m_a_p_stAreas.clear();
+    std::vector<stMenuObject *> a_p_stButtons;
+    for (int32_t i = 0; i < 7; ++i) {
+      stMenuRadioObject *p_st = fn_p_stRadio(i == c.lChosen || (c.lChosen >= 0 && i == 6));
+      p_st->lId = C_lMultiMaxPlayersFirstObject + i;
+      a_p_stButtons.push_back(p_st);
+    }
+    fn_p_stArea(C_lMultiMaxPlayersArea, a_p_stButtons);
+    if (c.lEight >= 0) {
+      stMenuCheckObject *p_st = fn_p_stMake<stMenuCheckObject>(eMenuKindCheck, C_lMultiEightPlayersObject);
+      p_st->bValidated = c.lEight;
+      fn_p_stArea(C_lMultiEightPlayersArea, {p_st});
+    }
+    g_stMultiPages.ucLinkKind = C_ucLinkNetwork;
+    g_stMultiPages.ucMaxPlayers = 99;
+    fn_vOnPage(18);
+    RequestCreate(nullptr);
+    Connect(nullptr);
+    EXPECT_EQ(g_bInNetworkSession, 1);
+    EXPECT_EQ(g_stMultiPages.ucMaxPlayers, c.ucMax);
+    EXPECT_EQ(g_stMultiSession.bGoToLobbyPage, 1);
+    EXPECT_EQ(g_stMultiPages.ucRequest, C_ucRequestNone);
+    MULTI_fn_vLeaveSession();
+  }
+}
+
+TEST_F(MultiMenuTest, TheMasterConnectedByCableSeesItsPortAndTheConnectedArea) {
+  int lMaster = -1, lSlave = -1;
+  char szPty[256] = {};
+  ASSERT_EQ(openpty(&lMaster, &lSlave, szPty, nullptr, nullptr), 0);
+  close(lSlave);
+  NetLib_fn_vSetSerialDevice(2, szPty); // COM3
+  stMenuListBoxObject *p_stPorts = fn_p_stEmptyList();
+  stMenuListBoxObject *p_stState = fn_p_stList({"-"});
+  p_stState->lId = C_lMultiSerialStateObject;
+  p_stState->lCurrent = 0;
+  fn_p_stArea(C_lMultiSerialArea, {p_stState});
+  stMenuArea *p_stConnected = fn_p_stArea(C_lMultiConnectedArea, {}, 0);
+  stMenuArea *p_stConnect = fn_p_stArea(C_lMultiSerialConnectArea, {}, 1);
+  g_stMultiPages.ucLinkKind = C_ucLinkSerial;
+  GetPortListBox(p_stPorts);
+  ASSERT_EQ(fn_a_szLines(p_stPorts), std::vector<std::string>{"3=COM3"});
+  p_stPorts->lCurrent = 0;
+  Menu_fn_p_fnFindFunction("SetMasterYes")(nullptr);
+  ConnectLink(nullptr);
+  EXPECT_EQ(g_ucLinkPort, 2); // the chosen port
+  EXPECT_EQ(g_bInNetworkSession, 1);
+  EXPECT_STREQ(p_stState->a_p_stLine[0]->szText, "COM3  MASTER");
+  EXPECT_EQ(p_stConnected->lActive, 1);
+  EXPECT_EQ(p_stConnect->lActive, 0);
+  MULTI_fn_vLeaveSession();
+  close(lMaster);
 }
 
 TEST_F(MultiMenuTest, GoOutsideASessionDoesNothing) {
