@@ -274,7 +274,8 @@ uint16_t MULTI_fn_uwGetSessionList() {
   for (uint16_t i = 0; i < n; ++i) {
     uint16_t uwAt = 0;
     for (uint16_t j = 0; j < n; ++j)
-      if (a_p_st[j]->ucSessionId < a_p_st[i]->ucSessionId || (a_p_st[j]->ucSessionId == a_p_st[i]->ucSessionId && j < i))
+      if (a_p_st[j]->ucSessionId < a_p_st[i]->ucSessionId ||
+          (a_p_st[j]->ucSessionId == a_p_st[i]->ucSessionId && j < i))
         ++uwAt;
     stMultiListedSession &e = s.a_stSessionList[uwAt];
     e = stMultiListedSession{};
