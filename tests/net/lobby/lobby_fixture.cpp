@@ -104,7 +104,7 @@ template <int I> void fn_vPlayerLeft(uint8_t ucId) {
   });
 }
 constexpr tdfnNetLibSessionFilter C_a_p_fnFilter[3] = {fn_ucAcceptSession<0>, fn_ucAcceptSession<1>,
-                                                        fn_ucAcceptSession<2>};
+                                                       fn_ucAcceptSession<2>};
 constexpr tdfnNetLibJoinRequest C_a_p_fnJoin[3] = {fn_ucAcceptPlayer<0>, fn_ucAcceptPlayer<1>, fn_ucAcceptPlayer<2>};
 constexpr tdfnNetLibPlayerLeft C_a_p_fnLeft[3] = {fn_vPlayerLeft<0>, fn_vPlayerLeft<1>, fn_vPlayerLeft<2>};
 

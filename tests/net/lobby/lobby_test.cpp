@@ -113,7 +113,8 @@ TEST_F(LobbyPageTest, ASettingsChangeLogsOnlyTheFirstGroupThatDiffers) {
     const char *szLine;
   } a_stCases[] = {
       {"nothing", [] {}, nullptr},
-      {"circuit and weather", [] { g_a_p_stRaceCircuits[0] = &g_a_stCircuitDesc[1], g_stRaceOptions.ucWeatherOption = 2; },
+      {"circuit and weather",
+       [] { g_a_p_stRaceCircuits[0] = &g_a_stCircuitDesc[1], g_stRaceOptions.ucWeatherOption = 2; },
        "Circuit setting have changed"},
       {"mode and weather", [] { g_ucGameMode = 2, g_stRaceOptions.ucWeatherOption = 2; }, "Main setting have changed"},
       {"speed limit", [] { g_stRaceOptions.lSpeedLimit = 1; }, "Rules setting have changed"},
@@ -134,9 +135,7 @@ TEST_F(LobbyPageTest, ASettingsChangeLogsOnlyTheFirstGroupThatDiffers) {
     c.p_fnChange();
     fn_a_szLines().clear();
     EXPECT_EQ(MULTI_fn_bSettingsChanged(), c.szLine != nullptr) << c.szCase;
-    if (c.szLine) {
-      EXPECT_EQ(fn_a_szLines(), std::vector<std::string>{c.szLine}) << c.szCase;
-    }
+    if (c.szLine) { EXPECT_EQ(fn_a_szLines(), std::vector<std::string>{c.szLine}) << c.szCase; }
   }
 }
 

@@ -46,7 +46,8 @@ TEST_F(SessionTest, TheSessionFilterTakesOnlyOpenGameSessionsWithRoomAndAMaster)
       {"wrong tag", "Z901", 1, 1, 0, 0, 5, true, NetLib_C_ucNo, "Session  42 refused, not an Z9 session"},
       {"not open", "Z900", 2, 1, 0, 0, 5, true, NetLib_C_ucNo, "Session 42 refused, session not open"},
       {"split screen, 6 of 8 taken", "Z900", 1, 6, 0, 1, 5, true, NetLib_C_ucYes, nullptr},
-      {"split screen, 7 of 8 taken", "Z900", 1, 7, 0, 1, 5, true, NetLib_C_ucNo, "Session 42 refused, too many players"},
+      {"split screen, 7 of 8 taken", "Z900", 1, 7, 0, 1, 5, true, NetLib_C_ucNo,
+       "Session 42 refused, too many players"},
       {"split screen, 3 of a 4-player limit", "Z900", 1, 3, 4, 1, 5, true, NetLib_C_ucNo,
        "Session 42 refused, too many players"},
       {"one player, 7 of 8 taken", "Z900", 1, 7, 0, 0, 5, true, NetLib_C_ucYes, nullptr},
@@ -61,9 +62,7 @@ TEST_F(SessionTest, TheSessionFilterTakesOnlyOpenGameSessionsWithRoomAndAMaster)
     f.stData.ucMaxPlayers = c.ucMax;
     g_stMultiPages.bSplitScreen = c.bSplit;
     EXPECT_EQ(MULTI_fn_ucAcceptSession(&f.st), c.ucExpected) << c.szCase;
-    if (c.szLine) {
-      EXPECT_TRUE(fn_bLogged(c.szLine)) << c.szCase;
-    }
+    if (c.szLine) { EXPECT_TRUE(fn_bLogged(c.szLine)) << c.szCase; }
   }
   fn_a_szLines().clear();
   stFoundSession f(1, 5, {{5, true}});
