@@ -231,4 +231,51 @@ TEST_F(SessionTest, EnteringTheRaceRefreshesEveryLastMessageTimeAndTheMenusGoBac
   EXPECT_EQ(g_stMultiSession.uwNetworkState, C_uwNetStateNoSession) << "only a racing session returns";
 }
 
+TEST_F(SessionTest, TheLinkOpensThePortAndJoinsTheSessionThePlayerSelected) {
+  char a_szText[4][8] = {"COM1", "COM3", "COMX", "COM9"};
+  stMenuListLine a_stLines[4]{};
+  stMenuListLine *a_p_stLines[4];
+  for (int i = 0; i < 4; ++i) a_stLines[i].szText = a_szText[i], a_p_stLines[i] = &a_stLines[i];
+  stMenuListBoxObject &stList = m_a_stLists[0];
+  stList.lNbLines = 4;
+  stList.a_p_stLine = a_p_stLines;
+  struct {
+    int32_t lSelected;
+    uint8_t ucPort;
+  } a_stPorts[] = {{-1, 1}, {0, 0}, {1, 2}, {2, 1}, {3, 1}, {4, 1}};
+  g_stMultiPages.p_stPortList = &stList;
+  for (const auto &c : a_stPorts) {
+    stList.lCurrent = c.lSelected;
+    EXPECT_EQ(MULTI_fn_ucChosenComPort(), c.ucPort) << c.lSelected;
+  }
+  g_stMultiPages.p_stPortList = nullptr;
+  EXPECT_EQ(MULTI_fn_ucChosenComPort(), 1) << "no port list";
+  struct {
+    int32_t lSelected;
+    uint16_t uwListed, uwEntry;
+  } a_stSessions[] = {{2, 3, 2}, {-1, 3, 0}, {3, 3, 0}, {1, 1, 0}};
+  g_stMultiPages.p_stSessionList = &stList;
+  for (const auto &c : a_stSessions) {
+    stList.lCurrent = c.lSelected;
+    g_stMultiSession.uwNbListedSessions = c.uwListed;
+    EXPECT_EQ(MULTI_fn_uwChosenSession(), c.uwEntry) << c.lSelected << " of " << c.uwListed;
+  }
+}
+
+TEST_F(SessionTest, ConnectingNeedsANetworkLinkAndNoSessionYet) {
+  fn_vStartMachine(0);
+  g_stMultiSession.uwNetworkState = C_uwNetStateLobby;
+  EXPECT_FALSE(MULTI_fn_bConnect(1)) << "already in a session";
+  g_stMultiSession.uwNetworkState = C_uwNetStateNoSession;
+  g_stMultiPages.ucLinkKind = C_ucLinkSplitScreen;
+  EXPECT_FALSE(MULTI_fn_bConnect(1)) << "split screen";
+  g_stMultiPages.ucLinkKind = C_ucLinkNetwork;
+  EXPECT_FALSE(MULTI_fn_bConnect(0));
+  EXPECT_TRUE(fn_bLogged("!!!! Invalid pointer to session listbox"));
+  g_stMultiPages.p_stSessionList = &m_a_stLists[0];
+  EXPECT_FALSE(MULTI_fn_bConnect(0)) << "no session listed";
+  EXPECT_EQ(g_bInNetworkSession, 0);
+  EXPECT_EQ(g_stMultiSession.uwNetworkState, C_uwNetStateNoSession);
+}
+
 } // namespace
