@@ -3,6 +3,8 @@
 // time and the racing state.
 #include <cstring>
 
+#include "race/roster.h"
+
 #include "tests/net/lobby/lobby_fixture.h"
 
 namespace {
@@ -276,6 +278,68 @@ TEST_F(SessionTest, ConnectingNeedsANetworkLinkAndNoSessionYet) {
   EXPECT_FALSE(MULTI_fn_bConnect(0)) << "no session listed";
   EXPECT_EQ(g_bInNetworkSession, 0);
   EXPECT_EQ(g_stMultiSession.uwNetworkState, C_uwNetStateNoSession);
+}
+
+TEST_F(SessionTest, EjectingWithWarningTellsThePlayerFirst) {
+  fn_vStartMachine(0);
+  fn_vStart(1);
+  fn_vConnect(A, 0, B, 0);
+  fn_vUse(0);
+  g_bInNetworkSession = 1;
+  g_stMultiSession.uwNetworkState = C_uwNetStateLobby;
+  g_stMultiSession.ucMasterId = 10;
+  g_stMultiSession.bFirstBuild = 1;
+  MULTI_fn_vBuildPlayerIdTable();
+  EXPECT_FALSE(MULTI_fn_bEjectPlayer(2, 1)) << "an empty slot";
+  // Slot 0 holds this machine: the player after it is meant.
+  ASSERT_TRUE(MULTI_fn_bEjectPlayer(0, 1));
+  EXPECT_TRUE(fn_bLogged("----> Disconnexion warning sent"));
+  EXPECT_EQ(NetLib_fn_uwGetNumberOfPlayers(), 1);
+  EXPECT_EQ(g_stMultiSession.a_ucPlayerIds[1], C_ucMultiNoId);
+  On(B);
+  EXPECT_EQ(fn_a_iDrainTypes(), std::vector<int>{MSG_DISCONNECT_WARNING});
+}
+
+// The clock moves 50 ms with every pump, so the 400 ms of the pilot validation pass.
+void fn_vClockStep() { g_ulNetWorldClock += 50; }
+
+TEST_F(SessionTest, PilotValidationGivesWayToALowerIdAndToABadPilotAnswer) {
+  fn_vStart(0);
+  fn_vStartMachine(1);
+  fn_vConnect(A, 0, B, 0);
+  g_bInNetworkSession = 1;
+  g_stMultiSession.uwNetworkState = C_uwNetStateLobby;
+  g_a_stGridSlots[0].p_stRosterDriver = &g_a_stRosterDrivers[4]; // pilot 5
+  LOOP_fn_vSetPumpHook(fn_vClockStep);
+  struct {
+    const char *szCase;
+    std::vector<uint8_t> a_ucMessage; // what A says first: type, payload
+    bool bValidated;
+    const char *szLine;
+  } a_stCases[] = {
+      {"nobody objects", {}, true, "Pilot selection validated"},
+      {"another pilot", {MSG_PILOT_CHOICE, 6}, true, "Pilot selection validated"},
+      {"our pilot from a lower id", {MSG_PILOT_CHOICE, 6, 5}, false, "!!!! Pilot conflict: validation canceled"},
+      {"a bad-pilot answer", {MSG_BAD_PILOT_SELECTION}, false, "!!!! Validation failed"},
+  };
+  for (const auto &c : a_stCases) {
+    On(A);
+    if (!c.a_ucMessage.empty()) {
+      stNetMsg st{};
+      st.ucType = c.a_ucMessage[0];
+      for (size_t i = 1; i < c.a_ucMessage.size(); ++i) st.a_ucData[i - 1] = c.a_ucMessage[i];
+      ASSERT_TRUE(MULTI_fn_bSendMessageTo(20, &st, static_cast<uint16_t>(c.a_ucMessage.size() - 1), 0));
+      fn_vPumpAll(1);
+    }
+    On(B);
+    fn_a_szLines().clear();
+    EXPECT_EQ(MULTI_fn_bValidatePilotSelection(), c.bValidated) << c.szCase;
+    EXPECT_TRUE(fn_bLogged(c.szLine)) << c.szCase;
+    On(A);
+    const std::vector<int> a_iSeen = fn_a_iDrainTypes();
+    ASSERT_FALSE(a_iSeen.empty()) << c.szCase;
+    EXPECT_EQ(a_iSeen[0], MSG_PILOT_CHOICE) << c.szCase << ": B announced its pilot";
+  }
 }
 
 } // namespace
