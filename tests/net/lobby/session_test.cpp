@@ -300,6 +300,50 @@ TEST_F(SessionTest, EjectingWithWarningTellsThePlayerFirst) {
   EXPECT_EQ(fn_a_iDrainTypes(), std::vector<int>{MSG_DISCONNECT_WARNING});
 }
 
+TEST_F(SessionTest, InARaceCarDataGoesOutAtMostEvery50MsOnceThePlayersAreDispatched) {
+  fn_vStart(0);
+  fn_vStartMachine(1);
+  fn_vConnect(A, 0, B, 0);
+  g_bInNetworkSession = 1;
+  g_stMultiSession.uwNetworkState = C_uwNetStateRacing;
+  g_stMultiSession.ucMasterId = 10;
+  g_stMultiSession.bFirstBuild = 1;
+  fn_vSetClock(10000);
+  MULTI_fn_vBuildPlayerIdTable();
+  struct {
+    uint32_t ulClock;
+    uint8_t bDispatched;
+  } a_stPasses[] = {{10000, 0}, {10100, 1}, {10130, 1}, {10150, 1}, {10151, 1}, {10240, 1}};
+  for (const auto &c : a_stPasses) {
+    fn_vSetClock(c.ulClock);
+    g_stMultiSession.bPlayersDispatched = c.bDispatched;
+    MULTI_fn_ucPollNetwork(C_ucMultiPollRace);
+  }
+  fn_vPumpAll(2);
+  On(A);
+  EXPECT_EQ(fn_a_iDrainTypes(), (std::vector<int>{MSG_CAR_DATA, MSG_CAR_DATA, MSG_CAR_DATA}))
+      << "at 10100, 10151 and 10240";
+}
+
+TEST_F(SessionTest, TheSearchFetchesTheListAfter500MsAndRestartsAfter1000Ms) {
+  fn_vStartMachine(0);
+  g_stMultiSession.uwNetworkState = C_uwNetStateSearching;
+  g_stMultiSession.ulQueryPeriod = 400;
+  g_stMultiSession.ulDiscoveryRestart = 20000;
+  struct {
+    uint32_t ulClock;
+    uint8_t bFetched;
+    int iRestarts;
+  } a_stPasses[] = {{20500, 0, 0}, {20501, 1, 0}, {20900, 1, 0}, {21001, 0, 1}, {21400, 0, 1}, {21502, 1, 1}};
+  for (const auto &c : a_stPasses) {
+    fn_vSetClock(c.ulClock);
+    MULTI_fn_ucPollNetwork(C_ucMultiPollMenus);
+    EXPECT_EQ(g_stMultiSession.bListFetched, c.bFetched) << c.ulClock;
+    EXPECT_EQ(fn_iCountLogged("open get active"), c.iRestarts) << c.ulClock;
+  }
+  EXPECT_EQ(g_stMultiSession.ulDiscoveryRestart, 21001u);
+}
+
 // The clock moves 50 ms with every pump, so the 400 ms of the pilot validation pass.
 void fn_vClockStep() { g_ulNetWorldClock += 50; }
 
