@@ -348,6 +348,9 @@ void MULTI_fn_vLeaveSession() {
   }
   g_bInNetworkSession = 0;
   g_ucNetworkGame = 0;
+  // Mend: the network-race bit goes with the session, so the next race played alone is
+  // not taken for a network race.
+  g_ucRaceMode.fetch_and(static_cast<uint8_t>(~4u));
   s.bPlayersDispatched = 0;
   s.bSynchroReceived = 0;
   s.ucMasterId = C_ucMultiNoId;

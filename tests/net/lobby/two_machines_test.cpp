@@ -6,6 +6,7 @@
 #include "race/race_options.h"
 #include "race/race_state.h"
 #include "race/roster.h"
+#include "core/shell.h"
 #include "tests/net/lobby/lobby_fixture.h"
 
 namespace {
@@ -102,8 +103,11 @@ TEST_F(TwoMachinesTest, ACreatedSessionIsJoinedAndTheMastersSettingsReachTheJoin
   // The master drops everybody and leaves: B hears nothing more from it, ejects it
   // after 3000 ms of silence and is its own master.
   fn_vUse(0);
+  EXPECT_EQ(g_ucRaceMode & 4, 4);
   MULTI_fn_vLeaveSession();
   EXPECT_EQ(g_stMultiSession.uwNetworkState, C_uwNetStateNoSession);
+  EXPECT_EQ(g_ucRaceMode & 4, 0) << "the next race alone is not a network race";
+  EXPECT_EQ(g_bInNetworkSession, 0);
   fn_vUse(1);
   MULTI_fn_ucPollNetwork(C_ucMultiPollMenus);
   EXPECT_EQ(g_stMultiSession.a_ucPlayerIds[0], 10) << "still there within 3000 ms";
