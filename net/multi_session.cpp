@@ -404,6 +404,10 @@ void MULTI_fn_vCheckSilentPlayers() {
       MULTI_fn_vLog("Loose connexion with player %d", ucId);
       // The table was rebuilt without him: the same slot holds the next player.
       if (MULTI_fn_bEjectPlayer(static_cast<uint8_t>(i), 0) && s.a_ucPlayerIds[i] != ucId) continue;
+      // Mend: a player the library no longer knows (it cannot eject him) leaves the
+      // table too, rather than being tried again on every pass.
+      MULTI_fn_vBuildPlayerIdTable();
+      if (s.a_ucPlayerIds[i] != ucId) continue;
     }
     ++i;
   }

@@ -152,6 +152,13 @@ TEST_F(SessionTest, APlayerSilentFor3000MsStaysAndAt3001MsIsEjected) {
   }
   EXPECT_TRUE(fn_bLogged("Loose connexion with player 20"));
   EXPECT_TRUE(fn_bLogged("-------> Eject player 20"));
+  // A silent id the library no longer knows cannot be ejected: it leaves the table.
+  g_stMultiSession.a_ucPlayerIds[1] = 99;
+  g_stMultiSession.a_ulLastMessage[1] = 50000;
+  MULTI_fn_vCheckSilentPlayers();
+  EXPECT_TRUE(fn_bLogged("!!!!!!!! Cannot eject player 99"));
+  EXPECT_EQ(g_stMultiSession.a_ucPlayerIds[1], C_ucMultiNoId);
+  EXPECT_EQ(g_stMultiSession.a_ucPlayerIds[0], 10);
 }
 
 TEST_F(SessionTest, PresenceGoesOutOnlyAfterMoreThan1000MsWithoutAnyMessage) {
