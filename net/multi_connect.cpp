@@ -125,7 +125,9 @@ bool MULTI_fn_bConnect(uint8_t bCreate) {
   if (!s.bLinkOpen && !MULTI_fn_bInitTransport()) return false;
   bool bOk = false;
   switch (p.ucLinkKind) {
-  case C_ucLinkSerial: bOk = p.bMaster ? MULTI_fn_bCreateSession(C_szMultiDefaultPlayerName) : fn_bDiscoverAndJoin(); break;
+  case C_ucLinkSerial:
+    bOk = p.bMaster ? MULTI_fn_bCreateSession(C_szMultiDefaultPlayerName) : fn_bDiscoverAndJoin();
+    break;
   case C_ucLinkModem:
     if (p.bMaster) {
       if (!MULTI_fn_bDialModem(p.szPhoneNumber)) {

@@ -168,7 +168,8 @@ void MULTI_fn_vRebuildMachines() {
     const int32_t lPlayers = m.bTwoPlayers ? 2 : 1;
     for (int32_t p = 0; p < lPlayers && lNextSlot < NB_GRID_SLOTS; ++p) {
       stGridSlot &st = g_a_stGridSlots[lNextSlot++];
-      fn_vCarryRemotePlayer(&st, ucId, p == 0 ? stDesc.szName1 : stDesc.szName2, p == 0 ? stDesc.ulPilot1 : stDesc.ulPilot2);
+      fn_vCarryRemotePlayer(&st, ucId, p == 0 ? stDesc.szName1 : stDesc.szName2,
+                            p == 0 ? stDesc.ulPilot1 : stDesc.ulPilot2);
       m.a_p_stSlot[p] = &st;
     }
     lHumans += lPlayers;
@@ -215,7 +216,8 @@ void MULTI_fn_vSendLocalDescription() {
     return;
   }
   L().stLocalDesc = stDesc;
-  MULTI_fn_vLog("Send computer settings: name: %s, pilot ID: %d", stDesc.szName1, static_cast<int32_t>(stDesc.ulPilot1));
+  MULTI_fn_vLog("Send computer settings: name: %s, pilot ID: %d", stDesc.szName1,
+                static_cast<int32_t>(stDesc.ulPilot1));
 }
 
 bool MULTI_fn_bPlayerSettingsChanged() {
@@ -254,10 +256,10 @@ void MULTI_fn_vPackSettings(stMultiSessionData *p_stData) {
                                         fn_ucBit(o.lEngineExplosion, 2) | fn_ucBit(o.lPipeBreaking, 3) |
                                         fn_ucBit(o.lRadioBreakdown, 4) | fn_ucBit(o.lGearBreakdown, 5) |
                                         fn_ucBit(o.lBrakesOverheating, 6) | fn_ucBit(o.lExhaustBreaking, 7));
-  d.ucRules = static_cast<uint8_t>(fn_ucBit(o.lDisplayBreakdown, 0) | fn_ucBit(o.lEarlyStart, 1) |
-                                   fn_ucBit(o.lSpeedLimit, 2) | fn_ucBit(o.lTrialLimit, 3) |
-                                   fn_ucBit(o.lQualificationLimit, 4) | fn_ucBit(o.lCarLimit, 5) |
-                                   fn_ucBit(o.lTyreLimit, 6) | fn_ucBit(o.lFurther2, 7));
+  d.ucRules =
+      static_cast<uint8_t>(fn_ucBit(o.lDisplayBreakdown, 0) | fn_ucBit(o.lEarlyStart, 1) | fn_ucBit(o.lSpeedLimit, 2) |
+                           fn_ucBit(o.lTrialLimit, 3) | fn_ucBit(o.lQualificationLimit, 4) | fn_ucBit(o.lCarLimit, 5) |
+                           fn_ucBit(o.lTyreLimit, 6) | fn_ucBit(o.lFurther2, 7));
   d.ucDamages = o.ucDamageMode;
 }
 
@@ -489,12 +491,15 @@ bool MULTI_fn_bCheckMachinePlayers(uint8_t ucId) {
 
 void MULTI_fn_vLogPilots() {
   const stMultiLobby &l = L();
-  MULTI_fn_vLog("Machine locale: player one pilot ID %d", static_cast<int32_t>(fn_ulSlotPilot(l.stLocal.a_p_stSlot[0])));
+  MULTI_fn_vLog("Machine locale: player one pilot ID %d",
+                static_cast<int32_t>(fn_ulSlotPilot(l.stLocal.a_p_stSlot[0])));
   if (l.stLocal.bTwoPlayers)
-    MULTI_fn_vLog("Machine locale: player two pilot ID %d", static_cast<int32_t>(fn_ulSlotPilot(l.stLocal.a_p_stSlot[1])));
+    MULTI_fn_vLog("Machine locale: player two pilot ID %d",
+                  static_cast<int32_t>(fn_ulSlotPilot(l.stLocal.a_p_stSlot[1])));
   for (int32_t i = 0; i < l.lNbRemote && i < C_lMultiNbRemoteMachines; ++i) {
     const stMultiMachine &m = l.a_stRemote[i];
-    MULTI_fn_vLog("Machine %d, player one pilot ID: %d", m.ucPlayerId, static_cast<int32_t>(fn_ulSlotPilot(m.a_p_stSlot[0])));
+    MULTI_fn_vLog("Machine %d, player one pilot ID: %d", m.ucPlayerId,
+                  static_cast<int32_t>(fn_ulSlotPilot(m.a_p_stSlot[0])));
     if (m.bTwoPlayers)
       MULTI_fn_vLog("Machine %d player two pilot ID: %d", m.ucPlayerId,
                     static_cast<int32_t>(fn_ulSlotPilot(m.a_p_stSlot[1])));
@@ -516,15 +521,13 @@ bool MULTI_fn_bPlayerListChanged(stMenuObject *p_stList) {
   stMenuListLine **a_p_st = nullptr;
   if (!fn_bListTexts(p_stList, &lCount, &a_p_st)) return false;
   int32_t n = 0;
-  for (; n < C_lMultiNbSlots && S().a_ucPlayerIds[n] != C_ucMultiNoId; ++n) {
-  }
+  for (; n < C_lMultiNbSlots && S().a_ucPlayerIds[n] != C_ucMultiNoId; ++n) {}
   if (lCount != n) return true;
   for (int32_t i = 0; i < n; ++i) {
     char szA[C_lMultiNameSize] = {}, szB[C_lMultiNameSize];
     if (S().a_ucPlayerIds[i] == NetLib_fn_ucGetLocalPlayerId())
       std::snprintf(szA, sizeof szA, "%s", L().stLocalDesc.szName1);
-    else
-      MULTI_fn_lGetMachinePlayerNames(S().a_ucPlayerIds[i], szA, szB);
+    else MULTI_fn_lGetMachinePlayerNames(S().a_ucPlayerIds[i], szA, szB);
     if (!fn_bLineIs(a_p_st[i], szA)) return true;
   }
   return false;

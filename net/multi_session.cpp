@@ -274,7 +274,8 @@ uint16_t MULTI_fn_uwGetSessionList() {
   for (uint16_t i = 0; i < n; ++i) {
     uint16_t uwAt = 0;
     for (uint16_t j = 0; j < n; ++j)
-      if (a_p_st[j]->ucSessionId < a_p_st[i]->ucSessionId || (a_p_st[j]->ucSessionId == a_p_st[i]->ucSessionId && j < i))
+      if (a_p_st[j]->ucSessionId < a_p_st[i]->ucSessionId ||
+          (a_p_st[j]->ucSessionId == a_p_st[i]->ucSessionId && j < i))
         ++uwAt;
     stMultiListedSession &e = s.a_stSessionList[uwAt];
     e = stMultiListedSession{};
@@ -347,6 +348,9 @@ void MULTI_fn_vLeaveSession() {
   }
   g_bInNetworkSession = 0;
   g_ucNetworkGame = 0;
+  // Mend: the network-race bit goes with the session, so the next race played alone is
+  // not taken for a network race.
+  g_ucRaceMode.fetch_and(static_cast<uint8_t>(~4u));
   s.bPlayersDispatched = 0;
   s.bSynchroReceived = 0;
   s.ucMasterId = C_ucMultiNoId;
@@ -400,6 +404,10 @@ void MULTI_fn_vCheckSilentPlayers() {
       MULTI_fn_vLog("Loose connexion with player %d", ucId);
       // The table was rebuilt without him: the same slot holds the next player.
       if (MULTI_fn_bEjectPlayer(static_cast<uint8_t>(i), 0) && s.a_ucPlayerIds[i] != ucId) continue;
+      // Mend: a player the library no longer knows (it cannot eject him) leaves the
+      // table too, rather than being tried again on every pass.
+      MULTI_fn_vBuildPlayerIdTable();
+      if (s.a_ucPlayerIds[i] != ucId) continue;
     }
     ++i;
   }

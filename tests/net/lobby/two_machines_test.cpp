@@ -1,0 +1,124 @@
+// Two machines meet in the lobby over the loopback transport: A creates a session, B
+// finds and joins it; both build both machines' records; A's settings reach B; the ready
+// protocol ends in GO; when the master leaves, B takes over.
+#include "race/game_state.h"
+#include "race/race_circuits.h"
+#include "race/race_options.h"
+#include "race/race_state.h"
+#include "race/roster.h"
+#include "core/shell.h"
+#include "tests/net/lobby/lobby_fixture.h"
+
+namespace {
+
+class TwoMachinesTest : public LobbyTest {
+protected:
+  // Polls both machines' menus n times (B reads what A sent and the other way round).
+  void fn_vPoll(int n) {
+    for (int k = 0; k < n; ++k)
+      for (int i : {0, 1}) {
+        fn_vUse(i);
+        MULTI_fn_ucPollNetwork(C_ucMultiPollMenus);
+      }
+  }
+};
+
+TEST_F(TwoMachinesTest, ACreatedSessionIsJoinedAndTheMastersSettingsReachTheJoiner) {
+  fn_vSetClock(5000);
+  fn_vStartMachine(0);
+  fn_vStartMachine(1);
+  LOOP_fn_vLink(A, 0, B, 0);
+
+  fn_vUse(0);
+  g_stMultiPages.p_stPlayerList = &m_a_stLists[0];
+  ASSERT_TRUE(MULTI_fn_bConnect(1));
+  EXPECT_TRUE(MULTI_fn_bIsMaster());
+  EXPECT_EQ(g_stMultiSession.uwNetworkState, C_uwNetStateLobby);
+  EXPECT_TRUE(fn_bLogged("Creation session OK with ID 10"));
+
+  // B searches as the network page does, lists A's session and joins it.
+  fn_vUse(1);
+  g_stMultiPages.p_stSessionList = &m_a_stLists[1];
+  g_stMultiPages.p_stPlayerList = &m_a_stLists[2];
+  g_stMultiSession.uwNetworkState = C_uwNetStateSearching;
+  ASSERT_EQ(NetLib_fn_ucStartSessionDiscovery(8, 400, C_ucMultiDiscoveryQuery), NetLib_C_ucOk);
+  for (int k = 0; k < 20 && MULTI_fn_uwGetSessionList() == 0; ++k) {
+    fn_vPumpAll(1);
+    fn_vUse(1);
+  }
+  ASSERT_EQ(g_stMultiSession.uwNbListedSessions, 1);
+  EXPECT_STREQ(g_stMultiSession.a_stSessionList[0].szName, "PILOTE01");
+  LOOP_fn_vPumpPeers(true);
+  ASSERT_TRUE(MULTI_fn_bConnect(0));
+  LOOP_fn_vPumpPeers(false);
+  EXPECT_FALSE(MULTI_fn_bIsMaster());
+  EXPECT_EQ(g_stMultiSession.ucMasterId, 10);
+  fn_vPoll(3);
+
+  // Both machines: the table [10, 20], the other machine's record, the humans in id
+  // order in grid slots 0 and 1, two humans. The pilots (3 and 4 by their table slots)
+  // are those of the descriptions as the race dispatch reads them again.
+  for (int i : {0, 1}) {
+    fn_vUse(i);
+    MULTI_fn_vRebuildMachines();
+    SCOPED_TRACE(i == 0 ? "A" : "B");
+    EXPECT_EQ(g_stMultiSession.a_ucPlayerIds[0], 10);
+    EXPECT_EQ(g_stMultiSession.a_ucPlayerIds[1], 20);
+    EXPECT_EQ(g_stMultiSession.a_ucPlayerIds[2], C_ucMultiNoId);
+    EXPECT_EQ(g_stMultiLobby.stLocal.ucPlayerId, i == 0 ? 10 : 20);
+    ASSERT_EQ(g_stMultiLobby.lNbRemote, 1);
+    EXPECT_EQ(g_stMultiLobby.a_stRemote[0].ucPlayerId, i == 0 ? 20 : 10);
+    EXPECT_EQ(g_lPlayerGridSlot[0], i);
+    for (int s : {0, 1}) {
+      ASSERT_NE(g_a_stGridSlots[s].p_stRosterDriver, nullptr);
+      EXPECT_EQ(g_a_stGridSlots[s].p_stRosterDriver->ulId, 3u + s);
+      EXPECT_STREQ(g_a_stGridSlots[s].szName, "PILOTE01");
+    }
+    EXPECT_EQ(g_lNbHumans, 2);
+    EXPECT_EQ(g_bInNetworkSession, 1);
+  }
+
+  // A picks the third circuit and rain; B's next poll adopts them.
+  fn_vUse(0);
+  g_a_p_stRaceCircuits[0] = &g_a_stCircuitDesc[2];
+  g_stRaceOptions.ucWeatherOption = 2;
+  fn_vPoll(2);
+  fn_vUse(1);
+  EXPECT_TRUE(fn_bLogged("Mise a jour des settings"));
+  ASSERT_NE(g_a_p_stRaceCircuits[0], nullptr);
+  EXPECT_EQ(g_a_p_stRaceCircuits[0]->lId, 9);
+  EXPECT_EQ(g_stRaceOptions.ucWeatherOption, 2);
+
+  // B is ready; A presses GO: everybody is ready, GO reaches B.
+  MULTI_fn_vPressGo();
+  fn_vPoll(1);
+  fn_vUse(0);
+  EXPECT_EQ(g_stMultiSession.a_lReady[1], 1);
+  fn_a_szLines().clear();
+  MULTI_fn_vPressGo();
+  EXPECT_TRUE(fn_bLogged("----> Master says: Start race !!!"));
+  fn_vPoll(1);
+  EXPECT_TRUE(fn_bLogged("----> GOOOOOOOOO"));
+
+  // The master drops everybody and leaves: B hears nothing more from it, ejects it
+  // after 3000 ms of silence and is its own master.
+  fn_vUse(0);
+  EXPECT_EQ(g_ucRaceMode & 4, 4);
+  MULTI_fn_vLeaveSession();
+  EXPECT_EQ(g_stMultiSession.uwNetworkState, C_uwNetStateNoSession);
+  EXPECT_EQ(g_ucRaceMode & 4, 0) << "the next race alone is not a network race";
+  EXPECT_EQ(g_bInNetworkSession, 0);
+  fn_vUse(1);
+  MULTI_fn_ucPollNetwork(C_ucMultiPollMenus);
+  EXPECT_EQ(g_stMultiSession.a_ucPlayerIds[0], 10) << "still there within 3000 ms";
+  fn_vSetClock(5000 + 3001);
+  MULTI_fn_ucPollNetwork(C_ucMultiPollMenus);
+  EXPECT_TRUE(fn_bLogged("Loose connexion with player 10"));
+  EXPECT_TRUE(fn_bLogged("The new master is 20"));
+  EXPECT_TRUE(MULTI_fn_bIsMaster());
+  EXPECT_EQ(g_stMultiSession.a_ucPlayerIds[0], 20);
+  EXPECT_EQ(g_stMultiSession.a_ucPlayerIds[1], C_ucMultiNoId);
+  EXPECT_EQ(g_stMultiLobby.lNbRemote, 0);
+}
+
+} // namespace
