@@ -119,8 +119,9 @@ void MULTI_fn_vApplyNetSettings() {
 
 bool MULTI_fn_bInitNetLib() {
   if (g_bNetLibUp) return 1;
-  NetLib_fn_ucInit(MULTI_C_ulNetLibMemory, 0, 0);
+  // Before the start: the local player's id is the first draw.
   MULTI_fn_vApplyNetSettings();
+  NetLib_fn_ucInit(MULTI_C_ulNetLibMemory, 0, 0);
   NetLib_fn_ucSetMaxPlayers(8);
   NetLib_fn_vSetConnectionTimeout(60000);
   g_ucLinkPort = 255;

@@ -46,13 +46,14 @@ protected:
     std::memcpy(g_szIniFile, m_szOldIni, sizeof m_szOldIni);
   }
   void fn_vWriteIni(const std::string &szLines) const { std::ofstream(m_szIni) << "[Z9]\n" << szLines; }
-  // A fresh NetLib started by the game's set-up; the first random draws after it.
-  uint32_t fn_ulStartAndDraw() {
+  // A fresh NetLib started by the game's set-up: its local player id and the next draws.
+  uint32_t fn_ulStartAndDraw(uint8_t *p_ucId = nullptr) {
     MULTI_fn_bShutdownNetwork();
     NetLib_fn_vDestroyInstance(m_p_st);
     m_p_st = NetLib_fn_p_stCreateInstance();
     NetLib_fn_vSelect(m_p_st);
     EXPECT_EQ(MULTI_fn_bInitNetLib(), 1);
+    if (p_ucId) *p_ucId = NetLib_fn_ucGetLocalPlayerId();
     return NetLib_fn_ulRandom() ^ (NetLib_fn_ulRandom() << 7);
   }
 };
@@ -115,10 +116,13 @@ TEST_F(NetSettingsTest, TheSettingsReachNetLibWhenTheGameStartsIt) {
 
 TEST_F(NetSettingsTest, EachCopyDrawsFromItsOwnSeed) {
   fn_vWriteIni("Z9NET_SEED=12345\n");
-  const uint32_t ulA = fn_ulStartAndDraw();
-  EXPECT_EQ(fn_ulStartAndDraw(), ulA); // one seed, one sequence
+  uint8_t ucIdA = 0, ucIdB = 0;
+  const uint32_t ulA = fn_ulStartAndDraw(&ucIdA);
+  EXPECT_EQ(fn_ulStartAndDraw(&ucIdB), ulA); // one seed, one sequence
+  EXPECT_EQ(ucIdB, ucIdA);                   // and one player id
   fn_vWriteIni("Z9NET_SEED=12346\n");
-  EXPECT_NE(fn_ulStartAndDraw(), ulA);
+  EXPECT_NE(fn_ulStartAndDraw(&ucIdB), ulA);
+  EXPECT_NE(ucIdB, ucIdA);
   // Without a seed, two starts at the same moment still draw differently.
   fn_vWriteIni("");
   EXPECT_NE(fn_ulStartAndDraw(), fn_ulStartAndDraw());
