@@ -57,6 +57,6 @@ void GM_fn_vReadKeptChoices();
 
 // ---- services of other subsystems ----
 
-// The network lobby (stand-ins in net/net_pending.cpp until it is built).
+// The network lobby (net/multi_state.cpp).
 extern uint8_t g_bInNetworkSession;
 bool MULTI_fn_bIsMaster();

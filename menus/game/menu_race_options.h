@@ -32,6 +32,6 @@ void fn_vForgetRaceOptionObjects();
 
 // ---- services of other subsystems ----
 
-// The network game (stand-in in net/net_pending.cpp until the network lobby is built):
+// The network game (net/multi_state.cpp):
 // non-zero while the race is played over the network.
 extern uint8_t g_ucNetworkGame;
