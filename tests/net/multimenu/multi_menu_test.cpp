@@ -17,6 +17,7 @@
 #include "net/multi_session.h"
 #include "net/multi_state.h"
 #include "net/netlib/netlib.h"
+#include "race/network_hook.h"
 #include "tests/menus/game/game_menus_fixture.h"
 
 namespace {
@@ -462,6 +463,27 @@ TEST_F(MultiMenuTest, TheMasterConnectedByCableSeesItsPortAndTheConnectedArea) {
   EXPECT_EQ(p_stConnect->lActive, 0);
   MULTI_fn_vLeaveSession();
   close(lMaster);
+}
+
+TEST_F(MultiMenuTest, TheMainLoopPollsTheNetworkOnceNetLibIsUp) {
+  struct stCase {
+    bool bUp;
+    uint8_t ucState;
+    bool bServed;
+  };
+  // A connection asks the menus' poll for the next page: without any object to change
+  // pages with, the poll says so and the request ends.
+  for (const stCase &c : {stCase{false, 1, false}, stCase{true, 9, false}, stCase{true, 1, true}}) {
+    SCOPED_TRACE(c.ucState);
+    if (c.bUp) {
+      ASSERT_EQ(MULTI_fn_bInitNetLib(), true);
+    }
+    g_a_szLog.clear();
+    g_stMultiSession.bGoToLobbyPage = 1;
+    MULTI_fn_vPollFromMainLoop(c.ucState);
+    EXPECT_EQ(g_stMultiSession.bGoToLobbyPage, c.bServed ? 0 : 1);
+    EXPECT_EQ(fn_bLogged("!!!!!!!! No valid object pointer"), c.bServed);
+  }
 }
 
 TEST_F(MultiMenuTest, GoOutsideASessionDoesNothing) {
