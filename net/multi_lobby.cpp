@@ -103,13 +103,13 @@ uint8_t MULTI_fn_ucGetPlayerSlot(uint8_t ucId) {
 bool MULTI_fn_bGetMachineDescription(uint8_t ucId, stMultiMachineDesc *p_stDesc) {
   uint8_t a_uc[255] = {};
   uint8_t ucLength = sizeof a_uc;
-  if (NetLib_fn_ucGetPlayerData(&ucLength, a_uc, ucId) != NetLib_C_ucOk) {
+  // Mend: data shorter than a machine description (none yet, or not the game's) cannot
+  // be read as one; the names always end.
+  if (NetLib_fn_ucGetPlayerData(&ucLength, a_uc, ucId) != NetLib_C_ucOk || ucLength < sizeof *p_stDesc) {
     MULTI_fn_vLog("!!!! Failed getting description for player %d", ucId);
     return false;
   }
-  // Mend: a shorter description leaves the missing fields 0; the names always end.
-  std::memset(p_stDesc, 0, sizeof *p_stDesc);
-  std::memcpy(p_stDesc, a_uc, ucLength < sizeof *p_stDesc ? ucLength : sizeof *p_stDesc);
+  std::memcpy(p_stDesc, a_uc, sizeof *p_stDesc);
   p_stDesc->szName1[C_lMultiNameSize - 1] = '\0';
   p_stDesc->szName2[C_lMultiNameSize - 1] = '\0';
   return true;

@@ -1,5 +1,7 @@
 // The lobby: the countdown, the chat ring, the race settings and their change logs, and
 // what a received message may change (each case as the lobby dispatcher sees it).
+#include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -214,6 +216,45 @@ TEST_F(LobbyMessagesTest, EachNetworkStateActsOnItsOwnMessagesOnly) {
   g_stMultiSession.uwNetworkState = C_uwNetStateNoSession;
   EXPECT_EQ(MULTI_fn_cDispatchMessage(&stSynchro, 20, 5), 0);
   EXPECT_TRUE(fn_bLogged("!!!!!!!! Tres inquietant..."));
+}
+
+TEST_F(LobbyPageTest, MachineRecordsPlaceHumansByIdAndTakeOnlyWhatDescriptionsMayGive) {
+  // This machine is 20 with one player; 10 has two players, one of them a pilot no roster
+  // entry has, and names that do not end; 30 sent a description that cannot be read.
+  fn_vStartMachine(1);
+  fn_vAddSilent(B, 10, 1);
+  fn_vAddSilent(B, 30, 2);
+  stMultiMachineDesc st10{};
+  st10.ucExtraPlayer = 1;
+  std::memset(st10.szName1, 'A', sizeof st10.szName1);
+  // The second name runs on into the reserved bytes.
+  std::memset(reinterpret_cast<uint8_t *>(&st10) + offsetof(stMultiMachineDesc, szName2), 'B', 22);
+  st10.ulPilot1 = 6;
+  st10.ulPilot2 = 400;
+  ASSERT_EQ(NetLib_fn_ucSetPlayerData(10, sizeof st10, &st10, 0), NetLib_C_ucOk);
+  g_bInNetworkSession = 1;
+  g_stMultiSession.bFirstBuild = 1;
+  g_a_stGridSlots[0].p_stRosterDriver = &g_a_stRosterDrivers[1]; // this machine's pilot 2
+  std::snprintf(g_a_stGridSlots[0].szName, sizeof g_a_stGridSlots[0].szName, "ME");
+  g_a_stGridSlots[1].p_stRosterDriver = &g_a_stRosterDrivers[8];
+  MULTI_fn_vBuildPlayerIdTable();
+  MULTI_fn_vRebuildMachines();
+  EXPECT_TRUE(fn_bLogged("Failed to access computer description"));
+  ASSERT_EQ(g_stMultiLobby.lNbRemote, 2);
+  EXPECT_EQ(g_stMultiLobby.a_stRemote[0].ucPlayerId, 10);
+  EXPECT_EQ(g_stMultiLobby.a_stRemote[0].bTwoPlayers, 1);
+  EXPECT_EQ(g_lNbHumans, 4) << "two on 10, one here, one on 30";
+  EXPECT_EQ(g_stMultiSession.stSessionData.ucNbHumans, 4);
+  EXPECT_EQ(std::string(g_a_stGridSlots[0].szName), std::string(19, 'A'));
+  EXPECT_EQ(std::string(g_a_stGridSlots[1].szName), std::string(19, 'B'));
+  EXPECT_EQ(g_a_stGridSlots[0].p_stRosterDriver, &g_a_stRosterDrivers[5]);
+  EXPECT_EQ(g_a_stGridSlots[1].p_stRosterDriver, &g_a_stRosterDrivers[8]) << "pilot 400 is refused";
+  EXPECT_TRUE(fn_bLogged("!!!! Unknown pilot 400 of player 10"));
+  // This machine's player moved to slot 2 with his pilot and name.
+  EXPECT_EQ(g_lPlayerGridSlot[0], 2);
+  EXPECT_EQ(g_a_stGridSlots[2].p_stRosterDriver, &g_a_stRosterDrivers[1]);
+  EXPECT_STREQ(g_a_stGridSlots[2].szName, "ME");
+  EXPECT_EQ(g_stMultiLobby.stLocal.a_p_stSlot[0], &g_a_stGridSlots[2]);
 }
 
 TEST_F(LobbyPageTest, APilotChoiceNamingALocalPilotIsAnsweredAsBad) {
