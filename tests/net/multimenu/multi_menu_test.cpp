@@ -475,9 +475,7 @@ TEST_F(MultiMenuTest, TheMainLoopPollsTheNetworkOnceNetLibIsUp) {
   // pages with, the poll says so and the request ends.
   for (const stCase &c : {stCase{false, 1, false}, stCase{true, 9, false}, stCase{true, 1, true}}) {
     SCOPED_TRACE(c.ucState);
-    if (c.bUp) {
-      ASSERT_EQ(MULTI_fn_bInitNetLib(), true);
-    }
+    if (c.bUp) { ASSERT_EQ(MULTI_fn_bInitNetLib(), true); }
     g_a_szLog.clear();
     g_stMultiSession.bGoToLobbyPage = 1;
     MULTI_fn_vPollFromMainLoop(c.ucState);
