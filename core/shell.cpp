@@ -8,6 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
 
 #include "core/debugtools.h"
 #include "core/error.h"
@@ -406,10 +409,13 @@ void fn_vMarkFatalEnd() { g_bFatalBoxShown = true; }
 const char *fn_szInstanceName() {
   // "Z9EXE-" and the FNV-1a hash of the configuration folder's path: one copy per folder,
   // so copies with folders of their own run side by side.
+  // The folder's canonical path, so that two spellings of one folder are one copy.
   static char s_szName[32];
+  std::error_code xError;
+  std::string szFolder = std::filesystem::weakly_canonical(PLT_fn_szGetWindowsDirectory(), xError).string();
+  if (xError || szFolder.empty()) szFolder = PLT_fn_szGetWindowsDirectory();
   uint32_t ulHash = 2166136261u;
-  for (const char *p = PLT_fn_szGetWindowsDirectory(); *p != '\0'; ++p)
-    ulHash = (ulHash ^ static_cast<uint8_t>(*p)) * 16777619u;
+  for (const char *p = szFolder.c_str(); *p != '\0'; ++p) ulHash = (ulHash ^ static_cast<uint8_t>(*p)) * 16777619u;
   std::snprintf(s_szName, sizeof s_szName, "%s-%08x", C_szInstanceName, static_cast<unsigned>(ulHash));
   return s_szName;
 }

@@ -142,8 +142,10 @@ TEST_F(NetSettingsTest, TheSingleCopyLockBelongsToTheConfigurationFolder) {
   const std::string szA = fn_szInstanceName();
   setenv("ZARN_CONFIG_DIR", (m_szDir + "/b").c_str(), 1);
   const std::string szB = fn_szInstanceName();
-  setenv("ZARN_CONFIG_DIR", (m_szDir + "/a/").c_str(), 1);
-  EXPECT_EQ(fn_szInstanceName(), szA); // the same folder
+  for (const std::string &sz : {m_szDir + "/a/", m_szDir + "/b/../a", m_szDir + "/./a"}) {
+    setenv("ZARN_CONFIG_DIR", sz.c_str(), 1);
+    EXPECT_EQ(fn_szInstanceName(), szA) << sz; // the same folder
+  }
   EXPECT_NE(szA, szB);
   EXPECT_EQ(szA.rfind("Z9EXE-", 0), 0u);
   // Both copies hold their locks at once; a second copy of one folder is refused.
