@@ -118,6 +118,38 @@ const tdaWrtMenuScriptTexts C_a_stSampleMenuScripts = {
         "Page11.scp",
 #include "menus/Page11.scp.txt"
     },
+    {
+        "Driver.scp",
+#include "menus/Driver.scp.txt"
+    },
+    {
+        "DriverChoice.scp",
+#include "menus/DriverChoice.scp.txt"
+    },
+    {
+        "CustomTeam.scp",
+#include "menus/CustomTeam.scp.txt"
+    },
+    {
+        "TimeAttack.scp",
+#include "menus/TimeAttack.scp.txt"
+    },
+    {
+        "Page41.scp",
+#include "menus/Page41.scp.txt"
+    },
+    {
+        "Page53.scp",
+#include "menus/Page53.scp.txt"
+    },
+    {
+        "Page55.scp",
+#include "menus/Page55.scp.txt"
+    },
+    {
+        "Page56.scp",
+#include "menus/Page56.scp.txt"
+    },
 };
 
 const char *const C_szSampleMenuTexts =

@@ -198,6 +198,56 @@ stWrtMenuImage fn_stNoCircuitPicture(int iWidth, int iHeight) {
   return st;
 }
 
+// The teams' colours: a body colour and a stripe colour each, in the roster's team order.
+const stRgb C_a_stTeamBody[] = {{28, 4, 4},  {4, 10, 28}, {30, 26, 4},  {4, 22, 8},   {24, 24, 26}, {20, 6, 22},
+                                {30, 14, 2}, {4, 24, 24}, {12, 12, 14}, {28, 16, 20}, {14, 20, 6}};
+const stRgb C_a_stTeamStripe[] = {{30, 30, 30}, {30, 30, 8}, {4, 4, 6},   {30, 30, 30}, {28, 4, 4},  {30, 28, 8},
+                                  {4, 4, 6},    {30, 8, 20}, {28, 22, 4}, {30, 30, 30}, {30, 30, 30}};
+constexpr int C_iNbTeamColours = static_cast<int>(sizeof C_a_stTeamBody / sizeof C_a_stTeamBody[0]);
+
+// A team's car seen from the side, in a well: a long low body with a stripe, a cockpit and
+// its driver's helmet, front and rear wings, two wheels.
+stWrtMenuImage fn_stCarPicture(int iTeam) {
+  stWrtMenuImage st = fn_stWell(240, 110, {3, 4, 7});
+  const stRgb stBody = C_a_stTeamBody[iTeam % C_iNbTeamColours], stStripe = C_a_stTeamStripe[iTeam % C_iNbTeamColours];
+  const uint16_t uwBody = fn_uw(stBody), uwDark = fn_uw(fn_stMix(stBody, {0, 0, 0}, 1, 2));
+  // The ground line.
+  fn_vFillRect(&st, 8, 88, 232, 90, fn_uwRgb(9, 9, 11));
+  // The body: a nose that slopes down to the front wing, the side pods, the engine cover.
+  for (int x = 30; x < 210; ++x) {
+    const int iTop = x < 90 ? 66 - (x - 30) / 6 : (x < 170 ? 56 : 56 + (x - 170) / 5);
+    const int iBottom = x < 60 ? 72 : 78;
+    for (int y = iTop; y < iBottom; ++y)
+      fn_vPut(&st, x, y, y < iTop + 2 ? fn_uw(fn_stMix(stBody, {31, 31, 31}, 1, 2)) : uwBody);
+  }
+  fn_vFillRect(&st, 60, 70, 200, 73, fn_uw(stStripe));
+  // The cockpit and the helmet.
+  fn_vFillRect(&st, 104, 50, 140, 57, uwDark);
+  fn_vDisc(&st, 118, 49, 6, fn_uw(stStripe));
+  fn_vFillRect(&st, 116, 47, 125, 50, fn_uwRgb(3, 3, 5));
+  // The wings: low at the front, high at the rear on a pillar.
+  fn_vFillRect(&st, 16, 72, 46, 76, uwDark);
+  fn_vFillRect(&st, 196, 38, 224, 44, uwBody);
+  fn_vFillRect(&st, 206, 44, 210, 60, uwDark);
+  // The wheels: dark tyres with light hubs.
+  for (const int cx : {62, 178}) {
+    fn_vDisc(&st, cx, 76, 13, fn_uwRgb(3, 3, 3));
+    fn_vDisc(&st, cx, 76, 5, fn_uwRgb(20, 20, 22));
+  }
+  return st;
+}
+
+// A driver's helmet in his team's colours: a disc with a stripe and a dark visor.
+stWrtMenuImage fn_stHelmetPicture(int iTeam) {
+  stWrtMenuImage st = fn_stWell(60, 60, {3, 4, 7});
+  const stRgb stBody = C_a_stTeamBody[iTeam % C_iNbTeamColours], stStripe = C_a_stTeamStripe[iTeam % C_iNbTeamColours];
+  fn_vDisc(&st, 30, 31, 22, fn_uw(stBody));
+  fn_vFillRect(&st, 27, 9, 33, 53, fn_uw(stStripe));
+  fn_vFillRect(&st, 14, 28, 50, 38, fn_uwRgb(2, 2, 5));
+  fn_vFillRect(&st, 14, 28, 50, 30, fn_uwRgb(12, 14, 22));
+  return st;
+}
+
 // The menu background: a slate gradient under a heading band with a red and white kerb.
 stWrtMenuImage fn_stMenuBackground() {
   stWrtMenuImage st = fn_stCanvas(640, 480, 0);
@@ -311,7 +361,15 @@ bool WRT_fn_bWriteSampleMenuPictures(const std::string &szFolder) {
       !fn_bImage(szFolder, "CircKorvanta.img", fn_stCircuitPicture(WRT_fn_stGrandPrixLayout(), 240, 150)) ||
       !fn_bImage(szFolder, "CircNone.img", fn_stNoCircuitPicture(240, 150)))
     return false;
+  // A car and a helmet per team of the sample roster, named by the team's number.
+  for (int iTeam = 0; iTeam < C_iNbTeamColours; ++iTeam) {
+    const std::string szTeam = std::to_string(100 + iTeam);
+    if (!fn_bImage(szFolder, ("Car" + szTeam + ".img").c_str(), fn_stCarPicture(iTeam)) ||
+        !fn_bImage(szFolder, ("Helmet" + szTeam + ".img").c_str(), fn_stHelmetPicture(iTeam)))
+      return false;
+  }
   if (!fn_bImage(szFolder, "Z9title.img", fn_stTitleBackground()) ||
+      !fn_bImage(szFolder, "ListTeam.img", fn_stWell(240, 220, {8, 10, 17})) ||
       !fn_bImage(szFolder, "Z9back.img", fn_stMenuBackground()) ||
       !fn_bImage(szFolder, "PnlWide.img", fn_stPanel(560, 320)) ||
       !fn_bImage(szFolder, "PnlColumn.img", fn_stPanel(280, 345)) ||
