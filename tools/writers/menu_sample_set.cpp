@@ -347,15 +347,24 @@ bool WRT_fn_bWriteSampleMenuPictures(const std::string &szFolder) {
                                             "RadOffOver.img", "RadOnLock.img", "RadOffLock.img"};
   static const char *const a6_szSmallRadio[6] = {"RadSOn.img",      "RadSOff.img",    "RadSOnOver.img",
                                                  "RadSOffOver.img", "RadSOnLock.img", "RadSOffLock.img"};
+  static const char *const a6_szTinyRadio[6] = {"RadTOn.img",      "RadTOff.img",    "RadTOnOver.img",
+                                                "RadTOffOver.img", "RadTOnLock.img", "RadTOffLock.img"};
   for (int i = 0; i < 6; ++i)
     if (!fn_bImage(szFolder, a6_szRadio[i], fn_stRadio(i % 2 == 0, i / 2, 220)) ||
-        !fn_bImage(szFolder, a6_szSmallRadio[i], fn_stRadio(i % 2 == 0, i / 2, 160)))
+        !fn_bImage(szFolder, a6_szSmallRadio[i], fn_stRadio(i % 2 == 0, i / 2, 160)) ||
+        !fn_bImage(szFolder, a6_szTinyRadio[i], fn_stRadio(i % 2 == 0, i / 2, 28)))
       return false;
   // A slider's knob in the four looks of a button.
   static const char *const a4_szKnob[4] = {"KnobUp.img", "KnobOver.img", "KnobOff.img", "KnobDown.img"};
   for (int i = 0; i < 4; ++i)
     if (!fn_bImage(szFolder, a4_szKnob[i], fn_stButton(14, 24, C_a4_stButtonFaces[i], i == 3))) return false;
   if (!fn_bImage(szFolder, "Track.img", fn_stTrack(460, 24))) return false;
+  // The lobby's waiting light: a green lamp in a dark rim.
+  stWrtMenuImage stLight = fn_stCanvas(20, 20, 0);
+  fn_vDisc(&stLight, 10, 10, 9, fn_uwRgb(3, 3, 4));
+  fn_vDisc(&stLight, 10, 10, 7, fn_uwRgb(6, 30, 8));
+  fn_vDisc(&stLight, 8, 8, 2, fn_uwRgb(24, 31, 24));
+  if (!fn_bImage(szFolder, "Light.img", stLight)) return false;
   // The circuits' pictures: the oval, the Grand Prix circuit, one for those not offered.
   if (!fn_bImage(szFolder, "CircOvalia.img", fn_stCircuitPicture(WRT_fn_stSampleLayout(), 240, 150)) ||
       !fn_bImage(szFolder, "CircKorvanta.img", fn_stCircuitPicture(WRT_fn_stGrandPrixLayout(), 240, 150)) ||
@@ -370,6 +379,8 @@ bool WRT_fn_bWriteSampleMenuPictures(const std::string &szFolder) {
   }
   if (!fn_bImage(szFolder, "Z9title.img", fn_stTitleBackground()) ||
       !fn_bImage(szFolder, "ListTeam.img", fn_stWell(240, 220, {8, 10, 17})) ||
+      !fn_bImage(szFolder, "ListLobby.img", fn_stWell(300, 120, {8, 10, 17})) ||
+      !fn_bImage(szFolder, "ListPlayers.img", fn_stWell(300, 160, {8, 10, 17})) ||
       !fn_bImage(szFolder, "Z9back.img", fn_stMenuBackground()) ||
       !fn_bImage(szFolder, "PnlWide.img", fn_stPanel(560, 320)) ||
       !fn_bImage(szFolder, "PnlColumn.img", fn_stPanel(280, 345)) ||

@@ -44,9 +44,9 @@ namespace {
 constexpr uint16_t C_uwIndex = 0x0F00, C_uwPage = 0x0F01, C_uwPlace = 0x0F02, C_uwArea = 0x0F03, C_uwObject = 0x0F04,
                    C_uwProperties = 0x0F05, C_uwItem = 0x0F06, C_uwEvent = 0x0F07;
 
-// GO targets outside the set on purpose: the multiplayer button of the main menu names the
-// lobby's first page, which is not in the set yet (the button is never selectable).
-const std::set<int32_t> C_a_lTargetsToCome = {15};
+// GO targets outside the set on purpose: the garages of the multiplayer set-up name the
+// car set-up's first page, which is not in the set yet.
+const std::set<int32_t> C_a_lTargetsToCome = {63};
 
 // One script file as records: its top records and its nested blocks, in file order.
 struct stScript {
@@ -196,6 +196,12 @@ protected:
           if (szVerb == "Call" || szVerb == "call" || szVerb == "RemoteCall") {
             p_st->a_szFunctions.push_back(fn_szText(f, 2));
             m_a_szWhere.push_back(szObject);
+          }
+          // SetGoTo gives a GO object of the page another target: "object" "area" "page".
+          if (szVerb == "SetGoTo") {
+            const int32_t lTarget = std::atoi(fn_szText(f, 4).c_str());
+            p_st->a_stGoTargets[szObject + " SetGoTo"] = lTarget;
+            p_st->a_stAreaLinks[lArea].insert(lTarget);
           }
           if (szVerb == "GoTo") {
             const int32_t lTarget = std::atoi(fn_szText(f, 2).c_str());
@@ -432,6 +438,59 @@ TEST_F(SampleMenuRun, EveryPageBuildsAndDrawsWithoutAWarning) {
       }
     }
   }
+}
+
+// The lobby's pages hold every area and object the lobby's functions find by id, each on
+// the page the functions look for it; the main menu's LOBBY goes to the first of them.
+TEST_F(SampleMenuRun, TheLobbyPagesHoldEveryAreaAndObjectTheLobbyFunctionsName) {
+  ASSERT_TRUE(Menu_fn_bInit((m_szMenus + "Z9menu.bme").c_str(), m_szMenus.c_str(), "Page1.bsp", nullptr, nullptr));
+  const struct {
+    int32_t lPage;
+    std::vector<int32_t> a_lAreas;
+    std::vector<std::pair<int32_t, int32_t>> a_stObjects; // object, its area
+  } a_stCases[] = {
+      {15, {10015}, {}},
+      {16, {10119, 10220, 10221}, {{1002152, 10119}, {1002153, 10119}, {1002111, 10221}, {1002112, 10221}}},
+      {17, {10132, 10221, 10222}, {{1002155, 10132}, {1002111, 10221}, {1002112, 10221}}},
+      {18,
+       {10134, 10224, 10282},
+       {{1002116, 10134},
+        {1002133, 10224},
+        {1002286, 10282},
+        {1002287, 10282},
+        {1002288, 10282},
+        {1002289, 10282},
+        {1002290, 10282},
+        {1002291, 10282},
+        {1002292, 10282}}},
+      {19, {10019}, {}},
+      {25, {10218, 10272, 10273, 10275, 10280}, {}},
+  };
+  for (const auto &c : a_stCases) {
+    SCOPED_TRACE("page " + std::to_string(c.lPage));
+    Erm_fn_vClearError(ERM_C_ulOwnerGame);
+    Menu_fn_vGoTo(c.lPage, 0, nullptr);
+    ASSERT_NE(g_p_stMenuCurrentPage, nullptr);
+    ASSERT_EQ(g_p_stMenuCurrentPage->lPageId, c.lPage);
+    for (int32_t lArea : c.a_lAreas) EXPECT_NE(Menu_fn_p_stFindArea(lArea), nullptr) << "area " << lArea;
+    for (const auto &[lObject, lArea] : c.a_stObjects)
+      EXPECT_NE(Menu_fn_p_stFindObject(lObject, lArea), nullptr) << "object " << lObject << " of area " << lArea;
+  }
+  // The main menu: MULTIPLAYER stays not selectable; LOBBY is a way of its own to page 15.
+  Menu_fn_vGoTo(2, 0, nullptr);
+  ASSERT_EQ(g_p_stMenuCurrentPage->lPageId, 2);
+  const auto *p_stMultiplayer = static_cast<const stMenuGoObject *>(Menu_fn_p_stFindObjectInPage(1000207));
+  ASSERT_NE(p_stMultiplayer, nullptr);
+  EXPECT_EQ(p_stMultiplayer->ucState, C_ucMenuButtonNotSelectable);
+  fn_vClick(1000209);
+  EXPECT_EQ(g_p_stMenuCurrentPage->lPageId, 15);
+  // Page 15's OK goes to the page of the link chosen; network: page 18.
+  fn_vClick(1001513);
+  const auto *p_stOk = static_cast<const stMenuGoObject *>(Menu_fn_p_stFindObjectInPage(1001541));
+  ASSERT_NE(p_stOk, nullptr);
+  EXPECT_EQ(p_stOk->lTargetPage, 18);
+  fn_vClick(1001541);
+  EXPECT_EQ(g_p_stMenuCurrentPage->lPageId, 18);
 }
 
 // The way to a single race: the title's START, SINGLE RACE, NEXT past the fixed game type
