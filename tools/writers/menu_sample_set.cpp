@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <sstream>
@@ -248,6 +250,45 @@ stWrtMenuImage fn_stHelmetPicture(int iTeam) {
   return st;
 }
 
+// A set of tyres seen from the side: a dark tyre with a coloured band, the type's colour
+// (A to D for dry weather, then W for the wet).
+stWrtMenuImage fn_stTyrePicture(int iType) {
+  static const stRgb a5_stBand[5] = {{30, 4, 4}, {30, 28, 4}, {28, 28, 28}, {4, 24, 8}, {4, 12, 30}};
+  stWrtMenuImage st = fn_stCanvas(60, 60, 0);
+  fn_vDisc(&st, 30, 30, 28, fn_uwRgb(3, 3, 3));
+  fn_vDisc(&st, 30, 30, 20, fn_uw(a5_stBand[std::clamp(iType, 0, 4)]));
+  fn_vDisc(&st, 30, 30, 17, fn_uwRgb(4, 4, 5));
+  fn_vDisc(&st, 30, 30, 9, fn_uwRgb(20, 20, 22));
+  return st;
+}
+
+// An angle of 0 to 25 degrees shown by a needle: the arc, the zero mark and the needle
+// turned by the angle (magnified four times, so that one degree shows).
+stWrtMenuImage fn_stAnglePicture(int iDegrees) {
+  stWrtMenuImage st = fn_stWell(60, 60, {3, 4, 7});
+  constexpr double C_dPi = 3.14159265358979323846;
+  for (int a = 0; a <= 100; ++a) {
+    const double d = (90.0 - a) * C_dPi / 180.0;
+    fn_vPut(&st, 30 + static_cast<int>(24.0 * std::cos(d)), 52 - static_cast<int>(24.0 * std::sin(d)),
+            fn_uwRgb(12, 14, 20));
+  }
+  fn_vFillRect(&st, 29, 24, 31, 30, fn_uwRgb(24, 24, 26));
+  const double dNeedle = (90.0 - 4.0 * iDegrees) * C_dPi / 180.0;
+  for (int r = 0; r < 22; ++r)
+    fn_vDisc(&st, 30 + static_cast<int>(r * std::cos(dNeedle)), 52 - static_cast<int>(r * std::sin(dNeedle)), 1,
+             fn_uwRgb(30, 22, 4));
+  fn_vDisc(&st, 30, 52, 3, fn_uwRgb(28, 28, 28));
+  return st;
+}
+
+// A gauge: a green bar in a dark well, drawn full (the menus fill the part the value says).
+stWrtMenuImage fn_stGauge(int iWidth, int iHeight) {
+  stWrtMenuImage st = fn_stWell(iWidth, iHeight);
+  for (int x = 1; x < iWidth - 1; ++x)
+    fn_vFillRect(&st, x, 2, x + 1, iHeight - 2, fn_uw(fn_stMix({4, 26, 6}, {30, 24, 4}, x, iWidth)));
+  return st;
+}
+
 // The menu background: a slate gradient under a heading band with a red and white kerb.
 stWrtMenuImage fn_stMenuBackground() {
   stWrtMenuImage st = fn_stCanvas(640, 480, 0);
@@ -370,6 +411,27 @@ bool WRT_fn_bWriteSampleMenuPictures(const std::string &szFolder) {
       !fn_bImage(szFolder, "CircKorvanta.img", fn_stCircuitPicture(WRT_fn_stGrandPrixLayout(), 240, 150)) ||
       !fn_bImage(szFolder, "CircNone.img", fn_stNoCircuitPicture(240, 150)))
     return false;
+  // The set-up pages: tabs and the middle-sized buttons in the four looks of a button, the
+  // short slider track, the gauge, the panel, the tyre sets and the angle pictures.
+  static const char *const a4_szTabs[4] = {"TabUp.img", "TabOver.img", "TabOff.img", "TabDown.img"};
+  static const char *const a4_szMiddle[4] = {"BtnMidUp.img", "BtnMidOver.img", "BtnMidOff.img", "BtnMidDown.img"};
+  for (int i = 0; i < 4; ++i)
+    if (!fn_bImage(szFolder, a4_szTabs[i], fn_stButton(100, 26, C_a4_stButtonFaces[i], i == 3)) ||
+        !fn_bImage(szFolder, a4_szMiddle[i], fn_stButton(150, 40, C_a4_stButtonFaces[i], i == 3)))
+      return false;
+  if (!fn_bImage(szFolder, "TrackShort.img", fn_stTrack(260, 24)) ||
+      !fn_bImage(szFolder, "Gauge.img", fn_stGauge(100, 12)) ||
+      !fn_bImage(szFolder, "PnlSetup.img", fn_stPanel(608, 232)))
+    return false;
+  for (int iType = 0; iType < 5; ++iType) {
+    const std::string szName = std::string("Tyre") + "ABCDW"[iType] + ".img";
+    if (!fn_bImage(szFolder, szName.c_str(), fn_stTyrePicture(iType))) return false;
+  }
+  for (int iDegrees = 0; iDegrees <= 25; ++iDegrees) {
+    char szName[16];
+    std::snprintf(szName, sizeof szName, "Angle%02d.img", iDegrees);
+    if (!fn_bImage(szFolder, szName, fn_stAnglePicture(iDegrees))) return false;
+  }
   // A car and a helmet per team of the sample roster, named by the team's number.
   for (int iTeam = 0; iTeam < C_iNbTeamColours; ++iTeam) {
     const std::string szTeam = std::to_string(100 + iTeam);
@@ -380,6 +442,7 @@ bool WRT_fn_bWriteSampleMenuPictures(const std::string &szFolder) {
   if (!fn_bImage(szFolder, "Z9title.img", fn_stTitleBackground()) ||
       !fn_bImage(szFolder, "ListTeam.img", fn_stWell(240, 220, {8, 10, 17})) ||
       !fn_bImage(szFolder, "ListLobby.img", fn_stWell(300, 120, {8, 10, 17})) ||
+      !fn_bImage(szFolder, "ListHalf.img", fn_stWell(260, 240, {8, 10, 17})) ||
       !fn_bImage(szFolder, "ListPlayers.img", fn_stWell(300, 160, {8, 10, 17})) ||
       !fn_bImage(szFolder, "Z9back.img", fn_stMenuBackground()) ||
       !fn_bImage(szFolder, "PnlWide.img", fn_stPanel(560, 320)) ||

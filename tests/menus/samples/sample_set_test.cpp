@@ -44,9 +44,8 @@ namespace {
 constexpr uint16_t C_uwIndex = 0x0F00, C_uwPage = 0x0F01, C_uwPlace = 0x0F02, C_uwArea = 0x0F03, C_uwObject = 0x0F04,
                    C_uwProperties = 0x0F05, C_uwItem = 0x0F06, C_uwEvent = 0x0F07;
 
-// GO targets outside the set on purpose: the garages of the multiplayer set-up name the
-// car set-up's first page, which is not in the set yet.
-const std::set<int32_t> C_a_lTargetsToCome = {63};
+// GO targets outside the set on purpose (pages still to come): none now.
+const std::set<int32_t> C_a_lTargetsToCome = {};
 
 // One script file as records: its top records and its nested blocks, in file order.
 struct stScript {
