@@ -35,6 +35,7 @@
 #include "tests/menus/engine/engine_fixture.h"
 #include "tests/support/test_folder.h"
 #include "tools/writers/circuit_table_writer.h"
+#include "tools/writers/menu_picture_writer.h"
 #include "tools/writers/menu_sample_run.h"
 #include "tools/writers/menu_script_writer.h"
 
@@ -436,6 +437,39 @@ TEST_F(SampleMenuRun, EveryPageBuildsAndDrawsWithoutAWarning) {
         }
       }
     }
+  }
+}
+
+// The frames of the main pages, headless, compared pixel for pixel with the references in
+// tests/menus/references/ ("sample_page<n>.png"). A frame that differs is written beside
+// the test's installation and named in the failure; ZARN_UPDATE_REFERENCES=1 rewrites the
+// references instead.
+TEST_F(SampleMenuRun, TheMainPagesDrawTheirReferenceFrames) {
+  ASSERT_TRUE(Menu_fn_bInit((m_szMenus + "Z9menu.bme").c_str(), m_szMenus.c_str(), "Page1.bsp", nullptr, nullptr));
+  // The title, the main menu, the circuit choice, race page 39, the options, the springs
+  // and the fuel and pit stops of the car set-up.
+  for (const int32_t lPage : {1, 2, 4, 39, 6, 64, 70}) {
+    SCOPED_TRACE("page " + std::to_string(lPage));
+    Menu_fn_vGoTo(lPage, 0, nullptr);
+    ASSERT_NE(g_p_stMenuCurrentPage, nullptr);
+    ASSERT_EQ(g_p_stMenuCurrentPage->lPageId, lPage);
+    Menu_fn_vDisplayFrame();
+    ASSERT_NE(g_p_uwMenuFrameBuffer, nullptr);
+    const std::string szName = "sample_page" + std::to_string(lPage) + ".png";
+    const std::string szReference = std::string(ZARN_SOURCE_DIR) + "/tests/menus/references/" + szName;
+    const std::string szActual = m_szInstall + "/../" + szName;
+    const char *szUpdate = std::getenv("ZARN_UPDATE_REFERENCES");
+    if (szUpdate != nullptr && std::string(szUpdate) == "1") {
+      ASSERT_TRUE(WRT_fn_bWritePng565(szReference, 640, 480, g_p_uwMenuFrameBuffer));
+    }
+    ASSERT_TRUE(WRT_fn_bWritePng565(szActual, 640, 480, g_p_uwMenuFrameBuffer));
+    int32_t lWidth = 0, lHeight = 0, lGotWidth = 0, lGotHeight = 0;
+    std::vector<uint8_t> a_ucWant, a_ucGot;
+    ASSERT_TRUE(WRT_fn_bReadPngRgb(szReference, &lWidth, &lHeight, &a_ucWant)) << szReference;
+    ASSERT_TRUE(WRT_fn_bReadPngRgb(szActual, &lGotWidth, &lGotHeight, &a_ucGot));
+    const bool bSame = lWidth == lGotWidth && lHeight == lGotHeight && a_ucWant == a_ucGot;
+    EXPECT_TRUE(bSame) << szActual << " differs from " << szReference;
+    if (bSame) std::filesystem::remove(szActual);
   }
 }
 
