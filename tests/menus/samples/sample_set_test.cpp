@@ -440,6 +440,84 @@ TEST_F(SampleMenuRun, EveryPageBuildsAndDrawsWithoutAWarning) {
   }
 }
 
+// The driver pages on a roster of three teams: the race options' DRIVER AND CAR shows the
+// player's team's car, his helmet and name; DRIVER lets him choose his team's other driver,
+// taken when OK commits the page and shown back on page 41; NEXT goes on to race page 39.
+TEST_F(SampleMenuRun, TheDriverPagesShowThePlayersCarAndTakeTheTeamsOtherDriver) {
+  // The roster is put back after the test, as the game records are.
+  struct stKeptRoster {
+    std::vector<stRosterTeam> a_stTeams{std::begin(g_a_stRosterTeams), std::end(g_a_stRosterTeams)};
+    std::vector<stRosterDriver> a_stDrivers{std::begin(g_a_stRosterDrivers), std::end(g_a_stRosterDrivers)};
+    int32_t lNbTeams = g_lNbRosterTeams;
+    ~stKeptRoster() {
+      std::copy(a_stTeams.begin(), a_stTeams.end(), g_a_stRosterTeams);
+      std::copy(a_stDrivers.begin(), a_stDrivers.end(), g_a_stRosterDrivers);
+      g_lNbRosterTeams = lNbTeams;
+    }
+  } stKept;
+  static const char *const a6_szNames[6] = {"Abel", "Bruck", "Carto", "Dwell", "Ebbo", "Fenn"};
+  for (int32_t t = 0; t < 3; ++t) {
+    stRosterTeam &stTeam = g_a_stRosterTeams[t];
+    stTeam = stRosterTeam{};
+    stTeam.ulId = static_cast<uint32_t>(100 + t);
+    std::snprintf(stTeam.szName, sizeof stTeam.szName, "Team%d", t);
+    stTeam.lNbDrivers = 2;
+    for (int32_t d = 0; d < 2; ++d) {
+      stRosterDriver &stDriver = g_a_stRosterDrivers[2 * t + d];
+      stDriver = stRosterDriver{};
+      stDriver.ulId = static_cast<uint32_t>(1000 + 2 * t + d);
+      std::snprintf(stDriver.szFirstName, sizeof stDriver.szFirstName, "First%d", 2 * t + d);
+      std::snprintf(stDriver.szName, sizeof stDriver.szName, "%s", a6_szNames[2 * t + d]);
+      stDriver.p_stTeam = &stTeam;
+      stTeam.a_p_stDriver[d] = &stDriver;
+    }
+  }
+  g_lNbRosterTeams = 3;
+  g_lNbRosterDrivers = 6;
+  g_lNbComputerDrivers = 3;
+  g_lNbCompetitors = 4;
+  for (stGridSlot &st : g_a_stGridSlots) st.p_stRosterDriver = nullptr, st.ucState = 8;
+  // The player drives the first driver of team 101.
+  g_lPlayerGridSlot[0] = 0;
+  g_a_stGridSlots[0].p_stRosterDriver = &g_a_stRosterDrivers[2];
+  g_a_stGridSlots[0].ucState = 1;
+
+  ASSERT_TRUE(Menu_fn_bInit((m_szMenus + "Z9menu.bme").c_str(), m_szMenus.c_str(), "Page1.bsp", nullptr, nullptr));
+  const auto fn_lPage = [] { return g_p_stMenuCurrentPage != nullptr ? g_p_stMenuCurrentPage->lPageId : -1; };
+  const auto fn_lInstance = [](int32_t lObject) {
+    const auto *p_st = static_cast<const stMenuInstanceObject *>(Menu_fn_p_stFindObjectInPage(lObject));
+    return p_st != nullptr && p_st->eKind == eMenuKindInstStObject ? p_st->lCurrent : -1;
+  };
+  const auto fn_szText = [](int32_t lObject) {
+    const stMenuObject *p_st = Menu_fn_p_stFindObjectInPage(lObject);
+    return std::string(p_st != nullptr && p_st->szText != nullptr ? p_st->szText : "");
+  };
+  Menu_fn_vGoTo(5, 0, nullptr);
+  ASSERT_EQ(fn_lPage(), 5);
+  fn_vClick(1000542);
+  ASSERT_EQ(fn_lPage(), 41);
+  EXPECT_EQ(fn_lInstance(1004105), 1) << "the car of team 101";
+  EXPECT_EQ(fn_lInstance(1004107), 2) << "the helmet of driver 1002";
+  EXPECT_EQ(fn_szText(1004106), "FIRST2 CARTO");
+  EXPECT_EQ(fn_szText(1004110), "CARTO");
+  EXPECT_EQ(fn_szText(1004111), "DWELL");
+  fn_vClick(1004141);
+  ASSERT_EQ(fn_lPage(), 55);
+  EXPECT_EQ(fn_lInstance(1005503), 1);
+  EXPECT_EQ(fn_szText(1005505), "DWELL");
+  // The choice is the radio's Set, run when OK commits the page.
+  fn_vClick(1005511);
+  EXPECT_EQ(g_a_stGridSlots[0].p_stRosterDriver->ulId, 1002u);
+  fn_vClick(1005541);
+  ASSERT_EQ(fn_lPage(), 41);
+  ASSERT_NE(g_a_stGridSlots[0].p_stRosterDriver, nullptr);
+  EXPECT_EQ(g_a_stGridSlots[0].p_stRosterDriver->ulId, 1003u) << "the team's second driver";
+  EXPECT_EQ(fn_lInstance(1004107), 3) << "the helmet of driver 1003";
+  EXPECT_EQ(fn_szText(1004106), "FIRST3 DWELL");
+  fn_vClick(1004142);
+  EXPECT_EQ(fn_lPage(), 39);
+}
+
 // The frames of the main pages, headless, compared pixel for pixel with the references in
 // tests/menus/references/ ("sample_page<n>.png"). A frame that differs is written beside
 // the test's installation and named in the failure; ZARN_UPDATE_REFERENCES=1 rewrites the
