@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <sstream>
@@ -198,6 +200,95 @@ stWrtMenuImage fn_stNoCircuitPicture(int iWidth, int iHeight) {
   return st;
 }
 
+// The teams' colours: a body colour and a stripe colour each, in the roster's team order.
+const stRgb C_a_stTeamBody[] = {{28, 4, 4},  {4, 10, 28}, {30, 26, 4},  {4, 22, 8},   {24, 24, 26}, {20, 6, 22},
+                                {30, 14, 2}, {4, 24, 24}, {12, 12, 14}, {28, 16, 20}, {14, 20, 6}};
+const stRgb C_a_stTeamStripe[] = {{30, 30, 30}, {30, 30, 8}, {4, 4, 6},   {30, 30, 30}, {28, 4, 4},  {30, 28, 8},
+                                  {4, 4, 6},    {30, 8, 20}, {28, 22, 4}, {30, 30, 30}, {30, 30, 30}};
+constexpr int C_iNbTeamColours = static_cast<int>(sizeof C_a_stTeamBody / sizeof C_a_stTeamBody[0]);
+
+// A team's car seen from the side, in a well: a long low body with a stripe, a cockpit and
+// its driver's helmet, front and rear wings, two wheels.
+stWrtMenuImage fn_stCarPicture(int iTeam) {
+  stWrtMenuImage st = fn_stWell(240, 110, {3, 4, 7});
+  const stRgb stBody = C_a_stTeamBody[iTeam % C_iNbTeamColours], stStripe = C_a_stTeamStripe[iTeam % C_iNbTeamColours];
+  const uint16_t uwBody = fn_uw(stBody), uwDark = fn_uw(fn_stMix(stBody, {0, 0, 0}, 1, 2));
+  // The ground line.
+  fn_vFillRect(&st, 8, 88, 232, 90, fn_uwRgb(9, 9, 11));
+  // The body: a nose that slopes down to the front wing, the side pods, the engine cover.
+  for (int x = 30; x < 210; ++x) {
+    const int iTop = x < 90 ? 66 - (x - 30) / 6 : (x < 170 ? 56 : 56 + (x - 170) / 5);
+    const int iBottom = x < 60 ? 72 : 78;
+    for (int y = iTop; y < iBottom; ++y)
+      fn_vPut(&st, x, y, y < iTop + 2 ? fn_uw(fn_stMix(stBody, {31, 31, 31}, 1, 2)) : uwBody);
+  }
+  fn_vFillRect(&st, 60, 70, 200, 73, fn_uw(stStripe));
+  // The cockpit and the helmet.
+  fn_vFillRect(&st, 104, 50, 140, 57, uwDark);
+  fn_vDisc(&st, 118, 49, 6, fn_uw(stStripe));
+  fn_vFillRect(&st, 116, 47, 125, 50, fn_uwRgb(3, 3, 5));
+  // The wings: low at the front, high at the rear on a pillar.
+  fn_vFillRect(&st, 16, 72, 46, 76, uwDark);
+  fn_vFillRect(&st, 196, 38, 224, 44, uwBody);
+  fn_vFillRect(&st, 206, 44, 210, 60, uwDark);
+  // The wheels: dark tyres with light hubs.
+  for (const int cx : {62, 178}) {
+    fn_vDisc(&st, cx, 76, 13, fn_uwRgb(3, 3, 3));
+    fn_vDisc(&st, cx, 76, 5, fn_uwRgb(20, 20, 22));
+  }
+  return st;
+}
+
+// A driver's helmet in his team's colours: a disc with a stripe and a dark visor.
+stWrtMenuImage fn_stHelmetPicture(int iTeam) {
+  stWrtMenuImage st = fn_stWell(60, 60, {3, 4, 7});
+  const stRgb stBody = C_a_stTeamBody[iTeam % C_iNbTeamColours], stStripe = C_a_stTeamStripe[iTeam % C_iNbTeamColours];
+  fn_vDisc(&st, 30, 31, 22, fn_uw(stBody));
+  fn_vFillRect(&st, 27, 9, 33, 53, fn_uw(stStripe));
+  fn_vFillRect(&st, 14, 28, 50, 38, fn_uwRgb(2, 2, 5));
+  fn_vFillRect(&st, 14, 28, 50, 30, fn_uwRgb(12, 14, 22));
+  return st;
+}
+
+// A set of tyres seen from the side: a dark tyre with a coloured band, the type's colour
+// (A to D for dry weather, then W for the wet).
+stWrtMenuImage fn_stTyrePicture(int iType) {
+  static const stRgb a5_stBand[5] = {{30, 4, 4}, {30, 28, 4}, {28, 28, 28}, {4, 24, 8}, {4, 12, 30}};
+  stWrtMenuImage st = fn_stCanvas(60, 60, 0);
+  fn_vDisc(&st, 30, 30, 28, fn_uwRgb(3, 3, 3));
+  fn_vDisc(&st, 30, 30, 20, fn_uw(a5_stBand[std::clamp(iType, 0, 4)]));
+  fn_vDisc(&st, 30, 30, 17, fn_uwRgb(4, 4, 5));
+  fn_vDisc(&st, 30, 30, 9, fn_uwRgb(20, 20, 22));
+  return st;
+}
+
+// An angle of 0 to 25 degrees shown by a needle: the arc, the zero mark and the needle
+// turned by the angle (magnified four times, so that one degree shows).
+stWrtMenuImage fn_stAnglePicture(int iDegrees) {
+  stWrtMenuImage st = fn_stWell(60, 60, {3, 4, 7});
+  constexpr double C_dPi = 3.14159265358979323846;
+  for (int a = 0; a <= 100; ++a) {
+    const double d = (90.0 - a) * C_dPi / 180.0;
+    fn_vPut(&st, 30 + static_cast<int>(24.0 * std::cos(d)), 52 - static_cast<int>(24.0 * std::sin(d)),
+            fn_uwRgb(12, 14, 20));
+  }
+  fn_vFillRect(&st, 29, 24, 31, 30, fn_uwRgb(24, 24, 26));
+  const double dNeedle = (90.0 - 4.0 * iDegrees) * C_dPi / 180.0;
+  for (int r = 0; r < 22; ++r)
+    fn_vDisc(&st, 30 + static_cast<int>(r * std::cos(dNeedle)), 52 - static_cast<int>(r * std::sin(dNeedle)), 1,
+             fn_uwRgb(30, 22, 4));
+  fn_vDisc(&st, 30, 52, 3, fn_uwRgb(28, 28, 28));
+  return st;
+}
+
+// A gauge: a green bar in a dark well, drawn full (the menus fill the part the value says).
+stWrtMenuImage fn_stGauge(int iWidth, int iHeight) {
+  stWrtMenuImage st = fn_stWell(iWidth, iHeight);
+  for (int x = 1; x < iWidth - 1; ++x)
+    fn_vFillRect(&st, x, 2, x + 1, iHeight - 2, fn_uw(fn_stMix({4, 26, 6}, {30, 24, 4}, x, iWidth)));
+  return st;
+}
+
 // The menu background: a slate gradient under a heading band with a red and white kerb.
 stWrtMenuImage fn_stMenuBackground() {
   stWrtMenuImage st = fn_stCanvas(640, 480, 0);
@@ -297,21 +388,62 @@ bool WRT_fn_bWriteSampleMenuPictures(const std::string &szFolder) {
                                             "RadOffOver.img", "RadOnLock.img", "RadOffLock.img"};
   static const char *const a6_szSmallRadio[6] = {"RadSOn.img",      "RadSOff.img",    "RadSOnOver.img",
                                                  "RadSOffOver.img", "RadSOnLock.img", "RadSOffLock.img"};
+  static const char *const a6_szTinyRadio[6] = {"RadTOn.img",      "RadTOff.img",    "RadTOnOver.img",
+                                                "RadTOffOver.img", "RadTOnLock.img", "RadTOffLock.img"};
   for (int i = 0; i < 6; ++i)
     if (!fn_bImage(szFolder, a6_szRadio[i], fn_stRadio(i % 2 == 0, i / 2, 220)) ||
-        !fn_bImage(szFolder, a6_szSmallRadio[i], fn_stRadio(i % 2 == 0, i / 2, 160)))
+        !fn_bImage(szFolder, a6_szSmallRadio[i], fn_stRadio(i % 2 == 0, i / 2, 160)) ||
+        !fn_bImage(szFolder, a6_szTinyRadio[i], fn_stRadio(i % 2 == 0, i / 2, 28)))
       return false;
   // A slider's knob in the four looks of a button.
   static const char *const a4_szKnob[4] = {"KnobUp.img", "KnobOver.img", "KnobOff.img", "KnobDown.img"};
   for (int i = 0; i < 4; ++i)
     if (!fn_bImage(szFolder, a4_szKnob[i], fn_stButton(14, 24, C_a4_stButtonFaces[i], i == 3))) return false;
   if (!fn_bImage(szFolder, "Track.img", fn_stTrack(460, 24))) return false;
+  // The lobby's waiting light: a green lamp in a dark rim.
+  stWrtMenuImage stLight = fn_stCanvas(20, 20, 0);
+  fn_vDisc(&stLight, 10, 10, 9, fn_uwRgb(3, 3, 4));
+  fn_vDisc(&stLight, 10, 10, 7, fn_uwRgb(6, 30, 8));
+  fn_vDisc(&stLight, 8, 8, 2, fn_uwRgb(24, 31, 24));
+  if (!fn_bImage(szFolder, "Light.img", stLight)) return false;
   // The circuits' pictures: the oval, the Grand Prix circuit, one for those not offered.
   if (!fn_bImage(szFolder, "CircOvalia.img", fn_stCircuitPicture(WRT_fn_stSampleLayout(), 240, 150)) ||
       !fn_bImage(szFolder, "CircKorvanta.img", fn_stCircuitPicture(WRT_fn_stGrandPrixLayout(), 240, 150)) ||
       !fn_bImage(szFolder, "CircNone.img", fn_stNoCircuitPicture(240, 150)))
     return false;
+  // The set-up pages: tabs and the middle-sized buttons in the four looks of a button, the
+  // short slider track, the gauge, the panel, the tyre sets and the angle pictures.
+  static const char *const a4_szTabs[4] = {"TabUp.img", "TabOver.img", "TabOff.img", "TabDown.img"};
+  static const char *const a4_szMiddle[4] = {"BtnMidUp.img", "BtnMidOver.img", "BtnMidOff.img", "BtnMidDown.img"};
+  for (int i = 0; i < 4; ++i)
+    if (!fn_bImage(szFolder, a4_szTabs[i], fn_stButton(100, 26, C_a4_stButtonFaces[i], i == 3)) ||
+        !fn_bImage(szFolder, a4_szMiddle[i], fn_stButton(150, 40, C_a4_stButtonFaces[i], i == 3)))
+      return false;
+  if (!fn_bImage(szFolder, "TrackShort.img", fn_stTrack(260, 24)) ||
+      !fn_bImage(szFolder, "Gauge.img", fn_stGauge(100, 12)) ||
+      !fn_bImage(szFolder, "PnlSetup.img", fn_stPanel(608, 232)))
+    return false;
+  for (int iType = 0; iType < 5; ++iType) {
+    const std::string szName = std::string("Tyre") + "ABCDW"[iType] + ".img";
+    if (!fn_bImage(szFolder, szName.c_str(), fn_stTyrePicture(iType))) return false;
+  }
+  for (int iDegrees = 0; iDegrees <= 25; ++iDegrees) {
+    char szName[16];
+    std::snprintf(szName, sizeof szName, "Angle%02d.img", iDegrees);
+    if (!fn_bImage(szFolder, szName, fn_stAnglePicture(iDegrees))) return false;
+  }
+  // A car and a helmet per team of the sample roster, named by the team's number.
+  for (int iTeam = 0; iTeam < C_iNbTeamColours; ++iTeam) {
+    const std::string szTeam = std::to_string(100 + iTeam);
+    if (!fn_bImage(szFolder, ("Car" + szTeam + ".img").c_str(), fn_stCarPicture(iTeam)) ||
+        !fn_bImage(szFolder, ("Helmet" + szTeam + ".img").c_str(), fn_stHelmetPicture(iTeam)))
+      return false;
+  }
   if (!fn_bImage(szFolder, "Z9title.img", fn_stTitleBackground()) ||
+      !fn_bImage(szFolder, "ListTeam.img", fn_stWell(240, 220, {8, 10, 17})) ||
+      !fn_bImage(szFolder, "ListLobby.img", fn_stWell(300, 120, {8, 10, 17})) ||
+      !fn_bImage(szFolder, "ListHalf.img", fn_stWell(260, 240, {8, 10, 17})) ||
+      !fn_bImage(szFolder, "ListPlayers.img", fn_stWell(300, 160, {8, 10, 17})) ||
       !fn_bImage(szFolder, "Z9back.img", fn_stMenuBackground()) ||
       !fn_bImage(szFolder, "PnlWide.img", fn_stPanel(560, 320)) ||
       !fn_bImage(szFolder, "PnlColumn.img", fn_stPanel(280, 345)) ||

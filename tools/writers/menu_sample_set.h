@@ -16,7 +16,8 @@ bool WRT_fn_bNumberedMenuTexts(const std::string &szSource, std::vector<std::str
 
 // The pictures the sample scripts name, drawn by code, into szFolder (ending with '/'):
 // backgrounds, panels, buttons in their four states, the less and more buttons, the six
-// looks of a radio button, list and value boxes, the cursor arrow; the four bitmap fonts;
+// looks of a radio button, list and value boxes, a car and a helmet per team of the sample
+// roster, the cursor arrow; the four bitmap fonts;
 // the cursor file "CURSOR/cursor.txt". False when a file cannot be written.
 bool WRT_fn_bWriteSampleMenuPictures(const std::string &szFolder);
 

@@ -35,6 +35,7 @@
 #include "tests/menus/engine/engine_fixture.h"
 #include "tests/support/test_folder.h"
 #include "tools/writers/circuit_table_writer.h"
+#include "tools/writers/menu_picture_writer.h"
 #include "tools/writers/menu_sample_run.h"
 #include "tools/writers/menu_script_writer.h"
 
@@ -44,9 +45,8 @@ namespace {
 constexpr uint16_t C_uwIndex = 0x0F00, C_uwPage = 0x0F01, C_uwPlace = 0x0F02, C_uwArea = 0x0F03, C_uwObject = 0x0F04,
                    C_uwProperties = 0x0F05, C_uwItem = 0x0F06, C_uwEvent = 0x0F07;
 
-// GO targets outside the set on purpose: the multiplayer button of the main menu names the
-// lobby's first page, which is not in the set yet (the button is never selectable).
-const std::set<int32_t> C_a_lTargetsToCome = {15};
+// GO targets outside the set on purpose (pages still to come): none now.
+const std::set<int32_t> C_a_lTargetsToCome = {};
 
 // One script file as records: its top records and its nested blocks, in file order.
 struct stScript {
@@ -196,6 +196,12 @@ protected:
           if (szVerb == "Call" || szVerb == "call" || szVerb == "RemoteCall") {
             p_st->a_szFunctions.push_back(fn_szText(f, 2));
             m_a_szWhere.push_back(szObject);
+          }
+          // SetGoTo gives a GO object of the page another target: "object" "area" "page".
+          if (szVerb == "SetGoTo") {
+            const int32_t lTarget = std::atoi(fn_szText(f, 4).c_str());
+            p_st->a_stGoTargets[szObject + " SetGoTo"] = lTarget;
+            p_st->a_stAreaLinks[lArea].insert(lTarget);
           }
           if (szVerb == "GoTo") {
             const int32_t lTarget = std::atoi(fn_szText(f, 2).c_str());
@@ -432,6 +438,170 @@ TEST_F(SampleMenuRun, EveryPageBuildsAndDrawsWithoutAWarning) {
       }
     }
   }
+}
+
+// The driver pages on a roster of three teams: the race options' DRIVER AND CAR shows the
+// player's team's car, his helmet and name; DRIVER lets him choose his team's other driver,
+// taken when OK commits the page and shown back on page 41; NEXT goes on to race page 39.
+TEST_F(SampleMenuRun, TheDriverPagesShowThePlayersCarAndTakeTheTeamsOtherDriver) {
+  // The roster is put back after the test, as the game records are.
+  struct stKeptRoster {
+    std::vector<stRosterTeam> a_stTeams{std::begin(g_a_stRosterTeams), std::end(g_a_stRosterTeams)};
+    std::vector<stRosterDriver> a_stDrivers{std::begin(g_a_stRosterDrivers), std::end(g_a_stRosterDrivers)};
+    int32_t lNbTeams = g_lNbRosterTeams;
+    ~stKeptRoster() {
+      std::copy(a_stTeams.begin(), a_stTeams.end(), g_a_stRosterTeams);
+      std::copy(a_stDrivers.begin(), a_stDrivers.end(), g_a_stRosterDrivers);
+      g_lNbRosterTeams = lNbTeams;
+    }
+  } stKept;
+  static const char *const a6_szNames[6] = {"Abel", "Bruck", "Carto", "Dwell", "Ebbo", "Fenn"};
+  for (int32_t t = 0; t < 3; ++t) {
+    stRosterTeam &stTeam = g_a_stRosterTeams[t];
+    stTeam = stRosterTeam{};
+    stTeam.ulId = static_cast<uint32_t>(100 + t);
+    std::snprintf(stTeam.szName, sizeof stTeam.szName, "Team%d", t);
+    stTeam.lNbDrivers = 2;
+    for (int32_t d = 0; d < 2; ++d) {
+      stRosterDriver &stDriver = g_a_stRosterDrivers[2 * t + d];
+      stDriver = stRosterDriver{};
+      stDriver.ulId = static_cast<uint32_t>(1000 + 2 * t + d);
+      std::snprintf(stDriver.szFirstName, sizeof stDriver.szFirstName, "First%d", 2 * t + d);
+      std::snprintf(stDriver.szName, sizeof stDriver.szName, "%s", a6_szNames[2 * t + d]);
+      stDriver.p_stTeam = &stTeam;
+      stTeam.a_p_stDriver[d] = &stDriver;
+    }
+  }
+  g_lNbRosterTeams = 3;
+  g_lNbRosterDrivers = 6;
+  g_lNbComputerDrivers = 3;
+  g_lNbCompetitors = 4;
+  for (stGridSlot &st : g_a_stGridSlots) st.p_stRosterDriver = nullptr, st.ucState = 8;
+  // The player drives the first driver of team 101.
+  g_lPlayerGridSlot[0] = 0;
+  g_a_stGridSlots[0].p_stRosterDriver = &g_a_stRosterDrivers[2];
+  g_a_stGridSlots[0].ucState = 1;
+
+  ASSERT_TRUE(Menu_fn_bInit((m_szMenus + "Z9menu.bme").c_str(), m_szMenus.c_str(), "Page1.bsp", nullptr, nullptr));
+  const auto fn_lPage = [] { return g_p_stMenuCurrentPage != nullptr ? g_p_stMenuCurrentPage->lPageId : -1; };
+  const auto fn_lInstance = [](int32_t lObject) {
+    const auto *p_st = static_cast<const stMenuInstanceObject *>(Menu_fn_p_stFindObjectInPage(lObject));
+    return p_st != nullptr && p_st->eKind == eMenuKindInstStObject ? p_st->lCurrent : -1;
+  };
+  const auto fn_szText = [](int32_t lObject) {
+    const stMenuObject *p_st = Menu_fn_p_stFindObjectInPage(lObject);
+    return std::string(p_st != nullptr && p_st->szText != nullptr ? p_st->szText : "");
+  };
+  Menu_fn_vGoTo(5, 0, nullptr);
+  ASSERT_EQ(fn_lPage(), 5);
+  fn_vClick(1000542);
+  ASSERT_EQ(fn_lPage(), 41);
+  EXPECT_EQ(fn_lInstance(1004105), 1) << "the car of team 101";
+  EXPECT_EQ(fn_lInstance(1004107), 2) << "the helmet of driver 1002";
+  EXPECT_EQ(fn_szText(1004106), "FIRST2 CARTO");
+  EXPECT_EQ(fn_szText(1004110), "CARTO");
+  EXPECT_EQ(fn_szText(1004111), "DWELL");
+  fn_vClick(1004141);
+  ASSERT_EQ(fn_lPage(), 55);
+  EXPECT_EQ(fn_lInstance(1005503), 1);
+  EXPECT_EQ(fn_szText(1005505), "DWELL");
+  // The choice is the radio's Set, run when OK commits the page.
+  fn_vClick(1005511);
+  EXPECT_EQ(g_a_stGridSlots[0].p_stRosterDriver->ulId, 1002u);
+  fn_vClick(1005541);
+  ASSERT_EQ(fn_lPage(), 41);
+  ASSERT_NE(g_a_stGridSlots[0].p_stRosterDriver, nullptr);
+  EXPECT_EQ(g_a_stGridSlots[0].p_stRosterDriver->ulId, 1003u) << "the team's second driver";
+  EXPECT_EQ(fn_lInstance(1004107), 3) << "the helmet of driver 1003";
+  EXPECT_EQ(fn_szText(1004106), "FIRST3 DWELL");
+  fn_vClick(1004142);
+  EXPECT_EQ(fn_lPage(), 39);
+}
+
+// The frames of the main pages, headless, compared pixel for pixel with the references in
+// tests/menus/references/ ("sample_page<n>.png"). A frame that differs is written beside
+// the test's installation and named in the failure; ZARN_UPDATE_REFERENCES=1 rewrites the
+// references instead.
+TEST_F(SampleMenuRun, TheMainPagesDrawTheirReferenceFrames) {
+  ASSERT_TRUE(Menu_fn_bInit((m_szMenus + "Z9menu.bme").c_str(), m_szMenus.c_str(), "Page1.bsp", nullptr, nullptr));
+  // The title, the main menu, the circuit choice, race page 39, the options, the springs
+  // and the fuel and pit stops of the car set-up.
+  for (const int32_t lPage : {1, 2, 4, 39, 6, 64, 70}) {
+    SCOPED_TRACE("page " + std::to_string(lPage));
+    Menu_fn_vGoTo(lPage, 0, nullptr);
+    ASSERT_NE(g_p_stMenuCurrentPage, nullptr);
+    ASSERT_EQ(g_p_stMenuCurrentPage->lPageId, lPage);
+    Menu_fn_vDisplayFrame();
+    ASSERT_NE(g_p_uwMenuFrameBuffer, nullptr);
+    const std::string szName = "sample_page" + std::to_string(lPage) + ".png";
+    const std::string szReference = std::string(ZARN_SOURCE_DIR) + "/tests/menus/references/" + szName;
+    const std::string szActual = m_szInstall + "/../" + szName;
+    const char *szUpdate = std::getenv("ZARN_UPDATE_REFERENCES");
+    if (szUpdate != nullptr && std::string(szUpdate) == "1") {
+      ASSERT_TRUE(WRT_fn_bWritePng565(szReference, 640, 480, g_p_uwMenuFrameBuffer));
+    }
+    ASSERT_TRUE(WRT_fn_bWritePng565(szActual, 640, 480, g_p_uwMenuFrameBuffer));
+    int32_t lWidth = 0, lHeight = 0, lGotWidth = 0, lGotHeight = 0;
+    std::vector<uint8_t> a_ucWant, a_ucGot;
+    ASSERT_TRUE(WRT_fn_bReadPngRgb(szReference, &lWidth, &lHeight, &a_ucWant)) << szReference;
+    ASSERT_TRUE(WRT_fn_bReadPngRgb(szActual, &lGotWidth, &lGotHeight, &a_ucGot));
+    const bool bSame = lWidth == lGotWidth && lHeight == lGotHeight && a_ucWant == a_ucGot;
+    EXPECT_TRUE(bSame) << szActual << " differs from " << szReference;
+    if (bSame) std::filesystem::remove(szActual);
+  }
+}
+
+// The lobby's pages hold every area and object the lobby's functions find by id, each on
+// the page the functions look for it; the main menu's LOBBY goes to the first of them.
+TEST_F(SampleMenuRun, TheLobbyPagesHoldEveryAreaAndObjectTheLobbyFunctionsName) {
+  ASSERT_TRUE(Menu_fn_bInit((m_szMenus + "Z9menu.bme").c_str(), m_szMenus.c_str(), "Page1.bsp", nullptr, nullptr));
+  const struct {
+    int32_t lPage;
+    std::vector<int32_t> a_lAreas;
+    std::vector<std::pair<int32_t, int32_t>> a_stObjects; // object, its area
+  } a_stCases[] = {
+      {15, {10015}, {}},
+      {16, {10119, 10220, 10221}, {{1002152, 10119}, {1002153, 10119}, {1002111, 10221}, {1002112, 10221}}},
+      {17, {10132, 10221, 10222}, {{1002155, 10132}, {1002111, 10221}, {1002112, 10221}}},
+      {18,
+       {10134, 10224, 10282},
+       {{1002116, 10134},
+        {1002133, 10224},
+        {1002286, 10282},
+        {1002287, 10282},
+        {1002288, 10282},
+        {1002289, 10282},
+        {1002290, 10282},
+        {1002291, 10282},
+        {1002292, 10282}}},
+      {19, {10019}, {}},
+      {25, {10218, 10272, 10273, 10275, 10280}, {}},
+  };
+  for (const auto &c : a_stCases) {
+    SCOPED_TRACE("page " + std::to_string(c.lPage));
+    Erm_fn_vClearError(ERM_C_ulOwnerGame);
+    Menu_fn_vGoTo(c.lPage, 0, nullptr);
+    ASSERT_NE(g_p_stMenuCurrentPage, nullptr);
+    ASSERT_EQ(g_p_stMenuCurrentPage->lPageId, c.lPage);
+    for (int32_t lArea : c.a_lAreas) EXPECT_NE(Menu_fn_p_stFindArea(lArea), nullptr) << "area " << lArea;
+    for (const auto &[lObject, lArea] : c.a_stObjects)
+      EXPECT_NE(Menu_fn_p_stFindObject(lObject, lArea), nullptr) << "object " << lObject << " of area " << lArea;
+  }
+  // The main menu: MULTIPLAYER stays not selectable; LOBBY is a way of its own to page 15.
+  Menu_fn_vGoTo(2, 0, nullptr);
+  ASSERT_EQ(g_p_stMenuCurrentPage->lPageId, 2);
+  const auto *p_stMultiplayer = static_cast<const stMenuGoObject *>(Menu_fn_p_stFindObjectInPage(1000207));
+  ASSERT_NE(p_stMultiplayer, nullptr);
+  EXPECT_EQ(p_stMultiplayer->ucState, C_ucMenuButtonNotSelectable);
+  fn_vClick(1000209);
+  EXPECT_EQ(g_p_stMenuCurrentPage->lPageId, 15);
+  // Page 15's OK goes to the page of the link chosen; network: page 18.
+  fn_vClick(1001513);
+  const auto *p_stOk = static_cast<const stMenuGoObject *>(Menu_fn_p_stFindObjectInPage(1001541));
+  ASSERT_NE(p_stOk, nullptr);
+  EXPECT_EQ(p_stOk->lTargetPage, 18);
+  fn_vClick(1001541);
+  EXPECT_EQ(g_p_stMenuCurrentPage->lPageId, 18);
 }
 
 // The way to a single race: the title's START, SINGLE RACE, NEXT past the fixed game type
