@@ -47,9 +47,9 @@ void SND_fn_vBindOptionPanel() {
   g_p_fnGetMenuInfo = nullptr;
   g_szSndPanelPath[0] = '\0';
   std::snprintf(g_szSndPanelLabel, sizeof g_szSndPanelLabel, "xx");
-  // Mend: with the sound switched off no driver is loaded, so there is no driver's panel to
-  // look for, nor a line to say it is missing.
-  if (g_hModuleWav == nullptr) return;
+  // Mend: with the whole sound switched off (Sound_ON_OFF) no driver is loaded, so there is no
+  // driver's panel to look for, nor a line to say it is missing.
+  if (!g_bSoundOn) return;
   SND_fn_vGetTargetLabel(g_szSndPanelLabel, static_cast<int32_t>(sizeof g_szSndPanelLabel));
   g_szSndPanelLabel[sizeof g_szSndPanelLabel - 1] = '\0';
   if (!SND_fn_bIsPanelLabel(g_szSndPanelLabel)) {
