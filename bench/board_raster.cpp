@@ -1,12 +1,16 @@
 // Fill rate and triangle rate of the software board on the state the race scene uses
 // (bench/board_scenes.h): opaque and alpha-blended full-screen layers, and a screen of
-// small triangles. Argument: rasteriser threads.
+// small triangles; and on the two blend pairs the race draws most after those: source
+// alpha added (SRC_ALPHA, ONE) on a bilinear intensity texture (lights, smoke) and the
+// destination times source alpha (ZERO, SRC_ALPHA) untextured (shadows). Argument:
+// rasteriser threads, at most the cores less one (the drawing thread's).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <ctime>
 #include <algorithm>
 #include <memory>
+#include <sched.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,16 +20,65 @@
 
 namespace {
 
-void fn_vOpenBoard(int iThreads, bool bBlend) {
+// The most rasteriser threads a benchmark runs: the cores this process may use, less the
+// one the drawing thread needs (eight threads on eight cores were slower than seven).
+int fn_iMostThreads() {
+  cpu_set_t set;
+  int iCores = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 0;
+  if (iCores <= 0) iCores = (int)std::max(1u, std::thread::hardware_concurrency());
+  return std::max(1, iCores - 1);
+}
+// A thread count argument: 0 the most, else that many (never more than the most).
+int fn_iThreadsOf(int64_t llArg) { return llArg > 0 ? std::min((int)llArg, fn_iMostThreads()) : fn_iMostThreads(); }
+
+// The texture address of the intensity texture, after the scene's palette texture.
+constexpr FxU32 C_ulIntensityAddress = 256 * 256;
+
+void fn_vOpenBoardOnly(int iThreads) {
   static bool s_bOpen = false;
   if (!s_bOpen) {
     grGlideInit();
     grSstWinOpen(nullptr, GR_RESOLUTION_640x480, GR_REFRESH_60Hz, GR_COLORFORMAT_ARGB, GR_ORIGIN_UPPER_LEFT, 2, 1);
     brdscene::fn_vLoadSceneData();
+    std::vector<uint8_t> a_ucTex(256 * 256);
+    uint32_t ul = 7;
+    for (auto &t : a_ucTex) {
+      ul = ul * 214013u + 2531011u;
+      t = (uint8_t)(ul >> 16);
+    }
+    GrTexInfo info{GR_LOD_256, GR_LOD_256, GR_ASPECT_1x1, GR_TEXFMT_INTENSITY_8, a_ucTex.data()};
+    grTexDownloadMipMap(GR_TMU0, C_ulIntensityAddress, GR_MIPMAPLEVELMASK_BOTH, &info);
     s_bOpen = true;
   }
-  BRD_fn_vSetThreadCount(iThreads);
+  BRD_fn_vSetThreadCount(fn_iThreadsOf(iThreads));
+}
+
+void fn_vOpenBoard(int iThreads, bool bBlend) {
+  fn_vOpenBoardOnly(iThreads);
   brdscene::fn_vSceneState(bBlend);
+}
+
+// The two further blend pairs: 1 source alpha added on the bilinear intensity texture
+// (texture times the iterated colour, iterated alpha, fog, depth tested, not written),
+// 2 the destination times source alpha, untextured (iterated colour and alpha, depth tested,
+// not written).
+void fn_vOpenBoardForPair(int iThreads, int iPair) {
+  fn_vOpenBoardOnly(iThreads);
+  brdscene::fn_vSceneState(false);
+  grDepthMask(FXFALSE);
+  guAlphaSource(GR_ALPHASOURCE_ITERATED_ALPHA);
+  if (iPair == 1) {
+    GrTexInfo info{GR_LOD_256, GR_LOD_256, GR_ASPECT_1x1, GR_TEXFMT_INTENSITY_8, nullptr};
+    grTexSource(GR_TMU0, C_ulIntensityAddress, GR_MIPMAPLEVELMASK_BOTH, &info);
+    grColorCombine(GR_COMBINE_FUNCTION_SCALE_OTHER, GR_COMBINE_FACTOR_LOCAL, GR_COMBINE_LOCAL_ITERATED,
+                   GR_COMBINE_OTHER_TEXTURE, FXFALSE);
+    grAlphaBlendFunction(GR_BLEND_SRC_ALPHA, GR_BLEND_ONE, GR_BLEND_ZERO, GR_BLEND_ZERO);
+  } else {
+    grColorCombine(GR_COMBINE_FUNCTION_LOCAL, GR_COMBINE_FACTOR_NONE, GR_COMBINE_LOCAL_ITERATED, GR_COMBINE_OTHER_NONE,
+                   FXFALSE);
+    grFogMode(GR_FOG_DISABLE);
+    grAlphaBlendFunction(GR_BLEND_ZERO, GR_BLEND_SRC_ALPHA, GR_BLEND_ZERO, GR_BLEND_ZERO);
+  }
 }
 
 // items_per_second counts pixels or triangles, as the label says: every case fills the
@@ -89,13 +142,32 @@ void BM_SmallTriangles(benchmark::State &state) {
   state.counters["cpu_ns"] = 1e9 * dProcessSeconds / dTriangles;
 }
 
+// The full-screen layers and the small triangles on each further blend pair.
+// Args: rasteriser threads, the pair (1 source alpha added on the intensity texture, 2 the
+// destination times source alpha untextured).
+void BM_FillPair(benchmark::State &state) {
+  fn_vOpenBoardForPair((int)state.range(0), (int)state.range(1));
+  for (auto _ : state) brdscene::fn_vFillFrame();
+  fn_vCount(state, brdscene::C_iFillLayers * 640.0 * 480.0, "pixels");
+}
+
+void BM_SmallTrianglesPair(benchmark::State &state) {
+  fn_vOpenBoardForPair((int)state.range(0), (int)state.range(1));
+  const auto v = brdscene::fn_v_SmallTriangles();
+  const double dProcess0 = fn_dProcessSeconds();
+  for (auto _ : state) brdscene::fn_vSmallFrame(v);
+  const double dProcessSeconds = fn_dProcessSeconds() - dProcess0;
+  fn_vCount(state, brdscene::C_iSmallCount, "triangles");
+  state.counters["cpu_ns"] = 1e9 * dProcessSeconds / ((double)state.iterations() * brdscene::C_iSmallCount);
+}
+
 // The ceiling the machine allows the small triangles now: each thread sets up and draws
 // the frame's triangles alone, into buffers of its own, with nothing queued or shared.
 // Where the machine's cores are shared with other work, a core can be much slower at
 // this work than at the integer loop below, whose one multiply chain leaves most of a
 // core to its neighbour.
 void BM_SmallTrianglesApart(benchmark::State &state) {
-  const int iThreads = (int)state.range(0);
+  const int iThreads = fn_iThreadsOf(state.range(0));
   fn_vOpenBoard(1, false);
   const auto v = brdscene::fn_v_SmallTriangles();
   grDrawTriangle(&v[0][0], &v[0][1], &v[0][2]); // compiles the frame's state
@@ -127,10 +199,10 @@ void BM_SmallTrianglesApart(benchmark::State &state) {
   state.SetLabel("triangles, " + std::to_string(iThreads) + " threads apart");
 }
 
-// The ceiling the machine allows now: a plain integer loop on 1 and on 8 threads, run in
+// The ceiling the machine allows now: a plain integer loop on 1 and on the most threads, run in
 // the same minutes as the board, for a shared machine that is never idle.
 void BM_IntegerLoopCeiling(benchmark::State &state) {
-  const int iThreads = (int)state.range(0);
+  const int iThreads = fn_iThreadsOf(state.range(0));
   constexpr uint32_t C_ulSteps = 1u << 24;
   std::vector<uint32_t> v_ulOut((size_t)iThreads * 16);
   for (auto _ : state) {
@@ -148,10 +220,27 @@ void BM_IntegerLoopCeiling(benchmark::State &state) {
   state.SetLabel("loop steps, " + std::to_string(iThreads) + " threads");
 }
 
-BENCHMARK(BM_FillOpaque)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_FillBlended)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_SmallTriangles)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_SmallTrianglesApart)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_IntegerLoopCeiling)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Thread counts: 1 and 0, the most (the cores less one).
+BENCHMARK(BM_FillOpaque)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FillBlended)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FillPair)
+    ->ArgNames({"threads", "pair"})
+    ->Args({1, 1})
+    ->Args({0, 1})
+    ->Args({1, 2})
+    ->Args({0, 2})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_SmallTriangles)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SmallTrianglesPair)
+    ->ArgNames({"threads", "pair"})
+    ->Args({1, 1})
+    ->Args({0, 1})
+    ->Args({1, 2})
+    ->Args({0, 2})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_SmallTrianglesApart)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_IntegerLoopCeiling)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_folder.h"
 #include "core/erm.h"
 #include "core/maths.h"
 #include "core/mmg.h"
@@ -40,7 +41,7 @@ void fn_vPrepare() {
   g_bGlideFirstOpen = 1;
   fn_vOpenDefaultGlideWindow();
   fn_vSetTextureDefaults();
-  const std::string szRoot = (std::filesystem::temp_directory_path() / "zarn_bench_circuit").string();
+  const std::string szRoot = benchfolder::fn_szNewFolder("zarn_bench_circuit_");
   WRT_fn_bPrepareInstallation(szRoot);
   fn_vInitEventTypes();
   WRT_fn_bWriteCircuit(C_szSampleCircuitFile, WRT_fn_stMakeSampleCircuit());

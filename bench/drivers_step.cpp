@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <random>
 
+#include "bench/bench_folder.h"
 #include "core/input.h"
 #include "race/driver.h"
 #include "sim/collide.h"
@@ -22,8 +23,7 @@ constexpr int32_t C_lNbCars = 22;
 const std::string &fn_szInstall() {
   static std::string s_sz;
   if (s_sz.empty()) {
-    s_sz = (std::filesystem::temp_directory_path() / ("zarn_bench_drivers_" + std::to_string(std::random_device{}())))
-               .string();
+    s_sz = benchfolder::fn_szNewFolder("zarn_bench_drivers_");
     const std::filesystem::path stTool = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "sampledata";
     if (std::system(("\"" + stTool.string() + "\" \"" + s_sz + "\" > /dev/null").c_str()) != 0) std::abort();
   }

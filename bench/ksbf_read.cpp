@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_folder.h"
 #include "core/ksbf.h"
 #include "tools/writers/ksbf_writer.h"
 #include "tools/writers/settings_writer.h"
@@ -25,8 +26,7 @@ const stBenchFile &fn_stFile(eKsbfFormat eFormat) {
   static stBenchFile s_stFiles[KSBF_eFormatCount];
   stBenchFile &stFile = s_stFiles[eFormat];
   if (stFile.a_ucData.empty()) {
-    std::random_device xRandom;
-    stFile.szDir = (std::filesystem::temp_directory_path() / ("zarn_bench_" + std::to_string(xRandom()))).string();
+    stFile.szDir = benchfolder::fn_szNewFolder("zarn_bench_");
     WRT_fn_bPrepareInstallation(stFile.szDir);
     stWrtKsbf stWrt = WRT_fn_stNewKsbf(eFormat, 1);
     stWrt.a_ucData.resize(C_ulDataSize);

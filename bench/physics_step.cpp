@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <random>
 
+#include "bench/bench_folder.h"
 #include "tools/drive/drive_world.h"
 
 namespace {
@@ -14,9 +15,7 @@ stDriveWorld &fn_stWorld() {
   static bool s_bLoaded = false;
   if (!s_bLoaded) {
     s_bLoaded = true;
-    const std::string szInstall =
-        (std::filesystem::temp_directory_path() / ("zarn_bench_physics_" + std::to_string(std::random_device{}())))
-            .string();
+    const std::string szInstall = benchfolder::fn_szNewFolder("zarn_bench_physics_");
     DRV_fn_vOpenBoard();
     DRV_fn_bWriteData(szInstall, 22);
     DRV_fn_vLoadWorld(&s_stWorld, szInstall, 22, 0);

@@ -1,43 +1,40 @@
 // The race frame without drawing: 22 computer cars with every race service, frames of
-// 1/60 s on the virtual clock; reported as simulated seconds per wall second. And the
-// time from the launch of a race to its first race frame.
+// 1/60 s on the virtual clock, on each circuit of the sample installation (the Grand Prix
+// circuit Korvanta and the small oval Ovalia); reported as simulated seconds per wall
+// second. And the time from the launch of a race to its first race frame.
 //
 // The sample installation is the one of ZARN_SAMPLE_DIR, else one written by the
-// sampledata program beside this benchmark.
+// sampledata program beside this benchmark (removed at the end). The race runs without
+// sound drivers, as the race program's races do.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <random>
+#include <cstring>
 #include <string>
 
+#include "bench/bench_folder.h"
 #include "race/race_choice.h"
 #include "platform/plat_profile.h"
+#include "snd/src/snd_drivers.h"
 #include "tools/race/race_report.h"
 
 namespace {
+
+std::string g_szCircuit; // the circuit of the race under way
 
 void fn_vStartOnce() {
   static bool s_bStarted = false;
   if (s_bStarted) return;
   s_bStarted = true;
-  std::string szSample;
-  if (const char *szDir = std::getenv("ZARN_SAMPLE_DIR")) {
-    szSample = szDir;
-  } else {
-    szSample = (std::filesystem::temp_directory_path() / ("zarn_bench_race_" + std::to_string(std::random_device{}())))
-                   .string();
-    const std::filesystem::path xTool = std::filesystem::canonical("/proc/self/exe").parent_path() / "sampledata";
-    if (std::system(("\"" + xTool.string() + "\" \"" + szSample + "\" > /dev/null").c_str()) != 0) std::abort();
-  }
+  const std::string szSample = benchfolder::fn_szSampleInstallation("zarn_bench_race_");
   setenv("ZARN_CONFIG_DIR", (szSample + "/config").c_str(), 1);
   std::filesystem::current_path(szSample);
+  g_bSoundOn = g_bMpegOn = g_bCdOn = g_bWavOn = 0;
   RAC_fn_vStartGame(false);
   PLT_fn_bWriteProfileString("Z9", "Z9TMP_NBCONC", "22", g_szIniFile);
   PLT_fn_bWriteProfileString("Z9", "Z9TMP_NBTOURS", "50", g_szIniFile);
   fn_vRaceWithoutMenus(1 << 30, 0);
   g_ulRaceSeed = 3;
-  fn_vStartGameLoop();
 }
 
 uint32_t g_ulFrame;
@@ -48,10 +45,21 @@ void fn_vUntilRace() {
   while (g_ucGameState != C_ucStateRaceFrame) fn_vGameStatePass();
 }
 
-void BM_RaceFrame22Computers(benchmark::State &xState) {
+// A race on szCircuit under way, its next pass a race frame: a race on another circuit
+// is left for the menus and the next one launched there.
+void fn_vRaceOn(const char *szCircuit) {
   fn_vStartOnce();
+  if (g_szCircuit != szCircuit) {
+    PLT_fn_bWriteProfileString("Z9", "Z9TMP_CIRCUIT", szCircuit, g_szIniFile);
+    if (g_szCircuit.empty()) fn_vStartGameLoop();
+    else fn_vReturnToMenu();
+    g_szCircuit = szCircuit;
+  }
   fn_vUntilRace();
-  const tdrReal rStart = g_rRaceTime;
+}
+
+void BM_RaceFrame22Computers(benchmark::State &xState, const char *szCircuit) {
+  fn_vRaceOn(szCircuit);
   double dSimulated = 0;
   for (auto _ : xState) {
     fn_vAdvanceFrame();
@@ -64,15 +72,16 @@ void BM_RaceFrame22Computers(benchmark::State &xState) {
       xState.ResumeTiming();
     }
   }
-  (void)rStart;
   xState.counters["sim_s_per_wall_s"] = benchmark::Counter(dSimulated, benchmark::Counter::kIsRate);
   xState.counters["cars"] = static_cast<double>(g_lNbRaceHumans + g_lNbRaceComputers);
+  xState.SetLabel(szCircuit);
 }
-BENCHMARK(BM_RaceFrame22Computers)->Unit(benchmark::kMicrosecond)->MinTime(3.0);
+BENCHMARK_CAPTURE(BM_RaceFrame22Computers, Korvanta, "Korvanta.lev")->Unit(benchmark::kMicrosecond)->MinTime(3.0);
+BENCHMARK_CAPTURE(BM_RaceFrame22Computers, Ovalia, "Ovalia.lev")->Unit(benchmark::kMicrosecond)->MinTime(3.0);
 
-// From the launch state to the end of the first race frame.
+// From the launch state to the end of the first race frame, on the small oval.
 void BM_LaunchToFirstRaceFrame(benchmark::State &xState) {
-  fn_vStartOnce();
+  fn_vRaceOn("Ovalia.lev");
   for (auto _ : xState) {
     xState.PauseTiming();
     fn_vReturnToMenu();

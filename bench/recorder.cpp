@@ -13,6 +13,7 @@
 #include <random>
 #include <string>
 
+#include "bench/bench_folder.h"
 #include "replay/recorder/seq_codec.h"
 #include "replay/recorder/seq_file.h"
 #include "replay/recorder/seq_fs.h"
@@ -45,8 +46,7 @@ void fn_vCodeCar(uint8_t *p_ucTarget, int32_t *a_lPrevious, int32_t lFrame, int3
 void fn_vStart(bool bSystemFiles) {
   std::string szFolder = "bench/";
   if (bSystemFiles) {
-    std::random_device xRandom;
-    szFolder = (std::filesystem::temp_directory_path() / ("zarn_bench_seq_" + std::to_string(xRandom()))).string();
+    szFolder = benchfolder::fn_szNewFolder("zarn_bench_seq_");
     std::filesystem::create_directories(szFolder);
     szFolder += "/";
   }

@@ -1,20 +1,24 @@
-// The full scene pass of one view of the sample circuit's grid (22 cars) at 640x480, from
-// the chase camera behind the last car, drawn to the end (the board's queue drained),
-// with one drawing thread and with all; reported as frames per second.
+// The full scene pass of one view of the sample circuit's grid (22 cars), from the chase
+// camera behind the last car, drawn to the end (the board's queue drained), for a display
+// type (1: 640x480, 9: 800x600), with one drawing thread and with the most the board runs
+// (the cores less one); reported as frames per second.
 //
 // The sample installation is the one of ZARN_SAMPLE_DIR, else one written by the
-// sampledata program beside this benchmark.
+// sampledata program beside this benchmark (removed at the end).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <random>
 #include <string>
+#include <sched.h>
 #include <thread>
+#include <algorithm>
 
+#include "bench/bench_folder.h"
 #include "race/race_choice.h"
 #include "platform/plat_profile.h"
+#include "render/display_type.h"
 #include "render/mirror.h"
 #include "render/scene_view.h"
 #include "render/transform.h"
@@ -29,15 +33,7 @@ void fn_vGridOnce() {
   static bool s_bReady = false;
   if (s_bReady) return;
   s_bReady = true;
-  std::string szSample;
-  if (const char *szDir = std::getenv("ZARN_SAMPLE_DIR")) {
-    szSample = szDir;
-  } else {
-    szSample = (std::filesystem::temp_directory_path() / ("zarn_bench_scene_" + std::to_string(std::random_device{}())))
-                   .string();
-    const std::filesystem::path xTool = std::filesystem::canonical("/proc/self/exe").parent_path() / "sampledata";
-    if (std::system(("\"" + xTool.string() + "\" \"" + szSample + "\" > /dev/null").c_str()) != 0) std::abort();
-  }
+  const std::string szSample = benchfolder::fn_szSampleInstallation("zarn_bench_scene_");
   setenv("ZARN_CONFIG_DIR", (szSample + "/config").c_str(), 1);
   std::filesystem::current_path(szSample);
   RAC_fn_vStartGame(false);
@@ -49,11 +45,22 @@ void fn_vGridOnce() {
   while (g_ucGameState != C_ucStateRaceFrame) fn_vGameStatePass();
   PLT_fn_vAdvanceVirtualClock(16);
   fn_vGameStatePass();
-  fn_vInitViewports(640, 480);
-  fn_vResetViewports(640, 480);
+  RVM_fn_vInitMirror();
+}
+
+// The board window, the viewports and the chase camera's view at the display type's size.
+void fn_vViewFor(uint8_t ucDisplayType) {
+  static int s_iType = -1;
+  if (s_iType == ucDisplayType) return;
+  s_iType = ucDisplayType;
+  int32_t lWidth = 640, lHeight = 480;
+  fn_bDisplayTypeSize(ucDisplayType, &lWidth, &lHeight);
+  g_ucDisplayType = ucDisplayType;
+  fn_vSetResolutionFromDisplayType();
+  fn_vInitViewports(lWidth, lHeight);
+  fn_vResetViewports(lWidth, lHeight);
   fn_vSetNearDistance(C_rOne, 0);
   fn_vSetFieldOfView(C_lDefaultFieldOfView, 0);
-  RVM_fn_vInitMirror();
   g_lViewType = 0;
   fn_vSelectViewport(0);
   // The chase camera: 7 units behind the last car, 2.5 up, looking down the grid.
@@ -66,7 +73,7 @@ void fn_vGridOnce() {
   st.stOrientation.a_stRow[2] = {fn_rFromFloat(std::cos(p)), 0, fn_rFromFloat(-std::sin(p))};
   st.stOrientation.a_stRow[1] = {fn_rFromFloat(std::sin(p)), 0, fn_rFromFloat(std::cos(p))};
   st.stOrientation.a_stRow[0] = {0, C_rOne, 0};
-  const double dTanX = 320.0 / g_fScaleXPixels, dTanY = 240.0 / g_fScaleXPixels;
+  const double dTanX = lWidth / 2.0 / g_fScaleXPixels, dTanY = lHeight / 2.0 / g_fScaleXPixels;
   auto fn_stPlane = [&](int iRow, double dSign, double dTan) {
     const stVector &r = st.stOrientation.a_stRow[iRow], &f = st.stOrientation.a_stRow[2];
     const double dNorm = std::sqrt(1 + dTan * dTan);
@@ -82,10 +89,20 @@ void fn_vGridOnce() {
   g_stView.bCockpit = 0;
 }
 
-// Arg: drawing threads (0: one per core).
+// The most drawing threads a benchmark runs: the cores this process may use, less the one
+// the game thread needs (more were measured slower).
+int fn_iMostThreads() {
+  cpu_set_t set;
+  int iCores = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 0;
+  if (iCores <= 0) iCores = (int)std::max(1u, std::thread::hardware_concurrency());
+  return std::max(1, iCores - 1);
+}
+
+// Args: the display type, drawing threads (0: the most, the cores less one).
 void BM_GridScenePass(benchmark::State &xState) {
   fn_vGridOnce();
-  const int iThreads = xState.range(0) > 0 ? (int)xState.range(0) : (int)std::thread::hardware_concurrency();
+  fn_vViewFor((uint8_t)xState.range(0));
+  const int iThreads = xState.range(1) > 0 ? std::min((int)xState.range(1), fn_iMostThreads()) : fn_iMostThreads();
   BRD_fn_vSetThreadCount(iThreads);
   for (auto _ : xState) {
     grBufferClear(0x00406080, 0, 0xFFFF);
@@ -94,7 +111,16 @@ void BM_GridScenePass(benchmark::State &xState) {
   }
   xState.counters["fps"] = benchmark::Counter((double)xState.iterations(), benchmark::Counter::kIsRate);
   xState.counters["threads"] = BRD_fn_iGetThreadCount();
+  xState.SetLabel(std::to_string(BRD_fn_lScreenWidth()) + "x" + std::to_string(BRD_fn_lScreenHeight()));
 }
-BENCHMARK(BM_GridScenePass)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK(BM_GridScenePass)
+    ->ArgNames({"display", "threads"})
+    ->Args({1, 1})
+    ->Args({1, 0})
+    ->Args({9, 1})
+    ->Args({9, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0)
+    ->UseRealTime();
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_folder.h"
 #include "core/erm.h"
 #include "core/maths.h"
 #include "core/mmg.h"
@@ -93,7 +94,7 @@ void fn_vPrepare() {
   fn_vOpenDefaultGlideWindow();
   fn_vSetTextureDefaults();
   fn_vSetDefaultRenderState();
-  const std::string szRoot = (std::filesystem::temp_directory_path() / "zarn_bench_vertex").string();
+  const std::string szRoot = benchfolder::fn_szNewFolder("zarn_bench_vertex_");
   WRT_fn_bPrepareInstallation(szRoot);
   fn_vInitEventTypes();
   WRT_fn_bWriteCircuit(C_szSampleCircuitFile, WRT_fn_stMakeSampleCircuit());
@@ -181,7 +182,7 @@ void BM_DrawBusiestView(benchmark::State &stState) {
 }
 BENCHMARK(BM_DrawBusiestView)
     ->Arg(1)
-    ->Arg((int64_t)std::max(1u, std::thread::hardware_concurrency()))
+    ->Arg((int64_t)std::max(2u, std::thread::hardware_concurrency()) - 1) // the cores less the drawing thread's
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

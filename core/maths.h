@@ -106,8 +106,60 @@ constexpr int32_t fn_lSaturateToLong(double d) { return fn_tSaturateCast<int32_t
 constexpr tdrReal fn_rFromFloat(double d) { return fn_tSaturateCast<int32_t>(d * 65536.0); }
 constexpr double fn_dFromReal(tdrReal r) { return r / 65536.0; }
 
+// ---- inline kernels ----
+// The hot vector helpers are defined here so that every caller inlines them; their
+// results are those of the out-of-line forms to the bit.
+namespace maths_detail {
+// Exact sums of up to three products can pass 2^63: they are kept in 128 bits and
+// rounded once to the nearest real (ties to even), low 32 bits kept.
+typedef __int128 tdxWide;
+inline tdrReal fn_rRoundWide(tdxWide xSum) {
+  const tdxWide xFloor = xSum >> 16;
+  const int64_t llRest = static_cast<int64_t>(xSum & 0xFFFF);
+  tdxWide xResult = xFloor;
+  if (llRest > 0x8000 || (llRest == 0x8000 && (xFloor & 1))) xResult = xFloor + 1;
+  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<unsigned __int128>(xResult)));
+}
+inline tdxWide fn_xProd(int32_t a, int32_t b) { return static_cast<tdxWide>(static_cast<int64_t>(a) * b); }
+inline int64_t fn_llAbs(int32_t l) { return l < 0 ? -static_cast<int64_t>(l) : l; }
+inline int fn_iHighestBit(uint64_t ullX) { return 63 - __builtin_clzll(ullX); }
+
+// The range-scaled table root: ullX is shifted by an even amount into
+// [8192, 32768), the entry is shifted right by half that amount plus 8, less
+// iShiftReduce (a negative result shift is a shift to the left).
+inline int64_t fn_llRangeSqrt(uint64_t ullX, int iShiftReduce) {
+  if (ullX < 2) return 0;
+  const int iJ = (fn_iHighestBit(ullX) - 1) / 2; // x in [2^(2j+1), 2^(2j+3))
+  const int iIndexShift = 12 - 2 * iJ;           // left when positive
+  const uint64_t ullIndex = iIndexShift >= 0 ? ullX << iIndexShift : ullX >> -iIndexShift;
+  const int64_t llEntry = g_a_lSqrtTable[ullIndex - C_ulSqrtTableFirst];
+  const int iResultShift = 14 - iJ - iShiftReduce;
+  return iResultShift >= 0 ? llEntry >> iResultShift
+                           : static_cast<int64_t>(static_cast<uint64_t>(llEntry) << -iResultShift);
+}
+
+// v = floor(v * (2^32 / L) / 65536), the final scaling of the normalisations.
+inline void fn_vDivideByLength(stVector *p_stV, int32_t lLength) {
+  const int64_t llInverse = (int64_t{1} << 32) / lLength;
+  p_stV->x = fn_lWrapTo32((p_stV->x * llInverse) >> 16);
+  p_stV->y = fn_lWrapTo32((p_stV->y * llInverse) >> 16);
+  p_stV->z = fn_lWrapTo32((p_stV->z * llInverse) >> 16);
+}
+
+// The fatal error of a zero vector given to the precise normalisation (never returns).
+[[noreturn]] void fn_vZeroVectorFatal();
+} // namespace maths_detail
+
 // ---- scalar operations ----
-tdrReal fn_rSin(tdrReal rAngle);
+inline tdrReal fn_rSin(tdrReal rAngle) {
+  // Folding into [-pi, pi] by whole turns of 411775.
+  int64_t llA = rAngle % C_rTwoPi;
+  if (llA > C_rPi) llA -= C_rTwoPi;
+  if (llA < -C_rPi) llA += C_rTwoPi;
+  const int64_t llM = llA < 0 ? -llA : llA;
+  const int32_t lValue = llM <= C_rHalfPi ? g_a_lSinTable[(llM + 4) >> 3] : g_a_lSinTable[(C_rPi - llM + 4) >> 3];
+  return llA < 0 ? -lValue : lValue;
+}
 tdrReal fn_rCos(tdrReal rAngle);
 int32_t fn_lAbs(int32_t lValue);
 // 1 + x + x^2/2, x^2 floored, the halving an arithmetic shift.
@@ -116,11 +168,33 @@ tdrReal fn_rExpApprox(tdrReal rX);
 int32_t fn_lTableSqrt(int32_t lX);
 
 // ---- vector operations (the output may not be an input unless stated) ----
-tdrReal fn_rDotProduct(const stVector *p_stA, const stVector *p_stB);
+inline tdrReal fn_rDotProduct(const stVector *p_stA, const stVector *p_stB) {
+  using namespace maths_detail;
+  return fn_rRoundWide(fn_xProd(p_stA->x, p_stB->x) + fn_xProd(p_stA->y, p_stB->y) + fn_xProd(p_stA->z, p_stB->z));
+}
 void fn_vCrossProduct(stVector *p_stOut, const stVector *p_stA, const stVector *p_stB);
 void fn_vScaleVector(stVector *p_stV, tdrReal rScale); // in place
-void fn_vScaleVectorTo(stVector *p_stOut, const stVector *p_stV, tdrReal rScale);
-tdrReal fn_rVectorLength(const stVector *p_stV);
+inline void fn_vScaleVectorTo(stVector *p_stOut, const stVector *p_stV, tdrReal rScale) {
+  using namespace maths_detail;
+  const stVector stV = *p_stV;
+  p_stOut->x = fn_rRoundWide(fn_xProd(stV.x, rScale));
+  p_stOut->y = fn_rRoundWide(fn_xProd(stV.y, rScale));
+  p_stOut->z = fn_rRoundWide(fn_xProd(stV.z, rScale));
+}
+inline tdrReal fn_rVectorLength(const stVector *p_stV) {
+  using namespace maths_detail;
+  const tdxWide xSum = fn_xProd(p_stV->x, p_stV->x) + fn_xProd(p_stV->y, p_stV->y) + fn_xProd(p_stV->z, p_stV->z);
+  // The sum is at most 3 x 2^62: its rounded real fits in 64 bits.
+  const tdxWide xFloor = xSum >> 16;
+  const int64_t llRest = static_cast<int64_t>(xSum & 0xFFFF);
+  uint64_t ullS = static_cast<uint64_t>(xFloor);
+  if (llRest > 0x8000 || (llRest == 0x8000 && (ullS & 1))) ++ullS;
+  if (ullS < (uint64_t{1} << 31)) return fn_lWrapTo32(fn_llRangeSqrt(ullS, 0));
+  uint64_t ullS2 = ullS >> 16;
+  const uint64_t ullRest2 = ullS & 0xFFFF;
+  if (ullRest2 > 0x8000 || (ullRest2 == 0x8000 && (ullS2 & 1))) ++ullS2;
+  return fn_lWrapTo32(fn_llRangeSqrt(ullS2, 8));
+}
 // Components strictly within +-4096.0; the low 8 (or 14) bits are ignored.
 tdrReal fn_rFastVectorLength(const stVector *p_stV);
 tdrReal fn_r2DLength(tdrReal rX, tdrReal rY);
@@ -128,7 +202,27 @@ tdrReal fn_r2DLength(tdrReal rX, tdrReal rY);
 tdrReal fn_rNormalizeVector(stVector *p_stV);
 tdrReal fn_rNormalizeVectorLarge(stVector *p_stV);
 // A zero vector is the fatal error "3D"/"NORM".
-tdrReal fn_rNormalizeVectorPrecise(stVector *p_stV);
+inline tdrReal fn_rNormalizeVectorPrecise(stVector *p_stV) {
+  using namespace maths_detail;
+  if (p_stV->x == 0 && p_stV->y == 0 && p_stV->z == 0) fn_vZeroVectorFatal();
+  int iCount = 0;
+  while (fn_llAbs(p_stV->x) <= 8192 && fn_llAbs(p_stV->y) <= 8192 && fn_llAbs(p_stV->z) <= 8192) {
+    p_stV->x *= 256;
+    p_stV->y *= 256;
+    p_stV->z *= 256;
+    iCount -= 8;
+  }
+  const int64_t llLimit = 64 * int64_t{C_rOne};
+  while (fn_llAbs(p_stV->x) > llLimit || fn_llAbs(p_stV->y) > llLimit || fn_llAbs(p_stV->z) > llLimit) {
+    p_stV->x >>= 8;
+    p_stV->y >>= 8;
+    p_stV->z >>= 8;
+    iCount += 8;
+  }
+  const tdrReal rLength = fn_rVectorLength(p_stV);
+  fn_vDivideByLength(p_stV, rLength);
+  return iCount < 0 ? rLength >> -iCount : fn_lWrapShl(rLength, static_cast<unsigned>(iCount));
+}
 // out = v - (v.n) n for a unit vector n.
 void fn_vRemoveVectorComponent(const stVector *p_stV, const stVector *p_stN, stVector *p_stOut);
 

@@ -99,12 +99,14 @@ struct stBoard {
   // Frames written to szFrameDir's numbering, kept across reopenings of the board.
   std::string szNumberedDir;
   uint64_t ullDumpFrames = 0;
-  // Trace: the newest calls, in two rings. The thread that traces first (the drawing
-  // thread) owns the main ring and writes it with plain stores: the draw path has no
-  // lock and no read-modify-write, which would wait for every store still queued on the
-  // core. Calls from other threads go to a second ring under a lock, each marked with
-  // the number of main-ring calls made before it; a copy merges the two in call order.
-  // Fields are relaxed atomics, so a reader on another thread sees each one whole.
+  // Trace: the newest calls, in two rings. One thread owns the main ring and writes it
+  // with plain stores: the draw path has no lock and no read-modify-write, which would
+  // wait for every store still queued on the core. The thread that traces first owns it,
+  // and a thread that swaps the buffers takes it over: the drawing thread, which makes
+  // nearly every call, even when another thread opened the board. Calls from other
+  // threads go to a second ring under a lock, each marked with the number of main-ring
+  // calls made before it; a copy merges the two in call order. Fields are relaxed
+  // atomics, so a reader on another thread sees each one whole.
   struct stTraceSlot {
     std::atomic<uint64_t> ullAfter{0}; // second ring: main-ring calls before this one
     std::atomic<const char *> szCall{""};
@@ -114,7 +116,7 @@ struct stBoard {
   std::unique_ptr<stTraceSlot[]> a_stTraceOther{new stTraceSlot[BRD_C_ulTraceSize]};
   std::atomic<uint64_t> ullTraceSeq{0};      // main-ring calls; written by its owner only
   std::atomic<uint64_t> ullTraceOtherSeq{0}; // second-ring calls; written under the lock
-  std::atomic<bool> bTraceOwned{false};
+  std::atomic<uint64_t> ullTraceOwner{0};    // the main ring's owner (fn_ullTraceThread), 0 none yet
   std::mutex mxTraceOther;
 
   stBoard() {
@@ -141,8 +143,13 @@ inline stBoard &fn_stB() {
   return __builtin_expect(p != nullptr, 1) ? *p : fn_stMakeBoard();
 }
 
-// This thread's part in the trace: 0 not known yet, 1 owner of the main ring, 2 other.
-thread_local int8_t tl_cTraceRole = 0;
+// This thread's number in the trace, from 1 (0 until its first call).
+thread_local uint64_t tl_ullTraceThread = 0;
+std::atomic<uint64_t> g_ullTraceThreads{0};
+inline uint64_t fn_ullTraceThread() {
+  if (__builtin_expect(tl_ullTraceThread == 0, 0)) tl_ullTraceThread = g_ullTraceThreads.fetch_add(1) + 1;
+  return tl_ullTraceThread;
+}
 
 void fn_vTraceSlow(const char *szCall, int64_t a, int64_t b, int64_t c, int64_t d);
 
@@ -155,8 +162,9 @@ inline void fn_vTraceSlot(stBoard::stTraceSlot &e, const char *szCall, int64_t a
 }
 
 inline void fn_vTrace(const char *szCall, int64_t a = 0, int64_t b = 0, int64_t c = 0, int64_t d = 0) {
-  if (__builtin_expect(tl_cTraceRole != 1, 0)) return fn_vTraceSlow(szCall, a, b, c, d);
   stBoard &B = fn_stB();
+  if (__builtin_expect(B.ullTraceOwner.load(std::memory_order_relaxed) != fn_ullTraceThread(), 0))
+    return fn_vTraceSlow(szCall, a, b, c, d);
   const uint64_t ullSeq = B.ullTraceSeq.load(std::memory_order_relaxed);
   fn_vTraceSlot(B.a_stTrace[ullSeq % BRD_C_ulTraceSize], szCall, a, b, c, d);
   B.ullTraceSeq.store(ullSeq + 1, std::memory_order_release);
@@ -164,11 +172,8 @@ inline void fn_vTrace(const char *szCall, int64_t a = 0, int64_t b = 0, int64_t 
 
 void fn_vTraceSlow(const char *szCall, int64_t a, int64_t b, int64_t c, int64_t d) {
   stBoard &B = fn_stB();
-  if (tl_cTraceRole == 0) {
-    bool bFree = false;
-    tl_cTraceRole = B.bTraceOwned.compare_exchange_strong(bFree, true) ? 1 : 2;
-    if (tl_cTraceRole == 1) return fn_vTrace(szCall, a, b, c, d);
-  }
+  uint64_t ullFree = 0;
+  if (B.ullTraceOwner.compare_exchange_strong(ullFree, fn_ullTraceThread())) return fn_vTrace(szCall, a, b, c, d);
   std::lock_guard<std::mutex> lk(B.mxTraceOther);
   const uint64_t ullSeq = B.ullTraceOtherSeq.load(std::memory_order_relaxed);
   stBoard::stTraceSlot &e = B.a_stTraceOther[ullSeq % BRD_C_ulTraceSize];
@@ -580,8 +585,18 @@ void grBufferClear(GrColor_t ulColour, GrAlpha_t ucAlpha, FxU16 uwDepth) {
   fn_vQueueSubmit({eCmdClear, B.store.l_stClears.fn_ulPush(cl)}, cl.lMinY / C_lBandRows, (cl.lMaxY - 1) / C_lBandRows);
 }
 
+// The calling thread becomes the main ring's owner. Its calls are in call order with the
+// other ring's through the lock: the last one of the old owner may land after it.
+static void fn_vTakeTraceRing() {
+  stBoard &B = fn_stB();
+  if (B.ullTraceOwner.load(std::memory_order_relaxed) == fn_ullTraceThread()) return;
+  std::lock_guard<std::mutex> lk(B.mxTraceOther);
+  B.ullTraceOwner.store(fn_ullTraceThread(), std::memory_order_relaxed);
+}
+
 void grBufferSwap(int iSwapInterval) {
   stBoard &B = fn_stB();
+  fn_vTakeTraceRing();
   fn_vTrace("grBufferSwap", iSwapInterval);
   if (!B.bOpen) return;
   fn_vDrain();

@@ -201,6 +201,16 @@ inline bool fn_bEdges32(int64_t llEx, int64_t llEy) {
 // Setup; false when nothing is drawn.
 bool fn_bSetupTriangle(const stCompiled &c, const GrVertex *a, const GrVertex *b, const GrVertex *v, stTriangle *p_t);
 bool fn_bSetupLine(const stCompiled &c, const GrVertex *a, const GrVertex *b, stLine *p_l);
+// The blend kind of the drawing paths: 0 opaque (ONE, ZERO), 1 source alpha over
+// (SRC_ALPHA, ONE_MINUS_SRC_ALPHA), 3 source alpha added (SRC_ALPHA, ONE), 4 destination
+// times source alpha (ZERO, SRC_ALPHA), 2 any other factor pair (the general blend).
+inline int fn_iBlendKind(const stState &st) {
+  if (st.eBlendSrc == GR_BLEND_ONE && st.eBlendDst == GR_BLEND_ZERO) return 0;
+  if (st.eBlendSrc == GR_BLEND_SRC_ALPHA && st.eBlendDst == GR_BLEND_ONE_MINUS_SRC_ALPHA) return 1;
+  if (st.eBlendSrc == GR_BLEND_SRC_ALPHA && st.eBlendDst == GR_BLEND_ONE) return 3;
+  if (st.eBlendSrc == GR_BLEND_ZERO && st.eBlendDst == GR_BLEND_SRC_ALPHA) return 4;
+  return 2;
+}
 // The wide small-triangle path for a compiled state (board_wide.cpp): null where the
 // processor lacks AVX2 or the state is not one it takes.
 tdpfnSmall fn_p_fnSmallWide(const stCompiled &c);

@@ -56,7 +56,8 @@ inline __m128i fn_xInt16(__m128i lo, __m128i hi) {
 
 // The RGB565 colour of eight pixels (16-bit lanes) from their iterated colour and alpha
 // (16-bit lanes), texels (0x00RRGGBB, two groups of four), fog weight (16-bit lanes) and
-// old colours: combine, fog, blend.
+// old colours: combine, fog, blend (kBlend as the span's: 0 opaque, 1 source alpha over,
+// 3 source alpha added, 4 destination times source alpha).
 template <int kFmt, bool kFog, int kBlend>
 inline __m128i fn_x565(const stCompiled &c, __m128i xIr, __m128i xIg, __m128i xIb, __m128i xLa, __m128i xT0,
                        __m128i xT1, __m128i xFog, __m128i xOld) {
@@ -108,18 +109,30 @@ inline __m128i fn_x565(const stCompiled &c, __m128i xIr, __m128i xIg, __m128i xI
     xOg = fn_xMix16(xOg, _mm_set1_epi16((short)c.fg), xFog);
     xOb = fn_xMix16(xOb, _mm_set1_epi16((short)c.fb), xFog);
   }
-  if constexpr (kBlend == 1) {
+  if constexpr (kBlend == 1 || kBlend == 3 || kBlend == 4) {
     const __m128i xR5 = _mm_srli_epi16(xOld, 11);
     const __m128i xG6 = _mm_and_si128(_mm_srli_epi16(xOld, 5), _mm_set1_epi16(63));
     const __m128i xB5 = _mm_and_si128(xOld, _mm_set1_epi16(31));
     const __m128i xDr = _mm_or_si128(_mm_slli_epi16(xR5, 3), _mm_srli_epi16(xR5, 2));
     const __m128i xDg = _mm_or_si128(_mm_slli_epi16(xG6, 2), _mm_srli_epi16(xG6, 4));
     const __m128i xDb = _mm_or_si128(_mm_slli_epi16(xB5, 3), _mm_srli_epi16(xB5, 2));
-    // (c fs + d (256 - fs)) >> 8 is the mix from d towards c by fs.
     const __m128i xFs = fn_xFactor16(xLa);
-    xOr = fn_xMix16(xDr, xOr, xFs);
-    xOg = fn_xMix16(xDg, xOg, xFs);
-    xOb = fn_xMix16(xDb, xOb, xFs);
+    if constexpr (kBlend == 1) {
+      // (c fs + d (256 - fs)) >> 8 is the mix from d towards c by fs.
+      xOr = fn_xMix16(xDr, xOr, xFs);
+      xOg = fn_xMix16(xDg, xOg, xFs);
+      xOb = fn_xMix16(xDb, xOb, xFs);
+    } else if constexpr (kBlend == 3) {
+      // min(255, (c fs + d 256) >> 8) = min(255, ((c fs) >> 8) + d).
+      xOr = _mm_min_epi16(_mm_add_epi16(fn_xScale16(xOr, xFs), xDr), x255);
+      xOg = _mm_min_epi16(_mm_add_epi16(fn_xScale16(xOg, xFs), xDg), x255);
+      xOb = _mm_min_epi16(_mm_add_epi16(fn_xScale16(xOb, xFs), xDb), x255);
+    } else {
+      // (c 0 + d fs) >> 8, never above 255.
+      xOr = fn_xScale16(xDr, xFs);
+      xOg = fn_xScale16(xDg, xFs);
+      xOb = fn_xScale16(xDb, xFs);
+    }
   }
   // (r >> 3) << 11 | (g >> 2) << 5 | b >> 3, with r and g below 256.
   return _mm_or_si128(_mm_or_si128(_mm_slli_epi16(_mm_and_si128(xOr, _mm_set1_epi16(0xF8)), 8),

@@ -716,7 +716,7 @@ void fn_vBatchT(const stCompiled &c, stBatch *p_b, int32_t n, const stTarget &tg
     if constexpr (kFog) xFog = fn_xLoad16(k.a_lFog + j);
     const int32_t *p_lOff = bt.a_lOffset + j;
     __m128i xOld = _mm_setzero_si128();
-    if constexpr (kBlend == 1) {
+    if constexpr (kBlend != 0) {
       alignas(16) uint16_t a_uwOld[8] = {0, 0, 0, 0, 0, 0, 0, 0};
       for (int32_t q = 0; q < lCount; ++q) a_uwOld[q] = p_uwColour[p_lOff[q]];
       xOld = _mm_load_si128((const __m128i *)a_uwOld);
@@ -731,14 +731,23 @@ void fn_vBatchT(const stCompiled &c, stBatch *p_b, int32_t n, const stTarget &tg
   }
 }
 
+template <int kFmt, bool kBilinear, bool kFog> tdpfnBatch fn_p_fnPickBatchBlend(int iBlend) {
+  switch (iBlend) {
+  case 0: return &fn_vBatchT<kFmt, kBilinear, kFog, 0>;
+  case 1: return &fn_vBatchT<kFmt, kBilinear, kFog, 1>;
+  case 3: return &fn_vBatchT<kFmt, kBilinear, kFog, 3>;
+  default: return &fn_vBatchT<kFmt, kBilinear, kFog, 4>;
+  }
+}
 template <int kFmt, bool kBilinear> tdpfnBatch fn_p_fnPickBatch(bool bFog, int iBlend) {
-  if (bFog) return iBlend == 0 ? &fn_vBatchT<kFmt, kBilinear, true, 0> : &fn_vBatchT<kFmt, kBilinear, true, 1>;
-  return iBlend == 0 ? &fn_vBatchT<kFmt, kBilinear, false, 0> : &fn_vBatchT<kFmt, kBilinear, false, 1>;
+  return bFog ? fn_p_fnPickBatchBlend<kFmt, kBilinear, true>(iBlend)
+              : fn_p_fnPickBatchBlend<kFmt, kBilinear, false>(iBlend);
 }
 #endif
 
 // kFmt: 0 no texture, 1 palette index, 2 intensity, 3 RGB565.
-// kBlend: 0 opaque, 1 source alpha over, 2 any factor pair.
+// kBlend: 0 opaque, 1 source alpha over, 2 any factor pair, 3 source alpha added
+// (SRC_ALPHA, ONE), 4 destination times source alpha (ZERO, SRC_ALPHA).
 template <int kFmt, bool kBilinear, bool kFog, int kBlend>
 void fn_vSpanT(const stCompiled &c, const stSpan &s, uint16_t *p_uwColour, uint16_t *p_uwDepth) {
   const stState &st = c.st;
@@ -882,13 +891,17 @@ void fn_vSpanT(const stCompiled &c, const stSpan &s, uint16_t *p_uwColour, uint1
   }
 }
 
-template <int kFmt, bool kBilinear> tdpfnSpan fn_p_fnPick3(bool bFog, int iBlend) {
-  if (bFog) {
-    if (iBlend == 0) return &fn_vSpanT<kFmt, kBilinear, true, 0>;
-    return iBlend == 1 ? &fn_vSpanT<kFmt, kBilinear, true, 1> : &fn_vSpanT<kFmt, kBilinear, true, 2>;
+template <int kFmt, bool kBilinear, bool kFog> tdpfnSpan fn_p_fnPickBlend(int iBlend) {
+  switch (iBlend) {
+  case 0: return &fn_vSpanT<kFmt, kBilinear, kFog, 0>;
+  case 1: return &fn_vSpanT<kFmt, kBilinear, kFog, 1>;
+  case 3: return &fn_vSpanT<kFmt, kBilinear, kFog, 3>;
+  case 4: return &fn_vSpanT<kFmt, kBilinear, kFog, 4>;
+  default: return &fn_vSpanT<kFmt, kBilinear, kFog, 2>;
   }
-  if (iBlend == 0) return &fn_vSpanT<kFmt, kBilinear, false, 0>;
-  return iBlend == 1 ? &fn_vSpanT<kFmt, kBilinear, false, 1> : &fn_vSpanT<kFmt, kBilinear, false, 2>;
+}
+template <int kFmt, bool kBilinear> tdpfnSpan fn_p_fnPick3(bool bFog, int iBlend) {
+  return bFog ? fn_p_fnPickBlend<kFmt, kBilinear, true>(iBlend) : fn_p_fnPickBlend<kFmt, kBilinear, false>(iBlend);
 }
 
 // Which inputs each combine function reads.
@@ -979,9 +992,7 @@ void fn_vCompile(stCompiled *p_c, const uint8_t *p_ucArena, size_t ulArenaSize) 
     else if (fn == GR_COMBINE_FUNCTION_LOCAL && lo == GR_COMBINE_LOCAL_ITERATED) c.eCombineKind = C_lCombineIterated;
   }
   const bool bFog = st.eFogMode == GR_FOG_WITH_TABLE;
-  int bBlend = 2;
-  if (st.eBlendSrc == GR_BLEND_ONE && st.eBlendDst == GR_BLEND_ZERO) bBlend = 0;
-  else if (st.eBlendSrc == GR_BLEND_SRC_ALPHA && st.eBlendDst == GR_BLEND_ONE_MINUS_SRC_ALPHA) bBlend = 1;
+  int bBlend = fn_iBlendKind(st);
   const bool bBil = st.eFilter == GR_TEXTUREFILTER_BILINEAR;
   switch (kFmt) {
   case 0: c.p_fnSpan = fn_p_fnPick3<0, false>(bFog, bBlend); break;

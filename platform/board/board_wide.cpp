@@ -591,9 +591,17 @@ BRD_AVX2 int fn_iSetupWide(const stCompiled &c, const GrVertex *p0, const GrVert
   return 1;
 }
 
+template <int kFmt, bool kBilinear, bool kFog> tdpfnSmall fn_p_fnPickWideBlend(int iBlend) {
+  switch (iBlend) {
+  case 0: return &fn_bSmallWide<kFmt, kBilinear, kFog, 0>;
+  case 1: return &fn_bSmallWide<kFmt, kBilinear, kFog, 1>;
+  case 3: return &fn_bSmallWide<kFmt, kBilinear, kFog, 3>;
+  default: return &fn_bSmallWide<kFmt, kBilinear, kFog, 4>;
+  }
+}
 template <int kFmt, bool kBilinear> tdpfnSmall fn_p_fnPickWide(bool bFog, int iBlend) {
-  if (bFog) return iBlend == 0 ? &fn_bSmallWide<kFmt, kBilinear, true, 0> : &fn_bSmallWide<kFmt, kBilinear, true, 1>;
-  return iBlend == 0 ? &fn_bSmallWide<kFmt, kBilinear, false, 0> : &fn_bSmallWide<kFmt, kBilinear, false, 1>;
+  return bFog ? fn_p_fnPickWideBlend<kFmt, kBilinear, true>(iBlend)
+              : fn_p_fnPickWideBlend<kFmt, kBilinear, false>(iBlend);
 }
 
 bool fn_bHasAvx2() {
@@ -613,10 +621,8 @@ tdpfnSmall fn_p_fnSmallWide(const stCompiled &c) {
   if (bDepth &&
       (st.eDepthMode == GR_DEPTHBUFFER_WBUFFER_COMPARE_TO_BIAS || st.eDepthFunc != GR_CMP_LESS || st.lBias != 0))
     return nullptr;
-  int iBlend;
-  if (st.eBlendSrc == GR_BLEND_ONE && st.eBlendDst == GR_BLEND_ZERO) iBlend = 0;
-  else if (st.eBlendSrc == GR_BLEND_SRC_ALPHA && st.eBlendDst == GR_BLEND_ONE_MINUS_SRC_ALPHA) iBlend = 1;
-  else return nullptr;
+  const int iBlend = fn_iBlendKind(st);
+  if (iBlend == 2) return nullptr;
   const bool bFog = st.eFogMode == GR_FOG_WITH_TABLE, bBil = st.eFilter == GR_TEXTUREFILTER_BILINEAR;
   if (!c.needs.bTex) return fn_p_fnPickWide<0, false>(bFog, iBlend);
   const int kFmt = st.eTexFormat == GR_TEXFMT_P_8 ? 1 : (st.eTexFormat == GR_TEXFMT_INTENSITY_8 ? 2 : 3);

@@ -1,6 +1,7 @@
 // velmo's side of the option panel: the binding of the loaded driver's panel at the end of
 // the sound start, and the two menu functions that offer it and ask for it.
 #include "snd/src/snd_option_panel.h"
+#include "snd/src/snd_drivers.h"
 
 #include <cstdio>
 #include <cstring>
@@ -46,6 +47,9 @@ void SND_fn_vBindOptionPanel() {
   g_p_fnGetMenuInfo = nullptr;
   g_szSndPanelPath[0] = '\0';
   std::snprintf(g_szSndPanelLabel, sizeof g_szSndPanelLabel, "xx");
+  // Mend: with the whole sound switched off (Sound_ON_OFF) no driver is loaded, so there is no
+  // driver's panel to look for, nor a line to say it is missing.
+  if (!g_bSoundOn) return;
   SND_fn_vGetTargetLabel(g_szSndPanelLabel, static_cast<int32_t>(sizeof g_szSndPanelLabel));
   g_szSndPanelLabel[sizeof g_szSndPanelLabel - 1] = '\0';
   if (!SND_fn_bIsPanelLabel(g_szSndPanelLabel)) {

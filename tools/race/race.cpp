@@ -1,7 +1,8 @@
 // race: runs whole races headless on an installation, as fast as the machine allows,
 // through the game's own state machine (menus stand-in, launch, race frames, end
 // phase, results), with a fixed seed and a virtual clock of 60 frames a second.
-// Prints the classification, the best laps and a hash of the final state.
+// Prints the classification, the best laps and a hash of the final state. It runs without
+// sound (no sound driver is loaded).
 //
 //   race <installation> [--seed N] [--computers N] [--laps N] [--human] [--keys FILE]
 //        [--max-seconds S] [--frames] [--record NAME | --play NAME --at S[,S...]]
@@ -51,6 +52,7 @@
 #include "render/machines/pc/voodoo/glide_device.h"
 #include "sim/car.h"
 #include "sim/control.h"
+#include "snd/src/snd_drivers.h"
 #include "tools/race/race_report.h"
 
 namespace {
@@ -81,7 +83,7 @@ constexpr const char *C_szUsage =
     "            [--max-seconds S] [--frames] [--record NAME | --play NAME --at S[,S...]]\n"
     "Runs whole races headless on an installation written by sampledata, as fast as the machine\n"
     "allows, with a fixed seed and a virtual clock of 60 frames a second, and prints the\n"
-    "classification, the best lap and a hash of the final state.\n"
+    "classification, the best lap and a hash of the final state. It runs without sound.\n"
     "  --seed N         the race's seed, 0 to 4294967295 (default 1)\n"
     "  --computers N    computer drivers, from 1 (0 with --human) to the installation's roster of\n"
     "                   drivers less the human (the sample's: 22, 21 with --human); default 21\n"
@@ -317,6 +319,11 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "race: %s\n", szError);
     return 2;
   }
+  // The race runs on a virtual clock far faster than the audio output, which plays at the
+  // wall clock's pace: a voice started in the race would play on for a hundred race seconds,
+  // the voice table would fill up and every further sound fail. Nobody hears these races, so
+  // the sound engine runs without drivers: no voice, no output.
+  g_bSoundOn = g_bMpegOn = g_bCdOn = g_bWavOn = 0;
   RAC_fn_vStartGame(stO.bFrames);
   // Mend: a race needs a car, and the grid holds the roster's drivers at most: a count out of
   // range is refused, never replaced (0 cars would race for ever).
