@@ -108,8 +108,8 @@ struct stXServer {
     posix_spawn_file_actions_t stActions;
     posix_spawn_file_actions_init(&stActions);
     posix_spawn_file_actions_addclose(&stActions, a_iPipe[0]);
-    std::vector<std::string> a_s = {"Xvfb",    "-displayfd", std::to_string(a_iPipe[1]), "-screen", "0",
-                                    "800x600x24", "-nolisten", "tcp"};
+    std::vector<std::string> a_s = {"Xvfb",      "-displayfd", std::to_string(a_iPipe[1]), "-screen", "0", "800x600x24",
+                                    "-nolisten", "tcp"};
     std::vector<char *> a_p;
     for (auto &s : a_s) a_p.push_back(s.data());
     a_p.push_back(nullptr);
