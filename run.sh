@@ -70,16 +70,17 @@ if [ ! -e "$STAMP" ] || [ "$BUILD/bin/sampledata" -nt "$STAMP" ]; then
   fi
 fi
 
-# velmo loads the sound drivers from the installation's copy (Qvx/dll): a driver rebuilt since
-# the copy was made is copied again, so the game runs the build's own drivers.
-for src in "$BUILD"/bin/*bvd.dll; do
+# velmo loads the sound drivers and their option panels from the installation's copy
+# (Qvx/dll): a library rebuilt since the copy was made is copied again, so the game runs the
+# build's own.
+for src in "$BUILD"/bin/*bvd.dll "$BUILD"/bin/SNDPNL*.dll; do
   [ -e "$src" ] && [ -d "$DATA/Qvx/dll" ] || continue
   dst=$DATA/Qvx/dll/$(basename "$src")
   if [ ! -e "$dst" ] || [ "$src" -nt "$dst" ]; then
     if running; then
-      echo "run.sh: the game is running; the sound driver $dst is left as it is" >&2
+      echo "run.sh: the game is running; the sound library $dst is left as it is" >&2
     else
-      echo "run.sh: renewing the sound driver $dst from the build" >&2
+      echo "run.sh: renewing the sound library $dst from the build" >&2
       write_via_temp "$dst" cat "$src"
     fi
   fi

@@ -4,9 +4,12 @@
 // Back comes back to the game's page, Quit ends the game. The stereo state is then in the ini.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "tests/support/game_log.h"
 #include "tests/support/run_program.h"
@@ -24,6 +27,8 @@ namespace fs = std::filesystem;
 // "Quit" quits. Neither lies under a button of the panel's page, so a click repeated
 // after the page changed hits nothing.
 constexpr int32_t C_lSoundX = 320, C_lSoundY = 140, C_lQuitX = 320, C_lQuitY = 380;
+// "Race" (the capture runs' page only) lies under no button of the panel's page either.
+constexpr int32_t C_lRaceX = 320, C_lRaceY = 420;
 const char *const C_szButtons = R"(AREA
 RECT 0 0 240 300
 ID 1
@@ -133,6 +138,175 @@ TEST(VelmoOptionPanel, SoundOpensThePanelsPageMonoReachesTheDriverAndBackReturns
   // The driver's stereo state after the panel's page, as the driver answers it.
   const std::string sIni = TST_fn_sReadFile((xInstall / "config/Orvane/Orvan.ini").string());
   EXPECT_NE(sIni.find("Z9OPT_STEREO="), std::string::npos) << sIni;
+}
+
+// The capture runs: the game's page has "Sound", "Quit" and "Race" (which starts the race
+// the ini's race settings give); Escape in the race ends the game.
+const char *const C_szRaceButtons = R"(AREA
+RECT 0 0 240 340
+ID 1
+ACTIVE 1
+OBJECTS 3
+{
+  OBJECT 1
+  KIND "ACTION" "Sound"
+  RECT 20 20 220 60
+  LAYER 5
+}
+{
+  PROPERTIES
+  IMAGECOUNT 4
+  STATEIMAGES 11 12 11 12
+  STATE "NOTSELECTED"
+  TEXT "<0>"
+}
+{
+  EVENT "OnValidate"
+  NBACTIONS 2
+  ACTION 0 "Call" "ExtraSoundOption"
+  ACTION 1 "Exit" "1"
+}
+{
+  OBJECT 2
+  KIND "ACTION" "Quit"
+  RECT 20 260 220 300
+  LAYER 5
+}
+{
+  PROPERTIES
+  IMAGECOUNT 4
+  STATEIMAGES 11 12 11 12
+  STATE "NOTSELECTED"
+  TEXT "<1>"
+}
+{
+  EVENT "OnValidate"
+  NBACTIONS 1
+  ACTION 0 "Exit" "3"
+}
+{
+  OBJECT 3
+  KIND "ACTION" "Race"
+  RECT 20 300 220 340
+  LAYER 5
+}
+{
+  PROPERTIES
+  IMAGECOUNT 4
+  STATEIMAGES 11 12 11 12
+  STATE "NOTSELECTED"
+  TEXT "<2>"
+}
+{
+  EVENT "OnValidate"
+  NBACTIONS 1
+  ACTION 0 "GoTo" "-1"
+}
+)";
+
+// The frames of a 16-bit stereo capture, as (left, right) pairs.
+std::vector<std::pair<int16_t, int16_t>> fn_a_stCaptureFrames(const fs::path &xWav) {
+  const std::string s = TST_fn_sReadFile(xWav.string());
+  std::vector<std::pair<int16_t, int16_t>> a_st;
+  if (s.size() < 44 || s.compare(0, 4, "RIFF") != 0) return a_st;
+  auto fn_sw = [&](size_t i) { return static_cast<int16_t>(uint8_t(s[i]) | uint8_t(s[i + 1]) << 8); };
+  for (size_t i = 44; i + 3 < s.size(); i += 4) a_st.emplace_back(fn_sw(i), fn_sw(i + 2));
+  return a_st;
+}
+
+struct stCaptureCounts {
+  size_t ulFrames = 0, ulSounding = 0, ulUneven = 0; // all, not silent, left and right differ
+  size_t ulLastUneven = 0;                           // the frame after the last uneven one
+};
+stCaptureCounts fn_stCount(const std::vector<std::pair<int16_t, int16_t>> &a_st) {
+  stCaptureCounts st;
+  st.ulFrames = a_st.size();
+  for (size_t i = 0; i < a_st.size(); ++i) {
+    if (a_st[i].first != 0 || a_st[i].second != 0) ++st.ulSounding;
+    if (a_st[i].first != a_st[i].second) {
+      ++st.ulUneven;
+      st.ulLastUneven = i + 1;
+    }
+  }
+  return st;
+}
+std::ostream &operator<<(std::ostream &x, const stCaptureCounts &st) {
+  return x << st.ulFrames << " frames, " << st.ulSounding << " sounding, " << st.ulUneven << " uneven, the last before "
+           << st.ulLastUneven;
+}
+
+// Heard and kept: a sample installation with the capture page, run three times with the
+// capture output. The game's sounds (the menus' and the race's) are placed near the middle,
+// where the mixer's left gain is one step above its right (pan gains 64 and 63), so in
+// stereo the two sides of the capture differ and in mono they are the same.
+// 1) Sound, Mono, Back, Race, Escape in the race, Quit: even from Mono on, through the race;
+//    the ini keeps mono. 2) The next start, Quit after a while: even from its first sound.
+// 3) Sound, Stereo, Back, Quit: the sides differ again; the ini keeps stereo.
+class VelmoOptionPanelCapture : public ::testing::Test {
+protected:
+  fs::path m_xDir, m_xInstall;
+  void SetUp() override {
+    m_xDir = TST_fn_szFreshFolder("option_panel_capture_");
+    m_xInstall = m_xDir / "install";
+    const TST_stRun stSample = TST_fn_stRunProgram({"sampledata", m_xInstall.string()}, {}, m_xDir.string());
+    ASSERT_EQ(stSample.iExit, 0) << stSample.sErr;
+    const std::string szMenus = (m_xInstall / "Z9DATA/Menus/").string();
+    ASSERT_TRUE(WRT_fn_bWriteSampleOnePageMenu(szMenus));
+    ASSERT_TRUE(WRT_fn_bWriteMenuTexts(szMenus, {{"Buttons.scp", C_szRaceButtons}, {"Page1.bsp", C_szPage}}));
+    ASSERT_TRUE(WRT_fn_bWriteMenuTextTable(szMenus, {{"Sound", "Quit", "Race"}, true, false}));
+  }
+  // One run of velmo with the given script; with a race, "Race" at ulEndMs and Escape 2 s
+  // after its last click (the race ends, the game's page comes back); then "Quit". Its
+  // capture's frames.
+  std::vector<std::pair<int16_t, int16_t>> fn_a_stRun(const std::string &sName, const std::string &sScript, bool bRace,
+                                                      uint32_t ulEndMs) {
+    const fs::path xScript = m_xDir / (sName + ".txt"), xLog = m_xDir / (sName + ".log"),
+                   xWav = m_xDir / (sName + ".wav");
+    std::ofstream xOut(xScript);
+    xOut << sScript;
+    if (bRace) {
+      xOut << fn_sClicks(C_lRaceX, C_lRaceY, ulEndMs, 3) << ulEndMs + 5000 << " key down 0x01\n"
+           << ulEndMs + 5100 << " key up 0x01\n";
+      ulEndMs += 6000;
+    }
+    xOut << fn_sClicks(C_lQuitX, C_lQuitY, ulEndMs, 10);
+    xOut.close();
+    const TST_stRun stR = TST_fn_stRunProgram({"velmo"},
+                                              {"ZARN_BACKEND=headless", "ZARN_INPUT_SCRIPT=" + xScript.string(),
+                                               "ZARN_AUDIO=capture", "ZARN_AUDIO_CAPTURE=" + xWav.string(),
+                                               "ZARN_CONFIG_DIR=" + (m_xInstall / "config").string(),
+                                               "XDG_RUNTIME_DIR=" + m_xDir.string(), "ZARN_GAME_LOG=" + xLog.string()},
+                                              m_xInstall.string(), nullptr, 300);
+    EXPECT_EQ(stR.iExit, 0) << sName << "\n" << stR.sErr;
+    const std::string sLog = TST_fn_sReadFile(xLog.string());
+    EXPECT_NE(TST_fn_sKeyLog(sLog).find("quit\nended\n"), std::string::npos) << sName << "\n" << sLog;
+    EXPECT_EQ(sLog.find("player car ") != std::string::npos, bRace) << sName << ": the race ran or not\n" << sLog;
+    return fn_a_stCaptureFrames(xWav);
+  }
+  std::string fn_sIni() { return TST_fn_sReadFile((m_xInstall / "config/Orvane/Orvan.ini").string()); }
+};
+
+TEST_F(VelmoOptionPanelCapture, MonoIsHeardKeptForTheNextStartAndStereoIsHeardAgain) {
+  const std::string sToPanel = fn_sClicks(C_lSoundX, C_lSoundY, 300, 3);
+  const std::string sBack = fn_sClicks(C_lPanelBackX, C_lPanelBackY, 6000, 3);
+  const stCaptureCounts stMono =
+      fn_stCount(fn_a_stRun("mono", sToPanel + fn_sClicks(C_lPanelMonoX, C_lPanelMonoY, 4000, 1) + sBack, true, 10000));
+  EXPECT_NE(fn_sIni().find("Z9OPT_STEREO=0"), std::string::npos) << fn_sIni();
+  const stCaptureCounts stKept = fn_stCount(fn_a_stRun("kept", "", false, 20000));
+  EXPECT_NE(fn_sIni().find("Z9OPT_STEREO=0"), std::string::npos) << fn_sIni();
+  const stCaptureCounts stStereo = fn_stCount(
+      fn_a_stRun("stereo", sToPanel + fn_sClicks(C_lPanelStereoX, C_lPanelStereoY, 4000, 1) + sBack, false, 20000));
+  EXPECT_NE(fn_sIni().find("Z9OPT_STEREO=1"), std::string::npos) << fn_sIni();
+  // Each run was heard: half a second of sound at least (a loaded machine gives the
+  // menus' runs little time of their own).
+  for (const stCaptureCounts &st : {stMono, stKept, stStereo}) EXPECT_GT(st.ulSounding, 11025u) << st;
+  // Uneven only before Mono took effect, then even to the end, through the race.
+  EXPECT_LT(stMono.ulLastUneven, stMono.ulFrames / 5) << stMono;
+  // The next start, mono from the ini, is even from its first sound.
+  EXPECT_EQ(stKept.ulUneven, 0u) << stKept;
+  // Back to stereo: the sides differ again, to the end of the run.
+  EXPECT_GT(stStereo.ulUneven, stStereo.ulSounding / 2) << stStereo;
+  EXPECT_GT(stStereo.ulLastUneven, stStereo.ulFrames - stStereo.ulFrames / 10) << stStereo;
 }
 
 } // namespace

@@ -191,8 +191,18 @@ int32_t fn_lChooseChannel(uint32_t ulRate, uint16_t uwBits, uint16_t uwChannels)
   return -1;
 }
 
-// Every value sent to the card is kept, so a restore can send it again.
+// Every value sent to the card is kept, so a restore can send it again. With the stereo
+// switch off each pair is sent at its mean, left and right alike; the levels as placed are
+// kept too, so switching back to stereo places the voice again.
 void fn_vSendLevels(stCardChannel &stCh, uint16_t uwFl, uint16_t uwFr, uint16_t uwRl, uint16_t uwRr) {
+  stCh.a_uwPlaced[0] = uwFl;
+  stCh.a_uwPlaced[1] = uwFr;
+  stCh.a_uwPlaced[2] = uwRl;
+  stCh.a_uwPlaced[3] = uwRr;
+  if (!SND_fn_bStereoOnSxd()) {
+    uwFl = uwFr = (uint16_t)((uwFl + uwFr) / 2);
+    uwRl = uwRr = (uint16_t)((uwRl + uwRr) / 2);
+  }
   g_p_fnFront((uint16_t)stCh.lCardVoice, uwFl, uwFr);
   g_p_fnRear((uint16_t)stCh.lCardVoice, uwRl, uwRr);
   stCh.a_uwCache[0] = uwFl;
@@ -264,7 +274,7 @@ stCardChannel *fn_p_stChannel(int32_t lVoice) {
   return lVoice >= 0 && lVoice < g_lCardNbChannels ? &g_a_stCardChannels[lVoice] : nullptr;
 }
 
-// ---- the 38 backend operations ----
+// ---- the 39 backend operations ----
 
 int32_t fn_lInit(const stSndInitRecord *) {
   {
@@ -629,6 +639,16 @@ tdrReal fn_rGetLength(int32_t lVoice) {
 void fn_vGetLabel(char *szBuffer, int32_t lLength) {
   if (szBuffer && lLength > 0) strncpy(szBuffer, "64", (size_t)lLength);
 }
+
+// The voices playing are sent their levels again, evened or placed as the switch now says.
+void fn_vSetStereo(int32_t) {
+  std::lock_guard<std::recursive_mutex> stGuard(g_stCardLock);
+  for (int32_t i = 0; i < g_lCardNbChannels; i++) {
+    stCardChannel &stCh = g_a_stCardChannels[i];
+    if (!stCh.p_stVoice || !stCh.hDevice) continue;
+    fn_vSendLevels(stCh, stCh.a_uwPlaced[0], stCh.a_uwPlaced[1], stCh.a_uwPlaced[2], stCh.a_uwPlaced[3]);
+  }
+}
 void fn_vSetup() {}
 int32_t fn_bZero() { return 0; }
 
@@ -719,41 +739,12 @@ void SND_fn_vCardApplyParam(int32_t lChannel, const stSoundResource *p_stRes, co
   fn_vSendRate(stCh, p_stRes ? ((int64_t)rPitch * ulResRate) >> 16 : stCh.ulRate);
 }
 
-const stSxdBackend g_stSxdBackend = {fn_lPlay,
-                                     fn_vRemoveCallback,
-                                     fn_bSetParam,
-                                     fn_bIsPlaying,
-                                     fn_vStop,
-                                     fn_vPause,
-                                     fn_vResume,
-                                     fn_lInit,
-                                     fn_bTestInit,
-                                     fn_vShutdown,
-                                     fn_vMicroCreated,
-                                     fn_vMicroMoved,
-                                     fn_vMicroDestroyed,
-                                     fn_lPlayTransition,
-                                     fn_bSetNextTransition,
-                                     fn_vTransition,
-                                     fn_vTransition,
-                                     fn_vTransition,
-                                     fn_vConvert,
-                                     fn_bLoadScript,
-                                     fn_bLoadBinary,
-                                     fn_vUnload,
-                                     fn_bIsLoaded,
-                                     fn_hCreateBuffer,
-                                     fn_vSetBufferParam,
-                                     fn_vDeleteBuffer,
-                                     fn_vPauseBuffer,
-                                     fn_vResumeBuffer,
-                                     fn_p_vBufferData,
-                                     fn_rBufferPos,
-                                     fn_vRelease,
-                                     fn_vRestore,
-                                     fn_rGetPos,
-                                     fn_rGetLength,
-                                     fn_vGetLabel,
-                                     fn_vSetup,
-                                     fn_bZero,
-                                     fn_bZero};
+const stSxdBackend g_stSxdBackend = {
+    fn_lPlay,         fn_vRemoveCallback, fn_bSetParam,       fn_bIsPlaying,      fn_vStop,
+    fn_vPause,        fn_vResume,         fn_lInit,           fn_bTestInit,       fn_vShutdown,
+    fn_vMicroCreated, fn_vMicroMoved,     fn_vMicroDestroyed, fn_lPlayTransition, fn_bSetNextTransition,
+    fn_vTransition,   fn_vTransition,     fn_vTransition,     fn_vConvert,        fn_bLoadScript,
+    fn_bLoadBinary,   fn_vUnload,         fn_bIsLoaded,       fn_hCreateBuffer,   fn_vSetBufferParam,
+    fn_vDeleteBuffer, fn_vPauseBuffer,    fn_vResumeBuffer,   fn_p_vBufferData,   fn_rBufferPos,
+    fn_vRelease,      fn_vRestore,        fn_rGetPos,         fn_rGetLength,      fn_vGetLabel,
+    fn_vSetup,        fn_bZero,           fn_bZero,           fn_vSetStereo};

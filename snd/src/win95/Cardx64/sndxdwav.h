@@ -49,7 +49,8 @@ struct stCardChannel {
   uint32_t ulStartPos;
   uint32_t ulSavedPos;
   uint32_t ulOffset;
-  uint16_t a_uwCache[6]; // front L, front R, rear L, rear R, rate, distance
+  uint16_t a_uwCache[6];  // front L, front R, rear L, rear R, rate, distance, as sent
+  uint16_t a_uwPlaced[4]; // the four levels as placed, before a mono output evens the sides
 };
 
 extern stCardChannel g_a_stCardChannels[C_lCardMaxChannels];

@@ -2,6 +2,7 @@
 #include "platform/plat_waveout.h"
 #include "snd/src/win95/drvcommon/sxd_interface.h"
 
+#include <atomic>
 #include <cstring>
 
 stSxdVoiceList g_stSxdVoices = {nullptr, nullptr, 0};
@@ -9,6 +10,8 @@ stSxdMicroList g_stSxdMicros = {nullptr, nullptr, 0};
 int32_t g_lSxdNbMicros = 0;
 
 namespace {
+
+std::atomic<int32_t> g_bStereo{1};
 
 const stSxdBackend &B() { return g_stSxdBackend; }
 
@@ -232,8 +235,15 @@ void SND_fn_vResumeSxd(tdlSndVoice hVoice) {
 
 void SND_fn_vSetSoundVolumeSxd(int32_t) {}
 uint8_t SND_fn_ucGetSoundVolumeSxd() { return 0; }
-void SND_fn_vSetStereoSxd(int32_t) {}
-int32_t SND_fn_bGetStereoSxd() { return 0; }
+// Mend: the stereo switch did nothing and always answered 0 (mono) while the driver played in
+// stereo, so an option page switching to mono had no effect and read back wrong. The driver
+// now keeps the switch (on as it starts); off, the backend makes its output mono.
+void SND_fn_vSetStereoSxd(int32_t bStereo) {
+  g_bStereo = bStereo != 0;
+  B().p_fnSetStereo(bStereo != 0);
+}
+int32_t SND_fn_bGetStereoSxd() { return g_bStereo; }
+int32_t SND_fn_bStereoOnSxd() { return g_bStereo; }
 
 int32_t SND_fn_iInitSxd(const stSndInitRecord *p_stInit) {
   SND_fn_vBindHostSnd(p_stInit ? p_stInit->p_vHostModule : nullptr);
@@ -241,6 +251,7 @@ int32_t SND_fn_iInitSxd(const stSndInitRecord *p_stInit) {
   g_lSxdNbMicros = 0;
   g_stSxdMicros = {nullptr, nullptr, 0};
   g_stSxdVoices = {nullptr, nullptr, 0};
+  g_bStereo = 1;
   SND_fn_vStartCallbackThreadSxd();
   int32_t lResult = B().p_fnInit(p_stInit);
   SND_fn_lInitStreamSxd();

@@ -43,7 +43,7 @@ struct stSxdTransition {
   tdlSndTransition hVoice;
 };
 
-// The 38 operations of a backend, in the order of the exports that reach them.
+// The 39 operations of a backend, in the order of the exports that reach them.
 struct stSxdBackend {
   int32_t (*p_fnPlay)(stSoundResource *, stSoundParam *, int32_t, SND_tdpfnVoiceEnd, intptr_t);
   void (*p_fnRemoveCallback)(int32_t);
@@ -84,11 +84,15 @@ struct stSxdBackend {
   void (*p_fnSetup)();
   int32_t (*p_fnCanSetup)();
   int32_t (*p_fnCanFreeData)();
+  // The stereo switch (SND_fn_vSetStereoSxd): off, both sides of the output carry the same
+  // signal, voices already playing included; on again, they are placed as before.
+  void (*p_fnSetStereo)(int32_t bStereo);
 };
 // Each driver library defines its backend.
 extern const stSxdBackend g_stSxdBackend;
 
-// Export layer state (sxd_export.cpp).
+// Export layer state (sxd_export.cpp). The stereo switch is on as the driver starts.
+int32_t SND_fn_bStereoOnSxd();
 extern stSxdVoiceList g_stSxdVoices;
 extern stSxdMicroList g_stSxdMicros;
 extern int32_t g_lSxdNbMicros;

@@ -164,6 +164,14 @@ void SND_fn_vMixKernelWav(uint8_t *p_ucOut, uint32_t ulLength) {
   }
   if (g_lWavEchoMode) fn_vEcho(ulRegion, ulLength);
   memcpy(p_ucOut, p_swRegion, ulLength);
+  // Mono output: both sides at their mean, so a placed voice keeps its loudness overall.
+  // (The ring stays as mixed: the echo reads it.)
+  if (!g_bWavStereoOutput)
+    for (uint32_t f = 0; f < ulFrames; f++) {
+      int16_t sw = (int16_t)((p_swRegion[2 * f] + p_swRegion[2 * f + 1]) >> 1);
+      memcpy(p_ucOut + 4 * f, &sw, 2);
+      memcpy(p_ucOut + 4 * f + 2, &sw, 2);
+    }
   g_bMixing = 0;
 }
 

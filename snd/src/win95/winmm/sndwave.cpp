@@ -424,10 +424,14 @@ void SND_fn_vSetSwapStereoWav(int32_t bSwap) {
   fn_vUnlockVoices();
 }
 int32_t SND_fn_bGetSwapStereoWav() { return g_bWavSwapStereo; }
-void SND_fn_vSetStereoOutputWav(int32_t bStereo) { g_bWavStereoOutput = bStereo != 0; }
+void SND_fn_vSetStereoOutputWav(int32_t bStereo) {
+  fn_vLockVoices();
+  g_bWavStereoOutput = bStereo != 0;
+  fn_vUnlockVoices();
+}
 int32_t SND_fn_bGetStereoOutputWav() { return g_bWavStereoOutput; }
 
-// ---- the 38 backend operations ----
+// ---- the 39 backend operations ----
 
 namespace {
 
@@ -672,5 +676,6 @@ const stSxdBackend g_stSxdBackend = {fn_lPlay,
                                      fn_vGetLabel,
                                      fn_vSetup,
                                      fn_bZero,
-                                     fn_bZero};
+                                     fn_bZero,
+                                     SND_fn_vSetStereoOutputWav};
 const int32_t g_lSxdWavmxGetLine = 163;

@@ -109,5 +109,7 @@ int32_t SND_fn_bSetVoiceParamWav(int32_t lVoice, const stSxdVoiceParam *p_stPara
 void SND_fn_vStopVoiceWav(int32_t lVoice);
 void SND_fn_vSetSwapStereoWav(int32_t bSwap);
 int32_t SND_fn_bGetSwapStereoWav();
+// Stereo output (on as the driver starts): off, voices started from then on are centred and
+// every mixed block leaves with both sides at their mean, so nothing playing stays placed.
 void SND_fn_vSetStereoOutputWav(int32_t bStereo);
 int32_t SND_fn_bGetStereoOutputWav();

@@ -269,6 +269,59 @@ TEST_F(Cardsnd, AVoiceIsAsLoudAsInTheMixingDriver) {
   SND_fn_vDestroyMicroSxd(hMicro);
 }
 
+// The stereo switch, on as the driver starts: off, each voice playing, and each started
+// after, is sent its levels with both sides at their mean, so the output's sides are equal;
+// on again, the voices are placed as before. A new start is in stereo.
+TEST_F(Cardsnd, MonoEvensEachVoicesSidesAndStereoPlacesThemAgain) {
+  EXPECT_EQ(SND_fn_bGetStereoSxd(), 1);
+  stMicroParam stMicro = {};
+  tdlSndMicro hMicro = SND_fn_lCreateMicroSxd(&stMicro);
+  g_stTstHost.ucPan = 110;
+  g_stTstHost.ucFrontBack = 40;
+  g_stTstHost.rDoppler = C_rOne;
+  stSoundParam stPlaced = {};
+  stPlaced.rPitch = C_rOne;
+  stPlaced.stPos = {5 * C_rOne, 0, 0};
+  stPlaced.lNbLinks = 1;
+  stPlaced.a_stLinks[0] = {hMicro, 1};
+  const struct {
+    const char *szName;
+    stSoundParam stParam;
+  } a_stCases[] = {{"not placed, pan 110", TST_stDirect(C_rOne, 127, 110, false)}, {"placed to the left", stPlaced}};
+  for (const auto &stCase : a_stCases) {
+    SCOPED_TRACE(stCase.szName);
+    stSoundParam stParam = stCase.stParam;
+    tdlSndVoice hVoice = SND_fn_lPlaySxd(fn_p_stSample(4000, 10000, true, 0), &stParam, 0, nullptr, 0);
+    ASSERT_NE(hVoice, -1);
+    const std::vector<int16_t> a_swStereo = fn_a_swPull(100);
+    ASSERT_GT(a_swStereo[100], a_swStereo[101] + 1000);
+
+    SND_fn_vSetStereoSxd(0);
+    EXPECT_EQ(SND_fn_bGetStereoSxd(), 0);
+    std::vector<int16_t> a_swMono = fn_a_swPull(100);
+    for (int f = 0; f < 100; f++) ASSERT_EQ(a_swMono[2 * f], a_swMono[2 * f + 1]) << f;
+    // About the mean of the two sides (the levels are evened in the card's 7-bit steps).
+    EXPECT_NEAR(a_swMono[100], (a_swStereo[100] + a_swStereo[101]) / 2.0, 200);
+    tdlSndVoice hSecond = SND_fn_lPlaySxd(fn_p_stSample(4000, 10000, true, 0), &stParam, 0, nullptr, 0);
+    ASSERT_NE(hSecond, -1);
+    a_swMono = fn_a_swPull(100);
+    for (int f = 0; f < 100; f++) ASSERT_EQ(a_swMono[2 * f], a_swMono[2 * f + 1]) << f;
+    SND_fn_vStopSxd(hSecond);
+
+    SND_fn_vSetStereoSxd(1);
+    EXPECT_EQ(SND_fn_bGetStereoSxd(), 1);
+    const std::vector<int16_t> a_swAgain = fn_a_swPull(100);
+    EXPECT_EQ(a_swAgain[100], a_swStereo[100]);
+    EXPECT_EQ(a_swAgain[101], a_swStereo[101]);
+    SND_fn_vStopSxd(hVoice);
+  }
+  SND_fn_vDestroyMicroSxd(hMicro);
+  SND_fn_vSetStereoSxd(0);
+  SND_fn_vDesInitSxd();
+  fn_vStart(TST_a_szCardNames(8));
+  EXPECT_EQ(SND_fn_bGetStereoSxd(), 1);
+}
+
 // Mend: only a device whose 21st character is a voice digit becomes a channel; of eleven
 // good ones, ten are taken.
 TEST_F(Cardsnd, DeviceNamesAndChannelLimit) {
