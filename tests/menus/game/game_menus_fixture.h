@@ -17,7 +17,7 @@
 #include "menus/menu_kinds.h"
 #include "menus/menu_ops.h"
 #include "menus/menu_services.h"
-#include "menus/menus_pending.h"
+#include "menus/menu_action.h"
 #include "net/net_pending.h"
 #include "race/competitor.h"
 #include "race/game_state.h"
