@@ -169,6 +169,7 @@ void fn_vLaunch() {
   // Humans come first in the competitor table.
   fn_vReorderGridForPlayers();
   fn_lLaunchRace(g_szCircuitFile, g_lNbLaps, g_lNbComputerDrivers, g_lNbHumans, g_ax_stCars, 0);
+  fn_vTraceRaceLaunch();
   fn_vPrepareRaceStart();
   fn_vApplyResolutionSetting();
   // The race always shows its sky.

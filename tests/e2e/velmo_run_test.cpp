@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 #include "tests/support/game_log.h"
+#include "tests/support/menu_positions.h"
 #include "tools/writers/menu_sample_run.h"
 
 extern char **environ;
@@ -300,6 +301,114 @@ TEST(VelmoHeadless, OneScriptWithOneSeedRacesTheSame) {
   ASSERT_FALSE(sFirst.empty()) << "the game log has the race's hash";
   EXPECT_EQ(sFirst, sSecond);
   EXPECT_NE(fn_sRaceHash("8", "other"), sFirst);
+  fs::remove_all(xDir);
+}
+
+// The sample menus by clicks, each on the middle of the object the page sources place
+// there: title -> single race -> Korvanta -> 3 opponents -> race (2 laps: a tenth of
+// Korvanta's 20) -> Escape -> the title again -> options: sky off, engine volume 64 -> quit.
+// The game log names the race; the ini keeps the options and a second start keeps them;
+// the same path races the same twice.
+struct stMenuPathScript {
+  std::string sText;
+  uint32_t ulAt = 500;
+  void fn_vClick(const stTstMenuPoint &stAt) {
+    const std::string sXY = " mouse " + std::to_string(stAt.lX) + " " + std::to_string(stAt.lY);
+    sText += std::to_string(ulAt) + sXY + " move\n" + std::to_string(ulAt + 50) + sXY + " ldown\n" +
+             std::to_string(ulAt + 150) + sXY + " lup\n";
+    ulAt += 400;
+  }
+  void fn_vDrag(const stTstMenuPoint &stFrom, const stTstMenuPoint &stTo) {
+    const std::string sFrom = " mouse " + std::to_string(stFrom.lX) + " " + std::to_string(stFrom.lY);
+    const std::string sTo = " mouse " + std::to_string(stTo.lX) + " " + std::to_string(stTo.lY);
+    sText += std::to_string(ulAt) + sFrom + " move\n" + std::to_string(ulAt + 50) + sFrom + " ldown\n" +
+             std::to_string(ulAt + 150) + sTo + " move\n" + std::to_string(ulAt + 250) + sTo + " lup\n";
+    ulAt += 400;
+  }
+  void fn_vKey(uint32_t ulAfter, const char *szCode, const char *szWay) {
+    ulAt += ulAfter;
+    sText += std::to_string(ulAt) + " key " + szWay + " " + szCode + "\n";
+  }
+};
+
+std::string fn_sMenuPathScript() {
+  stMenuPathScript st;
+  st.fn_vClick(TST_fn_stMenuObjectCentre("Title.scp.txt", 1000103));         // START
+  st.fn_vClick(TST_fn_stMenuObjectCentre("Main.scp.txt", 1000203));          // SINGLE RACE
+  st.fn_vClick(TST_fn_stMenuObjectCentre("Game.scp.txt", 1000341));          // NEXT
+  st.fn_vClick(TST_fn_stMenuListLineCentre("Circuits.scp.txt", 1000403, 1)); // Korvanta
+  st.fn_vClick(TST_fn_stMenuObjectCentre("Circuits.scp.txt", 1000441));      // NEXT
+  // A single race offers every roster driver but the player (21): 18 fewer.
+  for (int i = 0; i < 18; ++i) st.fn_vClick(TST_fn_stMenuObjectCentre("RaceOptions.scp.txt", 1000511));
+  st.fn_vClick(TST_fn_stMenuObjectCentre("RaceOptions.scp.txt", 1000541)); // NEXT
+  st.fn_vClick(TST_fn_stMenuObjectCentre("Race.scp.txt", 1003941));        // OK: the race
+  // The race: the accelerator for 3 s once the lights are out, then Escape.
+  st.fn_vKey(4000, "0x1E", "down");
+  st.fn_vKey(3000, "0x1E", "up");
+  st.fn_vKey(500, "0x01", "down");
+  st.fn_vKey(100, "0x01", "up");
+  st.ulAt += 2000;
+  st.fn_vClick(TST_fn_stMenuObjectCentre("Title.scp.txt", 1000103));   // START
+  st.fn_vClick(TST_fn_stMenuObjectCentre("Main.scp.txt", 1000206));    // OPTIONS
+  st.fn_vClick(TST_fn_stMenuObjectCentre("Options.scp.txt", 1000603)); // DISPLAY
+  st.fn_vClick(TST_fn_stMenuObjectCentre("Display.scp.txt", 1000711)); // sky off
+  st.fn_vClick(TST_fn_stMenuObjectCentre("Display.scp.txt", 1000740)); // BACK keeps it
+  st.fn_vClick(TST_fn_stMenuObjectCentre("Options.scp.txt", 1000604)); // SOUND
+  // The engine's knob from its volume 100 to 64 of 0..127.
+  st.fn_vDrag(TST_fn_stMenuSliderPoint("Sound.scp.txt", 1000812, 100.0f, 0.0f, 127.0f),
+              TST_fn_stMenuSliderPoint("Sound.scp.txt", 1000812, 64.0f, 0.0f, 127.0f));
+  st.fn_vClick(TST_fn_stMenuObjectCentre("Sound.scp.txt", 1000840));   // BACK keeps it
+  st.fn_vClick(TST_fn_stMenuObjectCentre("Options.scp.txt", 1000640)); // BACK
+  st.fn_vClick(TST_fn_stMenuObjectCentre("Main.scp.txt", 1000208));    // QUIT
+  return st.sText;
+}
+
+TEST(VelmoHeadless, TheMenusPathRacesTheChoicesAndKeepsTheOptions) {
+  const std::string sScript = fn_sMenuPathScript();
+  ASSERT_EQ(sScript.find("mouse -1"), std::string::npos) << "every object is in the sources\n" << sScript;
+  const fs::path xDir = fn_xTempDir("menu_path");
+  const fs::path xScript = xDir / "input.txt", xIni = xDir / "config" / "Orvane" / "Orvan.ini";
+  std::ofstream(xScript) << sScript;
+  auto fn_sRun = [&](const char *szTag, const fs::path &xInput) {
+    const fs::path xLog = xDir / (std::string(szTag) + ".log");
+    auto a_sEnv = fn_a_sBaseEnv(xDir, xLog);
+    a_sEnv.push_back("ZARN_BACKEND=headless");
+    a_sEnv.push_back("ZARN_INPUT_SCRIPT=" + xInput.string());
+    const stChild stC = fn_stSpawn({fn_sVelmo()}, a_sEnv, xDir, szTag);
+    EXPECT_GT(stC.iPid, 0);
+    EXPECT_EQ(fn_iWait(stC), 0) << szTag << ": " << fn_sRead(stC.xErr);
+    return fn_sRead(xLog);
+  };
+  auto fn_sLine = [](const std::string &sLog, const std::string &sStart) {
+    const size_t ulAt = sLog.find(sStart);
+    return ulAt == std::string::npos ? std::string() : sLog.substr(ulAt, sLog.find('\n', ulAt) - ulAt);
+  };
+  const std::string sFirst = fn_sRun("first", xScript);
+  EXPECT_EQ(fn_sLine(sFirst, "race "), "race Korvanta.lev laps 2 cars 4 humans 1") << sFirst;
+  EXPECT_NE(sFirst.find("player car "), std::string::npos) << "the player drove";
+  EXPECT_NE(TST_fn_sKeyLog(sFirst).find("quit\nended\n"), std::string::npos) << sFirst;
+  const std::string sIni = fn_sRead(xIni);
+  EXPECT_NE(sIni.find("Z9OPT_SKY=0"), std::string::npos) << sIni;
+  EXPECT_NE(sIni.find("Z9OPT_ENGINEVOLUME=64"), std::string::npos) << sIni;
+  EXPECT_NE(sIni.find("Z9_OPPONENTS=3"), std::string::npos) << sIni;
+  // A second start that only quits keeps them.
+  const fs::path xQuit = xDir / "quit.txt";
+  {
+    stMenuPathScript st;
+    st.fn_vClick(TST_fn_stMenuObjectCentre("Title.scp.txt", 1000105));
+    std::ofstream(xQuit) << st.sText;
+  }
+  fn_sRun("second", xQuit);
+  const std::string sKept = fn_sRead(xIni);
+  EXPECT_NE(sKept.find("Z9OPT_SKY=0"), std::string::npos) << sKept;
+  EXPECT_NE(sKept.find("Z9OPT_ENGINEVOLUME=64"), std::string::npos) << sKept;
+  // The same path from the same start races the same.
+  fs::remove(xIni);
+  std::system(("\"" + std::string(ZARN_BIN_DIR) + "/sampledata\" \"" + xDir.string() + "\" > /dev/null").c_str());
+  const std::string sAgain = fn_sRun("again", xScript);
+  const std::string sHash = fn_sLine(sFirst, "race hash ");
+  ASSERT_FALSE(sHash.empty()) << sFirst;
+  EXPECT_EQ(fn_sLine(sAgain, "race hash "), sHash);
   fs::remove_all(xDir);
 }
 
