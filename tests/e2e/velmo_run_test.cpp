@@ -90,8 +90,8 @@ stChild fn_stSpawn(const std::vector<std::string> &a_sArgs, const std::vector<st
 }
 
 // Exit code of the child, or -1000 - signal, or -1 when it had to be killed.
-int fn_iWait(const stChild &stC) {
-  const auto xEnd = std::chrono::steady_clock::now() + C_xGiveUp;
+int fn_iWait(const stChild &stC, std::chrono::seconds xGiveUp = C_xGiveUp) {
+  const auto xEnd = std::chrono::steady_clock::now() + xGiveUp;
   int iStatus = 0;
   while (waitpid(stC.iPid, &iStatus, WNOHANG) == 0) {
     if (std::chrono::steady_clock::now() > xEnd) {
@@ -342,9 +342,9 @@ std::string fn_sMenuPathScript() {
   for (int i = 0; i < 18; ++i) st.fn_vClick(TST_fn_stMenuObjectCentre("RaceOptions.scp.txt", 1000511));
   st.fn_vClick(TST_fn_stMenuObjectCentre("RaceOptions.scp.txt", 1000541)); // NEXT
   st.fn_vClick(TST_fn_stMenuObjectCentre("Race.scp.txt", 1003941));        // OK: the race
-  // The race: the accelerator for 3 s once the lights are out, then Escape.
-  st.fn_vKey(4000, "0x1E", "down");
-  st.fn_vKey(3000, "0x1E", "up");
+  // The race (its load stops the script's clock): the accelerator for 1 s, then Escape.
+  st.fn_vKey(1000, "0x1E", "down");
+  st.fn_vKey(1000, "0x1E", "up");
   st.fn_vKey(500, "0x01", "down");
   st.fn_vKey(100, "0x01", "up");
   st.ulAt += 2000;
@@ -376,7 +376,8 @@ TEST(VelmoHeadless, TheMenusPathRacesTheChoicesAndKeepsTheOptions) {
     a_sEnv.push_back("ZARN_INPUT_SCRIPT=" + xInput.string());
     const stChild stC = fn_stSpawn({fn_sVelmo()}, a_sEnv, xDir, szTag);
     EXPECT_GT(stC.iPid, 0);
-    EXPECT_EQ(fn_iWait(stC), 0) << szTag << ": " << fn_sRead(stC.xErr);
+    // Leaving the race drives the rest of the field to the finish: minutes on a loaded machine.
+    EXPECT_EQ(fn_iWait(stC, 270s), 0) << szTag << ": " << fn_sRead(stC.xErr);
     return fn_sRead(xLog);
   };
   auto fn_sLine = [](const std::string &sLog, const std::string &sStart) {

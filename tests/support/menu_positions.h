@@ -59,9 +59,9 @@ inline stTstMenuPoint TST_fn_stMenuListLineCentre(const std::string &sAreaFile, 
   if (!TST_fn_bMenuNumbers(sObject, "RECT", a4_fRect, 4) || !TST_fn_bMenuNumbers(sObject, "PAIR386", a2_fCell, 2) ||
       !TST_fn_bMenuNumbers(sObject, "PAIR390", a2_fGap, 2))
     return {};
-  return {static_cast<int32_t>(a4_fRect[0] + 0.5f * a2_fCell[0]),
-          static_cast<int32_t>(a4_fRect[1] + static_cast<float>(lLine) * (a2_fCell[1] + a2_fGap[1]) +
-                               0.5f * a2_fCell[1])};
+  return {
+      static_cast<int32_t>(a4_fRect[0] + 0.5f * a2_fCell[0]),
+      static_cast<int32_t>(a4_fRect[1] + static_cast<float>(lLine) * (a2_fCell[1] + a2_fGap[1]) + 0.5f * a2_fCell[1])};
 }
 
 // The first whole pixel of a horizontal slider's track (from the rectangle's left by the
