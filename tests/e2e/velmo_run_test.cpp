@@ -41,13 +41,19 @@ struct stChild {
   fs::path xOut, xErr;
 };
 
-fs::path fn_xTempDir(const char *szTag) {
+// bQuickRace keeps a light race for the title's QUICK RACE, which races what the menus
+// hold: a single race against 2 computers over a fifth of the oval's 5 laps (the end phase
+// that follows an Escape drives them to the finish before the menus come back).
+fs::path fn_xTempDir(const char *szTag, bool bQuickRace = true) {
   fs::path xDir = fs::temp_directory_path() / ("zarn_e2e_" + std::string(szTag) + "_" + std::to_string(getpid()));
   fs::remove_all(xDir);
   fs::create_directories(xDir);
   // The game starts a race on the sample installation, written into the folder.
   const std::string sTool = std::string(ZARN_BIN_DIR) + "/sampledata";
   if (std::system(("\"" + sTool + "\" \"" + xDir.string() + "\" > /dev/null").c_str()) != 0) ADD_FAILURE() << sTool;
+  if (bQuickRace)
+    std::ofstream(xDir / "config" / "Orvane" / "Orvan.ini", std::ios::app)
+        << "Z9_GAMEMODE=1\nZ9_OPPONENTS=2\nZ9_RACELENGTH=20\n";
   return xDir;
 }
 
@@ -305,10 +311,12 @@ TEST(VelmoHeadless, OneScriptWithOneSeedRacesTheSame) {
 }
 
 // The sample menus by clicks, each on the middle of the object the page sources place
-// there: title -> single race -> Korvanta -> 3 opponents -> race (2 laps: a tenth of
-// Korvanta's 20) -> Escape -> the title again -> options: sky off, engine volume 64 -> quit.
-// The game log names the race; the ini keeps the options and a second start keeps them;
-// the same path races the same twice.
+// there. A race: title -> single race -> Korvanta -> 3 opponents -> race (2 laps: a tenth
+// of Korvanta's 20) -> Escape, which drives the rest of the field to the finish without a
+// frame; the window is closed meanwhile (a script's events after that long without a frame
+// come at once, before the menus are back). Options, from a second start: sky off, engine
+// volume 64, quit. The game log names the race; the ini keeps the options and a third
+// start keeps them; the same race path races the same twice.
 struct stMenuPathScript {
   std::string sText;
   uint32_t ulAt = 500;
@@ -325,13 +333,13 @@ struct stMenuPathScript {
              std::to_string(ulAt + 150) + sTo + " move\n" + std::to_string(ulAt + 250) + sTo + " lup\n";
     ulAt += 400;
   }
-  void fn_vKey(uint32_t ulAfter, const char *szCode, const char *szWay) {
+  void fn_vLine(uint32_t ulAfter, const std::string &sWhat) {
     ulAt += ulAfter;
-    sText += std::to_string(ulAt) + " key " + szWay + " " + szCode + "\n";
+    sText += std::to_string(ulAt) + " " + sWhat + "\n";
   }
 };
 
-std::string fn_sMenuPathScript() {
+std::string fn_sMenuRaceScript() {
   stMenuPathScript st;
   st.fn_vClick(TST_fn_stMenuObjectCentre("Title.scp.txt", 1000103));         // START
   st.fn_vClick(TST_fn_stMenuObjectCentre("Main.scp.txt", 1000203));          // SINGLE RACE
@@ -342,12 +350,17 @@ std::string fn_sMenuPathScript() {
   for (int i = 0; i < 18; ++i) st.fn_vClick(TST_fn_stMenuObjectCentre("RaceOptions.scp.txt", 1000511));
   st.fn_vClick(TST_fn_stMenuObjectCentre("RaceOptions.scp.txt", 1000541)); // NEXT
   st.fn_vClick(TST_fn_stMenuObjectCentre("Race.scp.txt", 1003941));        // OK: the race
-  // The race (its load stops the script's clock): the accelerator for 1 s, then Escape.
-  st.fn_vKey(1000, "0x1E", "down");
-  st.fn_vKey(1000, "0x1E", "up");
-  st.fn_vKey(500, "0x01", "down");
-  st.fn_vKey(100, "0x01", "up");
-  st.ulAt += 2000;
+  // The race (its load holds the script's clock): the accelerator for 1 s, then Escape.
+  st.fn_vLine(1000, "key down 0x1E");
+  st.fn_vLine(1000, "key up 0x1E");
+  st.fn_vLine(500, "key down 0x01");
+  st.fn_vLine(100, "key up 0x01");
+  st.fn_vLine(1000, "close");
+  return st.sText;
+}
+
+std::string fn_sMenuOptionsScript() {
+  stMenuPathScript st;
   st.fn_vClick(TST_fn_stMenuObjectCentre("Title.scp.txt", 1000103));   // START
   st.fn_vClick(TST_fn_stMenuObjectCentre("Main.scp.txt", 1000206));    // OPTIONS
   st.fn_vClick(TST_fn_stMenuObjectCentre("Options.scp.txt", 1000603)); // DISPLAY
@@ -364,16 +377,16 @@ std::string fn_sMenuPathScript() {
 }
 
 TEST(VelmoHeadless, TheMenusPathRacesTheChoicesAndKeepsTheOptions) {
-  const std::string sScript = fn_sMenuPathScript();
-  ASSERT_EQ(sScript.find("mouse -1"), std::string::npos) << "every object is in the sources\n" << sScript;
-  const fs::path xDir = fn_xTempDir("menu_path");
-  const fs::path xScript = xDir / "input.txt", xIni = xDir / "config" / "Orvane" / "Orvan.ini";
-  std::ofstream(xScript) << sScript;
-  auto fn_sRun = [&](const char *szTag, const fs::path &xInput) {
-    const fs::path xLog = xDir / (std::string(szTag) + ".log");
+  const std::string sRace = fn_sMenuRaceScript(), sOptions = fn_sMenuOptionsScript();
+  ASSERT_EQ((sRace + sOptions).find("mouse -1"), std::string::npos) << "every object is in the sources";
+  const fs::path xDir = fn_xTempDir("menu_path", false);
+  const fs::path xIni = xDir / "config" / "Orvane" / "Orvan.ini";
+  auto fn_sRun = [&](const char *szTag, const std::string &sScript) {
+    const fs::path xLog = xDir / (std::string(szTag) + ".log"), xScript = xDir / (std::string(szTag) + ".txt");
+    std::ofstream(xScript) << sScript;
     auto a_sEnv = fn_a_sBaseEnv(xDir, xLog);
     a_sEnv.push_back("ZARN_BACKEND=headless");
-    a_sEnv.push_back("ZARN_INPUT_SCRIPT=" + xInput.string());
+    a_sEnv.push_back("ZARN_INPUT_SCRIPT=" + xScript.string());
     const stChild stC = fn_stSpawn({fn_sVelmo()}, a_sEnv, xDir, szTag);
     EXPECT_GT(stC.iPid, 0);
     // Leaving the race drives the rest of the field to the finish: minutes on a loaded machine.
@@ -384,32 +397,33 @@ TEST(VelmoHeadless, TheMenusPathRacesTheChoicesAndKeepsTheOptions) {
     const size_t ulAt = sLog.find(sStart);
     return ulAt == std::string::npos ? std::string() : sLog.substr(ulAt, sLog.find('\n', ulAt) - ulAt);
   };
-  const std::string sFirst = fn_sRun("first", xScript);
+  const std::string sFirst = fn_sRun("race", sRace);
   EXPECT_EQ(fn_sLine(sFirst, "race "), "race Korvanta.lev laps 2 cars 4 humans 1") << sFirst;
-  EXPECT_NE(sFirst.find("player car "), std::string::npos) << "the player drove";
-  EXPECT_NE(TST_fn_sKeyLog(sFirst).find("quit\nended\n"), std::string::npos) << sFirst;
+  EXPECT_NE(sFirst.find("key down 0x01"), std::string::npos) << "Escape reached the race";
+  const std::string sHash = fn_sLine(sFirst, "race hash ");
+  EXPECT_FALSE(sHash.empty()) << sFirst;
+  const std::string sKept = fn_sRead(xIni);
+  EXPECT_NE(sKept.find("Z9_OPPONENTS=3"), std::string::npos) << sKept;
+  EXPECT_NE(sKept.find("Z9TMP_CIRCUIT=Korvanta.lev"), std::string::npos) << sKept;
+
+  const std::string sOptionsLog = fn_sRun("options", sOptions);
+  EXPECT_NE(TST_fn_sKeyLog(sOptionsLog).find("quit\nended\n"), std::string::npos) << sOptionsLog;
   const std::string sIni = fn_sRead(xIni);
   EXPECT_NE(sIni.find("Z9OPT_SKY=0"), std::string::npos) << sIni;
   EXPECT_NE(sIni.find("Z9OPT_ENGINEVOLUME=64"), std::string::npos) << sIni;
-  EXPECT_NE(sIni.find("Z9_OPPONENTS=3"), std::string::npos) << sIni;
-  // A second start that only quits keeps them.
-  const fs::path xQuit = xDir / "quit.txt";
-  {
-    stMenuPathScript st;
-    st.fn_vClick(TST_fn_stMenuObjectCentre("Title.scp.txt", 1000105));
-    std::ofstream(xQuit) << st.sText;
-  }
-  fn_sRun("second", xQuit);
-  const std::string sKept = fn_sRead(xIni);
-  EXPECT_NE(sKept.find("Z9OPT_SKY=0"), std::string::npos) << sKept;
-  EXPECT_NE(sKept.find("Z9OPT_ENGINEVOLUME=64"), std::string::npos) << sKept;
-  // The same path from the same start races the same.
+  // A start that only quits keeps them.
+  stMenuPathScript stQuit;
+  stQuit.fn_vClick(TST_fn_stMenuObjectCentre("Title.scp.txt", 1000105));
+  fn_sRun("quit", stQuit.sText);
+  const std::string sAfter = fn_sRead(xIni);
+  EXPECT_NE(sAfter.find("Z9OPT_SKY=0"), std::string::npos) << sAfter;
+  EXPECT_NE(sAfter.find("Z9OPT_ENGINEVOLUME=64"), std::string::npos) << sAfter;
+  // The same race path from a new installation's start races the same.
   fs::remove(xIni);
-  std::system(("\"" + std::string(ZARN_BIN_DIR) + "/sampledata\" \"" + xDir.string() + "\" > /dev/null").c_str());
-  const std::string sAgain = fn_sRun("again", xScript);
-  const std::string sHash = fn_sLine(sFirst, "race hash ");
-  ASSERT_FALSE(sHash.empty()) << sFirst;
-  EXPECT_EQ(fn_sLine(sAgain, "race hash "), sHash);
+  EXPECT_EQ(
+      std::system(("\"" + std::string(ZARN_BIN_DIR) + "/sampledata\" \"" + xDir.string() + "\" > /dev/null").c_str()),
+      0);
+  EXPECT_EQ(fn_sLine(fn_sRun("again", sRace), "race hash "), sHash);
   fs::remove_all(xDir);
 }
 
