@@ -131,8 +131,9 @@ std::string fn_sVelmo() { return std::string(ZARN_BIN_DIR) + "/velmo"; }
 
 // The game starts on the installation's title page and comes back to it when the race
 // is left: a script that races clicks QUICK RACE, where the one-page menu had "Race"
-// (pointer over it, press, release), has its own events 5 s later, and clicks "Quit" from 1 s after its last event. The press must reach
-// the menus before the release, so each click is given again, a second apart (5 times for
+// (pointer over it, press, release), has its own events 5 s later, and clicks "Quit" from
+// 1 s after its last event. The press must reach the menus before the release, so each
+// click is given again, a second apart (5 times for
 // "Race", 10 for "Quit"), for a slow start or a slow return on a loaded machine (clicks
 // that come while a race loads or runs do nothing; those after the end go nowhere).
 constexpr uint32_t C_ulAfterRaceClickMs = 5000;
