@@ -288,7 +288,10 @@ TEST(VelmoHeadless, AClickOnRaceInTheMenuRacesAndOnQuitQuits) {
 // Two runs of one input script with one race seed race the same: the game log's race hashes
 // agree; another seed races otherwise.
 TEST(VelmoHeadless, OneScriptWithOneSeedRacesTheSame) {
-  const fs::path xDir = fn_xTempDir("seed");
+  const fs::path xDir = fn_xTempDir("seed", false);
+  // The quick race against 5 computers: the seed draws them (against 2 the draws can agree).
+  std::ofstream(xDir / "config" / "Orvane" / "Orvan.ini", std::ios::app)
+      << "Z9_GAMEMODE=1\nZ9_OPPONENTS=5\nZ9_RACELENGTH=20\n";
   const fs::path xScript = xDir / "input.txt";
   std::ofstream(xScript) << fn_sRaceScript("3000 key down 0x01\n");
   auto fn_sRaceHash = [&](const char *szSeed, const char *szTag) {
