@@ -9,7 +9,8 @@
 #include "fuzz/fuzz_harness.h"
 #include "menus/menu_script_access.h"
 #include "menus/menu_services.h"
-#include "menus/menus_pending.h"
+#include "menus/menu_action.h"
+#include "menus/menu_ops.h"
 #include "tools/writers/menu_script_writer.h"
 
 namespace {

@@ -1,4 +1,5 @@
-// The circuits the menus offer: name, lap count and lap length of each.
+// The circuit entries the race reads (name, lap count and lap length of each), filled by the
+// launch from the circuits the menus chose (race/race_circuits.cpp).
 #pragma once
 #include <cstdint>
 

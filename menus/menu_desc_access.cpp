@@ -11,7 +11,8 @@
 #include "menus/menu_resources.h"
 #include "menus/menu_script_access.h"
 #include "menus/menu_script_reader.h"
-#include "menus/menus_pending.h"
+#include "menus/menu_action.h"
+#include "menus/menu_ops.h"
 
 namespace {
 

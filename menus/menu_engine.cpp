@@ -12,7 +12,8 @@
 #include "menus/menu_script_reader.h"
 #include "menus/menu_pointer.h"
 #include "menus/menu_remembered.h"
-#include "menus/menus_pending.h"
+#include "menus/menu_action.h"
+#include "menus/menu_ops.h"
 #include "platform/board.h"
 #include "race/race_pending.h"
 

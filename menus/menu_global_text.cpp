@@ -11,7 +11,8 @@
 #include "menus/menu_kinds.h"
 #include "menus/menu_resources.h"
 #include "menus/menu_scramble.h"
-#include "menus/menus_pending.h"
+#include "menus/menu_action.h"
+#include "menus/menu_ops.h"
 #include "platform/plat_path.h"
 
 namespace {

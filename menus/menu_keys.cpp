@@ -11,7 +11,7 @@
 #include "menus/menu_focus.h"
 #include "menus/menu_ops.h"
 #include "menus/menu_pointer.h"
-#include "menus/menus_pending.h"
+#include "menus/menu_action.h"
 
 bool g_bMenuQuitAllowed;
 

@@ -10,7 +10,8 @@
 #include "menus/menu_objects.h"
 #include "menus/menu_resources.h"
 #include "menus/menu_script_access.h"
-#include "menus/menus_pending.h"
+#include "menus/menu_action.h"
+#include "menus/menu_ops.h"
 
 namespace {
 

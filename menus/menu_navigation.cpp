@@ -6,7 +6,7 @@
 #include "menus/menu_kinds.h"
 #include "menus/menu_ops.h"
 #include "menus/menu_ops_internal.h"
-#include "menus/menus_pending.h"
+#include "menus/menu_action.h"
 #include "snd/src/snd_bank.h"
 #include "snd/src/snd_event.h"
 

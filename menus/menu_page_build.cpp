@@ -13,7 +13,8 @@
 #include "menus/menu_objects.h"
 #include "menus/menu_remembered.h"
 #include "menus/menu_resources.h"
-#include "menus/menus_pending.h"
+#include "menus/menu_action.h"
+#include "menus/menu_ops.h"
 
 int32_t g_a_lMenuPageHistory[C_lMenuNbMaxHistory];
 int32_t g_lMenuNbPageHistory;

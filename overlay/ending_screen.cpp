@@ -14,7 +14,8 @@
 #include "race/race_pending.h"
 #include "race/trackcamera.h"
 #include "race/views.h"
-#include "menus/menus_pending.h"
+#include "menus/menu_action.h"
+#include "menus/menu_ops.h"
 
 stEndingPages g_a_stEndingPages[2];
 stEndingCamera g_a_stEndingCamera[2];

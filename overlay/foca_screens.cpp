@@ -17,7 +17,8 @@
 #include "race/race_state.h"
 #include "sim/damage_services.h"
 #include "race/roster.h"
-#include "menus/menus_pending.h"
+#include "menus/menu_action.h"
+#include "menus/menu_ops.h"
 #include "sim/car.h"
 
 stFocaScreen g_a_stFocaScreens[C_lNbFocaScreens];

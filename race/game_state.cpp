@@ -19,7 +19,8 @@
 #include "menus/menu_image.h"
 #include "menus/menu_keys.h"
 #include "menus/menu_pointer.h"
-#include "menus/menus_pending.h"
+#include "menus/menu_action.h"
+#include "menus/menu_ops.h"
 #include "platform/plat_clock.h"
 #include "platform/plat_dynlib.h"
 #include "platform/plat_profile.h"
@@ -158,18 +159,18 @@ void fn_vLaunch() {
   // No pointer over a race.
   PLT_fn_vShowCursor(false);
   Menu_fn_vClose();
-  // The menus' race choice: until the menus choose the race themselves, the launch takes
-  // it from the ini race settings.
-  fn_vChooseIniRace(fn_lMenuHumanPlayers());
+  // The race the menus chose; races run without the menus take theirs from the ini race
+  // settings.
+  if (fn_bRacesWithoutMenus()) fn_vChooseIniRace(fn_lMenuHumanPlayers());
+  else fn_vChooseMenuRace();
   g_bEasyDriving = g_ucGameType == 0 ? 1 : 0;
-  // The circuits the menus chose, when they chose any.
-  fn_vFillCircuitEntriesFromRaceList();
   const int32_t lEntry =
       g_lSelectedCircuit >= 0 && g_lSelectedCircuit < C_lNbMaxCircuitEntries ? g_lSelectedCircuit : 0;
   std::snprintf(g_szCircuitFile, sizeof g_szCircuitFile, "%.*s.lev", 31, g_a_stCircuitEntries[lEntry].szName);
   // Humans come first in the competitor table.
   fn_vReorderGridForPlayers();
   fn_lLaunchRace(g_szCircuitFile, g_lNbLaps, g_lNbComputerDrivers, g_lNbHumans, g_ax_stCars, 0);
+  fn_vTraceRaceLaunch();
   fn_vPrepareRaceStart();
   fn_vApplyResolutionSetting();
   // The race always shows its sky.
@@ -459,6 +460,8 @@ void fn_szGetCircuitName(int32_t lKey, char *szOut, int32_t lOutSize) {
   if (lKey < 0 || lKey >= C_lNbMaxCircuitEntries || !szOut || lOutSize <= 0) return;
   std::snprintf(szOut, static_cast<size_t>(lOutSize), "%.*s", 31, g_a_stCircuitEntries[lKey].szName);
 }
+
+uint32_t fn_ulPlayerRowFlags(int32_t lRow) { return lRow < g_lNbHumans ? 1u : 0u; }
 
 void fn_vSetBudget() { g_lBudget = g_lNbLaps + 800000; }
 void fn_vSpendBudget(int32_t lAmount) { g_lBudget -= lAmount; }

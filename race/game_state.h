@@ -60,6 +60,9 @@ void fn_vApplyResolutionSetting();
 // Table operations.
 void fn_vCopyNamesToSecondField();
 int32_t fn_lFirstHumanRow();
+// The status flags of a player row the race's end reads: bit 0 the row takes part (the
+// human rows), bit 2 disqualified (never set).
+uint32_t fn_ulPlayerRowFlags(int32_t lRow);
 void fn_vBuildCircuitFileName(int32_t lKey);
 void fn_szGetCircuitName(int32_t lKey, char *szOut, int32_t lOutSize);
 void fn_vSetBudget();

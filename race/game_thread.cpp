@@ -93,6 +93,14 @@ void fn_vTraceGameKeys() {
 
 void fn_vTraceGameQuit() { fn_vGameLog("quit"); }
 
+void fn_vTraceRaceLaunch() {
+  char szLine[96];
+  std::snprintf(szLine, sizeof szLine, "race %.31s laps %d cars %d humans %d", g_szCircuitFile,
+                static_cast<int>(g_lRaceLaps), static_cast<int>(g_lNbRaceHumans + g_lNbRaceComputers),
+                static_cast<int>(g_lNbRaceHumans));
+  fn_vGameLog(szLine);
+}
+
 void fn_vTracePlayerCar() {
   static uint32_t s_ulLogged = 0, s_ulLoggedMs = 0;
   if (!g_p_xGameTrace || g_ucGameState != C_ucStateRaceFrame) return;

@@ -24,6 +24,8 @@ void fn_vReadCameraTuning();
 void fn_vTraceGameKeys();
 void fn_vTracePlayerCar();
 void fn_vTraceGameQuit();
+// The game log's line of a launched race: its circuit file, laps, cars and human players.
+void fn_vTraceRaceLaunch();
 // Warnings of the game module (codes 8, 9, 10).
 void fn_vRaiseGameError(int32_t lCode);
 // Default player controls and names, ini volumes, detail defaults.

@@ -1,6 +1,8 @@
-// A single race from the ini race settings, and races run without the menus.
+// The race the launch runs: the menus' choice, or one from the ini race settings for races
+// run without the menus.
 #include "race/race_choice.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -8,6 +10,7 @@
 #include "core/shell.h"
 #include "core/typedcodes.h"
 #include "menus/circuit_entry.h"
+#include "menus/game/menu_circuits.h"
 #include "menus/menu_engine.h"
 #include "platform/plat_profile.h"
 #include "race/competitor.h"
@@ -16,6 +19,23 @@
 #include "race/race_state.h"
 #include "race/roster.h"
 #include "replay/replay_ghost.h"
+
+namespace {
+// Slot 0 becomes the player's, in the roster driver of his car model (the ini's first model,
+// else the setup table's), starting from lGridPosition.
+void fn_vSeatPlayerOfCarModel(int32_t lGridPosition) {
+  char szModel[64];
+  PLT_fn_ulGetProfileString("Z9", "Z9TMP_KEY_PMODELE0", g_a_stPlayerSetup[0].szCarModel, szModel, sizeof szModel,
+                            g_szIniFile);
+  stRosterDriver *p_stPlayer = g_lNbRosterDrivers > 0 ? &g_a_stRosterDrivers[0] : nullptr;
+  for (int32_t d = 0; d < g_lNbRosterDrivers; ++d)
+    if (std::strcmp(g_a_stRosterDrivers[d].szCarModel, szModel) == 0) p_stPlayer = &g_a_stRosterDrivers[d];
+  g_lPlayerGridSlot[0] = 0;
+  g_a_stGridSlots[0].p_stRosterDriver = p_stPlayer;
+  g_a_stGridSlots[0].ucState = C_ucGridHuman;
+  g_a_stGridSlots[0].lGridPosition = lGridPosition;
+}
+} // namespace
 
 void fn_vChooseIniRace(int32_t lPlayers) {
   char szCircuit[64];
@@ -57,18 +77,33 @@ void fn_vChooseIniRace(int32_t lPlayers) {
   g_stRaceOptions.lRaceLength = 100;
   // The player's grid slot holds the roster driver of his car model, at the back.
   for (stGridSlot &s : g_a_stGridSlots) s = stGridSlot{nullptr, -1, C_ucGridEmpty, {}};
-  char szModel[64];
-  PLT_fn_ulGetProfileString("Z9", "Z9TMP_KEY_PMODELE0", g_a_stPlayerSetup[0].szCarModel, szModel, sizeof szModel,
-                            g_szIniFile);
-  stRosterDriver *p_stPlayer = g_lNbRosterDrivers > 0 ? &g_a_stRosterDrivers[0] : nullptr;
-  for (int32_t d = 0; d < g_lNbRosterDrivers; ++d)
-    if (std::strcmp(g_a_stRosterDrivers[d].szCarModel, szModel) == 0) p_stPlayer = &g_a_stRosterDrivers[d];
   g_lPlayerGridSlot[0] = g_lNbHumans > 0 ? 0 : -1;
-  if (g_lNbHumans > 0) {
-    g_a_stGridSlots[0].p_stRosterDriver = p_stPlayer;
-    g_a_stGridSlots[0].ucState = C_ucGridHuman;
-    g_a_stGridSlots[0].lGridPosition = g_lNbCompetitors;
+  if (g_lNbHumans > 0) fn_vSeatPlayerOfCarModel(g_lNbCompetitors);
+  fn_vBuildStartingGrid();
+  g_lNbLaps = g_lRaceLaps;
+}
+
+void fn_vChooseMenuRace() {
+  g_lNbHumans = 1;
+  // The player's slot as the menus left it; a race launched before any player was set up
+  // (the title's quick race) seats him as the ini race does.
+  const int32_t lSlot = g_lPlayerGridSlot[0];
+  if (lSlot < 0 || lSlot >= NB_GRID_SLOTS || (g_a_stGridSlots[lSlot].ucState & C_ucGridHuman) == 0 ||
+      g_a_stGridSlots[lSlot].p_stRosterDriver == nullptr) {
+    for (stGridSlot &s : g_a_stGridSlots) s = stGridSlot{nullptr, -1, C_ucGridEmpty, {}};
+    fn_vSeatPlayerOfCarModel(-1);
   }
+  if (g_lNbRaceCircuits <= 0 || g_a_p_stRaceCircuits[0] == nullptr) fn_vBuildRaceCircuitList(false);
+  int32_t lComputers = g_lNbComputerDrivers;
+  const int32_t lMaxComputers = std::min(g_lNbRosterDrivers, C_lNbMaxCompetitors) - g_lNbHumans;
+  if (lComputers > lMaxComputers) lComputers = lMaxComputers;
+  if (lComputers < 0) lComputers = 0;
+  g_lNbComputerDrivers = lComputers;
+  g_lNbCompetitors = g_lNbHumans + g_lNbComputerDrivers;
+  g_lNbRaceHumans = g_lNbHumans;
+  g_lNbRaceComputers = g_lNbComputerDrivers;
+  // The grid filled with the computer drivers; the circuit entries, the weather and the
+  // laps from the race options.
   fn_vBuildStartingGrid();
   g_lNbLaps = g_lRaceLaps;
 }

@@ -1,5 +1,5 @@
-// A race chosen without the menus: the race tool, the benchmarks and the race tests run
-// races through it.
+// The race the launch runs: the one the menus chose, or, for races run without the menus
+// (the race tool, the benchmarks and the race tests), one from the ini race settings.
 #pragma once
 #include <cstdint>
 
@@ -8,6 +8,13 @@
 // holds the chosen circuit only; lPlayers above 0 puts the first player at the back of the
 // grid, else the computers race alone.
 void fn_vChooseIniRace(int32_t lPlayers);
+
+// Sets up the single race the menus chose: one human player, the circuit at the head of the
+// race circuit list (the game mode's list when the menus composed none), the computer
+// drivers of the competitor count, and laps = the circuit's laps x the race options' race
+// length percent / 100 (at least one). The player keeps the grid slot and driver the menus
+// gave him; without one he races from slot 0 in the roster driver of his car model.
+void fn_vChooseMenuRace();
 
 // ---- Races without the menus ----
 // The race tool, the benchmarks and the race and sound tests run races without the menus:

@@ -16,6 +16,9 @@ int32_t g_lNbCircuits;
 stCircuitDesc *g_a_p_stRaceCircuits[C_lNbMaxCircuits];
 int32_t g_lNbRaceCircuits;
 uint8_t g_ucBendType;
+// The circuit entries the race reads: the launch fills them from the race circuit list.
+stCircuitEntry g_a_stCircuitEntries[C_lNbMaxCircuitEntries];
+int32_t g_lSelectedCircuit;
 
 namespace {
 

@@ -89,6 +89,3 @@ extern uint8_t g_bDrawRaceFrames;
 
 // Computer drivers: their start.
 void fn_vPrepareComputerDriversStart();
-
-// Menus: the status flags of a player row (bit 0 taking part, bit 2 disqualified).
-uint32_t fn_ulPlayerRowFlags(int32_t lRow);

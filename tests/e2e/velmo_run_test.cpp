@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 #include "tests/support/game_log.h"
+#include "tests/support/menu_positions.h"
 #include "tools/writers/menu_sample_run.h"
 
 extern char **environ;
@@ -40,13 +41,19 @@ struct stChild {
   fs::path xOut, xErr;
 };
 
-fs::path fn_xTempDir(const char *szTag) {
+// bQuickRace keeps a light race for the title's QUICK RACE, which races what the menus
+// hold: a single race against 2 computers over a fifth of the oval's 5 laps (the end phase
+// that follows an Escape drives them to the finish before the menus come back).
+fs::path fn_xTempDir(const char *szTag, bool bQuickRace = true) {
   fs::path xDir = fs::temp_directory_path() / ("zarn_e2e_" + std::string(szTag) + "_" + std::to_string(getpid()));
   fs::remove_all(xDir);
   fs::create_directories(xDir);
   // The game starts a race on the sample installation, written into the folder.
   const std::string sTool = std::string(ZARN_BIN_DIR) + "/sampledata";
   if (std::system(("\"" + sTool + "\" \"" + xDir.string() + "\" > /dev/null").c_str()) != 0) ADD_FAILURE() << sTool;
+  if (bQuickRace)
+    std::ofstream(xDir / "config" / "Orvane" / "Orvan.ini", std::ios::app)
+        << "Z9_GAMEMODE=1\nZ9_OPPONENTS=2\nZ9_RACELENGTH=20\n";
   return xDir;
 }
 
@@ -89,8 +96,8 @@ stChild fn_stSpawn(const std::vector<std::string> &a_sArgs, const std::vector<st
 }
 
 // Exit code of the child, or -1000 - signal, or -1 when it had to be killed.
-int fn_iWait(const stChild &stC) {
-  const auto xEnd = std::chrono::steady_clock::now() + C_xGiveUp;
+int fn_iWait(const stChild &stC, std::chrono::seconds xGiveUp = C_xGiveUp) {
+  const auto xEnd = std::chrono::steady_clock::now() + xGiveUp;
   int iStatus = 0;
   while (waitpid(stC.iPid, &iStatus, WNOHANG) == 0) {
     if (std::chrono::steady_clock::now() > xEnd) {
@@ -122,10 +129,11 @@ bool fn_bWaitForText(const fs::path &xFile, const std::string &sText) {
 
 std::string fn_sVelmo() { return std::string(ZARN_BIN_DIR) + "/velmo"; }
 
-// The game starts in the installation's one-page menu and comes back to it when the race
-// is left: a script that races clicks "Race" (pointer over it, press, release), has its own
-// events 5 s later, and clicks "Quit" from 1 s after its last event. The press must reach
-// the menus before the release, so each click is given again, a second apart (5 times for
+// The game starts on the installation's title page and comes back to it when the race
+// is left: a script that races clicks QUICK RACE, where the one-page menu had "Race"
+// (pointer over it, press, release), has its own events 5 s later, and clicks "Quit" from
+// 1 s after its last event. The press must reach the menus before the release, so each
+// click is given again, a second apart (5 times for
 // "Race", 10 for "Quit"), for a slow start or a slow return on a loaded machine (clicks
 // that come while a race loads or runs do nothing; those after the end go nowhere).
 constexpr uint32_t C_ulAfterRaceClickMs = 5000;
@@ -249,7 +257,7 @@ TEST(VelmoHeadless, InputScriptSwitchWorksLikeTheVariable) {
   fs::remove_all(xDir);
 }
 
-// The game starts in the installation's one-page menu: a click on "Race" starts the race
+// The game starts on the installation's title page: a click on QUICK RACE starts the race
 // (the log speaks of the player's car), one on "Quit" ends the game without a race.
 TEST(VelmoHeadless, AClickOnRaceInTheMenuRacesAndOnQuitQuits) {
   struct stCase {
@@ -280,7 +288,10 @@ TEST(VelmoHeadless, AClickOnRaceInTheMenuRacesAndOnQuitQuits) {
 // Two runs of one input script with one race seed race the same: the game log's race hashes
 // agree; another seed races otherwise.
 TEST(VelmoHeadless, OneScriptWithOneSeedRacesTheSame) {
-  const fs::path xDir = fn_xTempDir("seed");
+  const fs::path xDir = fn_xTempDir("seed", false);
+  // The quick race against 5 computers: the seed draws them (against 2 the draws can agree).
+  std::ofstream(xDir / "config" / "Orvane" / "Orvan.ini", std::ios::app)
+      << "Z9_GAMEMODE=1\nZ9_OPPONENTS=5\nZ9_RACELENGTH=20\n";
   const fs::path xScript = xDir / "input.txt";
   std::ofstream(xScript) << fn_sRaceScript("3000 key down 0x01\n");
   auto fn_sRaceHash = [&](const char *szSeed, const char *szTag) {
@@ -300,6 +311,123 @@ TEST(VelmoHeadless, OneScriptWithOneSeedRacesTheSame) {
   ASSERT_FALSE(sFirst.empty()) << "the game log has the race's hash";
   EXPECT_EQ(sFirst, sSecond);
   EXPECT_NE(fn_sRaceHash("8", "other"), sFirst);
+  fs::remove_all(xDir);
+}
+
+// The sample menus by clicks, each on the middle of the object the page sources place
+// there. A race: title -> single race -> Korvanta -> 3 opponents -> race (2 laps: a tenth
+// of Korvanta's 20) -> Escape, which drives the rest of the field to the finish without a
+// frame; the window is closed meanwhile (a script's events after that long without a frame
+// come at once, before the menus are back). Options, from a second start: sky off, engine
+// volume 64, quit. The game log names the race; the ini keeps the options and a third
+// start keeps them; the same race path races the same twice.
+struct stMenuPathScript {
+  std::string sText;
+  uint32_t ulAt = 500;
+  void fn_vClick(const stTstMenuPoint &stAt) {
+    const std::string sXY = " mouse " + std::to_string(stAt.lX) + " " + std::to_string(stAt.lY);
+    sText += std::to_string(ulAt) + sXY + " move\n" + std::to_string(ulAt + 50) + sXY + " ldown\n" +
+             std::to_string(ulAt + 150) + sXY + " lup\n";
+    ulAt += 400;
+  }
+  void fn_vDrag(const stTstMenuPoint &stFrom, const stTstMenuPoint &stTo) {
+    const std::string sFrom = " mouse " + std::to_string(stFrom.lX) + " " + std::to_string(stFrom.lY);
+    const std::string sTo = " mouse " + std::to_string(stTo.lX) + " " + std::to_string(stTo.lY);
+    sText += std::to_string(ulAt) + sFrom + " move\n" + std::to_string(ulAt + 50) + sFrom + " ldown\n" +
+             std::to_string(ulAt + 150) + sTo + " move\n" + std::to_string(ulAt + 250) + sTo + " lup\n";
+    ulAt += 400;
+  }
+  void fn_vLine(uint32_t ulAfter, const std::string &sWhat) {
+    ulAt += ulAfter;
+    sText += std::to_string(ulAt) + " " + sWhat + "\n";
+  }
+};
+
+std::string fn_sMenuRaceScript() {
+  stMenuPathScript st;
+  st.fn_vClick(TST_fn_stMenuObjectCentre("Title.scp.txt", 1000103));         // START
+  st.fn_vClick(TST_fn_stMenuObjectCentre("Main.scp.txt", 1000203));          // SINGLE RACE
+  st.fn_vClick(TST_fn_stMenuObjectCentre("Game.scp.txt", 1000341));          // NEXT
+  st.fn_vClick(TST_fn_stMenuListLineCentre("Circuits.scp.txt", 1000403, 1)); // Korvanta
+  st.fn_vClick(TST_fn_stMenuObjectCentre("Circuits.scp.txt", 1000441));      // NEXT
+  // A single race offers every roster driver but the player (21): 18 fewer.
+  for (int i = 0; i < 18; ++i) st.fn_vClick(TST_fn_stMenuObjectCentre("RaceOptions.scp.txt", 1000511));
+  st.fn_vClick(TST_fn_stMenuObjectCentre("RaceOptions.scp.txt", 1000541)); // NEXT
+  st.fn_vClick(TST_fn_stMenuObjectCentre("Race.scp.txt", 1003941));        // OK: the race
+  // The race (its load holds the script's clock): the accelerator for 1 s, then Escape.
+  st.fn_vLine(1000, "key down 0x1E");
+  st.fn_vLine(1000, "key up 0x1E");
+  st.fn_vLine(500, "key down 0x01");
+  st.fn_vLine(100, "key up 0x01");
+  st.fn_vLine(1000, "close");
+  return st.sText;
+}
+
+std::string fn_sMenuOptionsScript() {
+  stMenuPathScript st;
+  st.fn_vClick(TST_fn_stMenuObjectCentre("Title.scp.txt", 1000103));   // START
+  st.fn_vClick(TST_fn_stMenuObjectCentre("Main.scp.txt", 1000206));    // OPTIONS
+  st.fn_vClick(TST_fn_stMenuObjectCentre("Options.scp.txt", 1000603)); // DISPLAY
+  st.fn_vClick(TST_fn_stMenuObjectCentre("Display.scp.txt", 1000711)); // sky off
+  st.fn_vClick(TST_fn_stMenuObjectCentre("Display.scp.txt", 1000740)); // BACK keeps it
+  st.fn_vClick(TST_fn_stMenuObjectCentre("Options.scp.txt", 1000604)); // SOUND
+  // The engine's knob from its volume 100 to 64 of 0..127.
+  st.fn_vDrag(TST_fn_stMenuSliderPoint("Sound.scp.txt", 1000812, 100.0f, 0.0f, 127.0f),
+              TST_fn_stMenuSliderPoint("Sound.scp.txt", 1000812, 64.0f, 0.0f, 127.0f));
+  st.fn_vClick(TST_fn_stMenuObjectCentre("Sound.scp.txt", 1000840));   // BACK keeps it
+  st.fn_vClick(TST_fn_stMenuObjectCentre("Options.scp.txt", 1000640)); // BACK
+  st.fn_vClick(TST_fn_stMenuObjectCentre("Main.scp.txt", 1000208));    // QUIT
+  return st.sText;
+}
+
+TEST(VelmoHeadless, TheMenusPathRacesTheChoicesAndKeepsTheOptions) {
+  const std::string sRace = fn_sMenuRaceScript(), sOptions = fn_sMenuOptionsScript();
+  ASSERT_EQ((sRace + sOptions).find("mouse -1"), std::string::npos) << "every object is in the sources";
+  const fs::path xDir = fn_xTempDir("menu_path", false);
+  const fs::path xIni = xDir / "config" / "Orvane" / "Orvan.ini";
+  auto fn_sRun = [&](const char *szTag, const std::string &sScript) {
+    const fs::path xLog = xDir / (std::string(szTag) + ".log"), xScript = xDir / (std::string(szTag) + ".txt");
+    std::ofstream(xScript) << sScript;
+    auto a_sEnv = fn_a_sBaseEnv(xDir, xLog);
+    a_sEnv.push_back("ZARN_BACKEND=headless");
+    a_sEnv.push_back("ZARN_INPUT_SCRIPT=" + xScript.string());
+    const stChild stC = fn_stSpawn({fn_sVelmo()}, a_sEnv, xDir, szTag);
+    EXPECT_GT(stC.iPid, 0);
+    // Leaving the race drives the rest of the field to the finish: minutes on a loaded machine.
+    EXPECT_EQ(fn_iWait(stC, 270s), 0) << szTag << ": " << fn_sRead(stC.xErr);
+    return fn_sRead(xLog);
+  };
+  auto fn_sLine = [](const std::string &sLog, const std::string &sStart) {
+    const size_t ulAt = sLog.find(sStart);
+    return ulAt == std::string::npos ? std::string() : sLog.substr(ulAt, sLog.find('\n', ulAt) - ulAt);
+  };
+  const std::string sFirst = fn_sRun("race", sRace);
+  EXPECT_EQ(fn_sLine(sFirst, "race "), "race Korvanta.lev laps 2 cars 4 humans 1") << sFirst;
+  EXPECT_NE(sFirst.find("key down 0x01"), std::string::npos) << "Escape reached the race";
+  const std::string sHash = fn_sLine(sFirst, "race hash ");
+  EXPECT_FALSE(sHash.empty()) << sFirst;
+  const std::string sKept = fn_sRead(xIni);
+  EXPECT_NE(sKept.find("Z9_OPPONENTS=3"), std::string::npos) << sKept;
+  EXPECT_NE(sKept.find("Z9TMP_CIRCUIT=Korvanta.lev"), std::string::npos) << sKept;
+
+  const std::string sOptionsLog = fn_sRun("options", sOptions);
+  EXPECT_NE(TST_fn_sKeyLog(sOptionsLog).find("quit\nended\n"), std::string::npos) << sOptionsLog;
+  const std::string sIni = fn_sRead(xIni);
+  EXPECT_NE(sIni.find("Z9OPT_SKY=0"), std::string::npos) << sIni;
+  EXPECT_NE(sIni.find("Z9OPT_ENGINEVOLUME=64"), std::string::npos) << sIni;
+  // A start that only quits keeps them.
+  stMenuPathScript stQuit;
+  stQuit.fn_vClick(TST_fn_stMenuObjectCentre("Title.scp.txt", 1000105));
+  fn_sRun("quit", stQuit.sText);
+  const std::string sAfter = fn_sRead(xIni);
+  EXPECT_NE(sAfter.find("Z9OPT_SKY=0"), std::string::npos) << sAfter;
+  EXPECT_NE(sAfter.find("Z9OPT_ENGINEVOLUME=64"), std::string::npos) << sAfter;
+  // The same race path from a new installation's start races the same.
+  fs::remove(xIni);
+  EXPECT_EQ(
+      std::system(("\"" + std::string(ZARN_BIN_DIR) + "/sampledata\" \"" + xDir.string() + "\" > /dev/null").c_str()),
+      0);
+  EXPECT_EQ(fn_sLine(fn_sRun("again", sRace), "race hash "), sHash);
   fs::remove_all(xDir);
 }
 

@@ -7,7 +7,8 @@
 std::vector<stWrtCircuitDesc> WRT_fn_a_stSampleCircuitTable() {
   return {
       {1, "Ovalia Speedway", "Norland", C_szSampleCircuitName, 5, 2000 * 65536},
-      {2, "Grand Prix Park", "Estmark", C_szGrandPrixCircuitName, 4, 3500 * 65536},
+      // A race of the default length (a tenth of the circuit's laps) on it has two laps.
+      {2, "Grand Prix Park", "Estmark", C_szGrandPrixCircuitName, 20, 3500 * 65536},
       {3, "Harbour Loop", "Suderia", C_szCircuitNotOffered, 6, 2800 * 65536},
   };
 }

@@ -1,5 +1,5 @@
 // The sample installation's menus: one page with a "Race" button, which launches the race
-// (the launch takes the race from the ini race settings), and a "Quit" button; the text
+// (the race the menus hold), and a "Quit" button; the text
 // table, the cursor and the images they show.
 #pragma once
 #include <cstdint>

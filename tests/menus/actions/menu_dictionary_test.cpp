@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "menus/menu_dictionary.h"
-#include "menus/menus_pending.h"
+#include "menus/menu_action.h"
+#include "menus/menu_ops.h"
 #include "net/multi_state.h"
 #include "tests/support/menu_function_table.h"
 
@@ -176,10 +177,6 @@ const stSlotRun a_stRuns[] = {
 
 class MenuDictionary : public ::testing::Test {
 protected:
-  void SetUp() override {
-    g_szPendingMenuFunction = nullptr;
-    g_lPendingMenuFunctionCalls = 0;
-  }
   void TearDown() override { TST_fn_vRestoreMenuFunctions(); }
 };
 
@@ -256,21 +253,18 @@ TEST_F(MenuDictionary, SharedFunctions) {
       if (a_st[i].p_fnFunction == a_st[k].p_fnFunction) ++lShared;
   // Pairs within the groups: 1 + 10 + 6 + 1 + 6.
   EXPECT_EQ(lShared, 24);
-  // The empty functions do nothing; the others not built yet are recorded.
+  // The empty functions do nothing.
   a_st[4].p_fnFunction(nullptr);
   a_st[31].p_fnFunction(nullptr);
   a_st[590].p_fnFunction(nullptr);
-  EXPECT_EQ(g_lPendingMenuFunctionCalls, 0);
   // The sound-option functions are the sound engine's own (an object-less call does nothing).
   Menu_fn_p_fnFindFunction("GetExtraSoundOption")(nullptr);
-  EXPECT_EQ(g_lPendingMenuFunctionCalls, 0);
   // SetMasterYes is the lobby's GetPhoneNumber: this machine becomes the one that creates.
   EXPECT_EQ(Menu_fn_p_fnFindFunction("SetMasterYes"), Menu_fn_p_fnFindFunction("GetPhoneNumber"));
   g_stMultiPages.bMaster = 0;
   Menu_fn_p_fnFindFunction("SetMasterYes")(nullptr);
   EXPECT_EQ(g_stMultiPages.bMaster, 1);
   MULTI_fn_vResetState();
-  EXPECT_EQ(g_lPendingMenuFunctionCalls, 0);
 }
 
 void fn_vPanelA(stMenuObject *) {}

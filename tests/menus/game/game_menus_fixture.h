@@ -17,7 +17,7 @@
 #include "menus/menu_kinds.h"
 #include "menus/menu_ops.h"
 #include "menus/menu_services.h"
-#include "menus/menus_pending.h"
+#include "menus/menu_action.h"
 #include "net/multi_state.h"
 #include "net/netlib/netlib.h"
 #include "race/competitor.h"

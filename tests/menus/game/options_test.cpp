@@ -3,7 +3,8 @@
 #include "core/shell.h"
 #include "menus/game/menu_options.h"
 #include "menus/menu_dictionary.h"
-#include "menus/menus_pending.h"
+#include "menus/menu_action.h"
+#include "menus/menu_ops.h"
 #include "tests/menus/game/game_menu_fixture.h"
 
 namespace {
@@ -250,13 +251,12 @@ TEST(GameMenuDictionary, TheNamesOfTheseFunctionsAreBoundToThem) {
     SCOPED_TRACE(c.szName);
     EXPECT_EQ(Menu_fn_p_fnFindFunction(c.szName), c.p_fn);
   }
-  const int32_t lBefore = g_lPendingMenuFunctionCalls;
+  // An object-less call of these does nothing (the sanitizer sees no access).
   for (int32_t i = 0; i < C_lMenuNbFunctions; ++i) {
     const std::string szName = g_a_stMenuFunctions[i].szName;
     if (szName.rfind("GetPitStop", 0) == 0 || szName.rfind("GetSky", 0) == 0 || szName.rfind("SetBendType", 0) == 0)
       g_a_stMenuFunctions[i].p_fnFunction(nullptr);
   }
-  EXPECT_EQ(g_lPendingMenuFunctionCalls, lBefore);
 }
 
 } // namespace

@@ -12,7 +12,8 @@
 #include "menus/menu_behaviour.h"
 #include "menus/menu_engine.h"
 #include "menus/menu_pointer.h"
-#include "menus/menus_pending.h"
+#include "menus/menu_action.h"
+#include "menus/menu_ops.h"
 
 inline std::vector<std::string> g_aEventLog;
 

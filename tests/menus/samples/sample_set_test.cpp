@@ -698,7 +698,7 @@ TEST_F(SampleMenuRun, TheKeyboardGoesFromTheTitleToTheOptionsAndBack) {
 }
 
 // The title keeps the one-page menu's buttons where they were: a click on "QUICK RACE"
-// launches the race of the ini file's race keys, a click on "QUIT" quits.
+// launches the race the menus hold, a click on "QUIT" quits.
 TEST_F(SampleMenuRun, TheTitleKeepsTheQuickRaceAndQuitWhereTheOnePageMenuHadThem) {
   const struct {
     int32_t lX, lY;

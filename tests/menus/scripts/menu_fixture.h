@@ -8,7 +8,8 @@
 
 #include "core/mmg.h"
 #include "menus/menu_services.h"
-#include "menus/menus_pending.h"
+#include "menus/menu_action.h"
+#include "menus/menu_ops.h"
 #include "tests/support/menu_function_table.h"
 #include "tests/support/test_folder.h"
 #include "tools/writers/menu_script_writer.h"

@@ -45,7 +45,7 @@ TEST_F(CircuitTableTest, TheSampleTableIsReadBack) {
   EXPECT_STREQ(st.szName, "Grand Prix Park");
   EXPECT_STREQ(st.szCountry, "Estmark");
   EXPECT_STREQ(st.szKeyName, "Korvanta");
-  EXPECT_EQ(st.lLaps, 4);
+  EXPECT_EQ(st.lLaps, 20);
   EXPECT_EQ(st.rLapLength, 3500 * 65536);
   EXPECT_STREQ(g_a_stCircuitDesc[2].szKeyName, "NYI");
 }
@@ -106,7 +106,7 @@ TEST_F(CircuitTableTest, TheRaceListFillsTheCircuitEntries) {
   g_lSelectedCircuit = 1;
   fn_vFillCircuitEntriesFromRaceList();
   EXPECT_STREQ(g_a_stCircuitEntries[0].szName, "Korvanta");
-  EXPECT_EQ(g_a_stCircuitEntries[0].lLaps, 4);
+  EXPECT_EQ(g_a_stCircuitEntries[0].lLaps, 20);
   EXPECT_EQ(g_a_stCircuitEntries[0].rLapLength, 3500 * 65536);
   EXPECT_STREQ(g_a_stCircuitEntries[1].szName, "Ovalia");
   EXPECT_EQ(g_lSelectedCircuit, 0);

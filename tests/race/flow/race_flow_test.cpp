@@ -449,8 +449,14 @@ TEST(HeadlessRace, TheInstallationsMenuStartsAndAClickOnRaceLaunchesTheRace) {
         return PLT_fn_lDefWindowProc(h, ulMsg, w, l);
       });
   ASSERT_NE(hWnd, nullptr);
-  PLT_fn_bWriteProfileString("Z9", "Z9TMP_NBCONC", "4", g_szIniFile);
-  PLT_fn_bWriteProfileString("Z9", "Z9TMP_NBTOURS", "2", g_szIniFile);
+  // What the menus hold, kept by an earlier run: a single race on the oval against 4
+  // computers over 40 % of its 5 laps; the ini's race keys say otherwise.
+  PLT_fn_bWriteProfileString("Z9", "Z9TMP_NBCONC", "7", g_szIniFile);
+  PLT_fn_bWriteProfileString("Z9", "Z9TMP_NBTOURS", "3", g_szIniFile);
+  PLT_fn_bWriteProfileString("Z9", "Z9TMP_CIRCUIT", "Ovalia.lev", g_szIniFile);
+  PLT_fn_bWriteProfileString("Z9", "Z9_GAMEMODE", "1", g_szIniFile);
+  PLT_fn_bWriteProfileString("Z9", "Z9_OPPONENTS", "4", g_szIniFile);
+  PLT_fn_bWriteProfileString("Z9", "Z9_RACELENGTH", "40", g_szIniFile);
   g_ulRaceSeed = 5;
   fn_vRaceWithMenus();
   g_ucMouseButtons = 0;
@@ -482,7 +488,7 @@ TEST(HeadlessRace, TheInstallationsMenuStartsAndAClickOnRaceLaunchesTheRace) {
     EXPECT_EQ(g_ucGameState, c.ucState);
     if (c.ucState == C_ucStateQuit) Menu_fn_vClose(); // the game would end here
   }
-  // The launch closes the menus and races the ini's race.
+  // The launch closes the menus and races the menus' race.
   fn_vGameStatePass();
   EXPECT_EQ(g_ucGameState, C_ucStateRaceFrame);
   EXPECT_EQ(g_p_uwMenuFrameBuffer, nullptr) << "the menus are closed";
