@@ -677,7 +677,12 @@ uint8_t NetLib_fn_ucReadSerialFrame(stSerialPort *p_stPort, uint8_t *p_ucFrame) 
   if (ulWant <= static_cast<uint32_t>(iQueued)) ucResult |= NetLib_C_ucMoreWaiting;
   // The staging area holds at most two frames.
   ulWant = std::min(ulWant, NetLib_C_ulInFramesSize - p_stPort->ulInFrameBytes);
-  if (ulWant == 0) return ucResult;
+  if (ulWant == 0) {
+    // Mend: a whole frame is already staged; the read event brings the thread back for it
+    // (the receive step stops after five frames, and no new byte may come to wake it).
+    fn_bSignalFdEvent(&p_stPort->stReadEvent);
+    return ucResult;
+  }
   const ssize_t lGot = read(p_stPort->hComm, p_stPort->aucInFrames + p_stPort->ulInFrameBytes, ulWant);
   if (lGot > 0) {
     p_stPort->ulInFrameBytes += static_cast<uint32_t>(lGot);

@@ -43,9 +43,12 @@ uint16_t NetLib_fn_uwSerialChecksum(const uint8_t *p_ucFrame);
 void NetLib_fn_vBuildSerialFrame(uint8_t *p_ucFrame, uint8_t ucSeq, uint8_t ucAck, uint8_t ucCount,
                                  const uint8_t *p_ucData);
 // The frame scanner: from the start of a buffer, the first position holding a start mark
-// whose checksum matches and whose count is at most 30. Answers true with *p_ulAt the
-// frame's position, or false with *p_ulAt the number of leading bytes that can never
-// begin a frame (everything before the last 35 bytes).
+// whose checksum matches and whose count is at most 30. A full data frame must also be
+// followed by a mark (by a whole frame when one of its last three bytes is a mark), which
+// a frame that lost bytes on the line is not. Answers true with *p_ulAt the frame's
+// position, or false with *p_ulAt the number of leading bytes that can never begin a frame
+// (everything before the last 35 bytes, or before a full frame waiting for the bytes
+// behind it: at most 72 bytes from its start).
 bool NetLib_fn_bFindSerialFrame(const uint8_t *p_ucBytes, uint32_t ulCount, uint32_t *p_ulAt);
 
 // ---- output ring ----

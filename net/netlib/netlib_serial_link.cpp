@@ -64,16 +64,48 @@ bool fn_bZeroPadding(const uint8_t *p_ucFrame) {
 }
 } // namespace
 
+namespace {
+// A frame whose mark, count, sum and padding hold.
+bool fn_bWholeFrame(const uint8_t *p) {
+  // A frame whose count passes 30 is no frame: its data would not fit.
+  return p[0] == NetLib_C_ucFrameMark && p[5] <= NetLib_C_ulFrameData &&
+         NetLib_fn_uwRead16(p + 1) == NetLib_fn_uwSerialChecksum(p) && fn_bZeroPadding(p);
+}
+
+// Mend: a full data frame (30 bytes, no padding to show damage) that lost k bytes on the
+// line has pulled in the first k bytes of the frame behind it, and its sum still matches
+// whenever the bytes lost add up to the bytes pulled in: a lost byte equal to the next
+// frame's mark is enough, and at 5 % byte loss about two full frames in a thousand sent
+// arrive damaged with a matching sum (each one a packet broken or lost for good once it is
+// acknowledged). What follows a full frame tells: a whole frame is followed by the next
+// frame's mark, while a damaged one is followed by a byte from inside the next frame. So a
+// full frame is taken only once the byte behind it is there and is a mark, and when one of
+// its last three bytes is a mark (where the mark of the next frame lands after one to three
+// lost bytes) only once a whole frame follows it directly. Until those bytes have come it
+// waits (a sender repeats its frame until acknowledged, so more bytes always come); a frame
+// that fails the test is skipped like one with a bad sum.
+// 0: take the frame, 1: wait for more bytes, 2: skip it.
+uint8_t fn_ucJudgeFullFrame(const uint8_t *p, uint32_t ulLeft) {
+  if (p[3] == NetLib_C_ucNoSeq || p[5] != NetLib_C_ulFrameData) return 0;
+  const uint8_t *p_ucEnd = p + NetLib_C_ulFrameSize;
+  const bool bMarkAtEnd =
+      p_ucEnd[-1] == NetLib_C_ucFrameMark || p_ucEnd[-2] == NetLib_C_ucFrameMark || p_ucEnd[-3] == NetLib_C_ucFrameMark;
+  const uint32_t ulNeed = bMarkAtEnd ? 2 * NetLib_C_ulFrameSize : NetLib_C_ulFrameSize + 1;
+  if (ulLeft < ulNeed) return 1;
+  if (bMarkAtEnd) return fn_bWholeFrame(p_ucEnd) ? 0 : 2;
+  return p_ucEnd[0] == NetLib_C_ucFrameMark ? 0 : 2;
+}
+} // namespace
+
 bool NetLib_fn_bFindSerialFrame(const uint8_t *p_ucBytes, uint32_t ulCount, uint32_t *p_ulAt) {
   uint32_t ulAt = 0;
   for (; ulAt + NetLib_C_ulFrameSize <= ulCount; ++ulAt) {
     const uint8_t *p = p_ucBytes + ulAt;
-    // A frame whose count passes 30 is no frame: its data would not fit.
-    if (p[0] == NetLib_C_ucFrameMark && p[5] <= NetLib_C_ulFrameData &&
-        NetLib_fn_uwRead16(p + 1) == NetLib_fn_uwSerialChecksum(p) && fn_bZeroPadding(p)) {
-      *p_ulAt = ulAt;
-      return true;
-    }
+    if (!fn_bWholeFrame(p)) continue;
+    const uint8_t ucJudged = fn_ucJudgeFullFrame(p, ulCount - ulAt);
+    if (ucJudged == 2) continue;
+    *p_ulAt = ulAt;
+    return ucJudged == 0;
   }
   *p_ulAt = ulAt;
   return false;

@@ -2,6 +2,8 @@
 // one transport (IPX over UDP, TCP, or a serial cable), then hosts a session or searches
 // for one and joins it, exchanges a message with every player and prints what happened,
 // one line per event, so that a link between two machines can be checked by hand.
+// Its "cable" command checks a serial line alone, below the session: numbered packets
+// straight through the serial transport, each checked on arrival.
 #include <arpa/inet.h>
 #include <unistd.h>
 
@@ -16,11 +18,13 @@
 
 #include "net/netlib/netlib.h"
 #include "platform/plat_clock.h"
+#include "tools/writers/netlib_packet_writer.h"
 
 namespace {
 
 const char C_szUsage[] =
     "usage: netprobe host|join [options]\n"
+    "       netprobe cable --device PATH [options]   (see netprobe cable --help)\n"
     "  --transport ipx|tcp|serial   the link (default ipx)\n"
     "  --device PATH         serial: the device of COM1 (a line opened raw at 57,600 baud)\n"
     "  --stream N            joiner: sends N numbered messages to the host once joined; host:\n"
@@ -291,9 +295,180 @@ bool fn_bJoin() {
   return ucStatus == 0;
 }
 
+// ---- cable: numbered packets straight through the serial transport ----
+
+const char C_szCableUsage[] =
+    "usage: netprobe cable --device PATH [options]\n"
+    "Opens COM1 on PATH with the serial transport alone (no session) and sends numbered\n"
+    "packets through it while checking each packet that arrives: whole, once, in order.\n"
+    "  --device PATH   the device of COM1\n"
+    "  --baud N        the line rate the port opens at (default 57600)\n"
+    "  --send N        packets to send (default 0)\n"
+    "  --length L      data bytes of each packet sent, 4 to 287 (default 4; 12 more of header)\n"
+    "  --expect N      packets this end waits for (default 0)\n"
+    "  --linger MS     once everything has come, the port stays open this long so that the\n"
+    "                  last acknowledgements go out (default 2000)\n"
+    "  --report S      a progress line every S seconds (default 10; 0: none)\n"
+    "  --seconds S     give up after S seconds (default 60)\n"
+    "An end that expects nothing stays, once its packets are sent, until the far end hangs\n"
+    "up. Prints \"link serial status N\", progress lines, \"link lost\" when the line hangs up,\n"
+    "and a last line: cable sent N received M in-order K duplicates D out-of-order O damaged X\n"
+    "seconds T arrivals-span F rate R bytes/s line-share P %; status 0 when every packet\n"
+    "expected came whole, once and in order (and, with nothing expected, every packet was\n"
+    "handed to the line before the hang-up).\n";
+
+struct stCableOptions {
+  std::string szDevice;
+  uint32_t ulBaud = 57600;
+  uint32_t ulSend = 0;
+  uint32_t ulLength = 4;
+  uint32_t ulExpect = 0;
+  uint32_t ulLinger = 2000;
+  uint32_t ulReport = 10;
+  uint32_t ulSeconds = 60;
+};
+
+bool fn_bParseCable(int argc, char **argv, stCableOptions *p_st) {
+  for (int i = 2; i < argc; ++i) {
+    const std::string sz = argv[i];
+    if (i + 1 >= argc) return false;
+    const char *szNext = argv[++i];
+    if (sz == "--device") {
+      p_st->szDevice = szNext;
+      continue;
+    }
+    char *szEnd = nullptr;
+    const long l = std::strtol(szNext, &szEnd, 10);
+    if (*szEnd || l < 0) return false;
+    const uint32_t ul = static_cast<uint32_t>(l);
+    if (sz == "--baud" && l >= 300 && l <= 4000000) p_st->ulBaud = ul;
+    else if (sz == "--send" && l <= 10000000) p_st->ulSend = ul;
+    else if (sz == "--length" && l >= 4 && l <= 287) p_st->ulLength = ul;
+    else if (sz == "--expect" && l <= 10000000) p_st->ulExpect = ul;
+    else if (sz == "--linger" && l <= 600000) p_st->ulLinger = ul;
+    else if (sz == "--report" && l <= 86400) p_st->ulReport = ul;
+    else if (sz == "--seconds" && l >= 1 && l <= 86400) p_st->ulSeconds = ul;
+    else return false;
+  }
+  return !p_st->szDevice.empty();
+}
+
+// Packet number n of a stream: its number in the first four data bytes, then bytes that
+// follow from the number, so that any change is seen.
+tdaWrtBytes fn_aCablePacket(uint32_t ulNumber, uint32_t ulLength) {
+  stWrtNetPacket stP;
+  stP.ucSource = 1;
+  stP.a_ucData.resize(ulLength);
+  for (uint32_t i = 0; i < ulLength; ++i)
+    stP.a_ucData[i] = i < 4 ? static_cast<uint8_t>(ulNumber >> (8 * i)) : static_cast<uint8_t>(ulNumber * 7 + i);
+  return WRT_fn_aNetPacket(stP);
+}
+
+int fn_iRunCable(int argc, char **argv) {
+  stCableOptions stO;
+  if (argc >= 3 && !std::strcmp(argv[2], "--help")) {
+    std::fputs(C_szCableUsage, stdout);
+    return 0;
+  }
+  if (!fn_bParseCable(argc, argv, &stO)) {
+    std::fputs(C_szCableUsage, stderr);
+    return 2;
+  }
+  if (NetLib_fn_ucInit(1 << 22, 0, 0) != 0) {
+    fn_vSay("done status init");
+    return 1;
+  }
+  NetLib_fn_vSetSerialDevice(0, stO.szDevice.c_str());
+  NetLib_fn_ucRegisterSerialDriver(stO.ulBaud);
+  const uint8_t ucOpen = NetLib_fn_ucAddSerialPort("COM1");
+  fn_vSay("link serial status %u", ucOpen);
+  stNetLibDriver *p_stDriver = NetLib_fn_p_stFindDriver(eNetLibDriverSerial);
+  if (ucOpen != 0 || !p_stDriver) {
+    NetLib_fn_vShutdown();
+    return 1;
+  }
+  const uint32_t ulStart = PLT_fn_ulGetMilliseconds();
+  const uint32_t ulDeadline = ulStart + stO.ulSeconds * 1000;
+  uint32_t ulSent = 0, ulReceived = 0, ulInOrder = 0, ulDuplicates = 0, ulOutOfOrder = 0, ulDamaged = 0;
+  uint32_t ulNext = 0, ulFirstAt = 0, ulLastAt = 0, ulNextReport = ulStart + stO.ulReport * 1000;
+  uint64_t ullBytes = 0, ullFirstBytes = 0;
+  uint32_t ulDoneAt = 0;
+  bool bLost = false;
+  while (static_cast<int32_t>(PLT_fn_ulGetMilliseconds() - ulDeadline) < 0) {
+    // Into the output ring until it refuses (it takes a packet again once it drains).
+    while (ulSent < stO.ulSend && !bLost) {
+      const tdaWrtBytes a = fn_aCablePacket(ulSent, stO.ulLength);
+      auto *p_uc = static_cast<uint8_t *>(NetLib_fn_p_vAlloc(a.size()));
+      if (!p_uc) break;
+      std::memcpy(p_uc, a.data(), a.size());
+      if (p_stDriver->p_fn_ucSend(0, p_uc) != 0) {
+        NetLib_fn_vFree(p_uc);
+        break;
+      }
+      ++ulSent;
+    }
+    uint16_t uwPort = 0;
+    uint8_t *p_uc = nullptr;
+    while (p_stDriver->p_fn_ucReceive(&uwPort, &p_uc) == 0) {
+      const uint32_t ulNow = PLT_fn_ulGetMilliseconds();
+      const size_t ulSize = NetLib_C_ulHeaderSize + (p_uc[4] | (p_uc[5] << 8));
+      ++ulReceived;
+      if (ulReceived == 1) {
+        ulFirstAt = ulNow;
+        ullFirstBytes = ulSize;
+      }
+      ulLastAt = ulNow;
+      ullBytes += ulSize;
+      const uint32_t ulLength = static_cast<uint32_t>(ulSize - NetLib_C_ulHeaderSize);
+      uint32_t ulNumber = 0;
+      for (int k = 0; k < 4 && ulLength >= 4; ++k)
+        ulNumber |= static_cast<uint32_t>(p_uc[NetLib_C_ulHeaderSize + k]) << (8 * k);
+      const tdaWrtBytes aWant = fn_aCablePacket(ulNumber, ulLength);
+      if (ulLength < 4 || aWant.size() != ulSize || std::memcmp(aWant.data(), p_uc, ulSize) != 0) ++ulDamaged;
+      else if (ulNumber == ulNext) ++ulInOrder, ++ulNext;
+      else if (ulNumber < ulNext) ++ulDuplicates;
+      else ++ulOutOfOrder, ulNext = ulNumber + 1;
+      NetLib_fn_vFree(p_uc);
+    }
+    if (!bLost && NetLib_fn_bSerialLinkLost(0)) {
+      bLost = true;
+      fn_vSay("link lost");
+    }
+    const uint32_t ulNow = PLT_fn_ulGetMilliseconds();
+    if (stO.ulReport && static_cast<int32_t>(ulNow - ulNextReport) >= 0) {
+      ulNextReport += stO.ulReport * 1000;
+      fn_vSay("cable at %u s sent %u received %u in-order %u", (ulNow - ulStart) / 1000, ulSent, ulReceived, ulInOrder);
+    }
+    const bool bSentAll = ulSent >= stO.ulSend;
+    if (stO.ulExpect == 0) {
+      if (bSentAll && bLost) break;
+    } else if (bSentAll && ulNext >= stO.ulExpect) {
+      if (!ulDoneAt) ulDoneAt = ulNow;
+      if (bLost || ulNow - ulDoneAt >= stO.ulLinger) break;
+    } else if (bLost) {
+      break;
+    }
+    usleep(1000);
+  }
+  const uint32_t ulEnd = PLT_fn_ulGetMilliseconds();
+  const double dSpan = (ulLastAt - ulFirstAt) / 1000.0;
+  // The rate counts the bytes that came after the first packet, over the time they took.
+  const double dRate = dSpan > 0 ? static_cast<double>(ullBytes - ullFirstBytes) / dSpan : 0;
+  fn_vSay("cable sent %u received %u in-order %u duplicates %u out-of-order %u damaged %u seconds %.1f "
+          "arrivals-span %.1f rate %.0f bytes/s line-share %.1f %%",
+          ulSent, ulReceived, ulInOrder, ulDuplicates, ulOutOfOrder, ulDamaged, (ulEnd - ulStart) / 1000.0, dSpan,
+          dRate, dRate * 100.0 / (stO.ulBaud / 10.0));
+  const bool bGood = ulSent >= stO.ulSend && ulInOrder >= stO.ulExpect && ulReceived == ulInOrder &&
+                     (stO.ulExpect > 0 || bLost || stO.ulSend == 0);
+  fn_vSay("done status %d", bGood ? 0 : 1);
+  NetLib_fn_vShutdown();
+  return bGood ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
+  if (argc >= 2 && !std::strcmp(argv[1], "cable")) return fn_iRunCable(argc, argv);
   stOptions stO;
   if (!fn_bParse(argc, argv, &stO)) {
     std::fputs(C_szUsage, stderr);

@@ -4,7 +4,9 @@
 // given baud rate (ten bits a byte), losing, damaging or doubling bytes at the given
 // rates. When a program closes its end after having used it, the cable is pulled out at
 // both ends (the other program sees its line hang up) and plugged in again: new
-// pseudo-terminals behind the same two paths.
+// pseudo-terminals behind the same two paths. With --unplug one only the closed end is
+// plugged in again, and the other program keeps its line as a port on a plain
+// three-wire cable would.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -33,6 +35,8 @@ const char C_szUsage[] = "usage: nullmodem PATH_A PATH_B [options]\n"
                          "  --corrupt P     share of bytes changed on the way (default 0)\n"
                          "  --duplicate P   share of bytes arriving twice (default 0)\n"
                          "  --seed S        seed of the damage (default 1)\n"
+                         "  --unplug both|one  when a program closes its end: pull out both ends (the\n"
+                         "                  other program's line hangs up; default) or only that one\n"
                          "Makes PATH_A and PATH_B links to the two ends; prints \"ready PATH_A PATH_B\" when\n"
                          "they can be opened and \"unplugged\" each time an end hung up and the cable was\n"
                          "plugged in again. Ends on SIGINT or SIGTERM and removes the two links.\n";
@@ -42,6 +46,7 @@ struct stOptions {
   uint32_t ulBaud = 57600;
   double dDrop = 0, dCorrupt = 0, dDuplicate = 0;
   uint32_t ulSeed = 1;
+  bool bUnplugBoth = true;
 };
 
 struct stEnd {
@@ -83,6 +88,9 @@ bool fn_bParse(int argc, char **argv, stOptions *p_st) {
     } else if (sz == "--corrupt" && fn_bNumber(szNext, 0, 1, &p_st->dCorrupt)) {
       ++i;
     } else if (sz == "--duplicate" && fn_bNumber(szNext, 0, 1, &p_st->dDuplicate)) {
+      ++i;
+    } else if (sz == "--unplug" && (!std::strcmp(szNext, "both") || !std::strcmp(szNext, "one"))) {
+      p_st->bUnplugBoth = !std::strcmp(szNext, "both");
       ++i;
     } else if (sz == "--seed" && fn_bNumber(szNext, 0, 4294967295.0, &d)) {
       p_st->ulSeed = static_cast<uint32_t>(d);
@@ -168,17 +176,21 @@ int main(int argc, char **argv) {
   auto stLast = std::chrono::steady_clock::now();
   int iStatus = 0;
   while (!g_iStop) {
-    // An end that was used and hears a hang-up pulls the cable out at both ends.
-    bool bHungUp = false;
-    for (stEnd &st : a_st) {
+    // An end that was used and hears a hang-up pulls the cable out at both ends (or at
+    // that end alone).
+    bool bHungUp = false, a_bHungUp[2] = {false, false};
+    for (int i = 0; i < 2; ++i) {
+      stEnd &st = a_st[i];
       const bool bOpen = fn_bEndOpen(st);
       if (bOpen) st.bUsed = true;
-      else if (st.bUsed) bHungUp = true;
+      else if (st.bUsed) bHungUp = a_bHungUp[i] = true;
     }
     if (bHungUp) {
-      for (stEnd &st : a_st) fn_vUnplug(&st);
-      for (int i = 0; i < 2; ++i)
+      for (int i = 0; i < 2; ++i) {
+        if (!stO.bUnplugBoth && !a_bHungUp[i]) continue;
+        fn_vUnplug(&a_st[i]);
         if (!fn_bPlug(&a_st[i], stO.a_szPaths[i])) iStatus = 1;
+      }
       if (iStatus) break;
       std::printf("unplugged\n");
       std::fflush(stdout);

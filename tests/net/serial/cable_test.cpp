@@ -99,19 +99,26 @@ protected:
     return WRT_fn_aNetPacket(stP);
   }
   // Sends the packets each way through port 0 and collects what arrives, until all has
-  // come or the time-out passes.
+  // come or no packet has come for ulStallSeconds (a loaded machine slows the line's two
+  // programs down, so the wait goes by progress, within an overall limit below the test's).
   // With bUntilLast, it also ends once the last packet to B has come (those missing then
   // are lost for good).
   void fn_vExchange(const std::vector<tdaWrtBytes> &aAB, const std::vector<tdaWrtBytes> &aBA,
-                    std::vector<tdaWrtBytes> *p_aAtB, std::vector<tdaWrtBytes> *p_aAtA, uint32_t ulSeconds,
+                    std::vector<tdaWrtBytes> *p_aAtB, std::vector<tdaWrtBytes> *p_aAtA, uint32_t ulStallSeconds,
                     bool bUntilLast = false) {
     size_t a_ulNext[2] = {0, 0};
     const std::vector<tdaWrtBytes> *a_pOut[2] = {&aAB, &aBA};
     std::vector<tdaWrtBytes> *a_pIn[2] = {p_aAtA, p_aAtB};
     stNetLib *a_p[2] = {A, B};
-    const auto stEnd = tdClock::now() + std::chrono::seconds(ulSeconds);
-    while ((p_aAtB->size() < aAB.size() || p_aAtA->size() < aBA.size()) && tdClock::now() < stEnd &&
-           !(bUntilLast && !p_aAtB->empty() && p_aAtB->back() == aAB.back())) {
+    const auto stLimit = tdClock::now() + std::chrono::seconds(400);
+    auto stStall = tdClock::now() + std::chrono::seconds(ulStallSeconds);
+    size_t ulArrived = 0;
+    while ((p_aAtB->size() < aAB.size() || p_aAtA->size() < aBA.size()) && tdClock::now() < stStall &&
+           tdClock::now() < stLimit && !(bUntilLast && !p_aAtB->empty() && p_aAtB->back() == aAB.back())) {
+      if (p_aAtA->size() + p_aAtB->size() != ulArrived) {
+        ulArrived = p_aAtA->size() + p_aAtB->size();
+        stStall = tdClock::now() + std::chrono::seconds(ulStallSeconds);
+      }
       for (int i = 0; i < 2; ++i) {
         NetLib_fn_vSelect(a_p[i]);
         const std::vector<tdaWrtBytes> &aOut = *a_pOut[i];
@@ -151,7 +158,7 @@ TEST_F(SerialCableTest, PacketsCrossACableThatDamagesBytesOnceAndInOrder) {
   std::vector<tdaWrtBytes> aAB, aBA, aAtB, aAtA;
   for (uint32_t i = 0; i < 400; ++i) aAB.push_back(fn_aPacket(i, static_cast<uint16_t>(i % 97)));
   for (uint32_t i = 0; i < 150; ++i) aBA.push_back(fn_aPacket(5000 + i, 20));
-  fn_vExchange(aAB, aBA, &aAtB, &aAtA, 60);
+  fn_vExchange(aAB, aBA, &aAtB, &aAtA, 30);
   EXPECT_TRUE(fn_bSame(aAtB, aAB));
   EXPECT_TRUE(fn_bSame(aAtA, aBA));
   for (stNetLib *p : {A, B}) {
@@ -167,7 +174,7 @@ TEST_F(SerialCableTest, ACableThatLosesAndDoublesBytesNeverHandsUpADamagedPacket
   fn_vStart({"--baud", "57600", "--drop", "0.003", "--duplicate", "0.003", "--corrupt", "0.003", "--seed", "11"});
   std::vector<tdaWrtBytes> aAB, aBA, aAtB, aAtA;
   for (uint32_t i = 0; i < 300; ++i) aAB.push_back(fn_aPacket(i, static_cast<uint16_t>(i % 97)));
-  fn_vExchange(aAB, aBA, &aAtB, &aAtA, 120, true);
+  fn_vExchange(aAB, aBA, &aAtB, &aAtA, 30, true);
   size_t ulAt = 0;
   for (const tdaWrtBytes &a : aAtB) {
     while (ulAt < aAB.size() && aAB[ulAt] != a) ++ulAt;
@@ -203,6 +210,45 @@ TEST_F(SerialCableTest, APeerThatLeavesIsSeenAndARestartedPeerIsResynchronised) 
   fn_vExchange(aAB2, aBA2, &aAtB2, &aAtA2, 30);
   EXPECT_TRUE(fn_bSame(aAtB2, aAB2));
   EXPECT_TRUE(fn_bSame(aAtA2, aBA2));
+}
+
+TEST_F(SerialCableTest, APeerRestartedBehindACableThatStaysPluggedIsResynchronisedByTheReset) {
+  // A plain three-wire cable: the survivor's line never hangs up and its numbering goes on,
+  // so only the restarted side's reset brings the two numberings together again.
+  fn_vStart({"--baud", "57600", "--unplug", "one"});
+  std::vector<tdaWrtBytes> aAB, aBA, aAtB, aAtA;
+  for (uint32_t i = 0; i < 60; ++i) aAB.push_back(fn_aPacket(i, 30));
+  for (uint32_t i = 0; i < 60; ++i) aBA.push_back(fn_aPacket(300 + i, 30));
+  fn_vExchange(aAB, aBA, &aAtB, &aAtA, 30);
+  ASSERT_TRUE(fn_bSame(aAtB, aAB));
+  ASSERT_TRUE(fn_bSame(aAtA, aBA));
+  // Every frame of both sides acknowledged, so nothing of the first exchange is repeated.
+  for (stNetLib *p : {A, B}) {
+    NetLib_fn_vSelect(p);
+    const auto stEnd = tdClock::now() + std::chrono::seconds(10);
+    while (NetLib_fn_ulCountUnacked(&NetLib_fn_p_stSerialPort(0)->stSendWindow) > 0 && tdClock::now() < stEnd)
+      usleep(5000);
+    ASSERT_EQ(NetLib_fn_ulCountUnacked(&NetLib_fn_p_stSerialPort(0)->stSendWindow), 0u);
+  }
+  NetLib_fn_vSelect(A);
+  const uint8_t ucSeqA = NetLib_fn_p_stSerialPort(0)->ucNextSeq;
+  const uint32_t ulServedA = NetLib_fn_p_stSerialPort(0)->ulServedNonce;
+  EXPECT_GT(ucSeqA, 60); // 60 packets of 42 bytes: 84 frames
+  // B's program ends and starts again: its port closes and opens anew.
+  NetLib_fn_vSelect(B);
+  EXPECT_EQ(NetLib_fn_ucRemoveSerialPort(0), 0);
+  EXPECT_EQ(stC.fn_szLine(), "unplugged\n");
+  EXPECT_EQ(NetLib_fn_ucAddSerialPort("COM1"), 0);
+  std::vector<tdaWrtBytes> aAB2, aBA2, aAtB2, aAtA2;
+  for (uint32_t i = 0; i < 50; ++i) aAB2.push_back(fn_aPacket(1000 + i, 40));
+  for (uint32_t i = 0; i < 50; ++i) aBA2.push_back(fn_aPacket(2000 + i, 10));
+  fn_vExchange(aAB2, aBA2, &aAtB2, &aAtA2, 30);
+  EXPECT_TRUE(fn_bSame(aAtB2, aAB2));
+  EXPECT_TRUE(fn_bSame(aAtA2, aBA2));
+  // A kept its port all along: it never saw its line lost, and served B's new reset.
+  NetLib_fn_vSelect(A);
+  EXPECT_FALSE(NetLib_fn_bSerialLinkLost(0));
+  EXPECT_NE(NetLib_fn_p_stSerialPort(0)->ulServedNonce, ulServedA);
 }
 
 } // namespace

@@ -135,6 +135,68 @@ TEST(SerialFrameTest, TheScannerSkipsGarbageBadChecksumsAndOverlongCounts) {
   EXPECT_EQ(ulAt, 0u);
 }
 
+TEST(SerialFrameTest, AFullFrameIsTakenOnlyWhenWhatFollowsShowsItWhole) {
+  // A full frame has no padding to show a byte lost on the line; the frame behind it does.
+  uint8_t a_ucData[30], a_ucMarkEnd[30];
+  for (int i = 0; i < 30; ++i) a_ucData[i] = static_cast<uint8_t>(i + 1);
+  a_ucData[10] = 0xA3; // lost below: the next frame's mark moves in and the sum still matches
+  std::memcpy(a_ucMarkEnd, a_ucData, 30);
+  a_ucMarkEnd[29] = 0xA3; // a whole frame that ends as a damaged one would
+  uint8_t a_ucFull[36], a_ucMarked[36], a_ucNext[36], a_ucLast[36];
+  NetLib_fn_vBuildSerialFrame(a_ucFull, 1, 255, 30, a_ucData);
+  NetLib_fn_vBuildSerialFrame(a_ucMarked, 1, 255, 30, a_ucMarkEnd);
+  NetLib_fn_vBuildSerialFrame(a_ucNext, 2, 9, 4, a_ucData);
+  NetLib_fn_vBuildSerialFrame(a_ucLast, 3, 255, 0, nullptr);
+  typedef std::vector<uint8_t> tdaBytes;
+  const tdaBytes aFull(a_ucFull, a_ucFull + 36), aMarked(a_ucMarked, a_ucMarked + 36), aNext(a_ucNext, a_ucNext + 36),
+      aLast(a_ucLast, a_ucLast + 36);
+  auto fn_a = [](std::initializer_list<tdaBytes> a_a) {
+    tdaBytes a;
+    for (const tdaBytes &aPart : a_a) a.insert(a.end(), aPart.begin(), aPart.end());
+    return a;
+  };
+  tdaBytes aLostMark = aFull; // the 0xA3 data byte lost
+  aLostMark.erase(aLostMark.begin() + 16);
+  tdaBytes aNextHeadless(aNext.begin() + 1, aNext.end()); // the next frame lost its mark too...
+  tdaBytes aLostSum = aFull;                              // ...and the byte this one lost equals the byte that moved in
+  aLostSum[20] = aNext[1];
+  NetLib_fn_vWrite16(aLostSum.data() + 1, NetLib_fn_uwSerialChecksum(aLostSum.data()));
+  const tdaBytes aLostSumWhole = aLostSum;
+  aLostSum.erase(aLostSum.begin() + 20);
+  tdaBytes aMarkedLost = aMarked; // the end mark frame, with a 0xA3 lost and a mark pulled in
+  aMarkedLost.erase(aMarkedLost.begin() + 16);
+  struct {
+    const char *szCase;
+    tdaBytes a;
+    bool bFound;
+    uint32_t ulAt;
+    uint8_t ucSeq;
+  } const a_st[] = {
+      {"full frame, next frame behind", fn_a({aFull, aNext}), true, 0, 1},
+      {"full frame alone: waits for the byte behind", aFull, false, 0, 0},
+      {"full frame and a mark", fn_a({aFull, {0xA3}}), true, 0, 1},
+      {"full frame and a byte that is no mark", fn_a({aFull, {0x00}}), false, 2, 0},
+      {"lost byte equal to the next mark", fn_a({aLostMark, aNext, aLast}), true, 35, 2},
+      {"lost byte equal to the byte behind a lost mark", fn_a({aLostSum, aNextHeadless, aLast}), true, 70, 3},
+      {"mark at the end, whole frame behind", fn_a({aMarked, aNext}), true, 0, 1},
+      {"mark at the end, waits for a whole frame", fn_a({aMarked, aNext}), false, 0, 0},
+      {"mark at the end lent to a frame behind that lost its own", fn_a({aMarked, aNextHeadless, aLast}), true, 35, 2},
+      {"mark at the end after a lost byte", fn_a({aMarkedLost, aNext, aLast}), true, 35, 2},
+  };
+  ASSERT_EQ(NetLib_fn_uwRead16(aLostSumWhole.data() + 1), NetLib_fn_uwSerialChecksum(aLostSumWhole.data()));
+  for (const tdaBytes &a : {fn_a({aLostMark, aNext}), fn_a({aLostSum, aNextHeadless}), fn_a({aMarkedLost, aNext})})
+    ASSERT_EQ(NetLib_fn_uwRead16(a.data() + 1), NetLib_fn_uwSerialChecksum(a.data())); // the sums still match
+  for (const auto &st : a_st) {
+    SCOPED_TRACE(st.szCase);
+    // The waiting case sees only part of the frame behind.
+    const uint32_t ulCount = std::strstr(st.szCase, "waits for a whole") ? 71u : static_cast<uint32_t>(st.a.size());
+    uint32_t ulAt = 99;
+    EXPECT_EQ(NetLib_fn_bFindSerialFrame(st.a.data(), ulCount, &ulAt), st.bFound);
+    EXPECT_EQ(ulAt, st.ulAt);
+    if (st.bFound) { EXPECT_EQ(st.a[ulAt + 3], st.ucSeq); }
+  }
+}
+
 // ---- output ring ----
 
 TEST(SerialFrameTest, AByteLostOrDoubledInAPartFilledFrameIsCaughtThoughTheSumMatches) {
@@ -359,6 +421,7 @@ class SerialChannelTest : public SerialLinkTest {
 protected:
   std::mt19937 stRng{12345};
   double dDrop = 0, dDuplicate = 0, dSwap = 0, dCorrupt = 0, dLoseByte = 0;
+  double dByteLoss = 0; // each byte of a frame lost on its own
 
   void fn_vOpen(stEndpoint *p_st, uint32_t ulNonce) {
     ASSERT_TRUE(NetLib_fn_bInitSerialLink(&p_st->stPort, 4, 35, 4, 11));
@@ -383,6 +446,8 @@ protected:
     if (fn_bChance(dDrop)) return;
     if (fn_bChance(dCorrupt)) a[std::uniform_int_distribution<size_t>(0, 35)(stRng)] ^= 0x5A;
     if (fn_bChance(dLoseByte)) a.erase(a.begin() + std::uniform_int_distribution<long>(0, 35)(stRng));
+    for (size_t i = a.size(); dByteLoss > 0 && i-- > 0;)
+      if (fn_bChance(dByteLoss)) a.erase(a.begin() + static_cast<long>(i));
     p_stC->a_aFrames.push_back(a);
     if (fn_bChance(dDuplicate)) p_stC->a_aFrames.push_back(a);
     if (p_stC->a_aFrames.size() >= 2 && fn_bChance(dSwap))
@@ -476,6 +541,37 @@ TEST_F(SerialChannelTest, EveryPacketArrivesOnceAndInOrderThroughADamagingChanne
     fn_vRun(&stA, &stB, aToB, aToA, &aAtB, &aAtA);
     EXPECT_TRUE(fn_bSamePackets(aAtB, aToB));
     EXPECT_TRUE(fn_bSamePackets(aAtA, aToA));
+    fn_vClose(&stA);
+    fn_vClose(&stB);
+  }
+}
+
+TEST_F(SerialChannelTest, EveryPacketArrivesOnceAndInOrderThroughALineThatLosesOneByteInTwenty) {
+  // Full frames, a third of their bytes marks: a frame that lost bytes keeps its sum as
+  // often as the line allows, and is still never taken.
+  for (uint32_t ulSeed : {1u, 2u, 3u}) {
+    SCOPED_TRACE(ulSeed);
+    stRng.seed(ulSeed);
+    dByteLoss = 0.05;
+    stEndpoint stA, stB;
+    fn_vOpen(&stA, 0);
+    fn_vOpen(&stB, 0);
+    std::vector<tdaWrtBytes> aToB, aToA, aAtB, aAtA;
+    std::uniform_int_distribution<int> stByte(0, 255), stLength(20, 120);
+    for (uint32_t i = 0; i < 250; ++i) {
+      stWrtNetPacket stP;
+      stP.ucSource = 3;
+      stP.a_ucData.resize(static_cast<size_t>(stLength(stRng)));
+      for (size_t k = 0; k < stP.a_ucData.size(); ++k)
+        stP.a_ucData[k] = k % 3 == 0 ? 0xA3 : static_cast<uint8_t>(stByte(stRng));
+      NetLib_fn_vWrite32(stP.a_ucData.data(), i);
+      aToB.push_back(WRT_fn_aNetPacket(stP));
+    }
+    for (uint32_t i = 0; i < 40; ++i) aToA.push_back(fn_aPacket(3000 + i, 30));
+    fn_vRun(&stA, &stB, aToB, aToA, &aAtB, &aAtA, 1000000);
+    EXPECT_TRUE(fn_bSamePackets(aAtB, aToB));
+    EXPECT_TRUE(fn_bSamePackets(aAtA, aToA));
+    EXPECT_EQ(NetLib_fn_ulGetDropCount(), 0u); // no damaged packet was found and dropped either
     fn_vClose(&stA);
     fn_vClose(&stB);
   }

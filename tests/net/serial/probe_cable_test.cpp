@@ -117,4 +117,30 @@ TEST(SerialProbeTest, AStreamCrossesTheCableAndARestartedJoinerIsHeardAgain) {
   stCable.fn_vKill(SIGTERM);
 }
 
+TEST(SerialProbeTest, TheCableCheckCountsEveryPacketOfALossyLine) {
+  // netprobe cable at both ends of a line that loses one byte in a hundred: every packet
+  // comes once and in order, and the sender ends when the receiver hangs up.
+  const char *szTmp = std::getenv("TMPDIR");
+  const std::string szDir = szTmp ? szTmp : "/tmp";
+  const std::string szA = szDir + "/check-a", szB = szDir + "/check-b";
+  const std::string szBin = ZARN_BIN_DIR;
+  stChild stCable, stReceiver, stSender;
+  ASSERT_TRUE(stCable.fn_bStart({szBin + "/nullmodem", szA, szB, "--baud", "57600", "--drop", "0.01", "--seed", "3"}));
+  ASSERT_NE(stCable.fn_szWait("ready", 10), "");
+  ASSERT_TRUE(stReceiver.fn_bStart(
+      {szBin + "/netprobe", "cable", "--device", szB, "--expect", "400", "--seconds", "300", "--report", "0"}));
+  ASSERT_EQ(stReceiver.fn_szWait("link serial", 10), "link serial status 0");
+  ASSERT_TRUE(stSender.fn_bStart({szBin + "/netprobe", "cable", "--device", szA, "--send", "400", "--length", "20",
+                                  "--seconds", "300", "--report", "0"}));
+  const std::string szGot = stReceiver.fn_szWait("cable sent", 300);
+  EXPECT_EQ(szGot.rfind("cable sent 0 received 400 in-order 400 duplicates 0 out-of-order 0 damaged 0 ", 0), 0u)
+      << szGot;
+  EXPECT_EQ(stReceiver.fn_szWait("done", 10), "done status 0");
+  EXPECT_EQ(stSender.fn_szWait("link lost", 20), "link lost");
+  const std::string szSent = stSender.fn_szWait("cable sent", 10);
+  EXPECT_EQ(szSent.rfind("cable sent 400 received 0 ", 0), 0u) << szSent;
+  EXPECT_EQ(stSender.fn_szWait("done", 10), "done status 0");
+  stCable.fn_vKill(SIGTERM);
+}
+
 } // namespace
