@@ -375,11 +375,6 @@ void fn_vStartRace() {
   const bool bGhosts = GHOST_fn_bGhostRace();
   if (bGhosts) GHOST_fn_lPrepareGhosts();
   fn_vCreateCompetitors();
-  // Mend: the human views' records start afresh for each race, as in the run's first race:
-  // the camera parameters, saved heights and states of the race before survived into the
-  // next one (after a race in an outside view, the ending screen's camera of the next race
-  // stood elsewhere).
-  for (stPlayerView &stV : Table_Joueurs) stV = stPlayerView{};
   fn_vAssignPlayerViews();
   g_lNbRaceHumans = g_lNbHumans;
   g_lNbRaceComputers = g_lNbComputerDrivers;
