@@ -20,10 +20,14 @@ namespace {
 stFont g_a_stRaceFonts[C_lNbMaxFonts];
 // Bytes of one glyph entry in a bank: code, texture, four rectangle words.
 constexpr uint64_t C_ullGlyphEntryBytes = 21;
-// Software glyph rows are 256 bytes; the blit goes into the 640-pixel 2D buffer.
+// Software glyph rows are 256 bytes; the blit goes into the 2D buffer, whose rows are as
+// wide as the screen the display type opened (640 pixels before any screen is set).
 constexpr int32_t C_lGlyphSourcePitch = 256;
 constexpr int32_t C_lFontBlitPitch = 1280;
 int32_t g_lGlyphBlitPitch = C_lFontBlitPitch;
+
+int32_t fn_lScreenW() { return g_lScreenWidth > 0 ? g_lScreenWidth : C_lFontBlitPitch / 2; }
+int32_t fn_lScreenH() { return g_lScreenHeight > 0 ? g_lScreenHeight : 480; }
 
 uint32_t fn_ulGlyphWidth(const stGlyph *p_st) { return p_st->ulWidth & C_ulGlyphWidthMask; }
 bool fn_bTextureGlyph(const stGlyph *p_st) { return (p_st->ulWidth & C_ulGlyphTextureMark) == C_ulGlyphTextureMark; }
@@ -220,7 +224,10 @@ int32_t FNT_fn_lDrawTextAligned(int32_t lX, int32_t lY, int32_t lAlignment, int3
 void FNT_fn_vDrawText(const stFont *p_stFont, int32_t lX, int32_t lY, const char *szText, int32_t lSize) {
   if (p_stFont == nullptr || p_stFont->a_p_stGlyphs == nullptr || szText == nullptr) return;
   if (lSize != 0 && lSize != 1) return;
-  g_lGlyphBlitPitch = C_lFontBlitPitch;
+  // Mend: rows as wide as the open screen and clipped to it; a fixed 640x480 put every glyph
+  // row of a wider screen at the wrong place and clipped away the glyphs right of x 640.
+  const int32_t lScreenW = fn_lScreenW(), lScreenH = fn_lScreenH();
+  g_lGlyphBlitPitch = 2 * lScreenW;
   bool bBlendChanged = false;
   for (const char *p_c = szText; *p_c; ++p_c) {
     const stGlyph *p_st = FNT_fn_p_stGetFontGlyph(p_stFont, (uint8_t)*p_c);
@@ -241,8 +248,8 @@ void FNT_fn_vDrawText(const stFont *p_stFont, int32_t lX, int32_t lY, const char
     if (fn_bTextureGlyph(p_st)) {
       fn_vDrawGlyphQuad((const stGlyphTexture *)p_st->p_vData, (float)lX, (float)lTop, (float)(lX + lDrawW),
                         (float)(lTop + lDrawH), (float)lW, (float)lH, fAlpha);
-    } else if (g_p_wScreenBuffer != nullptr && lX >= 0 && lTop >= 0 && lX + lDrawW <= 640 && lTop + lDrawH <= 480 &&
-               lW <= C_lGlyphSourcePitch) {
+    } else if (g_p_wScreenBuffer != nullptr && lX >= 0 && lTop >= 0 && lX + lDrawW <= lScreenW &&
+               lTop + lDrawH <= lScreenH && lW <= C_lGlyphSourcePitch) {
       uint16_t *p_uwDest = g_p_wScreenBuffer + (size_t)lTop * (size_t)(g_lGlyphBlitPitch / 2) + (size_t)lX;
       if (lSize == 0) BLT_fn_vBlit8To16(lH, lW, (const uint8_t *)p_st->p_vData, p_uwDest);
       else BLT_fn_vBlitHalf8To16(lH, lW, (const uint8_t *)p_st->p_vData, p_uwDest);

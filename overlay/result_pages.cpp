@@ -25,10 +25,18 @@ uint16_t g_uwEndrFrameColour = 0xFFFF;
 
 namespace {
 
-constexpr int32_t C_lScreenW = 640, C_lScreenH = 480;
+// The pages are laid out on a 640x480 screen; a screen of another display type places
+// them at the same fraction of its size (the font keeps its size).
+constexpr int32_t C_lLayoutW = 640, C_lLayoutH = 480;
 constexpr int32_t C_lLeft = 50, C_lRight = 560;
 constexpr uint16_t C_uwHumanBar = 0x0010;
 int32_t g_lLineHeight = 16, g_lCharWidth = 8;
+
+int32_t fn_lScreenW() { return g_lScreenWidth > 0 ? g_lScreenWidth : C_lLayoutW; }
+int32_t fn_lScreenH() { return g_lScreenHeight > 0 ? g_lScreenHeight : C_lLayoutH; }
+// A page position on the open screen.
+int32_t fn_lX(int32_t lX) { return static_cast<int32_t>(static_cast<int64_t>(lX) * fn_lScreenW() / C_lLayoutW); }
+int32_t fn_lY(int32_t lY) { return static_cast<int32_t>(static_cast<int64_t>(lY) * fn_lScreenH() / C_lLayoutH); }
 
 uint16_t fn_uwTo565(uint32_t ul) {
   return static_cast<uint16_t>(((ul >> 8) & 0xF800) | ((ul >> 5) & 0x07E0) | ((ul >> 3) & 0x001F));
@@ -38,10 +46,13 @@ uint32_t fn_ulFrom565(uint16_t uw) {
   return ((r << 3 | r >> 2) << 16) | ((g << 2 | g >> 4) << 8) | (b << 3 | b >> 2);
 }
 
+// Mend: the 2D buffer's rows are as wide as the open screen; with rows of 640 pixels a
+// wider screen showed the bars sheared and the right of the screen never drawn.
 void fn_vFill(int32_t x, int32_t y, int32_t w, int32_t h, uint16_t uw) {
   if (!g_p_wScreenBuffer) return;
-  for (int32_t j = y < 0 ? 0 : y; j < y + h && j < C_lScreenH; ++j)
-    for (int32_t i = x < 0 ? 0 : x; i < x + w && i < C_lScreenW; ++i) g_p_wScreenBuffer[j * C_lScreenW + i] = uw;
+  const int32_t W = fn_lScreenW(), H = fn_lScreenH();
+  for (int32_t j = y < 0 ? 0 : y; j < y + h && j < H; ++j)
+    for (int32_t i = x < 0 ? 0 : x; i < x + w && i < W; ++i) g_p_wScreenBuffer[j * W + i] = uw;
 }
 
 void fn_vOutline(int32_t x, int32_t y, int32_t w, int32_t h, uint16_t uw) {
@@ -55,7 +66,7 @@ void fn_vOutline(int32_t x, int32_t y, int32_t w, int32_t h, uint16_t uw) {
 void fn_vTrackLine(int32_t lY) {
   char sz[C_lEndrLineSize];
   ENDR_fn_szGetTextName("TRACK", sz, sizeof sz, g_szCircuitName);
-  ENDR_fn_vPutLine(C_lScreenW / 2, lY, 3, "%s", sz);
+  ENDR_fn_vPutLine(fn_lX(C_lLayoutW / 2), lY, 3, "%s", sz);
 }
 
 } // namespace
@@ -114,9 +125,10 @@ uint32_t ENDR_fn_ulTintBase(uint32_t ulMask) {
 void ENDR_fn_vTintRect(int32_t lX, int32_t lY, int32_t lWidth, int32_t lHeight, uint32_t ulMask) {
   if (!g_p_wScreenBuffer) return;
   const uint32_t ulBase = ENDR_fn_ulTintBase(ulMask);
-  for (int32_t j = lY < 0 ? 0 : lY; j < lY + lHeight && j < C_lScreenH; ++j)
-    for (int32_t i = lX < 0 ? 0 : lX; i < lX + lWidth && i < C_lScreenW; ++i) {
-      uint16_t &uw = g_p_wScreenBuffer[j * C_lScreenW + i];
+  const int32_t W = fn_lScreenW(), H = fn_lScreenH();
+  for (int32_t j = lY < 0 ? 0 : lY; j < lY + lHeight && j < H; ++j)
+    for (int32_t i = lX < 0 ? 0 : lX; i < lX + lWidth && i < W; ++i) {
+      uint16_t &uw = g_p_wScreenBuffer[j * W + i];
       uw = fn_uwTo565(ulBase | (ulMask & fn_ulFrom565(uw)));
     }
 }
@@ -124,9 +136,10 @@ void ENDR_fn_vTintRect(int32_t lX, int32_t lY, int32_t lWidth, int32_t lHeight, 
 void ENDR_fn_vDrawClassification() {
   ENDR_fn_vBeginPage();
   char sz[C_lEndrLineSize];
-  int32_t y = 70;
+  const int32_t lLeft = fn_lX(C_lLeft), lRight = fn_lX(C_lRight);
+  int32_t y = fn_lY(70);
   ENDR_fn_szGetText("CLASST", sz, sizeof sz);
-  ENDR_fn_vPutLine(C_lScreenW / 2, y, 3, "%s", sz);
+  ENDR_fn_vPutLine(fn_lX(C_lLayoutW / 2), y, 3, "%s", sz);
   y += g_lLineHeight + 8;
   fn_vTrackLine(y);
   y += 2 * g_lLineHeight;
@@ -134,9 +147,8 @@ void ENDR_fn_vDrawClassification() {
   int32_t k = 0;
   for (const stClassificationEntry *p = p_stLeader; p && k < 8; p = p->p_stNext, ++k) {
     const int32_t c = p->lCompetitor;
-    if (c >= 0 && c < g_lNbRaceHumans)
-      ENDR_fn_vDrawHighlightBar(C_lLeft, y, C_lRight - C_lLeft, g_lLineHeight, C_uwHumanBar);
-    ENDR_fn_vPutLine(C_lLeft, y, 1, "%ld) %s", (long)(k + 1), HAB_fn_szLastName(c));
+    if (c >= 0 && c < g_lNbRaceHumans) ENDR_fn_vDrawHighlightBar(lLeft, y, lRight - lLeft, g_lLineHeight, C_uwHumanBar);
+    ENDR_fn_vPutLine(lLeft, y, 1, "%ld) %s", (long)(k + 1), HAB_fn_szLastName(c));
     if (p->lState == C_lEntryOut) {
       ENDR_fn_szGetText("DESERTD", sz, sizeof sz);
     } else if (p->lState != C_lEntryFinished) {
@@ -151,7 +163,7 @@ void ENDR_fn_vDrawClassification() {
       fn_vComputeEntryGap(p, p_stLeader, 0, &rGap, &lLaps);
       HAB_fn_vFormatGapOrLaps(sz, sizeof sz, rGap, lLaps);
     }
-    ENDR_fn_vPutLine(C_lRight, y, 2, "%s", sz);
+    ENDR_fn_vPutLine(lRight, y, 2, "%s", sz);
     y += g_lLineHeight + 6;
   }
   // The race's best lap, then the player's own when it is another.
@@ -161,7 +173,7 @@ void ENDR_fn_vDrawClassification() {
   if (p_stFast) {
     ENDR_fn_szGetText("BESTLAP", sz, sizeof sz);
     HAB_fn_vFormatLapTime(szTime, sizeof szTime, C_szTvLongFormat, p_stFast->a_rBestTimes[0]);
-    ENDR_fn_vPutLine(C_lLeft, y, 1, "%s : %s %s", sz, HAB_fn_szLastName(p_stFast->lCompetitor), szTime);
+    ENDR_fn_vPutLine(lLeft, y, 1, "%s : %s %s", sz, HAB_fn_szLastName(p_stFast->lCompetitor), szTime);
     y += g_lLineHeight + 6;
   }
   for (int32_t h = 0; h < g_lNbRaceHumans && h < 2; ++h) {
@@ -170,7 +182,7 @@ void ENDR_fn_vDrawClassification() {
     if (g_bSplitScreen) ENDR_fn_szGetTextName("PBESTLP", sz, sizeof sz, HAB_fn_szLastName(h));
     else ENDR_fn_szGetText("YOURBST", sz, sizeof sz);
     HAB_fn_vFormatLapTime(szTime, sizeof szTime, C_szTvLongFormat, p_stH->a_rBestTimes[0]);
-    ENDR_fn_vPutLine(C_lLeft, y, 1, "%s : %s", sz, szTime);
+    ENDR_fn_vPutLine(lLeft, y, 1, "%s : %s", sz, szTime);
     y += g_lLineHeight + 6;
   }
 }
@@ -182,8 +194,9 @@ void ENDR_fn_vDrawRecordLaps(int32_t bWithCount) {
   char sz[C_lEndrLineSize];
   if (bWithCount) ENDR_fn_szGetTextNumber("RBESTXL", sz, sizeof sz, static_cast<uint32_t>(lCount));
   else ENDR_fn_szGetText("RBESTL", sz, sizeof sz);
-  ENDR_fn_vPutLine(C_lScreenW / 2, 70, 3, "%s", sz);
-  int32_t y = 70 + g_lLineHeight + 8;
+  const int32_t lLeft = fn_lX(C_lLeft), lRight = fn_lX(C_lRight);
+  ENDR_fn_vPutLine(fn_lX(C_lLayoutW / 2), fn_lY(70), 3, "%s", sz);
+  int32_t y = fn_lY(70) + g_lLineHeight + 8;
   fn_vTrackLine(y);
   y += g_lLineHeight;
   for (int32_t i = 0; i < lCount; ++i) {
@@ -198,12 +211,12 @@ void ENDR_fn_vDrawRecordLaps(int32_t bWithCount) {
           RECORDS_fn_lFindBestLapEntry(p_stH->a_rBestTimes[0], p_stDriver->szName) == i + 1)
         bOwn = true;
     }
-    if (bOwn) ENDR_fn_vDrawHighlightBar(C_lLeft, y, C_lRight - C_lLeft, g_lLineHeight, C_uwHumanBar);
+    if (bOwn) ENDR_fn_vDrawHighlightBar(lLeft, y, lRight - lLeft, g_lLineHeight, C_uwHumanBar);
     char szTime[32];
     HAB_fn_vFormatLapTime(szTime, sizeof szTime, C_szTvLongFormat, e.lTime);
     char szName[C_lRecordNameSize];
     std::snprintf(szName, sizeof szName, "%s", e.szName);
-    ENDR_fn_vPutLine(C_lLeft, y, 1, "%2u)  %s  %s", static_cast<unsigned>(i + 1), szTime, szName);
+    ENDR_fn_vPutLine(lLeft, y, 1, "%2u)  %s  %s", static_cast<unsigned>(i + 1), szTime, szName);
   }
 }
 
@@ -211,16 +224,17 @@ void ENDR_fn_vDrawTimeAttackHallOfFame() {
   ENDR_fn_vBeginPage();
   char sz[C_lEndrLineSize];
   ENDR_fn_szGetText("TA_HOF", sz, sizeof sz);
-  ENDR_fn_vPutLine(C_lScreenW / 2, 70, 3, "%s", sz);
-  int32_t y = 70 + g_lLineHeight + 8;
+  const int32_t lLeft = fn_lX(C_lLeft);
+  ENDR_fn_vPutLine(fn_lX(C_lLayoutW / 2), fn_lY(70), 3, "%s", sz);
+  int32_t y = fn_lY(70) + g_lLineHeight + 8;
   fn_vTrackLine(y);
   // Without record tables every block shows its empty entry.
   for (const char *szKey : {"BESTLAP", "BESTINT", "VIRT1", "VIRT2", "BEST3L"}) {
     y += 2 * g_lLineHeight;
     ENDR_fn_szGetText(szKey, sz, sizeof sz);
-    ENDR_fn_vPutLine(C_lLeft, y, 1, "%s", sz);
+    ENDR_fn_vPutLine(lLeft, y, 1, "%s", sz);
     y += g_lLineHeight + 4;
-    ENDR_fn_vPutLine(C_lLeft, y, 1, "%s", "PX XX.XX");
+    ENDR_fn_vPutLine(lLeft, y, 1, "%s", "PX XX.XX");
   }
 }
 
@@ -228,5 +242,5 @@ void ENDR_fn_vDrawGhostPage() {
   ENDR_fn_vBeginPage();
   char sz[C_lEndrLineSize];
   ENDR_fn_szGetText("PAGHOST", sz, sizeof sz);
-  ENDR_fn_vPutLine(100, 240, 1, "%s", sz);
+  ENDR_fn_vPutLine(fn_lX(100), fn_lY(240), 1, "%s", sz);
 }

@@ -27,7 +27,10 @@ void ENDR_fn_szGetTextName(const char *szKey, char *szOut, int32_t lOutSize, con
 void ENDR_fn_szGetTextNumber(const char *szKey, char *szOut, int32_t lOutSize, uint32_t ulNumber);
 // Starts a page: no lines, the font measured once (line height and character width).
 void ENDR_fn_vBeginPage();
+// Records and draws one line at (x, bottom line y) in screen pixels.
 void ENDR_fn_vPutLine(int32_t lX, int32_t lY, int32_t lAlignment, const char *szFormat, ...);
+// The pages are laid out on a 640x480 screen and placed at the same fractions of the open
+// screen of any display type.
 void ENDR_fn_vDrawClassification();
 void ENDR_fn_vDrawRecordLaps(int32_t bWithCount);
 void ENDR_fn_vDrawTimeAttackHallOfFame();

@@ -147,6 +147,8 @@ extern stCar *g_p_stDecidingCar;
 extern uint8_t *g_p_ucDecidingLowSpeed;
 extern int32_t g_lDangerCount;
 extern tdrReal g_a_rPrevSteer[C_lNbMaxCompetitors];
+// A new race's cars start without a previous decision's steering.
+void fn_vForgetPreviousSteering();
 
 void fn_vDecisionCallback(stCompetitor *p_stComp);
 tdrReal fn_rDecideSteerAndPedals(stCompetitor *p_stComp, uint32_t *p_ulControl);

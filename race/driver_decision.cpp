@@ -16,6 +16,10 @@ uint8_t *g_p_ucDecidingLowSpeed;
 int32_t g_lDangerCount;
 tdrReal g_a_rPrevSteer[C_lNbMaxCompetitors];
 
+void fn_vForgetPreviousSteering() {
+  for (tdrReal &r : g_a_rPrevSteer) r = 0;
+}
+
 namespace {
 
 // Left normal of a point's direction.

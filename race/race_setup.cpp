@@ -42,6 +42,7 @@
 #include "render/weather.h"
 #include "race/anim.h"
 #include "race/competitor.h"
+#include "race/driver.h"
 #include "race/events.h"
 #include "race/game_phase.h"
 #include "race/views.h"
@@ -308,6 +309,9 @@ uint8_t fn_ucPlayerGearboxFlags(int32_t lSlot, int32_t lPlayer) {
 
 void fn_vCreateCompetitors() {
   uint8_t a_ucGearbox[C_lNbMaxCompetitors] = {};
+  // Mend: the decisions' previous steering belonged to the cars of the race before (a second
+  // race in the same run started its cars with the first one's last steering).
+  fn_vForgetPreviousSteering();
   for (int32_t i = 0; i < g_lNbCompetitors && i < C_lNbMaxCompetitors; ++i) {
     stCompetitor &c = g_a_stCompetitor[i];
     const stGridSlot &s = g_a_stGridSlots[i];

@@ -148,9 +148,12 @@ void fn_vBuildBackgroundLayer(stObjet *p_stObject, int32_t lWidth, int32_t lHeig
 }
 
 void fn_vInitBackgroundViewport() {
+  // Mend: the whole open screen of the display type, not 640x480 on every screen.
+  const int32_t lRight = (g_lScreenWidth > 0 ? g_lScreenWidth : 640) - 1;
+  const int32_t lBottom = (g_lScreenHeight > 0 ? g_lScreenHeight : 480) - 1;
   fn_vSetFieldOfView(110000, 6);
-  fn_vSetViewportProjection(6, 0, 0, 639, 479);
-  fn_vSetViewportClipping(6, 0, 0, 639, 479);
+  fn_vSetViewportProjection(6, 0, 0, lRight, lBottom);
+  fn_vSetViewportClipping(6, 0, 0, lRight, lBottom);
 }
 
 void fn_vInitBackground() {

@@ -1,6 +1,7 @@
 // Bitmap fonts read from the texture bank and text drawn with them, checked pixel by pixel.
 #include "hud_fixture.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "core/ksbf.h"
@@ -276,21 +277,40 @@ TEST_F(Fonts, SoftwareGlyphsAreBlittedThroughTheColourTable) {
   stFont stF{'x', 'x', a_p_st};
   g_a_uwGlyphColours[1] = 0x1234;
   g_a_uwGlyphColours[2] = 0x5678;
-  std::vector<uint16_t> a_uwScreen(640 * 480, 0xAAAA);
   uint16_t *p_uwSaved = g_p_wScreenBuffer;
-  g_p_wScreenBuffer = a_uwScreen.data();
-  FNT_fn_vDrawText(&stF, 10, 14, "x", 0);
-  FNT_fn_vDrawText(&stF, 20, 12, "x", 1);
-  g_p_wScreenBuffer = p_uwSaved;
-  EXPECT_EQ(a_uwScreen[10 * 640 + 10], 0x1234);
-  EXPECT_EQ(a_uwScreen[10 * 640 + 11], 0x5678);
-  EXPECT_EQ(a_uwScreen[10 * 640 + 12], 0xAAAA);
-  EXPECT_EQ(a_uwScreen[11 * 640 + 11], 0x1234);
-  EXPECT_EQ(a_uwScreen[12 * 640 + 12], 0x5678);
-  // Half size takes even rows and columns: (0,0) and (2,2).
-  EXPECT_EQ(a_uwScreen[10 * 640 + 20], 0x1234);
-  EXPECT_EQ(a_uwScreen[10 * 640 + 21], 0xAAAA);
-  EXPECT_EQ(a_uwScreen[11 * 640 + 21], 0x5678);
+  // The 2D buffer's rows are as wide as the open screen of each display type, and a glyph
+  // is drawn anywhere on that screen: at its right and bottom edges, not past them.
+  struct stCase {
+    int32_t lW, lH;
+  } a_stCases[] = {{640, 480}, {800, 600}, {512, 384}};
+  for (const stCase &c : a_stCases) {
+    fn_vSetScreenSize(c.lW, c.lH);
+    std::vector<uint16_t> a_uwScreen((size_t)c.lW * c.lH, 0xAAAA);
+    g_p_wScreenBuffer = a_uwScreen.data();
+    FNT_fn_vDrawText(&stF, 10, 14, "x", 0);
+    FNT_fn_vDrawText(&stF, 20, 12, "x", 1);
+    // The last glyph that fits in the lower right corner, and one a pixel past it each way.
+    FNT_fn_vDrawText(&stF, c.lW - 4, c.lH, "x", 0);
+    FNT_fn_vDrawText(&stF, c.lW - 3, c.lH - 8, "x", 0);
+    FNT_fn_vDrawText(&stF, c.lW - 12, c.lH + 1, "x", 0);
+    g_p_wScreenBuffer = p_uwSaved;
+    const auto fn_uwAt = [&](int32_t x, int32_t y) { return a_uwScreen[(size_t)y * c.lW + x]; };
+    EXPECT_EQ(fn_uwAt(10, 10), 0x1234) << c.lW;
+    EXPECT_EQ(fn_uwAt(11, 10), 0x5678) << c.lW;
+    EXPECT_EQ(fn_uwAt(12, 10), 0xAAAA) << c.lW;
+    EXPECT_EQ(fn_uwAt(11, 11), 0x1234) << c.lW;
+    EXPECT_EQ(fn_uwAt(12, 12), 0x5678) << c.lW;
+    // Half size takes even rows and columns: (0,0) and (2,2).
+    EXPECT_EQ(fn_uwAt(20, 10), 0x1234) << c.lW;
+    EXPECT_EQ(fn_uwAt(21, 10), 0xAAAA) << c.lW;
+    EXPECT_EQ(fn_uwAt(21, 11), 0x5678) << c.lW;
+    EXPECT_EQ(fn_uwAt(c.lW - 4, c.lH - 4), 0x1234) << c.lW;
+    EXPECT_EQ(fn_uwAt(c.lW - 2, c.lH - 2), 0x5678) << c.lW;
+    const size_t ulDrawn =
+        (size_t)std::count_if(a_uwScreen.begin(), a_uwScreen.end(), [](uint16_t uw) { return uw != 0xAAAA; });
+    EXPECT_EQ(ulDrawn, 4u + 2u + 4u) << c.lW << ": nothing of the glyphs past the edges";
+  }
+  fn_vSetScreenSize(640, 480);
 }
 
 } // namespace

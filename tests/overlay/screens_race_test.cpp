@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -27,6 +28,7 @@
 #include "race/race_state.h"
 #include "race/roster.h"
 #include "race/views.h"
+#include "render/sky.h"
 #include "sim/car.h"
 #include "sim/circuit.h"
 #include "sim/control.h"
@@ -49,6 +51,10 @@ std::string fn_szStartRace(const char *szComputers, const char *szLaps, uint32_t
   setenv("ZARN_CONFIG_DIR", (szSample + "/config").c_str(), 1);
   std::filesystem::current_path(szSample);
   BRD_fn_vSetThreadCount(1);
+  // The sky's nearest and farthest distances are kept for the whole run and cut the sky into
+  // its depth bands: each race here starts from the program's first values, as run alone.
+  g_lSkyMinDistance = INT32_MAX;
+  g_lSkyMaxDistance = 0;
   RAC_fn_vStartGame(true);
   PLT_fn_bWriteProfileString("Z9", "Z9TMP_NBCONC", szComputers, g_szIniFile);
   PLT_fn_bWriteProfileString("Z9", "Z9TMP_NBTOURS", szLaps, g_szIniFile);

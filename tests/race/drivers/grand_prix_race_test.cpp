@@ -84,10 +84,13 @@ TEST_F(GrandPrixRaceTest, TwentyTwoCarsCompleteTheirLaps) {
   m_lLaps = 3;
   fn_vRunRace(900);
   double dFastest = 1e9, dSlowest = 0, dFieldOff = 0, dDist = 0;
-  int32_t lFinished = 0;
+  int32_t lFinished = 0, lLeftTheRoad = 0;
+  double dMostOffRoad = 0;
   for (int32_t i = 0; i < 22; ++i) {
     const stWatch &w = m_a_stWatch[i];
     dFieldOff += w.dOffRoad;
+    lLeftTheRoad += w.dOffRoad > 0 ? 1 : 0;
+    dMostOffRoad = std::max(dMostOffRoad, w.dOffRoad);
     dDist += w.dDistance;
     std::printf("car %2d: finish %7.2f s best lap %6.2f s off road %5.1f m laps %d\n", i, w.dFinish, w.dBestLap,
                 w.dOffRoad, w.lCrossings - 1);
@@ -107,6 +110,13 @@ TEST_F(GrandPrixRaceTest, TwentyTwoCarsCompleteTheirLaps) {
   EXPECT_LT(std::abs(dFastest - dIdeal) / dIdeal, 0.10);
   EXPECT_LT(dSlowest / dFastest, 1.15);
   EXPECT_LT(dFieldOff / dDist, 0.05);
+  // In traffic the cars keep to the road and none spins: a car close behind another swerves
+  // no harder than a 1.5 g swerve from its aim (choosing freely among the gaps beside the
+  // car ahead, 12 of the 22 ran off the road, one for 140 m, and three were backed out by
+  // the stuck watch).
+  EXPECT_LE(lLeftTheRoad, 2);
+  EXPECT_LE(dMostOffRoad, 20.0);
+  EXPECT_EQ(g_lStuckReversals, 0);
 }
 
 // The same field with every car on the same set-up and engine (the sample teams differ
@@ -179,6 +189,7 @@ TEST_F(GrandPrixEqualCarsTest, BestLapsLieWithinFivePercentOfEachOther) {
               lFinished, dFastest, dSlowest, 100 * (dSlowest / dFastest - 1), 3.6 * dLap / dFastest, dLap, dIdeal,
               g_lStuckReversals, g_lStuckRetirements);
   EXPECT_EQ(lFinished, 22);
+  EXPECT_EQ(g_lStuckReversals, 0) << "no car spun or stopped off the road";
   EXPECT_LT(dSlowest / dFastest, 1.05);
   EXPECT_LT(std::abs(dFastest - dIdeal) / dIdeal, 0.10);
 }

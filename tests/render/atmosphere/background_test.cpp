@@ -3,9 +3,11 @@
 // positions file, and the picture check of the circuit reader's hook.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include "core/ksbf.h"
 #include "core/settings.h"
@@ -13,6 +15,8 @@
 #include "platform/plat_input.h"
 #include "race/race_state.h"
 #include "render/background.h"
+#include "render/machines/pc/voodoo/glide_device.h"
+#include "render/viewport.h"
 #include "sim/circuit.h"
 #include "sim/object3d.h"
 #include "tests/support/test_folder.h"
@@ -171,6 +175,26 @@ TEST_F(Background, PositionsAreSavedAndReadBack) {
   fn_bReadBackgroundPositions();
   EXPECT_EQ(g_a_lBackgroundAlpha[0], 512);
   std::memcpy(g_szInstallDir, szSaved, sizeof szSaved);
+}
+
+// The background's viewport covers the whole screen of each display type.
+TEST_F(Background, TheViewportCoversTheOpenScreen) {
+  const int32_t lFov = g_lFieldOfView;
+  const stViewport stKept = g_a_stViewports[6];
+  for (const auto &a_l : {std::array<int32_t, 2>{640, 480}, {800, 600}, {512, 384}}) {
+    fn_vSetScreenSize(a_l[0], a_l[1]);
+    fn_vInitBackgroundViewport();
+    const stViewport &st = g_a_stViewports[6];
+    EXPECT_EQ(std::vector<int32_t>({st.lProjLeft, st.lProjTop, st.lProjRight, st.lProjBottom}),
+              std::vector<int32_t>({0, 0, a_l[0] - 1, a_l[1] - 1}))
+        << a_l[0];
+    EXPECT_EQ(std::vector<int32_t>({st.lClipLeft, st.lClipTop, st.lClipRight, st.lClipBottom}),
+              std::vector<int32_t>({0, 0, a_l[0] - 1, a_l[1] - 1}))
+        << a_l[0];
+  }
+  fn_vSetScreenSize(640, 480);
+  g_a_stViewports[6] = stKept;
+  g_lFieldOfView = lFov;
 }
 
 TEST_F(Background, PicturesOfNoWidthOrWiderThan1024AreFileErrors) {
