@@ -34,8 +34,7 @@ stMultiMachine *fn_p_stMachineOf(uint8_t ucId) {
 // Waits on the session code's clock until the date, at most ulLimit ms from now.
 void fn_vWaitUntil(uint32_t ulDate, uint32_t ulLimit) {
   const uint32_t ulFrom = MULTI_fn_ulNow();
-  while (!fn_bReached(ulDate) && fn_bWithin(ulFrom, ulLimit)) {
-  }
+  while (!fn_bReached(ulDate) && fn_bWithin(ulFrom, ulLimit)) {}
 }
 
 bool fn_bMasterSynchro(uint32_t ulTimeoutMs) {
@@ -88,10 +87,8 @@ bool fn_bMasterSynchro(uint32_t ulTimeoutMs) {
     stMsg = stNetMsg{};
     stMsg.ucType = MSG_START;
     std::memcpy(stMsg.a_ucData, &ulTheirs, sizeof ulTheirs);
-    if (MULTI_fn_bSendMessageTo(ucId, &stMsg, sizeof ulTheirs, 0))
-      MULTI_fn_vLog("Start date OK for %d", ucId);
-    else
-      MULTI_fn_vLog("!!!!!!!! Error when sending start date to %d", ucId);
+    if (MULTI_fn_bSendMessageTo(ucId, &stMsg, sizeof ulTheirs, 0)) MULTI_fn_vLog("Start date OK for %d", ucId);
+    else MULTI_fn_vLog("!!!!!!!! Error when sending start date to %d", ucId);
     MULTI_fn_vPushOut();
   }
   MULTI_fn_vLog("-------> Master synchro OK, waiting Start date...");
@@ -133,8 +130,8 @@ bool fn_bSlaveSynchro(uint32_t ulTimeoutMs) {
   MULTI_fn_vLog("-------> Waiting for Start date message");
   uint32_t ulStart = 0;
   while (s.uwNetworkState != C_uwNetStateRacing && fn_bWithin(ulEntry, ulTimeoutMs)) {
-    if (MULTI_fn_bReadMessage(&ucSender, &g_stNetMsgReceived, &uwLength, 0) &&
-        g_stNetMsgReceived.ucType == MSG_START && uwLength >= C_lNetMsgHeaderSize + 4) {
+    if (MULTI_fn_bReadMessage(&ucSender, &g_stNetMsgReceived, &uwLength, 0) && g_stNetMsgReceived.ucType == MSG_START &&
+        uwLength >= C_lNetMsgHeaderSize + 4) {
       std::memcpy(&ulStart, g_stNetMsgReceived.a_ucData, sizeof ulStart);
       MULTI_fn_vSetSessionTimeBase(ulStart);
       MULTI_fn_vEnterRaceState();
