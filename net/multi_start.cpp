@@ -58,8 +58,9 @@ bool fn_bMasterSynchro(uint32_t ulTimeoutMs) {
   while (lAcks < lSlaves && fn_bWithin(ulFrom, ulTimeoutMs)) {
     uint8_t ucSender = C_ucMultiNoId;
     uint16_t uwLength = 0;
-    if (MULTI_fn_bReadMessage(&ucSender, &g_stNetMsgReceived, &uwLength, 0) &&
-        g_stNetMsgReceived.ucType == MSG_TIME_SYNCHRO_ACK && ucSender != ucLocal) {
+    stNetMsg stIn;
+    if (MULTI_fn_bReadMessage(&ucSender, &stIn, &uwLength, 0) && stIn.ucType == MSG_TIME_SYNCHRO_ACK &&
+        ucSender != ucLocal) {
       bool bSeen = false;
       for (int32_t k = 0; k < lAcks; ++k) bSeen = bSeen || a_ucAcked[k] == ucSender;
       if (!bSeen && lAcks < C_lMultiNbSlots) a_ucAcked[lAcks++] = ucSender;
@@ -102,12 +103,14 @@ bool fn_bSlaveSynchro(uint32_t ulTimeoutMs) {
   const uint32_t ulEntry = MULTI_fn_ulNow();
   uint8_t ucSender = C_ucMultiNoId;
   uint16_t uwLength = 0;
+  // Messages are read into a buffer of the synchronisation's own: nothing else that reads
+  // while it waits (a clock hook, a callback) can change what it is looking at.
+  stNetMsg stIn;
   if (!s.bSynchroReceived) {
     MULTI_fn_vLog("-------> Waiting for master synchro");
     bool bGot = false;
     while (!bGot && fn_bWithin(ulEntry, ulTimeoutMs)) {
-      bGot = MULTI_fn_bReadMessage(&ucSender, &g_stNetMsgReceived, &uwLength, 0) &&
-             g_stNetMsgReceived.ucType == MSG_TIME_SYNCHRO;
+      bGot = MULTI_fn_bReadMessage(&ucSender, &stIn, &uwLength, 0) && stIn.ucType == MSG_TIME_SYNCHRO;
       NetLib_fn_vPoll();
     }
     if (!bGot) {
@@ -130,9 +133,9 @@ bool fn_bSlaveSynchro(uint32_t ulTimeoutMs) {
   MULTI_fn_vLog("-------> Waiting for Start date message");
   uint32_t ulStart = 0;
   while (s.uwNetworkState != C_uwNetStateRacing && fn_bWithin(ulEntry, ulTimeoutMs)) {
-    if (MULTI_fn_bReadMessage(&ucSender, &g_stNetMsgReceived, &uwLength, 0) && g_stNetMsgReceived.ucType == MSG_START &&
+    if (MULTI_fn_bReadMessage(&ucSender, &stIn, &uwLength, 0) && stIn.ucType == MSG_START &&
         uwLength >= C_lNetMsgHeaderSize + 4) {
-      std::memcpy(&ulStart, g_stNetMsgReceived.a_ucData, sizeof ulStart);
+      std::memcpy(&ulStart, stIn.a_ucData, sizeof ulStart);
       MULTI_fn_vSetSessionTimeBase(ulStart);
       MULTI_fn_vEnterRaceState();
     }

@@ -104,10 +104,26 @@ TEST_F(RaceStartTest, EveryMachineComputesTheSameGridAndSimulatesItsShare) {
     // Per grid slot the driving machine (index) and whether it is a human.
     std::vector<std::pair<int, bool>> a_stGrid;
   } a_stCases[] = {
-      {"11 computers over 3 machines", 3, 14,
-       {{0, true}, {1, true}, {2, true}, {0, false}, {0, false}, {0, false}, {0, false}, {1, false}, {1, false},
-        {1, false}, {1, false}, {2, false}, {2, false}, {2, false}}},
-      {"two machines, a roster of 8", 2, 8,
+      {"11 computers over 3 machines",
+       3,
+       14,
+       {{0, true},
+        {1, true},
+        {2, true},
+        {0, false},
+        {0, false},
+        {0, false},
+        {0, false},
+        {1, false},
+        {1, false},
+        {1, false},
+        {1, false},
+        {2, false},
+        {2, false},
+        {2, false}}},
+      {"two machines, a roster of 8",
+       2,
+       8,
        {{0, true}, {1, true}, {0, false}, {0, false}, {0, false}, {1, false}, {1, false}, {1, false}}},
   };
   for (const auto &c : a_stCases) {
@@ -146,10 +162,11 @@ TEST_F(RaceStartTest, EveryMachineComputesTheSameGridAndSimulatesItsShare) {
         EXPECT_EQ(g_a_stGridSlots[s].ucState, ucKind) << "slot " << s;
         EXPECT_EQ(NETDISP_fn_ucCarOwner(s), C_a_ucNetIds[iOwner]) << "slot " << s;
         lLocalComputers += bLocal && !bHuman ? 1 : 0;
-        const char *szWhat = bHuman ? (bLocal ? "joueur local" : "joueur reseau")
-                                    : (bLocal ? "concurrent local" : "Concurrent reseau");
-        const std::string szLine = "Pilote " + std::to_string(s) + ":  ID: " +
-                                   std::to_string(g_a_stGridSlots[s].p_stRosterDriver->ulId) + " , " + szWhat;
+        const char *szWhat =
+            bHuman ? (bLocal ? "joueur local" : "joueur reseau") : (bLocal ? "concurrent local" : "Concurrent reseau");
+        const std::string szLine = "Pilote " + std::to_string(s) +
+                                   ":  ID: " + std::to_string(g_a_stGridSlots[s].p_stRosterDriver->ulId) + " , " +
+                                   szWhat;
         EXPECT_TRUE(fn_bLogged(szLine.c_str())) << szLine;
       }
       EXPECT_EQ(g_stNetGrid.a_ucKind[c.lRoster], 0) << "nothing past the roster";
@@ -277,9 +294,10 @@ TEST_F(RaceStartTest, TwoMachinesAgreeAStartDateEachInItsOwnClockAndStartTogethe
   // The same instant in each machine's own clock (the library's conversion is good to 1 ms).
   const int32_t lError = static_cast<int32_t>(ulBaseB - (ulBaseA + 250000u));
   EXPECT_LE(std::abs(lError), 1) << ulBaseA << " " << ulBaseB;
-  // Each returned at its start date by its own clock.
-  EXPECT_LE(a_ulEnd[0] - ulBaseA, 3u);
-  EXPECT_LE(a_ulEnd[1] + 250000u - ulBaseB, 3u);
+  // Each returned at its start date by its own clock (give or take the other machine's
+  // clock reads in between).
+  EXPECT_LE(a_ulEnd[0] - ulBaseA, 5u);
+  EXPECT_LE(a_ulEnd[1] + 250000u - ulBaseB, 5u);
 }
 
 } // namespace

@@ -19,8 +19,8 @@ using namespace brdtest;
 
 struct stPairCase {
   const char *szName;
-  bool bTextured; // bilinear intensity texture times the iterated colour, with fog
-  GrAlphaBlendFnc_t eSrc, eDst;        // the pair with a path of its own
+  bool bTextured;                       // bilinear intensity texture times the iterated colour, with fog
+  GrAlphaBlendFnc_t eSrc, eDst;         // the pair with a path of its own
   GrAlphaBlendFnc_t eSrcSame, eDstSame; // the general pair of the same arithmetic
 };
 
