@@ -287,7 +287,14 @@ TEST_F(RaceStartTest, TwoMachinesAgreeAStartDateEachInItsOwnClockAndStartTogethe
   EXPECT_TRUE(fn_bLogged("-------> Nombre d'accuse recu: 1"));
   EXPECT_TRUE(fn_bLogged("Start date OK for 20"));
   EXPECT_TRUE(fn_bLogged("-------> Slave synchro OK, waiting start date..."));
-  EXPECT_GT(g_stMultiSession.a_lLatency[1], -1);
+  // The latency the library measured to B is kept in B's slot and logged.
+  uint16_t uwReplies = 0;
+  const int32_t lLatency = NetLib_fn_lGetPlayerLatency(20, &uwReplies);
+  EXPECT_GE(uwReplies, 30);
+  EXPECT_EQ(g_stMultiSession.a_lLatency[1], lLatency);
+  EXPECT_TRUE(fn_bLogged(
+      ("Latence du joueur 20 : " + std::to_string(lLatency) + " and " + std::to_string(uwReplies) + " replies")
+          .c_str()));
   fn_vUse(1);
   const uint32_t ulBaseB = g_stMultiSession.ulTimeBase;
   EXPECT_EQ(g_stMultiSession.uwNetworkState, C_uwNetStateRacing);
