@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "net/multi_link.h"
 #include "net/multi_lobby.h"
 #include "net/multi_msg.h"
 #include "net/multi_session.h"
@@ -11,6 +12,7 @@
 #include "net/net_dispatch.h"
 #include "net/netlib/netlib.h"
 #include "race/game_state.h"
+#include "race/network_hook.h"
 #include "race/roster.h"
 
 namespace {
@@ -223,4 +225,12 @@ bool MULTI_fn_bMeasureLatencies() {
 bool MULTI_fn_bSynchroniseStart(uint32_t ulTimeoutMs) {
   g_stMultiSession.ulLastCarData = 0;
   return MULTI_fn_bIsMaster() ? fn_bMasterSynchro(ulTimeoutMs) : fn_bSlaveSynchro(ulTimeoutMs);
+}
+
+void MULTI_fn_vDispatchPlayersForRace() {
+  if (g_bNetLibUp) MULTI_fn_vDispatchPlayers();
+}
+
+void MULTI_fn_vSynchroniseStartForRace() {
+  if (g_bInNetworkSession) static_cast<void>(MULTI_fn_bSynchroniseStart(C_ulMultiSynchroTimeoutMs));
 }

@@ -7,9 +7,11 @@
 #include <mutex>
 #include <thread>
 
+#include "net/multi_link.h"
 #include "net/multi_start.h"
 #include "net/net_dispatch.h"
 #include "race/game_state.h"
+#include "race/network_hook.h"
 #include "race/roster.h"
 #include "tests/net/lobby/lobby_fixture.h"
 
@@ -305,6 +307,35 @@ TEST_F(RaceStartTest, TwoMachinesAgreeAStartDateEachInItsOwnClockAndStartTogethe
   // clock reads in between).
   EXPECT_LE(a_ulEnd[0] - ulBaseA, 5u);
   EXPECT_LE(a_ulEnd[1] + 250000u - ulBaseB, 5u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RaceStartTest, TheRaceSetUpDispatchesWhileNetLibIsUpAndSynchronisesOnlyInASession) {
+  struct {
+    int32_t bNetLibUp;
+    uint8_t bInSession;
+  } a_stCases[] = {{0, 0}, {1, 0}, {1, 1}};
+  for (const auto &c : a_stCases) {
+    SCOPED_TRACE(std::to_string(c.bNetLibUp) + " " + std::to_string(c.bInSession));
+    TearDown();
+    SetUp();
+    fn_vJoinSession(0, {});
+    g_lNbRosterDrivers = 4;
+    g_bNetLibUp = c.bNetLibUp;
+    g_bInNetworkSession = c.bInSession;
+    MULTI_fn_vDispatchPlayersForRace();
+    EXPECT_EQ(g_stMultiSession.bPlayersDispatched, c.bNetLibUp);
+    EXPECT_EQ(fn_bLogged("-------> Dispatch players"), c.bNetLibUp != 0);
+    const uint32_t ulEntry = g_ulNetWorldClock;
+    MULTI_fn_vSynchroniseStartForRace();
+    EXPECT_EQ(g_stMultiSession.uwNetworkState, c.bInSession ? C_uwNetStateRacing : C_uwNetStateLobby);
+    EXPECT_EQ(fn_bLogged("-------> Master synchro OK, waiting Start date..."), c.bInSession != 0);
+    EXPECT_EQ(g_ulNetWorldClock - ulEntry >= C_ulMultiStartDelayMs, c.bInSession != 0);
+    g_bNetLibUp = 0;
+  }
 }
 
 } // namespace
