@@ -4,3 +4,10 @@
 #include <cstdint>
 
 void MULTI_fn_vPollFromMainLoop(uint8_t ucGameState);
+
+// The race set-up's network steps. Creating the competitors dispatches the session's
+// players over the grid while NetLib is up; preparing the race start agrees the start
+// date with the other machines while a session is open (the race starts even when that
+// fails).
+void MULTI_fn_vDispatchPlayersForRace();
+void MULTI_fn_vSynchroniseStartForRace();

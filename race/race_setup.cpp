@@ -1,4 +1,5 @@
 // Race launch, loading and start.
+#include "race/network_hook.h"
 #include "race/replay_hook.h"
 #include "race/race_setup.h"
 
@@ -308,6 +309,7 @@ uint8_t fn_ucPlayerGearboxFlags(int32_t lSlot, int32_t lPlayer) {
 }
 
 void fn_vCreateCompetitors() {
+  MULTI_fn_vDispatchPlayersForRace();
   uint8_t a_ucGearbox[C_lNbMaxCompetitors] = {};
   // Mend: the decisions' previous steering belonged to the cars of the race before (a second
   // race in the same run started its cars with the first one's last steering).
@@ -538,6 +540,7 @@ int32_t fn_lLaunchRace(const char *szCircuitFile, int32_t lLaps, int32_t lComput
 }
 
 void fn_vPrepareRaceStart() {
+  MULTI_fn_vSynchroniseStartForRace();
   g_rDemoTime = 0;
   if (g_ulRaceOptions & 4) fn_vSetTimeAttackCounterAside();
   fn_lUpdateFrameTime();

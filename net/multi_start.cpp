@@ -1,0 +1,236 @@
+// The start of a network race: car dispatch over the grid and start synchronisation.
+#include "net/multi_start.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "net/multi_link.h"
+#include "net/multi_lobby.h"
+#include "net/multi_msg.h"
+#include "net/multi_session.h"
+#include "net/multi_state.h"
+#include "net/net_dispatch.h"
+#include "net/netlib/netlib.h"
+#include "race/game_state.h"
+#include "race/network_hook.h"
+#include "race/roster.h"
+
+namespace {
+
+constexpr int32_t C_lMultiNbLoggedCars = 26;
+
+// Wrap-safe: the date has been reached on the session code's clock.
+bool fn_bReached(uint32_t ulDate) { return static_cast<int32_t>(MULTI_fn_ulNow() - ulDate) >= 0; }
+// Wrap-safe: less than ulSpan ms have passed since ulFrom.
+bool fn_bWithin(uint32_t ulFrom, uint32_t ulSpan) { return MULTI_fn_ulNow() - ulFrom < ulSpan; }
+
+// The machine record of a player id (the local one or a remote one), null when none.
+stMultiMachine *fn_p_stMachineOf(uint8_t ucId) {
+  stMultiLobby &l = g_stMultiLobby;
+  if (l.stLocal.ucPlayerId == ucId) return &l.stLocal;
+  for (int32_t i = 0; i < std::min(l.lNbRemote, C_lMultiNbRemoteMachines); ++i)
+    if (l.a_stRemote[i].ucPlayerId == ucId) return &l.a_stRemote[i];
+  return nullptr;
+}
+
+// Waits on the session code's clock until the date, at most ulLimit ms from now.
+void fn_vWaitUntil(uint32_t ulDate, uint32_t ulLimit) {
+  const uint32_t ulFrom = MULTI_fn_ulNow();
+  while (!fn_bReached(ulDate) && fn_bWithin(ulFrom, ulLimit)) {}
+}
+
+bool fn_bMasterSynchro(uint32_t ulTimeoutMs) {
+  stMultiSession &s = g_stMultiSession;
+  const uint8_t ucLocal = NetLib_fn_ucGetLocalPlayerId();
+  const uint16_t uwPlayers = NetLib_fn_uwGetNumberOfPlayers();
+  const int32_t lSlaves = uwPlayers > 0 ? uwPlayers - 1 : 0;
+  stNetMsg stMsg{};
+  stMsg.ucType = MSG_TIME_SYNCHRO;
+  if (!MULTI_fn_bBroadcastMessage(&stMsg, 0, 0)) {
+    MULTI_fn_vLog("!!!!!!!! Synchro message sent failed");
+    MULTI_fn_vEnterRaceState();
+    return false;
+  }
+  MULTI_fn_vPushOut();
+  MULTI_fn_vLog("-------> Waiting for slave acknowledgements");
+  // Acknowledgements are counted once per sender.
+  uint8_t a_ucAcked[C_lMultiNbSlots];
+  int32_t lAcks = 0;
+  const uint32_t ulFrom = MULTI_fn_ulNow();
+  while (lAcks < lSlaves && fn_bWithin(ulFrom, ulTimeoutMs)) {
+    uint8_t ucSender = C_ucMultiNoId;
+    uint16_t uwLength = 0;
+    stNetMsg stIn;
+    if (MULTI_fn_bReadMessage(&ucSender, &stIn, &uwLength, 0) && stIn.ucType == MSG_TIME_SYNCHRO_ACK &&
+        ucSender != ucLocal) {
+      bool bSeen = false;
+      for (int32_t k = 0; k < lAcks; ++k) bSeen = bSeen || a_ucAcked[k] == ucSender;
+      if (!bSeen && lAcks < C_lMultiNbSlots) a_ucAcked[lAcks++] = ucSender;
+    }
+    NetLib_fn_vPoll();
+  }
+  MULTI_fn_vLog("Has wait: %d", static_cast<int>(MULTI_fn_ulNow() - ulFrom));
+  MULTI_fn_vLog("-------> Nombre d'accuse recu: %d", static_cast<int>(lAcks));
+  if (lAcks != lSlaves) {
+    MULTI_fn_vLog("!!!!!!!! Master synchro failed");
+    MULTI_fn_vEnterRaceState();
+    return false;
+  }
+  if (!MULTI_fn_bMeasureLatencies()) {
+    MULTI_fn_vLog("!!!!!!!! Master synchro failed");
+    return false;
+  }
+  MULTI_fn_vLog("Sending start date to remote players");
+  const uint32_t ulStart = MULTI_fn_ulNow() + C_ulMultiStartDelayMs;
+  MULTI_fn_vSetSessionTimeBase(ulStart);
+  for (int32_t i = 0; i < C_lMultiNbSlots && s.a_ucPlayerIds[i] != C_ucMultiNoId; ++i) {
+    const uint8_t ucId = s.a_ucPlayerIds[i];
+    if (ucId == ucLocal) continue;
+    const uint32_t ulTheirs = NetLib_fn_ulLocalTimeToPlayerTime(ucId, ulStart);
+    stMsg = stNetMsg{};
+    stMsg.ucType = MSG_START;
+    std::memcpy(stMsg.a_ucData, &ulTheirs, sizeof ulTheirs);
+    if (MULTI_fn_bSendMessageTo(ucId, &stMsg, sizeof ulTheirs, 0)) MULTI_fn_vLog("Start date OK for %d", ucId);
+    else MULTI_fn_vLog("!!!!!!!! Error when sending start date to %d", ucId);
+    MULTI_fn_vPushOut();
+  }
+  MULTI_fn_vLog("-------> Master synchro OK, waiting Start date...");
+  fn_vWaitUntil(ulStart, C_ulMultiStartDelayMs);
+  MULTI_fn_vEnterRaceState();
+  return true;
+}
+
+bool fn_bSlaveSynchro(uint32_t ulTimeoutMs) {
+  stMultiSession &s = g_stMultiSession;
+  const uint32_t ulEntry = MULTI_fn_ulNow();
+  uint8_t ucSender = C_ucMultiNoId;
+  uint16_t uwLength = 0;
+  // Messages are read into a buffer of the synchronisation's own: nothing else that reads
+  // while it waits (a clock hook, a callback) can change what it is looking at.
+  stNetMsg stIn;
+  if (!s.bSynchroReceived) {
+    MULTI_fn_vLog("-------> Waiting for master synchro");
+    bool bGot = false;
+    while (!bGot && fn_bWithin(ulEntry, ulTimeoutMs)) {
+      bGot = MULTI_fn_bReadMessage(&ucSender, &stIn, &uwLength, 0) && stIn.ucType == MSG_TIME_SYNCHRO;
+      NetLib_fn_vPoll();
+    }
+    if (!bGot) {
+      MULTI_fn_vLog("!!!!!!!! Slave synchro failed");
+      s.bSynchroReceived = 0;
+      MULTI_fn_vEnterRaceState();
+      return false;
+    }
+  }
+  s.bSynchroReceived = 0;
+  stNetMsg stMsg{};
+  stMsg.ucType = MSG_TIME_SYNCHRO_ACK;
+  if (!MULTI_fn_bSendMessageTo(s.ucMasterId, &stMsg, 0, 0)) {
+    MULTI_fn_vLog("!!!!!!!! Slave synchro failed");
+    MULTI_fn_vEnterRaceState();
+    return false;
+  }
+  MULTI_fn_vPushOut();
+  MULTI_fn_vLog("Acknowledgement sent");
+  MULTI_fn_vLog("-------> Waiting for Start date message");
+  uint32_t ulStart = 0;
+  while (s.uwNetworkState != C_uwNetStateRacing && fn_bWithin(ulEntry, ulTimeoutMs)) {
+    if (MULTI_fn_bReadMessage(&ucSender, &stIn, &uwLength, 0) && stIn.ucType == MSG_START &&
+        uwLength >= C_lNetMsgHeaderSize + 4) {
+      std::memcpy(&ulStart, stIn.a_ucData, sizeof ulStart);
+      MULTI_fn_vSetSessionTimeBase(ulStart);
+      MULTI_fn_vEnterRaceState();
+    }
+    NetLib_fn_vPoll();
+  }
+  if (s.uwNetworkState == C_uwNetStateRacing) {
+    MULTI_fn_vLog("-------> Slave synchro OK, waiting start date...");
+    // A date further away than the master ever sets is not waited for beyond that.
+    fn_vWaitUntil(ulStart, C_ulMultiStartDelayMs);
+    return true;
+  }
+  MULTI_fn_vLog("!!!!!!!! Slave synchro Failed");
+  MULTI_fn_vEnterRaceState();
+  return false;
+}
+
+} // namespace
+
+void MULTI_fn_vDispatchPlayers() {
+  stMultiSession &s = g_stMultiSession;
+  stMultiLobby &l = g_stMultiLobby;
+  const int32_t lMachines = NetLib_fn_uwGetNumberOfPlayers();
+  MULTI_fn_vLog("-------> Dispatch players");
+  MULTI_fn_vRebuildMachines();
+  const uint8_t ucLocal = NetLib_fn_ucGetLocalPlayerId();
+
+  // The machines in table order with their two-players flags.
+  stNetMachine a_stMachines[C_lMultiNbSlots];
+  int32_t n = 0;
+  for (int32_t i = 0; i < C_lMultiNbSlots && n < lMachines; ++i) {
+    const uint8_t ucId = s.a_ucPlayerIds[i];
+    if (ucId == C_ucMultiNoId) continue;
+    const stMultiMachine *p_stM = fn_p_stMachineOf(ucId);
+    a_stMachines[n++] = {ucId, static_cast<uint8_t>(p_stM && p_stM->bTwoPlayers ? 1 : 0)};
+  }
+  const int32_t lCompetitors = std::clamp(g_lNbRosterDrivers, 0, static_cast<int32_t>(NB_GRID_SLOTS));
+  NETDISP_fn_bDispatchGrid(a_stMachines, n, ucLocal, lCompetitors, &g_stNetGrid);
+  g_lNbHumans = l.lNbHumans;
+  g_lNbComputerDrivers = std::max(lCompetitors - l.lNbHumans, 0);
+
+  // The slots take the kinds; each machine record points at its players' slots.
+  for (int32_t i = 0; i < g_stNetGrid.lNbCars && i < NB_GRID_SLOTS; ++i) {
+    g_a_stGridSlots[i].ucState = g_stNetGrid.a_ucKind[i];
+    const uint8_t ucKind = g_stNetGrid.a_ucKind[i];
+    if (ucKind != C_ucGridLocalHuman && ucKind != C_ucGridRemoteHuman) continue;
+    stMultiMachine *p_stM = fn_p_stMachineOf(g_stNetGrid.a_ucOwner[i]);
+    if (!p_stM) continue;
+    const int32_t p = i > 0 && g_stNetGrid.a_ucOwner[i - 1] == g_stNetGrid.a_ucOwner[i] ? 1 : 0;
+    if (p == 0) p_stM->a_p_stSlot[1] = nullptr;
+    p_stM->a_p_stSlot[p] = &g_a_stGridSlots[i];
+  }
+
+  const int32_t lLogged = std::min({g_lNbHumans + g_lNbComputerDrivers, g_stNetGrid.lNbCars, C_lMultiNbLoggedCars});
+  for (int32_t i = 0; i < lLogged; ++i) {
+    const stRosterDriver *p_stDriver = g_a_stGridSlots[i].p_stRosterDriver;
+    const int iPilot = p_stDriver ? static_cast<int>(p_stDriver->ulId) : 0;
+    switch (g_stNetGrid.a_ucKind[i]) {
+    case C_ucGridLocalHuman: MULTI_fn_vLog("Pilote %d:  ID: %d , joueur local", i, iPilot); break;
+    case C_ucGridLocalComputer: MULTI_fn_vLog("Pilote %d:  ID: %d , concurrent local", i, iPilot); break;
+    case C_ucGridRemoteHuman: MULTI_fn_vLog("Pilote %d:  ID: %d , joueur reseau", i, iPilot); break;
+    default: MULTI_fn_vLog("Pilote %d:  ID: %d , Concurrent reseau", i, iPilot); break;
+    }
+  }
+  s.bPlayersDispatched = 1;
+}
+
+bool MULTI_fn_bMeasureLatencies() {
+  stMultiSession &s = g_stMultiSession;
+  if (NetLib_fn_ucMeasureLatencies(C_uwMultiLatencyReplies, C_ulMultiLatencyTimeoutMs) != NetLib_C_ucOk) {
+    MULTI_fn_vLog("!!!!!!!! Can not compute latencies");
+    return false;
+  }
+  const uint8_t ucLocal = NetLib_fn_ucGetLocalPlayerId();
+  for (int32_t i = 0; i < C_lMultiNbSlots && s.a_ucPlayerIds[i] != C_ucMultiNoId; ++i) {
+    if (s.a_ucPlayerIds[i] == ucLocal) continue;
+    uint16_t uwReplies = 0;
+    const int32_t lLatency = NetLib_fn_lGetPlayerLatency(s.a_ucPlayerIds[i], &uwReplies);
+    s.a_lLatency[i] = lLatency;
+    MULTI_fn_vLog("Latence du joueur %d : %ld and %d replies", s.a_ucPlayerIds[i], static_cast<long>(lLatency),
+                  static_cast<int>(uwReplies));
+  }
+  return true;
+}
+
+bool MULTI_fn_bSynchroniseStart(uint32_t ulTimeoutMs) {
+  g_stMultiSession.ulLastCarData = 0;
+  return MULTI_fn_bIsMaster() ? fn_bMasterSynchro(ulTimeoutMs) : fn_bSlaveSynchro(ulTimeoutMs);
+}
+
+void MULTI_fn_vDispatchPlayersForRace() {
+  if (g_bNetLibUp) MULTI_fn_vDispatchPlayers();
+}
+
+void MULTI_fn_vSynchroniseStartForRace() {
+  if (g_bInNetworkSession) static_cast<void>(MULTI_fn_bSynchroniseStart(C_ulMultiSynchroTimeoutMs));
+}
