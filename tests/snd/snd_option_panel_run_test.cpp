@@ -11,78 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "tests/snd/option_panel_game_page.h"
 #include "tests/support/game_log.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_folder.h"
 #include "tools/writers/menu_panel_sample.h"
-#include "tools/writers/menu_sample_run.h"
-#include "tools/writers/menu_script_writer.h"
-#include "tools/writers/menu_text_table_writer.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// The game's page: "Sound" asks for the sound options and ends the menus with code 1,
-// "Quit" quits. Neither lies under a button of the panel's page, so a click repeated
-// after the page changed hits nothing.
-constexpr int32_t C_lSoundX = 320, C_lSoundY = 140, C_lQuitX = 320, C_lQuitY = 380;
-// "Race" (the capture runs' page only) lies under no button of the panel's page either.
-constexpr int32_t C_lRaceX = 320, C_lRaceY = 420;
-const char *const C_szButtons = R"(AREA
-RECT 0 0 240 300
-ID 1
-ACTIVE 1
-OBJECTS 2
-{
-  OBJECT 1
-  KIND "ACTION" "Sound"
-  RECT 20 20 220 60
-  LAYER 5
-}
-{
-  PROPERTIES
-  IMAGECOUNT 4
-  STATEIMAGES 11 12 11 12
-  STATE "NOTSELECTED"
-  TEXT "<0>"
-}
-{
-  EVENT "OnValidate"
-  NBACTIONS 2
-  ACTION 0 "Call" "ExtraSoundOption"
-  ACTION 1 "Exit" "1"
-}
-{
-  OBJECT 2
-  KIND "ACTION" "Quit"
-  RECT 20 260 220 300
-  LAYER 5
-}
-{
-  PROPERTIES
-  IMAGECOUNT 4
-  STATEIMAGES 11 12 11 12
-  STATE "NOTSELECTED"
-  TEXT "<1>"
-}
-{
-  EVENT "OnValidate"
-  NBACTIONS 1
-  ACTION 0 "Exit" "3"
-}
-)";
-const char *const C_szPage = R"(PAGE
-PAGEID 1
-BACKGROUND 10
-PLACEMENTS 1
-{
-  PLACE
-  AREAID 1
-  POSITION 200 100
-  BGLAYER 1
-}
-)";
 
 // A click given iTimes, a second apart (a loaded machine may start slowly).
 std::string fn_sClicks(int32_t lX, int32_t lY, uint32_t ulFirstMs, int iTimes) {
@@ -112,9 +49,7 @@ TEST(VelmoOptionPanel, SoundOpensThePanelsPageMonoReachesTheDriverAndBackReturns
     EXPECT_TRUE(fs::exists(xInstall / C_szPanelMenuFolder / szFile)) << szFile;
   // The game's menus become the one-page menu, whose page then gets the Sound button.
   const std::string szMenus = (xInstall / "Z9DATA/Menus/").string();
-  ASSERT_TRUE(WRT_fn_bWriteSampleOnePageMenu(szMenus));
-  ASSERT_TRUE(WRT_fn_bWriteMenuTexts(szMenus, {{"Buttons.scp", C_szButtons}, {"Page1.bsp", C_szPage}}));
-  ASSERT_TRUE(WRT_fn_bWriteMenuTextTable(szMenus, {{"Sound", "Quit"}, true, false}));
+  ASSERT_TRUE(TST_fn_bWritePanelGamePage(szMenus, false));
 
   const fs::path xScript = xDir / "input.txt", xLog = xDir / "game.log";
   std::ofstream(xScript) << fn_sClicks(C_lSoundX, C_lSoundY, 300, 3)
@@ -139,70 +74,6 @@ TEST(VelmoOptionPanel, SoundOpensThePanelsPageMonoReachesTheDriverAndBackReturns
   const std::string sIni = TST_fn_sReadFile((xInstall / "config/Orvane/Orvan.ini").string());
   EXPECT_NE(sIni.find("Z9OPT_STEREO="), std::string::npos) << sIni;
 }
-
-// The capture runs: the game's page has "Sound", "Quit" and "Race" (which starts the race
-// the ini's race settings give); Escape in the race ends the game.
-const char *const C_szRaceButtons = R"(AREA
-RECT 0 0 240 340
-ID 1
-ACTIVE 1
-OBJECTS 3
-{
-  OBJECT 1
-  KIND "ACTION" "Sound"
-  RECT 20 20 220 60
-  LAYER 5
-}
-{
-  PROPERTIES
-  IMAGECOUNT 4
-  STATEIMAGES 11 12 11 12
-  STATE "NOTSELECTED"
-  TEXT "<0>"
-}
-{
-  EVENT "OnValidate"
-  NBACTIONS 2
-  ACTION 0 "Call" "ExtraSoundOption"
-  ACTION 1 "Exit" "1"
-}
-{
-  OBJECT 2
-  KIND "ACTION" "Quit"
-  RECT 20 260 220 300
-  LAYER 5
-}
-{
-  PROPERTIES
-  IMAGECOUNT 4
-  STATEIMAGES 11 12 11 12
-  STATE "NOTSELECTED"
-  TEXT "<1>"
-}
-{
-  EVENT "OnValidate"
-  NBACTIONS 1
-  ACTION 0 "Exit" "3"
-}
-{
-  OBJECT 3
-  KIND "ACTION" "Race"
-  RECT 20 300 220 340
-  LAYER 5
-}
-{
-  PROPERTIES
-  IMAGECOUNT 4
-  STATEIMAGES 11 12 11 12
-  STATE "NOTSELECTED"
-  TEXT "<2>"
-}
-{
-  EVENT "OnValidate"
-  NBACTIONS 1
-  ACTION 0 "GoTo" "-1"
-}
-)";
 
 // The frames of a 16-bit stereo capture, as (left, right) pairs.
 std::vector<std::pair<int16_t, int16_t>> fn_a_stCaptureFrames(const fs::path &xWav) {
@@ -251,9 +122,7 @@ protected:
     const TST_stRun stSample = TST_fn_stRunProgram({"sampledata", m_xInstall.string()}, {}, m_xDir.string());
     ASSERT_EQ(stSample.iExit, 0) << stSample.sErr;
     const std::string szMenus = (m_xInstall / "Z9DATA/Menus/").string();
-    ASSERT_TRUE(WRT_fn_bWriteSampleOnePageMenu(szMenus));
-    ASSERT_TRUE(WRT_fn_bWriteMenuTexts(szMenus, {{"Buttons.scp", C_szRaceButtons}, {"Page1.bsp", C_szPage}}));
-    ASSERT_TRUE(WRT_fn_bWriteMenuTextTable(szMenus, {{"Sound", "Quit", "Race"}, true, false}));
+    ASSERT_TRUE(TST_fn_bWritePanelGamePage(szMenus, true));
   }
   // One run of velmo with the given script; with a race, "Race" at ulEndMs and Escape 2 s
   // after its last click (the race ends, the game's page comes back); then "Quit". Its

@@ -16,13 +16,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "tests/snd/option_panel_game_page.h"
 #include "tests/support/game_log.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_folder.h"
 #include "tools/writers/menu_panel_sample.h"
-#include "tools/writers/menu_sample_run.h"
-#include "tools/writers/menu_script_writer.h"
-#include "tools/writers/menu_text_table_writer.h"
 
 extern char **environ;
 
@@ -30,63 +28,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-// The game's page: "Sound" (ExtraSoundOption, then the menus end with code 1) and "Quit".
-constexpr int32_t C_lSoundX = 320, C_lSoundY = 140, C_lQuitX = 320, C_lQuitY = 380;
-const char *const C_szButtons = R"(AREA
-RECT 0 0 240 300
-ID 1
-ACTIVE 1
-OBJECTS 2
-{
-  OBJECT 1
-  KIND "ACTION" "Sound"
-  RECT 20 20 220 60
-  LAYER 5
-}
-{
-  PROPERTIES
-  IMAGECOUNT 4
-  STATEIMAGES 11 12 11 12
-  STATE "NOTSELECTED"
-  TEXT "<0>"
-}
-{
-  EVENT "OnValidate"
-  NBACTIONS 2
-  ACTION 0 "Call" "ExtraSoundOption"
-  ACTION 1 "Exit" "1"
-}
-{
-  OBJECT 2
-  KIND "ACTION" "Quit"
-  RECT 20 260 220 300
-  LAYER 5
-}
-{
-  PROPERTIES
-  IMAGECOUNT 4
-  STATEIMAGES 11 12 11 12
-  STATE "NOTSELECTED"
-  TEXT "<1>"
-}
-{
-  EVENT "OnValidate"
-  NBACTIONS 1
-  ACTION 0 "Exit" "3"
-}
-)";
-const char *const C_szPage = R"(PAGE
-PAGEID 1
-BACKGROUND 10
-PLACEMENTS 1
-{
-  PLACE
-  AREAID 1
-  POSITION 200 100
-  BGLAYER 1
-}
-)";
 
 bool fn_bHaveProgram(const char *szName) {
   return std::system((std::string("command -v ") + szName + " >/dev/null 2>&1").c_str()) == 0;
@@ -145,9 +86,7 @@ TEST(VelmoOptionPanelWindow, SoundOpensThePanelsPageAndBackReturnsToTheGamesPage
   const TST_stRun stSample = TST_fn_stRunProgram({"sampledata", xInstall.string()}, {}, xDir.string());
   ASSERT_EQ(stSample.iExit, 0) << stSample.sErr;
   const std::string szMenus = (xInstall / "Z9DATA/Menus/").string();
-  ASSERT_TRUE(WRT_fn_bWriteSampleOnePageMenu(szMenus));
-  ASSERT_TRUE(WRT_fn_bWriteMenuTexts(szMenus, {{"Buttons.scp", C_szButtons}, {"Page1.bsp", C_szPage}}));
-  ASSERT_TRUE(WRT_fn_bWriteMenuTextTable(szMenus, {{"Sound", "Quit"}, true, false}));
+  ASSERT_TRUE(TST_fn_bWritePanelGamePage(szMenus, false));
 
   stXServer stX;
   ASSERT_TRUE(stX.fn_bStart());
