@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 
+#include "net/multi_link.h"
 #include "net/multi_state.h"
 
 struct stNetLibSession;
@@ -23,18 +24,6 @@ constexpr uint8_t C_ucMultiDiscoveryRestartQuery = 255;
 // Poll modes: the game state byte the main loop passes.
 constexpr uint8_t C_ucMultiPollMenus = 1;
 constexpr uint8_t C_ucMultiPollRace = 2;
-
-// ---- link set-up (net/multi_link.cpp defines them) ----
-// Starts the session library once (true when it is up).
-bool MULTI_fn_bInitNetLib();
-// Opens serial port ucIndex (0 is COM1) as the cable link.
-bool MULTI_fn_bInitLinkPort(uint8_t ucIndex);
-// Opens the IPX socket.
-bool MULTI_fn_bInitIPXPort(uint16_t uwSocket);
-// Selects a listed modem; dials a number; switches the selected modem to answering.
-bool MULTI_fn_bSelectModem(uint8_t ucIndex);
-bool MULTI_fn_bDialModem(const char *szNumber);
-bool MULTI_fn_bAnswerModem();
 
 // ---- the session ----
 // Starts the session library once and installs the callbacks.
