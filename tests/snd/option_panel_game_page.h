@@ -20,7 +20,8 @@ inline std::string TST_fn_sPanelGameButton(int iNumber, const char *szName, int 
   const std::string sN = std::to_string(iNumber);
   return "{\n  OBJECT " + sN + "\n  KIND \"ACTION\" \"" + szName + "\"\n  RECT 20 " + std::to_string(iTop) + " 220 " +
          std::to_string(iTop + 40) +
-         "\n  LAYER 5\n}\n{\n  PROPERTIES\n  IMAGECOUNT 4\n  STATEIMAGES 11 12 11 12\n  STATE \"NOTSELECTED\"\n  TEXT \"<" +
+         "\n  LAYER 5\n}\n{\n  PROPERTIES\n  IMAGECOUNT 4\n  STATEIMAGES 11 12 11 12\n  STATE \"NOTSELECTED\"\n  TEXT "
+         "\"<" +
          std::to_string(iNumber - 1) + ">\"\n}\n{\n  EVENT \"OnValidate\"\n" + sActions + "}\n";
 }
 
@@ -28,8 +29,8 @@ inline std::string TST_fn_sPanelGameButton(int iNumber, const char *szName, int 
 inline bool TST_fn_bWritePanelGamePage(const std::string &szMenus, bool bRace) {
   std::string sButtons = "AREA\nRECT 0 0 240 " + std::to_string(bRace ? 340 : 300) + "\nID 1\nACTIVE 1\nOBJECTS " +
                          (bRace ? "3" : "2") + "\n";
-  sButtons += TST_fn_sPanelGameButton(1, "Sound", 20,
-                                      "  NBACTIONS 2\n  ACTION 0 \"Call\" \"ExtraSoundOption\"\n  ACTION 1 \"Exit\" \"1\"\n");
+  sButtons += TST_fn_sPanelGameButton(
+      1, "Sound", 20, "  NBACTIONS 2\n  ACTION 0 \"Call\" \"ExtraSoundOption\"\n  ACTION 1 \"Exit\" \"1\"\n");
   sButtons += TST_fn_sPanelGameButton(2, "Quit", 260, "  NBACTIONS 1\n  ACTION 0 \"Exit\" \"3\"\n");
   if (bRace) sButtons += TST_fn_sPanelGameButton(3, "Race", 300, "  NBACTIONS 1\n  ACTION 0 \"GoTo\" \"-1\"\n");
   const char *const szPage = "PAGE\nPAGEID 1\nBACKGROUND 10\nPLACEMENTS 1\n{\n  PLACE\n  AREAID 1\n  POSITION 200 100\n"
