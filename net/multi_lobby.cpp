@@ -526,7 +526,7 @@ bool MULTI_fn_bPlayerListChanged(stMenuObject *p_stList) {
   for (int32_t i = 0; i < n; ++i) {
     char szA[C_lMultiNameSize] = {}, szB[C_lMultiNameSize];
     if (S().a_ucPlayerIds[i] == NetLib_fn_ucGetLocalPlayerId())
-      std::snprintf(szA, sizeof szA, "%s", L().stLocalDesc.szName1);
+      std::snprintf(szA, sizeof szA, "%.*s", static_cast<int>(sizeof szA - 1), L().stLocalDesc.szName1);
     else MULTI_fn_lGetMachinePlayerNames(S().a_ucPlayerIds[i], szA, szB);
     if (!fn_bLineIs(a_p_st[i], szA)) return true;
   }
