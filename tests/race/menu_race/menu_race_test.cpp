@@ -3,6 +3,7 @@
 // competitors and laps set through the menu functions.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -25,6 +26,24 @@
 
 namespace {
 
+// A circuit list of two lines, the second chosen.
+struct stTwoCircuitList {
+  char szFirst[16], szSecond[16];
+  stMenuListLine a_stLines[2]{};
+  stMenuListLine *a_p_stLines[2] = {&a_stLines[0], &a_stLines[1]};
+  stMenuListBoxObject stList{};
+  stTwoCircuitList(const char *szA, const char *szB) {
+    std::snprintf(szFirst, sizeof szFirst, "%s", szA);
+    std::snprintf(szSecond, sizeof szSecond, "%s", szB);
+    a_stLines[0].szText = szFirst;
+    a_stLines[1].szText = szSecond;
+    stList.eKind = eMenuKindListBox;
+    stList.lNbLines = 2;
+    stList.lCurrent = 1;
+    stList.a_p_stLine = a_p_stLines;
+  }
+};
+
 TEST(MenuChosenRace, TheCircuitChosenInTheListIsTheOneRaced) {
   const std::string szSample = TST_fn_szTestFolder("menu_race_") + "sample";
   std::filesystem::create_directories(szSample);
@@ -44,16 +63,8 @@ TEST(MenuChosenRace, TheCircuitChosenInTheListIsTheOneRaced) {
   // The single-race page: the list of circuits with the oval's line chosen, committed.
   g_ucGameMode = 1;
   fn_vBuildRaceCircuitList(true);
-  stMenuListLine a_stLines[2]{};
-  char szKorvanta[] = "Korvanta", szOvalia[] = "Ovalia";
-  a_stLines[0].szText = szKorvanta;
-  a_stLines[1].szText = szOvalia;
-  stMenuListLine *a_p_stLines[2] = {&a_stLines[0], &a_stLines[1]};
-  stMenuListBoxObject stList{};
-  stList.eKind = eMenuKindListBox;
-  stList.lNbLines = 2;
-  stList.lCurrent = 1;
-  stList.a_p_stLine = a_p_stLines;
+  stTwoCircuitList stCircuits("Korvanta", "Ovalia");
+  stMenuListBoxObject &stList = stCircuits.stList;
   stList.p_fnSet = SetCircuitListBox;
   stMenuObject *a_p_stObjects[1] = {&stList};
   stMenuArea stArea{};
@@ -120,17 +131,8 @@ TEST(MenuChosenRace, TheLaunchRacesTheCircuitLapsAndOpponentsOfTheMenus) {
 
   SetOnePlayer(nullptr);
   fn_vBuildRaceCircuitList(true);
-  stMenuListLine a_stLines[2]{};
-  char szKorvanta[] = "Korvanta", szOvalia[] = "Ovalia";
-  a_stLines[0].szText = szOvalia;
-  a_stLines[1].szText = szKorvanta;
-  stMenuListLine *a_p_stLines[2] = {&a_stLines[0], &a_stLines[1]};
-  stMenuListBoxObject stList{};
-  stList.eKind = eMenuKindListBox;
-  stList.lNbLines = 2;
-  stList.lCurrent = 1;
-  stList.a_p_stLine = a_p_stLines;
-  SetCircuitListBox(&stList);
+  stTwoCircuitList stCircuits("Ovalia", "Korvanta");
+  SetCircuitListBox(&stCircuits.stList);
   stMenuStaticValueObject stOpponents{};
   stOpponents.eKind = eMenuKindStValue;
   stOpponents.fValue = 3.0f;
