@@ -30,9 +30,11 @@ struct stNoise {
   }
 };
 
+// Full scale of a generated sound: 2.5 dB under the 16-bit limit, so a race's loudest moment
+// (engine, skid and tyre squeal over the rolling noise, all at once) mixes without clipping.
 int16_t fn_wClip(double d) {
   d = d > 1.0 ? 1.0 : d < -1.0 ? -1.0 : d;
-  return static_cast<int16_t>(std::lround(d * 32000.0));
+  return static_cast<int16_t>(std::lround(d * 24000.0));
 }
 
 // An engine note: a whole number of periods of a few harmonics, so the loop joins.
