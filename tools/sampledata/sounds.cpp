@@ -30,11 +30,9 @@ struct stNoise {
   }
 };
 
-// Full scale of a generated sound: 2.5 dB under the 16-bit limit, so a race's loudest moment
-// (engine, skid and tyre squeal over the rolling noise, all at once) mixes without clipping.
 int16_t fn_wClip(double d) {
   d = d > 1.0 ? 1.0 : d < -1.0 ? -1.0 : d;
-  return static_cast<int16_t>(std::lround(d * 24000.0));
+  return static_cast<int16_t>(std::lround(d * 32000.0));
 }
 
 // An engine note: a whole number of periods of a few harmonics, so the loop joins.
@@ -115,30 +113,38 @@ std::vector<int16_t> fn_a_wSqueal(uint32_t ulSamples, double dHertz, uint32_t ul
 
 constexpr int32_t H(int32_t lBank, int32_t lIndex) { return WRT_fn_lSoundHandle(lBank, lIndex); }
 
+// The race's sounds (the cars' and the crowd's cheers) play a quarter below their volumes
+// (2.5 dB), so a race's loudest moment (engine, skid and tyre squeal over the rolling noise,
+// with a cheer from the stands) mixes without clipping.
+constexpr uint8_t fn_ucRaceVolume(int32_t lVolume) { return static_cast<uint8_t>(lVolume * 3 / 4); }
+
 // Bank 0, the cars: the engine follows the revs through a split of two notes (the pitch
 // coefficient of the engine loops is the revs), skid and tyre squeals, rolling noises by
 // surface, shifts, impacts and scrapes. The car sound record "Z9.FFX" names its events.
 stWrtSoundBank fn_stRaceBank() {
   constexpr int32_t B = 0;
   stWrtSoundBank st;
-  int32_t lLow = fn_lSample(st, 1, fn_a_wEngine(200, 100), true);  // 110.25 Hz
-  int32_t lHigh = fn_lSample(st, 2, fn_a_wEngine(100, 200), true); // 220.5 Hz
+  auto fn_lCar = [&](int32_t lId, std::vector<int16_t> a_w, bool bLoop, int32_t lVolume = 127) {
+    return fn_lSample(st, lId, std::move(a_w), bLoop, fn_ucRaceVolume(lVolume));
+  };
+  int32_t lLow = fn_lCar(1, fn_a_wEngine(200, 100), true);  // 110.25 Hz
+  int32_t lHigh = fn_lCar(2, fn_a_wEngine(100, 200), true); // 220.5 Hz
   int32_t lEngine = WRT_fn_lAddSplit(st, 3, true,
                                      {{H(B, lLow), R(0.25), R(0.5), R(1.25), R(1.75), R(1.0), 120},
                                       {H(B, lHigh), R(1.25), R(1.75), R(4.0), R(4.5), R(0.5), 120}});
-  int32_t lAsphalt = fn_lSample(st, 10, fn_a_wNoise(C_ulRate, 0.9, 0.8, 1.0, 11), true, 40);
-  int32_t lGrass = fn_lSample(st, 11, fn_a_wNoise(C_ulRate, 0.95, 1.6, 1.0, 12), true, 80);
-  int32_t lGravel = fn_lSample(st, 12, fn_a_wNoise(C_ulRate, 0.8, 0.9, 1.0, 13), true, 90);
+  int32_t lAsphalt = fn_lCar(10, fn_a_wNoise(C_ulRate, 0.9, 0.8, 1.0, 11), true, 40);
+  int32_t lGrass = fn_lCar(11, fn_a_wNoise(C_ulRate, 0.95, 1.6, 1.0, 12), true, 80);
+  int32_t lGravel = fn_lCar(12, fn_a_wNoise(C_ulRate, 0.8, 0.9, 1.0, 13), true, 90);
   int32_t lTyres = WRT_fn_lAddSwitch(st, 13, 1, 0, {{H(B, lAsphalt), 0}, {H(B, lGrass), 1}, {H(B, lGravel), 2}});
-  int32_t lRoar = fn_lSample(st, 14, fn_a_wNoise(C_ulRate, 0.85, 1.0, 1.0, 14), true, 50);
-  int32_t lKnock = fn_lSample(st, 20, fn_a_wNoise(C_ulRate / 4, 0.7, 1.8, 0.9994, 21), false);
-  int32_t lCrash = fn_lSample(st, 21, fn_a_wNoise(C_ulRate, 0.85, 2.5, 0.99985, 22), false);
-  int32_t lScrape = fn_lSample(st, 22, fn_a_wNoise(C_ulRate / 2, 0.5, 0.8, 1.0, 23), true, 90);
-  int32_t lShift = fn_lSample(st, 23, fn_a_wNoise(C_ulRate / 20, 0.8, 1.5, 0.998, 24), false, 64);
-  int32_t lOverRev = fn_lSample(st, 24, fn_a_wTone(900.0, C_ulRate / 5, 0.5, 0.9998), false, 64);
+  int32_t lRoar = fn_lCar(14, fn_a_wNoise(C_ulRate, 0.85, 1.0, 1.0, 14), true, 50);
+  int32_t lKnock = fn_lCar(20, fn_a_wNoise(C_ulRate / 4, 0.7, 1.8, 0.9994, 21), false);
+  int32_t lCrash = fn_lCar(21, fn_a_wNoise(C_ulRate, 0.85, 2.5, 0.99985, 22), false);
+  int32_t lScrape = fn_lCar(22, fn_a_wNoise(C_ulRate / 2, 0.5, 0.8, 1.0, 23), true, 90);
+  int32_t lShift = fn_lCar(23, fn_a_wNoise(C_ulRate / 20, 0.8, 1.5, 0.998, 24), false, 64);
+  int32_t lOverRev = fn_lCar(24, fn_a_wTone(900.0, C_ulRate / 5, 0.5, 0.9998), false, 64);
   // 6 wobbles a second over 22,050 samples: the squeals loop without a click.
-  int32_t lSkid = fn_lSample(st, 25, fn_a_wSqueal(C_ulRate, 3000.0, 25), true, 64);
-  int32_t lSqueal = fn_lSample(st, 26, fn_a_wSqueal(C_ulRate, 2600.0, 26), true, 72);
+  int32_t lSkid = fn_lCar(25, fn_a_wSqueal(C_ulRate, 3000.0, 25), true, 64);
+  int32_t lSqueal = fn_lCar(26, fn_a_wSqueal(C_ulRate, 2600.0, 26), true, 72);
   st.a_stEvents = {WRT_fn_stCoefEvent(1, 6, H(B, lEngine), R(1.0), 0),  // 0 engine on load (slot 9)
                    WRT_fn_stPlayEvent(2, H(B, lTyres), 0, true),        // 1 tyres on the surface (switch)
                    WRT_fn_stStopEvent(3, H(B, 0)),                      // 2 slot 10
@@ -216,7 +222,7 @@ stWrtSoundBank fn_stMenuBank() {
     std::vector<int16_t> a_wCheer = fn_a_wNoise(C_ulRate * 3 / 2, 0.8, 2.0, 0.99994, 32 + i);
     for (size_t ul = 0; ul < a_wCheer.size() && ul < 4000; ++ul)
       a_wCheer[ul] = static_cast<int16_t>(a_wCheer[ul] * static_cast<double>(ul) / 4000.0); // swells in
-    int32_t lCheer = fn_lSample(st, 43 + i, a_wCheer, false);
+    int32_t lCheer = fn_lSample(st, 43 + i, a_wCheer, false, fn_ucRaceVolume(127));
     st.a_stEvents.push_back(WRT_fn_stPlayEvent(5 + i, H(B, lCheer)));
   }
   return st;
