@@ -28,6 +28,13 @@ inline std::string TST_fn_sPanelClicks(int32_t lX, int32_t lY, uint32_t ulFirstM
   return sOut;
 }
 
+// How often sWhat occurs in s (a run's stderr: the boxes it showed).
+inline size_t TST_fn_ulCountText(const std::string &s, const std::string &sWhat) {
+  size_t ulCount = 0;
+  for (size_t ul = s.find(sWhat); ul != std::string::npos; ul = s.find(sWhat, ul + 1)) ++ulCount;
+  return ulCount;
+}
+
 // The frames of a 16-bit stereo capture, as (left, right) pairs.
 inline std::vector<std::pair<int16_t, int16_t>> TST_fn_a_stCaptureFrames(const std::string &szWav) {
   const std::vector<uint8_t> a_uc = TST_fn_a_ucReadWhole(szWav);

@@ -22,12 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-size_t fn_ulCount(const std::string &s, const std::string &sWhat) {
-  size_t ulCount = 0;
-  for (size_t ul = s.find(sWhat); ul != std::string::npos; ul = s.find(sWhat, ul + 1)) ++ulCount;
-  return ulCount;
-}
-
 TEST(VelmoOptionPanel, SoundOpensThePanelsPageMonoReachesTheDriverAndBackReturns) {
   const fs::path xDir = TST_fn_szFreshFolder("option_panel_run_");
   const fs::path xInstall = xDir / "install";
@@ -53,8 +47,8 @@ TEST(VelmoOptionPanel, SoundOpensThePanelsPageMonoReachesTheDriverAndBackReturns
   EXPECT_EQ(stR.iExit, 0) << stR.sErr;
   // The panel was found: no line about a missing one; Mono showed its box once.
   EXPECT_EQ(stR.sErr.find("no option panel"), std::string::npos) << stR.sErr;
-  EXPECT_EQ(fn_ulCount(stR.sErr, "[box] Menu pour WinMM: SetOption2"), 1u) << stR.sErr;
-  EXPECT_EQ(fn_ulCount(stR.sErr, "[box] Menu pour WinMM: "), 1u) << stR.sErr;
+  EXPECT_EQ(TST_fn_ulCountText(stR.sErr, "[box] Menu pour WinMM: SetOption2"), 1u) << stR.sErr;
+  EXPECT_EQ(TST_fn_ulCountText(stR.sErr, "[box] Menu pour WinMM: "), 1u) << stR.sErr;
   EXPECT_EQ(stR.sErr.find("Problem with Menu data"), std::string::npos) << stR.sErr;
   // Back returned to the game's page, whose Quit ended the game.
   EXPECT_NE(TST_fn_sKeyLog(TST_fn_sReadFile(xLog.string())).find("quit\nended\n"), std::string::npos)

@@ -51,12 +51,6 @@ stSamplePathScript fn_stToPanelAndBack(const stTstMenuPoint &stChoice) {
   return st;
 }
 
-size_t fn_ulCount(const std::string &s, const std::string &sWhat) {
-  size_t ulCount = 0;
-  for (size_t ul = s.find(sWhat); ul != std::string::npos; ul = s.find(sWhat, ul + 1)) ++ulCount;
-  return ulCount;
-}
-
 // The game's sounds are placed near the middle, where the mixer's left gain is one step
 // above its right, so in stereo the capture's two sides differ and in mono they agree.
 // 1) Mono, then RACE, Escape and the window closed: the sides differ only
@@ -93,8 +87,8 @@ TEST(VelmoOptionPanelSamplePath, TheSoundPagesCardButtonOpensThePanelWhoseMonoIs
   const std::string sMonoLog = TST_fn_sReadFile((xDir / "mono.log").string());
   // The panel was found and its page shown: Mono's box once, no other of its boxes.
   EXPECT_EQ(stMono.sErr.find("no option panel"), std::string::npos) << stMono.sErr;
-  EXPECT_EQ(fn_ulCount(stMono.sErr, "[box] Menu pour WinMM: SetOption2"), 1u) << stMono.sErr;
-  EXPECT_EQ(fn_ulCount(stMono.sErr, "[box] Menu pour WinMM: "), 1u) << stMono.sErr;
+  EXPECT_EQ(TST_fn_ulCountText(stMono.sErr, "[box] Menu pour WinMM: SetOption2"), 1u) << stMono.sErr;
+  EXPECT_EQ(TST_fn_ulCountText(stMono.sErr, "[box] Menu pour WinMM: "), 1u) << stMono.sErr;
   EXPECT_EQ(stMono.sErr.find("Problem with Menu data"), std::string::npos) << stMono.sErr;
   // Back led to the title, whose RACE raced; Escape reached the race.
   EXPECT_NE(sMonoLog.find("player car "), std::string::npos) << sMonoLog;
@@ -104,7 +98,7 @@ TEST(VelmoOptionPanelSamplePath, TheSoundPagesCardButtonOpensThePanelWhoseMonoIs
   const TST_stRun stStereo = TST_fn_stRunCapturedVelmo(xInstall, xDir, "stereo", stStereoScript.sText);
   EXPECT_EQ(stStereo.iExit, 0) << stStereo.sErr;
   const std::string sStereoLog = TST_fn_sReadFile((xDir / "stereo.log").string());
-  EXPECT_EQ(fn_ulCount(stStereo.sErr, "[box] Menu pour WinMM: SetOption1"), 1u) << stStereo.sErr;
+  EXPECT_EQ(TST_fn_ulCountText(stStereo.sErr, "[box] Menu pour WinMM: SetOption1"), 1u) << stStereo.sErr;
   EXPECT_EQ(sStereoLog.find("player car "), std::string::npos) << "no race\n" << sStereoLog;
   EXPECT_NE(TST_fn_sKeyLog(sStereoLog).find("quit\nended\n"), std::string::npos) << sStereoLog;
   EXPECT_NE(fn_sIni().find("Z9OPT_STEREO=1"), std::string::npos) << fn_sIni();
