@@ -12,11 +12,13 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "bench/bench_folder.h"
 #include "replay/recorder/seq_codec.h"
 #include "replay/recorder/seq_file.h"
 #include "replay/recorder/seq_fs.h"
+#include "replay/recorder/seq_heap.h"
 #include "replay/recorder/seq_recorder.h"
 #include "tools/writers/seq_test_types.h"
 
@@ -114,5 +116,26 @@ void BM_SeekAndReadIn30Seconds(benchmark::State &xState) {
   SEQ_fn_lFreeTargetSet(p_stSet);
 }
 BENCHMARK(BM_SeekAndReadIn30Seconds)->ArgsProduct({{1, 150, 299}, {0, 1}})->Unit(benchmark::kMicrosecond);
+
+// The recorder heap with many blocks live, as when a race's first frame is recorded (tens of
+// thousands of blocks taken and given back): N blocks of 8 to 200 bytes are taken, every
+// other one is given back, taken again at another size, then all are given back. Goal: an
+// allocation or a release among thousands of blocks costs well under a microsecond, not a
+// walk of the chain (3 * N operations per iteration).
+void BM_HeapChurn(benchmark::State &xState) {
+  WRT_fn_vStartSeqRecorder(4u << 20, "bench/", true);
+  const size_t ulCount = static_cast<size_t>(xState.range(0));
+  std::vector<void *> a_p(ulCount);
+  std::mt19937 xRandom(5);
+  for (auto _ : xState) {
+    for (void *&p : a_p) p = SEQ_fn_p_vHeapAlloc(8 + xRandom() % 193);
+    for (size_t i = 0; i < ulCount; i += 2) SEQ_fn_vHeapRelease(a_p[i]);
+    for (size_t i = 0; i < ulCount; i += 2) a_p[i] = SEQ_fn_p_vHeapAlloc(8 + xRandom() % 97);
+    for (size_t i = ulCount; i-- > 0;) SEQ_fn_vHeapRelease(a_p[i]);
+    benchmark::DoNotOptimize(SEQ_fn_lLargestFreeBlock());
+  }
+  xState.SetItemsProcessed(static_cast<int64_t>(xState.iterations()) * static_cast<int64_t>(ulCount) * 3);
+}
+BENCHMARK(BM_HeapChurn)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);
 
 } // namespace

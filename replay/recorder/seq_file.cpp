@@ -1,12 +1,14 @@
 // Sequence files and the file storage driver (see seq_file.h).
 #include "replay/recorder/seq_file.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "replay/recorder/seq_fs.h"
 #include "replay/recorder/seq_heap.h"
 
 int32_t g_lSeqFileDriver = -1;
+int32_t g_lSeqFrameRunBytes = SEQ_C_lFrameRunMax;
 
 namespace {
 
@@ -158,16 +160,40 @@ int32_t fn_lWriteCurrentFrame(stSeqSequence *p_stSeq) {
   stSeqFileData *p_stData = fn_p_stData(p_stSeq);
   const int64_t llStart = fn_stFs().p_fn_llTell(p_stData->hFile);
   int32_t lResult = 0;
+  // The keyframes follow one another in the file: they are gathered into runs, each written
+  // in one go (a keyframe larger than the run on its own), the same bytes in the same order
+  // as one write per keyframe, with one system call for a frame instead of one per channel.
+  uint8_t a_ucRun[SEQ_C_lFrameRunMax];
+  const int64_t llRoom = std::clamp<int64_t>(g_lSeqFrameRunBytes, 0, SEQ_C_lFrameRunMax);
+  int64_t llHeld = 0;
   for (int32_t c = 0; c < p_stSeq->lNbChannels; ++c) {
     const stSeqChannel &st = p_stSeq->a_stChannels[c];
     const int32_t lSize = SEQ_fn_lFixedKeyframeSize(st.lType, st.lVariant, st.p_vParameter, st.p_ucKeyframe);
     // Mend: a keyframe size beyond the channel's buffer fails instead of writing what lies behind it.
-    if (lSize < 0 || lSize > st.p_ucBufferEnd - st.p_ucKeyframe ||
-        !fn_bWriteBytes(p_stData->hFile, st.p_ucKeyframe, lSize)) {
+    if (lSize < 0 || lSize > st.p_ucBufferEnd - st.p_ucKeyframe) {
       lResult = SEQ_C_lErrWrite;
       break;
     }
+    if (llHeld + lSize > llRoom) {
+      const bool bWritten = fn_bWriteBytes(p_stData->hFile, a_ucRun, llHeld);
+      llHeld = 0;
+      if (!bWritten) {
+        lResult = SEQ_C_lErrWrite;
+        break;
+      }
+    }
+    if (lSize > llRoom) {
+      if (!fn_bWriteBytes(p_stData->hFile, st.p_ucKeyframe, lSize)) {
+        lResult = SEQ_C_lErrWrite;
+        break;
+      }
+    } else if (lSize > 0) {
+      std::memcpy(a_ucRun + llHeld, st.p_ucKeyframe, static_cast<size_t>(lSize));
+      llHeld += lSize;
+    }
   }
+  // The keyframes before a failed one are written, as they were one by one.
+  if (!fn_bWriteBytes(p_stData->hFile, a_ucRun, llHeld)) lResult = SEQ_C_lErrWrite;
   p_stData->lDirty = 0;
   const int64_t llEnd = fn_stFs().p_fn_llTell(p_stData->hFile);
   fn_stFs().p_fn_bSeek(p_stData->hFile, llStart);

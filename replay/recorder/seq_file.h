@@ -54,6 +54,11 @@ struct stSeqFileData {
 
 // The registration index of the file driver, -1 when it failed.
 extern int32_t g_lSeqFileDriver;
+// A stored frame's keyframes are written gathered in runs of at most g_lSeqFrameRunBytes
+// bytes (0: one write per keyframe; a keyframe larger than a run is written alone); the
+// bytes in the file are the same whatever the run. At most SEQ_C_lFrameRunMax, the default.
+constexpr int32_t SEQ_C_lFrameRunMax = 8192;
+extern int32_t g_lSeqFrameRunBytes;
 
 int32_t SEQ_fn_lRegisterFileDriver();
 // A header and channel table into an open file (hFile of SEQ_g_p_stFileSystem).

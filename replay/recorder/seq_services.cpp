@@ -19,6 +19,8 @@ int32_t s_lRecordingState = 0;
 alignas(16) uint8_t s_a_ucCells[SEQ_C_lNbCells][SEQ_C_lCellSize];
 int16_t s_a_wCellLinks[SEQ_C_lNbCells];
 int16_t s_wCellHead = -1;
+// The last cell of the free list (its link is -1, as a taken cell's is), -1 when none.
+int16_t s_wCellTail = -1;
 
 // Mend: an index-map range that leaves the 26 entries is refused instead of writing past them.
 bool fn_bMapRange(int32_t lStart, int32_t lCount) {
@@ -90,6 +92,7 @@ void SEQ_fn_vInitCellPool() {
   for (int32_t i = 0; i < SEQ_C_lNbCells; ++i)
     s_a_wCellLinks[i] = static_cast<int16_t>(i + 1 < SEQ_C_lNbCells ? i + 1 : -1);
   s_wCellHead = 0;
+  s_wCellTail = static_cast<int16_t>(SEQ_C_lNbCells - 1);
 }
 
 void *SEQ_fn_p_stAllocCell() {
@@ -97,6 +100,7 @@ void *SEQ_fn_p_stAllocCell() {
   const int16_t wCell = s_wCellHead;
   s_wCellHead = s_a_wCellLinks[wCell];
   s_a_wCellLinks[wCell] = -1;
+  if (s_wCellHead < 0) s_wCellTail = -1;
   return s_a_ucCells[wCell];
 }
 
@@ -107,8 +111,8 @@ int32_t SEQ_fn_lFreeCell(void *p_vCell) {
   const int32_t lCell = static_cast<int32_t>((p_ucCell - p_ucPool) / SEQ_C_lCellSize);
   if (s_a_wCellLinks[lCell] != -1) return 0;
   // Mend: the last cell of the free list also links -1; freeing it again must not make a cycle.
-  for (int16_t w = s_wCellHead; w >= 0; w = s_a_wCellLinks[w])
-    if (w == lCell) return 0;
+  if (lCell == s_wCellTail) return 0;
+  if (s_wCellHead < 0) s_wCellTail = static_cast<int16_t>(lCell);
   s_a_wCellLinks[lCell] = s_wCellHead;
   s_wCellHead = static_cast<int16_t>(lCell);
   return 0;

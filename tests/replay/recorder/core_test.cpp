@@ -2,7 +2,10 @@
 // operation, binding, the accessors, the index map, the declared recording and the cells.
 #include "tests/replay/recorder/recorder_fixture.h"
 
+#include <algorithm>
+#include <random>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -268,6 +271,39 @@ TEST(SeqServices, TheCellPool) {
   EXPECT_EQ(SEQ_fn_lFreeCell(p_vFirst), 0);
   EXPECT_EQ(SEQ_fn_p_stAllocCell(), p_vFirst);
   EXPECT_EQ(SEQ_fn_p_stAllocCell(), nullptr);
+  SEQ_fn_vInitCellPool();
+}
+
+// Cells taken and given back at random, some given back twice, the last one of the free
+// list among them: a cell is never handed out twice and every free one can be taken again.
+TEST_F(SeqRecorderTest, CellsGivenBackTwiceAreHandedOutOnce) {
+  SEQ_fn_vInitCellPool();
+  std::mt19937 xRandom(11);
+  std::vector<void *> a_p_vTaken, a_p_vGiven;
+  for (int32_t lStep = 0; lStep < 20000; ++lStep) {
+    const uint32_t ulWhat = xRandom() % 100;
+    if (ulWhat < 50 || a_p_vTaken.empty()) {
+      void *p_v = SEQ_fn_p_stAllocCell();
+      if (p_v == nullptr) {
+        ASSERT_EQ(a_p_vTaken.size(), static_cast<size_t>(SEQ_C_lNbCells)) << "step " << lStep;
+        continue;
+      }
+      ASSERT_EQ(std::find(a_p_vTaken.begin(), a_p_vTaken.end(), p_v), a_p_vTaken.end()) << "step " << lStep;
+      a_p_vTaken.push_back(p_v);
+      std::erase(a_p_vGiven, p_v);
+    } else if (ulWhat < 85 || a_p_vGiven.empty()) {
+      const size_t ulAt = xRandom() % a_p_vTaken.size();
+      ASSERT_EQ(SEQ_fn_lFreeCell(a_p_vTaken[ulAt]), 0);
+      a_p_vGiven.push_back(a_p_vTaken[ulAt]);
+      a_p_vTaken.erase(a_p_vTaken.begin() + static_cast<ptrdiff_t>(ulAt));
+    } else {
+      ASSERT_EQ(SEQ_fn_lFreeCell(a_p_vGiven[xRandom() % a_p_vGiven.size()]), 0);
+    }
+  }
+  std::set<void *> a_p_vRest;
+  for (void *p_v = SEQ_fn_p_stAllocCell(); p_v != nullptr; p_v = SEQ_fn_p_stAllocCell())
+    ASSERT_TRUE(a_p_vRest.insert(p_v).second);
+  EXPECT_EQ(a_p_vRest.size() + a_p_vTaken.size(), static_cast<size_t>(SEQ_C_lNbCells));
   SEQ_fn_vInitCellPool();
 }
 

@@ -165,6 +165,46 @@ TEST_F(SeqFileTest, CreateWritesAHeaderWithoutFrames) {
   SEQ_fn_lFreeChannelList(&stList);
 }
 
+// A frame's keyframes reach the file gathered in runs of at most g_lSeqFrameRunBytes bytes
+// (0: one write per keyframe; a keyframe larger than the run is written alone): whatever the
+// run, the file holds the header, then every frame's keyframes one after the other, as the
+// fixture writer lays them out.
+TEST_F(SeqFileTest, AFrameIsStoredAsItsKeyframesOneAfterTheOther) {
+  constexpr int32_t C_lFixed = 40, C_lVariable = 40, C_lFrames = 12;
+  struct stRunRestored {
+    ~stRunRestored() { g_lSeqFrameRunBytes = SEQ_C_lFrameRunMax; }
+  } stRestored;
+  stWrtSeqFile st;
+  st.lFlags = SEQ_C_lFlagVariable;
+  st.lTag = 77;
+  st.a_ucExtra = tdaWrtBytes(4, 0);
+  for (int32_t c = 0; c < C_lFixed; ++c)
+    st.a_stChannels.push_back({C_lTypeFixed, -1, {static_cast<uint8_t>(c), 0, 0, 0}, std::nullopt});
+  for (int32_t c = 0; c < C_lVariable; ++c) st.a_stChannels.push_back({C_lTypeVariable, -1, {}, std::nullopt});
+  for (int32_t f = 0; f < C_lFrames; ++f) {
+    tdaWrtBytes a_ucFrame;
+    for (int32_t c = 0; c < C_lFixed + C_lVariable; ++c) {
+      const tdaWrtBytes a_uc = TST_fn_aKeyframe(st.a_stChannels[static_cast<size_t>(c)].lType, c, f);
+      a_ucFrame.insert(a_ucFrame.end(), a_uc.begin(), a_uc.end());
+    }
+    st.a_aFrames.push_back(a_ucFrame);
+  }
+  const tdaWrtBytes a_ucExpected = WRT_fn_aSeqFile(st);
+  for (const int32_t lRun : {SEQ_C_lFrameRunMax, 64, 41, 10, 1, 0}) {
+    SCOPED_TRACE(lRun);
+    stSeqChannelList stList = {};
+    TST_fn_vBuildList(&stList, 3, SEQ_C_lFlagVariable, C_lFixed, C_lVariable);
+    ASSERT_EQ(SEQ_fn_lCreate(&stList, -1, 4, g_lSeqFileDriver, "f"), 0);
+    SEQ_fn_lFreeChannelList(&stList);
+    g_lSeqFrameRunBytes = lRun;
+    fn_vOpen(SEQ_C_lAccessReadWrite);
+    TST_fn_vRecord(&stSeq, p_stSet, 0, C_lFrames);
+    fn_vClose();
+    EXPECT_EQ(TST_fn_aMemoryFile("f"), a_ucExpected);
+    ASSERT_EQ(SEQ_fn_lDelete(g_lSeqFileDriver, "f"), 0);
+  }
+}
+
 namespace {
 
 int32_t fn_lZeroInit(stSeqChannelType *) { return 0; }

@@ -79,9 +79,9 @@ TEST_F(SeqHeapTest, FreeingMergesNeighboursBackToTheWholeHeap) {
 TEST_F(SeqHeapTest, APointerThatStartsNoUsedBlockChangesNothing) {
   uint8_t *p_uc = static_cast<uint8_t *>(SEQ_fn_p_vHeapAlloc(64));
   int64_t llLocal = 0;
-  for (void *p_v :
-       {static_cast<void *>(p_uc + 8), static_cast<void *>(p_uc + 64 + 8 + 8), static_cast<void *>(fn_p_ucStart()),
-        static_cast<void *>(g_p_lSeqHeapEnd), static_cast<void *>(&llLocal), static_cast<void *>(nullptr)})
+  for (void *p_v : {static_cast<void *>(p_uc + 8), static_cast<void *>(p_uc + 4),
+                    static_cast<void *>(p_uc + 64 + 8 + 8), static_cast<void *>(fn_p_ucStart()),
+                    static_cast<void *>(g_p_lSeqHeapEnd), static_cast<void *>(&llLocal), static_cast<void *>(nullptr)})
     EXPECT_EQ(SEQ_fn_vHeapFree(p_v), -1);
   EXPECT_EQ(SEQ_fn_vHeapFree(p_uc), 0);
   EXPECT_EQ(SEQ_fn_vHeapFree(p_uc), -1); // already free
@@ -126,8 +126,25 @@ void fn_vModelFree(std::vector<stModelBlock> &a_st, int64_t llData) {
   }
 }
 
-TEST_F(SeqHeapTest, RandomAllocationsFollowTheReferenceModel) {
-  std::mt19937 xRandom(99);
+// A run of random allocations and releases: the chance of an allocation, the sizes (1 to
+// ulSmall, 1 to ulLarge one time in ulLargeEvery).
+struct stRandomRun {
+  uint32_t ulSeed;
+  int32_t lSteps;
+  uint32_t ulAllocPercent;
+  uint32_t ulSmall;
+  uint32_t ulLarge;
+  uint32_t ulLargeEvery;
+};
+
+const stRandomRun C_a_stRandomRuns[] = {
+    {99, 4000, 55, 600, 40000, 10},
+    // Thousands of small blocks live at once, many size words close together.
+    {7, 6000, 70, 48, 5000, 200},
+};
+
+void fn_vRandomRun(const stRandomRun &stRun, uint8_t *p_ucStart) {
+  std::mt19937 xRandom(stRun.ulSeed);
   std::vector<stModelBlock> a_stModel = {{0, C_llWhole, false}};
   struct stLive {
     uint8_t *p_uc;
@@ -135,12 +152,12 @@ TEST_F(SeqHeapTest, RandomAllocationsFollowTheReferenceModel) {
     uint8_t ucFill;
   };
   std::vector<stLive> a_stLive;
-  for (int32_t lStep = 0; lStep < 4000; ++lStep) {
-    if (a_stLive.empty() || xRandom() % 100 < 55) {
-      const size_t ulSize = 1 + xRandom() % (xRandom() % 10 == 0 ? 40000 : 600);
+  for (int32_t lStep = 0; lStep < stRun.lSteps; ++lStep) {
+    if (a_stLive.empty() || xRandom() % 100 < stRun.ulAllocPercent) {
+      const size_t ulSize = 1 + xRandom() % (xRandom() % stRun.ulLargeEvery == 0 ? stRun.ulLarge : stRun.ulSmall);
       uint8_t *p_uc = static_cast<uint8_t *>(SEQ_fn_p_vHeapAlloc(ulSize));
       const int64_t llExpected = fn_llModelAlloc(a_stModel, ulSize);
-      ASSERT_EQ(p_uc == nullptr ? -1 : p_uc - fn_p_ucStart(), llExpected) << "step " << lStep;
+      ASSERT_EQ(p_uc == nullptr ? -1 : p_uc - p_ucStart, llExpected) << "step " << lStep;
       if (p_uc == nullptr) continue;
       const uint8_t ucFill = static_cast<uint8_t>(xRandom());
       std::memset(p_uc, ucFill, ulSize);
@@ -150,7 +167,7 @@ TEST_F(SeqHeapTest, RandomAllocationsFollowTheReferenceModel) {
       const stLive st = a_stLive[ulAt];
       for (size_t i = 0; i < st.ulSize; ++i) ASSERT_EQ(st.p_uc[i], st.ucFill) << "overwritten, step " << lStep;
       ASSERT_EQ(SEQ_fn_vHeapFree(st.p_uc), 0);
-      fn_vModelFree(a_stModel, st.p_uc - fn_p_ucStart());
+      fn_vModelFree(a_stModel, st.p_uc - p_ucStart);
       a_stLive.erase(a_stLive.begin() + static_cast<ptrdiff_t>(ulAt));
     }
     int64_t llLargest = 0;
@@ -160,6 +177,43 @@ TEST_F(SeqHeapTest, RandomAllocationsFollowTheReferenceModel) {
   }
   for (const stLive &st : a_stLive) ASSERT_EQ(SEQ_fn_vHeapFree(st.p_uc), 0);
   EXPECT_EQ(SEQ_fn_lLargestFreeBlock(), C_llWhole);
+}
+
+TEST_F(SeqHeapTest, RandomAllocationsFollowTheReferenceModel) {
+  for (const stRandomRun &stRun : C_a_stRandomRuns) {
+    SCOPED_TRACE(stRun.ulSeed);
+    ASSERT_EQ(SEQ_fn_lResetHeap(), 0);
+    fn_vRandomRun(stRun, fn_p_ucStart());
+    if (HasFatalFailure()) return;
+  }
+}
+
+// Another heap made and used in between (its start and end in the globals for a time):
+// this heap's blocks, holes and first fit are found again as they were.
+TEST_F(SeqHeapTest, AnotherHeapInBetweenLeavesThisOneAsItWas) {
+  uint8_t *p_ucA = static_cast<uint8_t *>(SEQ_fn_p_vHeapAlloc(100));
+  uint8_t *p_ucB = static_cast<uint8_t *>(SEQ_fn_p_vHeapAlloc(200));
+  ASSERT_EQ(SEQ_fn_vHeapFree(p_ucA), 0);
+  int64_t *p_lSaved = g_p_lSeqHeap;
+  int64_t *p_lSavedEnd = g_p_lSeqHeapEnd;
+  g_ulSeqHeapSize = 4096;
+  MEM_fn_vSelectDynamic();
+  ASSERT_NE(SEQ_fn_p_stCreateHeap(), nullptr);
+  int64_t *p_lOther = g_p_lSeqHeap;
+  EXPECT_EQ(SEQ_fn_p_vHeapAlloc(50), p_lOther + 1);
+  EXPECT_EQ(SEQ_fn_lLargestFreeBlock(), 4096 - 16 - 56 - 8);
+  EXPECT_EQ(SEQ_fn_vHeapFree(p_ucB), -1); // not a block of the heap in use
+  g_p_lSeqHeap = p_lSaved;
+  g_p_lSeqHeapEnd = p_lSavedEnd;
+  g_ulSeqHeapSize = SEQ_C_ulHeapDefaultSize;
+  MEM_fn_vFree(p_lOther);
+  EXPECT_EQ(SEQ_fn_lLargestFreeBlock(), C_llWhole - 104 - 8 - 200 - 8);
+  // The hole of A is the first fit of 96 bytes, taken whole.
+  EXPECT_EQ(SEQ_fn_p_vHeapAlloc(96), p_ucA);
+  EXPECT_EQ(SEQ_fn_vHeapFree(p_ucB), 0);
+  EXPECT_EQ(SEQ_fn_vHeapFree(p_ucA), 0);
+  EXPECT_EQ(SEQ_fn_lLargestFreeBlock(), C_llWhole);
+  EXPECT_EQ(g_p_lSeqHeap[0], C_llWhole);
 }
 
 TEST(SeqHeap, WithoutAHeapNothingIsAllocated) {
