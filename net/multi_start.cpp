@@ -9,6 +9,7 @@
 #include "net/multi_msg.h"
 #include "net/multi_session.h"
 #include "net/multi_state.h"
+#include "net/net_cars.h"
 #include "net/net_dispatch.h"
 #include "net/netlib/netlib.h"
 #include "race/game_state.h"
@@ -233,4 +234,12 @@ void MULTI_fn_vDispatchPlayersForRace() {
 
 void MULTI_fn_vSynchroniseStartForRace() {
   if (g_bInNetworkSession) static_cast<void>(MULTI_fn_bSynchroniseStart(C_ulMultiSynchroTimeoutMs));
+}
+
+void MULTI_fn_vInitRemoteCarsForRace() {
+  if (g_bNetLibUp && g_bInNetworkSession) NETCAR_fn_vInitRemoteCarsForRace();
+}
+
+void MULTI_fn_vUpdateRemoteCarsForRace() {
+  if (g_bNetLibUp && g_bInNetworkSession) NETCAR_fn_vUpdateRemoteCars();
 }

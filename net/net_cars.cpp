@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "net/multi_msg.h"
 #include "net/net_dispatch.h"
 #include "net/net_predict.h"
-#include "platform/plat_clock.h"
 #include "race/driver.h"
 #include "race/race_state.h"
 #include "race/timing.h"
@@ -175,7 +175,7 @@ bool fn_bAcceptRecord(const uint8_t *p, int32_t lCar, uint8_t ucSender) {
 } // namespace
 
 void NETCAR_fn_vSetSessionClock(tdpfnNetSessionClock p_fnClock) { s_p_fnClock = p_fnClock; }
-uint32_t NETCAR_fn_ulSessionTime() { return s_p_fnClock ? s_p_fnClock() : PLT_fn_ulGetMilliseconds(); }
+uint32_t NETCAR_fn_ulSessionTime() { return s_p_fnClock ? s_p_fnClock() : MULTI_fn_ulGetSessionTime(); }
 
 uint8_t NETCAR_fn_ucDamageBits(int32_t lCar) {
   if (lCar < 0 || lCar >= C_lNetCarSlots) return 0;

@@ -96,9 +96,10 @@ extern int32_t g_lNetSendCursor;
 // Set once a computer-driven network car got its first target 10 m ahead (per race).
 extern uint8_t g_bNetFirstTargetSeeded;
 
-// The session clock the exchange stamps and ages records with (milliseconds, wrapping).
+// The session clock the exchange stamps and ages records with (milliseconds, wrapping):
+// by default the session time that stamps the messages (counted from the race start).
 typedef uint32_t (*tdpfnNetSessionClock)();
-void NETCAR_fn_vSetSessionClock(tdpfnNetSessionClock p_fnClock); // null: the system clock
+void NETCAR_fn_vSetSessionClock(tdpfnNetSessionClock p_fnClock); // null: the session time
 uint32_t NETCAR_fn_ulSessionTime();
 
 // Builds a car-data message in a_ucMessage (at least 260 bytes): type 100 at offset 4,

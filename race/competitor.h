@@ -47,6 +47,8 @@ constexpr uint32_t C_ulCompHuman = 1;
 constexpr uint32_t C_ulCompComputer = 2;
 constexpr uint32_t C_ulCompRemote = 4;
 constexpr uint32_t C_ulCompGhost = 8;
+// The bits a grid slot's driver kind gives the flags of a network race's competitor.
+constexpr uint32_t C_ulCompKindBits = C_ulCompHuman | C_ulCompComputer | C_ulCompRemote;
 
 constexpr int32_t C_lNbMaxCompetitors = 26;
 

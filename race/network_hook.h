@@ -11,3 +11,9 @@ void MULTI_fn_vPollFromMainLoop(uint8_t ucGameState);
 // fails).
 void MULTI_fn_vDispatchPlayersForRace();
 void MULTI_fn_vSynchroniseStartForRace();
+
+// The remote cars of a network race (NetLib up and a session open): at the race start
+// they take their start state, and every race frame they are driven by what their
+// machines send. Nothing happens outside a network race.
+void MULTI_fn_vInitRemoteCarsForRace();
+void MULTI_fn_vUpdateRemoteCarsForRace();

@@ -11,12 +11,14 @@
 #include "platform/plat_clock.h"
 #include "race/competitor.h"
 #include "race/game_state.h"
+#include "race/network_hook.h"
 #include "race/race_codes.h"
 #include "race/race_end.h"
 #include "race/pit.h"
 #include "race/race_pending.h"
 #include "race/failures.h"
 #include "race/trackcursor.h"
+#include "race/views.h"
 #include "render/background.h"
 #include "render/flare.h"
 #include "render/fog.h"
@@ -209,7 +211,12 @@ void fn_vSimulationStep(int32_t lReplay, int32_t lStep, int32_t lBudget, int32_t
   } else {
     if (g_lNbRaceHumans > 0 && g_bArcsLoaded) {
       const int32_t lViews = g_bSplitScreen ? 2 : 1;
-      for (int32_t v = 0; v < lViews && v < n; ++v) fn_vUpdateCarTracker(&g_a_stCompetitor[v]);
+      // View k's car is competitor k; in a network race, the car view k follows.
+      const bool bNetworkRace = (g_ucRaceMode & 4) != 0;
+      for (int32_t v = 0; v < lViews && v < n; ++v) {
+        const int32_t lCar = bNetworkRace ? fn_lViewFollowedCar(v) : v;
+        if (lCar >= 0 && lCar < n) fn_vUpdateCarTracker(&g_a_stCompetitor[lCar]);
+      }
     }
     for (int32_t i = 0; i < n; ++i)
       if (g_a_stCompetitor[i].pfn_vDecision) g_a_stCompetitor[i].pfn_vDecision(&g_a_stCompetitor[i]);
@@ -302,6 +309,7 @@ void fn_vRaceFrame() {
   g_ucReplayState = REPLAY_fn_ucStepRecorder();
   if (g_ucReplayState == 0) g_rRaceTime += g_lDeltaTime;
   fn_vPitStopStepAll();
+  MULTI_fn_vUpdateRemoteCarsForRace();
   fn_lUpdateFrameTime();
   if (!g_bFirstRaceFrame) {
     if (g_ucReplayState == 0)

@@ -308,8 +308,35 @@ uint8_t fn_ucPlayerGearboxFlags(int32_t lSlot, int32_t lPlayer) {
   return g_a_stPlayerDrivingOptions[lPlayer].ucGearMode != 0 || bDiffersAboveLowByte ? 4 : 2;
 }
 
+uint8_t fn_ucSetCompetitorDriver(int32_t i, uint32_t ulKeptKind, bool bNetworkRace) {
+  stCompetitor &c = g_a_stCompetitor[i];
+  const stGridSlot &s = g_a_stGridSlots[i];
+  // In a network race the flags take the slot's driver kind: bit 0 human, bit 1 computer,
+  // bit 2 driven by another machine (the driver set-up then leaves the car without a
+  // local driver).
+  if (bNetworkRace) c.ulFlags = s.ucState & C_ulCompKindBits;
+  uint8_t ucGearbox = 4;
+  if (fn_bIsPlayersGridSlot(i, 0)) {
+    ucGearbox = fn_ucPlayerGearboxFlags(i, 0);
+    c.lPlayerIndex = 0;
+    fn_vSetHumanDriver(&c);
+  } else if (g_bSplitScreen && fn_bIsPlayersGridSlot(i, 1)) {
+    ucGearbox = fn_ucPlayerGearboxFlags(i, 1);
+    c.lPlayerIndex = 1;
+    fn_vSetHumanDriver(&c);
+    g_ucRaceMode.fetch_or(1);
+  } else {
+    c.lPlayerIndex = 2;
+    if (bNetworkRace ? fn_bIsHumanCar(&c) : ulKeptKind == C_ulCompHuman && s.ucState == C_ucGridHuman)
+      fn_vSetHumanDriver(&c);
+    else fn_vSetComputerDriver(&c);
+  }
+  return ucGearbox;
+}
+
 void fn_vCreateCompetitors() {
   MULTI_fn_vDispatchPlayersForRace();
+  const bool bNetworkRace = (g_ucRaceMode & 4) != 0; // bit 2: a network race
   uint8_t a_ucGearbox[C_lNbMaxCompetitors] = {};
   // Mend: the decisions' previous steering belonged to the cars of the race before (a second
   // race in the same run started its cars with the first one's last steering).
@@ -324,21 +351,7 @@ void fn_vCreateCompetitors() {
     g_ax_stCars[i] = stCar{};
     fn_vBindCarObject(i, s.p_stRosterDriver ? s.p_stRosterDriver->szCarModel : nullptr);
     fn_lFindTeamOfCarModel(&c, s.p_stRosterDriver ? s.p_stRosterDriver->szCarModel : "");
-    if (fn_bIsPlayersGridSlot(i, 0)) {
-      a_ucGearbox[i] = fn_ucPlayerGearboxFlags(i, 0);
-      c.lPlayerIndex = 0;
-      fn_vSetHumanDriver(&c);
-    } else if (g_bSplitScreen && fn_bIsPlayersGridSlot(i, 1)) {
-      a_ucGearbox[i] = fn_ucPlayerGearboxFlags(i, 1);
-      c.lPlayerIndex = 1;
-      fn_vSetHumanDriver(&c);
-      g_ucRaceMode.fetch_or(1);
-    } else {
-      a_ucGearbox[i] = 4;
-      c.lPlayerIndex = 2;
-      if (ulKeptKind == C_ulCompHuman && s.ucState == C_ucGridHuman) fn_vSetHumanDriver(&c);
-      else fn_vSetComputerDriver(&c);
-    }
+    a_ucGearbox[i] = fn_ucSetCompetitorDriver(i, ulKeptKind, bNetworkRace);
     c.lSavedPlayerIndex = c.lPlayerIndex;
     c.pfn_vDecision = fn_vDecisionCallback;
     c.rGapAhead = 0x7fffffff;
@@ -408,6 +421,7 @@ void fn_vStartRace() {
   g_lRaceStartState = 1;
   g_bCollisionsOff = 0;
   g_bRepairAllCars = 0;
+  MULTI_fn_vInitRemoteCarsForRace();
   fn_vPrepareComputerDriversStart();
   // The cars settle on their suspensions, brakes on, before the first frame.
   g_lSettlingSteps = 0;

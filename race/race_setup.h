@@ -25,6 +25,12 @@ void fn_vStartRace();
 // "Too much human players in Table_Joueurs (max=2)"; fewer than two has no split screen.
 void fn_vTakePlayerCount(int32_t lHumans);
 void fn_vCreateCompetitors();
+// Competitor i's flags, player index and driver from its grid slot; returns its gearbox
+// flags. The players' slots get the human drivers; any other slot a human driver when the
+// competitor's kind (ulKeptKind, the flags it had; in a network race the slot's driver
+// kind, copied into the flags) says human, else a computer driver. A car that another
+// machine drives (kinds 5 and 6 of a network race) gets no local driver.
+uint8_t fn_ucSetCompetitorDriver(int32_t i, uint32_t ulKeptKind, bool bNetworkRace);
 // A player's grid-slot word names his slot in its low byte.
 bool fn_bIsPlayersGridSlot(int32_t lSlot, int32_t lPlayer);
 // The gearbox flags of a player's car: 4 (automatic shifting) when he chose the automatic

@@ -1,0 +1,289 @@
+// Two machines race each other over the loopback transport: the grid both dispatch gives
+// each machine's own cars local drivers and the other machine's cars none, and the car
+// records one machine's race poll sends move its cars on the other machine at the next
+// race frame. Each machine has its own competitors, cars and car-exchange tables.
+#include <cmath>
+#include <cstring>
+
+#include "net/multi_link.h"
+#include "net/net_cars.h"
+#include "net/net_dispatch.h"
+#include "race/competitor.h"
+#include "core/shell.h"
+#include "race/driver.h"
+#include "race/game_state.h"
+#include "race/network_hook.h"
+#include "race/race_setup.h"
+#include "race/race_state.h"
+#include "race/roster.h"
+#include "race/views.h"
+#include "sim/control.h"
+#include "tests/net/cars/net_cars_fixture.h"
+#include "tests/net/lobby/lobby_fixture.h"
+
+namespace {
+
+using netcars_test::V;
+
+constexpr int32_t C_lCars = 4;
+
+// What one machine's race owns besides its session state.
+struct stMachineRace {
+  stCompetitor a_stComp[C_lCars];
+  stCar a_stCars[C_lCars];
+  stNetGrid stGrid;
+  stNetCarState a_stState[C_lNetCarSlots];
+  stNetCarShared a_stShared[C_lNetCarSlots];
+  stNetDelayStats stDelays;
+  int32_t lRoundRobin, lSendCursor;
+  uint8_t bFirstTarget;
+};
+stMachineRace g_a_stRace[2];
+
+class NetRaceCarsTest : public LobbyTest {
+protected:
+  int m_iRace = -1;
+  netcars_test::stTrack m_stTrack;
+  int32_t m_lSavedDelta = 0;
+
+  void SetUp() override {
+    LobbyTest::SetUp();
+    fn_vInitMathTables();
+    m_lSavedDelta = g_lDeltaTime;
+    g_lDeltaTime = 16 * 65;
+    for (stMachineRace &r : g_a_stRace) {
+      std::memset(&r, 0, sizeof r);
+      r.stDelays = {C_lNetStartSmallestAge, {}, 0, 0, 0};
+    }
+    // A straight of 400 points 1 m apart along x, in four sections.
+    m_stTrack.fn_vMakeStraight(400, 0, 1, {100, 100, 100, 100}, 0, 50);
+  }
+  void TearDown() override {
+    m_iRace = -1;
+    for (stCompetitor &c : g_a_stCompetitor) c = stCompetitor{};
+    g_lNbCompetitors = 0;
+    g_stNetGrid = stNetGrid{};
+    std::memset(g_a_stNetCarState, 0, sizeof g_a_stNetCarState);
+    std::memset(g_a_stNetCarShared, 0, sizeof g_a_stNetCarShared);
+    g_stNetDelayStats = {C_lNetStartSmallestAge, {}, 0, 0, 0};
+    g_lNetDamageRoundRobin = 0;
+    g_lNetSendCursor = 0;
+    g_bNetFirstTargetSeeded = 0;
+    g_bNetLibUp = 0;
+    g_lRaceStartState = 0;
+    g_lDeltaTime = m_lSavedDelta;
+    for (stPlayerView &v : Table_Joueurs) v.lFollowed = 0;
+    LobbyTest::TearDown();
+  }
+
+  // Machine i's session and race in place.
+  void fn_vOn(int i) {
+    if (m_iRace >= 0) {
+      stMachineRace &r = g_a_stRace[m_iRace];
+      std::memcpy(r.a_stComp, g_a_stCompetitor, sizeof r.a_stComp);
+      r.stGrid = g_stNetGrid;
+      std::memcpy(r.a_stState, g_a_stNetCarState, sizeof r.a_stState);
+      std::memcpy(r.a_stShared, g_a_stNetCarShared, sizeof r.a_stShared);
+      r.stDelays = g_stNetDelayStats;
+      r.lRoundRobin = g_lNetDamageRoundRobin;
+      r.lSendCursor = g_lNetSendCursor;
+      r.bFirstTarget = g_bNetFirstTargetSeeded;
+    }
+    fn_vUse(i);
+    const stMachineRace &r = g_a_stRace[i];
+    std::memcpy(g_a_stCompetitor, r.a_stComp, sizeof r.a_stComp);
+    g_stNetGrid = r.stGrid;
+    std::memcpy(g_a_stNetCarState, r.a_stState, sizeof r.a_stState);
+    std::memcpy(g_a_stNetCarShared, r.a_stShared, sizeof r.a_stShared);
+    g_stNetDelayStats = r.stDelays;
+    g_lNetDamageRoundRobin = r.lRoundRobin;
+    g_lNetSendCursor = r.lSendCursor;
+    g_bNetFirstTargetSeeded = r.bFirstTarget;
+    m_iRace = i;
+  }
+
+  // A creates a session, B finds and joins it; both build the player table [10, 20].
+  void fn_vMeet() {
+    fn_vSetClock(5000);
+    fn_vStartMachine(0);
+    fn_vStartMachine(1);
+    LOOP_fn_vLink(A, 0, B, 0);
+    fn_vOn(0);
+    g_stMultiPages.p_stPlayerList = &m_a_stLists[0];
+    ASSERT_TRUE(MULTI_fn_bConnect(1));
+    fn_vOn(1);
+    g_stMultiPages.p_stSessionList = &m_a_stLists[1];
+    g_stMultiPages.p_stPlayerList = &m_a_stLists[2];
+    g_stMultiSession.uwNetworkState = C_uwNetStateSearching;
+    ASSERT_EQ(NetLib_fn_ucStartSessionDiscovery(8, 400, C_ucMultiDiscoveryQuery), NetLib_C_ucOk);
+    for (int k = 0; k < 20 && MULTI_fn_uwGetSessionList() == 0; ++k) {
+      fn_vPumpAll(1);
+      fn_vOn(1);
+    }
+    ASSERT_EQ(g_stMultiSession.uwNbListedSessions, 1);
+    LOOP_fn_vPumpPeers(true);
+    ASSERT_TRUE(MULTI_fn_bConnect(0));
+    LOOP_fn_vPumpPeers(false);
+    for (int k = 0; k < 3; ++k)
+      for (int i : {0, 1}) {
+        fn_vOn(i);
+        MULTI_fn_ucPollNetwork(C_ucMultiPollMenus);
+      }
+  }
+
+  // Machine i's race set-up: the grid dispatch of the competitor creation, each car's
+  // driver from its slot, every car standing at the given x facing +x, then the remote
+  // cars' race start; the race is under way.
+  void fn_vStartRace(int i, const double (&a_dX)[C_lCars]) {
+    fn_vOn(i);
+    g_bNetLibUp = 1;
+    g_lNbRosterDrivers = C_lCars;
+    MULTI_fn_vDispatchPlayersForRace();
+    g_lNbCompetitors = C_lCars;
+    for (int32_t k = 0; k < C_lCars; ++k) {
+      stCar &car = g_a_stRace[i].a_stCars[k];
+      car = stCar{};
+      car.lCarIndex = k;
+      stMeca &m = car.stMeca_;
+      m.stPosition = V(a_dX[k], 0);
+      m.stOrientation.a_stRow[0] = {C_rOne, 0, 0};
+      m.stOrientation.a_stRow[1] = {0, C_rOne, 0};
+      m.stOrientation.a_stRow[2] = {0, 0, C_rOne};
+      m.ucGear = 1;
+      m.rSteerAngleMax = fn_rFromFloat(0.35);
+      m.rMaxEngineSpeed = 900 * C_rOne;
+      for (int32_t w = 0; w < 4; ++w) m.ax_stWheel[w].rRadius = fn_rFromFloat(0.33);
+      stCompetitor &c = g_a_stCompetitor[k];
+      c = stCompetitor{};
+      c.p_stCar = &car;
+      c.p_stRosterDriver = g_a_stGridSlots[k].p_stRosterDriver;
+      fn_ucSetCompetitorDriver(k, 0, (g_ucRaceMode & 4) != 0);
+      c.stCursor = netcars_test::fn_stNearestCursor(m.stPosition);
+      c.stLookAhead = c.stCursor;
+    }
+    g_lRaceStartState = 1;
+    MULTI_fn_vInitRemoteCarsForRace();
+    g_lRaceStartState = 0;
+    MULTI_fn_vEnterRaceState();
+    g_stMultiSession.ulLastCarData = 0;
+  }
+
+  static double X(int32_t k) { return fn_dFromReal(g_a_stCompetitor[k].p_stCar->stMeca_.stPosition.x); }
+};
+
+TEST_F(NetRaceCarsTest, TheDispatchedGridLeavesTheOtherMachinesCarsWithoutALocalDriver) {
+  fn_vMeet();
+  if (HasFatalFailure()) return;
+  fn_vStartRace(0, {10, 20, 30, 40});
+  fn_vStartRace(1, {10, 20, 30, 40});
+  // Humans first in id order (A 10, B 20), then one computer each.
+  struct {
+    int iMachine;
+    uint32_t a_ulFlags[C_lCars];
+  } a_stCases[] = {{0, {1, 5, 2, 6}}, {1, {5, 1, 6, 2}}};
+  for (const auto &t : a_stCases) {
+    SCOPED_TRACE(t.iMachine == 0 ? "A" : "B");
+    fn_vOn(t.iMachine);
+    for (int32_t k = 0; k < C_lCars; ++k) {
+      SCOPED_TRACE(k);
+      const stCompetitor &c = g_a_stCompetitor[k];
+      EXPECT_EQ(c.ulFlags, t.a_ulFlags[k]);
+      if (t.a_ulFlags[k] & C_ulCompRemote) {
+        EXPECT_EQ(c.pfn_vDriver, &fn_vEmptyDriverCallback) << "another machine drives it";
+        EXPECT_EQ(c.lPlayerIndex, 2) << "no local input";
+      } else if (t.a_ulFlags[k] == C_ulCompHuman) {
+        EXPECT_EQ(c.pfn_vDriver, &fn_vHumanDriverCallback);
+        EXPECT_EQ(c.lPlayerIndex, 0);
+      } else {
+        EXPECT_EQ(c.pfn_vDriver, &fn_vComputerDriverCallback);
+      }
+    }
+  }
+  // A race alone keeps the driver the competitor's kind asks for: a slot marked human
+  // that is not the player's is a human driver only when the competitor was one before.
+  fn_vOn(0);
+  g_a_stGridSlots[1].ucState = C_ucGridHuman;
+  g_a_stCompetitor[1] = stCompetitor{};
+  g_a_stCompetitor[1].p_stCar = &g_a_stRace[0].a_stCars[1];
+  fn_ucSetCompetitorDriver(1, C_ulCompComputer, false);
+  EXPECT_EQ(g_a_stCompetitor[1].ulFlags, C_ulCompComputer);
+  EXPECT_EQ(g_a_stCompetitor[1].pfn_vDriver, &fn_vComputerDriverCallback);
+}
+
+TEST_F(NetRaceCarsTest, ARecordSentByOneMachineMovesItsCarOnTheOtherAtTheNextFrame) {
+  fn_vMeet();
+  if (HasFatalFailure()) return;
+  // A's cars are 0 and 2, B's 1 and 3. A has moved its cars on; B still shows them on the
+  // grid.
+  fn_vStartRace(0, {120, 20, 150, 40});
+  fn_vStartRace(1, {10, 20, 30, 40});
+  fn_vOn(0);
+  g_a_stCompetitor[0].p_stCar->stMeca_.stVelocity = V(20, 0);
+  g_a_stCompetitor[0].stCursor = netcars_test::fn_stNearestCursor(V(120, 0));
+  g_a_stCompetitor[2].stCursor = netcars_test::fn_stNearestCursor(V(150, 0));
+  fn_vSetClock(g_ulNetWorldClock + 100);
+  MULTI_fn_ucPollNetwork(C_ucMultiPollRace);
+  EXPECT_NE(g_stMultiSession.ulLastCarData, 0u) << "A sent its cars";
+  fn_vPumpAll(2);
+  fn_vOn(1);
+  MULTI_fn_ucPollNetwork(C_ucMultiPollRace);
+  // Received, not yet applied to the car: the frame's update does it.
+  EXPECT_NEAR(fn_dFromReal(g_a_stNetCarState[0].stPosition.x), 120, 0.02);
+  EXPECT_NEAR(X(0), 10, 1e-6);
+  MULTI_fn_vUpdateRemoteCarsForRace();
+  EXPECT_NEAR(X(0), 120, 1.0);
+  EXPECT_NEAR(X(2), 150, 1.0);
+  EXPECT_EQ(g_a_stCompetitor[0].pfn_vDriver, &fn_vEmptyDriverCallback);
+  // B's own cars stay where B put them.
+  EXPECT_NEAR(X(1), 20, 1e-6);
+  EXPECT_NEAR(X(3), 40, 1e-6);
+}
+
+TEST_F(NetRaceCarsTest, ARecordForACarTheSenderDoesNotDriveIsIgnored) {
+  fn_vMeet();
+  if (HasFatalFailure()) return;
+  fn_vStartRace(0, {120, 220, 150, 240});
+  fn_vStartRace(1, {10, 20, 30, 40});
+  // A sends a message that also carries car 1, which B drives.
+  fn_vOn(0);
+  g_a_stCompetitor[1].ulFlags = C_ulCompHuman;
+  stNetMsg stMsg{};
+  uint16_t uwPayload = 0;
+  NETCAR_fn_vPackCarMessage(reinterpret_cast<uint8_t *>(&stMsg), &uwPayload);
+  ASSERT_EQ(uwPayload, 3 * C_lNetCarRecord + 6) << "cars 0, 1 and 2";
+  ASSERT_TRUE(MULTI_fn_bBroadcastMessage(&stMsg, uwPayload, 0));
+  fn_vPumpAll(2);
+  fn_vOn(1);
+  MULTI_fn_ucPollNetwork(C_ucMultiPollRace);
+  MULTI_fn_vUpdateRemoteCarsForRace();
+  EXPECT_NEAR(X(1), 20, 1e-6) << "B's car is not moved";
+  EXPECT_EQ(g_a_stNetCarState[1].ulStamp, 0u);
+  EXPECT_NEAR(X(0), 120, 1.0) << "the records around it are applied";
+  EXPECT_NEAR(X(2), 150, 1.0);
+}
+
+TEST_F(NetRaceCarsTest, TheRemoteCarsAreLeftAloneOutsideANetworkRace) {
+  fn_vMeet();
+  if (HasFatalFailure()) return;
+  fn_vStartRace(1, {10, 20, 30, 40});
+  g_a_stNetCarState[0].stPosition = V(300, 0);
+  g_a_stNetCarState[0].uwFramesSinceUpdate = 0;
+  const uint16_t uwFrames = g_a_stNetCarState[2].uwFramesSinceUpdate;
+  // NetLib down, then no session: neither the race start nor the frame touch the cars.
+  for (int iCase = 0; iCase < 2; ++iCase) {
+    SCOPED_TRACE(iCase);
+    g_bNetLibUp = iCase == 0 ? 0 : 1;
+    g_bInNetworkSession = iCase == 0 ? 1 : 0;
+    MULTI_fn_vUpdateRemoteCarsForRace();
+    MULTI_fn_vInitRemoteCarsForRace();
+    EXPECT_NEAR(X(0), 10, 1e-6);
+    EXPECT_EQ(g_a_stNetCarState[2].uwFramesSinceUpdate, uwFrames);
+    EXPECT_NEAR(fn_dFromReal(g_a_stNetCarState[0].stPosition.x), 300, 1e-6) << "not cleared";
+  }
+  g_bNetLibUp = 1;
+  g_bInNetworkSession = 1;
+  MULTI_fn_vUpdateRemoteCarsForRace();
+  EXPECT_EQ(g_a_stNetCarState[2].uwFramesSinceUpdate, uwFrames + 1);
+}
+
+} // namespace
