@@ -206,6 +206,10 @@ bool Menu_fn_bCreateListBoxObject(int32_t lAreaSlot, int32_t lObject) {
           static_cast<stMenuListLine *>(Menu_fn_p_vBlockAlloc(C_ucMenuListBlockId, sizeof(stMenuListLine)));
       p_st->a_p_stLine[i] = p_stLine;
       if (p_stLine == nullptr) continue;
+      // The line's string in its description is its key, the name the game's functions
+      // compare; the text shown comes from the text table or a text file.
+      p_stLine->szKey[0] = 0;
+      Menu_fn_vGetInstanceText(lAreaSlot, lObject, i, p_stLine->szKey);
       Menu_fn_vSetListLineText(p_st, lAreaSlot, lObject, i);
       p_stLine->lImageKey = -1;
       p_stLine->ucState = 1;

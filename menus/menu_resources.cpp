@@ -102,6 +102,9 @@ void Menu_fn_vReleaseGdiFont(int32_t lKey) {
 char *Menu_fn_szLoadTextFile(const char *szPath, int32_t lKey) {
   if (stMenuResource *p_st = fn_p_stFindResource(C_ucMenuResTextFile, lKey)) return static_cast<char *>(p_st->p_vData);
   if (fn_bTableFull()) return nullptr;
+  // An object without a text file names the menu folder itself: a folder gives no text,
+  // though this system opens it as a file.
+  if (!PLT_fn_bFileExists(szPath)) return nullptr;
   FILE *p_xFile = PLT_fn_p_xOpenFile(szPath, "rb");
   if (p_xFile == nullptr) return nullptr;
   long lSize = -1;

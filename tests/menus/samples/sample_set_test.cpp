@@ -17,6 +17,7 @@
 #include "core/mmg.h"
 #include "menus/menu_dictionary.h"
 #include "menus/menu_engine.h"
+#include "menus/menu_functions.h"
 #include "menus/menu_keys.h"
 #include "menus/menu_kinds.h"
 #include "menus/menu_ops.h"
@@ -440,39 +441,44 @@ TEST_F(SampleMenuRun, EveryPageBuildsAndDrawsWithoutAWarning) {
   }
 }
 
+// A roster of three teams, 100 to 102, with drivers 1000 to 1005, put back after the test as
+// the game records are.
+struct stThreeTeamRoster {
+  std::vector<stRosterTeam> a_stTeams{std::begin(g_a_stRosterTeams), std::end(g_a_stRosterTeams)};
+  std::vector<stRosterDriver> a_stDrivers{std::begin(g_a_stRosterDrivers), std::end(g_a_stRosterDrivers)};
+  int32_t lNbTeams = g_lNbRosterTeams;
+  stThreeTeamRoster() {
+    static const char *const a6_szNames[6] = {"Abel", "Bruck", "Carto", "Dwell", "Ebbo", "Fenn"};
+    for (int32_t t = 0; t < 3; ++t) {
+      stRosterTeam &stTeam = g_a_stRosterTeams[t];
+      stTeam = stRosterTeam{};
+      stTeam.ulId = static_cast<uint32_t>(100 + t);
+      std::snprintf(stTeam.szName, sizeof stTeam.szName, "Team%d", t);
+      stTeam.lNbDrivers = 2;
+      for (int32_t d = 0; d < 2; ++d) {
+        stRosterDriver &stDriver = g_a_stRosterDrivers[2 * t + d];
+        stDriver = stRosterDriver{};
+        stDriver.ulId = static_cast<uint32_t>(1000 + 2 * t + d);
+        std::snprintf(stDriver.szFirstName, sizeof stDriver.szFirstName, "First%d", 2 * t + d);
+        std::snprintf(stDriver.szName, sizeof stDriver.szName, "%s", a6_szNames[2 * t + d]);
+        stDriver.p_stTeam = &stTeam;
+        stTeam.a_p_stDriver[d] = &stDriver;
+      }
+    }
+    g_lNbRosterTeams = 3;
+  }
+  ~stThreeTeamRoster() {
+    std::copy(a_stTeams.begin(), a_stTeams.end(), g_a_stRosterTeams);
+    std::copy(a_stDrivers.begin(), a_stDrivers.end(), g_a_stRosterDrivers);
+    g_lNbRosterTeams = lNbTeams;
+  }
+};
+
 // The driver pages on a roster of three teams: the race options' DRIVER AND CAR shows the
 // player's team's car, his helmet and name; DRIVER lets him choose his team's other driver,
 // taken when OK commits the page and shown back on page 41; NEXT goes on to race page 39.
 TEST_F(SampleMenuRun, TheDriverPagesShowThePlayersCarAndTakeTheTeamsOtherDriver) {
-  // The roster is put back after the test, as the game records are.
-  struct stKeptRoster {
-    std::vector<stRosterTeam> a_stTeams{std::begin(g_a_stRosterTeams), std::end(g_a_stRosterTeams)};
-    std::vector<stRosterDriver> a_stDrivers{std::begin(g_a_stRosterDrivers), std::end(g_a_stRosterDrivers)};
-    int32_t lNbTeams = g_lNbRosterTeams;
-    ~stKeptRoster() {
-      std::copy(a_stTeams.begin(), a_stTeams.end(), g_a_stRosterTeams);
-      std::copy(a_stDrivers.begin(), a_stDrivers.end(), g_a_stRosterDrivers);
-      g_lNbRosterTeams = lNbTeams;
-    }
-  } stKept;
-  static const char *const a6_szNames[6] = {"Abel", "Bruck", "Carto", "Dwell", "Ebbo", "Fenn"};
-  for (int32_t t = 0; t < 3; ++t) {
-    stRosterTeam &stTeam = g_a_stRosterTeams[t];
-    stTeam = stRosterTeam{};
-    stTeam.ulId = static_cast<uint32_t>(100 + t);
-    std::snprintf(stTeam.szName, sizeof stTeam.szName, "Team%d", t);
-    stTeam.lNbDrivers = 2;
-    for (int32_t d = 0; d < 2; ++d) {
-      stRosterDriver &stDriver = g_a_stRosterDrivers[2 * t + d];
-      stDriver = stRosterDriver{};
-      stDriver.ulId = static_cast<uint32_t>(1000 + 2 * t + d);
-      std::snprintf(stDriver.szFirstName, sizeof stDriver.szFirstName, "First%d", 2 * t + d);
-      std::snprintf(stDriver.szName, sizeof stDriver.szName, "%s", a6_szNames[2 * t + d]);
-      stDriver.p_stTeam = &stTeam;
-      stTeam.a_p_stDriver[d] = &stDriver;
-    }
-  }
-  g_lNbRosterTeams = 3;
+  const stThreeTeamRoster stRoster;
   g_lNbRosterDrivers = 6;
   g_lNbComputerDrivers = 3;
   g_lNbCompetitors = 4;
@@ -516,6 +522,51 @@ TEST_F(SampleMenuRun, TheDriverPagesShowThePlayersCarAndTakeTheTeamsOtherDriver)
   EXPECT_EQ(fn_szText(1004106), "FIRST3 DWELL");
   fn_vClick(1004142);
   EXPECT_EQ(fn_lPage(), 39);
+}
+
+// The team lists of pages 41, 53 and 56 find the player's team among their lines by the
+// lines' keys, and the custom championship's list of teams adds a team's drivers by its key.
+TEST_F(SampleMenuRun, TheTeamListsKnowTheRosterTeamsByTheirLinesKeys) {
+  const stThreeTeamRoster stRoster;
+  g_lNbRosterDrivers = 6;
+  for (stGridSlot &st : g_a_stGridSlots) st.p_stRosterDriver = nullptr, st.ucState = 8;
+  // The player drives the first driver of team 102.
+  g_lPlayerGridSlot[0] = 0;
+  g_a_stGridSlots[0].p_stRosterDriver = &g_a_stRosterDrivers[4];
+  g_a_stGridSlots[0].ucState = 1;
+  const std::vector<int32_t> a_lChosen(std::begin(g_a_lCustomDrivers), std::end(g_a_lCustomDrivers));
+  g_lNbCompetitors = 0;
+  ASSERT_TRUE(Menu_fn_bInit((m_szMenus + "Z9menu.bme").c_str(), m_szMenus.c_str(), "Page1.bsp", nullptr, nullptr));
+  const auto fn_p_stList = [](int32_t lObject) {
+    stMenuObject *p_st = Menu_fn_p_stFindObjectInPage(lObject);
+    return p_st != nullptr && p_st->eKind == eMenuKindListBox ? static_cast<stMenuListBoxObject *>(p_st) : nullptr;
+  };
+  struct stCase {
+    int32_t lPage, lList;
+    uint8_t ucMode;
+  };
+  for (const stCase &c : {stCase{41, 1004104, 1}, stCase{53, 1005304, 4}, stCase{56, 1005604, 6}}) {
+    SCOPED_TRACE("page " + std::to_string(c.lPage));
+    g_ucGameMode = c.ucMode;
+    Menu_fn_vGoTo(c.lPage, 0, nullptr);
+    ASSERT_EQ(g_p_stMenuCurrentPage->lPageId, c.lPage);
+    const stMenuListBoxObject *p_stList = fn_p_stList(c.lList);
+    ASSERT_NE(p_stList, nullptr);
+    ASSERT_GT(p_stList->lNbLines, 2);
+    EXPECT_EQ(p_stList->lCurrent, 2) << "the line of team 102";
+    EXPECT_STREQ(p_stList->a_p_stLine[2]->szKey, "102");
+  }
+  g_ucGameMode = 4;
+  Menu_fn_vGoTo(52, 0, nullptr);
+  ASSERT_EQ(g_p_stMenuCurrentPage->lPageId, 52);
+  stMenuListBoxObject *p_stTeams = fn_p_stList(1005205);
+  ASSERT_NE(p_stTeams, nullptr);
+  Menu_fn_vSelectListLine(p_stTeams, 1);
+  AddPilotIntoPersoListBox(p_stTeams);
+  EXPECT_EQ(g_lNbCompetitors, 2) << "both drivers of team 101";
+  EXPECT_EQ(g_a_lCustomDrivers[0], 1002);
+  EXPECT_EQ(g_a_lCustomDrivers[1], 1003);
+  std::copy(a_lChosen.begin(), a_lChosen.end(), g_a_lCustomDrivers);
 }
 
 // The frames of the main pages, headless, compared pixel for pixel with the references in
