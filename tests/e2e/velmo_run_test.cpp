@@ -33,8 +33,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// Only a guard against a hung child; nothing here measures speed.
-constexpr auto C_xGiveUp = 120s;
+// Only a guard against a hung child; nothing here measures speed. (A race with Escape's end
+// phase took over 120 s on a machine running the whole test suite beside other builds.)
+constexpr auto C_xGiveUp = 300s;
 
 struct stChild {
   pid_t iPid = -1;
