@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/plat_version.h"
+#include "tests/support/input_script.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_folder.h"
 #include "tools/writers/menu_sample_run.h"
@@ -77,13 +78,7 @@ const stFailCase C_a_stCases[] = {
      [](const fs::path &xInstall, const fs::path &xDir) {
        fs::resize_file(xInstall / "Z9DataB" / "Circuits" / "Ovalia.TR6", 100);
        // The race is started from the menu: a click on "Race", given again for a slow start.
-       std::ofstream xScript(xDir / "race.txt");
-       const std::string sXY =
-           " mouse " + std::to_string(C_lSampleMenuRaceX) + " " + std::to_string(C_lSampleMenuRaceY) + " ";
-       for (int i = 0; i < 5; ++i)
-         xScript << 300 + 1000 * i << sXY << "move\n"
-                 << 300 + 1000 * i << sXY << "ldown\n"
-                 << 450 + 1000 * i << sXY << "lup\n";
+       std::ofstream(xDir / "race.txt") << TST_fn_sClicks(C_lSampleMenuRaceX, C_lSampleMenuRaceY, 300, 5);
        return std::vector<std::string>{"ZARN_INPUT_SCRIPT=" + (xDir / "race.txt").string()};
      },
      1, "[box] Corvanta Fatal error: The data file Ovalia.TR6 is damaged"},

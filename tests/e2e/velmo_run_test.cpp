@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 #include "tests/support/game_log.h"
+#include "tests/support/input_script.h"
 #include "tests/support/menu_positions.h"
 #include "tools/writers/menu_sample_run.h"
 
@@ -138,18 +139,8 @@ std::string fn_sVelmo() { return std::string(ZARN_BIN_DIR) + "/velmo"; }
 // "Race", 10 for "Quit"), for a slow start or a slow return on a loaded machine (clicks
 // that come while a race loads or runs do nothing; those after the end go nowhere).
 constexpr uint32_t C_ulAfterRaceClickMs = 5000;
-std::string fn_sClicks(int32_t lX, int32_t lY, uint32_t ulFirstMs, int iTimes) {
-  std::string sOut;
-  const std::string sXY = " mouse " + std::to_string(lX) + " " + std::to_string(lY);
-  for (int i = 0; i < iTimes; ++i) {
-    const uint32_t ulAt = ulFirstMs + 1000u * static_cast<uint32_t>(i);
-    sOut += std::to_string(ulAt) + sXY + " move\n" + std::to_string(ulAt) + sXY + " ldown\n" +
-            std::to_string(ulAt + 150) + sXY + " lup\n";
-  }
-  return sOut;
-}
 std::string fn_sRaceScript(const std::string &sScript) {
-  std::string sOut = fn_sClicks(C_lSampleMenuRaceX, C_lSampleMenuRaceY, 300, 5);
+  std::string sOut = TST_fn_sClicks(C_lSampleMenuRaceX, C_lSampleMenuRaceY, 300, 5);
   std::istringstream xIn(sScript);
   std::string sLine;
   unsigned long ulLast = 0;
@@ -159,7 +150,7 @@ std::string fn_sRaceScript(const std::string &sScript) {
     ulLast = std::stoul(sLine.substr(0, ulSpace)) + C_ulAfterRaceClickMs;
     sOut += std::to_string(ulLast) + sLine.substr(ulSpace) + "\n";
   }
-  return sOut + fn_sClicks(C_lSampleMenuQuitX, C_lSampleMenuQuitY, static_cast<uint32_t>(ulLast) + 1000, 10);
+  return sOut + TST_fn_sClicks(C_lSampleMenuQuitX, C_lSampleMenuQuitY, static_cast<uint32_t>(ulLast) + 1000, 10);
 }
 
 std::string fn_sKeyLog(const fs::path &xLog) { return TST_fn_sKeyLog(fn_sRead(xLog)); }
@@ -272,7 +263,7 @@ TEST(VelmoHeadless, AClickOnRaceInTheMenuRacesAndOnQuitQuits) {
     // Racing, the player holds the accelerator for 2 s (the race runs in between), then
     // Escape brings the menus back.
     std::ofstream(xScript) << (c.bRace ? fn_sRaceScript("0 key down 0x1E\n2000 key up 0x1E\n2100 key down 0x01\n")
-                                       : fn_sClicks(C_lSampleMenuQuitX, C_lSampleMenuQuitY, 300, 10));
+                                       : TST_fn_sClicks(C_lSampleMenuQuitX, C_lSampleMenuQuitY, 300, 10));
     auto a_sEnv = fn_a_sBaseEnv(xDir, xLog);
     a_sEnv.push_back("ZARN_BACKEND=headless");
     a_sEnv.push_back("ZARN_INPUT_SCRIPT=" + xScript.string());

@@ -13,20 +13,8 @@
 #include <vector>
 
 #include "tests/support/capture_wait.h"
+#include "tests/support/input_script.h"
 #include "tests/support/run_program.h"
-
-// A click at (lX, lY) given iTimes, a second apart from ulFirstMs (a loaded machine may
-// start slowly): the press reaches the menus before the release.
-inline std::string TST_fn_sPanelClicks(int32_t lX, int32_t lY, uint32_t ulFirstMs, int iTimes) {
-  std::string sOut;
-  const std::string sXY = " mouse " + std::to_string(lX) + " " + std::to_string(lY);
-  for (int i = 0; i < iTimes; ++i) {
-    const uint32_t ulAt = ulFirstMs + 1000u * static_cast<uint32_t>(i);
-    sOut += std::to_string(ulAt) + sXY + " move\n" + std::to_string(ulAt) + sXY + " ldown\n" +
-            std::to_string(ulAt + 150) + sXY + " lup\n";
-  }
-  return sOut;
-}
 
 // How often sWhat occurs in s (a run's stderr: the boxes it showed).
 inline size_t TST_fn_ulCountText(const std::string &s, const std::string &sWhat) {

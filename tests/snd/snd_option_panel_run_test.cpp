@@ -35,10 +35,10 @@ TEST(VelmoOptionPanel, SoundOpensThePanelsPageMonoReachesTheDriverAndBackReturns
   ASSERT_TRUE(TST_fn_bWritePanelGamePage(szMenus, false));
 
   const fs::path xScript = xDir / "input.txt", xLog = xDir / "game.log";
-  std::ofstream(xScript) << TST_fn_sPanelClicks(C_lSoundX, C_lSoundY, 300, 3)
-                         << TST_fn_sPanelClicks(C_lPanelMonoX, C_lPanelMonoY, 4000, 1)
-                         << TST_fn_sPanelClicks(C_lPanelBackX, C_lPanelBackY, 6000, 3)
-                         << TST_fn_sPanelClicks(C_lQuitX, C_lQuitY, 10000, 5);
+  std::ofstream(xScript) << TST_fn_sClicks(C_lSoundX, C_lSoundY, 300, 3)
+                         << TST_fn_sClicks(C_lPanelMonoX, C_lPanelMonoY, 4000, 1)
+                         << TST_fn_sClicks(C_lPanelBackX, C_lPanelBackY, 6000, 3)
+                         << TST_fn_sClicks(C_lQuitX, C_lQuitY, 10000, 5);
   const TST_stRun stR = TST_fn_stRunProgram({"velmo"},
                                             {"ZARN_BACKEND=headless", "ZARN_INPUT_SCRIPT=" + xScript.string(),
                                              "ZARN_AUDIO=null", "ZARN_CONFIG_DIR=" + (xInstall / "config").string(),
@@ -83,11 +83,11 @@ protected:
                                                       uint32_t ulEndMs) {
     std::string sFull = sScript;
     if (bRace) {
-      sFull += TST_fn_sPanelClicks(C_lRaceX, C_lRaceY, ulEndMs, 3) + std::to_string(ulEndMs + 5000) +
-               " key down 0x01\n" + std::to_string(ulEndMs + 5100) + " key up 0x01\n";
+      sFull += TST_fn_sClicks(C_lRaceX, C_lRaceY, ulEndMs, 3) + std::to_string(ulEndMs + 5000) + " key down 0x01\n" +
+               std::to_string(ulEndMs + 5100) + " key up 0x01\n";
       ulEndMs += 6000;
     }
-    sFull += TST_fn_sPanelClicks(C_lQuitX, C_lQuitY, ulEndMs, 10);
+    sFull += TST_fn_sClicks(C_lQuitX, C_lQuitY, ulEndMs, 10);
     const TST_stRun stR = TST_fn_stRunCapturedVelmo(m_xInstall, m_xDir, sName, sFull);
     EXPECT_EQ(stR.iExit, 0) << sName << "\n" << stR.sErr;
     const std::string sLog = TST_fn_sReadFile((m_xDir / (sName + ".log")).string());
@@ -99,15 +99,15 @@ protected:
 };
 
 TEST_F(VelmoOptionPanelCapture, MonoIsHeardKeptForTheNextStartAndStereoIsHeardAgain) {
-  const std::string sToPanel = TST_fn_sPanelClicks(C_lSoundX, C_lSoundY, 300, 3);
-  const std::string sBack = TST_fn_sPanelClicks(C_lPanelBackX, C_lPanelBackY, 6000, 3);
+  const std::string sToPanel = TST_fn_sClicks(C_lSoundX, C_lSoundY, 300, 3);
+  const std::string sBack = TST_fn_sClicks(C_lPanelBackX, C_lPanelBackY, 6000, 3);
   const TST_stCaptureCounts stMono = TST_fn_stCountCapture(
-      fn_a_stRun("mono", sToPanel + TST_fn_sPanelClicks(C_lPanelMonoX, C_lPanelMonoY, 4000, 1) + sBack, true, 10000));
+      fn_a_stRun("mono", sToPanel + TST_fn_sClicks(C_lPanelMonoX, C_lPanelMonoY, 4000, 1) + sBack, true, 10000));
   EXPECT_NE(fn_sIni().find("Z9OPT_STEREO=0"), std::string::npos) << fn_sIni();
   const TST_stCaptureCounts stKept = TST_fn_stCountCapture(fn_a_stRun("kept", "", false, 20000));
   EXPECT_NE(fn_sIni().find("Z9OPT_STEREO=0"), std::string::npos) << fn_sIni();
-  const TST_stCaptureCounts stStereo = TST_fn_stCountCapture(fn_a_stRun(
-      "stereo", sToPanel + TST_fn_sPanelClicks(C_lPanelStereoX, C_lPanelStereoY, 4000, 1) + sBack, false, 20000));
+  const TST_stCaptureCounts stStereo = TST_fn_stCountCapture(
+      fn_a_stRun("stereo", sToPanel + TST_fn_sClicks(C_lPanelStereoX, C_lPanelStereoY, 4000, 1) + sBack, false, 20000));
   EXPECT_NE(fn_sIni().find("Z9OPT_STEREO=1"), std::string::npos) << fn_sIni();
   // Each run was heard: a tenth of a second of sound at least (the capture follows the
   // wall clock, and a loaded machine gives the menus' runs little of it: 6,377 sounding

@@ -30,7 +30,7 @@ struct stSamplePathScript {
   std::string sText;
   uint32_t ulAt = 500;
   void fn_vClick(const stTstMenuPoint &stAt, uint32_t ulGap = 1000) {
-    sText += TST_fn_sPanelClicks(stAt.lX, stAt.lY, ulAt, 1);
+    sText += TST_fn_sClicks(stAt.lX, stAt.lY, ulAt, 1);
     ulAt += ulGap;
   }
   void fn_vLine(uint32_t ulAfter, const std::string &sWhat) {
