@@ -4,10 +4,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
+#include "core/logs.h"
+
 #include "core/shell_util.h"
+#include "net/multi_state.h"
 #include "net/net_cars.h"
+#include "overlay/print_at.h"
 #include "race/driver.h"
 #include "race/race_state.h"
 #include "race/trackcursor.h"
@@ -270,6 +275,29 @@ void NETCAR_fn_vFindTargetPoint(stCompetitor *p_stComp) {
   s.rReachedDistance = fn_lWrapAdd(s.rReachedDistance, fn_rMul(rAlong, g_lDeltaTime));
   const stVector u = fn_stUnit(fn_stSubV(P.stPosition, m.stPosition), {0, 0, 0});
   s.stTarget = fn_stAdd(m.stPosition, fn_stScaleV(u, 8 * rError));
+  stNetDebugText a_stTexts[C_lNetDebugTexts];
+  const int32_t lTexts = NETPRED_fn_lDebugTexts(p_stComp, a_stTexts);
+  for (int32_t k = 0; k < lTexts; ++k) HAB_fn_vPrintAt(a_stTexts[k].lX, a_stTexts[k].lY, 1, "%s", a_stTexts[k].szText);
+}
+
+int32_t NETPRED_fn_lDebugTexts(const stCompetitor *p_stComp, stNetDebugText a_stTexts[C_lNetDebugTexts]) {
+  static const char *const a_szKind[4] = {"Ligne  droite", "Virage doux", "Virage normal", "Virage serre"};
+  if (!LOG_fn_bChannelEnabled(C_uwMultiLogChannel)) return 0;
+  const int32_t i = fn_lIndex(p_stComp);
+  if (i < 0 || i >= C_lNetCarSlots || fn_lViewFollowedCar(0) != i) return 0;
+  const stNetCarShared &s = g_a_stNetCarShared[i];
+  const long a_lNumber[3] = {static_cast<long>(fn_lWrapSub(s.rPredictedDistance, s.rReachedDistance)),
+                             static_cast<long>(s.rReachedDistance), static_cast<long>(s.rPredictedDistance)};
+  a_stTexts[0] = {100, 150, {}};
+  std::snprintf(a_stTexts[0].szText, sizeof a_stTexts[0].szText, "%s",
+                a_szKind[fn_lShapeKind(p_stComp->stCursor.p_stArc)]);
+  for (int32_t k = 0; k < 3; ++k) {
+    a_stTexts[k + 1] = {100, 200 + 50 * k, {}};
+    std::snprintf(a_stTexts[k + 1].szText, sizeof a_stTexts[k + 1].szText, "%ld", a_lNumber[k]);
+  }
+  a_stTexts[4] = {100, 350, {}};
+  std::snprintf(a_stTexts[4].szText, sizeof a_stTexts[4].szText, "SpeedRef=%ld", static_cast<long>(s.rSpeedReference));
+  return C_lNetDebugTexts;
 }
 
 void NETCAR_fn_vControlSpeed(stCompetitor *p_stComp, tdrReal rError, tdrReal rReference) {

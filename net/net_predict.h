@@ -41,6 +41,19 @@ tdrReal NETCAR_fn_rSnapAllowance(const stCompetitor *p_stComp);
 void NETPRED_fn_vSeedDefaults(stNetCarShared *p_stShared);
 void NETPRED_fn_vSeedCar(stCompetitor *p_stComp);
 
+// Debug texts of the target search, for the car the first player's view follows and only
+// while the network trace is on (ZARN_NET_TRACE=1): the section kind at (100, 150) and
+// three numbers below it at y 200, 250 and 300 (predicted minus reached distance, reached
+// distance, predicted distance, 16.16 metres), then "SpeedRef=" and the speed reference
+// (16.16 m/s) at (100, 350), in the small race font.
+struct stNetDebugText {
+  int32_t lX, lY;
+  char szText[40];
+};
+constexpr int32_t C_lNetDebugTexts = 5;
+// The texts for a car (0 of them when the trace is off or another car is followed).
+int32_t NETPRED_fn_lDebugTexts(const stCompetitor *p_stComp, stNetDebugText a_stTexts[C_lNetDebugTexts]);
+
 // Control words as the speed controls write them.
 uint32_t NETCAR_fn_ulThrottleWord(int32_t lAmount);
 uint32_t NETCAR_fn_ulBrakeWord(int32_t lAmount);

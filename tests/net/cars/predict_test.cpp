@@ -5,10 +5,17 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "net_cars_fixture.h"
+#include "core/logs.h"
+#include "core/settings.h"
+#include "net/multi_state.h"
+#include "overlay/print_at.h"
 #include "race/driver.h"
+#include "race/views.h"
 
 using namespace netcars_test;
 
@@ -337,6 +344,64 @@ TEST_F(PredictTest, TargetSearchLooksAheadBySectionShape) {
     EXPECT_EQ(g_a_stNetCarShared[1].stTargetDirection.y, lPoint * 64) << int{ucFlags};
     EXPECT_EQ(R.rSteerLimitLeft, -C_rHalfPi);
   }
+}
+
+// The target search's debug texts: none while the network trace is off or for a car the
+// first view does not follow; with ZARN_NET_TRACE=1, the followed car's section kind, its
+// distances and its speed reference, the last of them drawn last.
+TEST_F(PredictTest, DebugTextsOnlyForTheFollowedCarWithTheNetworkTrace) {
+  struct stCase {
+    const char *szTrace;
+    int32_t lFollowed;
+    uint8_t ucFlags;
+    const char *szKind;
+  };
+  const int32_t lSavedFollowed = Table_Joueurs[0].lFollowed;
+  for (const stCase &c :
+       {stCase{"0", 1, 0, nullptr}, stCase{"1", 0, 0, nullptr}, stCase{"1", 1, 0, "Ligne  droite"},
+        stCase{"1", 1, 2, "Virage doux"}, stCase{"1", 1, 4, "Virage normal"}, stCase{"1", 1, 6, "Virage serre"}}) {
+    SCOPED_TRACE(std::string(c.szTrace) + " followed " + std::to_string(c.lFollowed) + " flags " +
+                 std::to_string(c.ucFlags));
+    LOG_fn_vFreeChannel(C_uwNetLinkTraceChannel);
+    LOG_fn_vFreeChannel(C_uwNetPlayTraceChannel);
+    setenv("ZARN_NET_TRACE", c.szTrace, 1);
+    fn_vApplyNetTraceSetting();
+    stTrack t;
+    t.fn_vMakeStraight(100, 0, 1.0, {100}, c.ucFlags, 20);
+    fn_vMakeRace({{3, 0}, {7, 0}}, 2, 3);
+    stCompetitor &R = g_a_stCompetitor[1];
+    R.stCursor = {&t.a_stArcs[0], t.a_stArcs[0].p_stFirst};
+    Table_Joueurs[0].lFollowed = c.lFollowed;
+    stNetCarShared &s = g_a_stNetCarShared[1];
+    s.rPredictedDistance = 7 * C_rOne;
+    s.rReachedDistance = 2 * C_rOne;
+    s.rSpeedReference = 30 * C_rOne + 5;
+    std::strcpy(g_szPrintAtText, "nothing drawn");
+    NETCAR_fn_vFindTargetPoint(&R); // the car stands still: the reached distance stays
+    stNetDebugText a_stTexts[C_lNetDebugTexts] = {};
+    const int32_t lTexts = NETPRED_fn_lDebugTexts(&R, a_stTexts);
+    if (c.szKind == nullptr) {
+      EXPECT_EQ(lTexts, 0);
+      EXPECT_STREQ(g_szPrintAtText, "nothing drawn");
+      continue;
+    }
+    const stNetDebugText a_stWant[C_lNetDebugTexts] = {{100, 150, {}},
+                                                       {100, 200, "327680"},
+                                                       {100, 250, "131072"},
+                                                       {100, 300, "458752"},
+                                                       {100, 350, "SpeedRef=1966085"}};
+    EXPECT_EQ(lTexts, C_lNetDebugTexts);
+    for (int32_t k = 0; k < std::min(lTexts, C_lNetDebugTexts); ++k) {
+      EXPECT_EQ(a_stTexts[k].lX, a_stWant[k].lX) << k;
+      EXPECT_EQ(a_stTexts[k].lY, a_stWant[k].lY) << k;
+      EXPECT_STREQ(a_stTexts[k].szText, k == 0 ? c.szKind : a_stWant[k].szText) << k;
+    }
+    EXPECT_STREQ(g_szPrintAtText, "SpeedRef=1966085");
+  }
+  unsetenv("ZARN_NET_TRACE");
+  LOG_fn_vFreeChannel(C_uwNetLinkTraceChannel);
+  LOG_fn_vFreeChannel(C_uwNetPlayTraceChannel);
+  Table_Joueurs[0].lFollowed = lSavedFollowed;
 }
 
 TEST_F(PredictTest, SpeedReferenceFromSectionsOrTheCarsOwnSpeed) {
