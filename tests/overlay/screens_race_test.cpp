@@ -32,6 +32,7 @@
 #include "sim/car.h"
 #include "sim/circuit.h"
 #include "sim/control.h"
+#include "tests/support/camera_start.h"
 #include "tests/support/png_frame.h"
 #include "tests/support/test_folder.h"
 #include "tools/race/race_report.h"
@@ -64,6 +65,12 @@ std::string fn_szStartRace(const char *szComputers, const char *szLaps, uint32_t
   return szFolder;
 }
 
+// The races here start from the camera of a fresh program, whatever test raced before.
+class ScreensRace : public ::testing::Test {
+protected:
+  void SetUp() override { TST_fn_vForgetCurrentCamera(); }
+};
+
 // One race frame at the virtual 60 frames a second; the grid presentation is skipped with its key.
 void fn_vRaceFramePass(uint64_t *p_ullFrames) {
   if (g_ucGameState == C_ucStateRaceFrame) {
@@ -80,7 +87,7 @@ void fn_vLeaveRace(uint64_t *p_ullFrames) {
   for (int32_t k = 0; k < 600 && g_ucGameState != C_ucStateQuit; ++k) fn_vRaceFramePass(p_ullFrames);
 }
 
-TEST(ScreensRace, FramesAtTheStartAndMidRaceMatchTheirReferences) {
+TEST_F(ScreensRace, FramesAtTheStartAndMidRaceMatchTheirReferences) {
   const std::filesystem::path xHere = std::filesystem::current_path();
   const std::string szFolder = fn_szStartRace("3", "1", 11);
   enum { eStart, eCockpit, eOutside, eNbFrames };
@@ -143,7 +150,7 @@ TEST(ScreensRace, FramesAtTheStartAndMidRaceMatchTheirReferences) {
 // the leader have finished, the ending screen opens in view 0 and lists the finishers with
 // their speeds; the race goes on (the others race to the line) until the player leaves it
 // with Escape, which ends the race with its results.
-TEST(ScreensRace, TheEndingScreenShowsUntilThePlayerLeavesItWithEscape) {
+TEST_F(ScreensRace, TheEndingScreenShowsUntilThePlayerLeavesItWithEscape) {
   const std::filesystem::path xHere = std::filesystem::current_path();
   const std::string szFolder = fn_szStartRace("3", "1", 11, 1);
   g_bRaceResultsReady = 0;
