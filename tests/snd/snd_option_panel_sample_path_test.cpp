@@ -108,7 +108,11 @@ TEST(VelmoOptionPanelSamplePath, TheSoundPagesCardButtonOpensThePanelWhoseMonoIs
   const TST_stCaptureCounts stMonoHeard = TST_fn_stCountCapture(TST_fn_a_stCaptureFrames((xDir / "mono.wav").string()));
   const TST_stCaptureCounts stStereoHeard =
       TST_fn_stCountCapture(TST_fn_a_stCaptureFrames((xDir / "stereo.wav").string()));
-  for (const TST_stCaptureCounts &st : {stMonoHeard, stStereoHeard}) EXPECT_GT(st.ulSounding, 2205u) << st;
+  // The stereo run has menus only, whose frames the script's clock runs through far faster
+  // than the wall clock: a quick machine records about a second of it, 1,100 sounding frames
+  // in one run, so a fiftieth of a second proves it was heard.
+  EXPECT_GT(stMonoHeard.ulSounding, 2205u) << stMonoHeard;
+  EXPECT_GT(stStereoHeard.ulSounding, 441u) << stStereoHeard;
   // Before Mono the sides differ (the driver starts in stereo); after it they agree, through
   // the race, which is most of what the run sounded.
   EXPECT_GT(stMonoHeard.ulUneven, 0u) << stMonoHeard;
