@@ -23,6 +23,21 @@ namespace netcars_test {
 
 inline stVector V(double x, double y, double z = 0) { return {fn_rFromFloat(x), fn_rFromFloat(y), fn_rFromFloat(z)}; }
 
+// Car lIndex standing still at P, facing +x, in first gear.
+inline void fn_vStandCar(stCar &car, int32_t lIndex, const stVector &P = {0, 0, 0}) {
+  car = stCar{};
+  car.lCarIndex = lIndex;
+  stMeca &m = car.stMeca_;
+  m.stPosition = P;
+  m.stOrientation.a_stRow[0] = {C_rOne, 0, 0};
+  m.stOrientation.a_stRow[1] = {0, C_rOne, 0};
+  m.stOrientation.a_stRow[2] = {0, 0, C_rOne};
+  m.ucGear = 1;
+  m.rSteerAngleMax = fn_rFromFloat(0.35);
+  m.rMaxEngineSpeed = 900 * C_rOne;
+  for (int32_t w = 0; w < 4; ++w) m.ax_stWheel[w].rRadius = fn_rFromFloat(0.33);
+}
+
 inline uint32_t g_ulTestClock;
 inline uint32_t fn_ulTestClock() { return g_ulTestClock; }
 
@@ -156,16 +171,7 @@ protected:
     for (int32_t i = 0; i < C_lNbMaxCompetitors; ++i) {
       stCompetitor &c = g_a_stCompetitor[i];
       c = stCompetitor{};
-      s_a_stCars[i] = stCar{};
-      s_a_stCars[i].lCarIndex = i;
-      stMeca &m = s_a_stCars[i].stMeca_;
-      m.stOrientation.a_stRow[0] = {C_rOne, 0, 0};
-      m.stOrientation.a_stRow[1] = {0, C_rOne, 0};
-      m.stOrientation.a_stRow[2] = {0, 0, C_rOne};
-      m.ucGear = 1;
-      m.rSteerAngleMax = fn_rFromFloat(0.35);
-      m.rMaxEngineSpeed = 900 * C_rOne;
-      for (int32_t w = 0; w < 4; ++w) m.ax_stWheel[w].rRadius = fn_rFromFloat(0.33);
+      fn_vStandCar(s_a_stCars[i], i);
       if (i < lCars) c.p_stCar = &s_a_stCars[i];
     }
     fn_vBecome(ucLocal);

@@ -142,23 +142,13 @@ protected:
     g_lNbCompetitors = C_lCars;
     for (int32_t k = 0; k < C_lCars; ++k) {
       stCar &car = g_a_stRace[i].a_stCars[k];
-      car = stCar{};
-      car.lCarIndex = k;
-      stMeca &m = car.stMeca_;
-      m.stPosition = V(a_dX[k], 0);
-      m.stOrientation.a_stRow[0] = {C_rOne, 0, 0};
-      m.stOrientation.a_stRow[1] = {0, C_rOne, 0};
-      m.stOrientation.a_stRow[2] = {0, 0, C_rOne};
-      m.ucGear = 1;
-      m.rSteerAngleMax = fn_rFromFloat(0.35);
-      m.rMaxEngineSpeed = 900 * C_rOne;
-      for (int32_t w = 0; w < 4; ++w) m.ax_stWheel[w].rRadius = fn_rFromFloat(0.33);
+      netcars_test::fn_vStandCar(car, k, V(a_dX[k], 0));
       stCompetitor &c = g_a_stCompetitor[k];
       c = stCompetitor{};
       c.p_stCar = &car;
       c.p_stRosterDriver = g_a_stGridSlots[k].p_stRosterDriver;
       fn_ucSetCompetitorDriver(k, 0, (g_ucRaceMode & 4) != 0);
-      c.stCursor = netcars_test::fn_stNearestCursor(m.stPosition);
+      c.stCursor = netcars_test::fn_stNearestCursor(car.stMeca_.stPosition);
       c.stLookAhead = c.stCursor;
     }
     g_lRaceStartState = 1;
