@@ -434,6 +434,10 @@ void fn_vMainGameLoop() {
     MULTI_fn_vPollFromMainLoop(g_ucGameState);
     fn_vGameStatePass();
     fn_vTracePlayerCar();
+    const char *szMenuFile = g_szMenuDescription; // its name, after the last separator of either kind
+    for (const char *p = g_szMenuDescription; *p != '\0'; ++p)
+      if (*p == '/' || *p == '\\') szMenuFile = p + 1;
+    fn_vTraceMenuPage(g_p_stMenuCurrentPage != nullptr ? g_p_stMenuCurrentPage->lPageId : -1, szMenuFile);
   }
   fn_vTraceGameQuit();
   PLT_fn_bPostMessage(g_hMainWindow, WM_DESTROY, 0, 0);

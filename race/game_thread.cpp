@@ -93,6 +93,20 @@ void fn_vTraceGameKeys() {
 
 void fn_vTraceGameQuit() { fn_vGameLog("quit"); }
 
+void fn_vTraceMenuPage(int32_t lPageId, const char *szMenuFile) {
+  static int32_t s_lLogged = -1;
+  static char s_szLoggedFile[64];
+  if (!g_p_xGameTrace) return;
+  if (lPageId == s_lLogged && std::strncmp(szMenuFile, s_szLoggedFile, sizeof s_szLoggedFile - 1) == 0) return;
+  s_lLogged = lPageId;
+  std::snprintf(s_szLoggedFile, sizeof s_szLoggedFile, "%.*s", static_cast<int>(sizeof s_szLoggedFile - 1),
+                szMenuFile);
+  if (lPageId < 0) return;
+  char szLine[96];
+  std::snprintf(szLine, sizeof szLine, "menu page %d %.63s", static_cast<int>(lPageId), szMenuFile);
+  fn_vGameLog(szLine);
+}
+
 void fn_vTraceRaceLaunch() {
   char szLine[96];
   std::snprintf(szLine, sizeof szLine, "race %.31s laps %d cars %d humans %d", g_szCircuitFile,

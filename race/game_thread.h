@@ -24,6 +24,9 @@ void fn_vReadCameraTuning();
 void fn_vTraceGameKeys();
 void fn_vTracePlayerCar();
 void fn_vTraceGameQuit();
+// The game log's line of the menu page on screen ("menu page <id> <menu file>"), once per
+// change; lPageId -1 while no page is shown.
+void fn_vTraceMenuPage(int32_t lPageId, const char *szMenuFile);
 // The game log's line of a launched race: its circuit file, laps, cars and human players.
 void fn_vTraceRaceLaunch();
 // Warnings of the game module (codes 8, 9, 10).

@@ -76,6 +76,11 @@ bool TST_fn_bWaitForText(const std::string &szFile, const std::string &szText, l
 int TST_fn_iStopProgram(int iPid, long lGiveUpSeconds) {
   if (iPid <= 0) return -1;
   kill(iPid, SIGTERM);
+  return TST_fn_iWaitProgram(iPid, lGiveUpSeconds);
+}
+
+int TST_fn_iWaitProgram(int iPid, long lGiveUpSeconds) {
+  if (iPid <= 0) return -1;
   const auto xEnd = std::chrono::steady_clock::now() + std::chrono::seconds(lGiveUpSeconds);
   int iStatus = 0;
   while (waitpid(iPid, &iStatus, WNOHANG) == 0) {

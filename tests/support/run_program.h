@@ -22,6 +22,9 @@ int TST_fn_iStartProgram(const std::vector<std::string> &a_sArgs, const std::vec
                          const std::string &szDir, const std::string &szOutFile, const std::string &szErrFile);
 // Waits until the file holds szText (false after lGiveUpSeconds).
 bool TST_fn_bWaitForText(const std::string &szFile, const std::string &szText, long lGiveUpSeconds = 120);
+// Waits for the program's own end (SIGKILL after lGiveUpSeconds, then -1); the exit status
+// as TST_stRun::iExit gives it.
+int TST_fn_iWaitProgram(int iPid, long lGiveUpSeconds);
 // Sends SIGTERM and waits for the end (SIGKILL after lGiveUpSeconds); the exit status as
 // TST_stRun::iExit gives it.
 int TST_fn_iStopProgram(int iPid, long lGiveUpSeconds = 60);

@@ -1,0 +1,212 @@
+// The sample installation's menus in a real window under a private X server, worked with
+// xdotool's pointer at the middle of the objects the page sources place (read from
+// tools/sampledata/menus/, never typed again). Before each click the test waits until
+// the game log names the page it means to click on, so a click never lands on a page
+// that happens to have another object there.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/game_log.h"
+#include "tests/support/menu_positions.h"
+#include "tests/support/run_program.h"
+#include "tests/support/test_folder.h"
+#include "tests/support/x_display.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char *C_szMenus = " Z9menu.bme";
+
+std::string fn_sPage(int iPage) { return std::to_string(iPage) + C_szMenus; }
+
+class VelmoMenusUnderXvfb : public ::testing::Test {
+protected:
+  void SetUp() override {
+    for (const char *szTool : {"Xvfb", "xdotool", "xwd"})
+      if (!TST_fn_bHaveProgram(szTool)) GTEST_SKIP() << szTool << " is not installed";
+    m_xDir = TST_fn_szFreshFolder("xvfb_menus_");
+    m_xInstall = m_xDir / "install";
+    const TST_stRun stSample = TST_fn_stRunProgram({"sampledata", m_xInstall.string()}, {}, m_xDir.string());
+    ASSERT_EQ(stSample.iExit, 0) << stSample.sErr;
+    ASSERT_TRUE(m_stX.fn_bStart());
+  }
+  std::vector<std::string> fn_a_sEnv() const {
+    return {"ZARN_AUDIO=null", "ZARN_CONFIG_DIR=" + (m_xInstall / "config").string()};
+  }
+  std::string fn_sIni() const { return TST_fn_sReadFile((m_xInstall / "config/Orvane/Orvan.ini").string()); }
+
+  fs::path m_xDir, m_xInstall;
+  TST_stXServer m_stX;
+};
+
+// A click at stAt on page iFrom (which must be the one shown), then the wait for page iTo.
+::testing::AssertionResult fn_bGo(const TST_stGameWindow &stW, int iFrom, const stTstMenuPoint &stAt, int iTo) {
+  return stW.fn_bGo(fn_sPage(iFrom), stAt, fn_sPage(iTo));
+}
+
+// A click on page iOn that stays on it (a list line, a value, a radio).
+::testing::AssertionResult fn_bClickOn(const TST_stGameWindow &stW, int iOn, const stTstMenuPoint &stAt) {
+  return stW.fn_bClickOn(fn_sPage(iOn), stAt);
+}
+
+// A corner of the frame where no page has an object: the pointer waits there while the
+// window is dumped, so no object shows itself under the pointer.
+constexpr int32_t C_lRestX = 4, C_lRestY = 4;
+
+// Title -> START -> SINGLE RACE -> NEXT -> Korvanta -> NEXT -> 3 opponents -> DRIVER AND
+// CAR -> the second team's line -> NEXT -> OK: the race runs on Korvanta with 4 cars over
+// the race length's 2 laps (the menus have no laps of their own to choose: the laps value
+// of the race options is shown, not kept). Escape before the end leaves the race without
+// results and the game comes back to the title. Then OPTIONS: sky off on the display page
+// and the engine volume to 64 on the sound page, QUIT from the main menu: exit status 0,
+// the ini holds both. A second start shows both on their pages as the first left them.
+TEST_F(VelmoMenusUnderXvfb, ClicksRaceTheChoicesAndTheOptionsAreKeptAndShownAtTheNextStart) {
+  const fs::path xShots = m_xDir / "shots";
+  fs::create_directories(xShots);
+  TST_stXwdImage stSkyOn, stSkyOff, stEngine100, stEngine64;
+  {
+    TST_stGameWindow stW(m_stX);
+    ASSERT_TRUE(stW.fn_bStart(m_xInstall.string(), m_xDir.string(), "first", fn_a_sEnv()))
+        << TST_fn_sReadFile(stW.sErr);
+    ASSERT_TRUE(stW.fn_bWaitPage(fn_sPage(1))) << TST_fn_sReadFile(stW.sLog);
+    ASSERT_TRUE(fn_bGo(stW, 1, TST_fn_stMenuObjectCentre("Title.scp.txt", 1000103), 2));  // START
+    ASSERT_TRUE(fn_bGo(stW, 2, TST_fn_stMenuObjectCentre("Main.scp.txt", 1000203), 3));   // SINGLE RACE
+    ASSERT_TRUE(fn_bGo(stW, 3, TST_fn_stMenuObjectCentre("Game.scp.txt", 1000341), 4));   // NEXT
+    ASSERT_TRUE(fn_bClickOn(stW, 4, TST_fn_stMenuListLineCentre("Circuits.scp.txt", 1000403, 1))); // Korvanta
+    ASSERT_TRUE(fn_bGo(stW, 4, TST_fn_stMenuObjectCentre("Circuits.scp.txt", 1000441), 5)); // NEXT
+    // A single race offers every roster driver but the player (21): 18 fewer.
+    for (int i = 0; i < 18; ++i)
+      ASSERT_TRUE(fn_bClickOn(stW, 5, TST_fn_stMenuObjectCentre("RaceOptions.scp.txt", 1000511)));
+    ASSERT_TRUE(fn_bGo(stW, 5, TST_fn_stMenuObjectCentre("RaceOptions.scp.txt", 1000542), 41)); // DRIVER AND CAR
+    ASSERT_TRUE(fn_bClickOn(stW, 41, TST_fn_stMenuListLineCentre("Driver.scp.txt", 1004104, 1))); // team 2
+    ASSERT_TRUE(fn_bGo(stW, 41, TST_fn_stMenuObjectCentre("Driver.scp.txt", 1004142), 39));       // NEXT
+    const stTstMenuPoint stOk = TST_fn_stMenuObjectCentre("Race.scp.txt", 1003941);
+    ASSERT_TRUE(fn_bClickOn(stW, 39, stOk)); // OK: the race
+    ASSERT_TRUE(TST_fn_bWaitForText(stW.sLog, "player car ", 300)) << TST_fn_sReadFile(stW.sLog);
+    const std::string sLog = TST_fn_sReadFile(stW.sLog);
+    const size_t ulRace = sLog.find("\nrace ");
+    ASSERT_NE(ulRace, std::string::npos) << sLog;
+    EXPECT_EQ(sLog.substr(ulRace + 1, sLog.find('\n', ulRace + 1) - ulRace - 1),
+              "race Korvanta.lev laps 2 cars 4 humans 1");
+    // The race page was the last page before it: the click on OK started it.
+    EXPECT_NE(sLog.find("menu page 39 Z9menu.bme\nrace "), std::string::npos) << sLog;
+    // Escape: the rest of the field is driven to the finish without a frame, then the title.
+    ASSERT_TRUE(stW.fn_bKey("Escape", "0x01")) << TST_fn_sReadFile(stW.sLog);
+    ASSERT_TRUE(stW.fn_bWaitPage(fn_sPage(1), 420)) << TST_fn_sReadFile(stW.sLog);
+    EXPECT_NE(fn_sIni().find("Z9_OPPONENTS=3"), std::string::npos) << fn_sIni();
+    EXPECT_NE(fn_sIni().find("Z9TMP_CIRCUIT=Korvanta.lev"), std::string::npos) << fn_sIni();
+
+    ASSERT_TRUE(fn_bGo(stW, 1, TST_fn_stMenuObjectCentre("Title.scp.txt", 1000103), 2));   // START
+    ASSERT_TRUE(fn_bGo(stW, 2, TST_fn_stMenuObjectCentre("Main.scp.txt", 1000206), 6));    // OPTIONS
+    ASSERT_TRUE(fn_bGo(stW, 6, TST_fn_stMenuObjectCentre("Options.scp.txt", 1000603), 7)); // DISPLAY
+    stW.fn_vMove(C_lRestX, C_lRestY);
+    stSkyOn = stW.fn_stSteadyDump((xShots / "sky_on.xwd").string());
+    ASSERT_TRUE(fn_bClickOn(stW, 7, TST_fn_stMenuObjectCentre("Display.scp.txt", 1000711))); // sky off
+    stW.fn_vMove(C_lRestX, C_lRestY);
+    stSkyOff = stW.fn_stSteadyDump((xShots / "sky_off.xwd").string());
+    ASSERT_TRUE(fn_bGo(stW, 7, TST_fn_stMenuObjectCentre("Display.scp.txt", 1000740), 6)); // BACK keeps it
+    ASSERT_TRUE(fn_bGo(stW, 6, TST_fn_stMenuObjectCentre("Options.scp.txt", 1000604), 8)); // SOUND
+    stW.fn_vMove(C_lRestX, C_lRestY);
+    stEngine100 = stW.fn_stSteadyDump((xShots / "engine_100.xwd").string());
+    // The engine's knob from its volume 100 to 64 of 0..127.
+    const stTstMenuPoint stFrom = TST_fn_stMenuSliderPoint("Sound.scp.txt", 1000812, 100.0f, 0.0f, 127.0f),
+                         stTo = TST_fn_stMenuSliderPoint("Sound.scp.txt", 1000812, 64.0f, 0.0f, 127.0f);
+    ASSERT_GE(stFrom.lX, 0);
+    ASSERT_EQ(stW.fn_sPage(), fn_sPage(8));
+    stW.fn_vDrag(stFrom.lX, stFrom.lY, stTo.lX, stTo.lY);
+    stW.fn_vMove(C_lRestX, C_lRestY);
+    stEngine64 = stW.fn_stSteadyDump((xShots / "engine_64.xwd").string());
+    ASSERT_TRUE(fn_bGo(stW, 8, TST_fn_stMenuObjectCentre("Sound.scp.txt", 1000840), 6)); // BACK keeps it
+    ASSERT_TRUE(fn_bGo(stW, 6, TST_fn_stMenuObjectCentre("Options.scp.txt", 1000640), 2)); // BACK
+    ASSERT_TRUE(fn_bClickOn(stW, 2, TST_fn_stMenuObjectCentre("Main.scp.txt", 1000208)));  // QUIT
+    const int iExit = TST_fn_iWaitProgram(stW.iPid, 180);
+    stW.iPid = -1;
+    EXPECT_EQ(iExit, 0) << TST_fn_sReadFile(stW.sErr);
+    EXPECT_NE(TST_fn_sKeyLog(TST_fn_sReadFile(stW.sLog)).find("quit\nended\n"), std::string::npos)
+        << TST_fn_sReadFile(stW.sLog);
+  }
+  const std::string sIni = fn_sIni();
+  EXPECT_NE(sIni.find("Z9OPT_SKY=0"), std::string::npos) << sIni;
+  EXPECT_NE(sIni.find("Z9OPT_ENGINEVOLUME=64"), std::string::npos) << sIni;
+  // Each change shows on its page.
+  EXPECT_GT(TST_fn_lXwdDifferences(stSkyOn, stSkyOff), 0);
+  EXPECT_GT(TST_fn_lXwdDifferences(stEngine100, stEngine64), 0);
+
+  // The second start shows the display and sound pages as the first one left them.
+  TST_stGameWindow stW(m_stX);
+  ASSERT_TRUE(stW.fn_bStart(m_xInstall.string(), m_xDir.string(), "second", fn_a_sEnv())) << TST_fn_sReadFile(stW.sErr);
+  ASSERT_TRUE(stW.fn_bWaitPage(fn_sPage(1))) << TST_fn_sReadFile(stW.sLog);
+  ASSERT_TRUE(fn_bGo(stW, 1, TST_fn_stMenuObjectCentre("Title.scp.txt", 1000103), 2));   // START
+  ASSERT_TRUE(fn_bGo(stW, 2, TST_fn_stMenuObjectCentre("Main.scp.txt", 1000206), 6));    // OPTIONS
+  ASSERT_TRUE(fn_bGo(stW, 6, TST_fn_stMenuObjectCentre("Options.scp.txt", 1000603), 7)); // DISPLAY
+  stW.fn_vMove(C_lRestX, C_lRestY);
+  const TST_stXwdImage stSkyAgain = stW.fn_stSteadyDump((xShots / "sky_again.xwd").string());
+  EXPECT_EQ(TST_fn_lXwdDifferences(stSkyAgain, stSkyOff), 0) << "the display page shows the sky off";
+  ASSERT_TRUE(fn_bGo(stW, 7, TST_fn_stMenuObjectCentre("Display.scp.txt", 1000740), 6)); // BACK
+  ASSERT_TRUE(fn_bGo(stW, 6, TST_fn_stMenuObjectCentre("Options.scp.txt", 1000604), 8)); // SOUND
+  stW.fn_vMove(C_lRestX, C_lRestY);
+  const TST_stXwdImage stEngineAgain = stW.fn_stSteadyDump((xShots / "engine_again.xwd").string());
+  EXPECT_EQ(TST_fn_lXwdDifferences(stEngineAgain, stEngine64), 0) << "the sound page shows the engine at 64";
+  ASSERT_TRUE(fn_bGo(stW, 8, TST_fn_stMenuObjectCentre("Sound.scp.txt", 1000840), 6));   // BACK
+  ASSERT_TRUE(fn_bGo(stW, 6, TST_fn_stMenuObjectCentre("Options.scp.txt", 1000640), 2)); // BACK
+  ASSERT_TRUE(fn_bClickOn(stW, 2, TST_fn_stMenuObjectCentre("Main.scp.txt", 1000208)));  // QUIT
+  const int iExit = TST_fn_iWaitProgram(stW.iPid, 180);
+  stW.iPid = -1;
+  EXPECT_EQ(iExit, 0) << TST_fn_sReadFile(stW.sErr);
+}
+
+// The window grown to 1000 x 600 shows the 640 x 480 frame scaled with its aspect kept,
+// black bars left and right. The dump finds the frame (the part that is not black); a click
+// at the point of that frame where the title's START is drawn (its place in the frame's
+// proportions) opens the main menu, and there QUIT, found the same way, ends the game.
+TEST_F(VelmoMenusUnderXvfb, InAGrownWindowAClickHitsTheObjectDrawnUnderThePointer) {
+  TST_stGameWindow stW(m_stX);
+  ASSERT_TRUE(stW.fn_bStart(m_xInstall.string(), m_xDir.string(), "grown", fn_a_sEnv())) << TST_fn_sReadFile(stW.sErr);
+  ASSERT_TRUE(stW.fn_bWaitPage(fn_sPage(1))) << TST_fn_sReadFile(stW.sLog);
+  // At the screen's corner, so the whole window is on the screen (xwd dumps what is).
+  m_stX.fn_sRun("xdotool windowmove --sync " + stW.sWindow + " 0 0 windowsize --sync " + stW.sWindow + " 1000 600");
+  stW.fn_vMove(C_lRestX + 180, C_lRestY);
+  const TST_stXwdImage stShot = stW.fn_stSteadyDump((m_xDir / "grown.xwd").string());
+  ASSERT_EQ(stShot.iWidth, 1000);
+  ASSERT_EQ(stShot.iHeight, 600);
+  // The frame: the box around every pixel that is not black.
+  int iLeft = stShot.iWidth, iTop = stShot.iHeight, iRight = -1, iBottom = -1;
+  for (int y = 0; y < stShot.iHeight; ++y)
+    for (int x = 0; x < stShot.iWidth; ++x)
+      if (stShot.fn_ulAt(x, y) != 0) {
+        iLeft = std::min(iLeft, x), iRight = std::max(iRight, x);
+        iTop = std::min(iTop, y), iBottom = std::max(iBottom, y);
+      }
+  ASSERT_GT(iRight, iLeft);
+  const int iW = iRight - iLeft + 1, iH = iBottom - iTop + 1;
+  // Scaled by 600 / 480 with its aspect: 800 x 600 between bars of 100.
+  EXPECT_NEAR(iW, 800, 2);
+  EXPECT_NEAR(iH, 600, 2);
+  EXPECT_NEAR(iLeft, 100, 2);
+  auto fn_stInWindow = [&](const stTstMenuPoint &st) {
+    return stTstMenuPoint{iLeft + st.lX * iW / 640, iTop + st.lY * iH / 480};
+  };
+  // Where START is in an unscaled window the grown one draws no object: a click there
+  // stays on the title (the next click finds the title still shown).
+  const stTstMenuPoint stStart = TST_fn_stMenuObjectCentre("Title.scp.txt", 1000103);
+  ASSERT_TRUE(fn_bClickOn(stW, 1, stStart));
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  ASSERT_TRUE(fn_bGo(stW, 1, fn_stInWindow(stStart), 2)) << iLeft << "," << iTop << " " << iW << "x" << iH;
+  ASSERT_TRUE(fn_bClickOn(stW, 2, fn_stInWindow(TST_fn_stMenuObjectCentre("Main.scp.txt", 1000208)))); // QUIT
+  const int iExit = TST_fn_iWaitProgram(stW.iPid, 180);
+  stW.iPid = -1;
+  EXPECT_EQ(iExit, 0) << TST_fn_sReadFile(stW.sErr);
+  EXPECT_NE(TST_fn_sKeyLog(TST_fn_sReadFile(stW.sLog)).find("quit\nended\n"), std::string::npos)
+      << TST_fn_sReadFile(stW.sLog);
+}
+
+} // namespace
