@@ -99,8 +99,7 @@ void fn_vTraceMenuPage(int32_t lPageId, const char *szMenuFile) {
   if (!g_p_xGameTrace) return;
   if (lPageId == s_lLogged && std::strncmp(szMenuFile, s_szLoggedFile, sizeof s_szLoggedFile - 1) == 0) return;
   s_lLogged = lPageId;
-  std::snprintf(s_szLoggedFile, sizeof s_szLoggedFile, "%.*s", static_cast<int>(sizeof s_szLoggedFile - 1),
-                szMenuFile);
+  std::snprintf(s_szLoggedFile, sizeof s_szLoggedFile, "%.*s", static_cast<int>(sizeof s_szLoggedFile - 1), szMenuFile);
   if (lPageId < 0) return;
   char szLine[96];
   std::snprintf(szLine, sizeof szLine, "menu page %d %.63s", static_cast<int>(lPageId), szMenuFile);

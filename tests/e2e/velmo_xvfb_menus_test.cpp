@@ -68,100 +68,107 @@ constexpr int32_t C_lRestX = 4, C_lRestY = 4;
 // of the race options is shown, not kept). Escape before the end leaves the race without
 // results and the game comes back to the title. Then OPTIONS: sky off on the display page
 // and the engine volume to 64 on the sound page, QUIT from the main menu: exit status 0,
-// the ini holds both. A second start shows both on their pages as the first left them.
-TEST_F(VelmoMenusUnderXvfb, ClicksRaceTheChoicesAndTheOptionsAreKeptAndShownAtTheNextStart) {
-  const fs::path xShots = m_xDir / "shots";
-  fs::create_directories(xShots);
-  TST_stXwdImage stSkyOn, stSkyOff, stEngine100, stEngine64;
-  {
-    TST_stGameWindow stW(m_stX);
-    ASSERT_TRUE(stW.fn_bStart(m_xInstall.string(), m_xDir.string(), "first", fn_a_sEnv()))
-        << TST_fn_sReadFile(stW.sErr);
-    ASSERT_TRUE(stW.fn_bWaitPage(fn_sPage(1))) << TST_fn_sReadFile(stW.sLog);
-    ASSERT_TRUE(fn_bGo(stW, 1, TST_fn_stMenuObjectCentre("Title.scp.txt", 1000103), 2));  // START
-    ASSERT_TRUE(fn_bGo(stW, 2, TST_fn_stMenuObjectCentre("Main.scp.txt", 1000203), 3));   // SINGLE RACE
-    ASSERT_TRUE(fn_bGo(stW, 3, TST_fn_stMenuObjectCentre("Game.scp.txt", 1000341), 4));   // NEXT
-    ASSERT_TRUE(fn_bClickOn(stW, 4, TST_fn_stMenuListLineCentre("Circuits.scp.txt", 1000403, 1))); // Korvanta
-    ASSERT_TRUE(fn_bGo(stW, 4, TST_fn_stMenuObjectCentre("Circuits.scp.txt", 1000441), 5)); // NEXT
-    // A single race offers every roster driver but the player (21): 18 fewer.
-    for (int i = 0; i < 18; ++i)
-      ASSERT_TRUE(fn_bClickOn(stW, 5, TST_fn_stMenuObjectCentre("RaceOptions.scp.txt", 1000511)));
-    ASSERT_TRUE(fn_bGo(stW, 5, TST_fn_stMenuObjectCentre("RaceOptions.scp.txt", 1000542), 41)); // DRIVER AND CAR
-    ASSERT_TRUE(fn_bClickOn(stW, 41, TST_fn_stMenuListLineCentre("Driver.scp.txt", 1004104, 1))); // team 2
-    ASSERT_TRUE(fn_bGo(stW, 41, TST_fn_stMenuObjectCentre("Driver.scp.txt", 1004142), 39));       // NEXT
-    const stTstMenuPoint stOk = TST_fn_stMenuObjectCentre("Race.scp.txt", 1003941);
-    ASSERT_TRUE(fn_bClickOn(stW, 39, stOk)); // OK: the race
-    ASSERT_TRUE(TST_fn_bWaitForText(stW.sLog, "player car ", 300)) << TST_fn_sReadFile(stW.sLog);
-    const std::string sLog = TST_fn_sReadFile(stW.sLog);
-    const size_t ulRace = sLog.find("\nrace ");
-    ASSERT_NE(ulRace, std::string::npos) << sLog;
-    EXPECT_EQ(sLog.substr(ulRace + 1, sLog.find('\n', ulRace + 1) - ulRace - 1),
-              "race Korvanta.lev laps 2 cars 4 humans 1");
-    // The race page was the last page before it: the click on OK started it.
-    EXPECT_NE(sLog.find("menu page 39 Z9menu.bme\nrace "), std::string::npos) << sLog;
-    // Escape: the rest of the field is driven to the finish without a frame, then the title.
-    ASSERT_TRUE(stW.fn_bKey("Escape", "0x01")) << TST_fn_sReadFile(stW.sLog);
-    ASSERT_TRUE(stW.fn_bWaitPage(fn_sPage(1), 420)) << TST_fn_sReadFile(stW.sLog);
-    EXPECT_NE(fn_sIni().find("Z9_OPPONENTS=3"), std::string::npos) << fn_sIni();
-    EXPECT_NE(fn_sIni().find("Z9TMP_CIRCUIT=Korvanta.lev"), std::string::npos) << fn_sIni();
+// the ini holds both.
+TEST_F(VelmoMenusUnderXvfb, ClicksRaceTheChoicesAndTheOptionsAreKept) {
+  TST_stGameWindow stW(m_stX);
+  ASSERT_TRUE(stW.fn_bStart(m_xInstall.string(), m_xDir.string(), "first", fn_a_sEnv())) << TST_fn_sReadFile(stW.sErr);
+  ASSERT_TRUE(stW.fn_bWaitPage(fn_sPage(1))) << TST_fn_sReadFile(stW.sLog);
+  ASSERT_TRUE(fn_bGo(stW, 1, TST_fn_stMenuObjectCentre("Title.scp.txt", 1000103), 2));           // START
+  ASSERT_TRUE(fn_bGo(stW, 2, TST_fn_stMenuObjectCentre("Main.scp.txt", 1000203), 3));            // SINGLE RACE
+  ASSERT_TRUE(fn_bGo(stW, 3, TST_fn_stMenuObjectCentre("Game.scp.txt", 1000341), 4));            // NEXT
+  ASSERT_TRUE(fn_bClickOn(stW, 4, TST_fn_stMenuListLineCentre("Circuits.scp.txt", 1000403, 1))); // Korvanta
+  ASSERT_TRUE(fn_bGo(stW, 4, TST_fn_stMenuObjectCentre("Circuits.scp.txt", 1000441), 5));        // NEXT
+  // A single race offers every roster driver but the player (21): 18 fewer.
+  for (int i = 0; i < 18; ++i)
+    ASSERT_TRUE(fn_bClickOn(stW, 5, TST_fn_stMenuObjectCentre("RaceOptions.scp.txt", 1000511)));
+  ASSERT_TRUE(fn_bGo(stW, 5, TST_fn_stMenuObjectCentre("RaceOptions.scp.txt", 1000542), 41));   // DRIVER AND CAR
+  ASSERT_TRUE(fn_bClickOn(stW, 41, TST_fn_stMenuListLineCentre("Driver.scp.txt", 1004104, 1))); // team 2
+  ASSERT_TRUE(fn_bGo(stW, 41, TST_fn_stMenuObjectCentre("Driver.scp.txt", 1004142), 39));       // NEXT
+  ASSERT_TRUE(fn_bClickOn(stW, 39, TST_fn_stMenuObjectCentre("Race.scp.txt", 1003941)));        // OK: the race
+  ASSERT_TRUE(TST_fn_bWaitForText(stW.sLog, "player car ", 300)) << TST_fn_sReadFile(stW.sLog);
+  const std::string sLog = TST_fn_sReadFile(stW.sLog);
+  // The race page was the last page before the race: the click on OK started it.
+  const size_t ulRace = sLog.find("menu page 39 Z9menu.bme\nrace ");
+  ASSERT_NE(ulRace, std::string::npos) << sLog;
+  const size_t ulLine = sLog.find("race ", ulRace);
+  EXPECT_EQ(sLog.substr(ulLine, sLog.find('\n', ulLine) - ulLine), "race Korvanta.lev laps 2 cars 4 humans 1");
+  // Escape: the rest of the field is driven to the finish without a frame, then the title.
+  ASSERT_TRUE(stW.fn_bKey("Escape", "0x01")) << TST_fn_sReadFile(stW.sLog);
+  ASSERT_TRUE(stW.fn_bWaitPage(fn_sPage(1), 420)) << TST_fn_sReadFile(stW.sLog);
+  EXPECT_NE(fn_sIni().find("Z9_OPPONENTS=3"), std::string::npos) << fn_sIni();
+  EXPECT_NE(fn_sIni().find("Z9TMP_CIRCUIT=Korvanta.lev"), std::string::npos) << fn_sIni();
 
-    ASSERT_TRUE(fn_bGo(stW, 1, TST_fn_stMenuObjectCentre("Title.scp.txt", 1000103), 2));   // START
-    ASSERT_TRUE(fn_bGo(stW, 2, TST_fn_stMenuObjectCentre("Main.scp.txt", 1000206), 6));    // OPTIONS
-    ASSERT_TRUE(fn_bGo(stW, 6, TST_fn_stMenuObjectCentre("Options.scp.txt", 1000603), 7)); // DISPLAY
-    stW.fn_vMove(C_lRestX, C_lRestY);
-    stSkyOn = stW.fn_stSteadyDump((xShots / "sky_on.xwd").string());
-    ASSERT_TRUE(fn_bClickOn(stW, 7, TST_fn_stMenuObjectCentre("Display.scp.txt", 1000711))); // sky off
-    stW.fn_vMove(C_lRestX, C_lRestY);
-    stSkyOff = stW.fn_stSteadyDump((xShots / "sky_off.xwd").string());
-    ASSERT_TRUE(fn_bGo(stW, 7, TST_fn_stMenuObjectCentre("Display.scp.txt", 1000740), 6)); // BACK keeps it
-    ASSERT_TRUE(fn_bGo(stW, 6, TST_fn_stMenuObjectCentre("Options.scp.txt", 1000604), 8)); // SOUND
-    stW.fn_vMove(C_lRestX, C_lRestY);
-    stEngine100 = stW.fn_stSteadyDump((xShots / "engine_100.xwd").string());
-    // The engine's knob from its volume 100 to 64 of 0..127.
-    const stTstMenuPoint stFrom = TST_fn_stMenuSliderPoint("Sound.scp.txt", 1000812, 100.0f, 0.0f, 127.0f),
-                         stTo = TST_fn_stMenuSliderPoint("Sound.scp.txt", 1000812, 64.0f, 0.0f, 127.0f);
-    ASSERT_GE(stFrom.lX, 0);
-    ASSERT_EQ(stW.fn_sPage(), fn_sPage(8));
-    stW.fn_vDrag(stFrom.lX, stFrom.lY, stTo.lX, stTo.lY);
-    stW.fn_vMove(C_lRestX, C_lRestY);
-    stEngine64 = stW.fn_stSteadyDump((xShots / "engine_64.xwd").string());
-    ASSERT_TRUE(fn_bGo(stW, 8, TST_fn_stMenuObjectCentre("Sound.scp.txt", 1000840), 6)); // BACK keeps it
-    ASSERT_TRUE(fn_bGo(stW, 6, TST_fn_stMenuObjectCentre("Options.scp.txt", 1000640), 2)); // BACK
-    ASSERT_TRUE(fn_bClickOn(stW, 2, TST_fn_stMenuObjectCentre("Main.scp.txt", 1000208)));  // QUIT
-    const int iExit = TST_fn_iWaitProgram(stW.iPid, 180);
-    stW.iPid = -1;
-    EXPECT_EQ(iExit, 0) << TST_fn_sReadFile(stW.sErr);
-    EXPECT_NE(TST_fn_sKeyLog(TST_fn_sReadFile(stW.sLog)).find("quit\nended\n"), std::string::npos)
-        << TST_fn_sReadFile(stW.sLog);
-  }
+  ASSERT_TRUE(fn_bGo(stW, 1, TST_fn_stMenuObjectCentre("Title.scp.txt", 1000103), 2));     // START
+  ASSERT_TRUE(fn_bGo(stW, 2, TST_fn_stMenuObjectCentre("Main.scp.txt", 1000206), 6));      // OPTIONS
+  ASSERT_TRUE(fn_bGo(stW, 6, TST_fn_stMenuObjectCentre("Options.scp.txt", 1000603), 7));   // DISPLAY
+  ASSERT_TRUE(fn_bClickOn(stW, 7, TST_fn_stMenuObjectCentre("Display.scp.txt", 1000711))); // sky off
+  ASSERT_TRUE(fn_bGo(stW, 7, TST_fn_stMenuObjectCentre("Display.scp.txt", 1000740), 6));   // BACK keeps it
+  ASSERT_TRUE(fn_bGo(stW, 6, TST_fn_stMenuObjectCentre("Options.scp.txt", 1000604), 8));   // SOUND
+  // The engine's knob from its volume 100 to 64 of 0..127.
+  const stTstMenuPoint stFrom = TST_fn_stMenuSliderPoint("Sound.scp.txt", 1000812, 100.0f, 0.0f, 127.0f),
+                       stTo = TST_fn_stMenuSliderPoint("Sound.scp.txt", 1000812, 64.0f, 0.0f, 127.0f);
+  ASSERT_GE(stFrom.lX, 0);
+  ASSERT_EQ(stW.fn_sPage(), fn_sPage(8));
+  stW.fn_vDrag(stFrom.lX, stFrom.lY, stTo.lX, stTo.lY);
+  ASSERT_TRUE(fn_bGo(stW, 8, TST_fn_stMenuObjectCentre("Sound.scp.txt", 1000840), 6));   // BACK keeps it
+  ASSERT_TRUE(fn_bGo(stW, 6, TST_fn_stMenuObjectCentre("Options.scp.txt", 1000640), 2)); // BACK
+  ASSERT_TRUE(fn_bClickOn(stW, 2, TST_fn_stMenuObjectCentre("Main.scp.txt", 1000208)));  // QUIT
+  const int iExit = TST_fn_iWaitProgram(stW.iPid, 180);
+  stW.iPid = -1;
+  EXPECT_EQ(iExit, 0) << TST_fn_sReadFile(stW.sErr);
+  EXPECT_NE(TST_fn_sKeyLog(TST_fn_sReadFile(stW.sLog)).find("quit\nended\n"), std::string::npos)
+      << TST_fn_sReadFile(stW.sLog);
   const std::string sIni = fn_sIni();
   EXPECT_NE(sIni.find("Z9OPT_SKY=0"), std::string::npos) << sIni;
   EXPECT_NE(sIni.find("Z9OPT_ENGINEVOLUME=64"), std::string::npos) << sIni;
-  // Each change shows on its page.
-  EXPECT_GT(TST_fn_lXwdDifferences(stSkyOn, stSkyOff), 0);
-  EXPECT_GT(TST_fn_lXwdDifferences(stEngine100, stEngine64), 0);
+}
 
-  // The second start shows the display and sound pages as the first one left them.
+// A start from an ini that keeps the sky off and the engine volume at 64 (what the test
+// above sees the game write) shows them on their pages: the display page's first dump
+// differs from the one after a click on sky on and equals the one after sky off again;
+// the sound page's first dump differs from the one with the engine's knob at 100 and
+// equals the one with the knob dragged back to 64. The pointer rests in a corner without
+// objects for every dump.
+TEST_F(VelmoMenusUnderXvfb, TheNextStartShowsTheKeptOptionsOnTheirPages) {
+  std::ofstream(m_xInstall / "config/Orvane/Orvan.ini", std::ios::app) << "Z9OPT_SKY=0\nZ9OPT_ENGINEVOLUME=64\n";
   TST_stGameWindow stW(m_stX);
   ASSERT_TRUE(stW.fn_bStart(m_xInstall.string(), m_xDir.string(), "second", fn_a_sEnv())) << TST_fn_sReadFile(stW.sErr);
   ASSERT_TRUE(stW.fn_bWaitPage(fn_sPage(1))) << TST_fn_sReadFile(stW.sLog);
+  auto fn_stDump = [&](const char *szName) {
+    stW.fn_vMove(C_lRestX, C_lRestY);
+    return stW.fn_stSteadyDump((m_xDir / szName).string());
+  };
   ASSERT_TRUE(fn_bGo(stW, 1, TST_fn_stMenuObjectCentre("Title.scp.txt", 1000103), 2));   // START
   ASSERT_TRUE(fn_bGo(stW, 2, TST_fn_stMenuObjectCentre("Main.scp.txt", 1000206), 6));    // OPTIONS
   ASSERT_TRUE(fn_bGo(stW, 6, TST_fn_stMenuObjectCentre("Options.scp.txt", 1000603), 7)); // DISPLAY
-  stW.fn_vMove(C_lRestX, C_lRestY);
-  const TST_stXwdImage stSkyAgain = stW.fn_stSteadyDump((xShots / "sky_again.xwd").string());
-  EXPECT_EQ(TST_fn_lXwdDifferences(stSkyAgain, stSkyOff), 0) << "the display page shows the sky off";
+  const TST_stXwdImage stShown = fn_stDump("display_shown.xwd");
+  ASSERT_TRUE(fn_bClickOn(stW, 7, TST_fn_stMenuObjectCentre("Display.scp.txt", 1000710))); // sky on
+  const TST_stXwdImage stSkyOn = fn_stDump("display_sky_on.xwd");
+  ASSERT_TRUE(fn_bClickOn(stW, 7, TST_fn_stMenuObjectCentre("Display.scp.txt", 1000711))); // sky off
+  const TST_stXwdImage stSkyOff = fn_stDump("display_sky_off.xwd");
+  EXPECT_GT(TST_fn_lXwdDifferences(stShown, stSkyOn), 0);
+  EXPECT_EQ(TST_fn_lXwdDifferences(stShown, stSkyOff), 0) << "the display page shows the sky off";
   ASSERT_TRUE(fn_bGo(stW, 7, TST_fn_stMenuObjectCentre("Display.scp.txt", 1000740), 6)); // BACK
   ASSERT_TRUE(fn_bGo(stW, 6, TST_fn_stMenuObjectCentre("Options.scp.txt", 1000604), 8)); // SOUND
-  stW.fn_vMove(C_lRestX, C_lRestY);
-  const TST_stXwdImage stEngineAgain = stW.fn_stSteadyDump((xShots / "engine_again.xwd").string());
-  EXPECT_EQ(TST_fn_lXwdDifferences(stEngineAgain, stEngine64), 0) << "the sound page shows the engine at 64";
+  const TST_stXwdImage stEngineShown = fn_stDump("sound_shown.xwd");
+  const stTstMenuPoint st64 = TST_fn_stMenuSliderPoint("Sound.scp.txt", 1000812, 64.0f, 0.0f, 127.0f),
+                       st100 = TST_fn_stMenuSliderPoint("Sound.scp.txt", 1000812, 100.0f, 0.0f, 127.0f);
+  ASSERT_GE(st64.lX, 0);
+  ASSERT_EQ(stW.fn_sPage(), fn_sPage(8));
+  stW.fn_vDrag(st64.lX, st64.lY, st100.lX, st100.lY);
+  const TST_stXwdImage stEngine100 = fn_stDump("sound_100.xwd");
+  ASSERT_EQ(stW.fn_sPage(), fn_sPage(8));
+  stW.fn_vDrag(st100.lX, st100.lY, st64.lX, st64.lY);
+  const TST_stXwdImage stEngine64 = fn_stDump("sound_64.xwd");
+  EXPECT_GT(TST_fn_lXwdDifferences(stEngineShown, stEngine100), 0);
+  EXPECT_EQ(TST_fn_lXwdDifferences(stEngineShown, stEngine64), 0) << "the sound page shows the engine at 64";
   ASSERT_TRUE(fn_bGo(stW, 8, TST_fn_stMenuObjectCentre("Sound.scp.txt", 1000840), 6));   // BACK
   ASSERT_TRUE(fn_bGo(stW, 6, TST_fn_stMenuObjectCentre("Options.scp.txt", 1000640), 2)); // BACK
   ASSERT_TRUE(fn_bClickOn(stW, 2, TST_fn_stMenuObjectCentre("Main.scp.txt", 1000208)));  // QUIT
   const int iExit = TST_fn_iWaitProgram(stW.iPid, 180);
   stW.iPid = -1;
   EXPECT_EQ(iExit, 0) << TST_fn_sReadFile(stW.sErr);
+  EXPECT_NE(fn_sIni().find("Z9OPT_ENGINEVOLUME=64"), std::string::npos) << fn_sIni();
 }
 
 // The window grown to 1000 x 600 shows the 640 x 480 frame scaled with its aspect kept,

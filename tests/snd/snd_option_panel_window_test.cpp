@@ -79,7 +79,6 @@ TEST(VelmoOptionPanelWindow, SoundOpensThePanelsPageAndBackReturnsToTheGamesPage
   EXPECT_EQ(sErr.find("Problem with Menu data"), std::string::npos) << sErr;
 }
 
-
 // The sample installation's own way to the panel in a window: title START -> OPTIONS ->
 // SOUND (page 8) -> SOUND CARD opens the panel's page, its Back starts the game's menus
 // again at the title (the way back keeps the stereo state in the ini), whose START ->
@@ -100,11 +99,11 @@ TEST(VelmoOptionPanelWindow, TheSamplePathOpensThePanelsPageAndBackLeadsToTheGam
   ASSERT_TRUE(stW.fn_bStart(xInstall.string(), xDir.string(), "velmo",
                             {"ZARN_AUDIO=null", "ZARN_CONFIG_DIR=" + (xInstall / "config").string()}))
       << TST_fn_sReadFile(stW.sErr);
-  const std::string sTitle = "1 Z9menu.bme", sMain = "2 Z9menu.bme", sOptions = "6 Z9menu.bme",
-                    sSound = "8 Z9menu.bme", sPanel = "1 sndpanel.med";
+  const std::string sTitle = "1 Z9menu.bme", sMain = "2 Z9menu.bme", sOptions = "6 Z9menu.bme", sSound = "8 Z9menu.bme",
+                    sPanel = "1 sndpanel.med";
   ASSERT_TRUE(stW.fn_bWaitPage(sTitle)) << TST_fn_sReadFile(stW.sLog);
-  ASSERT_TRUE(stW.fn_bGo(sTitle, TST_fn_stMenuObjectCentre("Title.scp.txt", 1000103), sMain));     // START
-  ASSERT_TRUE(stW.fn_bGo(sMain, TST_fn_stMenuObjectCentre("Main.scp.txt", 1000206), sOptions));    // OPTIONS
+  ASSERT_TRUE(stW.fn_bGo(sTitle, TST_fn_stMenuObjectCentre("Title.scp.txt", 1000103), sMain));      // START
+  ASSERT_TRUE(stW.fn_bGo(sMain, TST_fn_stMenuObjectCentre("Main.scp.txt", 1000206), sOptions));     // OPTIONS
   ASSERT_TRUE(stW.fn_bGo(sOptions, TST_fn_stMenuObjectCentre("Options.scp.txt", 1000604), sSound)); // SOUND
   EXPECT_EQ(TST_fn_sReadFile(xIni.string()).find("Z9OPT_STEREO="), std::string::npos) << "nothing kept yet";
   ASSERT_TRUE(stW.fn_bGo(sSound, TST_fn_stMenuObjectCentre("Sound.scp.txt", 1000841), sPanel)); // SOUND CARD

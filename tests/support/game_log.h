@@ -9,7 +9,7 @@ inline std::string TST_fn_sKeyLog(const std::string &sLog) {
   std::istringstream xIn(sLog);
   std::string sLine, sOut;
   while (std::getline(xIn, sLine))
-    if (sLine.rfind("player car ", 0) != 0 && sLine.rfind("race ", 0) != 0 &&
-        sLine.rfind("menu page ", 0) != 0) sOut += sLine + "\n";
+    if (sLine.rfind("player car ", 0) != 0 && sLine.rfind("race ", 0) != 0 && sLine.rfind("menu page ", 0) != 0)
+      sOut += sLine + "\n";
   return sOut;
 }

@@ -101,7 +101,7 @@ struct TST_stXServer {
     posix_spawn_file_actions_t stActions;
     posix_spawn_file_actions_init(&stActions);
     posix_spawn_file_actions_addclose(&stActions, a_iPipe[0]);
-    std::vector<std::string> a_s = {"Xvfb", "-displayfd", std::to_string(a_iPipe[1]), "-screen", "0", szScreen,
+    std::vector<std::string> a_s = {"Xvfb",      "-displayfd", std::to_string(a_iPipe[1]), "-screen", "0", szScreen,
                                     "-nolisten", "tcp"};
     std::vector<char *> a_p;
     for (auto &s : a_s) a_p.push_back(s.data());
@@ -152,8 +152,8 @@ struct TST_stGameWindow {
                  std::vector<std::string> a_sEnv) {
     sLog = szDir + "/" + szTag + ".log";
     sErr = szDir + "/" + szTag + ".err";
-    a_sEnv.insert(a_sEnv.end(), {"ZARN_BACKEND=sdl", "DISPLAY=" + stX.sDisplay, "ZARN_INPUT_SCRIPT", "ZARN_GAME_LOG=" + sLog,
-                                 "XDG_RUNTIME_DIR=" + szDir});
+    a_sEnv.insert(a_sEnv.end(), {"ZARN_BACKEND=sdl", "DISPLAY=" + stX.sDisplay, "ZARN_INPUT_SCRIPT",
+                                 "ZARN_GAME_LOG=" + sLog, "XDG_RUNTIME_DIR=" + szDir});
     iPid = TST_fn_iStartProgram({"velmo"}, a_sEnv, szInstall, szDir + "/" + szTag + ".out", sErr);
     if (iPid <= 0 || !TST_fn_bWaitForText(sLog, "started", 300)) return false;
     sWindow = stX.fn_sRun("xdotool search --sync --name '^Corvanta$' | head -n 1");
