@@ -420,7 +420,15 @@ void fn_vBuildDataPaths(const char *szName, char *szInstallPath, char *szCdPath,
   const bool bValid = szName != nullptr && fn_szDataKindFolder(lKind) != nullptr;
   if (szInstallPath != nullptr) {
     szInstallPath[0] = '\0';
-    if (bValid) fn_vBuildPath(g_szInstallDir, szName, lKind, szInstallPath);
+    // A copy with a records folder of its own (ZARN_RECORDS_DIR) keeps its records files
+    // there, so copies sharing one installation never write the same file.
+    const char *szOwnRecords = lKind == eDataKindRecords && bValid ? PLT_fn_szGetRecordsDirectory() : nullptr;
+    if (szOwnRecords != nullptr) {
+      const char *a_szParts[3] = {szOwnRecords, "/", szName};
+      fn_bJoin(szInstallPath, C_ulSettingPathSize, a_szParts, 3);
+    } else if (bValid) {
+      fn_vBuildPath(g_szInstallDir, szName, lKind, szInstallPath);
+    }
   }
   if (szCdPath != nullptr) {
     szCdPath[0] = '\0';
@@ -439,6 +447,13 @@ tdhDataFile fn_hOpenDataFile(const char *szName, uint32_t ulAccess, uint32_t, vo
   // Mend: a folder in the file's place is a damaged installation, not a file to look for on the CD.
   if (bRead && fn_bIsFolderPath(a_cInstallPath)) fn_vFatalError("FILEIO", "READ", szName);
   tdhDataFile hFile = fn_hOpenFilePath(a_cInstallPath, ulAccess, ulDisposition);
+  if (hFile == C_hInvalidDataFile && bRead && lKind == eDataKindRecords && PLT_fn_szGetRecordsDirectory() != nullptr) {
+    // Until a copy with its own records folder has written a circuit's records, it reads
+    // the installation's file (which it never writes), so the records made before stay.
+    char a_cShared[C_ulSettingPathSize];
+    fn_vBuildPath(g_szInstallDir, szName, lKind, a_cShared);
+    if (!fn_bIsFolderPath(a_cShared)) hFile = fn_hOpenFilePath(a_cShared, ulAccess, ulDisposition);
+  }
   if (hFile != C_hInvalidDataFile) {
     if (bRead) fn_vEnterFileRead(hFile, szName);
     return hFile;

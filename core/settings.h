@@ -119,6 +119,7 @@ int32_t fn_lGetLanguageIndex(const char *szName);
 const char *fn_szFindGameCdDrive();
 // Writes the full paths (C_ulSettingPathSize bytes each; either may be NULL). A path
 // that cannot be built (kind outside 1..15, kinds 8 to 12 for the CD, too long) is "".
+// With ZARN_RECORDS_DIR set, the first path of a records file lies in that folder.
 void fn_vBuildDataPaths(const char *szName, char *szInstallPath, char *szCdPath, int32_t lKind);
 // Opens a data file: installation copy first, then for reading the CD, asking for
 // the CD until it is there or the player cancels (which ends the program).

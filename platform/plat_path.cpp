@@ -314,11 +314,23 @@ bool PLT_fn_bReadWholeFile(const char *szPath, unsigned char **pp_ucData, size_t
   return true;
 }
 
-const char *PLT_fn_szGetWindowsDirectory() {
-  // Every answer given stays valid: a changed environment adds a new string.
+namespace {
+
+// A folder a setting names, without trailing slashes, created when missing. Every answer
+// given stays valid: a changed environment adds a new string.
+const char *fn_szKeepFolder(std::string szDir) {
   static std::mutex s_xLock;
   static std::set<std::string> s_setAnswers;
+  while (szDir.size() > 1 && szDir.back() == '/') szDir.pop_back();
+  if (szDir.size() >= PLT_C_ulMaxPath) szDir = "/tmp/zarn";
+  if (!fn_bIsDirectory(szDir)) fn_bMakeDirs(szDir);
+  std::lock_guard<std::mutex> xG(s_xLock);
+  return s_setAnswers.insert(szDir).first->c_str();
+}
 
+} // namespace
+
+const char *PLT_fn_szGetWindowsDirectory() {
   std::string szDir;
   const char *szEnv = std::getenv("ZARN_CONFIG_DIR");
   if (szEnv != nullptr && szEnv[0] != '\0') {
@@ -333,12 +345,13 @@ const char *PLT_fn_szGetWindowsDirectory() {
     }
     szDir = std::string(szHome) + "/.config/zarn";
   }
-  while (szDir.size() > 1 && szDir.back() == '/') szDir.pop_back();
-  if (szDir.size() >= PLT_C_ulMaxPath) szDir = "/tmp/zarn";
-  if (!fn_bIsDirectory(szDir)) fn_bMakeDirs(szDir);
+  return fn_szKeepFolder(szDir);
+}
 
-  std::lock_guard<std::mutex> xG(s_xLock);
-  return s_setAnswers.insert(szDir).first->c_str();
+const char *PLT_fn_szGetRecordsDirectory() {
+  const char *szEnv = std::getenv("ZARN_RECORDS_DIR");
+  if (szEnv == nullptr || szEnv[0] == '\0') return nullptr;
+  return fn_szKeepFolder(szEnv);
 }
 
 bool PLT_fn_bListDirectory(const char *szDir, const char *szPattern, PLT_tdpfnDirEntry p_fnEach, void *p_vCtx) {

@@ -37,6 +37,10 @@ bool PLT_fn_bReadWholeFile(const char *szPath, unsigned char **pp_ucData, size_t
 // The folder that stands for the Windows directory: $ZARN_CONFIG_DIR, else
 // $XDG_CONFIG_HOME/zarn, else ~/.config/zarn. Created on first use. No trailing slash.
 const char *PLT_fn_szGetWindowsDirectory();
+// The folder of this copy's lap-records files: $ZARN_RECORDS_DIR, created on first use, no
+// trailing slash; nullptr when the variable is unset or empty (the records files then lie
+// in the installation's records folder).
+const char *PLT_fn_szGetRecordsDirectory();
 
 // Directory listing: calls p_fnEach for each entry name matching a wildcard ("*.seq").
 typedef void (*PLT_tdpfnDirEntry)(const char *szName, bool bIsDirectory, void *p_vCtx);

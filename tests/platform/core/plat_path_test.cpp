@@ -241,4 +241,22 @@ TEST_F(PathTest, WindowsDirectoryFollowsTheEnvironmentAndIsCreated) {
   EXPECT_STREQ(szFirst, (m_szRoot + "/cfg").c_str());
 }
 
+TEST_F(PathTest, RecordsDirectoryIsSetOnlyByItsVariable) {
+  EnvGuard xA("ZARN_RECORDS_DIR"), xB("ZARN_CONFIG_DIR");
+  setenv("ZARN_CONFIG_DIR", (m_szRoot + "/cfg").c_str(), 1);
+  unsetenv("ZARN_RECORDS_DIR");
+  EXPECT_EQ(PLT_fn_szGetRecordsDirectory(), nullptr);
+  setenv("ZARN_RECORDS_DIR", "", 1);
+  EXPECT_EQ(PLT_fn_szGetRecordsDirectory(), nullptr);
+  setenv("ZARN_RECORDS_DIR", (m_szRoot + "/one/records//").c_str(), 1);
+  const char *szOne = PLT_fn_szGetRecordsDirectory();
+  ASSERT_NE(szOne, nullptr);
+  EXPECT_STREQ(szOne, (m_szRoot + "/one/records").c_str());
+  EXPECT_TRUE(fs::is_directory(m_szRoot + "/one/records"));
+  setenv("ZARN_RECORDS_DIR", (m_szRoot + "/two").c_str(), 1);
+  EXPECT_STREQ(PLT_fn_szGetRecordsDirectory(), (m_szRoot + "/two").c_str());
+  EXPECT_TRUE(fs::is_directory(m_szRoot + "/two"));
+  EXPECT_STREQ(szOne, (m_szRoot + "/one/records").c_str());
+}
+
 } // namespace

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -29,6 +31,11 @@ constexpr int32_t C_lSecond = 65536;
 class RecordsTest : public ::testing::Test {
 protected:
   void SetUp() override {
+    // Each test chooses its own records folder; the environment's one is put back after.
+    const char *szOwn = std::getenv("ZARN_RECORDS_DIR");
+    m_bHadRecordsDir = szOwn != nullptr;
+    if (szOwn) m_szRecordsDir = szOwn;
+    unsetenv("ZARN_RECORDS_DIR");
     std::memcpy(m_szInstall, g_szInstallDir, sizeof m_szInstall);
     ASSERT_TRUE(WRT_fn_bPrepareInstallation(TST_fn_szFreshFolder("records_")));
     std::memset(&g_stRecords, 0, sizeof g_stRecords);
@@ -42,6 +49,8 @@ protected:
     g_ulRaceSeed = 7;
   }
   void TearDown() override {
+    if (m_bHadRecordsDir) setenv("ZARN_RECORDS_DIR", m_szRecordsDir.c_str(), 1);
+    else unsetenv("ZARN_RECORDS_DIR");
     std::memcpy(g_szInstallDir, m_szInstall, sizeof m_szInstall);
     std::memset(&g_stRecords, 0, sizeof g_stRecords);
     std::memset(g_a_lCircuitRecordReference, 0, sizeof g_a_lCircuitRecordReference);
@@ -86,6 +95,8 @@ protected:
   }
 
 private:
+  bool m_bHadRecordsDir = false;
+  std::string m_szRecordsDir;
   char m_szInstall[C_ulSettingPathSize];
   int32_t m_lTimingPoints = 0;
 };
@@ -269,6 +280,97 @@ TEST_F(RecordsTest, SaveAndLoadGiveBackTheSameBlock) {
   const std::vector<uint8_t> a_ucFile = fn_aReadFile(fn_szPath("Dune.lev"));
   EXPECT_EQ(a_ucFile.size(), 4096u);
   EXPECT_EQ(std::search(a_ucFile.begin(), a_ucFile.end(), a_ucSaved.begin(), a_ucSaved.begin() + 6), a_ucFile.end());
+}
+
+TEST_F(RecordsTest, EachCopyKeepsItsRecordsFileInTheFolderItsSettingNames) {
+  const std::string szCopies = TST_fn_szFreshFolder("records_copies_");
+  const std::string szShared = fn_szPath("Dune");
+  ASSERT_NE(szShared.find("/Z9DataB/Records/Dune.BRM"), std::string::npos) << szShared;
+  struct stCase {
+    const char *szSetting; // nullptr: unset
+    std::string szExpected;
+  };
+  const stCase a_stCases[] = {
+      {nullptr, szShared},
+      {"", szShared},
+      {"a", szCopies + "/a/Dune.BRM"},
+      {"b/", szCopies + "/b/Dune.BRM"},
+      {"c/deeper//", szCopies + "/c/deeper/Dune.BRM"},
+  };
+  for (const stCase &c : a_stCases) {
+    if (c.szSetting) setenv("ZARN_RECORDS_DIR", c.szSetting[0] ? (szCopies + "/" + c.szSetting).c_str() : "", 1);
+    else unsetenv("ZARN_RECORDS_DIR");
+    EXPECT_EQ(fn_szPath("Dune"), c.szExpected) << (c.szSetting ? c.szSetting : "unset");
+    // The folder exists once named, so the first save can write into it.
+    EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::path(c.szExpected).parent_path()));
+    // Records never come from the game CD.
+    char szInstall[C_ulSettingPathSize], szCd[C_ulSettingPathSize];
+    fn_vBuildDataPaths("Dune.BRM", szInstall, szCd, eDataKindRecords);
+    EXPECT_STREQ(szCd, "");
+  }
+  // Other kinds of data stay in the installation.
+  setenv("ZARN_RECORDS_DIR", (szCopies + "/a").c_str(), 1);
+  char szScope[C_ulSettingPathSize];
+  fn_vBuildDataPaths("x.seq", szScope, nullptr, eDataKindScope);
+  EXPECT_EQ(std::string(szScope).rfind(g_szInstallDir, 0), 0u) << szScope;
+}
+
+TEST_F(RecordsTest, TwoCopiesSaveTheirOwnRecordsFiles) {
+  const std::string szCopies = TST_fn_szFreshFolder("records_copies_");
+  const std::string szA = szCopies + "/a", szB = szCopies + "/b";
+  const std::string szShared = fn_szPath("Dune");
+  // Copy A saves a race of 100 s, copy B one of 90 s, one after the other as two
+  // copies would.
+  const int32_t a_lLaps[3] = {33 * C_lSecond, 33 * C_lSecond, 34 * C_lSecond};
+  for (const auto &[szFolder, lTime, szName] : {std::tuple<std::string, int32_t, const char *>{szA, 100, "Anna"},
+                                                std::tuple<std::string, int32_t, const char *>{szB, 90, "Bert"}}) {
+    setenv("ZARN_RECORDS_DIR", szFolder.c_str(), 1);
+    RECORDS_fn_vLoadRecordsFile("Dune", 0);
+    ASSERT_EQ(g_stRecords.stRaces.ucCount, 0) << szFolder;
+    ASSERT_EQ(RECORDS_fn_lInsertLapRecord(lTime * C_lSecond, a_lLaps, 3, szName, &g_stRecords.stRaces, 0), 1);
+    RECORDS_fn_vSaveRecordsFile("Dune");
+  }
+  EXPECT_TRUE(std::filesystem::exists(szA + "/Dune.BRM"));
+  EXPECT_TRUE(std::filesystem::exists(szB + "/Dune.BRM"));
+  EXPECT_FALSE(std::filesystem::exists(szShared)) << "the installation's file is not written";
+  for (const auto &[szFolder, lTime, szName] : {std::tuple<std::string, int32_t, const char *>{szA, 100, "Anna"},
+                                                std::tuple<std::string, int32_t, const char *>{szB, 90, "Bert"}}) {
+    setenv("ZARN_RECORDS_DIR", szFolder.c_str(), 1);
+    std::memset(&g_stRecords, 0xEE, sizeof g_stRecords);
+    RECORDS_fn_vLoadRecordsFile("Dune", 0);
+    ASSERT_EQ(g_stRecords.stRaces.ucCount, 1) << szFolder;
+    EXPECT_EQ(g_stRecords.stRaces.a_stEntries[0].lTime, lTime * C_lSecond) << szFolder;
+    EXPECT_STREQ(g_stRecords.stRaces.a_stEntries[0].szName, szName);
+  }
+}
+
+TEST_F(RecordsTest, ACopyReadsTheInstallationsRecordsUntilItWritesItsOwn) {
+  // Records made before the copy had a folder of its own.
+  fn_vFillSample(&g_stRecords);
+  RECORDS_fn_vSaveRecordsFile("Dune");
+  const std::string szShared = fn_szPath("Dune");
+  const std::vector<uint8_t> a_ucShared = fn_aReadFile(szShared);
+  ASSERT_EQ(a_ucShared.size(), 4096u);
+  const std::string szOwn = TST_fn_szFreshFolder("records_copies_") + "/own";
+  setenv("ZARN_RECORDS_DIR", szOwn.c_str(), 1);
+  std::memset(&g_stRecords, 0, sizeof g_stRecords);
+  RECORDS_fn_vLoadRecordsFile("Dune", 0);
+  ASSERT_EQ(g_stRecords.stRaces.ucCount, 4);
+  EXPECT_STREQ(g_stRecords.stRaces.a_stEntries[0].szName, "Racer0");
+  // A better race goes into the copy's file; the installation's file stays as it was.
+  ASSERT_EQ(RECORDS_fn_lInsertLapRecord(50 * C_lSecond, nullptr, 0, "Mine", &g_stRecords.stRaces, 0), 1);
+  RECORDS_fn_vSaveRecordsFile("Dune");
+  EXPECT_TRUE(std::filesystem::exists(szOwn + "/Dune.BRM"));
+  EXPECT_EQ(fn_aReadFile(szShared), a_ucShared);
+  std::memset(&g_stRecords, 0, sizeof g_stRecords);
+  RECORDS_fn_vLoadRecordsFile("Dune", 0);
+  ASSERT_EQ(g_stRecords.stRaces.ucCount, 5);
+  EXPECT_STREQ(g_stRecords.stRaces.a_stEntries[0].szName, "Mine");
+  // A copy without the setting still reads and writes the installation's file.
+  unsetenv("ZARN_RECORDS_DIR");
+  RECORDS_fn_vLoadRecordsFile("Dune", 0);
+  ASSERT_EQ(g_stRecords.stRaces.ucCount, 4);
+  EXPECT_STREQ(g_stRecords.stRaces.a_stEntries[0].szName, "Racer0");
 }
 
 TEST_F(RecordsTest, DefaultTablesAreGeneratedOnlyForTimeAttack) {
