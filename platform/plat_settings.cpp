@@ -1,6 +1,8 @@
 // Start-up check of the environment settings read by the platform layer.
 #include "platform/plat_settings.h"
 
+#include "platform/plat_path.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +15,7 @@
 const char *const PLT_g_szSettingsHelp =
     "  ZARN_BACKEND          sdl (a window) or headless (none); default: sdl when a display exists\n"
     "  ZARN_CONFIG_DIR       the folder standing for the Windows directory (default $XDG_CONFIG_HOME/zarn)\n"
+    "  ZARN_RECORDS_DIR      this copy's lap-records folder (default: the installation's Z9DataB/Records)\n"
     "  ZARN_CD_DIR           a folder used as the game CD (default: the volume labelled \"Zarn2_0\")\n"
     "  ZARN_KEYBOARD_LAYOUT  qwerty, azerty or qwertz (headless back end)\n"
     "  ZARN_JOY_SCRIPT       headless joysticks: a file of \"<ms> joy <n> ...\" lines\n"
@@ -116,6 +119,13 @@ bool PLT_fn_bCheckSettings(char *szError, size_t ulErrorSize) {
     sz = std::getenv(szName);
     const char *szWhy = nullptr;
     if (fn_bIsSet(sz) && !PLT_fn_bIsOutputFile(sz, &szWhy)) return fn_bFail(szError, ulErrorSize, szName, sz, szWhy);
+  }
+  sz = std::getenv("ZARN_RECORDS_DIR");
+  if (fn_bIsSet(sz)) {
+    const char *szDir = PLT_fn_szGetRecordsDirectory(); // created when missing
+    if (szDir == nullptr || !fn_bIsFolder(szDir) || access(szDir, W_OK | X_OK) != 0)
+      return fn_bFail(szError, ulErrorSize, "ZARN_RECORDS_DIR", sz,
+                      "name a folder the game can write (it is created when missing)");
   }
   sz = std::getenv("ZARN_NET_TRACE");
   if (fn_bIsSet(sz) && std::strcmp(sz, "0") != 0 && std::strcmp(sz, "1") != 0)

@@ -1,4 +1,5 @@
 #include "platform/plat_path.h"
+#include "platform/plat_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -257,6 +258,23 @@ TEST_F(PathTest, RecordsDirectoryIsSetOnlyByItsVariable) {
   EXPECT_STREQ(PLT_fn_szGetRecordsDirectory(), (m_szRoot + "/two").c_str());
   EXPECT_TRUE(fs::is_directory(m_szRoot + "/two"));
   EXPECT_STREQ(szOne, (m_szRoot + "/one/records").c_str());
+}
+
+TEST_F(PathTest, ARecordsDirectoryThatCannotBeAFolderStopsTheStart) {
+  EnvGuard xA("ZARN_RECORDS_DIR");
+  { std::ofstream(m_szRoot + "/taken") << "x"; }
+  struct stCase {
+    std::string szValue;
+    bool bValid;
+  };
+  for (const stCase &c : {stCase{m_szRoot + "/new/records", true}, stCase{m_szRoot + "/taken", false},
+                          stCase{m_szRoot + "/taken/below", false}}) {
+    setenv("ZARN_RECORDS_DIR", c.szValue.c_str(), 1);
+    char szError[512] = {};
+    EXPECT_EQ(PLT_fn_bCheckSettings(szError, sizeof szError), c.bValid) << c.szValue << ": " << szError;
+    if (!c.bValid) EXPECT_NE(std::strstr(szError, ("ZARN_RECORDS_DIR=" + c.szValue + " is not valid").c_str()), nullptr);
+    else EXPECT_TRUE(fs::is_directory(c.szValue));
+  }
 }
 
 } // namespace
