@@ -272,8 +272,9 @@ TEST_F(PathTest, ARecordsDirectoryThatCannotBeAFolderStopsTheStart) {
     setenv("ZARN_RECORDS_DIR", c.szValue.c_str(), 1);
     char szError[512] = {};
     EXPECT_EQ(PLT_fn_bCheckSettings(szError, sizeof szError), c.bValid) << c.szValue << ": " << szError;
-    if (!c.bValid) EXPECT_NE(std::strstr(szError, ("ZARN_RECORDS_DIR=" + c.szValue + " is not valid").c_str()), nullptr);
-    else EXPECT_TRUE(fs::is_directory(c.szValue));
+    const std::string szWant = "ZARN_RECORDS_DIR=" + c.szValue + " is not valid";
+    if (c.bValid) EXPECT_TRUE(fs::is_directory(c.szValue));
+    else EXPECT_NE(std::strstr(szError, szWant.c_str()), nullptr) << szError;
   }
 }
 
