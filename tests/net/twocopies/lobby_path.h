@@ -49,16 +49,20 @@ inline stTstMenuPoint fn_stRace() { return TST_fn_stMenuObjectCentre("MultiSetup
 // An input script built step by step on the wall clock.
 struct stScript {
   std::string sText;
-  uint32_t ulAt = 0;
+  // The intro and the title page come first; a loaded machine takes a while for them.
+  uint32_t ulAt = 15000;
   // Pages change on the next passes of the menus; on a loaded machine a page may take a
   // while to come, so clicks on new pages keep this distance.
-  uint32_t ulPageGapMs = 2500;
+  uint32_t ulPageGapMs = 4000;
+  // The pointer comes to the object a few passes of the menus before the press (on the
+  // wall clock a press in the same pass as the pointer's first move is not taken), and the
+  // release comes a few passes later.
   void fn_vClick(const stTstMenuPoint &stAt) {
     ulAt += ulPageGapMs;
     const std::string sXY = " mouse " + std::to_string(stAt.lX) + " " + std::to_string(stAt.lY);
-    sText += std::to_string(ulAt) + sXY + " move\n" + std::to_string(ulAt + 50) + sXY + " ldown\n" +
-             std::to_string(ulAt + 200) + sXY + " lup\n";
-    ulAt += 200;
+    sText += std::to_string(ulAt) + sXY + " move\n" + std::to_string(ulAt + 300) + sXY + " ldown\n" +
+             std::to_string(ulAt + 500) + sXY + " lup\n";
+    ulAt += 500;
   }
   // The later lines wait until the file exists.
   void fn_vWait(const fs::path &xFile) {
