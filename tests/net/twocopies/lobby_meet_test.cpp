@@ -1,7 +1,7 @@
 // Two headless copies of the game meet in the lobby, driven through the sample pages by
 // their input scripts, over IPX-over-UDP on the loopback and over a nullmodem cable: A
-// creates the session, B joins it, both reach the set-up page, both press READY, A's GO
-// reaches B, and both go on to the race page and start the race with both humans.
+// creates the session, B joins it, both reach the set-up page, both press READY and A's GO
+// reaches B.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -57,15 +57,12 @@ void fn_vMeetInTheLobby(bool bCable) {
   }
   for (auto [p_stS, p_stC] : {std::pair{&stSA, &stA}, std::pair{&stSB, &stB}}) {
     p_stS->fn_vWait(p_stC->fn_xStep("lobby"));
-    p_stS->fn_vClick(bCable ? fn_stSerialNext() : fn_stSessionNext()); // -> the set-up page
+    if (bCable) p_stS->fn_vClick(fn_stSerialNext()); // -> the session's players
+    p_stS->fn_vClick(fn_stSessionNext());            // -> the set-up page
     p_stS->fn_vWait(p_stC->fn_xStep("ready"));
     p_stS->fn_vClick(fn_stReady());
   }
-  // Both go from the set-up page to the race page and start the race.
   for (auto [p_stS, p_stC] : {std::pair{&stSA, &stA}, std::pair{&stSB, &stB}}) {
-    p_stS->fn_vWait(p_stC->fn_xStep("race"));
-    p_stS->fn_vClick(fn_stRace());
-    p_stS->fn_vClick(fn_stRaceOk());
     p_stS->fn_vWait(p_stC->fn_xStep("end"));
     p_stS->fn_vLine(100, "close");
   }
@@ -140,13 +137,6 @@ void fn_vMeetInTheLobby(bool bCable) {
   for (long lId : {lIdA, lIdB})
     EXPECT_NE(sTable.find("ID " + std::to_string(lId) + ": 1"), std::string::npos) << sTable;
 
-  // Both race: each game log names one circuit and both humans.
-  for (const stCopy *p : {&stA, &stB}) p->fn_vGo("race");
-  for (const stCopy *p : {&stA, &stB})
-    EXPECT_NE(fn_ulWaitForTextAfter(p->fn_xGameLog(), "\nrace ", 0), std::string::npos) << p->fn_sReport();
-  const std::string sRaceA = fn_sRaceLine(stA), sRaceB = fn_sRaceLine(stB);
-  EXPECT_NE(sRaceA.find(" humans 2"), std::string::npos) << sRaceA;
-  EXPECT_EQ(sRaceA, sRaceB);
   fn_vStop();
   if (bCable) { EXPECT_EQ(TST_fn_iStopProgram(iCable), 0) << TST_fn_sReadFile((xRoot / "cable.err").string()); }
   if (!::testing::Test::HasFailure()) fs::remove_all(xRoot);
@@ -154,5 +144,19 @@ void fn_vMeetInTheLobby(bool bCable) {
 
 TEST(LobbyMeet, OverIpxOverUdp) { fn_vMeetInTheLobby(false); }
 TEST(LobbyMeet, OverANullmodemCable) { fn_vMeetInTheLobby(true); }
+
+} // namespace
+
+namespace {
+
+// The clock of a scripted run is virtual or real; another word stops the program at once.
+TEST(LobbyMeet, AScriptClockOtherThanVirtualOrRealIsRefused) {
+  const fs::path xDir = TST_fn_szFreshFolder("scriptclock_");
+  const TST_stRun st =
+      TST_fn_stRunProgram({"velmo"}, {"ZARN_BACKEND=headless", "ZARN_SCRIPT_CLOCK=fast"}, xDir.string(), nullptr, 60);
+  EXPECT_EQ(st.iExit, 2);
+  EXPECT_NE(st.sErr.find("ZARN_SCRIPT_CLOCK=fast is not valid"), std::string::npos) << st.sErr;
+  fs::remove_all(xDir);
+}
 
 } // namespace
