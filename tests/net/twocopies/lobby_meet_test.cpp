@@ -43,8 +43,10 @@ void fn_vMeetInTheLobby(bool bCable) {
     iCable = TST_fn_iStartProgram({"nullmodem", xEndA.string(), xEndB.string()}, {}, xRoot.string(),
                                   (xRoot / "cable.out").string(), (xRoot / "cable.err").string());
     ASSERT_GT(iCable, 0);
-    ASSERT_TRUE(TST_fn_bWaitForText((xRoot / "cable.out").string(), "ready"))
-        << TST_fn_sReadFile((xRoot / "cable.err").string());
+    if (!TST_fn_bWaitForText((xRoot / "cable.out").string(), "ready")) {
+      TST_fn_iStopProgram(iCable);
+      FAIL() << "the cable is not ready: " << TST_fn_sReadFile((xRoot / "cable.err").string());
+    }
   }
 
   stScript stSA, stSB;
@@ -66,13 +68,16 @@ void fn_vMeetInTheLobby(bool bCable) {
     p_stS->fn_vWait(p_stC->fn_xStep("end"));
     p_stS->fn_vLine(100, "close");
   }
-  ASSERT_TRUE(fn_bStart(&stA, stSA.sText, xRoot / "run"));
-  ASSERT_TRUE(fn_bStart(&stB, stSB.sText, xRoot / "run"));
   // After a failure the scripts may wait for steps that never come: the copies are stopped.
   auto fn_vAbort = [&] {
-    for (const stCopy *p : {&stA, &stB}) TST_fn_iStopProgram(p->iPid);
+    for (const stCopy *p : {&stA, &stB})
+      if (p->iPid > 0) TST_fn_iStopProgram(p->iPid);
     if (iCable > 0) TST_fn_iStopProgram(iCable);
   };
+  if (!fn_bStart(&stA, stSA.sText, xRoot / "run") || !fn_bStart(&stB, stSB.sText, xRoot / "run")) {
+    fn_vAbort();
+    FAIL() << "a copy did not start";
+  }
   auto fn_vStop = [&] {
     EXPECT_EQ(fn_iCloseAndWait(&stA), 0) << stA.fn_sReport();
     EXPECT_EQ(fn_iCloseAndWait(&stB), 0) << stB.fn_sReport();
@@ -132,10 +137,19 @@ void fn_vMeetInTheLobby(bool bCable) {
   EXPECT_NE(ulB, std::string::npos) << stB.fn_sReport();
   const std::string sA = TST_fn_sReadFile(stA.fn_xLobbyTrace().string());
   const size_t ulReady = sA.rfind("Joueurs prets");
-  ASSERT_NE(ulReady, std::string::npos);
+  if (ulReady == std::string::npos) {
+    fn_vAbort();
+    FAIL() << "A did not check its players\n" << stA.fn_sReport();
+  }
   const std::string sTable = sA.substr(ulReady);
   for (long lId : {lIdA, lIdB})
     EXPECT_NE(sTable.find("ID " + std::to_string(lId) + ": 1"), std::string::npos) << sTable;
+  // Each copy's player table holds both players.
+  for (const stCopy *p : {&stA, &stB})
+    for (long lId : {lIdA, lIdB})
+      EXPECT_NE(fn_ulWaitForTextAfter(p->fn_xLobbyTrace(), "Player " + std::to_string(lId) + ", Last msg ", 0),
+                std::string::npos)
+          << p->fn_sReport();
 
   fn_vStop();
   if (bCable) { EXPECT_EQ(TST_fn_iStopProgram(iCable), 0) << TST_fn_sReadFile((xRoot / "cable.err").string()); }

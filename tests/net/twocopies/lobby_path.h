@@ -8,7 +8,6 @@
 // once the copies' logs show what the step waits for, so a loaded machine only slows the
 // run down. Clicks land on the middles of the objects the page sources place.
 #pragma once
-#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -159,9 +158,10 @@ inline size_t fn_ulWaitForTextAfter(const fs::path &xFile, const std::string &sT
   }
 }
 
-// The lines of the network (IPX-over-UDP) path, up to the lobby's set-up page (25): the
-// creator's script, then the joiner's. The joiner waits at "joinable" until the creator's
-// session exists, then at "listed" until its own list shows it.
+// The lines of the network (IPX-over-UDP) path up to CONNECT, after which the session's
+// players page (19) comes; its NEXT leads to the set-up page (25). The creator's script,
+// then the joiner's: the joiner waits at "joinable" until the creator's session exists,
+// then at "listed" until its search has fetched the sessions.
 inline void fn_vNetworkCreatorPath(stScript *p_st) {
   p_st->fn_vClick(fn_stStart());
   p_st->fn_vClick(fn_stMainLobby());
@@ -183,8 +183,9 @@ inline void fn_vNetworkJoinerPath(stScript *p_st, const stCopy &stSelf) {
 }
 
 // The lines of the cable path (COM1 of each copy, one end of a nullmodem cable each) up to
-// the set-up page: the master creates the session on CONNECT; the slave waits at
-// "joinable" until the master's session exists, then joins on CONNECT.
+// CONNECT; the serial page's NEXT then leads to the session's players page (19). The
+// master creates the session on CONNECT; the slave waits at "joinable" until the master's
+// session exists, then joins on CONNECT.
 inline void fn_vCableMasterPath(stScript *p_st) {
   p_st->fn_vClick(fn_stStart());
   p_st->fn_vClick(fn_stMainLobby());
