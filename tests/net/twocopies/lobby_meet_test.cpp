@@ -1,0 +1,176 @@
+// Two headless copies of the game meet in the lobby, driven through the sample pages by
+// their input scripts, over IPX-over-UDP on the loopback and over a nullmodem cable: A
+// creates the session, B joins it, both reach the set-up page, both press READY and A's GO
+// reaches B.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "tests/net/twocopies/lobby_path.h"
+#include "tests/support/test_folder.h"
+
+namespace fs = std::filesystem;
+using namespace TST_Lobby;
+
+namespace {
+
+// The number after the text in the file, or -1.
+long fn_lNumberAfter(const fs::path &xFile, const std::string &sText) {
+  const std::string s = TST_fn_sReadFile(xFile.string());
+  const size_t ulAt = s.find(sText);
+  if (ulAt == std::string::npos) return -1;
+  return std::strtol(s.c_str() + ulAt + sText.size(), nullptr, 10);
+}
+
+void fn_vMeetInTheLobby(bool bCable) {
+  const fs::path xRoot = TST_fn_szFreshFolder("lobbymeet_");
+  const std::string sTool = std::string(ZARN_BIN_DIR) + "/sampledata";
+  ASSERT_EQ(std::system(("\"" + sTool + "\" \"" + (xRoot / "inst").string() + "\" > /dev/null").c_str()), 0);
+  fs::create_directories(xRoot / "run");
+  // One port range of its own per run, so parallel runs do not meet.
+  const std::string sBase = std::to_string(21000 + (getpid() % 400) * 100);
+  // The cable's two ends stand for each copy's COM1; the other ports lead nowhere.
+  const std::string sNoPorts =
+      "Z9NET_COM2=/nonexistent/tty\nZ9NET_COM3=/nonexistent/tty\nZ9NET_COM4=/nonexistent/tty\n";
+  const std::string sNet = "Z9NET_UDPBASE=" + sBase + "\nZ9NET_UDPRANGE=4\n" + sNoPorts;
+  const fs::path xEndA = xRoot / "cable_a", xEndB = xRoot / "cable_b";
+  stCopy stA = fn_stMakeCopy(xRoot, xRoot / "inst", "a", sNet + "Z9NET_SEED=11\nZ9NET_COM1=" + xEndA.string() + "\n");
+  stCopy stB = fn_stMakeCopy(xRoot, xRoot / "inst", "b", sNet + "Z9NET_SEED=22\nZ9NET_COM1=" + xEndB.string() + "\n");
+  int iCable = -1;
+  if (bCable) {
+    iCable = TST_fn_iStartProgram({"nullmodem", xEndA.string(), xEndB.string()}, {}, xRoot.string(),
+                                  (xRoot / "cable.out").string(), (xRoot / "cable.err").string());
+    ASSERT_GT(iCable, 0);
+    if (!TST_fn_bWaitForText((xRoot / "cable.out").string(), "ready")) {
+      TST_fn_iStopProgram(iCable);
+      FAIL() << "the cable is not ready: " << TST_fn_sReadFile((xRoot / "cable.err").string());
+    }
+  }
+
+  stScript stSA, stSB;
+  if (bCable) {
+    fn_vCableMasterPath(&stSA);
+    fn_vCableSlavePath(&stSB, stB);
+  } else {
+    fn_vNetworkCreatorPath(&stSA);
+    fn_vNetworkJoinerPath(&stSB, stB);
+  }
+  for (auto [p_stS, p_stC] : {std::pair{&stSA, &stA}, std::pair{&stSB, &stB}}) {
+    p_stS->fn_vWait(p_stC->fn_xStep("lobby"));
+    if (bCable) p_stS->fn_vClick(fn_stSerialNext()); // -> the session's players
+    p_stS->fn_vClick(fn_stSessionNext());            // -> the set-up page
+    p_stS->fn_vWait(p_stC->fn_xStep("ready"));
+    p_stS->fn_vClick(fn_stReady());
+  }
+  for (auto [p_stS, p_stC] : {std::pair{&stSA, &stA}, std::pair{&stSB, &stB}}) {
+    p_stS->fn_vWait(p_stC->fn_xStep("end"));
+    p_stS->fn_vLine(100, "close");
+  }
+  // After a failure the scripts may wait for steps that never come: the copies are stopped.
+  auto fn_vAbort = [&] {
+    for (const stCopy *p : {&stA, &stB})
+      if (p->iPid > 0) TST_fn_iStopProgram(p->iPid);
+    if (iCable > 0) TST_fn_iStopProgram(iCable);
+  };
+  if (!fn_bStart(&stA, stSA.sText, xRoot / "run") || !fn_bStart(&stB, stSB.sText, xRoot / "run")) {
+    fn_vAbort();
+    FAIL() << "a copy did not start";
+  }
+  auto fn_vStop = [&] {
+    EXPECT_EQ(fn_iCloseAndWait(&stA), 0) << stA.fn_sReport();
+    EXPECT_EQ(fn_iCloseAndWait(&stB), 0) << stB.fn_sReport();
+  };
+
+  // A's session exists: B asks for the sessions and waits until its search has fetched
+  // the list twice.
+  size_t ulA = fn_ulWaitForTextAfter(stA.fn_xLobbyTrace(), "Creation session OK with ID ", 0);
+  if (ulA == std::string::npos) {
+    fn_vAbort();
+    FAIL() << "A created no session\n" << stA.fn_sReport();
+  }
+  stB.fn_vGo("joinable");
+  size_t ulB = 0;
+  if (!bCable) {
+    ulB = fn_ulWaitForTextAfter(stB.fn_xLobbyTrace(), "Start get active session.", 0);
+    for (int i = 0; i < 2 && ulB != std::string::npos; ++i)
+      ulB = fn_ulWaitForTextAfter(stB.fn_xLobbyTrace(), "open get active", ulB);
+    if (ulB == std::string::npos) {
+      fn_vAbort();
+      FAIL() << "B did not search\n" << stB.fn_sReport();
+    }
+    stB.fn_vGo("listed");
+  }
+  ulB = fn_ulWaitForTextAfter(stB.fn_xLobbyTrace(), "join OK with ID ", ulB);
+  const long lIdA = fn_lNumberAfter(stA.fn_xLobbyTrace(), "Creation session OK with ID ");
+  const long lIdB = fn_lNumberAfter(stB.fn_xLobbyTrace(), "join OK with ID ");
+  // A accepted B by its id.
+  if (ulB != std::string::npos)
+    ulA = fn_ulWaitForTextAfter(stA.fn_xLobbyTrace(), "Player " + std::to_string(lIdB) + " try to join", ulA);
+  if (ulB == std::string::npos || ulA == std::string::npos) {
+    fn_vAbort();
+    FAIL() << "B did not join A\n" << stA.fn_sReport() << "\n" << stB.fn_sReport();
+  }
+  EXPECT_GE(lIdA, 0);
+  EXPECT_GE(lIdB, 0);
+  EXPECT_NE(lIdA, lIdB);
+  // B joined A's session.
+  EXPECT_NE(TST_fn_sReadFile(stB.fn_xLobbyTrace().string()).find("of ID " + std::to_string(lIdA) + ": join OK"),
+            std::string::npos);
+
+  // Both on the set-up page; B presses READY first, then A: A's table holds both players,
+  // both ready, and its GO reaches B.
+  stA.fn_vGo("lobby");
+  stB.fn_vGo("lobby");
+  stB.fn_vGo("ready");
+  ulB = fn_ulWaitForTextAfter(stB.fn_xLobbyTrace(), "----> I am ready to race", ulB);
+  ulA = fn_ulWaitForTextAfter(stA.fn_xLobbyTrace(), "-->Player " + std::to_string(lIdB) + " ready", ulA);
+  if (ulB == std::string::npos || ulA == std::string::npos) {
+    fn_vAbort();
+    FAIL() << "B's READY did not reach A\n" << stA.fn_sReport() << "\n" << stB.fn_sReport();
+  }
+  stA.fn_vGo("ready");
+  ulA = fn_ulWaitForTextAfter(stA.fn_xLobbyTrace(), "----> Master says: Start race !!!", ulA);
+  ulB = fn_ulWaitForTextAfter(stB.fn_xLobbyTrace(), "----> GOOOOOOOOO", ulB);
+  EXPECT_NE(ulA, std::string::npos) << stA.fn_sReport();
+  EXPECT_NE(ulB, std::string::npos) << stB.fn_sReport();
+  const std::string sA = TST_fn_sReadFile(stA.fn_xLobbyTrace().string());
+  const size_t ulReady = sA.rfind("Joueurs prets");
+  if (ulReady == std::string::npos) {
+    fn_vAbort();
+    FAIL() << "A did not check its players\n" << stA.fn_sReport();
+  }
+  const std::string sTable = sA.substr(ulReady);
+  for (long lId : {lIdA, lIdB})
+    EXPECT_NE(sTable.find("ID " + std::to_string(lId) + ": 1"), std::string::npos) << sTable;
+  // Each copy's player table holds both players.
+  for (const stCopy *p : {&stA, &stB})
+    for (long lId : {lIdA, lIdB})
+      EXPECT_NE(fn_ulWaitForTextAfter(p->fn_xLobbyTrace(), "Player " + std::to_string(lId) + ", Last msg ", 0),
+                std::string::npos)
+          << p->fn_sReport();
+
+  fn_vStop();
+  if (bCable) { EXPECT_EQ(TST_fn_iStopProgram(iCable), 0) << TST_fn_sReadFile((xRoot / "cable.err").string()); }
+  if (!::testing::Test::HasFailure()) fs::remove_all(xRoot);
+}
+
+TEST(LobbyMeet, OverIpxOverUdp) { fn_vMeetInTheLobby(false); }
+TEST(LobbyMeet, OverANullmodemCable) { fn_vMeetInTheLobby(true); }
+
+} // namespace
+
+namespace {
+
+// The clock of a scripted run is virtual or real; another word stops the program at once.
+TEST(LobbyMeet, AScriptClockOtherThanVirtualOrRealIsRefused) {
+  const fs::path xDir = TST_fn_szFreshFolder("scriptclock_");
+  const TST_stRun st =
+      TST_fn_stRunProgram({"velmo"}, {"ZARN_BACKEND=headless", "ZARN_SCRIPT_CLOCK=fast"}, xDir.string(), nullptr, 60);
+  EXPECT_EQ(st.iExit, 2);
+  EXPECT_NE(st.sErr.find("ZARN_SCRIPT_CLOCK=fast is not valid"), std::string::npos) << st.sErr;
+  fs::remove_all(xDir);
+}
+
+} // namespace
