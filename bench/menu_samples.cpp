@@ -2,7 +2,8 @@
 // intro ends (the menus start on the title and show their first frame; goal under 0.5 s),
 // a page change of the way to a race with the frame that shows the new page (goal under
 // 50 ms) and one menu frame of a page (at 60 frames a second, goal under a quarter of one
-// core: under 4.17 ms a frame; the counter "core_at_60fps" gives the share). The
+// core: under 4.17 ms a frame; the counter "core_percent_at_60fps" gives the share from the
+// frames' processor time). The
 // installation is written once by the sample-data builder beside this program; the game
 // records the pages show (circuits, roster size, game mode) are set as the menus find them
 // after a one-player start. The window's presentation of the frame is not inside.
@@ -10,6 +11,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -88,6 +90,12 @@ bool fn_bStart() {
          g_p_stMenuCurrentPage != nullptr;
 }
 
+double fn_dThreadCpuSeconds() {
+  timespec stNow{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &stNow);
+  return static_cast<double>(stNow.tv_sec) + static_cast<double>(stNow.tv_nsec) / 1e9;
+}
+
 void fn_vEnd() {
   g_p_stMenuPreviousPage = g_p_stMenuCurrentPage;
   g_p_stMenuCurrentPage = nullptr;
@@ -142,10 +150,12 @@ void BM_SampleMenuFrame(benchmark::State &xState) {
   }
   Menu_fn_vGoTo(static_cast<int32_t>(xState.range(0)), 0, nullptr);
   g_bMenuCursorInside = true;
+  const double dCpuStart = fn_dThreadCpuSeconds();
   for (auto _ : xState) Menu_fn_vDisplayFrame();
-  // The share of one core the frames take at 60 a second.
-  xState.counters["core_at_60fps"] = benchmark::Counter(static_cast<double>(xState.iterations()) / 60.0,
-                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  // The percent of one core the frames take at 60 a second.
+  const double dCpu = fn_dThreadCpuSeconds() - dCpuStart;
+  if (xState.iterations() > 0)
+    xState.counters["core_percent_at_60fps"] = 100.0 * 60.0 * dCpu / static_cast<double>(xState.iterations());
   fn_vEnd();
 }
 BENCHMARK(BM_SampleMenuFrame)->Arg(1)->Arg(2)->Arg(4)->Arg(39)->Arg(41)->Arg(64)->Unit(benchmark::kMillisecond);
