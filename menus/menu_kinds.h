@@ -94,6 +94,9 @@ struct stMenuScrollTextObject : stMenuObject {
 // One instance of an INST.ST.OBJECT, INST.ST.VALUE or INST.SCROLLTXT.
 struct stMenuInstance {
   char *szText;
+  // INST.ST.OBJECT: the instance's string in its description, the name the game's
+  // functions find it by (the text shown is another matter).
+  char szName[100];
   stMenuGraphicSlot stImage;
   float fValue;        // INST.ST.VALUE only
   int32_t lTextSource; // 0 a cached text file, 1 an entry of the text table

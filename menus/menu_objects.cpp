@@ -345,6 +345,7 @@ stMenuInstance **fn_a_p_stMakeInstances(int32_t lNbInstances) {
     a_p_st[i] = static_cast<stMenuInstance *>(Menu_fn_p_vBlockAlloc(C_ucMenuPageBlockId, sizeof(stMenuInstance)));
     if (a_p_st[i] == nullptr) continue;
     a_p_st[i]->stImage = stMenuGraphicSlot{nullptr, -1};
+    a_p_st[i]->szName[0] = 0;
   }
   return a_p_st;
 }
@@ -372,7 +373,11 @@ bool Menu_fn_bCreateInstanceObject(int32_t lAreaSlot, int32_t lObject) {
   p_st->lNbInstances = std::max(Menu_fn_lGetNbInstances(lAreaSlot, lObject), 0);
   p_st->lCurrent = Menu_fn_lGetCurrentInstance(lAreaSlot, lObject);
   p_st->a_p_stInstance = fn_a_p_stMakeInstances(p_st->lNbInstances);
-  for (int32_t i = 0; i < p_st->lNbInstances; ++i) Menu_fn_vSetInstObjectText(p_st, lAreaSlot, lObject, i);
+  for (int32_t i = 0; i < p_st->lNbInstances; ++i) {
+    if (p_st->a_p_stInstance != nullptr && p_st->a_p_stInstance[i] != nullptr)
+      Menu_fn_vGetInstanceText(lAreaSlot, lObject, i, p_st->a_p_stInstance[i]->szName);
+    Menu_fn_vSetInstObjectText(p_st, lAreaSlot, lObject, i);
+  }
   fn_vInstanceImages(p_st, p_st->a_p_stInstance, p_st->lNbInstances, lAreaSlot, lObject);
   Menu_fn_vBuildInstanceText(p_st, lAreaSlot, lObject);
   return true;

@@ -91,7 +91,9 @@ bool fn_bStartMenus() {
 
 // The menus can be used with the keyboard too: each key they know that went down or up
 // since the last menu frame is handed to them as its virtual key; Escape outside an edit
-// goes back to the page before.
+// goes back to the page before. A key's release then ends the menus as the mouse button's
+// release does when the press or release left them (Enter on QUIT or on the race page's
+// OK): the game goes on to quit, the race or the sound panel.
 uint8_t g_a_ucMenuKeysDown[256];
 
 void fn_vMenuKeys() {
@@ -103,6 +105,8 @@ void fn_vMenuKeys() {
     g_a_ucMenuKeysDown[lScan] = ucDown;
     if (ucDown == 0) {
       Menu_fn_vKeyUp(ulKey);
+      g_ucGameState = fn_ucStateAfterClick(g_ucMenuExitCode, g_lSoundMenuRequest);
+      if (g_ucGameState != C_ucStateMenuFrame) return;
     } else if (ulKey != C_ulMenuKeyEscape || !Menu_fn_bEscapeBack()) {
       Menu_fn_vKeyDown(ulKey);
     }

@@ -112,6 +112,15 @@ void fn_vTraceRaceLaunch() {
                 static_cast<int>(g_lRaceLaps), static_cast<int>(g_lNbRaceHumans + g_lNbRaceComputers),
                 static_cast<int>(g_lNbRaceHumans));
   fn_vGameLog(szLine);
+  // Who the first player drives: his roster driver, the driver's team and car model.
+  const int32_t lSlot = g_lPlayerGridSlot[0];
+  const stRosterDriver *p_stDriver =
+      lSlot >= 0 && lSlot < NB_GRID_SLOTS ? g_a_stGridSlots[lSlot].p_stRosterDriver : nullptr;
+  if (p_stDriver == nullptr) return;
+  std::snprintf(
+      szLine, sizeof szLine, "race player driver %u team %u car %.31s", static_cast<unsigned>(p_stDriver->ulId),
+      p_stDriver->p_stTeam != nullptr ? static_cast<unsigned>(p_stDriver->p_stTeam->ulId) : 0u, p_stDriver->szCarModel);
+  fn_vGameLog(szLine);
 }
 
 void fn_vTracePlayerCar() {

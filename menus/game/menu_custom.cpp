@@ -189,8 +189,8 @@ void fn_vSelectTeamInstance(stMenuObject *p_stObject, const stRosterTeam *p_stTe
   auto *p_st = static_cast<stMenuInstanceObject *>(p_stObject);
   for (int32_t i = 0; i < p_st->lNbInstances; ++i) {
     const stMenuInstance *p_stInstance = p_st->a_p_stInstance[i];
-    if (p_stInstance != nullptr && p_stInstance->szText != nullptr &&
-        std::strtol(p_stInstance->szText, nullptr, 10) == static_cast<long>(p_stTeam->ulId)) {
+    if (p_stInstance != nullptr &&
+        std::strtol(p_stInstance->szName, nullptr, 10) == static_cast<long>(p_stTeam->ulId)) {
       Menu_fn_vSelectListLine(p_st, i);
       return;
     }

@@ -86,8 +86,7 @@ void fn_vShowNumberedInstance(stMenuObject *p_stObject, const int32_t *p_lNumber
   int32_t lFound = 0;
   for (int32_t i = 0; p_lNumber != nullptr && i < p_st->lNbInstances; ++i) {
     const stMenuInstance *p_stInstance = p_st->a_p_stInstance[i];
-    if (p_stInstance != nullptr && p_stInstance->szText != nullptr &&
-        fn_lNumberOf(p_stInstance->szText) == *p_lNumber) {
+    if (p_stInstance != nullptr && fn_lNumberOf(p_stInstance->szName) == *p_lNumber) {
       lFound = i;
       break;
     }

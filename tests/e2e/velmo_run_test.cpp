@@ -307,8 +307,9 @@ TEST(VelmoHeadless, OneScriptWithOneSeedRacesTheSame) {
 }
 
 // The sample menus by clicks, each on the middle of the object the page sources place
-// there. A race: title -> single race -> Korvanta -> 3 opponents -> race (2 laps: a tenth
-// of Korvanta's 20) -> Escape, which drives the rest of the field to the finish without a
+// there. A race: title -> single race -> Korvanta -> 3 opponents -> driver: the second
+// driver of the player's team (the car the single race lets him choose: its team list shows
+// only his team) -> race (2 laps: a tenth of Korvanta's 20) -> Escape, which drives the rest of the field to the finish without a
 // frame; the window is closed meanwhile (a script's events after that long without a frame
 // come at once, before the menus are back). Options, from a second start: sky off, engine
 // volume 64, quit. The game log names the race; the ini keeps the options and a third
@@ -344,8 +345,12 @@ std::string fn_sMenuRaceScript() {
   st.fn_vClick(TST_fn_stMenuObjectCentre("Circuits.scp.txt", 1000441));      // NEXT
   // A single race offers every roster driver but the player (21): 18 fewer.
   for (int i = 0; i < 18; ++i) st.fn_vClick(TST_fn_stMenuObjectCentre("RaceOptions.scp.txt", 1000511));
-  st.fn_vClick(TST_fn_stMenuObjectCentre("RaceOptions.scp.txt", 1000541)); // NEXT
-  st.fn_vClick(TST_fn_stMenuObjectCentre("Race.scp.txt", 1003941));        // OK: the race
+  st.fn_vClick(TST_fn_stMenuObjectCentre("RaceOptions.scp.txt", 1000542));  // DRIVER
+  st.fn_vClick(TST_fn_stMenuObjectCentre("Driver.scp.txt", 1004141));       // DRIVER
+  st.fn_vClick(TST_fn_stMenuObjectCentre("DriverChoice.scp.txt", 1005511)); // SECOND DRIVER
+  st.fn_vClick(TST_fn_stMenuObjectCentre("DriverChoice.scp.txt", 1005541)); // OK
+  st.fn_vClick(TST_fn_stMenuObjectCentre("Driver.scp.txt", 1004142));       // NEXT
+  st.fn_vClick(TST_fn_stMenuObjectCentre("Race.scp.txt", 1003941));         // OK: the race
   // The race (its load holds the script's clock): the accelerator for 1 s, then Escape.
   st.fn_vLine(1000, "key down 0x1E");
   st.fn_vLine(1000, "key up 0x1E");
@@ -395,6 +400,8 @@ TEST(VelmoHeadless, TheMenusPathRacesTheChoicesAndKeepsTheOptions) {
   };
   const std::string sFirst = fn_sRun("race", sRace);
   EXPECT_EQ(fn_sLine(sFirst, "race "), "race Korvanta.lev laps 2 cars 4 humans 1") << sFirst;
+  // The player starts as driver 1004, the first of team 102: now the second, in his car.
+  EXPECT_EQ(fn_sLine(sFirst, "race player "), "race player driver 1005 team 102 car CAR03 CAR5") << sFirst;
   EXPECT_NE(sFirst.find("key down 0x01"), std::string::npos) << "Escape reached the race";
   const std::string sHash = fn_sLine(sFirst, "race hash ");
   EXPECT_FALSE(sHash.empty()) << sFirst;
@@ -420,6 +427,126 @@ TEST(VelmoHeadless, TheMenusPathRacesTheChoicesAndKeepsTheOptions) {
       std::system(("\"" + std::string(ZARN_BIN_DIR) + "/sampledata\" \"" + xDir.string() + "\" > /dev/null").c_str()),
       0);
   EXPECT_EQ(fn_sLine(fn_sRun("again", sRace), "race hash "), sHash);
+  fs::remove_all(xDir);
+}
+
+// The same menus by the keyboard alone: the arrows move the focus along the neighbours the
+// page sources name, Enter presses and releases the focus object, Escape goes back a page.
+// Where a walk is pressed more often than it has objects it stays on the last one (an object
+// with no neighbour that way keeps the focus), so a count does not hang on which objects of
+// a page can be chosen. The keys give no way to pick a line of a list or to move a slider's
+// knob: the circuit stays the list's current one and the volumes stay as they were.
+struct stMenuKeyScript {
+  std::string sText;
+  uint32_t ulAt = 500;
+  void fn_vKey(unsigned uScan, int iTimes = 1) {
+    char szScan[8];
+    std::snprintf(szScan, sizeof szScan, "0x%02X", uScan);
+    for (int i = 0; i < iTimes; ++i) {
+      sText +=
+          std::to_string(ulAt) + " key down " + szScan + "\n" + std::to_string(ulAt + 100) + " key up " + szScan + "\n";
+      ulAt += 250;
+    }
+  }
+  void fn_vLine(uint32_t ulAfter, const std::string &sWhat) {
+    ulAt += ulAfter;
+    sText += std::to_string(ulAt) + " " + sWhat + "\n";
+  }
+};
+constexpr unsigned C_uEscape = 0x01, C_uEnter = 0x1C, C_uUp = 0xC8, C_uRight = 0xCD, C_uDown = 0xD0;
+
+std::string fn_sKeyRaceScript() {
+  stMenuKeyScript st;
+  st.fn_vKey(C_uDown); // the title: START
+  st.fn_vKey(C_uEnter);
+  st.fn_vKey(C_uDown); // the main menu: SINGLE RACE
+  st.fn_vKey(C_uEnter);
+  st.fn_vKey(C_uDown, 12); // game type and mode, locked as shown: BACK, right to NEXT
+  st.fn_vKey(C_uRight);
+  st.fn_vKey(C_uEnter);
+  st.fn_vKey(C_uDown, 2); // the circuits' list, then NEXT
+  st.fn_vKey(C_uEnter);
+  st.fn_vKey(C_uDown); // race options: one opponent fewer, 18 times
+  st.fn_vKey(C_uEnter, 18);
+  st.fn_vKey(C_uDown, 12); // down to BACK, up to BREAKDOWNS, right to DRIVER
+  st.fn_vKey(C_uUp);
+  st.fn_vKey(C_uRight);
+  st.fn_vKey(C_uEnter);
+  st.fn_vKey(C_uDown, 6); // the driver page: down to BACK, right to DRIVER
+  st.fn_vKey(C_uRight);
+  st.fn_vKey(C_uEnter);
+  st.fn_vKey(C_uDown, 2); // the team's drivers: the second, then OK
+  st.fn_vKey(C_uEnter);
+  st.fn_vKey(C_uDown);
+  st.fn_vKey(C_uEnter);
+  st.fn_vKey(C_uDown, 6); // the driver page again: BACK, DRIVER, NEXT
+  st.fn_vKey(C_uRight, 2);
+  st.fn_vKey(C_uEnter);
+  st.fn_vKey(C_uDown); // the race page: BACK, then OK
+  st.fn_vKey(C_uRight);
+  st.fn_vKey(C_uEnter);
+  // The race, as the clicked path drives it.
+  st.fn_vLine(1000, "key down 0x1E");
+  st.fn_vLine(1000, "key up 0x1E");
+  st.fn_vLine(500, "key down 0x01");
+  st.fn_vLine(100, "key up 0x01");
+  st.fn_vLine(1000, "close");
+  return st.sText;
+}
+
+std::string fn_sKeyOptionsScript() {
+  stMenuKeyScript st;
+  st.fn_vKey(C_uDown); // the title: START
+  st.fn_vKey(C_uEnter);
+  st.fn_vKey(C_uDown, 12); // the main menu: down to QUIT, up past LOBBY to OPTIONS
+  st.fn_vKey(C_uUp, 2);
+  st.fn_vKey(C_uEnter);
+  st.fn_vKey(C_uDown); // options: DISPLAY
+  st.fn_vKey(C_uEnter);
+  st.fn_vKey(C_uDown); // display: sky on, right to sky off
+  st.fn_vKey(C_uRight);
+  st.fn_vKey(C_uEnter);
+  st.fn_vKey(C_uDown, 8); // down to BACK, which keeps it
+  st.fn_vKey(C_uEnter);
+  st.fn_vKey(C_uDown, 2); // options: SOUND
+  st.fn_vKey(C_uEnter);
+  st.fn_vKey(C_uEscape); // back to the options, back to the main menu
+  st.fn_vKey(C_uEscape);
+  st.fn_vKey(C_uDown, 12); // QUIT
+  st.fn_vKey(C_uEnter);
+  return st.sText;
+}
+
+TEST(VelmoHeadless, TheKeyboardAloneTakesTheMenusPathToARaceAndKeepsTheOptions) {
+  const fs::path xDir = fn_xTempDir("menu_keys", false);
+  const fs::path xIni = xDir / "config" / "Orvane" / "Orvan.ini";
+  auto fn_sRun = [&](const char *szTag, const std::string &sScript) {
+    const fs::path xLog = xDir / (std::string(szTag) + ".log"), xScript = xDir / (std::string(szTag) + ".txt");
+    std::ofstream(xScript) << sScript;
+    auto a_sEnv = fn_a_sBaseEnv(xDir, xLog);
+    a_sEnv.push_back("ZARN_BACKEND=headless");
+    a_sEnv.push_back("ZARN_INPUT_SCRIPT=" + xScript.string());
+    const stChild stC = fn_stSpawn({fn_sVelmo()}, a_sEnv, xDir, szTag);
+    EXPECT_GT(stC.iPid, 0);
+    EXPECT_EQ(fn_iWait(stC, 270s), 0) << szTag << ": " << fn_sRead(stC.xErr);
+    return fn_sRead(xLog);
+  };
+  auto fn_sLine = [](const std::string &sLog, const std::string &sStart) {
+    const size_t ulAt = sLog.find(sStart);
+    return ulAt == std::string::npos ? std::string() : sLog.substr(ulAt, sLog.find('\n', ulAt) - ulAt);
+  };
+  const std::string sRace = fn_sRun("race", fn_sKeyRaceScript());
+  // The circuit list's current line (no key picks another), 3 opponents, the second driver.
+  EXPECT_EQ(fn_sLine(sRace, "race "), "race Ovalia.lev laps 1 cars 4 humans 1") << sRace;
+  EXPECT_EQ(fn_sLine(sRace, "race player "), "race player driver 1005 team 102 car CAR03 CAR5") << sRace;
+  EXPECT_FALSE(fn_sLine(sRace, "race hash ").empty()) << sRace;
+  EXPECT_NE(fn_sRead(xIni).find("Z9_OPPONENTS=3"), std::string::npos) << fn_sRead(xIni);
+
+  const std::string sOptions = fn_sRun("options", fn_sKeyOptionsScript());
+  EXPECT_NE(TST_fn_sKeyLog(sOptions).find("quit\nended\n"), std::string::npos) << sOptions;
+  EXPECT_EQ(sOptions.find("race "), std::string::npos) << "no race: " << sOptions;
+  const std::string sIni = fn_sRead(xIni);
+  EXPECT_NE(sIni.find("Z9OPT_SKY=0"), std::string::npos) << sIni;
   fs::remove_all(xDir);
 }
 

@@ -1,6 +1,7 @@
 // Objects built from a page script, on an area placed away from the page's origin: the
-// lines of a LISTBOX carry the keys their script gives, an EDITBOX needs no text of its
-// own, and the knob of a SLIDER is hit where it is drawn.
+// lines of a LISTBOX carry the keys their script gives, the instances of a picture object
+// their names, an EDITBOX needs no text of its own, and the knob of a SLIDER is hit where
+// it is drawn.
 #include "core/erm.h"
 #include "menus/menu_kinds.h"
 #include "menus/menu_module.h"
@@ -34,7 +35,7 @@ inline const char *const C_szObjectsArea = R"(AREA
 RECT 0 0 400 300
 ID 1
 ACTIVE 1
-OBJECTS 4
+OBJECTS 5
 {
   OBJECT 100
   KIND "LISTBOX" "Teams"
@@ -113,6 +114,30 @@ OBJECTS 4
   PAIR290 0 100
   VERTICAL 1
 }
+{
+  OBJECT 104
+  KIND "INST.ST.OBJECT" "Car"
+  RECT 10 160 60 190
+  LAYER 5
+}
+{
+  PROPERTIES
+  ITEMS 2
+  ITEMCOUNT 2
+}
+{
+  ITEM
+  IMAGECOUNT 1
+  STATEIMAGES 11
+  TEXT "<1>"
+  STRING "100"
+}
+{
+  ITEM
+  IMAGECOUNT 1
+  STATEIMAGES 11
+  TEXT "<2>"
+}
 )";
 
 inline const char *const C_szObjectsPage = R"(PAGE
@@ -163,6 +188,23 @@ TEST_F(ScriptBuiltObjects, ListLinesCarryTheStringTheirScriptGivesAsTheirKey) {
     EXPECT_STREQ(p_stList->a_p_stLine[i]->szKey, a3_szKeys[i]) << "line " << i;
     ASSERT_NE(p_stList->a_p_stLine[i]->szText, nullptr);
     EXPECT_STREQ(p_stList->a_p_stLine[i]->szText, a3_szTexts[i]) << "line " << i << " shows its text, not its key";
+  }
+  fn_vEndRun();
+}
+
+TEST_F(ScriptBuiltObjects, PictureInstancesCarryTheStringTheirScriptGivesAsTheirName) {
+  ASSERT_TRUE(fn_bStart());
+  const auto *p_stCar = static_cast<const stMenuInstanceObject *>(Menu_fn_p_stFindObjectInPage(104));
+  ASSERT_NE(p_stCar, nullptr);
+  ASSERT_EQ(p_stCar->eKind, eMenuKindInstStObject);
+  ASSERT_EQ(p_stCar->lNbInstances, 2);
+  const char *const a2_szNames[2] = {"100", ""};
+  const char *const a2_szTexts[2] = {"Race", "Label"};
+  for (int32_t i = 0; i < 2; ++i) {
+    ASSERT_NE(p_stCar->a_p_stInstance[i], nullptr);
+    EXPECT_STREQ(p_stCar->a_p_stInstance[i]->szName, a2_szNames[i]) << "instance " << i;
+    ASSERT_NE(p_stCar->a_p_stInstance[i]->szText, nullptr);
+    EXPECT_STREQ(p_stCar->a_p_stInstance[i]->szText, a2_szTexts[i]) << "instance " << i << " shows its text";
   }
   fn_vEndRun();
 }

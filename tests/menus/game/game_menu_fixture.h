@@ -4,6 +4,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
@@ -131,6 +132,7 @@ protected:
       std::strcpy(m_a_szTexts.back().get(), sz.c_str());
       auto &st = m_a_stInstances.emplace_back(std::make_unique<stMenuInstance>());
       st->szText = m_a_szTexts.back().get();
+      std::snprintf(st->szName, sizeof st->szName, "%s", sz.c_str());
       a_p.push_back(st.get());
     }
     p_st->lNbInstances = static_cast<int32_t>(a_p.size());

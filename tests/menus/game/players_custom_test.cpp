@@ -101,6 +101,9 @@ TEST_F(PlayersCustom, ALineAddedToTheChosenShowsThePageAgain) {
   EXPECT_EQ(fn_szKeys(m_p_stChosen), "100,101");
 
   stMenuInstanceObject *p_stPicture = fn_p_stInstances({"12", "11", "10"}, 0);
+  // Found by its name, not by the number its shown text starts with.
+  char szShown[] = "11 ELEVEN";
+  p_stPicture->a_p_stInstance[0]->szText = szShown;
   fn_vSelectTeamInstance(p_stPicture, &g_a_stRosterTeams[1]);
   EXPECT_EQ(p_stPicture->lCurrent, 1);
 }

@@ -134,6 +134,14 @@ TEST_F(PlayersDrivers, DriverAndTeamPicturesShowTheirNumbers) {
     c.p_fnGet(p_st);
     EXPECT_EQ(p_st->lCurrent, c.lExpected) << c.a_szNames[0];
   }
+  // The pictures are found by their names, whatever number their shown texts start with.
+  for (void (*p_fnGet)(stMenuObject *) : {GetPilot41, GetTeam41}) {
+    stMenuInstanceObject *p_stNamed = fn_p_stInstances({"12", "100", "10"}, 0);
+    char a_szShown[3][16] = {"100 TEN", "10 HUNDRED", "12 TWELVE"};
+    for (int32_t i = 0; i < 3; ++i) p_stNamed->a_p_stInstance[i]->szText = a_szShown[i];
+    p_fnGet(p_stNamed);
+    EXPECT_EQ(p_stNamed->lCurrent, p_fnGet == GetPilot41 ? 1 : 2);
+  }
   // Another kind: nothing.
   stMenuInstanceObject *p_st = fn_p_stInstances({"5", "100"}, 0);
   p_st->eKind = eMenuKindInstStValue;

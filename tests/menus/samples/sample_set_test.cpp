@@ -767,4 +767,72 @@ TEST_F(SampleMenuRun, TheTitleKeepsTheQuickRaceAndQuitWhereTheOnePageMenuHadThem
   }
 }
 
+// The way to a race and to the options by the keyboard alone: the arrows walk the
+// neighbours the pages name, Enter presses and releases the focus object, Escape goes back
+// a page. A walk pressed more often than it has objects stays on the last one, so the
+// counts do not hang on which objects of a page can be chosen. Each step names the page it
+// must reach and the object the focus must be on before Enter.
+TEST_F(SampleMenuRun, TheKeyboardAloneWalksTheWayToTheRaceAndTheOptions) {
+  struct stStep {
+    std::vector<unsigned long> a_ulKeys; // arrows before Enter
+    int32_t lFocus;                      // the focus object Enter presses
+    int32_t lPage;                       // the page then shown (0: Enter is not pressed)
+  };
+  const unsigned long D = C_ulMenuKeyDown, U = C_ulMenuKeyUp, R = C_ulMenuKeyRight;
+  const std::vector<unsigned long> a12_ulDown(12, D), a6_ulDown(6, D);
+  auto fn_a_ulThen = [](std::vector<unsigned long> a, std::initializer_list<unsigned long> a_ulMore) {
+    a.insert(a.end(), a_ulMore);
+    return a;
+  };
+  const stStep a_stRace[] = {
+      {{D}, 1000103, 2},                              // the title's START
+      {{D}, 1000203, 3},                              // SINGLE RACE
+      {fn_a_ulThen(a12_ulDown, {R}), 1000341, 4},     // the shown choices are locked: BACK, NEXT
+      {{D, D}, 1000441, 5},                           // past the circuit list to NEXT
+      {fn_a_ulThen(a12_ulDown, {U, R}), 1000542, 41}, // BACK, up to BREAKDOWNS, right to DRIVER
+      {fn_a_ulThen(a6_ulDown, {R}), 1004141, 55},     // the driver page's BACK, right to DRIVER
+      {{D, D}, 1005511, 55},                          // the second driver
+      {{D}, 1005541, 41},                             // OK
+      {fn_a_ulThen(a6_ulDown, {R, R}), 1004142, 39},  // BACK, DRIVER, NEXT
+      {{D, R}, 1003941, 0},                           // the race page's OK (it would start the race)
+  };
+  const stStep a_stOptions[] = {
+      {{D}, 1000103, 2},                              // the title's START
+      {fn_a_ulThen(a12_ulDown, {U, U}), 1000206, 6},  // down to QUIT, up past LOBBY to OPTIONS
+      {{D}, 1000603, 7},                              // DISPLAY
+      {{D, R}, 1000711, 7},                           // sky off
+      {std::vector<unsigned long>(8, D), 1000740, 6}, // down to BACK
+      {{D, D}, 1000604, 8},                           // SOUND
+  };
+  const auto fn_lPage = [] { return g_p_stMenuCurrentPage != nullptr ? g_p_stMenuCurrentPage->lPageId : -1; };
+  const auto fn_vWalk = [&](const stStep *a_st, size_t ulCount) {
+    for (size_t i = 0; i < ulCount; ++i) {
+      SCOPED_TRACE("step " + std::to_string(i) + " on page " + std::to_string(fn_lPage()));
+      Menu_fn_vDisplayFrame();
+      for (unsigned long ulKey : a_st[i].a_ulKeys) {
+        Menu_fn_vKeyDown(ulKey);
+        Menu_fn_vKeyUp(ulKey);
+      }
+      ASSERT_NE(g_p_stMenuFocusObject, nullptr);
+      ASSERT_EQ(g_p_stMenuFocusObject->lId, a_st[i].lFocus);
+      if (a_st[i].lPage == 0) continue;
+      Menu_fn_vKeyDown(C_ulMenuKeyEnter);
+      Menu_fn_vKeyUp(C_ulMenuKeyEnter);
+      EXPECT_EQ(fn_lPage(), a_st[i].lPage);
+    }
+  };
+  ASSERT_TRUE(Menu_fn_bInit((m_szMenus + "Z9menu.bme").c_str(), m_szMenus.c_str(), "Page1.bsp", nullptr, nullptr));
+  fn_vWalk(a_stRace, sizeof a_stRace / sizeof a_stRace[0]);
+  if (g_p_stMenuCurrentPage != nullptr) fn_vEndRun();
+  else Menu_fn_vClose();
+  Menu_fn_vResetState();
+  ASSERT_TRUE(Menu_fn_bInit((m_szMenus + "Z9menu.bme").c_str(), m_szMenus.c_str(), "Page1.bsp", nullptr, nullptr));
+  fn_vWalk(a_stOptions, sizeof a_stOptions / sizeof a_stOptions[0]);
+  // Escape goes back a page, to the options, then to the main menu.
+  EXPECT_TRUE(Menu_fn_bEscapeBack());
+  EXPECT_EQ(fn_lPage(), 6);
+  EXPECT_TRUE(Menu_fn_bEscapeBack());
+  EXPECT_EQ(fn_lPage(), 2);
+}
+
 } // namespace
