@@ -45,6 +45,8 @@ TEST_F(VideoTest, IntroShowsTheEncodedFramesAndHoldsTheNextToLast) {
   stWrtVideoSpec stSpec;
   ASSERT_TRUE(WRT_fn_bWriteSampleVideo(m_szVideos + "logo.AVI", stSpec));
   PLT_fn_vSelectAudioOutput(PLT_eAudioNull, nullptr);
+  // On the program's own clock a loaded machine late by a frame's time skips that frame.
+  PLT_fn_vEnableVirtualClock(true);
   fn_vPlay("logo.AVI", stSpec);
   // First, middle and last frames, in order.
   fn_vExpectFrameMatches(stSpec, 0);

@@ -67,16 +67,18 @@ protected:
 
   // lNbCars computer cars on the grid of a sample circuit (the oval unless named), settled.
   void fn_vLoad(int32_t lNbCars, const char *szCircuit = C_szSampleCircuitName) {
+    // The computer drivers' control record, as the joystick set-up leaves it: analog pedals.
+    // It is in place before the cars settle on the grid (their brakes are applied through
+    // it), so that the first race of the program settles as every later one.
+    stPlayerControl &stComputer = g_a_stPlayerControl[C_lComputerControl];
+    stComputer.ucDeviceKind = 2;
+    stComputer.ucNbButtons = 2;
+    stComputer.ucPedalMode = 6;
     DRV_fn_vLoadWorld(&fn_stWorld(), fn_szInstall(), lNbCars, 0, szCircuit);
     // These races count their own laps: the race's timing must not finish a car first.
     g_lRaceLaps = 1000;
     fn_vInitRaceTiming();
     fn_vInitClassification();
-    // The computer drivers' control record, as the joystick set-up leaves it: analog pedals.
-    stPlayerControl &stComputer = g_a_stPlayerControl[C_lComputerControl];
-    stComputer.ucDeviceKind = 2;
-    stComputer.ucNbButtons = 2;
-    stComputer.ucPedalMode = 6;
     for (int32_t i = 0; i < lNbCars; ++i) {
       stCompetitor *p_stComp = &g_a_stCompetitor[i];
       fn_vSetComputerDriver(p_stComp);
