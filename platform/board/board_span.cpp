@@ -395,7 +395,8 @@ void fn_vFirstPass(const stCompiled &c, const stSpan &s, int32_t i0, int32_t n, 
 // A texel in the low 64 bits, one 16-bit lane per channel (blue first): the palette
 // already holds its colours that way.
 template <int kFmt> inline __m128i fn_xTexel16(const stCompiled &c, uint32_t ulIndex) {
-  if constexpr (kFmt == 1) return _mm_loadl_epi64((const __m128i *)(c.p_stPalette->a_ullPal16.data() + c.p_ucTexels[ulIndex]));
+  if constexpr (kFmt == 1)
+    return _mm_loadl_epi64((const __m128i *)(c.p_stPalette->a_ullPal16.data() + c.p_ucTexels[ulIndex]));
   else return _mm_unpacklo_epi8(_mm_cvtsi32_si128((int)fn_ulTexelAt<kFmt>(c, ulIndex)), _mm_setzero_si128());
 }
 // Weights of the pixels j and j + 1, each spread over its half's four 16-bit lanes.

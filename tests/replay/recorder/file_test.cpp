@@ -239,8 +239,8 @@ TEST_F(SeqFileTest, AHeaderIsWrittenInOneGoWithTheBytesOfEveryField) {
   const stHeaderCase a_st[] = {{2, 1, 0, 4}, {3, 1, 1, 6}, {2, 100, 0, 9}, {3, 60, 40, 3052}};
   const stSeqFileSystem stNoting = fn_stNotingFiles();
   for (const stHeaderCase &stCase : a_st) {
-    SCOPED_TRACE(testing::Message() << "version " << stCase.lVersion << ", " << stCase.lFixed << "+"
-                                    << stCase.lVariable << " channels, extra " << stCase.lExtra);
+    SCOPED_TRACE(testing::Message() << "version " << stCase.lVersion << ", " << stCase.lFixed << "+" << stCase.lVariable
+                                    << " channels, extra " << stCase.lExtra);
     const int32_t lFlags = stCase.lVariable > 0 ? SEQ_C_lFlagVariable : 0;
     stWrtSeqFile st;
     st.lVersion = st.lKind = stCase.lVersion;
