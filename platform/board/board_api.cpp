@@ -85,6 +85,10 @@ struct stBoard {
   int iFront = 0; // index of the front buffer; the other is drawn into
   // Render state and its compiled copy in the store.
   stState st;
+  // The palette of the texture unit, and its record in the store once a state used it
+  // (null until then, and after every change).
+  std::array<uint32_t, 256> a_ulPalette{};
+  const stPalette *p_stPalette = nullptr;
   bool bDirty = true;
   uint32_t ulCurState = 0;
   uint16_t uwLfbConstDepth = 0;
@@ -325,6 +329,8 @@ void fn_vDrain() {
   stBoard &B = fn_stB();
   fn_vQueueFlush();
   B.store.l_stStates.fn_vClear();
+  B.store.l_stPalettes.fn_vClear();
+  B.p_stPalette = nullptr;
   B.store.l_stTriangles.fn_vClear();
   B.store.l_stLines.fn_vClear();
   B.store.l_stClears.fn_vClear();
@@ -339,14 +345,20 @@ template <typename T> bool fn_bStoreRoom(const stStore &S, const T &l) {
   return !l.fn_bFull() && S.l_stTriangles.ulSize + S.l_stLines.ulSize + S.l_stClears.ulSize < C_ulQueueCapacity;
 }
 
-// The compiled current state, pushed into the store when it changed.
+// The compiled current state, made in place at the end of the store when it changed; a
+// palette texture's state points at the palette's record, made once per palette change.
 __attribute__((noinline)) uint32_t fn_ulCompileState() {
   stBoard &B = fn_stB();
-  if (B.store.l_stStates.fn_bFull()) fn_vDrain();
-  stCompiled c;
+  if (B.store.l_stStates.fn_bFull() || B.store.l_stPalettes.fn_bFull()) fn_vDrain();
+  if (B.st.eTexFormat == GR_TEXFMT_P_8 && B.p_stPalette == nullptr) {
+    uint32_t ulIndex;
+    stPalette &stPal = B.store.l_stPalettes.fn_rAppend(&ulIndex);
+    fn_vMakePalette(&stPal, B.a_ulPalette);
+    B.p_stPalette = &stPal;
+  }
+  stCompiled &c = B.store.l_stStates.fn_rAppend(&B.ulCurState);
   c.st = B.st;
-  fn_vCompile(&c, B.v_ucArena.data(), B.v_ucArena.size());
-  B.ulCurState = B.store.l_stStates.fn_ulPush(c);
+  fn_vCompile(&c, B.v_ucArena.data(), B.v_ucArena.size(), B.p_stPalette);
   B.bDirty = false;
   return B.ulCurState;
 }
@@ -432,7 +444,6 @@ void fn_vWaitVsync() {
 void fn_vResetRenderState() {
   stBoard &B = fn_stB();
   stState fresh;
-  fresh.a_ulPalette = B.st.a_ulPalette; // the palette lives in the texture unit, not the window
   fresh.lClipMaxX = B.lWidth;
   fresh.lClipMaxY = B.lHeight;
   B.st = fresh;
@@ -851,8 +862,10 @@ void grTexSource(GrChipID_t eTmu, FxU32 ulStart, FxU32 ulEvenOdd, GrTexInfo *p_s
 void grTexDownloadTable(GrChipID_t eTmu, GrTexTable_t eType, void *p_vData) {
   fn_vTrace("grTexDownloadTable", eTmu, eType);
   if (eTmu != GR_TMU0 || eType != GR_TEXTABLE_PALETTE || !p_vData) return;
-  std::memcpy(fn_stB().st.a_ulPalette.data(), p_vData, 256 * sizeof(uint32_t));
-  for (auto &e : fn_stB().st.a_ulPalette) e &= 0xFFFFFFu;
+  stBoard &B = fn_stB();
+  std::memcpy(B.a_ulPalette.data(), p_vData, 256 * sizeof(uint32_t));
+  for (auto &e : B.a_ulPalette) e &= 0xFFFFFFu;
+  B.p_stPalette = nullptr;
   fn_vDirty();
 }
 
@@ -862,7 +875,9 @@ void grTexDownloadTablePartial(GrChipID_t eTmu, GrTexTable_t eType, void *p_vDat
   if (iStart < 0 || iEnd > 255 || iStart > iEnd) return;
   // The data is a whole palette; entries start..end are taken from it.
   const uint32_t *p_ul = static_cast<const uint32_t *>(p_vData);
-  for (int i = iStart; i <= iEnd; ++i) fn_stB().st.a_ulPalette[i] = p_ul[i] & 0xFFFFFFu;
+  stBoard &B = fn_stB();
+  for (int i = iStart; i <= iEnd; ++i) B.a_ulPalette[(size_t)i] = p_ul[i] & 0xFFFFFFu;
+  B.p_stPalette = nullptr;
   fn_vDirty();
 }
 
@@ -1119,7 +1134,7 @@ bool BRD_fn_bResolutionSize(GrScreenResolution_t eRes, int32_t *p_lWidth, int32_
 int32_t BRD_fn_lScreenWidth() { return fn_stB().lWidth; }
 int32_t BRD_fn_lScreenHeight() { return fn_stB().lHeight; }
 
-const uint32_t *BRD_fn_p_ulPalette() { return fn_stB().st.a_ulPalette.data(); }
+const uint32_t *BRD_fn_p_ulPalette() { return fn_stB().a_ulPalette.data(); }
 
 const uint8_t *BRD_fn_p_ucTextureMemory(size_t *p_ulSize) {
   stBoard &B = fn_stB();

@@ -47,8 +47,17 @@ struct stState {
   bool bTexValid = false;       // a source inside the arena was given
   int32_t eFilter = GR_TEXTUREFILTER_POINT_SAMPLED;
   int32_t eClampS = GR_TEXTURECLAMP_WRAP, eClampT = GR_TEXTURECLAMP_WRAP;
-  std::array<uint32_t, 256> a_ulPalette{};
 };
+
+// A palette as the states drawn with it saw it: kept in the store beside them, one record
+// for every palette change, so a state change copies no palette.
+struct stPalette {
+  std::array<uint32_t, 256> a_ulColour; // 0x00RRGGBB
+  // Each colour with one 16-bit lane per channel, blue first.
+  std::array<uint64_t, 256> a_ullPal16;
+};
+// The record of a palette.
+void fn_vMakePalette(stPalette *p_st, const std::array<uint32_t, 256> &a_ulColour);
 
 // Which vertex slots the state reads, decided once per state.
 struct stNeeds {
@@ -85,8 +94,8 @@ struct stCompiled {
   int32_t fr, fg, fb;
   // Fog slot i: its value in the low 16 bits, the step to slot i + 1 (signed) in the high.
   std::array<int32_t, 64> a_lFogStep;
-  // Palette textures: each colour with one 16-bit lane per channel, blue first.
-  std::array<uint64_t, 256> a_ullPal16;
+  // The palette of palette textures (null for other formats).
+  const stPalette *p_stPalette;
 };
 
 constexpr int32_t C_lCombineGeneral = 0;
@@ -223,7 +232,8 @@ bool fn_bWidePaths();
 int fn_iSetupTriangleWide(const stCompiled &c, const GrVertex *a, const GrVertex *b, const GrVertex *v,
                           stTriangle *p_t);
 // Fills the derived fields of a compiled state (span function, texture pointer).
-void fn_vCompile(stCompiled *p_c, const uint8_t *p_ucArena, size_t ulArenaSize);
+// Completes c from c.st; p_stPalette is the palette record of a palette texture format.
+void fn_vCompile(stCompiled *p_c, const uint8_t *p_ucArena, size_t ulArenaSize, const stPalette *p_stPalette);
 
 uint16_t fn_uwDepthFromW(float fW);
 uint16_t fn_uw565(uint32_t ulRgb);
@@ -304,6 +314,7 @@ inline void fn_vQueueSubmitToWorkers(stCommand cmd, int32_t lBand0, int32_t lBan
 // The board's storage the queue draws into (board_api.cpp).
 struct alignas(64) stStore {
   stBlockList<stCompiled, 6> l_stStates;
+  stBlockList<stPalette, 4> l_stPalettes;
   stBlockList<stQueuedTriangle, 10> l_stTriangles;
   stBlockList<stLine, 8> l_stLines;
   stBlockList<stClear, 6> l_stClears;

@@ -308,7 +308,7 @@ template <bool kBilinear> void fn_vAddress1(const stCompiled &c, int32_t U, int3
 
 template <int kFmt> inline uint32_t fn_ulTexelAt(const stCompiled &c, uint32_t ulIndex) {
   if constexpr (kFmt == 1) {
-    return c.st.a_ulPalette[c.p_ucTexels[ulIndex]];
+    return c.p_stPalette->a_ulColour[c.p_ucTexels[ulIndex]];
   } else if constexpr (kFmt == 2) {
     return c.p_ucTexels[ulIndex] * 0x010101u;
   } else {
@@ -395,7 +395,8 @@ void fn_vFirstPass(const stCompiled &c, const stSpan &s, int32_t i0, int32_t n, 
 // A texel in the low 64 bits, one 16-bit lane per channel (blue first): the palette
 // already holds its colours that way.
 template <int kFmt> inline __m128i fn_xTexel16(const stCompiled &c, uint32_t ulIndex) {
-  if constexpr (kFmt == 1) return _mm_loadl_epi64((const __m128i *)(c.a_ullPal16.data() + c.p_ucTexels[ulIndex]));
+  if constexpr (kFmt == 1)
+    return _mm_loadl_epi64((const __m128i *)(c.p_stPalette->a_ullPal16.data() + c.p_ucTexels[ulIndex]));
   else return _mm_unpacklo_epi8(_mm_cvtsi32_si128((int)fn_ulTexelAt<kFmt>(c, ulIndex)), _mm_setzero_si128());
 }
 // Weights of the pixels j and j + 1, each spread over its half's four 16-bit lanes.
@@ -936,7 +937,15 @@ stNeeds fn_stNeeds(const stState &st) {
   return n;
 }
 
-void fn_vCompile(stCompiled *p_c, const uint8_t *p_ucArena, size_t ulArenaSize) {
+void fn_vMakePalette(stPalette *p_st, const std::array<uint32_t, 256> &a_ulColour) {
+  p_st->a_ulColour = a_ulColour;
+  for (size_t i = 0; i < 256; ++i) {
+    const uint64_t ull = a_ulColour[i];
+    p_st->a_ullPal16[i] = (ull & 0xFF) | (ull & 0xFF00) << 8 | (ull & 0xFF0000) << 16;
+  }
+}
+
+void fn_vCompile(stCompiled *p_c, const uint8_t *p_ucArena, size_t ulArenaSize, const stPalette *p_stPalette) {
   static const uint8_t s_a_ucZero[2] = {0, 0};
   stCompiled &c = *p_c;
   const stState &st = c.st;
@@ -968,11 +977,7 @@ void fn_vCompile(stCompiled *p_c, const uint8_t *p_ucArena, size_t ulArenaSize) 
       c.st.lTexH = 1;
     }
   }
-  if (kFmt == 1)
-    for (size_t i = 0; i < 256; ++i) {
-      const uint64_t ull = st.a_ulPalette[i];
-      c.a_ullPal16[i] = (ull & 0xFF) | (ull & 0xFF00) << 8 | (ull & 0xFF0000) << 16;
-    }
+  c.p_stPalette = kFmt == 1 ? p_stPalette : nullptr;
   c.lTexShiftW = 0;
   while ((1 << c.lTexShiftW) < c.st.lTexW) ++c.lTexShiftW;
   // Combines the game uses most, recognised so the span runs them without branches.

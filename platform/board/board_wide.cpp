@@ -109,7 +109,7 @@ struct stWideChunk {
 template <int kFmt> BRD_AVX2_INLINE __m256i fn_yTexelsAt(const stCompiled &c, const uint32_t *p_ul) {
   const uint8_t *p_uc = c.p_ucTexels;
   if constexpr (kFmt == 1) {
-    const uint32_t *p_ulPal = c.st.a_ulPalette.data();
+    const uint32_t *p_ulPal = c.p_stPalette->a_ulColour.data();
     return _mm256_setr_epi32((int)p_ulPal[p_uc[p_ul[0]]], (int)p_ulPal[p_uc[p_ul[1]]], (int)p_ulPal[p_uc[p_ul[2]]],
                              (int)p_ulPal[p_uc[p_ul[3]]], (int)p_ulPal[p_uc[p_ul[4]]], (int)p_ulPal[p_uc[p_ul[5]]],
                              (int)p_ulPal[p_uc[p_ul[6]]], (int)p_ulPal[p_uc[p_ul[7]]]);

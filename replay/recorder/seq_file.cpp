@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "replay/recorder/seq_fs.h"
 #include "replay/recorder/seq_heap.h"
@@ -17,12 +18,6 @@ constexpr int64_t C_llMaxOffset = INT32_MAX;
 const stSeqFileSystem &fn_stFs() { return *SEQ_g_p_stFileSystem; }
 
 // ---- words ----
-
-bool fn_bWriteWord(void *hFile, uint32_t ulWord) {
-  const uint8_t a_uc[4] = {static_cast<uint8_t>(ulWord), static_cast<uint8_t>(ulWord >> 8),
-                           static_cast<uint8_t>(ulWord >> 16), static_cast<uint8_t>(ulWord >> 24)};
-  return fn_stFs().p_fn_llWrite(hFile, a_uc, 4) == 4;
-}
 
 bool fn_bReadWord(void *hFile, uint32_t *p_ulWord) {
   uint8_t a_uc[4];
@@ -701,52 +696,71 @@ int32_t SEQ_fn_lWriteFileHeader(stSeqHeader *p_stHeader, void *hFile) {
   const stSeqFileSystem &stFs = fn_stFs();
   p_stHeader->ulMagic1 = SEQ_C_ulMagic1;
   p_stHeader->ulMagic2 = SEQ_C_ulMagic2;
-  if (!stFs.p_fn_bSeek(hFile, 0) || !fn_bWriteWord(hFile, SEQ_C_ulMagic1) || !fn_bWriteWord(hFile, SEQ_C_ulMagic2))
-    return SEQ_C_lErrWrite;
   const int32_t lVersion = p_stHeader->lVersion;
   if (lVersion != 2 && lVersion != 3) return SEQ_C_lErrVersion;
   p_stHeader->lDataOffset = 0;
   p_stHeader->lExtraOffset = 0;
-  bool bOk = fn_bWriteWord(hFile, static_cast<uint32_t>(lVersion));
-  if (lVersion == 3)
-    bOk = bOk && fn_bWriteWord(hFile, static_cast<uint32_t>(p_stHeader->lKind)) &&
-          fn_bWriteWord(hFile, static_cast<uint32_t>(p_stHeader->lFlags)) &&
-          fn_bWriteWord(hFile, static_cast<uint32_t>(p_stHeader->lTag));
-  bOk = bOk && fn_bWriteWord(hFile, 0) && fn_bWriteWord(hFile, 0) &&
-        fn_bWriteWord(hFile, static_cast<uint32_t>(p_stHeader->lNbChannels)) &&
-        fn_bWriteWord(hFile, static_cast<uint32_t>(p_stHeader->lFrameLimit));
-  if (lVersion == 3) bOk = bOk && fn_bWriteWord(hFile, static_cast<uint32_t>(p_stHeader->lNbFrames));
-  if (!bOk) return SEQ_C_lErrWrite;
   if (p_stHeader->a_lTypes == nullptr || p_stHeader->a_lVariants == nullptr ||
       p_stHeader->a_lParameterSizes == nullptr || p_stHeader->a_p_vParameters == nullptr)
     return SEQ_C_lErrArgument;
+  // The header, the channel table and the extra block are laid out in memory, offsets
+  // included, and reach the file in one write: the same bytes as field by field.
+  std::vector<uint8_t> a_uc;
+  a_uc.reserve(static_cast<size_t>(SEQ_C_lHeaderSizeV3) + 4 +
+               (p_stHeader->lExtraSize > 0 ? static_cast<size_t>(p_stHeader->lExtraSize) : 0) +
+               12 * static_cast<size_t>(p_stHeader->lNbChannels > 0 ? p_stHeader->lNbChannels : 0));
+  const auto fn_vWord = [&a_uc](uint32_t ul) {
+    for (int i = 0; i < 4; ++i) a_uc.push_back(static_cast<uint8_t>(ul >> (8 * i)));
+  };
+  const auto fn_vBytes = [&a_uc](const void *p_v, int32_t lSize) {
+    const uint8_t *p_uc = static_cast<const uint8_t *>(p_v);
+    a_uc.insert(a_uc.end(), p_uc, p_uc + lSize);
+  };
+  fn_vWord(SEQ_C_ulMagic1);
+  fn_vWord(SEQ_C_ulMagic2);
+  fn_vWord(static_cast<uint32_t>(lVersion));
+  if (lVersion == 3) {
+    fn_vWord(static_cast<uint32_t>(p_stHeader->lKind));
+    fn_vWord(static_cast<uint32_t>(p_stHeader->lFlags));
+    fn_vWord(static_cast<uint32_t>(p_stHeader->lTag));
+  }
+  const size_t ulOffsets = a_uc.size();
+  fn_vWord(0);
+  fn_vWord(0);
+  fn_vWord(static_cast<uint32_t>(p_stHeader->lNbChannels));
+  fn_vWord(static_cast<uint32_t>(p_stHeader->lFrameLimit));
+  if (lVersion == 3) fn_vWord(static_cast<uint32_t>(p_stHeader->lNbFrames));
   for (int32_t c = 0; c < p_stHeader->lNbChannels; ++c) {
     const int32_t lSize = p_stHeader->a_lParameterSizes[c];
-    if (!fn_bWriteWord(hFile, static_cast<uint32_t>(p_stHeader->a_lTypes[c])) ||
-        (lVersion == 3 && !fn_bWriteWord(hFile, static_cast<uint32_t>(p_stHeader->a_lVariants[c]))) ||
-        !fn_bWriteWord(hFile, static_cast<uint32_t>(lSize)))
-      return SEQ_C_lErrWrite;
+    fn_vWord(static_cast<uint32_t>(p_stHeader->a_lTypes[c]));
+    if (lVersion == 3) fn_vWord(static_cast<uint32_t>(p_stHeader->a_lVariants[c]));
+    fn_vWord(static_cast<uint32_t>(lSize));
     if (lSize > 0) {
       if (p_stHeader->a_p_vParameters[c] == nullptr) return SEQ_C_lErrArgument;
-      if (!fn_bWriteBytes(hFile, p_stHeader->a_p_vParameters[c], lSize)) return SEQ_C_lErrWrite;
+      fn_vBytes(p_stHeader->a_p_vParameters[c], lSize);
     }
   }
-  const int64_t llExtraOffset = stFs.p_fn_llTell(hFile);
-  p_stHeader->lExtraOffset = static_cast<int32_t>(llExtraOffset);
-  if (!fn_bWriteWord(hFile, static_cast<uint32_t>(p_stHeader->lExtraSize))) return SEQ_C_lErrWrite;
+  const size_t ulExtraOffset = a_uc.size();
+  fn_vWord(static_cast<uint32_t>(p_stHeader->lExtraSize));
   if (p_stHeader->lExtraSize > 0) {
     if (p_stHeader->p_vExtraData == nullptr) return SEQ_C_lErrArgument;
-    if (!fn_bWriteBytes(hFile, p_stHeader->p_vExtraData, p_stHeader->lExtraSize)) return SEQ_C_lErrWrite;
+    fn_vBytes(p_stHeader->p_vExtraData, p_stHeader->lExtraSize);
   }
-  const int64_t llDataOffset = stFs.p_fn_llTell(hFile);
+  const size_t ulDataOffset = a_uc.size();
   // Mend: offsets must fit their 32-bit fields.
-  if (llDataOffset > C_llMaxOffset) return SEQ_C_lErrWrite;
-  p_stHeader->lDataOffset = static_cast<int32_t>(llDataOffset);
-  const int64_t llField = lVersion == 2 ? SEQ_C_lDataOffsetFieldV2 : SEQ_C_lDataOffsetFieldV3;
-  if (!stFs.p_fn_bSeek(hFile, llField) || stFs.p_fn_llTell(hFile) != llField) return -1;
-  if (!fn_bWriteWord(hFile, static_cast<uint32_t>(p_stHeader->lDataOffset)) ||
-      !fn_bWriteWord(hFile, static_cast<uint32_t>(p_stHeader->lExtraOffset)))
+  if (ulDataOffset > static_cast<size_t>(C_llMaxOffset)) return SEQ_C_lErrWrite;
+  p_stHeader->lExtraOffset = static_cast<int32_t>(ulExtraOffset);
+  p_stHeader->lDataOffset = static_cast<int32_t>(ulDataOffset);
+  for (int i = 0; i < 4; ++i) {
+    a_uc[ulOffsets + static_cast<size_t>(i)] = static_cast<uint8_t>(static_cast<uint32_t>(ulDataOffset) >> (8 * i));
+    a_uc[ulOffsets + 4 + static_cast<size_t>(i)] =
+        static_cast<uint8_t>(static_cast<uint32_t>(ulExtraOffset) >> (8 * i));
+  }
+  if (!stFs.p_fn_bSeek(hFile, 0) || !fn_bWriteBytes(hFile, a_uc.data(), static_cast<int64_t>(a_uc.size())))
     return SEQ_C_lErrWrite;
+  // The file position ends behind the offset fields, where the field-by-field writer left it.
+  const int64_t llField = lVersion == 2 ? SEQ_C_lDataOffsetFieldV2 : SEQ_C_lDataOffsetFieldV3;
+  if (!stFs.p_fn_bSeek(hFile, llField + 8) || stFs.p_fn_llTell(hFile) != llField + 8) return -1;
   return 0;
 }
 

@@ -1,6 +1,7 @@
 // Sequence files (".seq") and the file storage driver. A file holds a header (28 bytes
 // in version 2, 44 in version 3), the channel table, the extra block and the frames back
-// to back; every field is a 32-bit little-endian word, written and read one by one.
+// to back; every field is a 32-bit little-endian word, read one by one; a header is laid out in
+// memory and written in one go.
 // The driver keeps a sequence in the file "<name>.seq" of the sequence folder and works
 // through the file system of seq_fs.h.
 #pragma once

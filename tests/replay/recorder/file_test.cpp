@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 #include "tests/support/test_folder.h"
 
@@ -201,6 +203,87 @@ TEST_F(SeqFileTest, AFrameIsStoredAsItsKeyframesOneAfterTheOther) {
     TST_fn_vRecord(&stSeq, p_stSet, 0, C_lFrames);
     fn_vClose();
     EXPECT_EQ(TST_fn_aMemoryFile("f"), a_ucExpected);
+    ASSERT_EQ(SEQ_fn_lDelete(g_lSeqFileDriver, "f"), 0);
+  }
+}
+
+namespace {
+
+// The in-memory file system with every write noted: where it began and how long it was.
+std::vector<std::pair<int64_t, int64_t>> s_aWrites;
+int64_t fn_llNotedWrite(void *hFile, const void *p_vSource, int64_t llCount) {
+  s_aWrites.emplace_back(SEQ_g_stMemoryFiles.p_fn_llTell(hFile), llCount);
+  return SEQ_g_stMemoryFiles.p_fn_llWrite(hFile, p_vSource, llCount);
+}
+stSeqFileSystem fn_stNotingFiles() {
+  stSeqFileSystem st = SEQ_g_stMemoryFiles;
+  st.p_fn_llWrite = fn_llNotedWrite;
+  return st;
+}
+size_t fn_ulWritesBefore(int64_t llOffset) {
+  size_t ul = 0;
+  for (const auto &x : s_aWrites) ul += x.first < llOffset;
+  return ul;
+}
+
+struct stHeaderCase {
+  int32_t lVersion, lFixed, lVariable, lExtra;
+};
+
+} // namespace
+
+// A header, its channel table and its extra block reach the file in one write, when the
+// sequence is made and when closing rewrites them (new extra block, frame count), and the
+// file holds what the fixture writer lays out field by field.
+TEST_F(SeqFileTest, AHeaderIsWrittenInOneGoWithTheBytesOfEveryField) {
+  const stHeaderCase a_st[] = {{2, 1, 0, 4}, {3, 1, 1, 6}, {2, 100, 0, 9}, {3, 60, 40, 3052}};
+  const stSeqFileSystem stNoting = fn_stNotingFiles();
+  for (const stHeaderCase &stCase : a_st) {
+    SCOPED_TRACE(testing::Message() << "version " << stCase.lVersion << ", " << stCase.lFixed << "+" << stCase.lVariable
+                                    << " channels, extra " << stCase.lExtra);
+    const int32_t lFlags = stCase.lVariable > 0 ? SEQ_C_lFlagVariable : 0;
+    stWrtSeqFile st;
+    st.lVersion = st.lKind = stCase.lVersion;
+    st.lFlags = lFlags;
+    st.lTag = stCase.lVersion == 3 ? 77 : 1;
+    for (int32_t c = 0; c < stCase.lFixed; ++c)
+      st.a_stChannels.push_back({C_lTypeFixed, -1, {static_cast<uint8_t>(c), 0, 0, 0}, std::nullopt});
+    for (int32_t c = 0; c < stCase.lVariable; ++c) st.a_stChannels.push_back({C_lTypeVariable, -1, {}, std::nullopt});
+    st.a_ucExtra = tdaWrtBytes(static_cast<size_t>(stCase.lExtra), 0);
+    stSeqChannelList stList = {};
+    TST_fn_vBuildList(&stList, stCase.lVersion, lFlags, stCase.lFixed, stCase.lVariable);
+    s_aWrites.clear();
+    SEQ_g_p_stFileSystem = &stNoting;
+    ASSERT_EQ(SEQ_fn_lCreate(&stList, -1, stCase.lExtra, g_lSeqFileDriver, "f"), 0);
+    SEQ_fn_lFreeChannelList(&stList);
+    const tdaWrtBytes a_ucMade = TST_fn_aMemoryFile("f");
+    EXPECT_EQ(a_ucMade, WRT_fn_aSeqFile(st));
+    EXPECT_EQ(s_aWrites.size(), 1u);
+    // Written: a new extra block and three frames; closing rewrites the header.
+    fn_vOpen(SEQ_C_lAccessReadWrite);
+    int32_t lSize = 0;
+    uint8_t *p_ucExtra = static_cast<uint8_t *>(SEQ_fn_p_vGetExtra(&stSeq, &lSize));
+    ASSERT_NE(p_ucExtra, nullptr);
+    ASSERT_EQ(lSize, stCase.lExtra);
+    for (int32_t i = 0; i < lSize; ++i) {
+      p_ucExtra[i] = static_cast<uint8_t>(i * 7 + 1);
+      st.a_ucExtra[static_cast<size_t>(i)] = static_cast<uint8_t>(i * 7 + 1);
+    }
+    s_aWrites.clear();
+    TST_fn_vRecord(&stSeq, p_stSet, 0, 3);
+    fn_vClose();
+    SEQ_g_p_stFileSystem = &SEQ_g_stMemoryFiles;
+    for (int32_t f = 0; f < 3; ++f) {
+      tdaWrtBytes a_ucFrame;
+      for (int32_t c = 0; c < stCase.lFixed + stCase.lVariable; ++c) {
+        const tdaWrtBytes a_uc = TST_fn_aKeyframe(st.a_stChannels[static_cast<size_t>(c)].lType, c, f);
+        a_ucFrame.insert(a_ucFrame.end(), a_uc.begin(), a_uc.end());
+      }
+      st.a_aFrames.push_back(a_ucFrame);
+    }
+    const tdaWrtBytes a_ucWritten = TST_fn_aMemoryFile("f");
+    EXPECT_EQ(a_ucWritten, WRT_fn_aSeqFile(st));
+    EXPECT_EQ(fn_ulWritesBefore(fn_lDataOffset(a_ucWritten)), 1u);
     ASSERT_EQ(SEQ_fn_lDelete(g_lSeqFileDriver, "f"), 0);
   }
 }
