@@ -325,10 +325,11 @@ void fn_vInitGameOnce() {
   fn_vInitViewports(g_lScreenWidth, g_lScreenHeight);
   fn_vResetRaceSettings();
   fn_vSetDefaultRenderState();
+  fn_vInitPlayerSetupTable();
   fn_vInitBodyParticles();
+  fn_vInitRain();
   fn_vInitWheelParticles();
   fn_vInitTyreMarks();
-  fn_vInitPlayerSetupTable();
   g_bSwitchAwayAllowed = 0;
   fn_vInitInputAndSound();
   g_bSwitchAwayAllowed = 1;
@@ -344,7 +345,6 @@ void fn_vInitGameOnce() {
   HAB_fn_vInitHud();
   fn_vClearLowKeyStates();
   g_ucRaceLoadSkip = 0;
-  fn_vInitRain();
   COCK_fn_vReadCockpitBank();
   fn_vLoadWeatherTable();
 }
