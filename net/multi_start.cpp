@@ -11,6 +11,7 @@
 #include "net/multi_state.h"
 #include "net/net_cars.h"
 #include "net/net_dispatch.h"
+#include "net/net_trace.h"
 #include "net/netlib/netlib.h"
 #include "race/game_state.h"
 #include "race/network_hook.h"
@@ -225,7 +226,9 @@ bool MULTI_fn_bMeasureLatencies() {
 
 bool MULTI_fn_bSynchroniseStart(uint32_t ulTimeoutMs) {
   g_stMultiSession.ulLastCarData = 0;
-  return MULTI_fn_bIsMaster() ? fn_bMasterSynchro(ulTimeoutMs) : fn_bSlaveSynchro(ulTimeoutMs);
+  const bool bReached = MULTI_fn_bIsMaster() ? fn_bMasterSynchro(ulTimeoutMs) : fn_bSlaveSynchro(ulTimeoutMs);
+  NETTRACE_fn_vStartInstant(bReached);
+  return bReached;
 }
 
 void MULTI_fn_vDispatchPlayersForRace() {
@@ -237,9 +240,13 @@ void MULTI_fn_vSynchroniseStartForRace() {
 }
 
 void MULTI_fn_vInitRemoteCarsForRace() {
-  if (g_bNetLibUp && g_bInNetworkSession) NETCAR_fn_vInitRemoteCarsForRace();
+  if (!g_bNetLibUp || !g_bInNetworkSession) return;
+  NETCAR_fn_vInitRemoteCarsForRace();
+  NETTRACE_fn_vRaceStart();
 }
 
 void MULTI_fn_vUpdateRemoteCarsForRace() {
-  if (g_bNetLibUp && g_bInNetworkSession) NETCAR_fn_vUpdateRemoteCars();
+  if (!g_bNetLibUp || !g_bInNetworkSession) return;
+  NETCAR_fn_vUpdateRemoteCars();
+  NETTRACE_fn_vRaceFrame();
 }

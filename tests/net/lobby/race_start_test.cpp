@@ -2,6 +2,8 @@
 // ids, and the start synchronisation, run on the tests' clock (each read of the session
 // code's clock moves it 1 ms, each pump of the library 1 ms) so that its waits end.
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -14,6 +16,7 @@
 #include "race/network_hook.h"
 #include "race/roster.h"
 #include "tests/net/lobby/lobby_fixture.h"
+#include "tests/net/twocopies/race_trace.h"
 
 namespace {
 
@@ -200,6 +203,41 @@ TEST_F(RaceStartTest, AMasterAloneWaitsForNobodyAndStartsAfter6000Ms) {
   }
   // The session time counts from the start date, which is now.
   EXPECT_LE(MULTI_fn_ulGetSessionTime(), 2u);
+}
+
+// With the network trace on, the end of each start synchronisation is noted with whether
+// the start date was reached, the session time's base and the steady clock, which every
+// program of the computer shares: two machines' start instants can be compared.
+TEST_F(RaceStartTest, TheNetworkTraceNotesTheStartInstantOnTheSteadyClock) {
+  fn_vJoinSession(0, {});
+  fn_vNetTraceOn();
+  const auto fn_llSteadyUs = [] {
+    return static_cast<long long>(
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
+  };
+  const long long llBefore = fn_llSteadyUs();
+  EXPECT_TRUE(MULTI_fn_bSynchroniseStart(C_ulMultiSynchroTimeoutMs));
+  const long long llAfter = fn_llSteadyUs();
+  const std::vector<std::string> a_sz = fn_a_szLinesStarting("NETSTART");
+  ASSERT_EQ(a_sz.size(), 1u);
+  int iReached = -1;
+  unsigned uBase = 0;
+  long long llAt = 0;
+  ASSERT_EQ(std::sscanf(a_sz[0].c_str(), "NETSTART %d %u %lld", &iReached, &uBase, &llAt), 3) << a_sz[0];
+  EXPECT_EQ(iReached, 1);
+  EXPECT_EQ(uBase, g_stMultiSession.ulTimeBase);
+  EXPECT_GE(llAt, llBefore);
+  EXPECT_LE(llAt, llAfter);
+  // A slave that hears nothing notes a start that was not reached.
+  g_stMultiSession.ucMasterId = 30;
+  EXPECT_FALSE(MULTI_fn_bSynchroniseStart(C_ulMultiSynchroTimeoutMs));
+  const std::vector<std::string> a_szAll = fn_a_szLinesStarting("NETSTART");
+  ASSERT_EQ(a_szAll.size(), 2u);
+  EXPECT_EQ(a_szAll[1].rfind("NETSTART 0 ", 0), 0u) << a_szAll[1];
+  const nettrace::stTrace st = nettrace::fn_stReadFile("Log/User 2.log");
+  EXPECT_EQ(st.iStarts, 2) << "the trace file holds them too";
+  EXPECT_FALSE(st.bReached);
 }
 
 TEST_F(RaceStartTest, ASlaveMissingTheMastersMessagesGivesUpAfterItsTimeOutAndStillRaces) {
