@@ -250,3 +250,7 @@ void MULTI_fn_vUpdateRemoteCarsForRace() {
   NETCAR_fn_vUpdateRemoteCars();
   NETTRACE_fn_vRaceFrame();
 }
+
+void MULTI_fn_vNoteRaceResultsForRace() {
+  if (g_bNetLibUp && g_bInNetworkSession) NETTRACE_fn_vRaceResults();
+}

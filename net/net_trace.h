@@ -7,7 +7,10 @@
 //   "NETGO <session ms> <steady us>" at the first race frame after the start lights;
 //   "NETPOS <session ms> <car> own|seen <x> <y> <z>" at most every 50 ms of session time
 //     from then on: every human car this machine drives (own) and every car another
-//     machine drives as it shows here (seen), in metres.
+//     machine drives as it shows here (seen), in metres;
+//   "NETOVER <session ms>" at the first frame where the race is over for every player;
+//   "NETRESULT <position> <car> <laps> <finished 0/1> <finishing time ms>" per car of the
+//     results, in their order, when the race's end phase has made them.
 // Nothing is written, and nothing is computed, while the channel is off.
 #pragma once
 #include <cstdint>
@@ -20,3 +23,5 @@ void NETTRACE_fn_vRaceStart();
 void NETTRACE_fn_vStartInstant(bool bReached);
 // Once per race frame of a network race, after the remote cars' update.
 void NETTRACE_fn_vRaceFrame();
+// The results of a network race are made.
+void NETTRACE_fn_vRaceResults();

@@ -14,6 +14,7 @@
 #include "race/game_state.h"
 #include "race/network_hook.h"
 #include "race/race_setup.h"
+#include "race/race_end.h"
 #include "race/race_state.h"
 #include "race/roster.h"
 #include "race/views.h"
@@ -347,6 +348,33 @@ TEST_F(NetRaceCarsTest, TheNetworkTraceGivesOwnAndSeenCarPositionsBySessionTime)
   EXPECT_NEAR(nettrace::fn_stCompare(stA, stBefore, 0).dWorst, 110, 1.0);
   // The trace file of the current folder holds both machines' lines (one process).
   EXPECT_EQ(nettrace::fn_stReadFile("Log/User 2.log").a_stPositions.size(), 9u);
+  EXPECT_FALSE(stA.bOver);
+
+  // Once both players are done (here: out of the race), the first frame says the race
+  // is over, once; the end phase's results are noted in their order.
+  fn_a_szLines().clear();
+  g_lNbRaceHumans = 2;
+  g_lNbRaceComputers = 2;
+  for (int32_t k : {0, 1}) g_a_stCompetitor[k].aucFlags[1] |= 1;
+  fn_vSetClock(ulT + 120);
+  MULTI_fn_vUpdateRemoteCarsForRace();
+  fn_vSetClock(ulT + 200);
+  MULTI_fn_vUpdateRemoteCarsForRace();
+  EXPECT_EQ(fn_a_szLinesStarting("NETOVER").size(), 1u);
+  g_lNbRaceResults = 4;
+  const int32_t a_lOrder[4] = {2, 3, 0, 1};
+  std::memcpy(g_a_lRaceResult, a_lOrder, sizeof a_lOrder);
+  MULTI_fn_vNoteRaceResultsForRace();
+  const nettrace::stTrace stEnd = nettrace::fn_stFromLines(fn_a_szLines());
+  EXPECT_TRUE(stEnd.bOver);
+  EXPECT_EQ(stEnd.ulOverTime, ulT + 120);
+  ASSERT_EQ(stEnd.a_stResults.size(), 4u);
+  for (int32_t r = 0; r < 4; ++r) {
+    EXPECT_EQ(stEnd.a_stResults[r].iPosition, r + 1);
+    EXPECT_EQ(stEnd.a_stResults[r].iCar, a_lOrder[r]);
+  }
+  g_lNbRaceResults = 0;
+  g_lNbRaceHumans = g_lNbRaceComputers = 0;
 }
 
 } // namespace

@@ -20,6 +20,13 @@ struct stPosition {
   double x, y, z;
 };
 
+// One line of the results.
+struct stResult {
+  int iPosition, iCar, iLaps;
+  bool bFinished;
+  long long llFinishMs; // the finishing time as this machine timed it
+};
+
 struct stTrace {
   int iStarts = 0;         // NETSTART lines
   bool bReached = false;   // of the last one
@@ -28,6 +35,9 @@ struct stTrace {
   long long llGoUs = 0;
   uint32_t ulGoTime = 0;
   std::vector<stPosition> a_stPositions;
+  bool bOver = false; // NETOVER seen
+  uint32_t ulOverTime = 0;
+  std::vector<stResult> a_stResults;
 };
 
 // Takes one line (a trace file's "count,tick>" prefix is skipped); false when it is not
@@ -48,6 +58,21 @@ inline bool fn_bTakeLine(const std::string &szLine, stTrace *p_st) {
     p_st->llStartUs = ll;
     p_st->bGo = false;
     p_st->a_stPositions.clear();
+    p_st->bOver = false;
+    p_st->a_stResults.clear();
+    return true;
+  }
+  if (std::sscanf(sz.c_str(), "NETOVER %u", &uTime) == 1) {
+    p_st->bOver = true;
+    p_st->ulOverTime = uTime;
+    return true;
+  }
+  stResult stR{};
+  int iFinished = 0;
+  if (std::sscanf(sz.c_str(), "NETRESULT %d %d %d %d %lld", &stR.iPosition, &stR.iCar, &stR.iLaps, &iFinished,
+                  &stR.llFinishMs) == 5) {
+    stR.bFinished = iFinished == 1;
+    p_st->a_stResults.push_back(stR);
     return true;
   }
   if (std::sscanf(sz.c_str(), "NETGO %u %lld", &uTime, &ll) == 2) {
@@ -122,6 +147,19 @@ inline stGap fn_stCompare(const stTrace &stOwner, const stTrace &stViewer, int i
     }
   }
   return stResult;
+}
+
+// Two machines' classifications are the same: the same cars in the same order with the
+// same laps and finished marks (each machine times the others' cars from what it shows,
+// so the finishing times may differ by the prediction's error).
+inline bool fn_bSameClassification(const stTrace &stA, const stTrace &stB) {
+  if (stA.a_stResults.empty() || stA.a_stResults.size() != stB.a_stResults.size()) return false;
+  for (size_t i = 0; i < stA.a_stResults.size(); ++i) {
+    const stResult &a = stA.a_stResults[i], &b = stB.a_stResults[i];
+    if (a.iPosition != b.iPosition || a.iCar != b.iCar || a.iLaps != b.iLaps || a.bFinished != b.bFinished)
+      return false;
+  }
+  return true;
 }
 
 } // namespace nettrace

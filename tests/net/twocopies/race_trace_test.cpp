@@ -62,6 +62,7 @@ TEST(RaceTrace, ANewStartBeginsTheTraceAgain) {
       "NETPOS 3000 0 own 1.000 2.000 3.000",
       "NETSTART 0 20 300",
       "NETPOS 50 1 seen 4.000 5.000 6.000",
+      "NETOVER 90000",
   });
   EXPECT_EQ(st.iStarts, 2);
   EXPECT_FALSE(st.bReached);
@@ -72,6 +73,42 @@ TEST(RaceTrace, ANewStartBeginsTheTraceAgain) {
   EXPECT_FALSE(st.a_stPositions[0].bOwn);
   EXPECT_EQ(st.a_stPositions[0].ulTime, 50u);
   EXPECT_DOUBLE_EQ(st.a_stPositions[0].z, 6.0);
+  EXPECT_TRUE(st.bOver);
+  EXPECT_EQ(st.ulOverTime, 90000u);
+}
+
+// Classifications are the same when the cars, their order, laps and finished marks are:
+// the finishing times each machine measured may differ.
+TEST(RaceTrace, ClassificationsCompareByOrderLapsAndFinish) {
+  const std::vector<std::string> a_szA = {"NETRESULT 1 3 3 1 140100", "NETRESULT 2 0 3 1 141000",
+                                          "NETRESULT 3 1 2 0 0"};
+  const nettrace::stTrace stA = nettrace::fn_stFromLines(a_szA);
+  ASSERT_EQ(stA.a_stResults.size(), 3u);
+  EXPECT_EQ(stA.a_stResults[1].iCar, 0);
+  EXPECT_EQ(stA.a_stResults[1].llFinishMs, 141000);
+  EXPECT_FALSE(stA.a_stResults[2].bFinished);
+  struct stCase {
+    const char *szCase;
+    std::vector<std::string> a_szB;
+    bool bSame;
+  };
+  for (const stCase &c : {
+           stCase{"the same, other times",
+                  {"NETRESULT 1 3 3 1 140130", "NETRESULT 2 0 3 1 140980", "NETRESULT 3 1 2 0 0"},
+                  true},
+           stCase{"two cars swapped",
+                  {"NETRESULT 1 0 3 1 140100", "NETRESULT 2 3 3 1 141000", "NETRESULT 3 1 2 0 0"},
+                  false},
+           stCase{
+               "a lap fewer", {"NETRESULT 1 3 3 1 140100", "NETRESULT 2 0 3 1 141000", "NETRESULT 3 1 1 0 0"}, false},
+           stCase{"not finished", {"NETRESULT 1 3 3 1 140100", "NETRESULT 2 0 3 0 0", "NETRESULT 3 1 2 0 0"}, false},
+           stCase{"a car missing", {"NETRESULT 1 3 3 1 140100", "NETRESULT 2 0 3 1 141000"}, false},
+           stCase{"no results", {}, false},
+       }) {
+    SCOPED_TRACE(c.szCase);
+    EXPECT_EQ(nettrace::fn_bSameClassification(stA, nettrace::fn_stFromLines(c.a_szB)), c.bSame);
+  }
+  EXPECT_FALSE(nettrace::fn_bSameClassification(nettrace::stTrace{}, nettrace::stTrace{})) << "nothing to compare";
 }
 
 } // namespace
