@@ -578,9 +578,12 @@ int fn_iVelmoMain(int argc, char **argv) {
   g_bTrueColourTextures = 1;
 
   // Unattended runs: on headless the input script drives a virtual clock, so a run is
-  // the same every time.
+  // the same every time; ZARN_SCRIPT_CLOCK=real keeps the wall clock for runs that meet
+  // other programs (two copies in one network session).
   const bool bScript = szScript && *szScript;
-  if (PLT_fn_eSelectBackend() == PLT_eBackendHeadless && bScript) PLT_fn_vEnableVirtualClock(true);
+  const char *szScriptClock = std::getenv("ZARN_SCRIPT_CLOCK");
+  const bool bRealClock = szScriptClock && std::strcmp(szScriptClock, "real") == 0;
+  if (PLT_fn_eSelectBackend() == PLT_eBackendHeadless && bScript && !bRealClock) PLT_fn_vEnableVirtualClock(true);
 
   // 9. The window.
   if (!fn_bCreateMainWindow()) {

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "platform/plat_clock.h"
 #include "platform/plat_window.h"
 #include "platform/plat_window_internal.h"
@@ -21,7 +23,7 @@ constexpr size_t C_ulMinKeyBuffer = 256;
 constexpr size_t C_ulMaxScriptLine = 512;
 constexpr size_t C_ulMaxScriptEvents = 1000000;
 
-enum eScriptKind { E_KEY, E_MOUSE, E_FOCUS, E_CLOSE };
+enum eScriptKind { E_KEY, E_MOUSE, E_FOCUS, E_CLOSE, E_WAIT };
 enum eMouseAction { E_MOVE, E_LDOWN, E_LUP, E_RDOWN, E_RUP };
 
 struct stScriptEvent {
@@ -31,6 +33,7 @@ struct stScriptEvent {
   bool bDown; // key down, focus in
   int iX, iY;
   eMouseAction eMouse;
+  std::string sPath; // wait: the file whose appearance lets the script go on
 };
 
 struct stBoxAnswer {
@@ -137,6 +140,10 @@ bool fn_bParseScriptLine(char *szLine, std::vector<stScriptEvent> &a_stEvents, s
     if (sDir != "in" && sDir != "out") return false;
     stEv.eKind = E_FOCUS;
     stEv.bDown = sDir == "in";
+  } else if (sKind == "wait") {
+    if (iWords != 3) return false;
+    stEv.eKind = E_WAIT;
+    stEv.sPath = a_szWord[2];
   } else if (sKind == "close") {
     if (iWords != 2) return false;
     stEv.eKind = E_CLOSE;
@@ -167,6 +174,7 @@ void fn_vDeliver(const stScriptEvent &stEv) {
   case E_KEY: PLT_fn_vQueueKeyEvent(stEv.ucScanCode, stEv.bDown); break;
   case E_FOCUS: PLT_fn_vQueueFocusChange(stEv.bDown); break;
   case E_CLOSE: PLT_fn_bQueueWindowMessage(WM_CLOSE, 0, 0); break;
+  case E_WAIT: break;
   case E_MOUSE: {
     PLT_fn_vSetMousePosition(stEv.iX, stEv.iY);
     static const uint32_t a_ulMsg[] = {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_RBUTTONDOWN, WM_RBUTTONUP};
@@ -320,6 +328,13 @@ bool PLT_fn_bDeliverDueScriptEvent(uint32_t ulNowMs) {
     if (g_ulNextScriptEvent >= g_a_stScript.size()) return false;
     const stScriptEvent &stNext = g_a_stScript[g_ulNextScriptEvent];
     if (!fn_bDue(g_ulScriptOrigin + stNext.ulAtMs, ulNowMs)) return false;
+    if (stNext.eKind == E_WAIT) {
+      if (access(stNext.sPath.c_str(), F_OK) != 0) return false;
+      // The later events keep their distances from the moment the file appeared.
+      g_ulScriptOrigin += ulNowMs - (g_ulScriptOrigin + stNext.ulAtMs);
+      ++g_ulNextScriptEvent;
+      return true;
+    }
     stEv = stNext;
     ++g_ulNextScriptEvent;
   }
@@ -330,7 +345,10 @@ bool PLT_fn_bDeliverDueScriptEvent(uint32_t ulNowMs) {
 bool PLT_fn_bNextScriptEventTime(uint32_t *p_ulNextMs) {
   std::lock_guard<std::mutex> xLock(g_xInputLock);
   if (g_ulNextScriptEvent >= g_a_stScript.size()) return false;
-  *p_ulNextMs = g_ulScriptOrigin + g_a_stScript[g_ulNextScriptEvent].ulAtMs;
+  const stScriptEvent &stNext = g_a_stScript[g_ulNextScriptEvent];
+  // A wait that is due has no time: the clock is not moved on to it.
+  if (stNext.eKind == E_WAIT && fn_bDue(g_ulScriptOrigin + stNext.ulAtMs, PLT_fn_ulGetMilliseconds())) return false;
+  *p_ulNextMs = g_ulScriptOrigin + stNext.ulAtMs;
   return true;
 }
 

@@ -34,7 +34,10 @@ bool PLT_fn_bGetKeyboardState(uint8_t *a_ucState);
 
 // Headless input script: one event per line, "<ms> key <down|up> <scancode>",
 // "<ms> mouse <x> <y> <ldown|lup|rdown|rup|move>", "<ms> focus <in|out>", "<ms> close",
-// "<ms> box <ok|cancel|retry|yes|no>", "<ms> joy <n> ..." ; '#' starts a comment.
+// "<ms> box <ok|cancel|retry|yes|no>", "<ms> wait <file>", "<ms> joy <n> ..." ; '#' starts a
+// comment. A wait holds the later events until the file (a path without blanks or '#')
+// exists; their times then count on from the moment it was seen, so they keep their
+// distances from it.
 // Times are milliseconds of the clock since the script was loaded. Scan codes are decimal
 // or 0x hexadecimal. Boxes take the "box" answers in order; a box shown before its answer's
 // time waits for it. "joy" lines are accepted and ignored. False (with the line on stderr)

@@ -20,6 +20,7 @@ const char *const PLT_g_szSettingsHelp =
     "  ZARN_FRAME_DIR        write presented frames as frame_NNNNNN.png into this existing folder\n"
     "  ZARN_FRAME_EVERY      with ZARN_FRAME_DIR: every Nth frame only (N >= 1)\n"
     "  ZARN_INPUT_SCRIPT     a file of timed input events that drives the program\n"
+    "  ZARN_SCRIPT_CLOCK     a scripted headless run's clock: virtual (default, the same every run) or real\n"
     "  ZARN_BOX_ANSWER       headless message boxes: ok, cancel, retry, yes or no\n"
     "  ZARN_AUDIO            the sound output: sdl, null (paced and dropped), capture (a WAV file) or manual\n"
     "  ZARN_AUDIO_CAPTURE    with ZARN_AUDIO=capture: the WAV file written (default zarn_audio.wav)\n"
@@ -120,6 +121,9 @@ bool PLT_fn_bCheckSettings(char *szError, size_t ulErrorSize) {
   sz = std::getenv("ZARN_NET_TRACE");
   if (fn_bIsSet(sz) && std::strcmp(sz, "0") != 0 && std::strcmp(sz, "1") != 0)
     return fn_bFail(szError, ulErrorSize, "ZARN_NET_TRACE", sz, "use 1 (network trace on) or 0 (off)");
+  sz = std::getenv("ZARN_SCRIPT_CLOCK");
+  if (fn_bIsSet(sz) && std::strcmp(sz, "virtual") != 0 && std::strcmp(sz, "real") != 0)
+    return fn_bFail(szError, ulErrorSize, "ZARN_SCRIPT_CLOCK", sz, "use virtual or real");
   sz = std::getenv("ZARN_RACE_SEED");
   if (fn_bIsSet(sz) && !fn_bNumberIn(sz, 0, 4294967295L))
     return fn_bFail(szError, ulErrorSize, "ZARN_RACE_SEED", sz, "use a whole number from 0 to 4294967295");

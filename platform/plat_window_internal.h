@@ -62,7 +62,7 @@ void PLT_fn_vResetInput();
 // Input script (plat_input.cpp): the next event due at or before ulNowMs is delivered
 // (keys as records, the rest as messages); returns false when none was due. The time of
 // the next pending event goes to *p_ulNextMs (false from PLT_fn_bNextScriptEventTime when
-// none is left).
+// none is left, or when the next is a wait that is due: its file is looked for at each call).
 bool PLT_fn_bDeliverDueScriptEvent(uint32_t ulNowMs);
 bool PLT_fn_bNextScriptEventTime(uint32_t *p_ulNextMs);
 bool PLT_fn_bScriptLoaded();

@@ -17,6 +17,7 @@
 #include "platform/plat_clock.h"
 #include "platform/plat_input.h"
 #include "platform/plat_window.h"
+#include "platform/plat_window_internal.h"
 
 namespace {
 
@@ -238,6 +239,36 @@ TEST_F(WindowQueue, ScriptEventsArriveInTimeOrderOnTheVirtualClock) {
   EXPECT_EQ(g_a_stSeen[0].lParam, (20 << 16) | 10);
 }
 
+// A wait holds the later events until its file exists; they then keep their distances
+// from the moment it was seen.
+TEST_F(WindowQueue, AWaitHoldsTheLaterEventsUntilItsFileExists) {
+  PLT_fn_vEnableVirtualClock(true);
+  const fs::path xGo = fs::temp_directory_path() / ("zarn_window_go_" + std::to_string(getpid()));
+  fs::remove(xGo);
+  const fs::path xScript = fn_xWriteScript("100 wait " + xGo.string() + "\n150 key down 0x1e\n");
+  ASSERT_TRUE(PLT_fn_bLoadInputScript(xScript.c_str()));
+  PLT_fn_vAdvanceVirtualClock(5000);
+  uint32_t ulNext = 0;
+  EXPECT_FALSE(PLT_fn_bDeliverDueScriptEvent(PLT_fn_ulGetMilliseconds()));
+  EXPECT_FALSE(PLT_fn_bNextScriptEventTime(&ulNext)); // a due wait has no time
+  EXPECT_TRUE(PLT_fn_bScriptedInputPending());
+  EXPECT_FALSE(PLT_fn_bKeyRecordsWaiting());
+  std::ofstream(xGo) << "go\n";
+  const uint32_t ulSeen = PLT_fn_ulGetMilliseconds();
+  EXPECT_TRUE(PLT_fn_bDeliverDueScriptEvent(ulSeen));
+  ASSERT_TRUE(PLT_fn_bNextScriptEventTime(&ulNext));
+  EXPECT_EQ(ulNext, ulSeen + 50);
+  EXPECT_FALSE(PLT_fn_bDeliverDueScriptEvent(ulSeen + 49));
+  EXPECT_FALSE(PLT_fn_bKeyRecordsWaiting());
+  EXPECT_TRUE(PLT_fn_bDeliverDueScriptEvent(ulSeen + 50));
+  PLT_stKeyRecord a_st[4];
+  ASSERT_EQ(PLT_fn_ulReadKeyRecords(a_st, 4), 1u);
+  EXPECT_EQ(a_st[0].ulOffset, 0x1Eu);
+  EXPECT_FALSE(PLT_fn_bScriptedInputPending());
+  fs::remove(xGo);
+  fs::remove(xScript);
+}
+
 TEST_F(WindowQueue, MalformedScriptLinesAreRefused) {
   const char *a_szBad[] = {"abc key down 1\n",
                            "100 key down\n",
@@ -248,6 +279,8 @@ TEST_F(WindowQueue, MalformedScriptLinesAreRefused) {
                            "100 focus maybe\n",
                            "100 box later\n",
                            "100 close now\n",
+                           "100 wait\n",
+                           "100 wait /a /b\n",
                            "100 fly\n",
                            "-5 close\n"};
   for (const char *szBad : a_szBad) {

@@ -1,0 +1,163 @@
+// Two copies of velmo on one machine driven through the sample lobby pages by input
+// scripts: each copy has its own current folder (its Log folder with the network trace),
+// its own configuration folder (its ini file with the network settings) and its own game
+// log; both run headless on the wall clock (ZARN_SCRIPT_CLOCK=real), since two programs
+// that talk to each other share no virtual clock.
+//
+// A script goes from one step to the next by "wait" lines: the test makes the step's file
+// once the copies' logs show what the step waits for, so a loaded machine only slows the
+// run down. Clicks land on the middles of the objects the page sources place.
+#pragma once
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/menu_positions.h"
+#include "tests/support/run_program.h"
+
+namespace TST_Lobby {
+
+namespace fs = std::filesystem;
+
+// The objects of the path, from the sample pages.
+inline stTstMenuPoint fn_stStart() { return TST_fn_stMenuObjectCentre("Title.scp.txt", 1000103); }
+inline stTstMenuPoint fn_stMainLobby() { return TST_fn_stMenuObjectCentre("Main.scp.txt", 1000209); }
+inline stTstMenuPoint fn_stLinkNetwork() { return TST_fn_stMenuObjectCentre("Lobby.scp.txt", 1001513); }
+inline stTstMenuPoint fn_stLinkCable() { return TST_fn_stMenuObjectCentre("Lobby.scp.txt", 1001511); }
+inline stTstMenuPoint fn_stLinkOk() { return TST_fn_stMenuObjectCentre("Lobby.scp.txt", 1001541); }
+inline stTstMenuPoint fn_stCreate() { return TST_fn_stMenuObjectCentre("Network.scp.txt", 1001810); }
+inline stTstMenuPoint fn_stJoin() { return TST_fn_stMenuObjectCentre("Network.scp.txt", 1001811); }
+inline stTstMenuPoint fn_stFirstSession() { return TST_fn_stMenuListLineCentre("Network.scp.txt", 1001804, 0); }
+inline stTstMenuPoint fn_stConnect() { return TST_fn_stMenuObjectCentre("Network.scp.txt", 1001813); }
+inline stTstMenuPoint fn_stSessionNext() { return TST_fn_stMenuObjectCentre("Session.scp.txt", 1001941); }
+inline stTstMenuPoint fn_stFirstPort() { return TST_fn_stMenuListLineCentre("Serial.scp.txt", 1001604, 0); }
+inline stTstMenuPoint fn_stCableMaster() { return TST_fn_stMenuObjectCentre("SerialConnect.scp.txt", 1022010); }
+inline stTstMenuPoint fn_stCableSlave() { return TST_fn_stMenuObjectCentre("SerialConnect.scp.txt", 1022011); }
+inline stTstMenuPoint fn_stCableConnect() { return TST_fn_stMenuObjectCentre("SerialConnect.scp.txt", 1022012); }
+inline stTstMenuPoint fn_stSerialNext() { return TST_fn_stMenuObjectCentre("Serial.scp.txt", 1001641); }
+inline stTstMenuPoint fn_stReady() { return TST_fn_stMenuObjectCentre("MultiSetup.scp.txt", 1002513); }
+inline stTstMenuPoint fn_stRace() { return TST_fn_stMenuObjectCentre("MultiSetup.scp.txt", 1002541); }
+
+// An input script built step by step on the wall clock.
+struct stScript {
+  std::string sText;
+  // The intro and the title page come first; a loaded machine takes a while for them.
+  uint32_t ulAt = 15000;
+  // Pages change on the next passes of the menus; on a loaded machine a page may take a
+  // while to come, so clicks on new pages keep this distance.
+  uint32_t ulPageGapMs = 4000;
+  // The pointer comes to the object a few passes of the menus before the press (on the
+  // wall clock a press in the same pass as the pointer's first move is not taken), and the
+  // release comes a few passes later.
+  void fn_vClick(const stTstMenuPoint &stAt) {
+    ulAt += ulPageGapMs;
+    const std::string sXY = " mouse " + std::to_string(stAt.lX) + " " + std::to_string(stAt.lY);
+    sText += std::to_string(ulAt) + sXY + " move\n" + std::to_string(ulAt + 300) + sXY + " ldown\n" +
+             std::to_string(ulAt + 500) + sXY + " lup\n";
+    ulAt += 500;
+  }
+  // The later lines wait until the file exists.
+  void fn_vWait(const fs::path &xFile) {
+    ulAt += 10;
+    sText += std::to_string(ulAt) + " wait " + xFile.string() + "\n";
+  }
+  void fn_vLine(uint32_t ulAfter, const std::string &sWhat) {
+    ulAt += ulAfter;
+    sText += std::to_string(ulAt) + " " + sWhat + "\n";
+  }
+};
+
+// One copy: folder, configuration folder, script and process.
+struct stCopy {
+  fs::path xDir, xConfig;
+  int iPid = -1;
+  fs::path fn_xGameLog() const { return xDir / "game.log"; }
+  // The sessions and lobby trace (channel 16) and the link set-up trace (channel 15).
+  fs::path fn_xLobbyTrace() const { return xDir / "Log" / "User 2.log"; }
+  fs::path fn_xLinkTrace() const { return xDir / "Log" / "User 1.log"; }
+  fs::path fn_xStep(const std::string &sName) const { return xDir / ("step_" + sName); }
+  std::string fn_sErr() const { return TST_fn_sReadFile((xDir / "err").string()); }
+  std::string fn_sReport() const {
+    return "stderr:\n" + fn_sErr() + "\ngame log:\n" + TST_fn_sReadFile(fn_xGameLog().string()) + "\nlobby trace:\n" +
+           TST_fn_sReadFile(fn_xLobbyTrace().string());
+  }
+  // Lets the copy's script go past the wait for this step.
+  void fn_vGo(const std::string &sName) const { std::ofstream(fn_xStep(sName)) << "go\n"; }
+};
+
+// A copy in xRoot/sName with the installation's configuration and the ini lines added to
+// its section Z9 (the network settings).
+inline stCopy fn_stMakeCopy(const fs::path &xRoot, const fs::path &xInstall, const std::string &sName,
+                            const std::string &sIniLines) {
+  stCopy st;
+  st.xDir = xRoot / sName;
+  st.xConfig = st.xDir / "config";
+  fs::create_directories(st.xDir / "Log");
+  fs::copy(xInstall / "config", st.xConfig, fs::copy_options::recursive);
+  std::ofstream(st.xConfig / "Orvane" / "Orvan.ini", std::ios::app) << sIniLines;
+  return st;
+}
+
+inline bool fn_bStart(stCopy *p_st, const std::string &sScript, const fs::path &xRuntime) {
+  const fs::path xScript = p_st->xDir / "input.txt";
+  std::ofstream(xScript) << sScript;
+  const std::vector<std::string> a_sEnv = {"XDG_RUNTIME_DIR=" + xRuntime.string(),
+                                           "ZARN_BACKEND=headless",
+                                           "ZARN_AUDIO=null",
+                                           "ZARN_CONFIG_DIR=" + p_st->xConfig.string(),
+                                           "ZARN_GAME_LOG=" + p_st->fn_xGameLog().string(),
+                                           "ZARN_INPUT_SCRIPT=" + xScript.string(),
+                                           "ZARN_SCRIPT_CLOCK=real",
+                                           "ZARN_NET_TRACE=1",
+                                           "ZARN_RACE_SEED"};
+  p_st->iPid = TST_fn_iStartProgram({"velmo"}, a_sEnv, p_st->xDir.string(), (p_st->xDir / "out").string(),
+                                    (p_st->xDir / "err").string());
+  return p_st->iPid > 0;
+}
+
+// Waits until the file holds sText after its first ulFrom characters; the place just
+// after it, or npos after lGiveUpSeconds.
+inline size_t fn_ulWaitForTextAfter(const fs::path &xFile, const std::string &sText, size_t ulFrom,
+                                    long lGiveUpSeconds = 180) {
+  const auto xEnd = std::chrono::steady_clock::now() + std::chrono::seconds(lGiveUpSeconds);
+  for (;;) {
+    const std::string s = TST_fn_sReadFile(xFile.string());
+    const size_t ulAt = s.size() > ulFrom ? s.find(sText, ulFrom) : std::string::npos;
+    if (ulAt != std::string::npos) return ulAt + sText.size();
+    if (std::chrono::steady_clock::now() > xEnd) return std::string::npos;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+}
+
+// The lines of the network (IPX-over-UDP) path, up to the lobby's set-up page (25): the
+// creator's script, then the joiner's. The joiner waits at "joinable" until the creator's
+// session exists, then at "listed" until its own list shows it.
+inline void fn_vNetworkCreatorPath(stScript *p_st) {
+  p_st->fn_vClick(fn_stStart());
+  p_st->fn_vClick(fn_stMainLobby());
+  p_st->fn_vClick(fn_stLinkNetwork());
+  p_st->fn_vClick(fn_stLinkOk());
+  p_st->fn_vClick(fn_stCreate());
+  p_st->fn_vClick(fn_stConnect());
+}
+inline void fn_vNetworkJoinerPath(stScript *p_st, const stCopy &stSelf) {
+  p_st->fn_vClick(fn_stStart());
+  p_st->fn_vClick(fn_stMainLobby());
+  p_st->fn_vClick(fn_stLinkNetwork());
+  p_st->fn_vClick(fn_stLinkOk());
+  p_st->fn_vWait(stSelf.fn_xStep("joinable"));
+  p_st->fn_vClick(fn_stJoin());
+  p_st->fn_vWait(stSelf.fn_xStep("listed"));
+  p_st->fn_vClick(fn_stFirstSession());
+  p_st->fn_vClick(fn_stConnect());
+}
+
+} // namespace TST_Lobby
