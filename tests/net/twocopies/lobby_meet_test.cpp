@@ -1,6 +1,7 @@
-// Two headless copies of the game meet in the lobby over IPX-over-UDP on the loopback,
-// driven through the sample pages by their input scripts: A creates the session, B finds
-// and joins it, both reach the set-up page, both press READY and A's GO reaches B.
+// Two headless copies of the game meet in the lobby, driven through the sample pages by
+// their input scripts, over IPX-over-UDP on the loopback and over a nullmodem cable: A
+// creates the session, B joins it, both reach the set-up page, both press READY, A's GO
+// reaches B, and both go on to the race page and start the race with both humans.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -23,65 +24,97 @@ long fn_lNumberAfter(const fs::path &xFile, const std::string &sText) {
   return std::strtol(s.c_str() + ulAt + sText.size(), nullptr, 10);
 }
 
-TEST(LobbyMeet, OverIpxACreatesBJoinsBothAreReadyAndAsGoReachesB) {
+void fn_vMeetInTheLobby(bool bCable) {
   const fs::path xRoot = TST_fn_szFreshFolder("lobbymeet_");
   const std::string sTool = std::string(ZARN_BIN_DIR) + "/sampledata";
   ASSERT_EQ(std::system(("\"" + sTool + "\" \"" + (xRoot / "inst").string() + "\" > /dev/null").c_str()), 0);
   fs::create_directories(xRoot / "run");
   // One port range of its own per run, so parallel runs do not meet.
   const std::string sBase = std::to_string(21000 + (getpid() % 400) * 100);
-  const std::string sNet = "Z9NET_UDPBASE=" + sBase + "\nZ9NET_UDPRANGE=4\n";
-  stCopy stA = fn_stMakeCopy(xRoot, xRoot / "inst", "a", sNet + "Z9NET_SEED=11\n");
-  stCopy stB = fn_stMakeCopy(xRoot, xRoot / "inst", "b", sNet + "Z9NET_SEED=22\n");
+  // The cable's two ends stand for each copy's COM1; the other ports lead nowhere.
+  const std::string sNoPorts =
+      "Z9NET_COM2=/nonexistent/tty\nZ9NET_COM3=/nonexistent/tty\nZ9NET_COM4=/nonexistent/tty\n";
+  const std::string sNet = "Z9NET_UDPBASE=" + sBase + "\nZ9NET_UDPRANGE=4\n" + sNoPorts;
+  const fs::path xEndA = xRoot / "cable_a", xEndB = xRoot / "cable_b";
+  stCopy stA = fn_stMakeCopy(xRoot, xRoot / "inst", "a", sNet + "Z9NET_SEED=11\nZ9NET_COM1=" + xEndA.string() + "\n");
+  stCopy stB = fn_stMakeCopy(xRoot, xRoot / "inst", "b", sNet + "Z9NET_SEED=22\nZ9NET_COM1=" + xEndB.string() + "\n");
+  int iCable = -1;
+  if (bCable) {
+    iCable = TST_fn_iStartProgram({"nullmodem", xEndA.string(), xEndB.string()}, {}, xRoot.string(),
+                                  (xRoot / "cable.out").string(), (xRoot / "cable.err").string());
+    ASSERT_GT(iCable, 0);
+    ASSERT_TRUE(TST_fn_bWaitForText((xRoot / "cable.out").string(), "ready"))
+        << TST_fn_sReadFile((xRoot / "cable.err").string());
+  }
 
   stScript stSA, stSB;
-  fn_vNetworkCreatorPath(&stSA);
-  fn_vNetworkJoinerPath(&stSB, stB);
+  if (bCable) {
+    fn_vCableMasterPath(&stSA);
+    fn_vCableSlavePath(&stSB, stB);
+  } else {
+    fn_vNetworkCreatorPath(&stSA);
+    fn_vNetworkJoinerPath(&stSB, stB);
+  }
   for (auto [p_stS, p_stC] : {std::pair{&stSA, &stA}, std::pair{&stSB, &stB}}) {
     p_stS->fn_vWait(p_stC->fn_xStep("lobby"));
-    p_stS->fn_vClick(fn_stSessionNext()); // page 19 -> the set-up page
+    p_stS->fn_vClick(bCable ? fn_stSerialNext() : fn_stSessionNext()); // -> the set-up page
     p_stS->fn_vWait(p_stC->fn_xStep("ready"));
     p_stS->fn_vClick(fn_stReady());
+  }
+  // Both go from the set-up page to the race page and start the race.
+  for (auto [p_stS, p_stC] : {std::pair{&stSA, &stA}, std::pair{&stSB, &stB}}) {
+    p_stS->fn_vWait(p_stC->fn_xStep("race"));
+    p_stS->fn_vClick(fn_stRace());
+    p_stS->fn_vClick(fn_stRaceOk());
     p_stS->fn_vWait(p_stC->fn_xStep("end"));
     p_stS->fn_vLine(100, "close");
   }
   ASSERT_TRUE(fn_bStart(&stA, stSA.sText, xRoot / "run"));
   ASSERT_TRUE(fn_bStart(&stB, stSB.sText, xRoot / "run"));
+  // After a failure the scripts may wait for steps that never come: the copies are stopped.
+  auto fn_vAbort = [&] {
+    for (const stCopy *p : {&stA, &stB}) TST_fn_iStopProgram(p->iPid);
+    if (iCable > 0) TST_fn_iStopProgram(iCable);
+  };
   auto fn_vStop = [&] {
-    for (const stCopy *p : {&stA, &stB}) p->fn_vGo("end");
-    EXPECT_EQ(TST_fn_iStopProgram(stA.iPid, 120), 0) << stA.fn_sReport();
-    EXPECT_EQ(TST_fn_iStopProgram(stB.iPid, 120), 0) << stB.fn_sReport();
+    EXPECT_EQ(fn_iCloseAndWait(&stA), 0) << stA.fn_sReport();
+    EXPECT_EQ(fn_iCloseAndWait(&stB), 0) << stB.fn_sReport();
   };
 
   // A's session exists: B asks for the sessions and waits until its search has fetched
   // the list twice.
   size_t ulA = fn_ulWaitForTextAfter(stA.fn_xLobbyTrace(), "Creation session OK with ID ", 0);
   if (ulA == std::string::npos) {
-    fn_vStop();
+    fn_vAbort();
     FAIL() << "A created no session\n" << stA.fn_sReport();
   }
   stB.fn_vGo("joinable");
-  size_t ulB = fn_ulWaitForTextAfter(stB.fn_xLobbyTrace(), "Start get active session.", 0);
-  for (int i = 0; i < 2 && ulB != std::string::npos; ++i)
-    ulB = fn_ulWaitForTextAfter(stB.fn_xLobbyTrace(), "open get active", ulB);
-  if (ulB == std::string::npos) {
-    fn_vStop();
-    FAIL() << "B did not search\n" << stB.fn_sReport();
+  size_t ulB = 0;
+  if (!bCable) {
+    ulB = fn_ulWaitForTextAfter(stB.fn_xLobbyTrace(), "Start get active session.", 0);
+    for (int i = 0; i < 2 && ulB != std::string::npos; ++i)
+      ulB = fn_ulWaitForTextAfter(stB.fn_xLobbyTrace(), "open get active", ulB);
+    if (ulB == std::string::npos) {
+      fn_vAbort();
+      FAIL() << "B did not search\n" << stB.fn_sReport();
+    }
+    stB.fn_vGo("listed");
   }
-  stB.fn_vGo("listed");
   ulB = fn_ulWaitForTextAfter(stB.fn_xLobbyTrace(), "join OK with ID ", ulB);
-  ulA = fn_ulWaitForTextAfter(stA.fn_xLobbyTrace(), "Number of player in the session has change.", ulA);
-  if (ulB == std::string::npos || ulA == std::string::npos) {
-    fn_vStop();
-    FAIL() << "B did not join A\n" << stA.fn_sReport() << "\n" << stB.fn_sReport();
-  }
   const long lIdA = fn_lNumberAfter(stA.fn_xLobbyTrace(), "Creation session OK with ID ");
   const long lIdB = fn_lNumberAfter(stB.fn_xLobbyTrace(), "join OK with ID ");
+  // A accepted B by its id.
+  if (ulB != std::string::npos)
+    ulA = fn_ulWaitForTextAfter(stA.fn_xLobbyTrace(), "Player " + std::to_string(lIdB) + " try to join", ulA);
+  if (ulB == std::string::npos || ulA == std::string::npos) {
+    fn_vAbort();
+    FAIL() << "B did not join A\n" << stA.fn_sReport() << "\n" << stB.fn_sReport();
+  }
   EXPECT_GE(lIdA, 0);
   EXPECT_GE(lIdB, 0);
   EXPECT_NE(lIdA, lIdB);
-  // A accepted B by its id.
-  EXPECT_NE(TST_fn_sReadFile(stA.fn_xLobbyTrace().string()).find("Player " + std::to_string(lIdB) + " try to join"),
+  // B joined A's session.
+  EXPECT_NE(TST_fn_sReadFile(stB.fn_xLobbyTrace().string()).find("of ID " + std::to_string(lIdA) + ": join OK"),
             std::string::npos);
 
   // Both on the set-up page; B presses READY first, then A: A's table holds both players,
@@ -92,7 +125,7 @@ TEST(LobbyMeet, OverIpxACreatesBJoinsBothAreReadyAndAsGoReachesB) {
   ulB = fn_ulWaitForTextAfter(stB.fn_xLobbyTrace(), "----> I am ready to race", ulB);
   ulA = fn_ulWaitForTextAfter(stA.fn_xLobbyTrace(), "-->Player " + std::to_string(lIdB) + " ready", ulA);
   if (ulB == std::string::npos || ulA == std::string::npos) {
-    fn_vStop();
+    fn_vAbort();
     FAIL() << "B's READY did not reach A\n" << stA.fn_sReport() << "\n" << stB.fn_sReport();
   }
   stA.fn_vGo("ready");
@@ -104,9 +137,22 @@ TEST(LobbyMeet, OverIpxACreatesBJoinsBothAreReadyAndAsGoReachesB) {
   const size_t ulReady = sA.rfind("Joueurs prets");
   ASSERT_NE(ulReady, std::string::npos);
   const std::string sTable = sA.substr(ulReady);
-  for (long lId : {lIdA, lIdB}) EXPECT_NE(sTable.find("ID " + std::to_string(lId) + ": 1"), std::string::npos) << sTable;
+  for (long lId : {lIdA, lIdB})
+    EXPECT_NE(sTable.find("ID " + std::to_string(lId) + ": 1"), std::string::npos) << sTable;
+
+  // Both race: each game log names one circuit and both humans.
+  for (const stCopy *p : {&stA, &stB}) p->fn_vGo("race");
+  for (const stCopy *p : {&stA, &stB})
+    EXPECT_NE(fn_ulWaitForTextAfter(p->fn_xGameLog(), "\nrace ", 0), std::string::npos) << p->fn_sReport();
+  const std::string sRaceA = fn_sRaceLine(stA), sRaceB = fn_sRaceLine(stB);
+  EXPECT_NE(sRaceA.find(" humans 2"), std::string::npos) << sRaceA;
+  EXPECT_EQ(sRaceA, sRaceB);
   fn_vStop();
-  fs::remove_all(xRoot);
+  if (bCable) { EXPECT_EQ(TST_fn_iStopProgram(iCable), 0) << TST_fn_sReadFile((xRoot / "cable.err").string()); }
+  if (!::testing::Test::HasFailure()) fs::remove_all(xRoot);
 }
+
+TEST(LobbyMeet, OverIpxOverUdp) { fn_vMeetInTheLobby(false); }
+TEST(LobbyMeet, OverANullmodemCable) { fn_vMeetInTheLobby(true); }
 
 } // namespace

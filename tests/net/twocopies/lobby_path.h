@@ -9,6 +9,7 @@
 // run down. Clicks land on the middles of the objects the page sources place.
 #pragma once
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -45,6 +46,16 @@ inline stTstMenuPoint fn_stCableConnect() { return TST_fn_stMenuObjectCentre("Se
 inline stTstMenuPoint fn_stSerialNext() { return TST_fn_stMenuObjectCentre("Serial.scp.txt", 1001641); }
 inline stTstMenuPoint fn_stReady() { return TST_fn_stMenuObjectCentre("MultiSetup.scp.txt", 1002513); }
 inline stTstMenuPoint fn_stRace() { return TST_fn_stMenuObjectCentre("MultiSetup.scp.txt", 1002541); }
+inline stTstMenuPoint fn_stSetupMainMenu() { return TST_fn_stMenuObjectCentre("MultiSetup.scp.txt", 1002514); }
+inline stTstMenuPoint fn_stSingleRace() { return TST_fn_stMenuObjectCentre("Main.scp.txt", 1000203); }
+inline stTstMenuPoint fn_stGameNext() { return TST_fn_stMenuObjectCentre("Game.scp.txt", 1000341); }
+inline stTstMenuPoint fn_stCircuitLine(int32_t lLine) {
+  return TST_fn_stMenuListLineCentre("Circuits.scp.txt", 1000403, lLine);
+}
+inline stTstMenuPoint fn_stCircuitsNext() { return TST_fn_stMenuObjectCentre("Circuits.scp.txt", 1000441); }
+inline stTstMenuPoint fn_stWeatherRainy() { return TST_fn_stMenuObjectCentre("RaceOptions.scp.txt", 1000532); }
+inline stTstMenuPoint fn_stOptionsNext() { return TST_fn_stMenuObjectCentre("RaceOptions.scp.txt", 1000541); }
+inline stTstMenuPoint fn_stRaceOk() { return TST_fn_stMenuObjectCentre("Race.scp.txt", 1003941); }
 
 // An input script built step by step on the wall clock.
 struct stScript {
@@ -123,6 +134,25 @@ inline bool fn_bStart(stCopy *p_st, const std::string &sScript, const fs::path &
   return p_st->iPid > 0;
 }
 
+// Lets the copy's script go past its "end" wait to its close and waits for the program's
+// end: its exit status, or -1 when it had to be stopped after lGiveUpSeconds.
+inline int fn_iCloseAndWait(stCopy *p_st, long lGiveUpSeconds = 120) {
+  if (p_st->iPid <= 0) return -1;
+  p_st->fn_vGo("end");
+  const auto xEnd = std::chrono::steady_clock::now() + std::chrono::seconds(lGiveUpSeconds);
+  int iStatus = 0;
+  while (waitpid(p_st->iPid, &iStatus, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > xEnd) {
+      TST_fn_iStopProgram(p_st->iPid);
+      p_st->iPid = -1;
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  p_st->iPid = -1;
+  return WIFEXITED(iStatus) ? WEXITSTATUS(iStatus) : -1000 - WTERMSIG(iStatus);
+}
+
 // Waits until the file holds sText after its first ulFrom characters; the place just
 // after it, or npos after lGiveUpSeconds.
 inline size_t fn_ulWaitForTextAfter(const fs::path &xFile, const std::string &sText, size_t ulFrom,
@@ -158,6 +188,51 @@ inline void fn_vNetworkJoinerPath(stScript *p_st, const stCopy &stSelf) {
   p_st->fn_vWait(stSelf.fn_xStep("listed"));
   p_st->fn_vClick(fn_stFirstSession());
   p_st->fn_vClick(fn_stConnect());
+}
+
+// The lines of the cable path (COM1 of each copy, one end of a nullmodem cable each) up to
+// the set-up page: the master creates the session on CONNECT; the slave waits at
+// "joinable" until the master's session exists, then joins on CONNECT.
+inline void fn_vCableMasterPath(stScript *p_st) {
+  p_st->fn_vClick(fn_stStart());
+  p_st->fn_vClick(fn_stMainLobby());
+  p_st->fn_vClick(fn_stLinkCable());
+  p_st->fn_vClick(fn_stLinkOk());
+  p_st->fn_vClick(fn_stFirstPort());
+  p_st->fn_vClick(fn_stCableMaster());
+  p_st->fn_vClick(fn_stCableConnect());
+}
+inline void fn_vCableSlavePath(stScript *p_st, const stCopy &stSelf) {
+  p_st->fn_vClick(fn_stStart());
+  p_st->fn_vClick(fn_stMainLobby());
+  p_st->fn_vClick(fn_stLinkCable());
+  p_st->fn_vClick(fn_stLinkOk());
+  p_st->fn_vClick(fn_stFirstPort());
+  p_st->fn_vClick(fn_stCableSlave());
+  p_st->fn_vWait(stSelf.fn_xStep("joinable"));
+  p_st->fn_vClick(fn_stCableConnect());
+}
+
+// The master's way from the set-up page to the race page through the main menu: a single
+// race on circuit line lLine in rain (the pages commit on their NEXT); the session's other
+// machines take the settings while the master goes.
+inline void fn_vMasterCircuitAndWeather(stScript *p_st, int32_t lLine) {
+  p_st->fn_vClick(fn_stSetupMainMenu());
+  p_st->fn_vClick(fn_stSingleRace());
+  p_st->fn_vClick(fn_stGameNext());
+  p_st->fn_vClick(fn_stCircuitLine(lLine));
+  p_st->fn_vClick(fn_stCircuitsNext());
+  p_st->fn_vClick(fn_stWeatherRainy());
+  p_st->fn_vClick(fn_stOptionsNext());
+}
+
+// The race line of a game log ("race <circuit file> laps ... humans ..."), "" before it.
+inline std::string fn_sRaceLine(const stCopy &st) {
+  const std::string s = TST_fn_sReadFile(st.fn_xGameLog().string());
+  const size_t ulAt = s.find("\nrace ");
+  if (ulAt == std::string::npos) return {};
+  const size_t ulEnd = s.find('\n', ulAt + 1);
+  return ulEnd == std::string::npos ? std::string() : s.substr(ulAt + 1, ulEnd - ulAt - 1);
 }
 
 } // namespace TST_Lobby
