@@ -122,3 +122,30 @@ TEST_F(TwoMachinesTest, ACreatedSessionIsJoinedAndTheMastersSettingsReachTheJoin
 }
 
 } // namespace
+
+namespace {
+
+// A machine's players get default pilots from their table slot (ids slot + 3 and + 4): a
+// roster whose ids do not hold them (the sample roster counts from 1000) gives the
+// entries of that rank instead, so no player goes to the race without a pilot.
+TEST_F(LobbyTest, DefaultPilotsComeFromTheRosterWhateverItsIds) {
+  struct stCase {
+    uint32_t ulFirstId;
+    uint32_t ulWant;
+  };
+  for (const stCase &c : {stCase{1, 3}, stCase{1000, 1003}}) {
+    SCOPED_TRACE(c.ulFirstId);
+    for (int32_t i = 0; i < g_lNbRosterDrivers; ++i) g_a_stRosterDrivers[i].ulId = c.ulFirstId + static_cast<uint32_t>(i);
+    g_a_stGridSlots[0].p_stRosterDriver = nullptr;
+    fn_vStartMachine(0);
+    g_stMultiPages.p_stPlayerList = &m_a_stLists[0];
+    ASSERT_TRUE(MULTI_fn_bConnect(1));
+    ASSERT_NE(g_a_stGridSlots[0].p_stRosterDriver, nullptr);
+    EXPECT_EQ(g_a_stGridSlots[0].p_stRosterDriver->ulId, c.ulWant);
+    MULTI_fn_vLeaveSession();
+    TearDown();
+    SetUp();
+  }
+}
+
+} // namespace
