@@ -209,7 +209,8 @@ void MULTI_fn_vSetDefaultLocalPlayers() {
     // has no pilot of the default id, and the player went to the race without a car (the
     // race stopped on a car file without a name): the roster's entry of that rank stands in.
     const int32_t lCount = std::min(g_lNbRosterDrivers, static_cast<int32_t>(NB_MAX_ROSTER_DRIVERS));
-    if (p_stDriver == nullptr && lCount > 0) p_stDriver = &g_a_stRosterDrivers[ulDefault % static_cast<uint32_t>(lCount)];
+    if (p_stDriver == nullptr && lCount > 0)
+      p_stDriver = &g_a_stRosterDrivers[ulDefault % static_cast<uint32_t>(lCount)];
     if (p_stDriver) p_st->p_stRosterDriver = p_stDriver;
   }
 }

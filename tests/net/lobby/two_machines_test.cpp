@@ -135,7 +135,8 @@ TEST_F(LobbyTest, DefaultPilotsComeFromTheRosterWhateverItsIds) {
   };
   for (const stCase &c : {stCase{1, 3}, stCase{1000, 1003}}) {
     SCOPED_TRACE(c.ulFirstId);
-    for (int32_t i = 0; i < g_lNbRosterDrivers; ++i) g_a_stRosterDrivers[i].ulId = c.ulFirstId + static_cast<uint32_t>(i);
+    for (int32_t i = 0; i < g_lNbRosterDrivers; ++i)
+      g_a_stRosterDrivers[i].ulId = c.ulFirstId + static_cast<uint32_t>(i);
     g_a_stGridSlots[0].p_stRosterDriver = nullptr;
     fn_vStartMachine(0);
     g_stMultiPages.p_stPlayerList = &m_a_stLists[0];
