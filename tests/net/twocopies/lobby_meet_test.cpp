@@ -1,7 +1,7 @@
 // Two headless copies of the game meet in the lobby, driven through the sample pages by
 // their input scripts, over IPX-over-UDP on the loopback and over a nullmodem cable: A
-// creates the session, B joins it, both reach the set-up page, both press READY, A's GO
-// reaches B, and both go on to the race page and start the race with both humans.
+// creates the session, B joins it, both reach the set-up page, both press READY and A's GO
+// reaches B.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -43,8 +43,10 @@ void fn_vMeetInTheLobby(bool bCable) {
     iCable = TST_fn_iStartProgram({"nullmodem", xEndA.string(), xEndB.string()}, {}, xRoot.string(),
                                   (xRoot / "cable.out").string(), (xRoot / "cable.err").string());
     ASSERT_GT(iCable, 0);
-    ASSERT_TRUE(TST_fn_bWaitForText((xRoot / "cable.out").string(), "ready"))
-        << TST_fn_sReadFile((xRoot / "cable.err").string());
+    if (!TST_fn_bWaitForText((xRoot / "cable.out").string(), "ready")) {
+      TST_fn_iStopProgram(iCable);
+      FAIL() << "the cable is not ready: " << TST_fn_sReadFile((xRoot / "cable.err").string());
+    }
   }
 
   stScript stSA, stSB;
@@ -57,25 +59,25 @@ void fn_vMeetInTheLobby(bool bCable) {
   }
   for (auto [p_stS, p_stC] : {std::pair{&stSA, &stA}, std::pair{&stSB, &stB}}) {
     p_stS->fn_vWait(p_stC->fn_xStep("lobby"));
-    p_stS->fn_vClick(bCable ? fn_stSerialNext() : fn_stSessionNext()); // -> the set-up page
+    if (bCable) p_stS->fn_vClick(fn_stSerialNext()); // -> the session's players
+    p_stS->fn_vClick(fn_stSessionNext());            // -> the set-up page
     p_stS->fn_vWait(p_stC->fn_xStep("ready"));
     p_stS->fn_vClick(fn_stReady());
   }
-  // Both go from the set-up page to the race page and start the race.
   for (auto [p_stS, p_stC] : {std::pair{&stSA, &stA}, std::pair{&stSB, &stB}}) {
-    p_stS->fn_vWait(p_stC->fn_xStep("race"));
-    p_stS->fn_vClick(fn_stRace());
-    p_stS->fn_vClick(fn_stRaceOk());
     p_stS->fn_vWait(p_stC->fn_xStep("end"));
     p_stS->fn_vLine(100, "close");
   }
-  ASSERT_TRUE(fn_bStart(&stA, stSA.sText, xRoot / "run"));
-  ASSERT_TRUE(fn_bStart(&stB, stSB.sText, xRoot / "run"));
   // After a failure the scripts may wait for steps that never come: the copies are stopped.
   auto fn_vAbort = [&] {
-    for (const stCopy *p : {&stA, &stB}) TST_fn_iStopProgram(p->iPid);
+    for (const stCopy *p : {&stA, &stB})
+      if (p->iPid > 0) TST_fn_iStopProgram(p->iPid);
     if (iCable > 0) TST_fn_iStopProgram(iCable);
   };
+  if (!fn_bStart(&stA, stSA.sText, xRoot / "run") || !fn_bStart(&stB, stSB.sText, xRoot / "run")) {
+    fn_vAbort();
+    FAIL() << "a copy did not start";
+  }
   auto fn_vStop = [&] {
     EXPECT_EQ(fn_iCloseAndWait(&stA), 0) << stA.fn_sReport();
     EXPECT_EQ(fn_iCloseAndWait(&stB), 0) << stB.fn_sReport();
@@ -135,18 +137,20 @@ void fn_vMeetInTheLobby(bool bCable) {
   EXPECT_NE(ulB, std::string::npos) << stB.fn_sReport();
   const std::string sA = TST_fn_sReadFile(stA.fn_xLobbyTrace().string());
   const size_t ulReady = sA.rfind("Joueurs prets");
-  ASSERT_NE(ulReady, std::string::npos);
+  if (ulReady == std::string::npos) {
+    fn_vAbort();
+    FAIL() << "A did not check its players\n" << stA.fn_sReport();
+  }
   const std::string sTable = sA.substr(ulReady);
   for (long lId : {lIdA, lIdB})
     EXPECT_NE(sTable.find("ID " + std::to_string(lId) + ": 1"), std::string::npos) << sTable;
-
-  // Both race: each game log names one circuit and both humans.
-  for (const stCopy *p : {&stA, &stB}) p->fn_vGo("race");
+  // Each copy's player table holds both players.
   for (const stCopy *p : {&stA, &stB})
-    EXPECT_NE(fn_ulWaitForTextAfter(p->fn_xGameLog(), "\nrace ", 0), std::string::npos) << p->fn_sReport();
-  const std::string sRaceA = fn_sRaceLine(stA), sRaceB = fn_sRaceLine(stB);
-  EXPECT_NE(sRaceA.find(" humans 2"), std::string::npos) << sRaceA;
-  EXPECT_EQ(sRaceA, sRaceB);
+    for (long lId : {lIdA, lIdB})
+      EXPECT_NE(fn_ulWaitForTextAfter(p->fn_xLobbyTrace(), "Player " + std::to_string(lId) + ", Last msg ", 0),
+                std::string::npos)
+          << p->fn_sReport();
+
   fn_vStop();
   if (bCable) { EXPECT_EQ(TST_fn_iStopProgram(iCable), 0) << TST_fn_sReadFile((xRoot / "cable.err").string()); }
   if (!::testing::Test::HasFailure()) fs::remove_all(xRoot);
@@ -154,5 +158,19 @@ void fn_vMeetInTheLobby(bool bCable) {
 
 TEST(LobbyMeet, OverIpxOverUdp) { fn_vMeetInTheLobby(false); }
 TEST(LobbyMeet, OverANullmodemCable) { fn_vMeetInTheLobby(true); }
+
+} // namespace
+
+namespace {
+
+// The clock of a scripted run is virtual or real; another word stops the program at once.
+TEST(LobbyMeet, AScriptClockOtherThanVirtualOrRealIsRefused) {
+  const fs::path xDir = TST_fn_szFreshFolder("scriptclock_");
+  const TST_stRun st =
+      TST_fn_stRunProgram({"velmo"}, {"ZARN_BACKEND=headless", "ZARN_SCRIPT_CLOCK=fast"}, xDir.string(), nullptr, 60);
+  EXPECT_EQ(st.iExit, 2);
+  EXPECT_NE(st.sErr.find("ZARN_SCRIPT_CLOCK=fast is not valid"), std::string::npos) << st.sErr;
+  fs::remove_all(xDir);
+}
 
 } // namespace

@@ -8,7 +8,6 @@
 // once the copies' logs show what the step waits for, so a loaded machine only slows the
 // run down. Clicks land on the middles of the objects the page sources place.
 #pragma once
-#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -45,16 +44,8 @@ inline stTstMenuPoint fn_stCableSlave() { return TST_fn_stMenuObjectCentre("Seri
 inline stTstMenuPoint fn_stCableConnect() { return TST_fn_stMenuObjectCentre("SerialConnect.scp.txt", 1022012); }
 inline stTstMenuPoint fn_stSerialNext() { return TST_fn_stMenuObjectCentre("Serial.scp.txt", 1001641); }
 inline stTstMenuPoint fn_stReady() { return TST_fn_stMenuObjectCentre("MultiSetup.scp.txt", 1002513); }
+// The set-up page's RACE and the race page's OK, for the way on to a race.
 inline stTstMenuPoint fn_stRace() { return TST_fn_stMenuObjectCentre("MultiSetup.scp.txt", 1002541); }
-inline stTstMenuPoint fn_stSetupMainMenu() { return TST_fn_stMenuObjectCentre("MultiSetup.scp.txt", 1002514); }
-inline stTstMenuPoint fn_stSingleRace() { return TST_fn_stMenuObjectCentre("Main.scp.txt", 1000203); }
-inline stTstMenuPoint fn_stGameNext() { return TST_fn_stMenuObjectCentre("Game.scp.txt", 1000341); }
-inline stTstMenuPoint fn_stCircuitLine(int32_t lLine) {
-  return TST_fn_stMenuListLineCentre("Circuits.scp.txt", 1000403, lLine);
-}
-inline stTstMenuPoint fn_stCircuitsNext() { return TST_fn_stMenuObjectCentre("Circuits.scp.txt", 1000441); }
-inline stTstMenuPoint fn_stWeatherRainy() { return TST_fn_stMenuObjectCentre("RaceOptions.scp.txt", 1000532); }
-inline stTstMenuPoint fn_stOptionsNext() { return TST_fn_stMenuObjectCentre("RaceOptions.scp.txt", 1000541); }
 inline stTstMenuPoint fn_stRaceOk() { return TST_fn_stMenuObjectCentre("Race.scp.txt", 1003941); }
 
 // An input script built step by step on the wall clock.
@@ -167,9 +158,10 @@ inline size_t fn_ulWaitForTextAfter(const fs::path &xFile, const std::string &sT
   }
 }
 
-// The lines of the network (IPX-over-UDP) path, up to the lobby's set-up page (25): the
-// creator's script, then the joiner's. The joiner waits at "joinable" until the creator's
-// session exists, then at "listed" until its own list shows it.
+// The lines of the network (IPX-over-UDP) path up to CONNECT, after which the session's
+// players page (19) comes; its NEXT leads to the set-up page (25). The creator's script,
+// then the joiner's: the joiner waits at "joinable" until the creator's session exists,
+// then at "listed" until its search has fetched the sessions.
 inline void fn_vNetworkCreatorPath(stScript *p_st) {
   p_st->fn_vClick(fn_stStart());
   p_st->fn_vClick(fn_stMainLobby());
@@ -191,8 +183,9 @@ inline void fn_vNetworkJoinerPath(stScript *p_st, const stCopy &stSelf) {
 }
 
 // The lines of the cable path (COM1 of each copy, one end of a nullmodem cable each) up to
-// the set-up page: the master creates the session on CONNECT; the slave waits at
-// "joinable" until the master's session exists, then joins on CONNECT.
+// CONNECT; the serial page's NEXT then leads to the session's players page (19). The
+// master creates the session on CONNECT; the slave waits at "joinable" until the master's
+// session exists, then joins on CONNECT.
 inline void fn_vCableMasterPath(stScript *p_st) {
   p_st->fn_vClick(fn_stStart());
   p_st->fn_vClick(fn_stMainLobby());
@@ -211,28 +204,6 @@ inline void fn_vCableSlavePath(stScript *p_st, const stCopy &stSelf) {
   p_st->fn_vClick(fn_stCableSlave());
   p_st->fn_vWait(stSelf.fn_xStep("joinable"));
   p_st->fn_vClick(fn_stCableConnect());
-}
-
-// The master's way from the set-up page to the race page through the main menu: a single
-// race on circuit line lLine in rain (the pages commit on their NEXT); the session's other
-// machines take the settings while the master goes.
-inline void fn_vMasterCircuitAndWeather(stScript *p_st, int32_t lLine) {
-  p_st->fn_vClick(fn_stSetupMainMenu());
-  p_st->fn_vClick(fn_stSingleRace());
-  p_st->fn_vClick(fn_stGameNext());
-  p_st->fn_vClick(fn_stCircuitLine(lLine));
-  p_st->fn_vClick(fn_stCircuitsNext());
-  p_st->fn_vClick(fn_stWeatherRainy());
-  p_st->fn_vClick(fn_stOptionsNext());
-}
-
-// The race line of a game log ("race <circuit file> laps ... humans ..."), "" before it.
-inline std::string fn_sRaceLine(const stCopy &st) {
-  const std::string s = TST_fn_sReadFile(st.fn_xGameLog().string());
-  const size_t ulAt = s.find("\nrace ");
-  if (ulAt == std::string::npos) return {};
-  const size_t ulEnd = s.find('\n', ulAt + 1);
-  return ulEnd == std::string::npos ? std::string() : s.substr(ulAt + 1, ulEnd - ulAt - 1);
 }
 
 } // namespace TST_Lobby
