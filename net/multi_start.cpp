@@ -69,6 +69,9 @@ bool fn_bMasterSynchro(uint32_t ulTimeoutMs) {
       for (int32_t k = 0; k < lAcks; ++k) bSeen = bSeen || a_ucAcked[k] == ucSender;
       if (!bSeen && lAcks < C_lMultiNbSlots) a_ucAcked[lAcks++] = ucSender;
     }
+    // Mend: the wait goes on for seconds while the others may still be in the menus,
+    // where a machine silent for 3 s is ejected: presence goes out while it lasts.
+    MULTI_fn_vSendPresence();
     NetLib_fn_vPoll();
   }
   MULTI_fn_vLog("Has wait: %d", static_cast<int>(MULTI_fn_ulNow() - ulFrom));
@@ -115,6 +118,8 @@ bool fn_bSlaveSynchro(uint32_t ulTimeoutMs) {
     bool bGot = false;
     while (!bGot && fn_bWithin(ulEntry, ulTimeoutMs)) {
       bGot = MULTI_fn_bReadMessage(&ucSender, &stIn, &uwLength, 0) && stIn.ucType == MSG_TIME_SYNCHRO;
+      // Mend: presence while waiting for a master still in the menus (as on the master).
+      MULTI_fn_vSendPresence();
       NetLib_fn_vPoll();
     }
     if (!bGot) {

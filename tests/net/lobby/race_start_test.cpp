@@ -284,6 +284,37 @@ TEST_F(RaceStartTest, ASlaveMissingTheMastersMessagesGivesUpAfterItsTimeOutAndSt
   }
 }
 
+// A machine waiting in its start synchronisation for another that is still in the menus
+// keeps telling it that it is there: the other's menus eject a machine silent for 3 s.
+TEST_F(RaceStartTest, AMachineWaitingInItsStartSynchronisationSendsPresenceEverySecond) {
+  struct {
+    const char *szCase;
+    int iLocal;
+  } a_stCases[] = {{"the master waiting for acknowledgements", 0}, {"a slave waiting for the master", 1}};
+  for (const auto &c : a_stCases) {
+    SCOPED_TRACE(c.szCase);
+    TearDown();
+    SetUp();
+    fn_vStart(1 - c.iLocal);
+    fn_vStartMachine(c.iLocal);
+    fn_vConnect(A, 0, B, 0);
+    fn_vUse(c.iLocal);
+    g_bInNetworkSession = 1;
+    g_stMultiSession.ucMasterId = 10;
+    g_stMultiSession.bFirstBuild = 1;
+    g_stMultiSession.uwNetworkState = C_uwNetStateLobby;
+    MULTI_fn_vBuildPlayerIdTable();
+    ASSERT_EQ(MULTI_fn_bIsMaster(), c.iLocal == 0);
+    EXPECT_FALSE(MULTI_fn_bSynchroniseStart(C_ulMultiSynchroTimeoutMs));
+    fn_vPumpAll(2);
+    On(c.iLocal == 0 ? B : A);
+    const std::vector<int> a_iTypes = fn_a_iDrainTypes();
+    // 20 s of waiting: one presence a second, give or take the first and the last.
+    EXPECT_GE(std::count(a_iTypes.begin(), a_iTypes.end(), MSG_PRESENCE), 18);
+    EXPECT_LE(std::count(a_iTypes.begin(), a_iTypes.end(), MSG_PRESENCE), 20);
+  }
+}
+
 TEST_F(RaceStartTest, TwoMachinesAgreeAStartDateEachInItsOwnClockAndStartTogether) {
   // B's clock runs 250000 ms ahead of A's.
   g_a_lNetClockOffset[1] = 250000;
