@@ -41,6 +41,31 @@ void fn_vWaitUntil(uint32_t ulDate, uint32_t ulLimit) {
   while (!fn_bReached(ulDate) && fn_bWithin(ulFrom, ulLimit)) {}
 }
 
+// Mend: the race set-up draws the computer drivers of the grid from each machine's own race
+// seed, so every machine would race different drivers (and car models) in the same grid
+// slots. The computer slots of the dispatched grid take instead the roster's entries in
+// roster order, leaving out the pilots the grid's human players drive: every machine has
+// the same roster and the same humans, so all seat the same drivers.
+void fn_vSeatComputerDrivers() {
+  const int32_t lRoster = std::clamp(g_lNbRosterDrivers, 0, NB_MAX_ROSTER_DRIVERS);
+  const int32_t lCars = std::min(g_stNetGrid.lNbCars, static_cast<int32_t>(NB_GRID_SLOTS));
+  auto fn_bHuman = [](uint8_t ucKind) { return ucKind == C_ucGridLocalHuman || ucKind == C_ucGridRemoteHuman; };
+  auto fn_bDrivenByHuman = [&](const stRosterDriver *p_st) {
+    for (int32_t i = 0; i < lCars; ++i)
+      if (fn_bHuman(g_stNetGrid.a_ucKind[i]) && g_a_stGridSlots[i].p_stRosterDriver != nullptr &&
+          g_a_stGridSlots[i].p_stRosterDriver->ulId == p_st->ulId)
+        return true;
+    return false;
+  };
+  int32_t lNext = 0;
+  for (int32_t i = 0; i < lCars; ++i) {
+    if (fn_bHuman(g_stNetGrid.a_ucKind[i]) || g_stNetGrid.a_ucKind[i] == 0) continue;
+    while (lNext < lRoster && fn_bDrivenByHuman(&g_a_stRosterDrivers[lNext])) ++lNext;
+    if (lNext >= lRoster) break;
+    g_a_stGridSlots[i].p_stRosterDriver = &g_a_stRosterDrivers[lNext++];
+  }
+}
+
 bool fn_bMasterSynchro(uint32_t ulTimeoutMs) {
   stMultiSession &s = g_stMultiSession;
   const uint8_t ucLocal = NetLib_fn_ucGetLocalPlayerId();
@@ -196,6 +221,8 @@ void MULTI_fn_vDispatchPlayers() {
     if (p == 0) p_stM->a_p_stSlot[1] = nullptr;
     p_stM->a_p_stSlot[p] = &g_a_stGridSlots[i];
   }
+
+  fn_vSeatComputerDrivers();
 
   const int32_t lLogged = std::min({g_lNbHumans + g_lNbComputerDrivers, g_stNetGrid.lNbCars, C_lMultiNbLoggedCars});
   for (int32_t i = 0; i < lLogged; ++i) {

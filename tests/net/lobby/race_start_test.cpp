@@ -2,6 +2,7 @@
 // ids, and the start synchronisation, run on the tests' clock (each read of the session
 // code's clock moves it 1 ms, each pump of the library 1 ms) so that its waits end.
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <condition_variable>
@@ -14,6 +15,7 @@
 #include "net/net_dispatch.h"
 #include "race/game_state.h"
 #include "race/network_hook.h"
+#include "race/race_state.h"
 #include "race/roster.h"
 #include "tests/net/lobby/lobby_fixture.h"
 #include "tests/net/twocopies/race_trace.h"
@@ -184,6 +186,53 @@ TEST_F(RaceStartTest, EveryMachineComputesTheSameGridAndSimulatesItsShare) {
       }
     }
   }
+}
+
+// Each machine drew its computer drivers from its own seed before the dispatch; after it,
+// every machine seats the same roster entries in the same computer slots, none of them a
+// pilot a human player drives, none twice.
+TEST_F(RaceStartTest, EveryMachineSeatsTheSameComputerDriversWhateverItDrewBefore) {
+  constexpr int32_t C_lRoster = 14;
+  std::vector<std::vector<uint32_t>> a_a_ulSeen;
+  for (int iLocal = 0; iLocal < 3; ++iLocal) {
+    SCOPED_TRACE("seen from machine " + std::to_string(iLocal));
+    TearDown();
+    SetUp();
+    fn_vJoinSession(iLocal, {});
+    for (int k = 0; k < 3; ++k) {
+      if (k == iLocal) continue;
+      const uint8_t ucId = C_a_ucNetIds[k];
+      fn_vAddSilent(a_p_st[iLocal], ucId, static_cast<uint16_t>(k + 1));
+      stMultiMachineDesc st{};
+      // The other machines' players drive pilots 2, 6 and 11 by machine index.
+      st.ulPilot1 = static_cast<uint32_t>(std::array<int, 3>{2, 6, 11}[static_cast<size_t>(k)]);
+      ASSERT_EQ(NetLib_fn_ucSetPlayerData(ucId, sizeof st, &st, 0), NetLib_C_ucOk);
+    }
+    On(a_p_st[iLocal]);
+    MULTI_fn_vBuildPlayerIdTable();
+    g_lNbRosterDrivers = C_lRoster;
+    // This machine's own draw: a different order on each.
+    for (int32_t s = 0; s < C_lRoster; ++s)
+      g_a_stGridSlots[s].p_stRosterDriver = &g_a_stRosterDrivers[(s * 5 + iLocal * 3) % C_lRoster];
+    // This machine's player drives his pilot from the slot the menus gave him.
+    g_a_stGridSlots[g_lPlayerGridSlot[0]].p_stRosterDriver =
+        &g_a_stRosterDrivers[std::array<int, 3>{2, 6, 11}[iLocal] - 1];
+    MULTI_fn_vDispatchPlayers();
+    std::vector<uint32_t> a_ulPilots;
+    for (int32_t s = 0; s < C_lRoster; ++s) {
+      ASSERT_NE(g_a_stGridSlots[s].p_stRosterDriver, nullptr) << "slot " << s;
+      a_ulPilots.push_back(g_a_stGridSlots[s].p_stRosterDriver->ulId);
+    }
+    // The humans in slots 0 to 2 (pilots 2, 6, 11), the computers without them or twice.
+    EXPECT_EQ(std::vector<uint32_t>(a_ulPilots.begin(), a_ulPilots.begin() + 3), (std::vector<uint32_t>{2, 6, 11}));
+    std::vector<uint32_t> a_ulSorted = a_ulPilots;
+    std::sort(a_ulSorted.begin(), a_ulSorted.end());
+    EXPECT_EQ(std::adjacent_find(a_ulSorted.begin(), a_ulSorted.end()), a_ulSorted.end());
+    a_a_ulSeen.push_back(a_ulPilots);
+  }
+  ASSERT_EQ(a_a_ulSeen.size(), 3u);
+  EXPECT_EQ(a_a_ulSeen[0], a_a_ulSeen[1]);
+  EXPECT_EQ(a_a_ulSeen[0], a_a_ulSeen[2]);
 }
 
 TEST_F(RaceStartTest, AMasterAloneWaitsForNobodyAndStartsAfter6000Ms) {
