@@ -64,6 +64,16 @@ void fn_vSeatComputerDrivers() {
     if (lNext >= lRoster) break;
     g_a_stGridSlots[i].p_stRosterDriver = &g_a_stRosterDrivers[lNext++];
   }
+  // Mend: the menus filled the grid for one local player, so a slot past the dispatched
+  // cars could stay in use and the positions they dealt differ from machine to machine
+  // (a car could even get a position beyond the circuit's start places). The slots past
+  // the race's cars are emptied and the positions dealt again from the dispatched grid.
+  for (int32_t i = lCars; i < NB_GRID_SLOTS; ++i) {
+    g_a_stGridSlots[i].ucState = C_ucGridEmpty;
+    g_a_stGridSlots[i].p_stRosterDriver = nullptr;
+    g_a_stGridSlots[i].lGridPosition = -1;
+  }
+  fn_vAssignSetupGridPositions(g_a_stGridSlots);
 }
 
 bool fn_bMasterSynchro(uint32_t ulTimeoutMs) {

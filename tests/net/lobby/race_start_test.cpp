@@ -211,7 +211,10 @@ TEST_F(RaceStartTest, EveryMachineSeatsTheSameComputerDriversWhateverItDrewBefor
     On(a_p_st[iLocal]);
     MULTI_fn_vBuildPlayerIdTable();
     g_lNbRosterDrivers = C_lRoster;
-    // This machine's own draw: a different order on each.
+    // This machine's own draw: a different order on each, positions dealt its own way, and
+    // one slot more in use past the roster's cars.
+    g_a_stGridSlots[C_lRoster] = stGridSlot{&g_a_stRosterDrivers[0], 30, C_ucGridComputer, {}};
+    for (int32_t s = 0; s < C_lRoster; ++s) g_a_stGridSlots[s].lGridPosition = (s + iLocal) % C_lRoster + 1;
     for (int32_t s = 0; s < C_lRoster; ++s)
       g_a_stGridSlots[s].p_stRosterDriver = &g_a_stRosterDrivers[(s * 5 + iLocal * 3) % C_lRoster];
     // This machine's player drives his pilot from the slot the menus gave him.
@@ -228,6 +231,14 @@ TEST_F(RaceStartTest, EveryMachineSeatsTheSameComputerDriversWhateverItDrewBefor
     std::vector<uint32_t> a_ulSorted = a_ulPilots;
     std::sort(a_ulSorted.begin(), a_ulSorted.end());
     EXPECT_EQ(std::adjacent_find(a_ulSorted.begin(), a_ulSorted.end()), a_ulSorted.end());
+    // Nothing past the race's cars; the positions 1 to 14 once each, the same on every
+    // machine (a slot the menus left in use and its position are gone).
+    for (int32_t s = C_lRoster; s < NB_GRID_SLOTS; ++s) EXPECT_EQ(g_a_stGridSlots[s].ucState, C_ucGridEmpty) << s;
+    for (int32_t s = 0; s < C_lRoster; ++s)
+      a_ulPilots.push_back(static_cast<uint32_t>(1000 + g_a_stGridSlots[s].lGridPosition));
+    std::vector<uint32_t> a_ulPositions(a_ulPilots.end() - C_lRoster, a_ulPilots.end());
+    std::sort(a_ulPositions.begin(), a_ulPositions.end());
+    for (int32_t s = 0; s < C_lRoster; ++s) EXPECT_EQ(a_ulPositions[static_cast<size_t>(s)], 1001u + s);
     a_a_ulSeen.push_back(a_ulPilots);
   }
   ASSERT_EQ(a_a_ulSeen.size(), 3u);
