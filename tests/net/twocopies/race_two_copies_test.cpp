@@ -5,10 +5,13 @@
 // start instants on the computer's steady clock, each copy's view of the other's player
 // against where that copy had him at the same session time, and the two classifications.
 //
-// Not run yet (DISABLED_): on the way to the race the joiner does not take the master's
-// circuit (it launches without one and stops on the car set-up file ".CRS"), and a copy
-// in the menus takes the other as gone when it stays silent for 3 s on the race pages or
-// in its race launch. Run it with --gtest_also_run_disabled_tests.
+// Not run yet (DISABLED_): the copies now meet, take the master's circuit, launch
+// together, agree the start date (both start instants on one microsecond) and race with
+// the same grid, but the number of laps does not travel with the session's settings (the
+// master raced one lap, the other five), and each copy's view of the other's player
+// trails it by far more than 3 m on a loaded machine (the race reads one car message a
+// pass while the other sends one every 50 ms). Run it with
+// --gtest_also_run_disabled_tests.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -28,6 +31,17 @@ namespace {
 
 constexpr const char *C_szAccelerate = "0x1E"; // the first player's accelerator (A, qwerty)
 constexpr const char *C_szEscape = "0x01";
+
+// The master's way from the set-up page through the main menu to the race page: a single
+// race, its circuit line, the options page (the pages commit on their NEXT).
+stTstMenuPoint fn_stSetupMainMenu() { return TST_fn_stMenuObjectCentre("MultiSetup.scp.txt", 1002514); }
+stTstMenuPoint fn_stSingleRace() { return TST_fn_stMenuObjectCentre("Main.scp.txt", 1000203); }
+stTstMenuPoint fn_stGameNext() { return TST_fn_stMenuObjectCentre("Game.scp.txt", 1000341); }
+stTstMenuPoint fn_stCircuitLine(int32_t lLine) {
+  return TST_fn_stMenuListLineCentre("Circuits.scp.txt", 1000403, lLine);
+}
+stTstMenuPoint fn_stCircuitsNext() { return TST_fn_stMenuObjectCentre("Circuits.scp.txt", 1000441); }
+stTstMenuPoint fn_stOptionsNext() { return TST_fn_stMenuObjectCentre("RaceOptions.scp.txt", 1000541); }
 
 // The copy's own human car in its trace, -1 when none.
 int fn_iOwnCar(const nettrace::stTrace &st) {
@@ -139,12 +153,20 @@ TEST(RaceTwoCopies, DISABLED_OverIpxTheyStartTogetherSeeEachOtherWithin3mAndClas
     fn_vStop();
     FAIL() << "A's GO did not reach B\n" << stA.fn_sReport() << "\n" << stB.fn_sReport();
   }
-  // The master sets the race up (its settings reach the other machine), the other goes to
-  // the race page; then both launch.
+  // The master sets the race up; once its circuit has reached the other machine (whose
+  // race page shows the race of the session's settings), that one goes to the race page
+  // too; then both launch.
   stA.fn_vGo("race");
+  ulA = fn_ulWaitForTextAfter(stA.fn_xLobbyTrace(), "Circuit setting have changed", ulA, 300);
+  ulB = ulA == std::string::npos ? ulA
+                                 : fn_ulWaitForTextAfter(stB.fn_xLobbyTrace(), "Mise a jour des settings", ulB, 120);
+  if (ulA == std::string::npos || ulB == std::string::npos) {
+    fn_vStop();
+    FAIL() << "A's circuit did not reach B\n" << stA.fn_sReport() << "\n" << stB.fn_sReport();
+  }
   stB.fn_vGo("race");
-  // The master's seven pages at 4.5 s each, and a margin for a loaded machine.
-  std::this_thread::sleep_for(std::chrono::seconds(50));
+  // The master's last pages and the race pages, with a margin for a loaded machine.
+  std::this_thread::sleep_for(std::chrono::seconds(30));
   stA.fn_vGo("launch");
   stB.fn_vGo("launch");
 
