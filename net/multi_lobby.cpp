@@ -3,6 +3,7 @@
 #include "net/multi_lobby.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 
 #include "menus/game/menu_circuits.h"
@@ -202,8 +203,15 @@ void MULTI_fn_vSetDefaultLocalPlayers() {
     if (p_st == nullptr) continue;
     fn_vSetName(p_st, C_szMultiDefaultPlayerName);
     if (ucSlot == C_ucMultiNoId) continue;
-    if (stRosterDriver *p_stDriver = fn_p_stFindPilot(static_cast<uint32_t>(ucSlot) + 3u + static_cast<uint32_t>(p)))
-      p_st->p_stRosterDriver = p_stDriver;
+    const uint32_t ulDefault = static_cast<uint32_t>(ucSlot) + 3u + static_cast<uint32_t>(p);
+    stRosterDriver *p_stDriver = fn_p_stFindPilot(ulDefault);
+    // Mend: a roster whose pilot ids do not count from 0 (the sample roster's start at 1000)
+    // has no pilot of the default id, and the player went to the race without a car (the
+    // race stopped on a car file without a name): the roster's entry of that rank stands in.
+    const int32_t lCount = std::min(g_lNbRosterDrivers, static_cast<int32_t>(NB_MAX_ROSTER_DRIVERS));
+    if (p_stDriver == nullptr && lCount > 0)
+      p_stDriver = &g_a_stRosterDrivers[ulDefault % static_cast<uint32_t>(lCount)];
+    if (p_stDriver) p_st->p_stRosterDriver = p_stDriver;
   }
 }
 

@@ -479,7 +479,10 @@ void fn_vPollMenus() {
     MULTI_fn_vRebuildMachines();
     if (MULTI_fn_bIsMaster()) MULTI_fn_vSendSessionSettings();
   }
-  MULTI_fn_vCheckSilentPlayers();
+  // Mend: silent players are judged after the waiting messages are read (below), not
+  // before: a machine that itself went unpolled for seconds (a page or a race loading)
+  // finds the others' presence messages queued, and takes them as heard rather than
+  // ejecting players who never stopped talking.
   // Mend: only a machine in a session takes the master and the settings from the session
   // data, and only a master who is in its table.
   if (!MULTI_fn_bIsMaster() && g_bInNetworkSession) {
@@ -496,6 +499,7 @@ void fn_vPollMenus() {
     }
   }
   fn_vReadAll();
+  MULTI_fn_vCheckSilentPlayers();
 }
 
 void fn_vPollRace() {
@@ -508,11 +512,12 @@ void fn_vPollRace() {
     if (MULTI_fn_bBroadcastMessage(&stMsg, uwPayload, 0)) s.ulLastCarData = MULTI_fn_ulNow();
   }
   NetLib_fn_vPoll();
-  MULTI_fn_vCheckSilentPlayers();
   uint8_t ucSender = C_ucMultiNoId;
   uint16_t uwLength = 0;
   if (MULTI_fn_bReadMessage(&ucSender, &g_stNetMsgReceived, &uwLength, 0))
     MULTI_fn_cDispatchMessage(&g_stNetMsgReceived, ucSender, uwLength);
+  // Mend: as in the menus, the message waiting is read before silence is judged.
+  MULTI_fn_vCheckSilentPlayers();
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "net/multi_state.h"
 #include "net/net_cars.h"
 #include "net/net_dispatch.h"
+#include "net/net_trace.h"
 #include "net/netlib/netlib.h"
 #include "race/game_state.h"
 #include "race/network_hook.h"
@@ -38,6 +39,41 @@ stMultiMachine *fn_p_stMachineOf(uint8_t ucId) {
 void fn_vWaitUntil(uint32_t ulDate, uint32_t ulLimit) {
   const uint32_t ulFrom = MULTI_fn_ulNow();
   while (!fn_bReached(ulDate) && fn_bWithin(ulFrom, ulLimit)) {}
+}
+
+// Mend: the race set-up draws the computer drivers of the grid from each machine's own race
+// seed, so every machine would race different drivers (and car models) in the same grid
+// slots. The computer slots of the dispatched grid take instead the roster's entries in
+// roster order, leaving out the pilots the grid's human players drive: every machine has
+// the same roster and the same humans, so all seat the same drivers.
+void fn_vSeatComputerDrivers() {
+  const int32_t lRoster = std::clamp(g_lNbRosterDrivers, 0, NB_MAX_ROSTER_DRIVERS);
+  const int32_t lCars = std::min(g_stNetGrid.lNbCars, static_cast<int32_t>(NB_GRID_SLOTS));
+  auto fn_bHuman = [](uint8_t ucKind) { return ucKind == C_ucGridLocalHuman || ucKind == C_ucGridRemoteHuman; };
+  auto fn_bDrivenByHuman = [&](const stRosterDriver *p_st) {
+    for (int32_t i = 0; i < lCars; ++i)
+      if (fn_bHuman(g_stNetGrid.a_ucKind[i]) && g_a_stGridSlots[i].p_stRosterDriver != nullptr &&
+          g_a_stGridSlots[i].p_stRosterDriver->ulId == p_st->ulId)
+        return true;
+    return false;
+  };
+  int32_t lNext = 0;
+  for (int32_t i = 0; i < lCars; ++i) {
+    if (fn_bHuman(g_stNetGrid.a_ucKind[i]) || g_stNetGrid.a_ucKind[i] == 0) continue;
+    while (lNext < lRoster && fn_bDrivenByHuman(&g_a_stRosterDrivers[lNext])) ++lNext;
+    if (lNext >= lRoster) break;
+    g_a_stGridSlots[i].p_stRosterDriver = &g_a_stRosterDrivers[lNext++];
+  }
+  // Mend: the menus filled the grid for one local player, so a slot past the dispatched
+  // cars could stay in use and the positions they dealt differ from machine to machine
+  // (a car could even get a position beyond the circuit's start places). The slots past
+  // the race's cars are emptied and the positions dealt again from the dispatched grid.
+  for (int32_t i = lCars; i < NB_GRID_SLOTS; ++i) {
+    g_a_stGridSlots[i].ucState = C_ucGridEmpty;
+    g_a_stGridSlots[i].p_stRosterDriver = nullptr;
+    g_a_stGridSlots[i].lGridPosition = -1;
+  }
+  fn_vAssignSetupGridPositions(g_a_stGridSlots);
 }
 
 bool fn_bMasterSynchro(uint32_t ulTimeoutMs) {
@@ -68,6 +104,9 @@ bool fn_bMasterSynchro(uint32_t ulTimeoutMs) {
       for (int32_t k = 0; k < lAcks; ++k) bSeen = bSeen || a_ucAcked[k] == ucSender;
       if (!bSeen && lAcks < C_lMultiNbSlots) a_ucAcked[lAcks++] = ucSender;
     }
+    // Mend: the wait goes on for seconds while the others may still be in the menus,
+    // where a machine silent for 3 s is ejected: presence goes out while it lasts.
+    MULTI_fn_vSendPresence();
     NetLib_fn_vPoll();
   }
   MULTI_fn_vLog("Has wait: %d", static_cast<int>(MULTI_fn_ulNow() - ulFrom));
@@ -114,6 +153,8 @@ bool fn_bSlaveSynchro(uint32_t ulTimeoutMs) {
     bool bGot = false;
     while (!bGot && fn_bWithin(ulEntry, ulTimeoutMs)) {
       bGot = MULTI_fn_bReadMessage(&ucSender, &stIn, &uwLength, 0) && stIn.ucType == MSG_TIME_SYNCHRO;
+      // Mend: presence while waiting for a master still in the menus (as on the master).
+      MULTI_fn_vSendPresence();
       NetLib_fn_vPoll();
     }
     if (!bGot) {
@@ -191,6 +232,8 @@ void MULTI_fn_vDispatchPlayers() {
     p_stM->a_p_stSlot[p] = &g_a_stGridSlots[i];
   }
 
+  fn_vSeatComputerDrivers();
+
   const int32_t lLogged = std::min({g_lNbHumans + g_lNbComputerDrivers, g_stNetGrid.lNbCars, C_lMultiNbLoggedCars});
   for (int32_t i = 0; i < lLogged; ++i) {
     const stRosterDriver *p_stDriver = g_a_stGridSlots[i].p_stRosterDriver;
@@ -225,7 +268,9 @@ bool MULTI_fn_bMeasureLatencies() {
 
 bool MULTI_fn_bSynchroniseStart(uint32_t ulTimeoutMs) {
   g_stMultiSession.ulLastCarData = 0;
-  return MULTI_fn_bIsMaster() ? fn_bMasterSynchro(ulTimeoutMs) : fn_bSlaveSynchro(ulTimeoutMs);
+  const bool bReached = MULTI_fn_bIsMaster() ? fn_bMasterSynchro(ulTimeoutMs) : fn_bSlaveSynchro(ulTimeoutMs);
+  NETTRACE_fn_vStartInstant(bReached);
+  return bReached;
 }
 
 void MULTI_fn_vDispatchPlayersForRace() {
@@ -237,9 +282,17 @@ void MULTI_fn_vSynchroniseStartForRace() {
 }
 
 void MULTI_fn_vInitRemoteCarsForRace() {
-  if (g_bNetLibUp && g_bInNetworkSession) NETCAR_fn_vInitRemoteCarsForRace();
+  if (!g_bNetLibUp || !g_bInNetworkSession) return;
+  NETCAR_fn_vInitRemoteCarsForRace();
+  NETTRACE_fn_vRaceStart();
 }
 
 void MULTI_fn_vUpdateRemoteCarsForRace() {
-  if (g_bNetLibUp && g_bInNetworkSession) NETCAR_fn_vUpdateRemoteCars();
+  if (!g_bNetLibUp || !g_bInNetworkSession) return;
+  NETCAR_fn_vUpdateRemoteCars();
+  NETTRACE_fn_vRaceFrame();
+}
+
+void MULTI_fn_vNoteRaceResultsForRace() {
+  if (g_bNetLibUp && g_bInNetworkSession) NETTRACE_fn_vRaceResults();
 }

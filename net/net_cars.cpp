@@ -11,6 +11,7 @@
 #include "net/net_dispatch.h"
 #include "net/net_predict.h"
 #include "race/driver.h"
+#include "race/events.h"
 #include "race/race_state.h"
 #include "race/timing.h"
 #include "race/trackcursor.h"
@@ -18,6 +19,7 @@
 #include "sim/circuit.h"
 #include "sim/damage.h"
 #include "sim/lod.h"
+#include "sim/trigger.h"
 
 stNetCarState g_a_stNetCarState[C_lNetCarSlots];
 stNetCarShared g_a_stNetCarShared[C_lNetCarSlots];
@@ -290,6 +292,37 @@ int32_t NETCAR_fn_lGetRemoteDamageEvents(stCompetitor *p_stComp, uint8_t *p_ucDa
   return lNew;
 }
 
+namespace {
+
+// Mend: the simulation step dispatches no trigger line for a car another machine drives,
+// so such a car was never timed here: its laps stayed at 0, a race with a player of
+// another machine never reached its end, and leaving it gave no results. The timing
+// actions (and only they) of the lines its body crossed since the last frame are run for
+// it, as they are for a local car; a crossing already counted (a simplified car's step,
+// a collision or a recovery dispatches lines for every car) is refused by the
+// classification, which takes each timing line only in its turn.
+void fn_vTimeRemoteCar(stCompetitor &c, stNetCarShared &s) {
+  const stVector stNow = c.p_stCar->stMeca_.ax_stWheel[C_lBodyRecord].stContactPoint;
+  for (int32_t i = 0; i < g_lNbTriggerLines && g_p_stTriggerLines; ++i) {
+    stTriggerLine *p_stLine = &g_p_stTriggerLines[i];
+    const int8_t cSide = fn_lCrossTriggerLine(p_stLine, &s.stLastBody, &stNow);
+    if (cSide == 0) continue;
+    stTriggerContext stContext{};
+    stContext.p_stLine = p_stLine;
+    stContext.cSide = cSide;
+    stContext.p_stCar = c.p_stCar;
+    stContext.ulSourceId = C_ulTriggerSourceTag | static_cast<uint32_t>(i);
+    for (tdpfnEventAction p_fnAction : {fn_p_stActionChronoLap, fn_p_stActionChronoInter}) {
+      stEventAction *p_stNode = nullptr;
+      if (fn_lFindTriggerLineAction(p_stLine, p_fnAction, &p_stNode, cSide) != 0 && p_stNode)
+        p_stNode->p_fnAction(p_stNode->p_vParam, &stContext, p_stNode);
+    }
+  }
+  s.stLastBody = stNow;
+}
+
+} // namespace
+
 void NETCAR_fn_vInitRemoteCarsForRace() {
   std::memset(g_a_stNetCarState, 0, sizeof g_a_stNetCarState);
   std::memset(g_a_stNetCarShared, 0, sizeof g_a_stNetCarShared);
@@ -322,6 +355,7 @@ void NETCAR_fn_vInitRemoteCarsForRace() {
                         fn_lWrapSub(m.stPosition.z, F.z)};
     fn_vProjectOnTrack(r, s);
     NETPRED_fn_vSeedCar(&c);
+    s.stLastBody = m.ax_stWheel[C_lBodyRecord].stContactPoint;
   }
 }
 
@@ -340,5 +374,6 @@ void NETCAR_fn_vUpdateRemoteCars() {
     else NETCAR_fn_vPredictStale(&c, lDelay);
     c.pfn_vDriver = fn_vEmptyDriverCallback;
     if (r.uwFramesSinceUpdate < 65535) ++r.uwFramesSinceUpdate;
+    fn_vTimeRemoteCar(c, g_a_stNetCarShared[i]);
   }
 }

@@ -76,6 +76,7 @@ struct stNetCarShared {
   tdrReal rSeedValue;
   tdrReal rEngineLimit;  // the car's engine limit at the race start
   tdrReal rPrevDistance; // the chase's distance on the previous frame, negative when behind
+  stVector stLastBody;   // the body contact point at the last update (timing lines crossed since)
 };
 
 struct stNetDelayStats {
@@ -112,7 +113,8 @@ void NETCAR_fn_vUnpackCarMessage(const uint8_t *a_ucMessage, int32_t lTotal, uin
 // At the race start of a network race: clears the records, gives every network car full
 // car physics without a driver and seeds its received state from where it stands.
 void NETCAR_fn_vInitRemoteCarsForRace();
-// Every race frame after the simulation: drives each network car by the prediction.
+// Every race frame after the simulation: drives each network car by the prediction, and
+// times it at the timing lines it crossed since the last frame.
 void NETCAR_fn_vUpdateRemoteCars();
 // Relative delay of a message of the given age, averaged over the last 8.
 int32_t NETCAR_fn_lAverageDelay(int32_t lAge);

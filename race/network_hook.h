@@ -17,3 +17,6 @@ void MULTI_fn_vSynchroniseStartForRace();
 // machines send. Nothing happens outside a network race.
 void MULTI_fn_vInitRemoteCarsForRace();
 void MULTI_fn_vUpdateRemoteCarsForRace();
+
+// The end phase of a network race has made the results (the network trace notes them).
+void MULTI_fn_vNoteRaceResultsForRace();

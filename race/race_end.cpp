@@ -14,6 +14,7 @@
 #include "race/game_phase.h"
 #include "race/game_state.h"
 #include "race/game_thread.h"
+#include "race/network_hook.h"
 #include "overlay/hud_actions.h"
 #include "race/pit.h"
 #include "race/race_frame.h"
@@ -170,6 +171,7 @@ void fn_vSortRaceResults() {
   if (g_bIniConfiguration) RECORDS_fn_vSaveRecordsFile(g_szCircuitName);
   if (!(g_ulRaceOptions & C_ulOptionNetwork) && (g_ulRaceOptions & C_ulOptionGhosts)) fn_vAccumulateLapTimes();
   fn_vBuildResultOrder();
+  MULTI_fn_vNoteRaceResultsForRace();
 }
 
 void fn_vRunRaceEndPhase() {

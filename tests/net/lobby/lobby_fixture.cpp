@@ -2,8 +2,14 @@
 #include "tests/net/lobby/lobby_fixture.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
+
+#include "core/logs.h"
+#include "core/settings.h"
+#include "tests/support/test_folder.h"
 
 #include "core/shell.h"
 #include "race/game_state.h"
@@ -151,6 +157,13 @@ void LobbyTest::SetUp() {
 }
 
 void LobbyTest::TearDown() {
+  if (!m_szFolderBefore.empty()) {
+    unsetenv("ZARN_NET_TRACE");
+    LOG_fn_vFreeChannel(C_uwNetLinkTraceChannel);
+    LOG_fn_vFreeChannel(C_uwNetPlayTraceChannel);
+    std::filesystem::current_path(m_szFolderBefore);
+    m_szFolderBefore.clear();
+  }
   g_p_stMenuCurrentPage = nullptr;
   MULTI_fn_vSetClock(nullptr);
   MULTI_fn_vSetLogHook(nullptr);
@@ -207,6 +220,20 @@ std::vector<int> LobbyTest::fn_a_iDrainTypes() {
   stNetMsg st;
   while (MULTI_fn_bReadMessage(&ucSender, &st, &uwLength, 0)) a_i.push_back(st.ucType);
   return a_i;
+}
+
+void LobbyTest::fn_vNetTraceOn() {
+  if (m_szFolderBefore.empty()) m_szFolderBefore = std::filesystem::current_path().string();
+  std::filesystem::current_path(TST_fn_szFreshFolder("nettrace_"));
+  setenv("ZARN_NET_TRACE", "1", 1);
+  fn_vApplyNetTraceSetting();
+}
+
+std::vector<std::string> LobbyTest::fn_a_szLinesStarting(const char *szPrefix) {
+  std::vector<std::string> a_sz;
+  for (const std::string &sz : g_a_szLines)
+    if (sz.rfind(szPrefix, 0) == 0) a_sz.push_back(sz);
+  return a_sz;
 }
 
 void LobbyTest::fn_vShowLobbyPage() {

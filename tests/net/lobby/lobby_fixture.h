@@ -37,10 +37,16 @@ protected:
   static std::vector<int> fn_a_iDrainTypes();
   // A lobby page holding the countdown area, made current.
   void fn_vShowLobbyPage();
+  // The network trace switched on (ZARN_NET_TRACE=1) with this test's fresh folder as the
+  // current one, where its files go; switched off again and the folder left at the end.
+  void fn_vNetTraceOn();
+  // The trace lines the session code wrote that start with szPrefix.
+  static std::vector<std::string> fn_a_szLinesStarting(const char *szPrefix);
 
   stMenuArea m_stCountdownArea{};
   stMenuArea *m_a_p_stAreas[1] = {&m_stCountdownArea};
   stMenuPage m_stPage{};
   stMenuListBoxObject m_a_stLists[3]{};
   stMenuObject m_stText{};
+  std::string m_szFolderBefore;
 };

@@ -14,12 +14,14 @@
 #include "race/game_state.h"
 #include "race/network_hook.h"
 #include "race/race_setup.h"
+#include "race/race_end.h"
 #include "race/race_state.h"
 #include "race/roster.h"
 #include "race/views.h"
 #include "sim/control.h"
 #include "tests/net/cars/net_cars_fixture.h"
 #include "tests/net/lobby/lobby_fixture.h"
+#include "tests/net/twocopies/race_trace.h"
 
 namespace {
 
@@ -274,6 +276,105 @@ TEST_F(NetRaceCarsTest, TheRemoteCarsAreLeftAloneOutsideANetworkRace) {
   g_bInNetworkSession = 1;
   MULTI_fn_vUpdateRemoteCarsForRace();
   EXPECT_EQ(g_a_stNetCarState[2].uwFramesSinceUpdate, uwFrames + 1);
+}
+
+// The network trace: nothing while it is off; on, each race frame (at most every 50 ms of
+// session time) gives the human cars a machine drives ("own") and the cars it shows for
+// the other machine ("seen") with the session time, so that a machine's view of a car can
+// be laid against the position its own machine gave it at the same time.
+TEST_F(NetRaceCarsTest, TheNetworkTraceGivesOwnAndSeenCarPositionsBySessionTime) {
+  fn_vMeet();
+  if (HasFatalFailure()) return;
+  fn_vStartRace(0, {120, 20, 150, 40});
+  fn_vStartRace(1, {10, 20, 30, 40});
+  fn_vOn(0);
+  MULTI_fn_vUpdateRemoteCarsForRace();
+  EXPECT_TRUE(fn_a_szLinesStarting("NETPOS").empty()) << "the trace is off";
+  EXPECT_TRUE(fn_a_szLinesStarting("NETGO").empty());
+
+  fn_vNetTraceOn();
+  fn_a_szLines().clear();
+  const uint32_t ulT = g_ulNetWorldClock;
+  MULTI_fn_vUpdateRemoteCarsForRace();
+  ASSERT_EQ(fn_a_szLinesStarting("NETGO").size(), 1u);
+  // A drives human car 0 and computer car 2; cars 1 and 3 are B's.
+  char szOwn[64];
+  std::snprintf(szOwn, sizeof szOwn, "NETPOS %u 0 own 120.000 0.000 ", static_cast<unsigned>(ulT));
+  std::vector<std::string> a_sz = fn_a_szLinesStarting("NETPOS");
+  ASSERT_EQ(a_sz.size(), 3u);
+  EXPECT_EQ(a_sz[0].rfind(szOwn, 0), 0u) << a_sz[0];
+  EXPECT_NE(a_sz[1].find(" 1 seen "), std::string::npos) << a_sz[1];
+  EXPECT_NE(a_sz[2].find(" 3 seen "), std::string::npos) << a_sz[2];
+  // Within 50 ms of session time nothing more. A sends its record.
+  fn_vSetClock(ulT + 49);
+  g_a_stCompetitor[0].p_stCar->stMeca_.stVelocity = V(20, 0);
+  g_a_stCompetitor[0].stCursor = netcars_test::fn_stNearestCursor(V(120, 0));
+  MULTI_fn_ucPollNetwork(C_ucMultiPollRace);
+  MULTI_fn_vUpdateRemoteCarsForRace();
+  EXPECT_EQ(fn_a_szLinesStarting("NETPOS").size(), 3u);
+  std::vector<std::string> a_szA = fn_a_szLines();
+  fn_a_szLines().clear();
+
+  // At 50 ms B, which has A's record, gives the next set: car 0 where A had it.
+  fn_vPumpAll(2);
+  fn_vOn(1);
+  fn_vSetClock(ulT + 50);
+  MULTI_fn_ucPollNetwork(C_ucMultiPollRace);
+  MULTI_fn_vUpdateRemoteCarsForRace();
+  const nettrace::stTrace stB = nettrace::fn_stFromLines(fn_a_szLines());
+  ASSERT_EQ(stB.a_stPositions.size(), 3u);
+  EXPECT_EQ(stB.a_stPositions[0].ulTime, ulT + 50);
+  EXPECT_FALSE(stB.a_stPositions[0].bOwn);
+  EXPECT_TRUE(stB.a_stPositions[1].bOwn);
+  EXPECT_EQ(stB.a_stPositions[1].iCar, 1);
+  EXPECT_NEAR(stB.a_stPositions[1].x, 20, 1e-3);
+  fn_a_szLines().clear();
+
+  // A's next set at 100 ms: B's view at 50 ms lies between A's two positions.
+  fn_vOn(0);
+  fn_vSetClock(ulT + 100);
+  MULTI_fn_vUpdateRemoteCarsForRace();
+  for (const std::string &sz : fn_a_szLines()) a_szA.push_back(sz);
+  EXPECT_EQ(fn_a_szLinesStarting("NETGO").size(), 0u) << "once per race";
+  const nettrace::stTrace stA = nettrace::fn_stFromLines(a_szA);
+  ASSERT_EQ(stA.a_stPositions.size(), 6u);
+  const nettrace::stGap stGap = nettrace::fn_stCompare(stA, stB, 0);
+  EXPECT_EQ(stGap.iCompared, 1);
+  EXPECT_LT(stGap.dWorst, 1.0);
+  // B's view of car 0 before the record came (still on the grid, 110 m behind) is what
+  // the comparison would catch.
+  nettrace::stTrace stBefore = stB;
+  stBefore.a_stPositions[0].x = 10;
+  EXPECT_NEAR(nettrace::fn_stCompare(stA, stBefore, 0).dWorst, 110, 1.0);
+  // The trace file of the current folder holds both machines' lines (one process).
+  EXPECT_EQ(nettrace::fn_stReadFile("Log/User 2.log").a_stPositions.size(), 9u);
+  EXPECT_FALSE(stA.bOver);
+
+  // Once both players are done (here: out of the race), the first frame says the race
+  // is over, once; the end phase's results are noted in their order.
+  fn_a_szLines().clear();
+  g_lNbRaceHumans = 2;
+  g_lNbRaceComputers = 2;
+  for (int32_t k : {0, 1}) g_a_stCompetitor[k].aucFlags[1] |= 1;
+  fn_vSetClock(ulT + 120);
+  MULTI_fn_vUpdateRemoteCarsForRace();
+  fn_vSetClock(ulT + 200);
+  MULTI_fn_vUpdateRemoteCarsForRace();
+  EXPECT_EQ(fn_a_szLinesStarting("NETOVER").size(), 1u);
+  g_lNbRaceResults = 4;
+  const int32_t a_lOrder[4] = {2, 3, 0, 1};
+  std::memcpy(g_a_lRaceResult, a_lOrder, sizeof a_lOrder);
+  MULTI_fn_vNoteRaceResultsForRace();
+  const nettrace::stTrace stEnd = nettrace::fn_stFromLines(fn_a_szLines());
+  EXPECT_TRUE(stEnd.bOver);
+  EXPECT_EQ(stEnd.ulOverTime, ulT + 120);
+  ASSERT_EQ(stEnd.a_stResults.size(), 4u);
+  for (int32_t r = 0; r < 4; ++r) {
+    EXPECT_EQ(stEnd.a_stResults[r].iPosition, r + 1);
+    EXPECT_EQ(stEnd.a_stResults[r].iCar, a_lOrder[r]);
+  }
+  g_lNbRaceResults = 0;
+  g_lNbRaceHumans = g_lNbRaceComputers = 0;
 }
 
 } // namespace

@@ -2,6 +2,9 @@
 // ids, and the start synchronisation, run on the tests' clock (each read of the session
 // code's clock moves it 1 ms, each pump of the library 1 ms) so that its waits end.
 #include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -12,8 +15,10 @@
 #include "net/net_dispatch.h"
 #include "race/game_state.h"
 #include "race/network_hook.h"
+#include "race/race_state.h"
 #include "race/roster.h"
 #include "tests/net/lobby/lobby_fixture.h"
+#include "tests/net/twocopies/race_trace.h"
 
 namespace {
 
@@ -183,6 +188,64 @@ TEST_F(RaceStartTest, EveryMachineComputesTheSameGridAndSimulatesItsShare) {
   }
 }
 
+// Each machine drew its computer drivers from its own seed before the dispatch; after it,
+// every machine seats the same roster entries in the same computer slots, none of them a
+// pilot a human player drives, none twice.
+TEST_F(RaceStartTest, EveryMachineSeatsTheSameComputerDriversWhateverItDrewBefore) {
+  constexpr int32_t C_lRoster = 14;
+  std::vector<std::vector<uint32_t>> a_a_ulSeen;
+  for (int iLocal = 0; iLocal < 3; ++iLocal) {
+    SCOPED_TRACE("seen from machine " + std::to_string(iLocal));
+    TearDown();
+    SetUp();
+    fn_vJoinSession(iLocal, {});
+    for (int k = 0; k < 3; ++k) {
+      if (k == iLocal) continue;
+      const uint8_t ucId = C_a_ucNetIds[k];
+      fn_vAddSilent(a_p_st[iLocal], ucId, static_cast<uint16_t>(k + 1));
+      stMultiMachineDesc st{};
+      // The other machines' players drive pilots 2, 6 and 11 by machine index.
+      st.ulPilot1 = static_cast<uint32_t>(std::array<int, 3>{2, 6, 11}[static_cast<size_t>(k)]);
+      ASSERT_EQ(NetLib_fn_ucSetPlayerData(ucId, sizeof st, &st, 0), NetLib_C_ucOk);
+    }
+    On(a_p_st[iLocal]);
+    MULTI_fn_vBuildPlayerIdTable();
+    g_lNbRosterDrivers = C_lRoster;
+    // This machine's own draw: a different order on each, positions dealt its own way, and
+    // one slot more in use past the roster's cars.
+    g_a_stGridSlots[C_lRoster] = stGridSlot{&g_a_stRosterDrivers[0], 30, C_ucGridComputer, {}};
+    for (int32_t s = 0; s < C_lRoster; ++s) g_a_stGridSlots[s].lGridPosition = (s + iLocal) % C_lRoster + 1;
+    for (int32_t s = 0; s < C_lRoster; ++s)
+      g_a_stGridSlots[s].p_stRosterDriver = &g_a_stRosterDrivers[(s * 5 + iLocal * 3) % C_lRoster];
+    // This machine's player drives his pilot from the slot the menus gave him.
+    g_a_stGridSlots[g_lPlayerGridSlot[0]].p_stRosterDriver =
+        &g_a_stRosterDrivers[std::array<int, 3>{2, 6, 11}[iLocal] - 1];
+    MULTI_fn_vDispatchPlayers();
+    std::vector<uint32_t> a_ulPilots;
+    for (int32_t s = 0; s < C_lRoster; ++s) {
+      ASSERT_NE(g_a_stGridSlots[s].p_stRosterDriver, nullptr) << "slot " << s;
+      a_ulPilots.push_back(g_a_stGridSlots[s].p_stRosterDriver->ulId);
+    }
+    // The humans in slots 0 to 2 (pilots 2, 6, 11), the computers without them or twice.
+    EXPECT_EQ(std::vector<uint32_t>(a_ulPilots.begin(), a_ulPilots.begin() + 3), (std::vector<uint32_t>{2, 6, 11}));
+    std::vector<uint32_t> a_ulSorted = a_ulPilots;
+    std::sort(a_ulSorted.begin(), a_ulSorted.end());
+    EXPECT_EQ(std::adjacent_find(a_ulSorted.begin(), a_ulSorted.end()), a_ulSorted.end());
+    // Nothing past the race's cars; the positions 1 to 14 once each, the same on every
+    // machine (a slot the menus left in use and its position are gone).
+    for (int32_t s = C_lRoster; s < NB_GRID_SLOTS; ++s) EXPECT_EQ(g_a_stGridSlots[s].ucState, C_ucGridEmpty) << s;
+    for (int32_t s = 0; s < C_lRoster; ++s)
+      a_ulPilots.push_back(static_cast<uint32_t>(1000 + g_a_stGridSlots[s].lGridPosition));
+    std::vector<uint32_t> a_ulPositions(a_ulPilots.end() - C_lRoster, a_ulPilots.end());
+    std::sort(a_ulPositions.begin(), a_ulPositions.end());
+    for (int32_t s = 0; s < C_lRoster; ++s) EXPECT_EQ(a_ulPositions[static_cast<size_t>(s)], 1001u + s);
+    a_a_ulSeen.push_back(a_ulPilots);
+  }
+  ASSERT_EQ(a_a_ulSeen.size(), 3u);
+  EXPECT_EQ(a_a_ulSeen[0], a_a_ulSeen[1]);
+  EXPECT_EQ(a_a_ulSeen[0], a_a_ulSeen[2]);
+}
+
 TEST_F(RaceStartTest, AMasterAloneWaitsForNobodyAndStartsAfter6000Ms) {
   fn_vJoinSession(0, {});
   ASSERT_TRUE(MULTI_fn_bIsMaster());
@@ -200,6 +263,41 @@ TEST_F(RaceStartTest, AMasterAloneWaitsForNobodyAndStartsAfter6000Ms) {
   }
   // The session time counts from the start date, which is now.
   EXPECT_LE(MULTI_fn_ulGetSessionTime(), 2u);
+}
+
+// With the network trace on, the end of each start synchronisation is noted with whether
+// the start date was reached, the session time's base and the steady clock, which every
+// program of the computer shares: two machines' start instants can be compared.
+TEST_F(RaceStartTest, TheNetworkTraceNotesTheStartInstantOnTheSteadyClock) {
+  fn_vJoinSession(0, {});
+  fn_vNetTraceOn();
+  const auto fn_llSteadyUs = [] {
+    return static_cast<long long>(
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
+  };
+  const long long llBefore = fn_llSteadyUs();
+  EXPECT_TRUE(MULTI_fn_bSynchroniseStart(C_ulMultiSynchroTimeoutMs));
+  const long long llAfter = fn_llSteadyUs();
+  const std::vector<std::string> a_sz = fn_a_szLinesStarting("NETSTART");
+  ASSERT_EQ(a_sz.size(), 1u);
+  int iReached = -1;
+  unsigned uBase = 0;
+  long long llAt = 0;
+  ASSERT_EQ(std::sscanf(a_sz[0].c_str(), "NETSTART %d %u %lld", &iReached, &uBase, &llAt), 3) << a_sz[0];
+  EXPECT_EQ(iReached, 1);
+  EXPECT_EQ(uBase, g_stMultiSession.ulTimeBase);
+  EXPECT_GE(llAt, llBefore);
+  EXPECT_LE(llAt, llAfter);
+  // A slave that hears nothing notes a start that was not reached.
+  g_stMultiSession.ucMasterId = 30;
+  EXPECT_FALSE(MULTI_fn_bSynchroniseStart(C_ulMultiSynchroTimeoutMs));
+  const std::vector<std::string> a_szAll = fn_a_szLinesStarting("NETSTART");
+  ASSERT_EQ(a_szAll.size(), 2u);
+  EXPECT_EQ(a_szAll[1].rfind("NETSTART 0 ", 0), 0u) << a_szAll[1];
+  const nettrace::stTrace st = nettrace::fn_stReadFile("Log/User 2.log");
+  EXPECT_EQ(st.iStarts, 2) << "the trace file holds them too";
+  EXPECT_FALSE(st.bReached);
 }
 
 TEST_F(RaceStartTest, ASlaveMissingTheMastersMessagesGivesUpAfterItsTimeOutAndStillRaces) {
@@ -243,6 +341,37 @@ TEST_F(RaceStartTest, ASlaveMissingTheMastersMessagesGivesUpAfterItsTimeOutAndSt
     On(A);
     const std::vector<int> a_iTypes = fn_a_iDrainTypes();
     EXPECT_EQ(std::count(a_iTypes.begin(), a_iTypes.end(), MSG_TIME_SYNCHRO_ACK), c.bSynchroSent ? 1 : 0);
+  }
+}
+
+// A machine waiting in its start synchronisation for another that is still in the menus
+// keeps telling it that it is there: the other's menus eject a machine silent for 3 s.
+TEST_F(RaceStartTest, AMachineWaitingInItsStartSynchronisationSendsPresenceEverySecond) {
+  struct {
+    const char *szCase;
+    int iLocal;
+  } a_stCases[] = {{"the master waiting for acknowledgements", 0}, {"a slave waiting for the master", 1}};
+  for (const auto &c : a_stCases) {
+    SCOPED_TRACE(c.szCase);
+    TearDown();
+    SetUp();
+    fn_vStart(1 - c.iLocal);
+    fn_vStartMachine(c.iLocal);
+    fn_vConnect(A, 0, B, 0);
+    fn_vUse(c.iLocal);
+    g_bInNetworkSession = 1;
+    g_stMultiSession.ucMasterId = 10;
+    g_stMultiSession.bFirstBuild = 1;
+    g_stMultiSession.uwNetworkState = C_uwNetStateLobby;
+    MULTI_fn_vBuildPlayerIdTable();
+    ASSERT_EQ(MULTI_fn_bIsMaster(), c.iLocal == 0);
+    EXPECT_FALSE(MULTI_fn_bSynchroniseStart(C_ulMultiSynchroTimeoutMs));
+    fn_vPumpAll(2);
+    On(c.iLocal == 0 ? B : A);
+    const std::vector<int> a_iTypes = fn_a_iDrainTypes();
+    // 20 s of waiting: one presence a second, give or take the first and the last.
+    EXPECT_GE(std::count(a_iTypes.begin(), a_iTypes.end(), MSG_PRESENCE), 18);
+    EXPECT_LE(std::count(a_iTypes.begin(), a_iTypes.end(), MSG_PRESENCE), 20);
   }
 }
 

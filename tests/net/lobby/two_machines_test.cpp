@@ -122,3 +122,80 @@ TEST_F(TwoMachinesTest, ACreatedSessionIsJoinedAndTheMastersSettingsReachTheJoin
 }
 
 } // namespace
+
+namespace {
+
+// A machine's players get default pilots from their table slot (ids slot + 3 and + 4): a
+// roster whose ids do not hold them (the sample roster counts from 1000) gives the
+// entries of that rank instead, so no player goes to the race without a pilot.
+TEST_F(LobbyTest, DefaultPilotsComeFromTheRosterWhateverItsIds) {
+  struct stCase {
+    uint32_t ulFirstId;
+    uint32_t ulWant;
+  };
+  for (const stCase &c : {stCase{1, 3}, stCase{1000, 1003}}) {
+    SCOPED_TRACE(c.ulFirstId);
+    for (int32_t i = 0; i < g_lNbRosterDrivers; ++i)
+      g_a_stRosterDrivers[i].ulId = c.ulFirstId + static_cast<uint32_t>(i);
+    g_a_stGridSlots[0].p_stRosterDriver = nullptr;
+    fn_vStartMachine(0);
+    g_stMultiPages.p_stPlayerList = &m_a_stLists[0];
+    ASSERT_TRUE(MULTI_fn_bConnect(1));
+    ASSERT_NE(g_a_stGridSlots[0].p_stRosterDriver, nullptr);
+    EXPECT_EQ(g_a_stGridSlots[0].p_stRosterDriver->ulId, c.ulWant);
+    MULTI_fn_vLeaveSession();
+    TearDown();
+    SetUp();
+  }
+}
+
+} // namespace
+
+namespace {
+
+// A machine that went unpolled for seconds (a page or a race loading) finds the other's
+// presence messages waiting: it takes them as heard and keeps the other, in the menus and
+// in a race; a player who really fell silent is still ejected after 3000 ms.
+TEST_F(TwoMachinesTest, AMachineBackFromALongPassHearsWhatWaitedBeforeJudgingSilence) {
+  for (uint8_t ucMode : {C_ucMultiPollMenus, C_ucMultiPollRace}) {
+    SCOPED_TRACE(ucMode == C_ucMultiPollMenus ? "menus" : "race");
+    TearDown();
+    SetUp();
+    fn_vSetClock(5000);
+    fn_vStartMachine(0);
+    fn_vStartMachine(1);
+    fn_vConnect(A, 0, B, 0);
+    for (int i : {0, 1}) {
+      fn_vUse(i);
+      g_bInNetworkSession = 1;
+      g_stMultiSession.ucMasterId = 10;
+      g_stMultiSession.bFirstBuild = 1;
+      g_stMultiSession.uwNetworkState = C_uwNetStateLobby;
+      MULTI_fn_vBuildPlayerIdTable();
+      MULTI_fn_vEnterRaceState();
+      if (ucMode == C_ucMultiPollMenus) g_stMultiSession.uwNetworkState = C_uwNetStateLobby;
+    }
+    fn_vUse(0);
+    ASSERT_EQ(g_stMultiSession.a_ucPlayerIds[1], 20);
+    // B keeps talking every 1001 ms while A does not poll for 4004 ms.
+    for (uint32_t ulAt = 6001; ulAt <= 9004; ulAt += 1001) {
+      fn_vSetClock(ulAt);
+      fn_vUse(1);
+      MULTI_fn_vSendPresence();
+      fn_vPumpAll(1);
+    }
+    fn_vUse(0);
+    MULTI_fn_ucPollNetwork(ucMode);
+    EXPECT_FALSE(fn_bLogged("Loose connexion with player 20"));
+    EXPECT_EQ(g_stMultiSession.a_ucPlayerIds[1], 20);
+    // Then B falls silent (a race pass reads one message: the rest of what waited goes
+    // first): 3001 ms after A last heard it, it is gone.
+    for (int k = 0; k < 4; ++k) MULTI_fn_ucPollNetwork(ucMode);
+    fn_vSetClock(9004 + 3001);
+    MULTI_fn_ucPollNetwork(ucMode);
+    EXPECT_TRUE(fn_bLogged("Loose connexion with player 20"));
+    EXPECT_EQ(g_stMultiSession.a_ucPlayerIds[1], C_ucMultiNoId);
+  }
+}
+
+} // namespace
