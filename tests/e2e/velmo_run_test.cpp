@@ -377,27 +377,32 @@ std::string fn_sMenuOptionsScript() {
   return st.sText;
 }
 
+// One headless start of the game in xDir driven by sScript; its game log. Leaving a race drives
+// the rest of the field to the finish: minutes on a loaded machine.
+std::string fn_sRunMenuScript(const fs::path &xDir, const char *szTag, const std::string &sScript) {
+  const fs::path xLog = xDir / (std::string(szTag) + ".log"), xScript = xDir / (std::string(szTag) + ".txt");
+  std::ofstream(xScript) << sScript;
+  auto a_sEnv = fn_a_sBaseEnv(xDir, xLog);
+  a_sEnv.push_back("ZARN_BACKEND=headless");
+  a_sEnv.push_back("ZARN_INPUT_SCRIPT=" + xScript.string());
+  const stChild stC = fn_stSpawn({fn_sVelmo()}, a_sEnv, xDir, szTag);
+  EXPECT_GT(stC.iPid, 0);
+  EXPECT_EQ(fn_iWait(stC, 270s), 0) << szTag << ": " << fn_sRead(stC.xErr);
+  return fn_sRead(xLog);
+}
+
+// The line of sLog starting with sStart, or nothing.
+std::string fn_sLine(const std::string &sLog, const std::string &sStart) {
+  const size_t ulAt = sLog.find(sStart);
+  return ulAt == std::string::npos ? std::string() : sLog.substr(ulAt, sLog.find('\n', ulAt) - ulAt);
+}
+
 TEST(VelmoHeadless, TheMenusPathRacesTheChoicesAndKeepsTheOptions) {
   const std::string sRace = fn_sMenuRaceScript(), sOptions = fn_sMenuOptionsScript();
   ASSERT_EQ((sRace + sOptions).find("mouse -1"), std::string::npos) << "every object is in the sources";
   const fs::path xDir = fn_xTempDir("menu_path", false);
   const fs::path xIni = xDir / "config" / "Orvane" / "Orvan.ini";
-  auto fn_sRun = [&](const char *szTag, const std::string &sScript) {
-    const fs::path xLog = xDir / (std::string(szTag) + ".log"), xScript = xDir / (std::string(szTag) + ".txt");
-    std::ofstream(xScript) << sScript;
-    auto a_sEnv = fn_a_sBaseEnv(xDir, xLog);
-    a_sEnv.push_back("ZARN_BACKEND=headless");
-    a_sEnv.push_back("ZARN_INPUT_SCRIPT=" + xScript.string());
-    const stChild stC = fn_stSpawn({fn_sVelmo()}, a_sEnv, xDir, szTag);
-    EXPECT_GT(stC.iPid, 0);
-    // Leaving the race drives the rest of the field to the finish: minutes on a loaded machine.
-    EXPECT_EQ(fn_iWait(stC, 270s), 0) << szTag << ": " << fn_sRead(stC.xErr);
-    return fn_sRead(xLog);
-  };
-  auto fn_sLine = [](const std::string &sLog, const std::string &sStart) {
-    const size_t ulAt = sLog.find(sStart);
-    return ulAt == std::string::npos ? std::string() : sLog.substr(ulAt, sLog.find('\n', ulAt) - ulAt);
-  };
+  auto fn_sRun = [&](const char *szTag, const std::string &sScript) { return fn_sRunMenuScript(xDir, szTag, sScript); };
   const std::string sFirst = fn_sRun("race", sRace);
   EXPECT_EQ(fn_sLine(sFirst, "race "), "race Korvanta.lev laps 2 cars 4 humans 1") << sFirst;
   // The player starts as driver 1004, the first of team 102: now the second, in his car.
@@ -520,21 +525,7 @@ std::string fn_sKeyOptionsScript() {
 TEST(VelmoHeadless, TheKeyboardAloneTakesTheMenusPathToARaceAndKeepsTheOptions) {
   const fs::path xDir = fn_xTempDir("menu_keys", false);
   const fs::path xIni = xDir / "config" / "Orvane" / "Orvan.ini";
-  auto fn_sRun = [&](const char *szTag, const std::string &sScript) {
-    const fs::path xLog = xDir / (std::string(szTag) + ".log"), xScript = xDir / (std::string(szTag) + ".txt");
-    std::ofstream(xScript) << sScript;
-    auto a_sEnv = fn_a_sBaseEnv(xDir, xLog);
-    a_sEnv.push_back("ZARN_BACKEND=headless");
-    a_sEnv.push_back("ZARN_INPUT_SCRIPT=" + xScript.string());
-    const stChild stC = fn_stSpawn({fn_sVelmo()}, a_sEnv, xDir, szTag);
-    EXPECT_GT(stC.iPid, 0);
-    EXPECT_EQ(fn_iWait(stC, 270s), 0) << szTag << ": " << fn_sRead(stC.xErr);
-    return fn_sRead(xLog);
-  };
-  auto fn_sLine = [](const std::string &sLog, const std::string &sStart) {
-    const size_t ulAt = sLog.find(sStart);
-    return ulAt == std::string::npos ? std::string() : sLog.substr(ulAt, sLog.find('\n', ulAt) - ulAt);
-  };
+  auto fn_sRun = [&](const char *szTag, const std::string &sScript) { return fn_sRunMenuScript(xDir, szTag, sScript); };
   const std::string sRace = fn_sRun("race", fn_sKeyRaceScript());
   // The circuit list's current line (no key picks another), 3 opponents, the second driver.
   EXPECT_EQ(fn_sLine(sRace, "race "), "race Ovalia.lev laps 1 cars 4 humans 1") << sRace;
