@@ -5,5 +5,9 @@
 #include "race/network_hook.h"
 
 void MULTI_fn_vPollFromMainLoop(uint8_t ucGameState) {
-  if (g_bNetLibUp) MULTI_fn_ucPollNetwork(ucGameState);
+  if (!g_bNetLibUp) return;
+  // Back in the menus after a network race, the session is in the lobby again, so that a
+  // second race of the same session can start.
+  if (ucGameState == C_ucMultiPollMenus) MULTI_fn_vReturnToLobby();
+  MULTI_fn_ucPollNetwork(ucGameState);
 }

@@ -484,6 +484,17 @@ TEST_F(MultiMenuTest, TheMainLoopPollsTheNetworkOnceNetLibIsUp) {
   }
 }
 
+TEST_F(MultiMenuTest, TheMenusAfterANetworkRaceTakeTheSessionBackToTheLobby) {
+  ASSERT_EQ(MULTI_fn_bInitNetLib(), true);
+  g_stMultiSession.uwNetworkState = C_uwNetStateRacing;
+  g_stMultiSession.a_lReady[0] = 1;
+  MULTI_fn_vPollFromMainLoop(2); // the race goes on
+  EXPECT_EQ(g_stMultiSession.uwNetworkState, C_uwNetStateRacing);
+  MULTI_fn_vPollFromMainLoop(1); // the menus again
+  EXPECT_EQ(g_stMultiSession.uwNetworkState, C_uwNetStateLobby);
+  EXPECT_EQ(g_stMultiSession.a_lReady[0], 0) << "the next race asks everybody again";
+}
+
 TEST_F(MultiMenuTest, GoOutsideASessionDoesNothing) {
   g_bInNetworkSession = 0;
   GoLoading(nullptr);
