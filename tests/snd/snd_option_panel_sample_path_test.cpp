@@ -6,11 +6,13 @@
 // place there; the panel's buttons are where its page writer puts them.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "tests/snd/option_panel_capture.h"
 #include "tests/support/game_log.h"
@@ -39,13 +41,18 @@ struct stSamplePathScript {
   }
 };
 
-// Title -> the panel's page, the panel's button at stChoice, Back: the title again.
-stSamplePathScript fn_stToPanelAndBack(const stTstMenuPoint &stChoice) {
+// Title -> the panel's page, the panel's button at stChoice, Back: the title again. With a
+// file to wait for, the panel's page stays up until that file appears before the choice.
+stSamplePathScript fn_stToPanelAndBack(const stTstMenuPoint &stChoice, const fs::path &xWaitFor = {}) {
   stSamplePathScript st;
   st.fn_vClick(TST_fn_stMenuObjectCentre("Title.scp.txt", 1000103));       // START
   st.fn_vClick(TST_fn_stMenuObjectCentre("Main.scp.txt", 1000206));        // OPTIONS
   st.fn_vClick(TST_fn_stMenuObjectCentre("Options.scp.txt", 1000604));     // SOUND: page 8
   st.fn_vClick(TST_fn_stMenuObjectCentre("Sound.scp.txt", 1000841), 1500); // SOUND CARD: the panel
+  if (!xWaitFor.empty()) {
+    st.fn_vLine(0, "wait " + xWaitFor.string());
+    st.ulAt += 300;
+  }
   st.fn_vClick(stChoice, 1500);
   st.fn_vClick({C_lPanelBackX, C_lPanelBackY}, 1500); // Back: the game's title
   return st;
@@ -69,7 +76,11 @@ TEST(VelmoOptionPanelSamplePath, TheSoundPagesCardButtonOpensThePanelWhoseMonoIs
   std::ofstream(xInstall / "config/Orvane/Orvan.ini", std::ios::app)
       << "Z9_GAMEMODE=1\nZ9_OPPONENTS=2\nZ9_RACELENGTH=20\n";
 
-  stSamplePathScript stMonoScript = fn_stToPanelAndBack({C_lPanelMonoX, C_lPanelMonoY});
+  // The capture follows the wall clock and the script's clock runs far faster: the panel's
+  // page waits for a file made two seconds into the run, so the menus' sound is heard in
+  // stereo before Mono on any machine.
+  const fs::path xStereoHeard = xDir / "stereo_heard";
+  stSamplePathScript stMonoScript = fn_stToPanelAndBack({C_lPanelMonoX, C_lPanelMonoY}, xStereoHeard);
   stMonoScript.fn_vClick(TST_fn_stMenuObjectCentre("Title.scp.txt", 1000104)); // RACE
   // The race (its load holds the script's clock) for 2 s, then Escape; the window is closed
   // while the rest of the field is driven to the finish.
@@ -82,7 +93,12 @@ TEST(VelmoOptionPanelSamplePath, TheSoundPagesCardButtonOpensThePanelWhoseMonoIs
   ASSERT_EQ((stMonoScript.sText + stStereoScript.sText).find("mouse -1"), std::string::npos)
       << "every object is in the sources";
 
+  std::thread xHeard([&] {
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    std::ofstream(xStereoHeard) << "heard\n";
+  });
   const TST_stRun stMono = TST_fn_stRunCapturedVelmo(xInstall, xDir, "mono", stMonoScript.sText);
+  xHeard.join();
   EXPECT_EQ(stMono.iExit, 0) << stMono.sErr;
   const std::string sMonoLog = TST_fn_sReadFile((xDir / "mono.log").string());
   // The panel was found and its page shown: Mono's box once, no other of its boxes.
