@@ -24,6 +24,7 @@
 
 #include "tests/support/game_log.h"
 #include "tests/support/input_script.h"
+#include "tests/support/run_program.h"
 #include "tests/support/menu_positions.h"
 #include "tools/writers/menu_sample_run.h"
 
@@ -182,17 +183,6 @@ std::vector<std::string> fn_a_sBaseEnv(const fs::path &xDir, const fs::path &xLo
 bool fn_bHaveProgram(const char *szName) {
   const std::string sCmd = std::string("command -v ") + szName + " >/dev/null 2>&1";
   return std::system(sCmd.c_str()) == 0;
-}
-
-std::string fn_sRunCapture(const std::string &sCmd) {
-  std::string sOut;
-  if (FILE *p_x = popen(sCmd.c_str(), "r")) {
-    char a_c[512];
-    size_t ulN;
-    while ((ulN = fread(a_c, 1, sizeof a_c, p_x)) > 0) sOut.append(a_c, ulN);
-    pclose(p_x);
-  }
-  return sOut;
 }
 
 struct stScriptCase {
@@ -672,7 +662,9 @@ protected:
     }
     if (!m_xDir.empty()) fs::remove_all(m_xDir);
   }
-  std::string fn_sX(const std::string &sCmd) { return fn_sRunCapture("DISPLAY=" + m_sDisplay + " " + sCmd + " 2>&1"); }
+  std::string fn_sX(const std::string &sCmd) {
+    return TST_fn_sCommandOutput("DISPLAY=" + m_sDisplay + " " + sCmd + " 2>&1");
+  }
 
   pid_t m_iXvfb = -1;
   std::string m_sDisplay;

@@ -125,3 +125,14 @@ TST_stRun TST_fn_stRunProgram(const std::vector<std::string> &a_sArgs, const std
   std::remove(sErr.c_str());
   return stR;
 }
+
+std::string TST_fn_sCommandOutput(const std::string &sCommand) {
+  std::string sOut;
+  if (FILE *p_x = popen(sCommand.c_str(), "r")) {
+    char a_c[512];
+    size_t ulN;
+    while ((ulN = fread(a_c, 1, sizeof a_c, p_x)) > 0) sOut.append(a_c, ulN);
+    pclose(p_x);
+  }
+  return sOut;
+}

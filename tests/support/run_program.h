@@ -31,3 +31,5 @@ int TST_fn_iStopProgram(int iPid, long lGiveUpSeconds = 60);
 
 // The whole content of a file ("" when it cannot be read).
 std::string TST_fn_sReadFile(const std::string &szPath);
+// What a shell command writes to its standard output (nothing when it cannot be run).
+std::string TST_fn_sCommandOutput(const std::string &sCommand);

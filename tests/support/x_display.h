@@ -123,14 +123,7 @@ struct TST_stXServer {
   }
   // Runs a shell command with DISPLAY on this server; what it printed (stdout).
   std::string fn_sRun(const std::string &sCmd) const {
-    std::string sOut;
-    if (FILE *p_x = popen(("DISPLAY=" + sDisplay + " " + sCmd + " 2>/dev/null").c_str(), "r")) {
-      char a_c[512];
-      size_t ulN;
-      while ((ulN = fread(a_c, 1, sizeof a_c, p_x)) > 0) sOut.append(a_c, ulN);
-      pclose(p_x);
-    }
-    return sOut;
+    return TST_fn_sCommandOutput("DISPLAY=" + sDisplay + " " + sCmd + " 2>/dev/null");
   }
 };
 
