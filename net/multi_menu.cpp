@@ -119,9 +119,83 @@ void fn_vMasterOnly(stMenuObject *p_stObject) {
   if (!MULTI_fn_bIsMaster()) Menu_fn_vActivateObject(p_stObject, 0);
 }
 
+// A line a list should hold.
+struct stShownLine {
+  char szKey[12];
+  char szText[C_lMultiNameSize];
+};
+
+bool fn_bListHolds(const stMenuListBoxObject *p_stList, const stShownLine *a_st, int32_t lCount) {
+  const int32_t lHeld = p_stList->a_p_stLine != nullptr ? p_stList->lNbLines : 0;
+  if (lHeld != lCount) return false;
+  for (int32_t i = 0; i < lCount; ++i) {
+    const stMenuListLine *p_st = p_stList->a_p_stLine[i];
+    if (p_st == nullptr || p_st->szText == nullptr || std::strcmp(p_st->szKey, a_st[i].szKey) != 0 ||
+        std::strcmp(p_st->szText, a_st[i].szText) != 0)
+      return false;
+  }
+  return true;
+}
+
+// Fills the list with the lines unless it holds them already; the chosen line stays on its
+// key (none when its key is gone). The trace names the lines the list holds afterwards.
+void fn_vShowLines(stMenuObject *p_stObject, const char *szWhat, const stShownLine *a_st, int32_t lCount) {
+  stMenuListBoxObject *p_stList = fn_p_stList(p_stObject);
+  if (p_stList == nullptr || fn_bListHolds(p_stList, a_st, lCount)) return;
+  char szChosen[sizeof a_st[0].szKey] = {};
+  const bool bChosen = p_stList->lCurrent >= 0 && p_stList->lCurrent < p_stList->lNbLines &&
+                       p_stList->a_p_stLine != nullptr && p_stList->a_p_stLine[p_stList->lCurrent] != nullptr;
+  if (bChosen)
+    std::snprintf(szChosen, sizeof szChosen, "%.*s", static_cast<int>(sizeof szChosen - 1),
+                  p_stList->a_p_stLine[p_stList->lCurrent]->szKey);
+  fn_vClearLines(p_stObject);
+  int32_t lChosen = -1;
+  for (int32_t i = 0; i < lCount; ++i) {
+    fn_vAddLine(p_stObject, a_st[i].szKey, a_st[i].szText);
+    if (bChosen && std::strcmp(a_st[i].szKey, szChosen) == 0) lChosen = i;
+  }
+  Menu_fn_vSelectListLine(p_stList, lChosen);
+  char szTrace[C_lMultiNbSlots * (sizeof(stShownLine) + 3) + 32];
+  int32_t lAt = std::snprintf(szTrace, sizeof szTrace, "%s list:", szWhat);
+  for (int32_t i = 0; i < p_stList->lNbLines && lAt > 0 && lAt < static_cast<int32_t>(sizeof szTrace); ++i) {
+    const stMenuListLine *p_st = p_stList->a_p_stLine[i];
+    lAt += std::snprintf(szTrace + lAt, sizeof szTrace - static_cast<size_t>(lAt), "%s %.*s %.*s", i > 0 ? "," : "",
+                         static_cast<int>(sizeof p_st->szKey), p_st->szKey, C_lMultiNameSize - 1,
+                         p_st->szText != nullptr ? p_st->szText : "");
+  }
+  MULTI_fn_vLog("%s", szTrace);
+}
+
 } // namespace
 
 // ---- helpers ----
+
+void MULTI_fn_vShowSessionsAndPlayers() {
+  const stMultiSession &s = g_stMultiSession;
+  stShownLine a_st[C_lMultiNbSlots > C_lMultiNbListedSessions ? C_lMultiNbSlots : C_lMultiNbListedSessions] = {};
+  if (g_stMultiPages.p_stSessionList != nullptr && !g_bInNetworkSession && s.uwNetworkState == C_uwNetStateSearching) {
+    const int32_t lCount = s.uwNbListedSessions < C_lMultiNbListedSessions ? s.uwNbListedSessions : C_lMultiNbListedSessions;
+    for (int32_t i = 0; i < lCount; ++i) {
+      std::snprintf(a_st[i].szKey, sizeof a_st[i].szKey, "%d", static_cast<int>(s.a_stSessionList[i].ucSessionId));
+      std::snprintf(a_st[i].szText, sizeof a_st[i].szText, "%.*s", C_lMultiNameSize - 1, s.a_stSessionList[i].szName);
+    }
+    fn_vShowLines(g_stMultiPages.p_stSessionList, "Session", a_st, lCount);
+  }
+  if (g_stMultiPages.p_stPlayerList != nullptr && g_bInNetworkSession) {
+    int32_t lCount = 0;
+    for (; lCount < C_lMultiNbSlots && s.a_ucPlayerIds[lCount] != C_ucMultiNoId; ++lCount) {
+      const uint8_t ucId = s.a_ucPlayerIds[lCount];
+      stShownLine &st = a_st[lCount];
+      std::snprintf(st.szKey, sizeof st.szKey, "%d", static_cast<int>(ucId));
+      char szSecond[C_lMultiNameSize];
+      if (ucId == NetLib_fn_ucGetLocalPlayerId())
+        std::snprintf(st.szText, sizeof st.szText, "%.*s", C_lMultiNameSize - 1, g_stMultiLobby.stLocalDesc.szName1);
+      else if (MULTI_fn_lGetMachinePlayerNames(ucId, st.szText, szSecond) == 0)
+        st.szText[0] = '\0';
+    }
+    fn_vShowLines(g_stMultiPages.p_stPlayerList, "Player", a_st, lCount);
+  }
+}
 
 void MULTI_fn_vWriteSessionDescription() {
   const int32_t lHumans = g_stMultiLobby.lNbHumans;

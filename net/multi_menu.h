@@ -38,3 +38,13 @@ void MULTI_fn_vWriteSessionDescription();
 void MULTI_fn_vSetSelectedLineText(stMenuObject *p_stObject, char *szText);
 // The current line's text of a list box, null when it has no current line.
 const char *MULTI_fn_szCurrentLineText(const stMenuObject *p_stObject);
+// Mend: the network page's session list and the players page's list show what the session
+// code knows. While the network page searches, the session list holds the sessions found
+// (key: the session id, text: its name), in the order of the lobby's session list, so the
+// chosen line is the session joined; in a session, the player list holds one line per
+// machine of the player id table (key: its player id, text: its first player's name), so
+// the chosen line is the player that Disconnect ejects. A list is filled again only when
+// its lines differ; the chosen line stays on its key. Each filling writes a trace line
+// naming the lines the list then holds ("Session list: <id> <name>, ..." or
+// "Player list: ...").
+void MULTI_fn_vShowSessionsAndPlayers();

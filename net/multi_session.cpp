@@ -9,6 +9,7 @@
 #include "menus/menu_ops.h"
 #include "menus/menu_services.h"
 #include "net/multi_lobby.h"
+#include "net/multi_menu.h"
 #include "net/multi_msg.h"
 #include "net/net_cars.h"
 #include "net/netlib/netlib.h"
@@ -500,6 +501,7 @@ void fn_vPollMenus() {
   }
   fn_vReadAll();
   MULTI_fn_vCheckSilentPlayers();
+  MULTI_fn_vShowSessionsAndPlayers();
 }
 
 void fn_vPollRace() {

@@ -7,6 +7,8 @@
 #include "race/race_state.h"
 #include "race/roster.h"
 #include "core/shell.h"
+#include "menus/menu_engine.h"
+#include "menus/menu_kinds.h"
 #include "tests/net/lobby/lobby_fixture.h"
 
 namespace {
@@ -196,6 +198,119 @@ TEST_F(TwoMachinesTest, AMachineBackFromALongPassHearsWhatWaitedBeforeJudgingSil
     EXPECT_TRUE(fn_bLogged("Loose connexion with player 20"));
     EXPECT_EQ(g_stMultiSession.a_ucPlayerIds[1], C_ucMultiNoId);
   }
+}
+
+} // namespace
+
+namespace {
+
+// The lines of a list: "key=text" each.
+std::vector<std::string> fn_a_szListLines(const stMenuListBoxObject &st) {
+  std::vector<std::string> a_sz;
+  for (int32_t i = 0; i < st.lNbLines; ++i)
+    a_sz.push_back(std::string(st.a_p_stLine[i]->szKey) + "=" + (st.a_p_stLine[i]->szText ? st.a_p_stLine[i]->szText : ""));
+  return a_sz;
+}
+
+// Lists whose lines the menus' memory holds, as the pages' lists do.
+class ShownListsTest : public TwoMachinesTest {
+protected:
+  void SetUp() override {
+    TwoMachinesTest::SetUp();
+    Menu_fn_vCreateMemoryBlocks();
+    MEM_fn_vResetBlock(&g_stMenuListBlock);
+    for (auto &st : m_a_stShown) st.eKind = eMenuKindListBox;
+  }
+  void TearDown() override {
+    TwoMachinesTest::TearDown();
+    MEM_fn_vResetBlock(&g_stMenuListBlock);
+  }
+  // A's and C's player lists, B's session list and player list.
+  stMenuListBoxObject m_a_stShown[4]{};
+};
+
+// The trace's form of list lines "key=text".
+std::string fn_szTraced(const std::string &szWhat, std::vector<std::string> a_sz) {
+  std::string sz = szWhat + " list:";
+  for (size_t i = 0; i < a_sz.size(); ++i)
+    sz += (i > 0 ? ", " : " ") + a_sz[i].replace(a_sz[i].find('='), 1, " ");
+  return sz;
+}
+
+// A and C each create a session; B searches as the network page does: its session list
+// shows both sessions in the order of their ids. B chooses the second line, a new search
+// result keeps that choice, and CONNECT joins that session. Then each of the two machines
+// of that session shows both players on its players page, line by line in the order of
+// the player id table, with the trace naming the lines.
+TEST_F(ShownListsTest, TheSearchListsTheSessionsFoundAndEachMachineListsBothPlayers) {
+  fn_vSetClock(5000);
+  for (int i : {0, 1, 2}) fn_vStartMachine(i);
+  LOOP_fn_vLink(A, 0, B, 0);
+  LOOP_fn_vLink(C, 0, B, 1);
+  for (int i : {0, 2}) {
+    fn_vUse(i);
+    g_stMultiPages.p_stPlayerList = &m_a_stShown[i];
+    ASSERT_TRUE(MULTI_fn_bConnect(1));
+  }
+  fn_vUse(1);
+  g_stMultiPages.p_stSessionList = &m_a_stShown[1];
+  g_stMultiSession.uwNetworkState = C_uwNetStateSearching;
+  ASSERT_EQ(NetLib_fn_ucStartSessionDiscovery(8, 400, C_ucMultiDiscoveryQuery), NetLib_C_ucOk);
+  for (int k = 0; k < 40 && MULTI_fn_uwGetSessionList() < 2; ++k) {
+    fn_vPumpAll(1);
+    fn_vUse(1);
+  }
+  ASSERT_EQ(g_stMultiSession.uwNbListedSessions, 2);
+  const std::string szFirst = std::to_string(g_stMultiSession.a_stSessionList[0].ucSessionId);
+  const std::string szSecond = std::to_string(g_stMultiSession.a_stSessionList[1].ucSessionId);
+  EXPECT_LT(g_stMultiSession.a_stSessionList[0].ucSessionId, g_stMultiSession.a_stSessionList[1].ucSessionId);
+  fn_a_szLines().clear();
+  MULTI_fn_ucPollNetwork(C_ucMultiPollMenus);
+  EXPECT_EQ(fn_a_szListLines(m_a_stShown[1]),
+            (std::vector<std::string>{szFirst + "=PILOTE01", szSecond + "=PILOTE01"}));
+  EXPECT_EQ(fn_a_szLinesStarting("Session list:"),
+            (std::vector<std::string>{fn_szTraced("Session", fn_a_szListLines(m_a_stShown[1]))}));
+  // Filled once: a poll that finds the same sessions leaves the list as it is.
+  Menu_fn_vSelectListLine(&m_a_stShown[1], 1);
+  MULTI_fn_ucPollNetwork(C_ucMultiPollMenus);
+  EXPECT_EQ(fn_a_szLinesStarting("Session list:").size(), 1u);
+  // A search result without the first session: the chosen line follows its session.
+  g_stMultiSession.a_stSessionList[0] = g_stMultiSession.a_stSessionList[1];
+  g_stMultiSession.uwNbListedSessions = 1;
+  MULTI_fn_ucPollNetwork(C_ucMultiPollMenus);
+  EXPECT_EQ(fn_a_szListLines(m_a_stShown[1]), (std::vector<std::string>{szSecond + "=PILOTE01"}));
+  EXPECT_EQ(m_a_stShown[1].lCurrent, 0);
+  // Both again: the chosen session is the second line again, and CONNECT joins it.
+  for (int k = 0; k < 40 && MULTI_fn_uwGetSessionList() < 2; ++k) {
+    fn_vPumpAll(1);
+    fn_vUse(1);
+  }
+  MULTI_fn_ucPollNetwork(C_ucMultiPollMenus);
+  ASSERT_EQ(m_a_stShown[1].lNbLines, 2);
+  EXPECT_EQ(m_a_stShown[1].lCurrent, 1);
+  g_stMultiPages.p_stPlayerList = &m_a_stShown[3];
+  LOOP_fn_vPumpPeers(true);
+  ASSERT_TRUE(MULTI_fn_bConnect(0));
+  LOOP_fn_vPumpPeers(false);
+  const int iHost = szSecond == std::to_string(C_a_ucNetIds[0]) ? 0 : 2;
+  EXPECT_EQ(std::to_string(g_stMultiSession.ucMasterId), szSecond);
+  EXPECT_EQ(std::to_string(C_a_ucNetIds[iHost]), szSecond);
+  // Both machines of the session show both players.
+  for (int k = 0; k < 3; ++k)
+    for (int i : {iHost, 1}) {
+      fn_vUse(i);
+      MULTI_fn_ucPollNetwork(C_ucMultiPollMenus);
+    }
+  const std::string szHost = std::to_string(C_a_ucNetIds[iHost]), szB = std::to_string(C_a_ucNetIds[1]);
+  const std::vector<std::string> a_szBoth =
+      C_a_ucNetIds[iHost] < C_a_ucNetIds[1]
+          ? std::vector<std::string>{szHost + "=PILOTE01", szB + "=PILOTE01"}
+          : std::vector<std::string>{szB + "=PILOTE01", szHost + "=PILOTE01"};
+  EXPECT_EQ(fn_a_szListLines(m_a_stShown[iHost]), a_szBoth) << "host";
+  EXPECT_EQ(fn_a_szListLines(m_a_stShown[3]), a_szBoth) << "B";
+  const std::vector<std::string> a_szTrace = fn_a_szLinesStarting("Player list:");
+  ASSERT_FALSE(a_szTrace.empty());
+  EXPECT_EQ(a_szTrace.back(), fn_szTraced("Player", a_szBoth));
 }
 
 } // namespace

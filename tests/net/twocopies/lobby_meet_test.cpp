@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <regex>
 #include <string>
 
 #include "tests/net/twocopies/lobby_path.h"
@@ -60,9 +62,15 @@ void fn_vMeetInTheLobby(bool bCable) {
   for (auto [p_stS, p_stC] : {std::pair{&stSA, &stA}, std::pair{&stSB, &stB}}) {
     p_stS->fn_vWait(p_stC->fn_xStep("lobby"));
     if (bCable) p_stS->fn_vClick(fn_stSerialNext()); // -> the session's players
-    p_stS->fn_vClick(fn_stSessionNext());            // -> the set-up page
+    p_stS->fn_vWait(p_stC->fn_xStep("players"));
+    p_stS->fn_vClick(fn_stSessionNext()); // -> the set-up page
     p_stS->fn_vWait(p_stC->fn_xStep("ready"));
     p_stS->fn_vClick(fn_stReady());
+    // After GO: the race page, then, once both copies show it, its OK launches the race.
+    p_stS->fn_vWait(p_stC->fn_xStep("race"));
+    p_stS->fn_vClick(fn_stRace());
+    p_stS->fn_vWait(p_stC->fn_xStep("launch"));
+    p_stS->fn_vClick(fn_stRaceOk());
   }
   for (auto [p_stS, p_stC] : {std::pair{&stSA, &stA}, std::pair{&stSB, &stB}}) {
     p_stS->fn_vWait(p_stC->fn_xStep("end"));
@@ -96,10 +104,15 @@ void fn_vMeetInTheLobby(bool bCable) {
     ulB = fn_ulWaitForTextAfter(stB.fn_xLobbyTrace(), "Start get active session.", 0);
     for (int i = 0; i < 2 && ulB != std::string::npos; ++i)
       ulB = fn_ulWaitForTextAfter(stB.fn_xLobbyTrace(), "open get active", ulB);
+    // B's network page lists A's session (named after its player) before B chooses it.
+    if (ulB != std::string::npos) ulB = fn_ulWaitForTextAfter(stB.fn_xLobbyTrace(), "Session list: ", ulB);
     if (ulB == std::string::npos) {
       fn_vAbort();
       FAIL() << "B did not search\n" << stB.fn_sReport();
     }
+    const std::string sTrace = TST_fn_sReadFile(stB.fn_xLobbyTrace().string());
+    const std::string sListed = sTrace.substr(ulB, sTrace.find_first_of("\r\n", ulB) - ulB);
+    EXPECT_TRUE(std::regex_match(sListed, std::regex("[0-9]+ PILOTE01"))) << sListed;
     stB.fn_vGo("listed");
   }
   ulB = fn_ulWaitForTextAfter(stB.fn_xLobbyTrace(), "join OK with ID ", ulB);
@@ -119,10 +132,23 @@ void fn_vMeetInTheLobby(bool bCable) {
   EXPECT_NE(TST_fn_sReadFile(stB.fn_xLobbyTrace().string()).find("of ID " + std::to_string(lIdA) + ": join OK"),
             std::string::npos);
 
-  // Both on the set-up page; B presses READY first, then A: A's table holds both players,
-  // both ready, and its GO reaches B.
+  // Each copy's players page lists both players, one line per machine in the order of
+  // their ids, as its trace says when the list is filled.
   stA.fn_vGo("lobby");
   stB.fn_vGo("lobby");
+  const std::string sBoth = "Player list: " + std::to_string(std::min(lIdA, lIdB)) + " PILOTE01, " +
+                            std::to_string(std::max(lIdA, lIdB)) + " PILOTE01";
+  for (const stCopy *p : {&stA, &stB}) {
+    if (fn_ulWaitForTextAfter(p->fn_xLobbyTrace(), sBoth, 0) == std::string::npos) {
+      fn_vAbort();
+      FAIL() << "the players page does not list both players\n" << p->fn_sReport();
+    }
+  }
+  stA.fn_vGo("players");
+  stB.fn_vGo("players");
+
+  // Both on the set-up page; B presses READY first, then A: A's table holds both players,
+  // both ready, and its GO reaches B.
   stB.fn_vGo("ready");
   ulB = fn_ulWaitForTextAfter(stB.fn_xLobbyTrace(), "----> I am ready to race", ulB);
   ulA = fn_ulWaitForTextAfter(stA.fn_xLobbyTrace(), "-->Player " + std::to_string(lIdB) + " ready", ulA);
@@ -150,6 +176,23 @@ void fn_vMeetInTheLobby(bool bCable) {
       EXPECT_NE(fn_ulWaitForTextAfter(p->fn_xLobbyTrace(), "Player " + std::to_string(lId) + ", Last msg ", 0),
                 std::string::npos)
           << p->fn_sReport();
+
+  // Both copies go to the race page and launch together (a copy loading its race hears
+  // nothing, so the other must not wait for it in the menus): the master's start
+  // synchronisation and the other's answer both end in the race state.
+  stA.fn_vGo("race");
+  stB.fn_vGo("race");
+  for (const stCopy *p : {&stA, &stB})
+    if (fn_ulWaitForTextAfter(p->fn_xGameLog(), "menu page 39 ", 0) == std::string::npos) {
+      fn_vAbort();
+      FAIL() << "no race page\n" << p->fn_sReport();
+    }
+  stA.fn_vGo("launch");
+  stB.fn_vGo("launch");
+  ulA = fn_ulWaitForTextAfter(stA.fn_xLobbyTrace(), "-------> Master synchro OK", ulA, 400);
+  ulB = fn_ulWaitForTextAfter(stB.fn_xLobbyTrace(), "-------> Slave synchro OK", ulB, 400);
+  EXPECT_NE(ulA, std::string::npos) << stA.fn_sReport();
+  EXPECT_NE(ulB, std::string::npos) << stB.fn_sReport();
 
   fn_vStop();
   if (bCable) { EXPECT_EQ(TST_fn_iStopProgram(iCable), 0) << TST_fn_sReadFile((xRoot / "cable.err").string()); }
