@@ -9,6 +9,7 @@
 #include "menus/game/menu_circuits.h"
 #include "menus/game/menu_mode.h"
 #include "menus/game/menu_race_options.h"
+#include "menus/menu_functions.h"
 #include "menus/menu_kinds.h"
 #include "menus/menu_object.h"
 #include "menus/menu_ops.h"
@@ -356,6 +357,19 @@ void MULTI_fn_vRefreshLobbyPage() {
   fn_vBuildRaceCircuitList(false);
   fn_vResetCompetitorsForGameMode(false);
   fn_vRefreshGameModeTexts();
+  // The trace names the circuit the page shows now (its circuit-name object) and the
+  // weather setting the page's choices were refreshed with.
+  const char *szCircuit = nullptr;
+  for (int32_t a = 0; a < g_p_stMenuCurrentPage->lNbAreas && szCircuit == nullptr; ++a) {
+    const stMenuArea *p_stArea = g_p_stMenuCurrentPage->a_p_stAreas[a];
+    for (int32_t o = 0; p_stArea != nullptr && o < p_stArea->lNbObjects && szCircuit == nullptr; ++o) {
+      const stMenuObject *p_st = p_stArea->a_p_stObjects[o];
+      if (p_st != nullptr && p_st->p_fnGet == GetCircuitName) szCircuit = p_st->szText != nullptr ? p_st->szText : "";
+    }
+  }
+  if (szCircuit != nullptr)
+    MULTI_fn_vLog("Lobby page: circuit %.*s, weather setting %d", 39, szCircuit,
+                  static_cast<int>(g_stRaceOptions.ucWeatherOption));
 }
 
 // ---- ready protocol ----

@@ -227,6 +227,10 @@ const tdaWrtMenuScriptTexts C_a_stSampleMenuScripts = {
 #include "menus/ChangeMaster.scp.txt"
     },
     {
+        "NetRace.scp",
+#include "menus/NetRace.scp.txt"
+    },
+    {
         "Page15.scp",
 #include "menus/Page15.scp.txt"
     },
@@ -249,6 +253,10 @@ const tdaWrtMenuScriptTexts C_a_stSampleMenuScripts = {
     {
         "Page25.scp",
 #include "menus/Page25.scp.txt"
+    },
+    {
+        "Page26.scp",
+#include "menus/Page26.scp.txt"
     },
     {
         "SetupTabs.scp",

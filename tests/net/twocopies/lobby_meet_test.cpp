@@ -64,6 +64,13 @@ void fn_vMeetInTheLobby(bool bCable) {
     if (bCable) p_stS->fn_vClick(fn_stSerialNext()); // -> the session's players
     p_stS->fn_vWait(p_stC->fn_xStep("players"));
     p_stS->fn_vClick(fn_stSessionNext()); // -> the set-up page
+    if (p_stS == &stSA) {
+      // The master changes the session's circuit from the set-up page and comes back.
+      p_stS->fn_vWait(p_stC->fn_xStep("circuit"));
+      p_stS->fn_vClick(fn_stSetupCircuit());
+      p_stS->fn_vClick(fn_stSessionCircuitLine(1));
+      p_stS->fn_vClick(fn_stSessionCircuitOk());
+    }
     p_stS->fn_vWait(p_stC->fn_xStep("ready"));
     p_stS->fn_vClick(fn_stReady());
     // After GO: the race page, then, once both copies show it, its OK launches the race.
@@ -102,16 +109,19 @@ void fn_vMeetInTheLobby(bool bCable) {
   size_t ulB = 0;
   if (!bCable) {
     ulB = fn_ulWaitForTextAfter(stB.fn_xLobbyTrace(), "Start get active session.", 0);
+    const size_t ulSearch = ulB;
     for (int i = 0; i < 2 && ulB != std::string::npos; ++i)
       ulB = fn_ulWaitForTextAfter(stB.fn_xLobbyTrace(), "open get active", ulB);
     // B's network page lists A's session (named after its player) before B chooses it.
-    if (ulB != std::string::npos) ulB = fn_ulWaitForTextAfter(stB.fn_xLobbyTrace(), "Session list: ", ulB);
+    size_t ulListed = std::string::npos;
+    if (ulB != std::string::npos) ulListed = fn_ulWaitForTextAfter(stB.fn_xLobbyTrace(), "Session list: ", ulSearch);
+    if (ulListed == std::string::npos) ulB = ulListed;
     if (ulB == std::string::npos) {
       fn_vAbort();
       FAIL() << "B did not search\n" << stB.fn_sReport();
     }
     const std::string sTrace = TST_fn_sReadFile(stB.fn_xLobbyTrace().string());
-    const std::string sListed = sTrace.substr(ulB, sTrace.find_first_of("\r\n", ulB) - ulB);
+    const std::string sListed = sTrace.substr(ulListed, sTrace.find_first_of("\r\n", ulListed) - ulListed);
     EXPECT_TRUE(std::regex_match(sListed, std::regex("[0-9]+ PILOTE01"))) << sListed;
     stB.fn_vGo("listed");
   }
@@ -146,6 +156,25 @@ void fn_vMeetInTheLobby(bool bCable) {
   }
   stA.fn_vGo("players");
   stB.fn_vGo("players");
+
+  // Once B shows the set-up page, A changes the circuit there: B's set-up page shows it.
+  if (fn_ulWaitForTextAfter(stB.fn_xGameLog(), "menu page 25 ", 0) == std::string::npos) {
+    fn_vAbort();
+    FAIL() << "B shows no set-up page\n" << stB.fn_sReport();
+  }
+  ulA = TST_fn_sReadFile(stA.fn_xLobbyTrace().string()).size();
+  ulB = TST_fn_sReadFile(stB.fn_xLobbyTrace().string()).size();
+  stA.fn_vGo("circuit");
+  ulA = fn_ulWaitForTextAfter(stA.fn_xLobbyTrace(), "Circuit setting have changed", ulA);
+  const size_t ulShown =
+      ulA == std::string::npos
+          ? ulA
+          : fn_ulWaitForTextAfter(stB.fn_xLobbyTrace(), "Lobby page: circuit GRAND PRIX PARK, weather setting 0", ulB);
+  if (ulShown == std::string::npos) {
+    fn_vAbort();
+    FAIL() << "A's circuit is not on B's set-up page\n" << stA.fn_sReport() << "\n" << stB.fn_sReport();
+  }
+  EXPECT_LT(TST_fn_sReadFile(stB.fn_xLobbyTrace().string()).rfind("Mise a jour des settings", ulShown), ulShown);
 
   // Both on the set-up page; B presses READY first, then A: A's table holds both players,
   // both ready, and its GO reaches B.
