@@ -227,6 +227,10 @@ const tdaWrtMenuScriptTexts C_a_stSampleMenuScripts = {
 #include "menus/ChangeMaster.scp.txt"
     },
     {
+        "NetMode.scp",
+#include "menus/NetMode.scp.txt"
+    },
+    {
         "NetRace.scp",
 #include "menus/NetRace.scp.txt"
     },
@@ -257,6 +261,10 @@ const tdaWrtMenuScriptTexts C_a_stSampleMenuScripts = {
     {
         "Page26.scp",
 #include "menus/Page26.scp.txt"
+    },
+    {
+        "Page27.scp",
+#include "menus/Page27.scp.txt"
     },
     {
         "SetupTabs.scp",

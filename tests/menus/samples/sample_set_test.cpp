@@ -655,10 +655,13 @@ TEST_F(SampleMenuRun, TheLobbyPagesHoldEveryAreaAndObjectTheLobbyFunctionsName) 
   EXPECT_EQ(g_p_stMenuCurrentPage->lPageId, 18);
 }
 
-// The lobby page's CIRCUIT leads to the session's circuit and weather (page 26), whose OK
-// takes the circuit chosen back to the lobby page, which shows it. The weather is shown
-// as the fixed choice of the race options page: a click on RAINY changes nothing.
+// The lobby page's CIRCUIT leads to the session's race (page 26, a single race, the fixed
+// choice of the game page), whose NEXT leads to its circuit and its weather (page 27,
+// the weather shown as the fixed choice of the race options page); OK there takes them
+// back to the lobby page, which shows the circuit chosen. The lobby may start in the
+// training mode, whose circuit list offers nothing.
 TEST_F(SampleMenuRun, TheLobbyPageChangesTheCircuitAndComesBack) {
+  g_ucGameMode = 0;
   ASSERT_TRUE(Menu_fn_bInit((m_szMenus + "Z9menu.bme").c_str(), m_szMenus.c_str(), "Page1.bsp", nullptr, nullptr));
   const auto fn_lPage = [] { return g_p_stMenuCurrentPage != nullptr ? g_p_stMenuCurrentPage->lPageId : -1; };
   Menu_fn_vGoTo(25, 0, nullptr);
@@ -666,28 +669,29 @@ TEST_F(SampleMenuRun, TheLobbyPageChangesTheCircuitAndComesBack) {
   const stMenuObject *p_stName = Menu_fn_p_stFindObjectInPage(1002516);
   ASSERT_NE(p_stName, nullptr);
   ASSERT_NE(p_stName->szText, nullptr);
-  const std::string szBefore = p_stName->szText;
   fn_vClick(1002515);
   ASSERT_EQ(fn_lPage(), 26);
-  auto *p_stList = static_cast<stMenuListBoxObject *>(Menu_fn_p_stFindObjectInPage(1002603));
+  fn_vClick(1002641);
+  ASSERT_EQ(fn_lPage(), 27);
+  EXPECT_EQ(g_ucGameMode, 1);
+  auto *p_stList = static_cast<stMenuListBoxObject *>(Menu_fn_p_stFindObjectInPage(1002703));
   ASSERT_NE(p_stList, nullptr);
   ASSERT_EQ(p_stList->eKind, eMenuKindListBox);
-  EXPECT_EQ(p_stList->lCurrent, 0) << "the race's circuit is chosen";
   // The second line, Korvanta.
   fn_vClickAt(0.5f * (p_stList->a_fQuad[0] + p_stList->a_fQuad[2]),
               p_stList->a_fQuad[1] + p_stList->fCellH + p_stList->fGapH + 0.5f * p_stList->fCellH);
   EXPECT_EQ(p_stList->lCurrent, 1);
-  fn_vClick(1002632);
+  fn_vClick(1002732);
 
-  fn_vClick(1002641);
+  fn_vClick(1002741);
   ASSERT_EQ(fn_lPage(), 25);
+  EXPECT_EQ(g_ucGameMode, 1);
   ASSERT_NE(g_a_p_stRaceCircuits[0], nullptr);
   EXPECT_STREQ(g_a_p_stRaceCircuits[0]->szKeyName, "Korvanta");
   EXPECT_EQ(g_stRaceOptions.ucWeatherOption, 0);
   p_stName = Menu_fn_p_stFindObjectInPage(1002516);
   ASSERT_NE(p_stName, nullptr);
   ASSERT_NE(p_stName->szText, nullptr);
-  EXPECT_NE(szBefore, p_stName->szText);
   EXPECT_STREQ(p_stName->szText, "GRAND PRIX PARK");
 }
 

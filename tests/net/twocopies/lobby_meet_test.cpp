@@ -68,6 +68,7 @@ void fn_vMeetInTheLobby(bool bCable) {
       // The master changes the session's circuit from the set-up page and comes back.
       p_stS->fn_vWait(p_stC->fn_xStep("circuit"));
       p_stS->fn_vClick(fn_stSetupCircuit());
+      p_stS->fn_vClick(fn_stSessionRaceNext());
       p_stS->fn_vClick(fn_stSessionCircuitLine(1));
       p_stS->fn_vClick(fn_stSessionCircuitOk());
     }

@@ -44,13 +44,14 @@ inline stTstMenuPoint fn_stCableSlave() { return TST_fn_stMenuObjectCentre("Seri
 inline stTstMenuPoint fn_stCableConnect() { return TST_fn_stMenuObjectCentre("SerialConnect.scp.txt", 1022012); }
 inline stTstMenuPoint fn_stSerialNext() { return TST_fn_stMenuObjectCentre("Serial.scp.txt", 1001641); }
 inline stTstMenuPoint fn_stReady() { return TST_fn_stMenuObjectCentre("MultiSetup.scp.txt", 1002513); }
-// The set-up page's CIRCUIT, a line of the session's circuit list and its OK (back to the
-// set-up page).
+// The set-up page's CIRCUIT, the session race page's NEXT, a line of the session's circuit
+// list and its OK (back to the set-up page).
 inline stTstMenuPoint fn_stSetupCircuit() { return TST_fn_stMenuObjectCentre("MultiSetup.scp.txt", 1002515); }
+inline stTstMenuPoint fn_stSessionRaceNext() { return TST_fn_stMenuObjectCentre("NetMode.scp.txt", 1002641); }
 inline stTstMenuPoint fn_stSessionCircuitLine(int32_t lLine) {
-  return TST_fn_stMenuListLineCentre("NetRace.scp.txt", 1002603, lLine);
+  return TST_fn_stMenuListLineCentre("NetRace.scp.txt", 1002703, lLine);
 }
-inline stTstMenuPoint fn_stSessionCircuitOk() { return TST_fn_stMenuObjectCentre("NetRace.scp.txt", 1002641); }
+inline stTstMenuPoint fn_stSessionCircuitOk() { return TST_fn_stMenuObjectCentre("NetRace.scp.txt", 1002741); }
 // The set-up page's RACE and the race page's OK, for the way on to a race.
 inline stTstMenuPoint fn_stRace() { return TST_fn_stMenuObjectCentre("MultiSetup.scp.txt", 1002541); }
 inline stTstMenuPoint fn_stRaceOk() { return TST_fn_stMenuObjectCentre("Race.scp.txt", 1003941); }
