@@ -416,13 +416,23 @@ const char *fn_szDataKindFolder(int32_t lKind) {
   return g_a_szKindFolder[lKind];
 }
 
+// The kinds a copy with a records folder of its own (ZARN_RECORDS_DIR) keeps there: the
+// lap records, and the ghosts and saved laps of the sequence folder.
+bool fn_bOwnFolderKind(int32_t lKind) { return lKind == eDataKindRecords || lKind == eDataKindScope; }
+
+void fn_vBuildInstallationPath(const char *szName, int32_t lKind, char *szOut) {
+  szOut[0] = '\0';
+  if (szName != nullptr && fn_szDataKindFolder(lKind) != nullptr) fn_vBuildPath(g_szInstallDir, szName, lKind, szOut);
+}
+
 void fn_vBuildDataPaths(const char *szName, char *szInstallPath, char *szCdPath, int32_t lKind) {
   const bool bValid = szName != nullptr && fn_szDataKindFolder(lKind) != nullptr;
   if (szInstallPath != nullptr) {
     szInstallPath[0] = '\0';
-    // A copy with a records folder of its own (ZARN_RECORDS_DIR) keeps its records files
-    // there, so copies sharing one installation never write the same file.
-    const char *szOwnRecords = lKind == eDataKindRecords && bValid ? PLT_fn_szGetRecordsDirectory() : nullptr;
+    // A copy with a records folder of its own (ZARN_RECORDS_DIR) keeps its records files,
+    // ghosts and saved laps there, so copies sharing one installation never write the
+    // same file.
+    const char *szOwnRecords = fn_bOwnFolderKind(lKind) && bValid ? PLT_fn_szGetRecordsDirectory() : nullptr;
     if (szOwnRecords != nullptr) {
       const char *a_szParts[3] = {szOwnRecords, "/", szName};
       fn_bJoin(szInstallPath, C_ulSettingPathSize, a_szParts, 3);
@@ -447,11 +457,11 @@ tdhDataFile fn_hOpenDataFile(const char *szName, uint32_t ulAccess, uint32_t, vo
   // Mend: a folder in the file's place is a damaged installation, not a file to look for on the CD.
   if (bRead && fn_bIsFolderPath(a_cInstallPath)) fn_vFatalError("FILEIO", "READ", szName);
   tdhDataFile hFile = fn_hOpenFilePath(a_cInstallPath, ulAccess, ulDisposition);
-  if (hFile == C_hInvalidDataFile && bRead && lKind == eDataKindRecords && PLT_fn_szGetRecordsDirectory() != nullptr) {
+  if (hFile == C_hInvalidDataFile && bRead && fn_bOwnFolderKind(lKind) && PLT_fn_szGetRecordsDirectory() != nullptr) {
     // Until a copy with its own records folder has written a circuit's records, it reads
     // the installation's file (which it never writes), so the records made before stay.
     char a_cShared[C_ulSettingPathSize];
-    fn_vBuildPath(g_szInstallDir, szName, lKind, a_cShared);
+    fn_vBuildInstallationPath(szName, lKind, a_cShared);
     if (!fn_bIsFolderPath(a_cShared)) hFile = fn_hOpenFilePath(a_cShared, ulAccess, ulDisposition);
   }
   if (hFile != C_hInvalidDataFile) {

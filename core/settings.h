@@ -119,8 +119,12 @@ int32_t fn_lGetLanguageIndex(const char *szName);
 const char *fn_szFindGameCdDrive();
 // Writes the full paths (C_ulSettingPathSize bytes each; either may be NULL). A path
 // that cannot be built (kind outside 1..15, kinds 8 to 12 for the CD, too long) is "".
-// With ZARN_RECORDS_DIR set, the first path of a records file lies in that folder.
+// With ZARN_RECORDS_DIR set, the first path of a records file, and of a file of the
+// sequence folder (ghosts, saved laps), lies in that folder.
 void fn_vBuildDataPaths(const char *szName, char *szInstallPath, char *szCdPath, int32_t lKind);
+// The installation's path of a data file (C_ulSettingPathSize bytes; "" when it cannot be
+// built), even where the copy keeps files of that kind in a folder of its own.
+void fn_vBuildInstallationPath(const char *szName, int32_t lKind, char *szOut);
 // Opens a data file: installation copy first, then for reading the CD, asking for
 // the CD until it is there or the player cancels (which ends the program).
 tdhDataFile fn_hOpenDataFile(const char *szName, uint32_t ulAccess, uint32_t ulShareMode, void *p_vSecurity,

@@ -2,9 +2,12 @@
 #include "replay/recorder/seq_file.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "core/settings.h"
+#include "platform/plat_path.h"
 #include "replay/recorder/seq_fs.h"
 #include "replay/recorder/seq_heap.h"
 
@@ -47,11 +50,30 @@ bool fn_bWriteBytes(void *hFile, const void *p_vSource, int64_t llCount) {
 
 // ---- paths and files ----
 
+// The installation's place of a sequence file that lies in the folder of a copy with a
+// records folder of its own (ZARN_RECORDS_DIR); false for any other path.
+bool fn_bInstallationSequencePath(const char *szPath, char *szShared, size_t ulSize) {
+  if (PLT_fn_szGetRecordsDirectory() == nullptr) return false;
+  char a_cOwn[C_ulSettingPathSize], a_cInstall[C_ulSettingPathSize];
+  fn_vBuildDataPaths("", a_cOwn, nullptr, eDataKindScope);
+  fn_vBuildInstallationPath("", eDataKindScope, a_cInstall);
+  const size_t ulOwn = std::strlen(a_cOwn);
+  if (ulOwn == 0 || a_cInstall[0] == '\0' || std::strncmp(szPath, a_cOwn, ulOwn) != 0) return false;
+  const int iLen = std::snprintf(szShared, ulSize, "%s%s", a_cInstall, szPath + ulOwn);
+  return iLen > 0 && static_cast<size_t>(iLen) < ulSize;
+}
+
 void *fn_hOpenSequenceFile(const char *szName, int32_t lMode, int32_t *p_lStatus) {
   char a_cPath[2 * SEQ_C_ulNameSize];
   if (p_lStatus != nullptr) *p_lStatus = SEQ_C_lFsFailed;
   if (!SEQ_fn_bSequencePath(szName, a_cPath, sizeof a_cPath)) return nullptr;
-  return fn_stFs().p_fn_p_vOpen(a_cPath, lMode, p_lStatus);
+  void *hFile = fn_stFs().p_fn_p_vOpen(a_cPath, lMode, p_lStatus);
+  // A copy with a records folder of its own reads the installation's ghost or saved lap
+  // until it has written its own file of that name (it never writes the installation's).
+  char a_cShared[C_ulSettingPathSize];
+  if (hFile == nullptr && lMode == SEQ_C_lFsRead && fn_bInstallationSequencePath(a_cPath, a_cShared, sizeof a_cShared))
+    hFile = fn_stFs().p_fn_p_vOpen(a_cShared, lMode, p_lStatus);
+  return hFile;
 }
 
 stSeqFileData *fn_p_stData(const stSeqSequence *p_stSeq) {
@@ -492,6 +514,10 @@ int32_t fn_lBeginAccess(stSeqSequence *p_stSeq, int32_t lMode) {
     if (hCheck != nullptr) fn_stFs().p_fn_bClose(hCheck);
   }
   void *hFile = fn_hOpenSequenceFile(p_stSeq->szName, SEQ_C_lFsUpdate, nullptr);
+  // A copy with a records folder of its own reads the installation's file it has not
+  // written yet through a handle that only reads.
+  if (hFile == nullptr && lMode == SEQ_C_lAccessRead && PLT_fn_szGetRecordsDirectory() != nullptr)
+    hFile = fn_hOpenSequenceFile(p_stSeq->szName, SEQ_C_lFsRead, nullptr);
   if (hFile == nullptr) {
     p_stSeq->lAccessMode = SEQ_C_lAccessNone;
     p_stData->lDirty = 0;

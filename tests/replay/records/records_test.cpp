@@ -307,12 +307,22 @@ TEST_F(RecordsTest, EachCopyKeepsItsRecordsFileInTheFolderItsSettingNames) {
     char szInstall[C_ulSettingPathSize], szCd[C_ulSettingPathSize];
     fn_vBuildDataPaths("Dune.BRM", szInstall, szCd, eDataKindRecords);
     EXPECT_STREQ(szCd, "");
+    // The sequence folder (ghosts and saved laps) follows the same rule.
+    char szScope[C_ulSettingPathSize];
+    fn_vBuildDataPaths("", szScope, nullptr, eDataKindScope);
+    if (c.szSetting != nullptr && c.szSetting[0] != '\0') {
+      EXPECT_EQ(std::string(szScope), std::filesystem::path(c.szExpected).parent_path().string() + "/");
+    } else {
+      EXPECT_NE(std::string(szScope).find("Z9DataB"), std::string::npos) << szScope;
+    }
+    EXPECT_EQ(std::string(szScope).rfind(g_szInstallDir, 0) == 0, c.szSetting == nullptr || c.szSetting[0] == '\0')
+        << szScope;
   }
   // Other kinds of data stay in the installation.
   setenv("ZARN_RECORDS_DIR", (szCopies + "/a").c_str(), 1);
-  char szScope[C_ulSettingPathSize];
-  fn_vBuildDataPaths("x.seq", szScope, nullptr, eDataKindScope);
-  EXPECT_EQ(std::string(szScope).rfind(g_szInstallDir, 0), 0u) << szScope;
+  char szScripts[C_ulSettingPathSize];
+  fn_vBuildDataPaths("x.BSS", szScripts, nullptr, eDataKindScripts);
+  EXPECT_EQ(std::string(szScripts).rfind(g_szInstallDir, 0), 0u) << szScripts;
 }
 
 TEST_F(RecordsTest, TwoCopiesSaveTheirOwnRecordsFiles) {

@@ -3,13 +3,16 @@
 // replay with cut flags between the pieces.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <ctime>
 #include <string>
 #include <vector>
 
 #include "core/maths.h"
 #include "core/mmg.h"
+#include "core/settings.h"
 #include "race/driver.h"
 #include "race/race_state.h"
 #include "replay/recorder/seq_file.h"
@@ -22,6 +25,7 @@
 #include "replay/seq_types.h"
 #include "sim/circuit.h"
 #include "tests/support/test_folder.h"
+#include "tools/writers/settings_writer.h"
 
 namespace {
 
@@ -111,6 +115,64 @@ protected:
     return a_l;
   }
 };
+
+// A copy with a records folder of its own (ZARN_RECORDS_DIR) keeps its saved laps in it:
+// it reads the installation's saved lap of a name until it has written its own, two
+// copies write two files, and the installation's file stays as it was.
+TEST_F(SavedTest, EachCopyKeepsItsSavedLapsInItsOwnFolder) {
+  // The records folder setting and the installation folder are put back at the end.
+  struct stKeep {
+    bool bHad = std::getenv("ZARN_RECORDS_DIR") != nullptr;
+    std::string szHad = bHad ? std::getenv("ZARN_RECORDS_DIR") : "";
+    char szInstall[sizeof g_szInstallDir] = {};
+    stKeep() { std::memcpy(szInstall, g_szInstallDir, sizeof szInstall); }
+    ~stKeep() {
+      if (bHad) setenv("ZARN_RECORDS_DIR", szHad.c_str(), 1);
+      else unsetenv("ZARN_RECORDS_DIR");
+      std::memcpy(g_szInstallDir, szInstall, sizeof szInstall);
+    }
+  } stKept;
+  const std::string szRoot = TST_fn_szFreshFolder("saved_copies_");
+  ASSERT_TRUE(WRT_fn_bPrepareInstallation(szRoot + "/inst"));
+  // The sequence folder as the game sets it up, with or without a folder of the copy's own.
+  const auto fn_vUseFolder = [](const std::string &szOwn) {
+    if (szOwn.empty()) unsetenv("ZARN_RECORDS_DIR");
+    else setenv("ZARN_RECORDS_DIR", szOwn.c_str(), 1);
+    SEQ_fn_lCloseGameRecorder();
+    ASSERT_EQ(SEQ_fn_lInitGameRecorder(), 0);
+  };
+  const auto fn_a_ulStates = [](const char *szName) {
+    std::vector<uint32_t> a;
+    for (const stFrame &f : fn_aFrames(szName)) a.push_back(f.ulState);
+    return a;
+  };
+  // The installation's saved lap, written by a single copy.
+  fn_vUseFolder("");
+  const std::string szShared = g_szSeqFolder;
+  ASSERT_EQ(szShared.rfind(g_szInstallDir, 0), 0u) << szShared;
+  fn_vMakeSegment("DunLap1", {{0, 1, 0}, {C_lSecond, 1, 0}});
+  const std::string szSharedFile = (std::filesystem::path(szRoot) / "inst" / "Z9DataB" / "Scope" / "DunLap1.seq").string();
+  ASSERT_TRUE(std::filesystem::exists(szSharedFile)) << szSharedFile;
+  const auto xSharedTime = std::filesystem::last_write_time(szSharedFile);
+  const uintmax_t ulSharedSize = std::filesystem::file_size(szSharedFile);
+  for (const auto &[szCopy, ulState] : {std::pair<std::string, uint32_t>{"a", 2}, std::pair<std::string, uint32_t>{"b", 3}}) {
+    SCOPED_TRACE(szCopy);
+    const std::string szOwn = szRoot + "/" + szCopy;
+    fn_vUseFolder(szOwn);
+    EXPECT_EQ(std::string(g_szSeqFolder), szOwn + "/");
+    EXPECT_EQ(fn_a_ulStates("DunLap1"), (std::vector<uint32_t>{1, 1})) << "the installation's until its own";
+    fn_vMakeSegment("DunLap1", {{0, ulState, 0}, {C_lSecond, ulState, 0}, {2 * C_lSecond, ulState, 0}});
+    EXPECT_TRUE(std::filesystem::exists(szOwn + "/DunLap1.seq"));
+    EXPECT_EQ(fn_a_ulStates("DunLap1"), (std::vector<uint32_t>{ulState, ulState, ulState})) << "its own";
+  }
+  // Each copy reads its own file; the installation's is as it was.
+  fn_vUseFolder(szRoot + "/a");
+  EXPECT_EQ(fn_a_ulStates("DunLap1"), (std::vector<uint32_t>{2, 2, 2}));
+  EXPECT_EQ(std::filesystem::last_write_time(szSharedFile), xSharedTime);
+  EXPECT_EQ(std::filesystem::file_size(szSharedFile), ulSharedSize);
+  fn_vUseFolder("");
+  EXPECT_EQ(fn_a_ulStates("DunLap1"), (std::vector<uint32_t>{1, 1}));
+}
 
 TEST_F(SavedTest, SavedReplayNamesTakeTheDateAndTheFirstFreeCharacter) {
   const std::time_t xNow = std::time(nullptr);
