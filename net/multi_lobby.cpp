@@ -354,6 +354,7 @@ void MULTI_fn_vRefreshLobbyPage() {
   const int32_t lRealistic = g_ucGameType == 1 ? 1 : 0;
   if (stMenuArea *p_st = Menu_fn_p_stFindArea(C_lMultiRealisticArea1)) Menu_fn_vSetAreaActive(p_st, lRealistic);
   if (stMenuArea *p_st = Menu_fn_p_stFindArea(C_lMultiRealisticArea2)) Menu_fn_vSetAreaActive(p_st, lRealistic);
+  fn_vSelectGameModeButtons(g_ucGameMode);
   fn_vBuildRaceCircuitList(false);
   fn_vResetCompetitorsForGameMode(false);
   fn_vRefreshGameModeTexts();

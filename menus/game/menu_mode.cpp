@@ -29,6 +29,9 @@ char g_szDriverText[72];
 char g_szCountryText[40];
 
 stMenuObject *g_p_stCircuitNameObject, *g_p_stPilotNameObject, *g_p_stModeTextObject;
+// The game-mode buttons of modes 1 to 4 (single race, grand prix, championship, custom
+// championship), which the lobby page's refresh selects by the session's mode.
+stMenuObject *g_a4_p_stModeButton[4];
 // Time attack: mode text, circuit-or-ghost text, its title, its instance object, the
 // hall-of-fame text, its GO button.
 stMenuObject *g_a6_p_stTimeAttack[6];
@@ -175,13 +178,25 @@ void GetGameTypeREALISTIC(stMenuObject *p_stObject) { fn_vShowLockedChoice(p_stO
 void SetGameModeTRAINING(stMenuObject *p_stObject) { fn_vSetGameMode(p_stObject, 0); }
 void GetGameModeTRAINING(stMenuObject *p_stObject) { fn_vShowLockedChoice(p_stObject, 0); }
 void SetGameModeSINGLERACE(stMenuObject *p_stObject) { fn_vSetGameMode(p_stObject, 1); }
-void GetGameModeSINGLERACE(stMenuObject *p_stObject) { fn_vShowLockedChoice(p_stObject, 1); }
+void GetGameModeSINGLERACE(stMenuObject *p_stObject) {
+  g_a4_p_stModeButton[0] = p_stObject;
+  fn_vShowLockedChoice(p_stObject, 1);
+}
 void SetGameModeGRANDPRIX(stMenuObject *p_stObject) { fn_vSetGameMode(p_stObject, 2); }
-void GetGameModeGRANDPRIX(stMenuObject *p_stObject) { fn_vShowLockedChoice(p_stObject, 0); }
+void GetGameModeGRANDPRIX(stMenuObject *p_stObject) {
+  g_a4_p_stModeButton[1] = p_stObject;
+  fn_vShowLockedChoice(p_stObject, 0);
+}
 void SetGameModeCHAMPIONSHIP(stMenuObject *p_stObject) { fn_vSetGameMode(p_stObject, 3); }
-void GetGameModeCHAMPIONSHIP(stMenuObject *p_stObject) { fn_vShowLockedChoice(p_stObject, 0); }
+void GetGameModeCHAMPIONSHIP(stMenuObject *p_stObject) {
+  g_a4_p_stModeButton[2] = p_stObject;
+  fn_vShowLockedChoice(p_stObject, 0);
+}
 void SetGameModeCUSTOMCHAMPIONSHIP(stMenuObject *p_stObject) { fn_vSetGameMode(p_stObject, 4); }
-void GetGameModeCUSTOMCHAMPIONSHIP(stMenuObject *p_stObject) { fn_vShowLockedChoice(p_stObject, 0); }
+void GetGameModeCUSTOMCHAMPIONSHIP(stMenuObject *p_stObject) {
+  g_a4_p_stModeButton[3] = p_stObject;
+  fn_vShowLockedChoice(p_stObject, 0);
+}
 void SetGameModeCHALLENGE(stMenuObject *p_stObject) { fn_vSetGameMode(p_stObject, 5); }
 void GetGameModeCHALLENGE(stMenuObject *p_stObject) { fn_vShowLockedChoice(p_stObject, 0); }
 void SetGameModeTIMEATTACK(stMenuObject *p_stObject) { fn_vSetGameMode(p_stObject, 6); }
@@ -382,6 +397,11 @@ void GetModeText(stMenuObject *p_stObject) {
   if (g_ucGameMode <= 6) fn_vSetMenuText(p_stObject, a_lEntry[g_ucGameMode]);
 }
 
+void fn_vSelectGameModeButtons(int32_t lMode) {
+  for (int32_t i = 0; i < 4; ++i)
+    if (g_a4_p_stModeButton[i] != nullptr) Menu_fn_vValidateObject(g_a4_p_stModeButton[i], lMode == i + 1 ? 1 : 0);
+}
+
 void fn_vRefreshGameModeTexts() {
   GM_fn_vRefreshObject(g_p_stCircuitNameObject);
   GM_fn_vRefreshObject(g_p_stPilotNameObject);
@@ -411,6 +431,7 @@ void fn_vBlinkLightArea() {
 void fn_vForgetGameModeObjects() {
   SetLight(nullptr);
   g_p_stCircuitNameObject = g_p_stPilotNameObject = g_p_stModeTextObject = nullptr;
+  for (stMenuObject *&p_st : g_a4_p_stModeButton) p_st = nullptr;
   for (stMenuObject *&p_st : g_a6_p_stTimeAttack) p_st = nullptr;
   g_p_stSkillList = nullptr;
   fn_vForgetRaceOptionObjects();

@@ -19,6 +19,9 @@ struct stMenuArea;
 void fn_vApplyGameType();
 // Calls the Get of the remembered circuit-name, driver-name and mode-text objects.
 void fn_vRefreshGameModeTexts();
+// Selects the remembered game-mode button of the mode (the buttons of modes 1 to 4, kept by
+// their Gets until the page goes) and deselects the other three.
+void fn_vSelectGameModeButtons(int32_t lMode);
 // Calls the Get of each remembered time-attack object.
 void fn_vRefreshTimeAttack();
 // Timer callback: flips the remembered area's active flag.

@@ -503,3 +503,44 @@ TEST_F(MultiMenuTest, GoOutsideASessionDoesNothing) {
 }
 
 } // namespace
+
+namespace {
+
+// On the lobby page the refresh selects the game-mode button of the session's mode among
+// the buttons of modes 1 to 4 the set-up menus keep, and deselects the others; buttons of
+// a page that is gone are left alone.
+TEST_F(MultiMenuTest, TheLobbyRefreshSelectsTheGameModeButtonOfTheMode) {
+  stMenuObject *a_p_stButtons[4];
+  for (stMenuObject *&p_st : a_p_stButtons) p_st = fn_p_stRadio(false);
+  GetGameModeSINGLERACE(a_p_stButtons[0]);
+  GetGameModeGRANDPRIX(a_p_stButtons[1]);
+  GetGameModeCHAMPIONSHIP(a_p_stButtons[2]);
+  GetGameModeCUSTOMCHAMPIONSHIP(a_p_stButtons[3]);
+  struct stCase {
+    uint8_t ucMode;
+    int32_t a4_lSelected[4];
+  };
+  const stCase a_stCases[] = {{1, {1, 0, 0, 0}}, {3, {0, 0, 1, 0}}, {4, {0, 0, 0, 1}}, {0, {0, 0, 0, 0}}};
+  for (const stCase &c : a_stCases) {
+    SCOPED_TRACE(static_cast<int>(c.ucMode));
+    g_ucGameMode = c.ucMode;
+    fn_vOnPage(25);
+    g_a_stGmCalls.clear();
+    MULTI_fn_vRefreshLobbyPage();
+    std::vector<stGmCall> a_stWant;
+    for (int i = 0; i < 4; ++i) a_stWant.push_back({a_p_stButtons[i], 'S', c.a4_lSelected[i]});
+    EXPECT_EQ(g_a_stGmCalls, a_stWant);
+    // Elsewhere than on the lobby page nothing is refreshed.
+    fn_vOnPage(19);
+    g_a_stGmCalls.clear();
+    MULTI_fn_vRefreshLobbyPage();
+    EXPECT_TRUE(g_a_stGmCalls.empty());
+  }
+  fn_vForgetGameModeObjects();
+  fn_vOnPage(25);
+  g_a_stGmCalls.clear();
+  MULTI_fn_vRefreshLobbyPage();
+  EXPECT_TRUE(g_a_stGmCalls.empty());
+}
+
+} // namespace
