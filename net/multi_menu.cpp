@@ -174,7 +174,8 @@ void MULTI_fn_vShowSessionsAndPlayers() {
   const stMultiSession &s = g_stMultiSession;
   stShownLine a_st[C_lMultiNbSlots > C_lMultiNbListedSessions ? C_lMultiNbSlots : C_lMultiNbListedSessions] = {};
   if (g_stMultiPages.p_stSessionList != nullptr && !g_bInNetworkSession && s.uwNetworkState == C_uwNetStateSearching) {
-    const int32_t lCount = s.uwNbListedSessions < C_lMultiNbListedSessions ? s.uwNbListedSessions : C_lMultiNbListedSessions;
+    const int32_t lCount =
+        s.uwNbListedSessions < C_lMultiNbListedSessions ? s.uwNbListedSessions : C_lMultiNbListedSessions;
     for (int32_t i = 0; i < lCount; ++i) {
       std::snprintf(a_st[i].szKey, sizeof a_st[i].szKey, "%d", static_cast<int>(s.a_stSessionList[i].ucSessionId));
       std::snprintf(a_st[i].szText, sizeof a_st[i].szText, "%.*s", C_lMultiNameSize - 1, s.a_stSessionList[i].szName);
@@ -190,8 +191,7 @@ void MULTI_fn_vShowSessionsAndPlayers() {
       char szSecond[C_lMultiNameSize];
       if (ucId == NetLib_fn_ucGetLocalPlayerId())
         std::snprintf(st.szText, sizeof st.szText, "%.*s", C_lMultiNameSize - 1, g_stMultiLobby.stLocalDesc.szName1);
-      else if (MULTI_fn_lGetMachinePlayerNames(ucId, st.szText, szSecond) == 0)
-        st.szText[0] = '\0';
+      else if (MULTI_fn_lGetMachinePlayerNames(ucId, st.szText, szSecond) == 0) st.szText[0] = '\0';
     }
     fn_vShowLines(g_stMultiPages.p_stPlayerList, "Player", a_st, lCount);
   }

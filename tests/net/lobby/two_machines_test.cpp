@@ -208,7 +208,8 @@ namespace {
 std::vector<std::string> fn_a_szListLines(const stMenuListBoxObject &st) {
   std::vector<std::string> a_sz;
   for (int32_t i = 0; i < st.lNbLines; ++i)
-    a_sz.push_back(std::string(st.a_p_stLine[i]->szKey) + "=" + (st.a_p_stLine[i]->szText ? st.a_p_stLine[i]->szText : ""));
+    a_sz.push_back(std::string(st.a_p_stLine[i]->szKey) + "=" +
+                   (st.a_p_stLine[i]->szText ? st.a_p_stLine[i]->szText : ""));
   return a_sz;
 }
 
@@ -232,8 +233,7 @@ protected:
 // The trace's form of list lines "key=text".
 std::string fn_szTraced(const std::string &szWhat, std::vector<std::string> a_sz) {
   std::string sz = szWhat + " list:";
-  for (size_t i = 0; i < a_sz.size(); ++i)
-    sz += (i > 0 ? ", " : " ") + a_sz[i].replace(a_sz[i].find('='), 1, " ");
+  for (size_t i = 0; i < a_sz.size(); ++i) sz += (i > 0 ? ", " : " ") + a_sz[i].replace(a_sz[i].find('='), 1, " ");
   return sz;
 }
 
@@ -302,10 +302,9 @@ TEST_F(ShownListsTest, TheSearchListsTheSessionsFoundAndEachMachineListsBothPlay
       MULTI_fn_ucPollNetwork(C_ucMultiPollMenus);
     }
   const std::string szHost = std::to_string(C_a_ucNetIds[iHost]), szB = std::to_string(C_a_ucNetIds[1]);
-  const std::vector<std::string> a_szBoth =
-      C_a_ucNetIds[iHost] < C_a_ucNetIds[1]
-          ? std::vector<std::string>{szHost + "=PILOTE01", szB + "=PILOTE01"}
-          : std::vector<std::string>{szB + "=PILOTE01", szHost + "=PILOTE01"};
+  const std::vector<std::string> a_szBoth = C_a_ucNetIds[iHost] < C_a_ucNetIds[1]
+                                                ? std::vector<std::string>{szHost + "=PILOTE01", szB + "=PILOTE01"}
+                                                : std::vector<std::string>{szB + "=PILOTE01", szHost + "=PILOTE01"};
   EXPECT_EQ(fn_a_szListLines(m_a_stShown[iHost]), a_szBoth) << "host";
   EXPECT_EQ(fn_a_szListLines(m_a_stShown[3]), a_szBoth) << "B";
   const std::vector<std::string> a_szTrace = fn_a_szLinesStarting("Player list:");

@@ -151,11 +151,13 @@ TEST_F(SavedTest, EachCopyKeepsItsSavedLapsInItsOwnFolder) {
   const std::string szShared = g_szSeqFolder;
   ASSERT_EQ(szShared.rfind(g_szInstallDir, 0), 0u) << szShared;
   fn_vMakeSegment("DunLap1", {{0, 1, 0}, {C_lSecond, 1, 0}});
-  const std::string szSharedFile = (std::filesystem::path(szRoot) / "inst" / "Z9DataB" / "Scope" / "DunLap1.seq").string();
+  const std::string szSharedFile =
+      (std::filesystem::path(szRoot) / "inst" / "Z9DataB" / "Scope" / "DunLap1.seq").string();
   ASSERT_TRUE(std::filesystem::exists(szSharedFile)) << szSharedFile;
   const auto xSharedTime = std::filesystem::last_write_time(szSharedFile);
   const uintmax_t ulSharedSize = std::filesystem::file_size(szSharedFile);
-  for (const auto &[szCopy, ulState] : {std::pair<std::string, uint32_t>{"a", 2}, std::pair<std::string, uint32_t>{"b", 3}}) {
+  for (const auto &[szCopy, ulState] :
+       {std::pair<std::string, uint32_t>{"a", 2}, std::pair<std::string, uint32_t>{"b", 3}}) {
     SCOPED_TRACE(szCopy);
     const std::string szOwn = szRoot + "/" + szCopy;
     fn_vUseFolder(szOwn);
