@@ -1,7 +1,9 @@
 // Two headless copies of the game meet in the lobby, driven through the sample pages by
 // their input scripts, over IPX-over-UDP on the loopback and over a nullmodem cable: A
-// creates the session, B joins it, both reach the set-up page, both press READY and A's GO
-// reaches B.
+// creates the session, B joins it (over IPX, from the session its network page lists),
+// both players pages list both players, A changes the session's circuit and B's set-up
+// page shows it, both press READY, A's GO reaches B, and both launch the race together
+// and reach the race state.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
