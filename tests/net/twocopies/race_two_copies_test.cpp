@@ -32,17 +32,6 @@ namespace {
 constexpr const char *C_szAccelerate = "0x1E"; // the first player's accelerator (A, qwerty)
 constexpr const char *C_szEscape = "0x01";
 
-// The master's way from the set-up page through the main menu to the race page: a single
-// race, its circuit line, the options page (the pages commit on their NEXT).
-stTstMenuPoint fn_stSetupMainMenu() { return TST_fn_stMenuObjectCentre("MultiSetup.scp.txt", 1002514); }
-stTstMenuPoint fn_stSingleRace() { return TST_fn_stMenuObjectCentre("Main.scp.txt", 1000203); }
-stTstMenuPoint fn_stGameNext() { return TST_fn_stMenuObjectCentre("Game.scp.txt", 1000341); }
-stTstMenuPoint fn_stCircuitLine(int32_t lLine) {
-  return TST_fn_stMenuListLineCentre("Circuits.scp.txt", 1000403, lLine);
-}
-stTstMenuPoint fn_stCircuitsNext() { return TST_fn_stMenuObjectCentre("Circuits.scp.txt", 1000441); }
-stTstMenuPoint fn_stOptionsNext() { return TST_fn_stMenuObjectCentre("RaceOptions.scp.txt", 1000541); }
-
 // The copy's own human car in its trace, -1 when none.
 int fn_iOwnCar(const nettrace::stTrace &st) {
   for (const nettrace::stPosition &p : st.a_stPositions)
@@ -62,8 +51,11 @@ TEST(RaceTwoCopies, DISABLED_OverIpxTheyStartTogetherSeeEachOtherWithin3mAndClas
   fs::create_directories(xRoot / "run");
   const std::string sBase = std::to_string(21000 + (getpid() % 400) * 100 + 50);
   const std::string sNet = "Z9NET_UDPBASE=" + sBase + "\nZ9NET_UDPRANGE=4\n";
-  stCopy stA = fn_stMakeCopy(xRoot, xRoot / "inst", "a", sNet + "Z9NET_SEED=11\n");
-  stCopy stB = fn_stMakeCopy(xRoot, xRoot / "inst", "b", sNet + "Z9NET_SEED=22\n");
+  // The master keeps a race length of 60 % (three of the sample circuit's five laps); the
+  // other machine's own 100 % would give five: the laps are the master's only when its
+  // settings carry them.
+  stCopy stA = fn_stMakeCopy(xRoot, xRoot / "inst", "a", sNet + "Z9NET_SEED=11\nZ9_RACELENGTH=60\n");
+  stCopy stB = fn_stMakeCopy(xRoot, xRoot / "inst", "b", sNet + "Z9NET_SEED=22\nZ9_RACELENGTH=100\n");
 
   stScript stSA, stSB;
   fn_vNetworkCreatorPath(&stSA);
@@ -74,19 +66,7 @@ TEST(RaceTwoCopies, DISABLED_OverIpxTheyStartTogetherSeeEachOtherWithin3mAndClas
     p_stS->fn_vWait(p_stC->fn_xStep("ready"));
     p_stS->fn_vClick(fn_stReady());
     p_stS->fn_vWait(p_stC->fn_xStep("race"));
-    if (p_stS == &stSA) {
-      // The master: a single race on Ovalia (the first circuit line), one lap more than the
-      // two of the options page, dry; then the race page's OK launches it.
-      p_stS->fn_vClick(fn_stSetupMainMenu());
-      p_stS->fn_vClick(fn_stSingleRace());
-      p_stS->fn_vClick(fn_stGameNext());
-      p_stS->fn_vClick(fn_stCircuitLine(0));
-      p_stS->fn_vClick(fn_stCircuitsNext());
-      p_stS->fn_vClick(TST_fn_stMenuObjectCentre("RaceOptions.scp.txt", 1000523)); // one lap more
-      p_stS->fn_vClick(fn_stOptionsNext());
-    } else {
-      p_stS->fn_vClick(fn_stRace());
-    }
+    p_stS->fn_vClick(fn_stRace());
     // Both launch together: a machine still in the menus takes another that stays silent
     // in its race launch for 3 s as gone.
     p_stS->fn_vWait(p_stC->fn_xStep("launch"));
@@ -153,19 +133,15 @@ TEST(RaceTwoCopies, DISABLED_OverIpxTheyStartTogetherSeeEachOtherWithin3mAndClas
     fn_vStop();
     FAIL() << "A's GO did not reach B\n" << stA.fn_sReport() << "\n" << stB.fn_sReport();
   }
-  // The master sets the race up; once its circuit has reached the other machine (whose
-  // race page shows the race of the session's settings), that one goes to the race page
-  // too; then both launch.
-  stA.fn_vGo("race");
-  ulA = fn_ulWaitForTextAfter(stA.fn_xLobbyTrace(), "Circuit setting have changed", ulA, 300);
-  ulB = ulA == std::string::npos ? ulA
-                                 : fn_ulWaitForTextAfter(stB.fn_xLobbyTrace(), "Mise a jour des settings", ulB, 120);
-  if (ulA == std::string::npos || ulB == std::string::npos) {
+  // The master's settings (its race length among them) reached the other machine when it
+  // joined; both go to the race page and launch.
+  if (fn_ulWaitForTextAfter(stB.fn_xLobbyTrace(), "Mise a jour des settings", 0, 120) == std::string::npos) {
     fn_vStop();
-    FAIL() << "A's circuit did not reach B\n" << stA.fn_sReport() << "\n" << stB.fn_sReport();
+    FAIL() << "A's settings did not reach B\n" << stA.fn_sReport() << "\n" << stB.fn_sReport();
   }
+  stA.fn_vGo("race");
   stB.fn_vGo("race");
-  // The master's last pages and the race pages, with a margin for a loaded machine.
+  // The race pages, with a margin for a loaded machine.
   std::this_thread::sleep_for(std::chrono::seconds(30));
   stA.fn_vGo("launch");
   stB.fn_vGo("launch");
