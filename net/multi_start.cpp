@@ -219,6 +219,10 @@ void MULTI_fn_vDispatchPlayers() {
   NETDISP_fn_bDispatchGrid(a_stMachines, n, ucLocal, lCompetitors, &g_stNetGrid);
   g_lNbHumans = l.lNbHumans;
   g_lNbComputerDrivers = std::max(lCompetitors - l.lNbHumans, 0);
+  // The race's competitors are the roster: the competitor creation makes that many cars, and
+  // the race code walks humans + computers of them (a count the menus left smaller gave cars
+  // without a body).
+  g_lNbCompetitors = std::max(lCompetitors, l.lNbHumans);
 
   // The slots take the kinds; each machine record points at its players' slots.
   for (int32_t i = 0; i < g_stNetGrid.lNbCars && i < NB_GRID_SLOTS; ++i) {

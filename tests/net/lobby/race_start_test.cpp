@@ -13,6 +13,7 @@
 #include "net/multi_link.h"
 #include "net/multi_start.h"
 #include "net/net_dispatch.h"
+#include "race/competitor.h"
 #include "race/game_state.h"
 #include "race/network_hook.h"
 #include "race/race_state.h"
@@ -153,9 +154,12 @@ TEST_F(RaceStartTest, EveryMachineComputesTheSameGridAndSimulatesItsShare) {
       MULTI_fn_vBuildPlayerIdTable();
       g_lNbRosterDrivers = c.lRoster;
       for (int32_t s = 0; s < c.lRoster; ++s) g_a_stGridSlots[s].p_stRosterDriver = &g_a_stRosterDrivers[s];
+      // The menus left a race of another size: the race has the whole roster.
+      g_lNbCompetitors = c.lRoster - 1;
       MULTI_fn_vDispatchPlayers();
 
       EXPECT_TRUE(fn_bLogged("-------> Dispatch players"));
+      EXPECT_EQ(g_lNbCompetitors, c.lRoster);
       EXPECT_EQ(g_lNbHumans, c.iMachines);
       EXPECT_EQ(g_lNbComputerDrivers, c.lRoster - c.iMachines);
       EXPECT_EQ(g_stMultiSession.bPlayersDispatched, 1);
