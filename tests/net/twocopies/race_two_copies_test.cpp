@@ -1,17 +1,18 @@
-// Two headless copies race each other over IPX-over-UDP on the loopback: they meet in the
-// lobby through the sample pages (lobby_path.h), start together, each drives its own
-// player's car (the accelerator held) and its share of the computer cars over the laps
-// of the sample circuit, and each copy's network trace is laid against the other's: the
-// start instants on the computer's steady clock, each copy's view of the other's player
-// against where that copy had him at the same session time, and the two classifications.
+// Two headless copies race each other over IPX-over-UDP on the loopback, or over a
+// nullmodem cable: they meet in the lobby through the sample pages (lobby_path.h), start
+// together, each drives its own player's car (the accelerator held) and its share of the
+// computer cars over the laps of the sample circuit, and each copy's network trace is laid
+// against the other's: the start instants on the computer's steady clock, each copy's view
+// of the other's player against where that copy had him at the same session time, and the
+// two classifications.
 //
-// Not run yet (DISABLED_): the copies now meet, take the master's circuit, launch
-// together, agree the start date (both start instants on one microsecond) and race with
-// the same grid, but the number of laps does not travel with the session's settings (the
-// master raced one lap, the other five), and each copy's view of the other's player
-// trails it by far more than 3 m on a loaded machine (the race reads one car message a
-// pass while the other sends one every 50 ms). Run it with
-// --gtest_also_run_disabled_tests.
+// Not run yet (DISABLED_): the copies meet, take the master's circuit and race length,
+// launch together, agree the start date (start instants within 20 ms) and race the same
+// grid with no sanitizer report; but a player's car driven by a held accelerator alone
+// never steers, leaves the track at the first bend and is taken out of the race, so no
+// player finishes a lap and the classifications differ; and on a machine loaded to about
+// ten frames a second each copy's view of the other's player trails it by about one
+// frame (median under 2 m, worst above 20 m). Run it with --gtest_also_run_disabled_tests.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -72,9 +73,11 @@ void fn_vRaceTwoCopies(bool bCable) {
   stCopy stA = fn_stMakeCopy(xRoot, xRoot / "inst", "a", sNet + "Z9NET_SEED=11\nZ9NET_COM1=" + xEndA.string() + "\n");
   // The other machine keeps a race length of 100 % (all five of the circuit's laps), where
   // the master's single race has the default tenth (one lap): the laps are the master's only
-  // when its settings carry them.
-  stCopy stB = fn_stMakeCopy(xRoot, xRoot / "inst", "b",
-                             sNet + "Z9NET_SEED=22\nZ9_RACELENGTH=100\nZ9_GEARMODE1=1\nZ9_SELFGUIDING1=1\nZ9NET_COM1=" + xEndB.string() + "\n");
+  // when its settings carry them. Its player has automatic gears, as the master's single
+  // race gives its own.
+  stCopy stB =
+      fn_stMakeCopy(xRoot, xRoot / "inst", "b",
+                    sNet + "Z9NET_SEED=22\nZ9_RACELENGTH=100\nZ9_GEARMODE1=1\nZ9NET_COM1=" + xEndB.string() + "\n");
   int iCable = -1;
   if (bCable) {
     iCable = TST_fn_iStartProgram({"nullmodem", xEndA.string(), xEndB.string()}, {}, xRoot.string(),
@@ -175,7 +178,8 @@ void fn_vRaceTwoCopies(bool bCable) {
     stB.fn_vGo("listed");
   }
   ulB = fn_ulWaitForTextAfter(stB.fn_xLobbyTrace(), "join OK with ID ", ulB);
-  ulA = fn_ulWaitForTextAfter(stA.fn_xLobbyTrace(), "Number of player in the session has change.", ulA);
+  // A takes B in (over the cable its players page comes only after the serial page's NEXT).
+  ulA = fn_ulWaitForTextAfter(stA.fn_xLobbyTrace(), " try to join the session", ulA);
   if (ulB == std::string::npos || ulA == std::string::npos) {
     fn_vStop();
     FAIL() << "B did not join A\n" << stA.fn_sReport() << "\n" << stB.fn_sReport();
