@@ -13,6 +13,7 @@
 #include "net/net_dispatch.h"
 #include "net/net_trace.h"
 #include "net/netlib/netlib.h"
+#include "race/competitor.h"
 #include "race/game_state.h"
 #include "race/network_hook.h"
 #include "race/roster.h"
@@ -217,12 +218,9 @@ void MULTI_fn_vDispatchPlayers() {
   }
   const int32_t lCompetitors = std::clamp(g_lNbRosterDrivers, 0, static_cast<int32_t>(NB_GRID_SLOTS));
   NETDISP_fn_bDispatchGrid(a_stMachines, n, ucLocal, lCompetitors, &g_stNetGrid);
+  g_lNbCompetitors = lCompetitors;
   g_lNbHumans = l.lNbHumans;
   g_lNbComputerDrivers = std::max(lCompetitors - l.lNbHumans, 0);
-  // The race's competitors are the roster: the competitor creation makes that many cars, and
-  // the race code walks humans + computers of them (a count the menus left smaller gave cars
-  // without a body).
-  g_lNbCompetitors = std::max(lCompetitors, l.lNbHumans);
 
   // The slots take the kinds; each machine record points at its players' slots.
   for (int32_t i = 0; i < g_stNetGrid.lNbCars && i < NB_GRID_SLOTS; ++i) {

@@ -154,14 +154,14 @@ TEST_F(RaceStartTest, EveryMachineComputesTheSameGridAndSimulatesItsShare) {
       MULTI_fn_vBuildPlayerIdTable();
       g_lNbRosterDrivers = c.lRoster;
       for (int32_t s = 0; s < c.lRoster; ++s) g_a_stGridSlots[s].p_stRosterDriver = &g_a_stRosterDrivers[s];
-      // The menus left a race of another size: the race has the whole roster.
+      // A count of competitors the menus left behind (a race of other counts) is replaced.
       g_lNbCompetitors = c.lRoster - 1;
       MULTI_fn_vDispatchPlayers();
 
       EXPECT_TRUE(fn_bLogged("-------> Dispatch players"));
-      EXPECT_EQ(g_lNbCompetitors, c.lRoster);
       EXPECT_EQ(g_lNbHumans, c.iMachines);
       EXPECT_EQ(g_lNbComputerDrivers, c.lRoster - c.iMachines);
+      EXPECT_EQ(g_lNbCompetitors, c.lRoster) << "every car of the grid is a competitor";
       EXPECT_EQ(g_stMultiSession.bPlayersDispatched, 1);
       ASSERT_EQ(g_stNetGrid.lNbCars, c.lRoster);
       int32_t lLocalComputers = 0;
