@@ -8,11 +8,13 @@
 //
 // Not run yet (DISABLED_): the copies meet, take the master's circuit and race length,
 // launch together, agree the start date (start instants within 20 ms) and race the same
-// grid with no sanitizer report; but a player's car driven by a held accelerator alone
-// never steers, leaves the track at the first bend and is taken out of the race, so no
-// player finishes a lap and the classifications differ; and on a machine loaded to about
-// ten frames a second each copy's view of the other's player trails it by about one
-// frame (median under 2 m, worst above 20 m). Run it with --gtest_also_run_disabled_tests.
+// grid; but a player's car driven by a held accelerator alone never steers, leaves the
+// track at the first bend and is taken out of the race, so no player finishes a lap and
+// the classifications differ; on a machine loaded to about ten frames a second each copy's
+// view of the other's player trails it by about one frame (median under 2 m, worst above
+// 20 m); and over the cable (57,600 baud) the cars' messages fill the line, so that a copy
+// soon hears nothing from the other for 3 s and takes it as gone. Run it with
+// --gtest_also_run_disabled_tests.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
