@@ -13,8 +13,9 @@
 // the classifications differ; on a machine loaded to about ten frames a second each copy's
 // view of the other's player trails it by about one frame (median under 2 m, worst above
 // 20 m); and over the cable (57,600 baud) the cars' messages fill the line, so that a copy
-// soon hears nothing from the other for 3 s and takes it as gone. Run it with
-// --gtest_also_run_disabled_tests.
+// soon hears nothing from the other for 3 s and takes it as gone. The sanitizers may also
+// speak: the damage arithmetic overflows in the finish run, and the collision pass reads a
+// sector through a bad pointer. Run it with --gtest_also_run_disabled_tests.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
