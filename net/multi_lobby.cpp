@@ -76,6 +76,8 @@ void fn_vBroadcastNow(uint8_t ucType) {
   MULTI_fn_vPushOut();
 }
 
+// A race length the session data carries: 1 to 100 percent of the circuit's laps.
+bool fn_bCarriedRaceLength(int32_t l) { return l >= 1 && l <= 100; }
 uint8_t fn_ucBit(int32_t lFlag, int32_t lBit) { return static_cast<uint8_t>((lFlag != 0 ? 1u : 0u) << lBit); }
 int32_t fn_lBit(uint8_t uc, int32_t lBit) { return (uc >> lBit) & 1; }
 
@@ -257,6 +259,10 @@ void MULTI_fn_vPackSettings(stMultiSessionData *p_stData) {
   const stCircuitDesc *p_stCircuit = g_lNbRaceCircuits > 0 ? g_a_p_stRaceCircuits[0] : nullptr;
   d.ucCircuitId = p_stCircuit != nullptr ? static_cast<uint8_t>(p_stCircuit->lId) : C_ucMultiNoId;
   d.ucWeather = o.ucWeatherOption;
+  // Mend: the race length travels in byte 33, the first reserved byte, so that every machine
+  // races the master's number of laps (each kept its own before); a value outside 1-100 is
+  // sent as 0 and a received 0 leaves the receiver's race length as it was.
+  d.ucRaceLength = fn_bCarriedRaceLength(o.lRaceLength) ? static_cast<uint8_t>(o.lRaceLength) : 0;
   d.ucInjuries = o.lInjuries != 0 ? 1 : 0;
   d.ucCompetitorSkill = o.ucCompetitorSkill;
   d.ucReliability = L().ucReliability;
@@ -289,6 +295,7 @@ void MULTI_fn_vApplySettings(const stMultiSessionData *p_stData) {
   if (p_stCircuit == nullptr) g_lNbRaceCircuits = 0;
   else if (g_lNbRaceCircuits < 1) g_lNbRaceCircuits = 1;
   o.ucWeatherOption = d.ucWeather;
+  if (fn_bCarriedRaceLength(d.ucRaceLength)) o.lRaceLength = d.ucRaceLength;
   o.lInjuries = d.ucInjuries;
   o.ucCompetitorSkill = d.ucCompetitorSkill;
   L().ucReliability = d.ucReliability;
@@ -334,7 +341,8 @@ bool MULTI_fn_bSettingsChanged() {
   }
   if (c.ucDamages != p.ucDamages || c.ucWeather != p.ucWeather || c.ucCompetitorSkill != p.ucCompetitorSkill ||
       c.ucReliability != p.ucReliability || c.ucInjuries != p.ucInjuries || c.ucFurther != p.ucFurther ||
-      (c.ucRules & 0x80) != (p.ucRules & 0x80)) {
+      (c.ucRules & 0x80) != (p.ucRules & 0x80) ||
+      (c.ucRaceLength != p.ucRaceLength && fn_bCarriedRaceLength(p.ucRaceLength))) {
     MULTI_fn_vLog("Race setting have changed");
     return true;
   }

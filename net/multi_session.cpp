@@ -514,10 +514,11 @@ void fn_vPollRace() {
     if (MULTI_fn_bBroadcastMessage(&stMsg, uwPayload, 0)) s.ulLastCarData = MULTI_fn_ulNow();
   }
   NetLib_fn_vPoll();
-  uint8_t ucSender = C_ucMultiNoId;
-  uint16_t uwLength = 0;
-  if (MULTI_fn_bReadMessage(&ucSender, &g_stNetMsgReceived, &uwLength, 0))
-    MULTI_fn_cDispatchMessage(&g_stNetMsgReceived, ucSender, uwLength);
+  // Mend: a race pass reads every message waiting, not one. The other machines send their
+  // cars every 50 ms, so wherever a pass took longer (a loaded machine, a slow frame) one
+  // read per pass left a queue that only grew, and the cars shown here ran on ever older
+  // records, tens of metres behind where their machines had them.
+  fn_vReadAll();
   // Mend: as in the menus, the message waiting is read before silence is judged.
   MULTI_fn_vCheckSilentPlayers();
 }

@@ -190,6 +190,11 @@ bool fn_bSlaveSynchro(uint32_t ulTimeoutMs) {
     MULTI_fn_vLog("-------> Slave synchro OK, waiting start date...");
     // A date further away than the master ever sets is not waited for beyond that.
     fn_vWaitUntil(ulStart, C_ulMultiStartDelayMs);
+    // Mend: the last-message times are refreshed again at the start date, as the master does
+    // after its own wait. Nobody sends while both wait for the start (up to 6 s), so a slave
+    // that counted them from the start message took the master for silent at its first
+    // race pass, when that came before the master's first cars, and left the race.
+    MULTI_fn_vEnterRaceState();
     return true;
   }
   MULTI_fn_vLog("!!!!!!!! Slave synchro Failed");

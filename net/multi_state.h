@@ -45,7 +45,11 @@ struct stMultiSessionData {
   uint8_t ucGameType;  // 0 easy, 1 realistic
   uint8_t ucGameMode;  // 0 training .. 6 time attack
   uint8_t ucCircuitId; // 255 no circuit selected
-  uint8_t a_ucReserved33[3];
+  // Mend: the race length (percent of the circuit's laps) rides in the first of the three
+  // reserved bytes; without it every machine raced its own number of laps on the same
+  // circuit. 0 (a machine that leaves the byte reserved) or above 100 leaves the receiver's own.
+  uint8_t ucRaceLength;
+  uint8_t a_ucReserved34[2];
   uint8_t ucWeather; // 0 sunny, 1 overcast, 2 rainy, 3 random
   uint8_t ucInjuries;
   uint8_t ucNbComputers;
@@ -64,6 +68,7 @@ struct stMultiSessionData {
 static_assert(sizeof(stMultiSessionData) == 46);
 static_assert(offsetof(stMultiSessionData, ucNbHumans) == 27);
 static_assert(offsetof(stMultiSessionData, ucCircuitId) == 32);
+static_assert(offsetof(stMultiSessionData, ucRaceLength) == 33);
 static_assert(offsetof(stMultiSessionData, ucWeather) == 36);
 static_assert(offsetof(stMultiSessionData, ucDamages) == 44);
 

@@ -10,6 +10,7 @@
 #include "core/typedcodes.h"
 #include "platform/plat_clock.h"
 #include "race/competitor.h"
+#include "race/driver.h"
 #include "race/events.h"
 #include "race/game_phase.h"
 #include "race/game_state.h"
@@ -123,6 +124,17 @@ int32_t fn_lListHumanRows(int32_t *a_lOut) {
 
 void fn_vFinishRemainingCars() {
   const int32_t n = fn_lNbRaceCars();
+  // Mend: a computer car another machine drives has no driver here (the network moved it
+  // during the race, and nothing does now): it coasted through the whole run and ended not
+  // classified. This machine's computer driver takes it to the line like its own cars,
+  // and, no longer moved over the network, it is timed as they are.
+  for (int32_t i = 0; i < n; ++i) {
+    stCompetitor &c = g_a_stCompetitor[i];
+    if ((c.ulFlags & C_ulCompRemote) && fn_bIsComputerCar(&c) && !fn_bCompetitorFinished(i)) {
+      c.ulFlags &= ~C_ulCompRemote;
+      c.pfn_vDriver = fn_vComputerDriverCallback;
+    }
+  }
   int32_t lRunning = 0;
   for (int32_t i = 0; i < n; ++i)
     if (fn_bIsComputerCar(&g_a_stCompetitor[i]) && !fn_bCompetitorFinished(i)) ++lRunning;

@@ -6,10 +6,16 @@
 
 #include <cmath>
 
+#include "core/shell.h"
 #include "core/shell_util.h"
+#include "core/typedcodes.h"
 #include "net/net_cars.h"
+#include "race/classification.h"
+#include "race/driver.h"
 #include "race/events.h"
+#include "race/race_end.h"
 #include "race/race_state.h"
+#include "race/timing.h"
 #include "sim/trigger.h"
 #include "tests/race/order/order_fixture.h"
 
@@ -18,6 +24,18 @@ namespace {
 using order_test::V;
 
 int g_iOtherActions = 0;
+
+// A finish run's physics step that notes who drives the car and whether it is still moved
+// over the network, and brings the car over the line at its third step.
+int g_iFinishSteps = 0;
+tdpfnCompetitorCallback g_pfnFinishDriver = nullptr;
+uint32_t g_ulFinishFlags = 0;
+void fn_vFinishRunStep(stCompetitor *p_stComp) {
+  ++g_iFinishSteps;
+  g_pfnFinishDriver = p_stComp->pfn_vDriver;
+  g_ulFinishFlags = p_stComp->ulFlags;
+  if (g_iFinishSteps == 3) g_a_stTimingRecord[1].ulFlags |= C_ulTimingFinished;
+}
 stEventAction *fn_p_stOtherAction(void *, void *, stEventAction *p_stNode) {
   ++g_iOtherActions;
   return p_stNode->p_stNext;
@@ -111,6 +129,35 @@ TEST_F(RemoteTimingTest, ACarOfAnotherMachineCrossingTheTimingLinesCompletesItsL
   // own dispatch); this machine's car is timed by its own simulation step, not here.
   EXPECT_EQ(g_iOtherActions, 1);
   EXPECT_EQ(e0.lLaps, -1);
+}
+
+// When the race ends here, the finish run drives the computer cars still running to the
+// line; a car the other machine drives is among them, with this machine's computer driver
+// (it had none here), and is then classified like this machine's own.
+TEST_F(RemoteTimingTest, TheFinishRunDrivesACarOfAnotherMachineWithThisMachinesComputerDriver) {
+  stCompetitor &c = g_a_stCompetitor[1];
+  c.ulFlags = C_ulCompComputer | C_ulCompRemote;
+  fn_vAt(0, 10);
+  fn_vAt(1, -10);
+  NETCAR_fn_vInitRemoteCarsForRace();
+  ASSERT_EQ(c.pfn_vDriver, fn_vEmptyDriverCallback);
+  c.pfn_vPhysics = fn_vFinishRunStep;
+  c.pfn_vDecision = nullptr;
+  const uint8_t ucSavedMode = g_ucRaceMode;
+  const int32_t bSavedCollisions = g_bCollisionsOff;
+  g_ucRaceMode = static_cast<uint8_t>(ucSavedMode | 4);
+  g_bCollisionsOff = 1;
+  g_iFinishSteps = 0;
+  g_pfnFinishDriver = nullptr;
+  g_ulFinishFlags = 0;
+  fn_vFinishRemainingCars();
+  g_ucRaceMode = ucSavedMode;
+  g_bCollisionsOff = bSavedCollisions;
+  EXPECT_EQ(g_iFinishSteps, 3);
+  EXPECT_EQ(g_pfnFinishDriver, fn_vComputerDriverCallback);
+  EXPECT_EQ(g_ulFinishFlags & C_ulCompRemote, 0u) << "timed here from now on";
+  EXPECT_TRUE(fn_bTimingFinished(1));
+  EXPECT_FALSE(fn_bTimingOut(1));
 }
 
 } // namespace

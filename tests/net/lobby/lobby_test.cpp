@@ -68,6 +68,7 @@ void fn_vSetEverySetting() {
   o.ucCompetitorSkill = 2;
   o.lInjuries = 1;
   o.lFurther1 = 6;
+  o.lRaceLength = 60;
   g_stMultiLobby.ucReliability = 4;
   g_stMultiPages.ucMaxPlayers = 5;
   g_ucSkillLevel = 2;
@@ -82,7 +83,8 @@ TEST_F(LobbyPageTest, SettingsPackedByOneMachineAreAppliedWholeByAnother) {
   fn_vSetEverySetting();
   stMultiSessionData stSent{};
   MULTI_fn_vPackSettings(&stSent);
-  const uint8_t a_ucExpected[18] = {3, 5, 2, 0, 3, 9, 0, 0, 0, 3, 1, 11, 2, 4, 6, 0x55, 0xD5, 1};
+  // Byte 33 carries the race length.
+  const uint8_t a_ucExpected[18] = {3, 5, 2, 0, 3, 9, 60, 0, 0, 3, 1, 11, 2, 4, 6, 0x55, 0xD5, 1};
   EXPECT_EQ(std::memcmp(&stSent.ucNbHumans, a_ucExpected, 18), 0);
   // The other machine starts from its own defaults.
   g_stRaceOptions = stRaceOptions{};
@@ -101,6 +103,18 @@ TEST_F(LobbyPageTest, SettingsPackedByOneMachineAreAppliedWholeByAnother) {
   EXPECT_EQ(g_a_p_stRaceCircuits[0], &g_a_stCircuitDesc[2]);
   EXPECT_EQ(g_stRaceOptions.lEngineFailure, 0);
   EXPECT_EQ(g_stRaceOptions.lTyreLimit, 1);
+  EXPECT_EQ(g_stRaceOptions.lRaceLength, 60);
+  // A race length of 0 (the byte left reserved) or above 100 leaves the receiver's own; a
+  // length the byte cannot carry goes out as 0.
+  for (const uint8_t ucLength : {0, 101, 255}) {
+    g_stRaceOptions.lRaceLength = 25;
+    stSent.ucRaceLength = ucLength;
+    MULTI_fn_vApplySettings(&stSent);
+    EXPECT_EQ(g_stRaceOptions.lRaceLength, 25) << int{ucLength};
+  }
+  g_stRaceOptions.lRaceLength = 300;
+  MULTI_fn_vPackSettings(&stAgain);
+  EXPECT_EQ(stAgain.ucRaceLength, 0);
   // A circuit id no circuit has selects none.
   stSent.ucCircuitId = 200;
   MULTI_fn_vApplySettings(&stSent);
@@ -125,9 +139,11 @@ TEST_F(LobbyPageTest, ASettingsChangeLogsOnlyTheFirstGroupThatDiffers) {
        "Breakdown setting have changed"},
       {"reliability", [] { g_stMultiLobby.ucReliability = 3; }, "Race setting have changed"},
       {"the further flag", [] { g_stRaceOptions.lFurther2 = 1; }, "Race setting have changed"},
+      {"race length", [] { g_stRaceOptions.lRaceLength = 60; }, "Race setting have changed"},
       {"counts only", [] { g_lNbHumans = 4, g_lNbComputerDrivers = 2, g_stMultiPages.ucMaxPlayers = 3; }, nullptr},
   };
-  const stRaceOptions stDefault = g_stRaceOptions;
+  stRaceOptions stDefault = g_stRaceOptions;
+  stDefault.lRaceLength = 10;
   for (const auto &c : a_stCases) {
     g_stRaceOptions = stDefault;
     g_a_p_stRaceCircuits[0] = &g_a_stCircuitDesc[0];
@@ -139,6 +155,12 @@ TEST_F(LobbyPageTest, ASettingsChangeLogsOnlyTheFirstGroupThatDiffers) {
     EXPECT_EQ(MULTI_fn_bSettingsChanged(), c.szLine != nullptr) << c.szCase;
     if (c.szLine) { EXPECT_EQ(fn_a_szLines(), std::vector<std::string>{c.szLine}) << c.szCase; }
   }
+  // Session data from a machine that leaves the race length byte at 0 differs in nothing.
+  g_stRaceOptions = stDefault;
+  g_a_p_stRaceCircuits[0] = &g_a_stCircuitDesc[0];
+  MULTI_fn_vPackSettings(&g_stMultiSession.stSessionData);
+  g_stMultiSession.stSessionData.ucRaceLength = 0;
+  EXPECT_FALSE(MULTI_fn_bSettingsChanged());
 }
 
 // A machine in the lobby (id 10) of a session whose master is 20, with player 30; a

@@ -440,6 +440,16 @@ TEST_F(RaceStartTest, TwoMachinesAgreeAStartDateEachInItsOwnClockAndStartTogethe
   // clock reads in between).
   EXPECT_LE(a_ulEnd[0] - ulBaseA, 5u);
   EXPECT_LE(a_ulEnd[1] + 250000u - ulBaseB, 5u);
+  // Each has heard the other as of the start date: the seconds of the start wait, when
+  // nobody sends, do not count as the other's silence at the first race pass.
+  for (int i : {0, 1}) {
+    fn_vUse(i);
+    const uint32_t ulBase = g_stMultiSession.ulTimeBase;
+    for (int32_t lSlot : {0, 1}) {
+      const int32_t lBefore = static_cast<int32_t>(ulBase - g_stMultiSession.a_ulLastMessage[lSlot]);
+      EXPECT_LE(std::abs(lBefore), 5) << "machine " << i << " slot " << lSlot;
+    }
+  }
 }
 
 } // namespace

@@ -183,7 +183,9 @@ TEST_F(SessionTest, PresenceGoesOutOnlyAfterMoreThan1000MsWithoutAnyMessage) {
   EXPECT_EQ(fn_a_iDrainTypes(), (std::vector<int>{21, 21, 21, 21, 21, 2}));
 }
 
-TEST_F(SessionTest, TheRacePollReadsOneMessagePerPassTheMenuPollAll) {
+// A race pass as a menu pass reads all that waits: the other machines' cars come every
+// 50 ms, and a pass that takes longer must not leave a growing queue behind.
+TEST_F(SessionTest, TheRacePollAndTheMenuPollBothReadEveryMessageWaiting) {
   fn_vStart(0);
   fn_vStartMachine(1);
   fn_vConnect(A, 0, B, 0);
@@ -202,7 +204,7 @@ TEST_F(SessionTest, TheRacePollReadsOneMessagePerPassTheMenuPollAll) {
     fn_vPumpAll(2);
     On(B);
     MULTI_fn_ucPollNetwork(ucMode);
-    EXPECT_EQ(fn_a_iDrainTypes().size(), ucMode == C_ucMultiPollRace ? 2u : 0u) << int(ucMode);
+    EXPECT_EQ(fn_a_iDrainTypes().size(), 0u) << int(ucMode);
   }
 }
 

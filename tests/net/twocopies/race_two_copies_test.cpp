@@ -1,17 +1,21 @@
-// Two headless copies race each other over IPX-over-UDP on the loopback: they meet in the
-// lobby through the sample pages (lobby_path.h), start together, each drives its own
-// player's car (the accelerator held) and its share of the computer cars over the laps
-// of the sample circuit, and each copy's network trace is laid against the other's: the
-// start instants on the computer's steady clock, each copy's view of the other's player
-// against where that copy had him at the same session time, and the two classifications.
+// Two headless copies race each other over IPX-over-UDP on the loopback, or over a
+// nullmodem cable: they meet in the lobby through the sample pages (lobby_path.h), start
+// together, each drives its own player's car (the accelerator held) and its share of the
+// computer cars over the laps of the sample circuit, and each copy's network trace is laid
+// against the other's: the start instants on the computer's steady clock, each copy's view
+// of the other's player against where that copy had him at the same session time, and the
+// two classifications.
 //
-// Not run yet (DISABLED_): the copies now meet, take the master's circuit, launch
-// together, agree the start date (both start instants on one microsecond) and race with
-// the same grid, but the number of laps does not travel with the session's settings (the
-// master raced one lap, the other five), and each copy's view of the other's player
-// trails it by far more than 3 m on a loaded machine (the race reads one car message a
-// pass while the other sends one every 50 ms). Run it with
-// --gtest_also_run_disabled_tests.
+// Not run yet (DISABLED_): the copies meet, take the master's circuit and race length,
+// launch together, agree the start date (start instants within 20 ms) and race the same
+// grid; but a player's car driven by a held accelerator alone never steers, leaves the
+// track at the first bend and is taken out of the race, so no player finishes a lap and
+// the classifications differ; on a machine loaded to about ten frames a second each copy's
+// view of the other's player trails it by about one frame (median under 2 m, worst above
+// 20 m); and over the cable (57,600 baud) the cars' messages fill the line, so that a copy
+// soon hears nothing from the other for 3 s and takes it as gone. The sanitizers may also
+// speak: the damage arithmetic overflows in the finish run, and the collision pass reads a
+// sector through a bad pointer. Run it with --gtest_also_run_disabled_tests.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -31,6 +35,7 @@ namespace {
 
 constexpr const char *C_szAccelerate = "0x1E"; // the first player's accelerator (A, qwerty)
 constexpr const char *C_szEscape = "0x01";
+constexpr const char *C_szSkip = "0x32"; // M
 
 // The master's way from the set-up page through the main menu to the race page: a single
 // race, its circuit line, the options page (the pages commit on their NEXT).
@@ -55,34 +60,61 @@ bool fn_bSanitizerSpoke(const stCopy &st) {
   return s.find("AddressSanitizer") != std::string::npos || s.find("runtime error:") != std::string::npos;
 }
 
-TEST(RaceTwoCopies, DISABLED_OverIpxTheyStartTogetherSeeEachOtherWithin3mAndClassifyAlike) {
+// The race between the two copies, over IPX-over-UDP or over a nullmodem cable between
+// each copy's COM1.
+void fn_vRaceTwoCopies(bool bCable) {
   const fs::path xRoot = TST_fn_szFreshFolder("racecopies_");
   const std::string sTool = std::string(ZARN_BIN_DIR) + "/sampledata";
   ASSERT_EQ(std::system(("\"" + sTool + "\" \"" + (xRoot / "inst").string() + "\" > /dev/null").c_str()), 0);
   fs::create_directories(xRoot / "run");
   const std::string sBase = std::to_string(21000 + (getpid() % 400) * 100 + 50);
-  const std::string sNet = "Z9NET_UDPBASE=" + sBase + "\nZ9NET_UDPRANGE=4\n";
-  stCopy stA = fn_stMakeCopy(xRoot, xRoot / "inst", "a", sNet + "Z9NET_SEED=11\n");
-  stCopy stB = fn_stMakeCopy(xRoot, xRoot / "inst", "b", sNet + "Z9NET_SEED=22\n");
+  // The cable's two ends stand for each copy's COM1; the other ports lead nowhere.
+  const std::string sNet = "Z9NET_UDPBASE=" + sBase +
+                           "\nZ9NET_UDPRANGE=4\nZ9NET_COM2=/nonexistent/tty\nZ9NET_COM3=/nonexistent/tty\n"
+                           "Z9NET_COM4=/nonexistent/tty\n";
+  const fs::path xEndA = xRoot / "cable_a", xEndB = xRoot / "cable_b";
+  stCopy stA = fn_stMakeCopy(xRoot, xRoot / "inst", "a", sNet + "Z9NET_SEED=11\nZ9NET_COM1=" + xEndA.string() + "\n");
+  // The other machine keeps a race length of 100 % (all five of the circuit's laps), where
+  // the master's single race has the default tenth (one lap): the laps are the master's only
+  // when its settings carry them. Its player has automatic gears, as the master's single
+  // race gives its own.
+  stCopy stB =
+      fn_stMakeCopy(xRoot, xRoot / "inst", "b",
+                    sNet + "Z9NET_SEED=22\nZ9_RACELENGTH=100\nZ9_GEARMODE1=1\nZ9NET_COM1=" + xEndB.string() + "\n");
+  int iCable = -1;
+  if (bCable) {
+    iCable = TST_fn_iStartProgram({"nullmodem", xEndA.string(), xEndB.string()}, {}, xRoot.string(),
+                                  (xRoot / "cable.out").string(), (xRoot / "cable.err").string());
+    ASSERT_GT(iCable, 0);
+    if (!TST_fn_bWaitForText((xRoot / "cable.out").string(), "ready")) {
+      TST_fn_iStopProgram(iCable);
+      FAIL() << "the cable is not ready: " << TST_fn_sReadFile((xRoot / "cable.err").string());
+    }
+  }
 
   stScript stSA, stSB;
-  fn_vNetworkCreatorPath(&stSA);
-  fn_vNetworkJoinerPath(&stSB, stB);
+  if (bCable) {
+    fn_vCableMasterPath(&stSA);
+    fn_vCableSlavePath(&stSB, stB);
+  } else {
+    fn_vNetworkCreatorPath(&stSA);
+    fn_vNetworkJoinerPath(&stSB, stB);
+  }
   for (auto [p_stS, p_stC] : {std::pair{&stSA, &stA}, std::pair{&stSB, &stB}}) {
     p_stS->fn_vWait(p_stC->fn_xStep("lobby"));
+    if (bCable) p_stS->fn_vClick(fn_stSerialNext()); // -> the session's players
     p_stS->fn_vClick(fn_stSessionNext());
     p_stS->fn_vWait(p_stC->fn_xStep("ready"));
     p_stS->fn_vClick(fn_stReady());
     p_stS->fn_vWait(p_stC->fn_xStep("race"));
     if (p_stS == &stSA) {
-      // The master: a single race on Ovalia (the first circuit line), one lap more than the
-      // two of the options page, dry; then the race page's OK launches it.
+      // The master: a single race on Ovalia (the first circuit line) of the default length,
+      // dry; then the race page's OK launches it.
       p_stS->fn_vClick(fn_stSetupMainMenu());
       p_stS->fn_vClick(fn_stSingleRace());
       p_stS->fn_vClick(fn_stGameNext());
       p_stS->fn_vClick(fn_stCircuitLine(0));
       p_stS->fn_vClick(fn_stCircuitsNext());
-      p_stS->fn_vClick(TST_fn_stMenuObjectCentre("RaceOptions.scp.txt", 1000523)); // one lap more
       p_stS->fn_vClick(fn_stOptionsNext());
     } else {
       p_stS->fn_vClick(fn_stRace());
@@ -91,6 +123,13 @@ TEST(RaceTwoCopies, DISABLED_OverIpxTheyStartTogetherSeeEachOtherWithin3mAndClas
     // in its race launch for 3 s as gone.
     p_stS->fn_vWait(p_stC->fn_xStep("launch"));
     p_stS->fn_vClick(fn_stRaceOk());
+    // Both started together: the player skips the grid's presentation (a walk along the
+    // whole grid that takes a loaded machine more than a minute) with a few presses of M.
+    p_stS->fn_vWait(p_stC->fn_xStep("skip"));
+    for (int i = 0; i < 8; ++i) {
+      p_stS->fn_vLine(500, std::string("key down ") + C_szSkip);
+      p_stS->fn_vLine(500, std::string("key up ") + C_szSkip);
+    }
     // The race under way: the player holds the accelerator to the end.
     p_stS->fn_vWait(p_stC->fn_xStep("drive"));
     p_stS->fn_vLine(10, std::string("key down ") + C_szAccelerate);
@@ -102,15 +141,21 @@ TEST(RaceTwoCopies, DISABLED_OverIpxTheyStartTogetherSeeEachOtherWithin3mAndClas
     p_stS->fn_vWait(p_stC->fn_xStep("end"));
     p_stS->fn_vLine(100, "close");
   }
-  ASSERT_TRUE(fn_bStart(&stA, stSA.sText, xRoot / "run"));
-  ASSERT_TRUE(fn_bStart(&stB, stSB.sText, xRoot / "run"));
   auto fn_vStop = [&] {
     for (const stCopy *p : {&stA, &stB})
-      for (const char *sz : {"joinable", "listed", "lobby", "ready", "race", "launch", "drive", "leave", "end"})
+      for (const char *sz : {"joinable", "listed", "lobby", "ready", "race", "launch", "skip", "drive", "leave", "end"})
         p->fn_vGo(sz);
-    EXPECT_EQ(TST_fn_iStopProgram(stA.iPid, 120), 0) << stA.fn_sReport();
-    EXPECT_EQ(TST_fn_iStopProgram(stB.iPid, 120), 0) << stB.fn_sReport();
+    // Each copy's script closes it once past its last step.
+    if (stA.iPid > 0) { EXPECT_EQ(TST_fn_iWaitProgram(stA.iPid, 240), 0) << stA.fn_sReport(); }
+    if (stB.iPid > 0) { EXPECT_EQ(TST_fn_iWaitProgram(stB.iPid, 240), 0) << stB.fn_sReport(); }
+    stA.iPid = stB.iPid = -1;
+    if (iCable > 0) { EXPECT_EQ(TST_fn_iStopProgram(iCable), 0) << TST_fn_sReadFile((xRoot / "cable.err").string()); }
+    iCable = -1;
   };
+  if (!fn_bStart(&stA, stSA.sText, xRoot / "run") || !fn_bStart(&stB, stSB.sText, xRoot / "run")) {
+    fn_vStop();
+    FAIL() << "a copy did not start";
+  }
   auto fn_bBoth = [&](const std::string &sText, size_t *p_ulA, size_t *p_ulB, long lSeconds) {
     *p_ulA = fn_ulWaitForTextAfter(stA.fn_xLobbyTrace(), sText, *p_ulA, lSeconds);
     *p_ulB = fn_ulWaitForTextAfter(stB.fn_xLobbyTrace(), sText, *p_ulB, lSeconds);
@@ -124,16 +169,20 @@ TEST(RaceTwoCopies, DISABLED_OverIpxTheyStartTogetherSeeEachOtherWithin3mAndClas
     FAIL() << "A created no session\n" << stA.fn_sReport();
   }
   stB.fn_vGo("joinable");
-  size_t ulB = fn_ulWaitForTextAfter(stB.fn_xLobbyTrace(), "Start get active session.", 0);
-  for (int i = 0; i < 2 && ulB != std::string::npos; ++i)
-    ulB = fn_ulWaitForTextAfter(stB.fn_xLobbyTrace(), "open get active", ulB);
-  if (ulB == std::string::npos) {
-    fn_vStop();
-    FAIL() << "B did not search\n" << stB.fn_sReport();
+  size_t ulB = 0;
+  if (!bCable) {
+    ulB = fn_ulWaitForTextAfter(stB.fn_xLobbyTrace(), "Start get active session.", 0);
+    for (int i = 0; i < 2 && ulB != std::string::npos; ++i)
+      ulB = fn_ulWaitForTextAfter(stB.fn_xLobbyTrace(), "open get active", ulB);
+    if (ulB == std::string::npos) {
+      fn_vStop();
+      FAIL() << "B did not search\n" << stB.fn_sReport();
+    }
+    stB.fn_vGo("listed");
   }
-  stB.fn_vGo("listed");
   ulB = fn_ulWaitForTextAfter(stB.fn_xLobbyTrace(), "join OK with ID ", ulB);
-  ulA = fn_ulWaitForTextAfter(stA.fn_xLobbyTrace(), "Number of player in the session has change.", ulA);
+  // A takes B in (over the cable its players page comes only after the serial page's NEXT).
+  ulA = fn_ulWaitForTextAfter(stA.fn_xLobbyTrace(), " try to join the session", ulA);
   if (ulB == std::string::npos || ulA == std::string::npos) {
     fn_vStop();
     FAIL() << "B did not join A\n" << stA.fn_sReport() << "\n" << stB.fn_sReport();
@@ -165,10 +214,21 @@ TEST(RaceTwoCopies, DISABLED_OverIpxTheyStartTogetherSeeEachOtherWithin3mAndClas
     FAIL() << "A's circuit did not reach B\n" << stA.fn_sReport() << "\n" << stB.fn_sReport();
   }
   stB.fn_vGo("race");
-  // The master's last pages and the race pages, with a margin for a loaded machine.
-  std::this_thread::sleep_for(std::chrono::seconds(30));
+  // Both on the race page (the game log names each page it shows), then both launch.
+  if (fn_ulWaitForTextAfter(stA.fn_xGameLog(), "menu page 39 ", 0, 300) == std::string::npos ||
+      fn_ulWaitForTextAfter(stB.fn_xGameLog(), "menu page 39 ", 0, 300) == std::string::npos) {
+    fn_vStop();
+    FAIL() << "the race page did not come on both\n" << stA.fn_sReport() << "\n" << stB.fn_sReport();
+  }
   stA.fn_vGo("launch");
   stB.fn_vGo("launch");
+  // The start synchronisation over on both: the players skip the presentation.
+  if (!fn_bBoth("NETSTART ", &ulA, &ulB, 300)) {
+    fn_vStop();
+    FAIL() << "the start was not synchronised on both\n" << stA.fn_sReport() << "\n" << stB.fn_sReport();
+  }
+  stA.fn_vGo("skip");
+  stB.fn_vGo("skip");
 
   // The race: both start (the synchronisation, then the lights), drive, and are over.
   if (!fn_bBoth("NETGO ", &ulA, &ulB, 300)) {
@@ -203,14 +263,23 @@ TEST(RaceTwoCopies, DISABLED_OverIpxTheyStartTogetherSeeEachOtherWithin3mAndClas
   for (auto [p_stOwner, p_stViewer, iCar, szWhat] :
        {std::tuple{&stTA, &stTB, iCarA, "A's player on B"}, std::tuple{&stTB, &stTA, iCarB, "B's player on A"}}) {
     const nettrace::stGap stGap = nettrace::fn_stCompare(*p_stOwner, *p_stViewer, iCar);
-    // Three laps are well over a thousand positions 50 ms apart.
+    // Nearly every position the viewer showed of the car is compared, over a race of more
+    // than a thousand positions 50 ms apart.
+    size_t ulSeen = 0;
+    for (const nettrace::stPosition &p : p_stViewer->a_stPositions) ulSeen += !p.bOwn && p.iCar == iCar ? 1 : 0;
+    EXPECT_GE(static_cast<size_t>(stGap.iCompared), ulSeen * 9 / 10) << szWhat;
     EXPECT_GT(stGap.iCompared, 1000) << szWhat;
     EXPECT_LT(stGap.dWorst, 3.0) << szWhat << " at session ms " << stGap.ulWorstAt;
   }
   EXPECT_TRUE(nettrace::fn_bSameClassification(stTA, stTB));
   EXPECT_FALSE(fn_bSanitizerSpoke(stA)) << stA.fn_sErr();
   EXPECT_FALSE(fn_bSanitizerSpoke(stB)) << stB.fn_sErr();
-  if (!HasFailure()) fs::remove_all(xRoot);
+  if (!::testing::Test::HasFailure()) fs::remove_all(xRoot);
+}
+
+TEST(RaceTwoCopies, DISABLED_OverIpxTheyStartTogetherSeeEachOtherWithin3mAndClassifyAlike) { fn_vRaceTwoCopies(false); }
+TEST(RaceTwoCopies, DISABLED_OverANullmodemCableTheyStartTogetherSeeEachOtherWithin3mAndClassifyAlike) {
+  fn_vRaceTwoCopies(true);
 }
 
 } // namespace
