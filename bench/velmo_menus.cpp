@@ -73,27 +73,18 @@ std::string fn_sScript() {
   return s;
 }
 
-bool g_bInstallMade = false;
-
-const stInstall &fn_stInstall() {
-  static stInstall s_st = [] {
-    g_bInstallMade = true;
-    stInstall st;
-    const fs::path xBin = fs::read_symlink("/proc/self/exe").parent_path();
-    st.xVelmo = xBin / "velmo";
-    st.xDir = fs::temp_directory_path() / ("zarn_bench_menus_" + std::to_string(getpid()));
-    fs::remove_all(st.xDir);
-    const std::string sCmd = "'" + (xBin / "sampledata").string() + "' '" + st.xDir.string() + "' >/dev/null";
-    st.bReady = fs::exists(st.xVelmo) && std::system(sCmd.c_str()) == 0;
-    std::ofstream(st.xDir / "input.txt") << fn_sScript();
-    return st;
-  }();
-  return s_st;
-}
-
-void fn_vRemoveInstall() {
-  std::error_code xErr;
-  fs::remove_all(fn_stInstall().xDir, xErr);
+// The sample installation, written by the sample-data builder beside this program into a
+// folder of its own for each benchmark and removed after it.
+stInstall fn_stMakeInstall() {
+  stInstall st;
+  const fs::path xBin = fs::read_symlink("/proc/self/exe").parent_path();
+  st.xVelmo = xBin / "velmo";
+  st.xDir = fs::temp_directory_path() / ("zarn_bench_menus_" + std::to_string(getpid()));
+  fs::remove_all(st.xDir);
+  const std::string sCmd = "'" + (xBin / "sampledata").string() + "' '" + st.xDir.string() + "' >/dev/null";
+  st.bReady = fs::exists(st.xVelmo) && std::system(sCmd.c_str()) == 0;
+  std::ofstream(st.xDir / "input.txt") << fn_sScript();
+  return st;
 }
 
 // Processor time of the whole process so far, in seconds (user and system, every thread).
@@ -258,9 +249,10 @@ stRun fn_stRunOnce(const stInstall &st, bool bFrames) {
 }
 
 void fn_vMeasure(benchmark::State &state, bool bFrames) {
-  const stInstall &st = fn_stInstall();
+  const stInstall st = fn_stMakeInstall();
+  std::error_code xErr;
   if (!st.bReady) {
-    fn_vRemoveInstall();
+    fs::remove_all(st.xDir, xErr);
     state.SkipWithError("velmo or sampledata missing beside the benchmark");
     return;
   }
@@ -297,6 +289,7 @@ void fn_vMeasure(benchmark::State &state, bool bFrames) {
   if (dWall > 0 && bFrames) state.counters["fps"] = dFrames / dWall;
   if (dWall > 0 && !bFrames) state.counters["cpu_percent"] = dCpu * 100.0 / dWall;
   fs::current_path(xWas);
+  fs::remove_all(st.xDir, xErr);
 }
 
 void BM_VelmoMenusTimesAndCpu(benchmark::State &state) { fn_vMeasure(state, false); }
@@ -304,12 +297,5 @@ void BM_VelmoMenusFrameRate(benchmark::State &state) { fn_vMeasure(state, true);
 
 BENCHMARK(BM_VelmoMenusTimesAndCpu)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_VelmoMenusFrameRate)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
-
-// The installation is removed once both have run.
-struct stCleanUp {
-  ~stCleanUp() {
-    if (g_bInstallMade) fn_vRemoveInstall();
-  }
-} g_stCleanUp;
 
 } // namespace
