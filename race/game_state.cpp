@@ -215,6 +215,7 @@ void fn_vLoadMenus() {
   }
   // Mend: once dismissed the intro stays gone, so a race left within the first minute
   // does not hold the menus on the intro wait again.
+  if (!g_bIntroDismissed) fn_vTraceIntroEnd();
   g_bIntroDismissed = true;
   if (g_ucGameState != C_ucStateQuit) {
     fn_vReopenGlideWindow();
@@ -436,12 +437,17 @@ void fn_vMainGameLoop() {
     if (!PLT_fn_bPausePoint()) return;
     fn_vTraceGameKeys();
     MULTI_fn_vPollFromMainLoop(g_ucGameState);
+    // The page a menu frame of this pass draws and presents (a key or click handled after
+    // the drawing may make another page current: that one is named once it is drawn).
+    const bool bMenuFrame = g_ucGameState == C_ucStateMenuFrame && g_bWindowActive;
+    const int32_t lDrawnPage = g_p_stMenuCurrentPage != nullptr ? g_p_stMenuCurrentPage->lPageId : -1;
     fn_vGameStatePass();
     fn_vTracePlayerCar();
     const char *szMenuFile = g_szMenuDescription; // its name, after the last separator of either kind
     for (const char *p = g_szMenuDescription; *p != '\0'; ++p)
       if (*p == '/' || *p == '\\') szMenuFile = p + 1;
-    fn_vTraceMenuPage(g_p_stMenuCurrentPage != nullptr ? g_p_stMenuCurrentPage->lPageId : -1, szMenuFile);
+    if (bMenuFrame) fn_vTraceMenuPage(lDrawnPage, szMenuFile);
+    else if (g_p_stMenuCurrentPage == nullptr) fn_vTraceMenuPage(-1, szMenuFile);
   }
   fn_vTraceGameQuit();
   PLT_fn_bPostMessage(g_hMainWindow, WM_DESTROY, 0, 0);

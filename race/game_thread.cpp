@@ -16,12 +16,14 @@
 #include "core/settings.h"
 #include "core/shell.h"
 #include "overlay/cockpit.h"
+#include "overlay/foca_queue.h"
 #include "overlay/hud_race.h"
 #include "overlay/video.h"
 #include "platform/plat_clock.h"
 #include "platform/plat_path.h"
 #include "platform/plat_profile.h"
 #include "platform/plat_window.h"
+#include "race/classification.h"
 #include "race/competitor.h"
 #include "race/events.h"
 #include "race/game_state.h"
@@ -93,6 +95,8 @@ void fn_vTraceGameKeys() {
 
 void fn_vTraceGameQuit() { fn_vGameLog("quit"); }
 
+void fn_vTraceIntroEnd() { fn_vGameLog("intro over"); }
+
 void fn_vTraceMenuPage(int32_t lPageId, const char *szMenuFile) {
   static int32_t s_lLogged = -1;
   static char s_szLoggedFile[64];
@@ -123,13 +127,35 @@ void fn_vTraceRaceLaunch() {
   fn_vGameLog(szLine);
 }
 
+// The timing panel of the ending screen, the results board.
+constexpr int32_t C_lEndingPanelCode = 119;
+
 void fn_vTracePlayerCar() {
   static uint32_t s_ulLogged = 0, s_ulLoggedMs = 0;
-  if (!g_p_xGameTrace || g_ucGameState != C_ucStateRaceFrame) return;
+  static int32_t s_lLoggedLaps = -1;
+  static stFocaPanel *s_p_stLoggedResults = nullptr;
+  if (!g_p_xGameTrace || g_ucGameState != C_ucStateRaceFrame) {
+    s_lLoggedLaps = -1;
+    s_p_stLoggedResults = nullptr;
+    return;
+  }
+  // The results board (the ending screen) once it shows in the first view.
+  stFocaPanel *p_stShowing = HAB_fn_p_stShowingPanel(0);
+  if (p_stShowing && p_stShowing->lCode == C_lEndingPanelCode && p_stShowing != s_p_stLoggedResults) {
+    s_p_stLoggedResults = p_stShowing;
+    fn_vGameLog("race results shown");
+  }
   const uint32_t ulNow = PLT_fn_ulGetMilliseconds();
   for (int32_t c = 0; c < g_lNbCompetitors && c < C_lNbMaxCompetitors; ++c) {
     const stCompetitor &stComp = g_a_stCompetitor[c];
     if (!fn_bIsHumanCar(&stComp) || stComp.lPlayerIndex != 0 || !stComp.p_stCar) continue;
+    const int32_t lLaps = fn_lLapsCompleted(c);
+    if (lLaps != s_lLoggedLaps) {
+      s_lLoggedLaps = lLaps;
+      char szLap[48];
+      std::snprintf(szLap, sizeof szLap, "race player laps %d", static_cast<int>(lLaps));
+      fn_vGameLog(szLap);
+    }
     const uint32_t ulPedals = stComp.ulControl & (C_ulCtrlAccelerate | C_ulCtrlLeft | C_ulCtrlRight | C_ulCtrlBrake);
     if (ulPedals == s_ulLogged && ulNow - s_ulLoggedMs < 1000) return;
     s_ulLogged = ulPedals;

@@ -20,12 +20,16 @@ void fn_vClearLowKeyStates();
 void fn_vReadCameraTuning();
 // The game log (ZARN_GAME_LOG): key changes seen once a pass, the first player's car
 // (speed and steering) whenever its pedals or steering keys change and once a second in a
-// race, and the player's quit.
+// race, his completed laps ("race player laps <n>") at each change, "race results shown" when
+// the ending screen's results board comes up, and the player's quit.
 void fn_vTraceGameKeys();
 void fn_vTracePlayerCar();
 void fn_vTraceGameQuit();
+// "intro over": the intro picture's wait has ended and the menus take over.
+void fn_vTraceIntroEnd();
 // The game log's line of the menu page on screen ("menu page <id> <menu file>"), once per
-// change; lPageId -1 while no page is shown.
+// change, written once a menu frame showing it has been presented; lPageId -1 while no page
+// is shown.
 void fn_vTraceMenuPage(int32_t lPageId, const char *szMenuFile);
 // The game log's line of a launched race: its circuit file, laps, cars and human players.
 void fn_vTraceRaceLaunch();

@@ -398,6 +398,13 @@ TEST(VelmoHeadless, TheMenusPathRacesTheChoicesAndKeepsTheOptions) {
   // The player starts as driver 1004, the first of team 102: now the second, in his car.
   EXPECT_EQ(fn_sLine(sFirst, "race player "), "race player driver 1005 team 102 car CAR03 CAR5") << sFirst;
   EXPECT_NE(sFirst.find("key down 0x01"), std::string::npos) << "Escape reached the race";
+  // The menus came up after the intro, and the title was on screen before the first click.
+  EXPECT_LT(sFirst.find("intro over\n"), sFirst.find("menu page 1 Z9menu.bme\n")) << sFirst;
+  // A second of the accelerator leaves the player short of the line: Escape leaves the race
+  // before the finish, without the results board.
+  EXPECT_NE(sFirst.find("race player laps 0\n"), std::string::npos) << sFirst;
+  EXPECT_EQ(sFirst.find("race player laps 1\n"), std::string::npos) << sFirst;
+  EXPECT_EQ(sFirst.find("race results shown"), std::string::npos) << sFirst;
   const std::string sHash = fn_sLine(sFirst, "race hash ");
   EXPECT_FALSE(sHash.empty()) << sFirst;
   const std::string sKept = fn_sRead(xIni);
