@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "menus/game/menu_circuits.h"
 #include "menus/menu_2d.h"
 #include "menus/menu_functions.h"
 #include "menus/menu_kinds.h"
@@ -16,6 +17,7 @@
 #include "net/multi_session.h"
 #include "net/multi_state.h"
 #include "net/netlib/netlib.h"
+#include "race/race_circuits.h"
 #include "race/roster.h"
 
 namespace {
@@ -397,7 +399,14 @@ void DisconnectPlayer(stMenuObject *) {
   MULTI_fn_bEjectPlayer(static_cast<uint8_t>(p_stList->lCurrent), 1);
 }
 
-void SetOK(stMenuObject *) { fn_vBuildStartingGrid(); }
+void SetOK(stMenuObject *) {
+  // Mend: a session whose race has no circuit yet (one set up in training, where the master
+  // never chose a circuit) takes the mode's default circuit, as the lobby page's refresh
+  // does, before the grid is built; the race set-up had read the set-up file of a circuit
+  // with an empty name and stopped the game. The master's next poll publishes the circuit.
+  if (g_lNbRaceCircuits <= 0 || g_a_p_stRaceCircuits[0] == nullptr) fn_vBuildRaceCircuitList(false);
+  fn_vBuildStartingGrid();
+}
 
 void GoLoading(stMenuObject *) {
   if (g_bInNetworkSession) MULTI_fn_vPressGo();

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "core/mmg.h"
+#include "core/settings.h"
+#include "menus/circuit_entry.h"
 #include "menus/menu_functions.h"
 #include "menus/menu_remembered.h"
 #include "menus/menu_script.h"
@@ -18,7 +21,12 @@
 #include "net/multi_state.h"
 #include "net/netlib/netlib.h"
 #include "race/network_hook.h"
+#include "race/race_circuits.h"
+#include "race/race_state.h"
+#include "sim/setup.h"
 #include "tests/menus/game/game_menus_fixture.h"
+#include "tools/writers/settings_writer.h"
+#include "tools/writers/setup_writer.h"
 
 namespace {
 
@@ -493,6 +501,69 @@ TEST_F(MultiMenuTest, TheMenusAfterANetworkRaceTakeTheSessionBackToTheLobby) {
   MULTI_fn_vPollFromMainLoop(1); // the menus again
   EXPECT_EQ(g_stMultiSession.uwNetworkState, C_uwNetStateLobby);
   EXPECT_EQ(g_stMultiSession.a_lReady[0], 0) << "the next race asks everybody again";
+}
+
+// START THE RACE on the lobby page of a session set up in training, whose master never
+// chose a circuit: the race takes the mode's first circuit and reads that circuit's set-up
+// file, where it read the set-up file of an empty name and stopped the game. A circuit the
+// master chose is kept.
+TEST_F(MultiMenuTest, StartingTheRaceWithoutAChosenCircuitTakesTheModesFirstCircuit) {
+  char szOldInstall[sizeof g_szInstallDir], szOldLanguage[sizeof g_szLanguage], szOldCd[sizeof g_szCdRoot];
+  std::memcpy(szOldInstall, g_szInstallDir, sizeof szOldInstall);
+  std::memcpy(szOldLanguage, g_szLanguage, sizeof szOldLanguage);
+  std::memcpy(szOldCd, g_szCdRoot, sizeof szOldCd);
+  const int32_t bOldCdFound = g_bCdFound, lOldNbCircuits = g_lNbCircuits;
+  const std::string szInstall = m_szFolder + "install";
+  std::strcpy(g_szLanguage, "English");
+  std::strcpy(g_szCdRoot, "NULL");
+  g_bCdFound = 0;
+  ASSERT_TRUE(WRT_fn_bPrepareInstallation(szInstall));
+  for (const char *szCircuit : {"KORVANTA", "Ovalia"})
+    ASSERT_TRUE(WRT_fn_bWriteSetupFile(
+        WRT_fn_szDataPath(szInstall, std::string(szCircuit) + ".CRS", eDataKindVoitures, g_szLanguage),
+        {WRT_fn_stSampleSetup("setup 1")}));
+  // The set-up reader allocates in the race block, as during a race load.
+  stMemoryBlock stRaceBlock{};
+  MEM_fn_vCreateBlock(&stRaceBlock, C_a_ulGameBlockSize[C_ucGameBlockRace]);
+  MEM_fn_vSelectBlock(C_ucGameBlockRace, &stRaceBlock);
+  // The one human drives the first roster driver, whose set-up each circuit's file holds.
+  const int32_t lOldNbSetupEntries = g_lNbSetupEntries;
+  g_lNbCompetitors = 1;
+  g_lNbComputerDrivers = 0;
+  std::strcpy(g_a_stRosterDrivers[0].szText3, "setup 1");
+  g_a_stCircuitDesc[0] = m_a_stCircuits[0];
+  g_a_stCircuitDesc[1] = m_a_stCircuits[1];
+  g_lNbCircuits = 2;
+  g_bInNetworkSession = 1;
+  fn_vOnPage(25);
+  struct stCase {
+    stCircuitDesc *p_stChosen;
+    const char *szFile;
+  };
+  const stCase a_stCases[] = {{nullptr, "KORVANTA.lev"}, {&g_a_stCircuitDesc[1], "Ovalia.lev"}};
+  for (const stCase &c : a_stCases) {
+    SCOPED_TRACE(c.szFile);
+    g_ucGameMode = 0;
+    for (stCircuitDesc *&p : g_a_p_stRaceCircuits) p = nullptr;
+    g_a_p_stRaceCircuits[0] = c.p_stChosen;
+    g_lNbRaceCircuits = c.p_stChosen != nullptr ? 1 : 0;
+    std::memset(g_a_stCircuitEntries, 0, sizeof g_a_stCircuitEntries);
+    g_szCircuitFile[0] = 0;
+    SetOK(nullptr);
+    EXPECT_STREQ(g_szCircuitFile, c.szFile);
+    EXPECT_EQ(g_lNbRaceCircuits, 1);
+  }
+  g_lNbSetupEntries = lOldNbSetupEntries;
+  MEM_fn_vSelectDynamic();
+  MEM_fn_vFreeBlockStorage(&stRaceBlock);
+  g_szCircuitFile[0] = 0;
+  std::memset(g_a_stCircuitEntries, 0, sizeof g_a_stCircuitEntries);
+  g_a_stCircuitDesc[0] = g_a_stCircuitDesc[1] = stCircuitDesc{};
+  g_lNbCircuits = lOldNbCircuits;
+  g_bCdFound = bOldCdFound;
+  std::memcpy(g_szInstallDir, szOldInstall, sizeof szOldInstall);
+  std::memcpy(g_szLanguage, szOldLanguage, sizeof szOldLanguage);
+  std::memcpy(g_szCdRoot, szOldCd, sizeof szOldCd);
 }
 
 TEST_F(MultiMenuTest, GoOutsideASessionDoesNothing) {
