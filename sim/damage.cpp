@@ -2,11 +2,13 @@
 // consequences, detached parts, repair and the damage summaries.
 #include "sim/damage.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/error.h"
 #include "core/mmg.h"
 #include "race/classification.h"
+#include "race/failures.h"
 #include "race/race_pending.h"
 #include "render/backfire.h"
 #include "sim/carbank.h"
@@ -98,7 +100,10 @@ int32_t fn_lDetachedSlot() {
 // holds only its own contacts, a spare record's the spare count.
 stContact *fn_p_stSlotContacts(const stObjet &stSlot, int32_t lNeeded) {
   const int32_t lRoom = stSlot.Type == C_ucObjectDecor ? stSlot.Nb_Contacts : C_lSpareMovableContacts;
-  if (stSlot.Contacts && lRoom >= lNeeded) return stSlot.Contacts;
+  // Mend: a decor record's own array is taken only when it has the spare room: the part that takes it
+  // is no decor record any more, so later parts in this place count on the spare room, and a shorter
+  // array would be overrun (the memory past it then read as other records, such as sector pointers).
+  if (stSlot.Contacts && lRoom >= std::max(lNeeded, C_lSpareMovableContacts)) return stSlot.Contacts;
   void *p_v = MEM_fn_p_vAlloc(sizeof(stContact) * C_lSpareMovableContacts);
   if (!p_v) fn_vFatalError("MEMORY", "ALLOC", "Objets_Collisionnables[lI].Contact");
   return static_cast<stContact *>(p_v);
@@ -314,7 +319,13 @@ void fn_vUpdateMainBody(stCompetitor *p_stComp, stOODEntry *p_stEntry, stPartDam
   stMeca &m = p_stComp->p_stCar->stMeca_;
   (void)m;
   if (p_stMain->lLevel == 0) {
-    if (rBefore > T) p_stComp->astPartFailures[C_lFailKind6].lRate *= 4;
+    // Mend: a heavy hit quadruples the rate of failure kind 6, but never beyond the failure ceiling:
+    // a rate that reaches it already makes the next roll fire for certain, and repeated hits (a long
+    // race, cars pushed to the line) would otherwise overflow the 32-bit rate into a negative one.
+    if (rBefore > T) {
+      int32_t &lRate = p_stComp->astPartFailures[C_lFailKind6].lRate;
+      lRate = static_cast<int32_t>(std::min<int64_t>(int64_t{lRate} * 4, C_lFailureCeiling));
+    }
     return;
   }
   if (p_stMain->lLevel == 1) {

@@ -1,5 +1,6 @@
 // Part hit tests, collision damage, the level update and the damage state word.
 #include "race/classification.h"
+#include "race/failures.h"
 #include "collisions_fixture.h"
 
 TEST_F(CollisionTest, InsideBoxXYMargins) {
@@ -128,6 +129,42 @@ TEST_F(CollisionTest, LevelUpdateFromAccumulatedDamage) {
       EXPECT_EQ(C->lFailureLevel, 3);
       EXPECT_EQ(g_a_stClassificationEntry[0].lState, C_lEntryOut); // retired from the classification
     }
+  }
+}
+
+// A heavy hit that leaves the main body intact (accumulated above T, below 2T) quadruples the rate of
+// failure kind 6; the rate stops at the failure ceiling, which already fires at the next roll.
+TEST_F(CollisionTest, HeavyHitOnTheMainBodyQuadruplesTheKind6RateUpToTheCeiling) {
+  struct {
+    double dAccumulated;
+    int32_t lRate;
+    int32_t lExpected;
+  } a_stCases[] = {
+      {15, 800, 3200},
+      {10, 800, 800}, // not above T
+      {19.9, 1 << 27, 1 << 29},
+      {15, (1 << 28) + 1, C_lFailureCeiling},
+      {15, 1 << 29, C_lFailureCeiling},
+      {15, C_lFailureCeiling, C_lFailureCeiling},
+      {15, INT32_MAX, C_lFailureCeiling},
+  };
+  g_stRaceOptions.ucDamageMode = C_ucDamageRealistic;
+  for (const auto &k : a_stCases) {
+    SCOPED_TRACE(k.lRate);
+    SCOPED_TRACE(k.dAccumulated);
+    g_lNbCompetitors = 0;
+    std::memset(g_a_stCompetitor, 0, sizeof g_a_stCompetitor);
+    stCompetitor *C = fn_p_stAddCar({0, 0, 0}, 0, {0, 0, 0});
+    fn_vCreateDamage();
+    fn_vInitClassification();
+    C->astPartFailures[C_lFailKind6].lRate = k.lRate;
+    C->astPartFailures[C_lFailKind5].lRate = 800;
+    fn_p_stBodyPart(0, 0)->rAccumulated = R(k.dAccumulated);
+    fn_vUpdateCarDamage(C, 0);
+    EXPECT_EQ(fn_p_stBodyPart(0, 0)->lLevel, 0);
+    EXPECT_EQ(C->astPartFailures[C_lFailKind6].lRate, k.lExpected);
+    EXPECT_EQ(C->astPartFailures[C_lFailKind5].lRate, 800) << "only kind 6 changes";
+    EXPECT_EQ(C->lFailureLevel, 0);
   }
 }
 

@@ -261,6 +261,40 @@ TEST_F(MovableTest, EleventhDetachedPartPushesTheOldestOut) {
   EXPECT_EQ(g_lNbObjetsCollisionnables, 0);
 }
 
+// A detached part always holds an array with room for the spare count of contacts, whatever place it
+// takes: the place freed by a 2-contact decor object gives a wheel (2 contacts) a spare array, and the
+// body piece (8 contacts) that later takes the same place fills it without running past its end. An
+// 8-contact decor object's own array already has that room and is reused. Each decor array here is its
+// own allocation, so an overrun shows.
+TEST_F(MovableTest, DetachedPartsInAFreedDecorPlaceHoldSpareRoom) {
+  for (int32_t lDecorContacts : {2, 8}) {
+    SCOPED_TRACE(lDecorContacts);
+    g_lNbCompetitors = 0;
+    std::memset(g_a_stCompetitor, 0, sizeof g_a_stCompetitor);
+    stCompetitor *A = fn_p_stAddCar({0, 0, 0}, 0, {R(10), 0, 0});
+    fn_vCreateDamage();
+    stObjet *a_stO = fn_p_stPrepare(1);
+    std::vector<stContact> a_stOwn(lDecorContacts);
+    fn_vMakeObject(a_stO[0], m_a_stPrisme[0], a_stOwn.data(), {R(50), 0, 0}, {R(0.2), R(0.2), R(0.35)}, R(0.45), R(5));
+    a_stO[0].Nb_Contacts = lDecorContacts;
+    fn_vRemoveMovableObject(&a_stO[0]); // fell out of the circuit
+    ASSERT_EQ(g_lNbObjetsCollisionnables, 0);
+    fn_vDetachWheel(A, 1);
+    ASSERT_EQ(g_lNbObjetsCollisionnables, 1);
+    EXPECT_EQ(a_stO[0].Nb_Contacts, 2);
+    EXPECT_EQ(a_stO[0].Contacts == a_stOwn.data(), lDecorContacts == 8);
+    fn_vRemoveMovableObject(&a_stO[0]); // the wheel expires
+    fn_vRemoveDetachedEntry(0);
+    ASSERT_EQ(g_lNbObjetsCollisionnables, 0);
+    fn_vDetachBodyPiece(A, 1, 0);
+    ASSERT_EQ(g_lNbObjetsCollisionnables, 1);
+    EXPECT_EQ(a_stO[0].Nb_Contacts, 8);
+    for (int c = 0; c < 8; ++c) EXPECT_EQ(a_stO[0].Contacts[c].rMass, R(15) / 8) << c;
+    fn_vRemoveMovableObject(&a_stO[0]);
+    fn_vRemoveDetachedEntry(0);
+  }
+}
+
 // The origin moves to the contacts' mass centre, the moments times the reciprocal of the object's own mass:
 // contacts of 2.0 at x = 3.0 and 6.0 at x = -1.0 under a mass of 16.0: moment 6.0 - 6.0 = 0 in x; in y 2.0 x 4.0 = 8.0,
 // times 2^32 / 16.0 = 4096: 524288 x 4096 >> 16 = 32768 (0.5). Extreme contacts saturate instead of
