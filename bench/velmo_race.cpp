@@ -85,10 +85,10 @@ stStretch fn_stRunOnce(const std::string &szInstall, int iThreads) {
     const std::string s = *p;
     if (s.rfind("ZARN_", 0) != 0 && s.rfind("XDG_RUNTIME_DIR=", 0) != 0) a_sEnv.push_back(s);
   }
-  for (const std::string &s :
-       {std::string("ZARN_BACKEND=headless"), "ZARN_CONFIG_DIR=" + (xRun / "config").string(), "ZARN_INSTALL_DIR=" + szInstall,
-        "ZARN_INPUT_SCRIPT=" + xScript.string(), "ZARN_GAME_LOG=" + xLog.string(), "XDG_RUNTIME_DIR=" + xRun.string(),
-        std::string("ZARN_RACE_SEED=1"), "ZARN_BOARD_THREADS=" + std::to_string(iThreads)})
+  for (const std::string &s : {std::string("ZARN_BACKEND=headless"), "ZARN_CONFIG_DIR=" + (xRun / "config").string(),
+                               "ZARN_INSTALL_DIR=" + szInstall, "ZARN_INPUT_SCRIPT=" + xScript.string(),
+                               "ZARN_GAME_LOG=" + xLog.string(), "XDG_RUNTIME_DIR=" + xRun.string(),
+                               std::string("ZARN_RACE_SEED=1"), "ZARN_BOARD_THREADS=" + std::to_string(iThreads)})
     a_sEnv.push_back(s);
   std::vector<char *> a_pEnv;
   for (auto &s : a_sEnv) a_pEnv.push_back(s.data());
