@@ -29,7 +29,7 @@ for d in "$@"; do BINS+=("$(cd "$d" && pwd)"); done
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/zarn-speed-table.XXXXXX")
 trap 'rm -rf "$WORK"' EXIT
 
-median() { sort -g | awk '{a[NR] = $1} END {if (NR == 0) print "-"; else if (NR % 2) print a[(NR + 1) / 2]; else print (a[NR / 2] + a[NR / 2 + 1]) / 2}'; }
+median() { sort -g | awk '{a[NR] = $1} END {if (NR == 0) print "-"; else printf "%.4g\n", NR % 2 ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2}'; }
 # One counter (or time) of the first benchmark whose name begins so, in a JSON report.
 json_field() { awk -v n="\"name\": \"$2" -v f="\"$3\": " 'index($0, n) {on = 1} on && index($0, f) {sub(/.*: /, ""); sub(/,$/, ""); print; exit}' "$1"; }
 
