@@ -71,6 +71,10 @@ std::mutex g_xFrameLock;
 std::vector<uint16_t> g_a_uwFrame;
 int g_iFrameWidth, g_iFrameHeight;
 uint64_t g_ullFrameSerial;
+// The newest frame when its presenter keeps its pixels (PLT_fn_vPresentKeptFrame) and no
+// window shows frames: it is copied into g_a_uwFrame only when someone reads it.
+const uint16_t *g_p_uwKept;
+int g_iKeptStride;
 std::atomic<uint64_t> g_ullFrameCount{0};
 tdClock::time_point g_xNextFrameAt;
 bool g_bPacingStarted;
@@ -571,16 +575,57 @@ uint32_t PLT_fn_ulGetLastMessageBox(char *szText, size_t ulTextSize, char *szCap
 
 // ---- frames ----------------------------------------------------------------------------
 
+namespace {
+
+// Under g_xFrameLock.
+void fn_vCopyFrame(const uint16_t *p_uwPixels, int iWidth, int iHeight, int iStride) {
+  g_a_uwFrame.resize(static_cast<size_t>(iWidth) * static_cast<size_t>(iHeight));
+  for (int iY = 0; iY < iHeight; ++iY)
+    std::memcpy(&g_a_uwFrame[static_cast<size_t>(iY) * iWidth], p_uwPixels + static_cast<size_t>(iY) * iStride,
+                static_cast<size_t>(iWidth) * sizeof(uint16_t));
+}
+
+// Under g_xFrameLock: a kept frame becomes the copy.
+void fn_vTakeKeptFrame() {
+  if (g_p_uwKept == nullptr) return;
+  fn_vCopyFrame(g_p_uwKept, g_iFrameWidth, g_iFrameHeight, g_iKeptStride);
+  g_p_uwKept = nullptr;
+}
+
+void fn_vPresent(const uint16_t *p_uwPixels, int iWidth, int iHeight, int iStride, bool bKept);
+
+} // namespace
+
 void PLT_fn_vPresentFrame(const uint16_t *p_uwPixels, int iWidth, int iHeight, int iStride) {
+  fn_vPresent(p_uwPixels, iWidth, iHeight, iStride, false);
+}
+
+void PLT_fn_vPresentKeptFrame(const uint16_t *p_uwPixels, int iWidth, int iHeight, int iStride) {
+  fn_vPresent(p_uwPixels, iWidth, iHeight, iStride, true);
+}
+
+void PLT_fn_vReleaseKeptFrame(const uint16_t *p_uwPixels) {
+  std::lock_guard<std::mutex> xLock(g_xFrameLock);
+  if (p_uwPixels != nullptr && g_p_uwKept == p_uwPixels) fn_vTakeKeptFrame();
+}
+
+namespace {
+
+void fn_vPresent(const uint16_t *p_uwPixels, int iWidth, int iHeight, int iStride, bool bKept) {
   if (!p_uwPixels || iWidth <= 0 || iHeight <= 0 || iWidth > C_iMaxFrameSide || iHeight > C_iMaxFrameSide ||
       iStride < iWidth)
     return;
   {
     std::lock_guard<std::mutex> xLock(g_xFrameLock);
-    g_a_uwFrame.resize(static_cast<size_t>(iWidth) * static_cast<size_t>(iHeight));
-    for (int iY = 0; iY < iHeight; ++iY)
-      std::memcpy(&g_a_uwFrame[static_cast<size_t>(iY) * iWidth], p_uwPixels + static_cast<size_t>(iY) * iStride,
-                  static_cast<size_t>(iWidth) * sizeof(uint16_t));
+    // A window shows every frame from its own copy; otherwise only a reader needs one, and
+    // a frame its presenter keeps is copied when read.
+    if (bKept && g_p_stOps != &PLT_g_stSdlOps) {
+      g_p_uwKept = p_uwPixels;
+      g_iKeptStride = iStride;
+    } else {
+      g_p_uwKept = nullptr;
+      fn_vCopyFrame(p_uwPixels, iWidth, iHeight, iStride);
+    }
     g_iFrameWidth = iWidth;
     g_iFrameHeight = iHeight;
     ++g_ullFrameSerial;
@@ -617,9 +662,12 @@ void PLT_fn_vPresentFrame(const uint16_t *p_uwPixels, int iWidth, int iHeight, i
   }
 }
 
+} // namespace
+
 const uint16_t *PLT_fn_p_uwLastFrame(int *p_iWidth, int *p_iHeight) {
   std::lock_guard<std::mutex> xLock(g_xFrameLock);
   if (g_ullFrameSerial == 0) return nullptr;
+  fn_vTakeKeptFrame();
   if (p_iWidth) *p_iWidth = g_iFrameWidth;
   if (p_iHeight) *p_iHeight = g_iFrameHeight;
   return g_a_uwFrame.data();
@@ -629,6 +677,7 @@ uint64_t PLT_fn_ullPresentedFrameCount() { return g_ullFrameCount.load(); }
 
 const uint16_t *PLT_fn_p_uwFrameForShow(int *p_iWidth, int *p_iHeight, uint64_t *p_ulSerial) {
   g_xFrameLock.lock();
+  fn_vTakeKeptFrame();
   *p_ulSerial = g_ullFrameSerial;
   *p_iWidth = g_iFrameWidth;
   *p_iHeight = g_iFrameHeight;

@@ -143,6 +143,13 @@ uint32_t PLT_fn_ulGetLastMessageBox(char *szText, size_t ulTextSize, char *szCap
 // second; on a headless run with an input script the virtual clock advances one frame
 // instead and the call waits until the main thread has handled what became due.
 void PLT_fn_vPresentFrame(const uint16_t *p_uwPixels, int iWidth, int iHeight, int iStride);
+// The same for a presenter that keeps the pixels unchanged until its next present or its
+// PLT_fn_vReleaseKeptFrame: without a window that shows frames they are not copied then,
+// only when PLT_fn_p_uwLastFrame reads them.
+void PLT_fn_vPresentKeptFrame(const uint16_t *p_uwPixels, int iWidth, int iHeight, int iStride);
+// Before the presenter changes or frees those pixels: the frame, if still the kept one, is
+// copied now.
+void PLT_fn_vReleaseKeptFrame(const uint16_t *p_uwPixels);
 // The last presented frame (headless and tests); NULL before the first. Valid until the
 // next present.
 const uint16_t *PLT_fn_p_uwLastFrame(int *p_iWidth, int *p_iHeight);

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "race/competitor.h"
 #include "race/game_state.h"
@@ -320,16 +321,14 @@ int32_t SEQ_fn_lCreateSequence(const stGameChannelList *p_stList, int32_t lFrame
     for (int32_t j = 0; j < i; ++j)
       if (p_stList->a_lCarSlots[j] == lSlot) return -1;
   }
+  if (lUserSize < 0) return -1;
   const int32_t lExtra = SEQ_fn_lGameExtraSize(p_stList, lUserSize);
-  if (SEQ_fn_lCreate(&p_stList->stList, lFrameLimit, lExtra, lDriver, szName) < 0) return -1;
-  stSeqSequence stSeq;
-  SEQ_fn_lClearSequence(&stSeq);
-  if (SEQ_fn_lOpen(&stSeq, lDriver, szName) != 0) return -1;
-  int32_t lResult = SEQ_fn_lBeginWriting(&stSeq, nullptr) < 0 ? -1 : 0;
-  int32_t lSize = 0;
-  uint8_t *p_uc = static_cast<uint8_t *>(SEQ_fn_p_vGetExtra(&stSeq, &lSize));
-  if (lResult == 0 && (p_uc == nullptr || lSize != lExtra)) lResult = -1;
-  if (lResult == 0) {
+  // The extra block is built first and given to the storage driver with the header, so
+  // that a file is written (and replaced) once instead of created empty and rewritten.
+  std::vector<uint8_t> a_ucExtra(static_cast<size_t>(lExtra), 0);
+  uint8_t *p_uc = a_ucExtra.data();
+  int32_t lResult = 0;
+  {
     const int32_t n = p_stList->stList.lNbChannels;
     stGameExtraHeader stHeader = {p_stList->lGameKind, lValue,   0, -1, -1, -1, p_stList->lNbRaceChannels,
                                   p_stList->lNbCars,   lUserSize};
@@ -375,7 +374,7 @@ int32_t SEQ_fn_lCreateSequence(const stGameChannelList *p_stList, int32_t lFrame
     std::memcpy(p_uc, &stHeader, sizeof stHeader);
     if (lNbRace != p_stList->lNbRaceChannels) lResult = -1;
   }
-  if (SEQ_fn_lCloseSequence(&stSeq) < 0) lResult = -1;
+  if (SEQ_fn_lCreateWithExtra(&p_stList->stList, lFrameLimit, lExtra, p_uc, lDriver, szName) < 0) return -1;
   return lResult;
 }
 

@@ -420,7 +420,8 @@ void fn_vPresent() {
       }
     PLT_fn_vPresentFrame(s_v_uwShown.data(), B.lWidth, B.lHeight, B.lWidth);
   } else {
-    PLT_fn_vPresentFrame(p, B.lWidth, B.lHeight, C_lW);
+    // The front buffer stays as it is until the next swap (writes to it let go of it first).
+    PLT_fn_vPresentKeptFrame(p, B.lWidth, B.lHeight, C_lW);
   }
   if (!B.szFrameDir.empty() && B.ullDumpFrames++ % B.ullFrameEvery == 0) {
     char szName[64];
@@ -533,6 +534,7 @@ FxBool grSstWinOpen(void *hWnd, GrScreenResolution_t eRes, GrScreenRefresh_t eRe
   B.lHeight = lHeight;
   // Buffers nothing has changed since they were made are as the opening leaves them.
   if (B.ullMutations++ != 0) {
+    PLT_fn_vReleaseKeptFrame(B.a_v_uwColour[B.iFront].data());
     for (auto &v : B.a_v_uwColour) std::fill(v.begin(), v.end(), 0);
     std::fill(B.v_uwDepth.begin(), B.v_uwDepth.end(), 0xFFFF);
   }
@@ -995,6 +997,7 @@ FxBool grLfbUnlock(GrLock_t eType, GrBuffer_t eBuffer) {
   const uint32_t ulBpp = fn_ulLockBpp(L.eMode);
   const uint32_t ulStride = BRD_C_ulLfbStride * (ulBpp / 2);
   uint16_t *p_uwDst = fn_p_uwBufferFor(L.eBuffer);
+  PLT_fn_vReleaseKeptFrame(p_uwDst);
   const int32_t lW = B.lWidth, lH = B.lHeight;
   ++B.ullMutations;
   for (int y = 0; y < lH; ++y) {
@@ -1038,6 +1041,7 @@ FxBool grLfbWriteRegion(GrBuffer_t eBuffer, FxU32 ulDstX, FxU32 ulDstY, GrLfbSrc
   const uint32_t ulW = ulDstX >= ulScreenW ? 0 : std::min<FxU32>(ulWidth, ulScreenW - ulDstX);
   const uint32_t ulH = ulDstY >= ulScreenH ? 0 : std::min<FxU32>(ulHeight, ulScreenH - ulDstY);
   ++B.ullMutations;
+  PLT_fn_vReleaseKeptFrame(p_uwDst);
   const uint8_t *p_ucSrc = static_cast<const uint8_t *>(p_vSrc);
   for (uint32_t y = 0; y < ulH; ++y) {
     const uint8_t *p_ucRow = p_ucSrc + (ptrdiff_t)y * lSrcStride;

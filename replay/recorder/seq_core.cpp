@@ -215,9 +215,14 @@ char *SEQ_fn_szCopyName(const char *szName) {
 
 int32_t SEQ_fn_lCreate(const stSeqChannelList *p_stList, int32_t lFrameLimit, int32_t lExtraSize, int32_t lDriver,
                        const char *szName) {
+  return SEQ_fn_lCreateWithExtra(p_stList, lFrameLimit, lExtraSize, nullptr, lDriver, szName);
+}
+
+int32_t SEQ_fn_lCreateWithExtra(const stSeqChannelList *p_stList, int32_t lFrameLimit, int32_t lExtraSize,
+                                const void *p_vExtra, int32_t lDriver, const char *szName) {
   if (!fn_bDriverOk(lDriver)) return SEQ_C_lErrNoSuchDriver;
   if (szName == nullptr) return SEQ_C_lErrArgument;
-  return s_a_p_stDrivers[lDriver]->p_fn_lCreate(p_stList, lFrameLimit, lExtraSize, szName);
+  return s_a_p_stDrivers[lDriver]->p_fn_lCreate(p_stList, lFrameLimit, lExtraSize, p_vExtra, szName);
 }
 
 int32_t SEQ_fn_lDelete(int32_t lDriver, const char *szName) {

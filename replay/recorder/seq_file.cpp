@@ -332,7 +332,8 @@ int32_t fn_lCompleteFile(stSeqSequence *p_stSeq) {
 
 int32_t fn_lInit(stSeqStorageDriver *) { return 0; }
 
-int32_t fn_lCreate(const stSeqChannelList *p_stList, int32_t lFrameLimit, int32_t lExtraSize, const char *szName) {
+int32_t fn_lCreate(const stSeqChannelList *p_stList, int32_t lFrameLimit, int32_t lExtraSize, const void *p_vExtra,
+                   const char *szName) {
   if (p_stList == nullptr || szName == nullptr || (p_stList->lKind != 2 && p_stList->lKind != 3) ||
       p_stList->lNbChannels <= 0 || p_stList->a_lTypes == nullptr || p_stList->a_lVariants == nullptr ||
       p_stList->a_p_vParameters == nullptr)
@@ -364,6 +365,7 @@ int32_t fn_lCreate(const stSeqChannelList *p_stList, int32_t lFrameLimit, int32_
   if (lResult == 0 && lExtraSize > 0) {
     stHeader.p_vExtraData = SEQ_fn_p_vHeapAlloc(static_cast<size_t>(lExtraSize));
     if (stHeader.p_vExtraData == nullptr) lResult = SEQ_C_lErrMemory;
+    else if (p_vExtra != nullptr) std::memcpy(stHeader.p_vExtraData, p_vExtra, static_cast<size_t>(lExtraSize));
     else std::memset(stHeader.p_vExtraData, 0, static_cast<size_t>(lExtraSize));
   }
   if (lResult == 0 && SEQ_fn_lWriteFileHeader(&stHeader, hFile) != 0) lResult = -1;

@@ -57,7 +57,8 @@ int32_t fn_lInit(stSeqStorageDriver *) {
   return 0;
 }
 
-int32_t fn_lCreate(const stSeqChannelList *p_stList, int32_t lCapacity, int32_t lExtraSize, const char *szName) {
+int32_t fn_lCreate(const stSeqChannelList *p_stList, int32_t lCapacity, int32_t lExtraSize, const void *p_vExtra,
+                   const char *szName) {
   if (p_stList == nullptr || szName == nullptr) return SEQ_C_lErrArgument;
   if (fn_lFindSlot(szName) >= 0) return SEQ_C_lErrNameTaken;
   if (s_lStored >= SEQ_C_lNbMemorySequences) return SEQ_C_lErrMemory;
@@ -108,7 +109,8 @@ int32_t fn_lCreate(const stSeqChannelList *p_stList, int32_t lCapacity, int32_t 
       SEQ_fn_vHeapFree(p_stSeq);
       return SEQ_C_lErrMemory;
     }
-    std::memset(p_vBytes, 0, static_cast<size_t>(lExtraSize));
+    if (p_vExtra != nullptr) std::memcpy(p_vBytes, p_vExtra, static_cast<size_t>(lExtraSize));
+    else std::memset(p_vBytes, 0, static_cast<size_t>(lExtraSize));
     *p_stExtra = {lExtraSize, p_vBytes};
   }
   p_stSeq->lDriver = g_lSeqMemoryDriver;

@@ -145,8 +145,9 @@ struct stSeqSequence {
 
 struct stSeqStorageDriver {
   int32_t (*p_fn_lInit)(stSeqStorageDriver *p_stDriver);
+  // p_vExtra: the extra block's lExtraSize bytes, or null for zeros.
   int32_t (*p_fn_lCreate)(const stSeqChannelList *p_stList, int32_t lFrameLimit, int32_t lExtraSize,
-                          const char *szName);
+                          const void *p_vExtra, const char *szName);
   int32_t (*p_fn_lOpen)(stSeqSequence *p_stSeq, const char *szName);
   int32_t (*p_fn_lClose)(stSeqSequence *p_stSeq);
   int32_t (*p_fn_lDelete)(const char *szName);
@@ -219,8 +220,12 @@ char *SEQ_fn_szCopyName(const char *szName);
 
 // ---- by storage driver ----
 
+// A new empty sequence whose extra block holds lExtraSize zero bytes.
 int32_t SEQ_fn_lCreate(const stSeqChannelList *p_stList, int32_t lFrameLimit, int32_t lExtraSize, int32_t lDriver,
                        const char *szName);
+// The same with the extra block's bytes given (null: zeros), written with the header at once.
+int32_t SEQ_fn_lCreateWithExtra(const stSeqChannelList *p_stList, int32_t lFrameLimit, int32_t lExtraSize,
+                                const void *p_vExtra, int32_t lDriver, const char *szName);
 int32_t SEQ_fn_lDelete(int32_t lDriver, const char *szName);
 int32_t SEQ_fn_lExists(int32_t lDriver, const char *szName);
 int32_t SEQ_fn_lRename(int32_t lDriver, const char *szOld, const char *szNew);

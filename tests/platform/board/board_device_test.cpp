@@ -7,11 +7,13 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <thread>
+#include <vector>
 
 using namespace brdtest;
 
@@ -109,6 +111,43 @@ TEST_F(BoardTest, SwapExchangesBuffersAndPresentsTheFront) {
   ASSERT_EQ(iH, 480);
   EXPECT_EQ(p[5 * 640 + 5], fn_uw565(0, 255, 0));
   EXPECT_EQ(BRD_fn_ullFramesPresented(), 2u);
+}
+
+// The shown frame is the front buffer as it was presented: pixels written into the front
+// buffer afterwards (a region, a write lock) reach it only with the next swap, whether or
+// not the frame was read before.
+TEST_F(BoardTest, TheShownFrameStaysAsPresentedWhenTheFrontBufferIsWrittenAfterTheSwap) {
+  struct stCase {
+    const char *szName;
+    bool bLock, bReadFirst;
+  };
+  const uint16_t uwRed = fn_uw565(255, 0, 0), uwGreen = fn_uw565(0, 255, 0);
+  for (const stCase &c : {stCase{"region", false, false}, stCase{"lock", true, false},
+                          stCase{"region, read first", false, true}, stCase{"lock, read first", true, true}}) {
+    SCOPED_TRACE(c.szName);
+    grBufferClear(0xFF0000, 0, 0xFFFF);
+    grBufferSwap(0);
+    if (c.bReadFirst) { ASSERT_NE(PLT_fn_p_uwLastFrame(nullptr, nullptr), nullptr); }
+    if (c.bLock) {
+      GrLfbInfo_t info;
+      ASSERT_TRUE(grLfbLock(GR_LFB_WRITE_ONLY, GR_BUFFER_FRONTBUFFER, GR_LFBWRITEMODE_565, GR_ORIGIN_UPPER_LEFT,
+                            FXFALSE, &info));
+      uint8_t *p_uc = static_cast<uint8_t *>(info.lfbPtr);
+      for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) std::memcpy(p_uc + y * info.strideInBytes + 2 * x, &uwGreen, 2);
+      ASSERT_TRUE(grLfbUnlock(GR_LFB_WRITE_ONLY, GR_BUFFER_FRONTBUFFER));
+    } else {
+      const std::vector<uint16_t> a_uw(640 * 480, uwGreen);
+      ASSERT_TRUE(grLfbWriteRegion(GR_BUFFER_FRONTBUFFER, 0, 0, GR_LFB_SRC_FMT_565, 640, 480, 1280, a_uw.data()));
+    }
+    EXPECT_EQ(fn_uwPixel(BRD_eBufferFront, 5, 5), uwGreen);
+    int iW = 0, iH = 0;
+    const uint16_t *p = PLT_fn_p_uwLastFrame(&iW, &iH);
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(iW * iH, 640 * 480);
+    EXPECT_EQ(p[5 * 640 + 5], uwRed);
+    EXPECT_EQ(p[479 * 640 + 639], uwRed);
+  }
 }
 
 TEST_F(BoardTest, GammaAppliesToTheShownFrameOnly) {

@@ -2,6 +2,7 @@
 // on the headless back end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -354,6 +355,38 @@ namespace {
 
 // The pointer: shown when the window opens, hidden and shown on request, and moved to a
 // client position.
+// A frame its presenter keeps is read as it is at the reading (no copy at the present),
+// and as it was at the release once the presenter lets go of it; a later plain present
+// replaces it.
+TEST_F(WindowQueue, AKeptFrameIsCopiedWhenReadOrWhenItsPresenterLetsGo) {
+  std::vector<uint16_t> a_uwKept(8 * 3, 1), a_uwOther(4 * 2, 9);
+  PLT_fn_vPresentKeptFrame(a_uwKept.data(), 5, 3, 8);
+  a_uwKept[8 + 2] = 7; // changed before anyone read the frame
+  int iW = 0, iH = 0;
+  const uint16_t *p_uwFrame = PLT_fn_p_uwLastFrame(&iW, &iH);
+  ASSERT_NE(p_uwFrame, nullptr);
+  ASSERT_EQ(iW * iH, 15);
+  EXPECT_EQ(p_uwFrame[5 + 2], 7);
+  EXPECT_EQ(p_uwFrame[14], 1);
+  PLT_fn_vPresentKeptFrame(a_uwKept.data(), 5, 3, 8);
+  PLT_fn_vReleaseKeptFrame(a_uwOther.data()); // not the kept frame: nothing happens
+  a_uwKept[8 + 2] = 3;
+  EXPECT_EQ(PLT_fn_p_uwLastFrame(nullptr, nullptr)[5 + 2], 3);
+  PLT_fn_vPresentKeptFrame(a_uwKept.data(), 5, 3, 8);
+  PLT_fn_vReleaseKeptFrame(a_uwKept.data());
+  std::fill(a_uwKept.begin(), a_uwKept.end(), 4);
+  p_uwFrame = PLT_fn_p_uwLastFrame(&iW, &iH);
+  EXPECT_EQ(p_uwFrame[5 + 2], 3);
+  EXPECT_EQ(p_uwFrame[0], 1);
+  PLT_fn_vPresentKeptFrame(a_uwKept.data(), 5, 3, 8);
+  PLT_fn_vPresentFrame(a_uwOther.data(), 4, 2, 4);
+  a_uwKept.assign(a_uwKept.size(), 5);
+  p_uwFrame = PLT_fn_p_uwLastFrame(&iW, &iH);
+  EXPECT_EQ(iW, 4);
+  EXPECT_EQ(iH, 2);
+  EXPECT_EQ(p_uwFrame[7], 9);
+}
+
 TEST_F(WindowQueue, ThePointerShowsHidesAndMovesOnRequest) {
   EXPECT_TRUE(PLT_fn_bCursorShown());
   PLT_fn_vShowCursor(false);

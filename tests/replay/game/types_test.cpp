@@ -18,6 +18,7 @@
 #include "replay/recorder/seq_file.h"
 #include "replay/recorder/seq_fs.h"
 #include "replay/recorder/seq_heap.h"
+#include "replay/recorder/seq_memory.h"
 #include "replay/replay_control.h"
 #include "replay/replay_events.h"
 #include "replay/seq_game.h"
@@ -184,6 +185,81 @@ TEST_F(ReplayTypesTest, TheClockRecordsItsStartThenAddsTheFrameTimeOrTakesTheAbs
     SEQ_fn_lFreeGameList(&stList);
     SEQ_fn_lDelete(g_lSeqFileDriver, "clock");
   }
+}
+
+namespace {
+
+// The in-memory files with the openings (by mode) and the writes counted.
+int32_t s_a_lOpens[4];
+int32_t s_lWrites;
+void *fn_p_vCountedOpen(const char *szPath, int32_t lMode, int32_t *p_lStatus) {
+  if (lMode >= 0 && lMode < 4) ++s_a_lOpens[lMode];
+  return SEQ_g_stMemoryFiles.p_fn_p_vOpen(szPath, lMode, p_lStatus);
+}
+int64_t fn_llCountedWrite(void *hFile, const void *p_vSource, int64_t llCount) {
+  ++s_lWrites;
+  return SEQ_g_stMemoryFiles.p_fn_llWrite(hFile, p_vSource, llCount);
+}
+
+std::vector<uint8_t> fn_aExtraOf(int32_t lDriver, const char *szName) {
+  stSeqSequence stSeq;
+  SEQ_fn_lClearSequence(&stSeq);
+  if (SEQ_fn_lOpenGameSequence(&stSeq, lDriver, szName) != 0) return {};
+  int32_t lSize = 0;
+  const uint8_t *p_uc = static_cast<const uint8_t *>(SEQ_fn_p_vGetExtra(&stSeq, &lSize));
+  std::vector<uint8_t> a_uc;
+  if (p_uc != nullptr && lSize > 0) a_uc.assign(p_uc, p_uc + lSize);
+  SEQ_fn_lCloseGameSequence(&stSeq);
+  return a_uc;
+}
+
+} // namespace
+
+// A game sequence's file is made in one opening and one write, its extra block filled in
+// before (no second opening to fill it in, which would replace the file a second time);
+// the memory driver is given the same block.
+TEST_F(ReplayTypesTest, AGameSequenceFileIsMadeWithItsExtraBlockInOneOpeningAndOneWrite) {
+  SEQ_fn_lBeginGameList(5, 1);
+  const int32_t a_lSlots[] = {3, 1};
+  const stClockParameter stClock = {0x4C, 0, 0};
+  ASSERT_EQ(SEQ_fn_lAddGameChannel(-1, C_lTypeClock, -1, &stClock), 0);
+  for (const int32_t &lSlot : a_lSlots) ASSERT_GE(SEQ_fn_lAddGameChannel(lSlot, C_lTypePose, -1, &lSlot), 0);
+  stGameChannelList stList = {};
+  ASSERT_EQ(SEQ_fn_lEndGameList(&stList), 0);
+  SEQ_fn_lFreeGameListParameters();
+  std::strcpy(g_a_stPlayerSetup[3].szCarModel, "Model3");
+  std::strcpy(g_a_stPlayerSetup[1].szName, "Driver1");
+  stSeqFileSystem stCounted = SEQ_g_stMemoryFiles;
+  stCounted.p_fn_p_vOpen = fn_p_vCountedOpen;
+  stCounted.p_fn_llWrite = fn_llCountedWrite;
+  std::memset(s_a_lOpens, 0, sizeof s_a_lOpens);
+  s_lWrites = 0;
+  SEQ_g_p_stFileSystem = &stCounted;
+  const int32_t lMade = SEQ_fn_lCreateSequence(&stList, -1, 9, 8, g_lSeqFileDriver, "once");
+  SEQ_g_p_stFileSystem = &SEQ_g_stMemoryFiles;
+  ASSERT_EQ(lMade, 0);
+  EXPECT_EQ(s_a_lOpens[SEQ_C_lFsCreate], 1);
+  EXPECT_EQ(s_a_lOpens[SEQ_C_lFsUpdate], 0);
+  EXPECT_EQ(s_lWrites, 1);
+  ASSERT_EQ(SEQ_fn_lCreateSequence(&stList, 4, 9, 8, g_lSeqMemoryDriver, "once"), 0);
+  SEQ_fn_lFreeGameList(&stList);
+  const std::vector<uint8_t> a_ucFile = fn_aExtraOf(g_lSeqFileDriver, "once");
+  ASSERT_EQ(a_ucFile.size(), static_cast<size_t>(8 + 44 + 8 * 3 + 112 * 2));
+  EXPECT_EQ(fn_aExtraOf(g_lSeqMemoryDriver, "once"), a_ucFile);
+  const void *p_vExtra = a_ucFile.data();
+  const int32_t lSize = static_cast<int32_t>(a_ucFile.size());
+  int32_t lPosition = -1;
+  EXPECT_STREQ(SEQ_fn_szGetCarModel(p_vExtra, 3, lSize), "Model3");
+  EXPECT_STREQ(SEQ_fn_szGetCarName(p_vExtra, 1, &lPosition, lSize), "Driver1");
+  EXPECT_EQ(lPosition, 1);
+  stGameExtraHeader stHeader;
+  std::memcpy(&stHeader, p_vExtra, sizeof stHeader);
+  EXPECT_EQ(stHeader.lGameKind, 5);
+  EXPECT_EQ(stHeader.lValue, 9);
+  EXPECT_EQ(stHeader.lClockChannel, 0);
+  EXPECT_EQ(stHeader.lUserSize, 8);
+  SEQ_fn_lDelete(g_lSeqMemoryDriver, "once");
+  SEQ_fn_lDelete(g_lSeqFileDriver, "once");
 }
 
 TEST_F(ReplayTypesTest, GameListsKeepTheirSlotsAndTheExtraBlockDescribesTheCars) {
