@@ -26,8 +26,7 @@
 #include <unistd.h>
 
 #include "bench_folder.h"
-
-extern char **environ;
+#include "velmo_spawn.h"
 
 namespace {
 
@@ -80,33 +79,14 @@ stStretch fn_stRunOnce(const std::string &szInstall, int iThreads) {
       << "Z9TMP_CIRCUIT=Korvanta.lev\nZ9_GAMEMODE=1\nZ9_OPPONENTS=21\nZ9_RACELENGTH=100\n";
   const fs::path xLog = xRun / "game.log", xScript = xRun / "input.txt";
   std::ofstream(xScript) << fn_sScript();
-  std::vector<std::string> a_sEnv;
-  for (char **p = environ; *p; ++p) {
-    const std::string s = *p;
-    if (s.rfind("ZARN_", 0) != 0 && s.rfind("XDG_RUNTIME_DIR=", 0) != 0) a_sEnv.push_back(s);
-  }
-  for (const std::string &s : {std::string("ZARN_BACKEND=headless"), "ZARN_CONFIG_DIR=" + (xRun / "config").string(),
-                               "ZARN_INSTALL_DIR=" + szInstall, "ZARN_INPUT_SCRIPT=" + xScript.string(),
-                               "ZARN_GAME_LOG=" + xLog.string(), "XDG_RUNTIME_DIR=" + xRun.string(),
-                               std::string("ZARN_RACE_SEED=1"), "ZARN_BOARD_THREADS=" + std::to_string(iThreads)})
-    a_sEnv.push_back(s);
-  std::vector<char *> a_pEnv;
-  for (auto &s : a_sEnv) a_pEnv.push_back(s.data());
-  a_pEnv.push_back(nullptr);
-  std::string sProg = (fs::canonical("/proc/self/exe").parent_path() / "velmo").string();
-  char *a_pArgs[] = {sProg.data(), nullptr};
-  posix_spawn_file_actions_t stActions;
-  posix_spawn_file_actions_init(&stActions);
-  posix_spawn_file_actions_addopen(&stActions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&stActions, 2, "/dev/null", O_WRONLY, 0);
   // The game reads "Langue.CFG" from its current folder: it starts in the installation.
-  const fs::path xWas = fs::current_path();
-  fs::current_path(szInstall);
-  pid_t iPid = -1;
-  const int iRc = posix_spawn(&iPid, a_pArgs[0], &stActions, nullptr, a_pArgs, a_pEnv.data());
-  fs::current_path(xWas);
-  posix_spawn_file_actions_destroy(&stActions);
-  if (iRc != 0) return st;
+  const pid_t iPid = fn_iSpawnVelmo(fs::canonical("/proc/self/exe").parent_path() / "velmo",
+                                    {"ZARN_BACKEND=headless", "ZARN_CONFIG_DIR=" + (xRun / "config").string(),
+                                     "ZARN_INSTALL_DIR=" + szInstall, "ZARN_INPUT_SCRIPT=" + xScript.string(),
+                                     "ZARN_GAME_LOG=" + xLog.string(), "XDG_RUNTIME_DIR=" + xRun.string(),
+                                     "ZARN_RACE_SEED=1", "ZARN_BOARD_THREADS=" + std::to_string(iThreads)},
+                                    szInstall);
+  if (iPid < 0) return st;
   // The log is read as it grows; each line about the player's car is one logged second.
   const auto tStart = std::chrono::steady_clock::now();
   std::ifstream xIn;

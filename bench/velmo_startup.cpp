@@ -20,7 +20,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char **environ;
+#include "velmo_spawn.h"
 
 namespace {
 
@@ -62,30 +62,12 @@ double fn_dRunOnce(const stInstall &st, double *p_dCpu, double *p_dFaults) {
   std::error_code xErr;
   fs::remove_all(xFrames, xErr);
   fs::create_directories(xFrames);
-  std::vector<std::string> a_sEnv;
-  for (char **p = environ; *p; ++p) {
-    const std::string s = *p;
-    if (s.rfind("ZARN_", 0) != 0 && s.rfind("XDG_RUNTIME_DIR=", 0) != 0) a_sEnv.push_back(s);
-  }
-  a_sEnv.push_back("ZARN_BACKEND=headless");
-  a_sEnv.push_back("ZARN_CONFIG_DIR=" + (st.xDir / "config").string());
-  a_sEnv.push_back("ZARN_INPUT_SCRIPT=" + (st.xDir / "input.txt").string());
-  a_sEnv.push_back("ZARN_FRAME_DIR=" + xFrames.string());
-  a_sEnv.push_back("XDG_RUNTIME_DIR=" + st.xDir.string());
-  std::vector<char *> a_pEnv;
-  for (auto &s : a_sEnv) a_pEnv.push_back(s.data());
-  a_pEnv.push_back(nullptr);
-  std::string sProg = st.xVelmo.string();
-  char *a_pArgs[] = {sProg.data(), nullptr};
-  posix_spawn_file_actions_t stActions;
-  posix_spawn_file_actions_init(&stActions);
-  posix_spawn_file_actions_addopen(&stActions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&stActions, 2, "/dev/null", O_WRONLY, 0);
   const auto tStart = std::chrono::steady_clock::now();
-  pid_t iPid = -1;
-  const int iRc = posix_spawn(&iPid, a_pArgs[0], &stActions, nullptr, a_pArgs, a_pEnv.data());
-  posix_spawn_file_actions_destroy(&stActions);
-  if (iRc != 0) return -1.0;
+  const pid_t iPid =
+      fn_iSpawnVelmo(st.xVelmo, {"ZARN_BACKEND=headless", "ZARN_CONFIG_DIR=" + (st.xDir / "config").string(),
+                                 "ZARN_INPUT_SCRIPT=" + (st.xDir / "input.txt").string(),
+                                 "ZARN_FRAME_DIR=" + xFrames.string(), "XDG_RUNTIME_DIR=" + st.xDir.string()});
+  if (iPid < 0) return -1.0;
   // The frame file is renamed into place once written whole.
   int iStatus = 0;
   bool bEnded = false, bFrame = false;
