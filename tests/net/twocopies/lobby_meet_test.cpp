@@ -44,13 +44,9 @@ void fn_vMeetInTheLobby(bool bCable) {
   stCopy stB = fn_stMakeCopy(xRoot, xRoot / "inst", "b", sNet + "Z9NET_SEED=22\nZ9NET_COM1=" + xEndB.string() + "\n");
   int iCable = -1;
   if (bCable) {
-    iCable = TST_fn_iStartProgram({"nullmodem", xEndA.string(), xEndB.string()}, {}, xRoot.string(),
-                                  (xRoot / "cable.out").string(), (xRoot / "cable.err").string());
-    ASSERT_GT(iCable, 0);
-    if (!TST_fn_bWaitForText((xRoot / "cable.out").string(), "ready")) {
-      TST_fn_iStopProgram(iCable);
-      FAIL() << "the cable is not ready: " << TST_fn_sReadFile((xRoot / "cable.err").string());
-    }
+    std::string sWhy;
+    iCable = fn_iStartCable(xRoot, xEndA, xEndB, &sWhy);
+    ASSERT_GT(iCable, 0) << sWhy;
   }
 
   stScript stSA, stSB;

@@ -116,6 +116,23 @@ inline stCopy fn_stMakeCopy(const fs::path &xRoot, const fs::path &xInstall, con
   return st;
 }
 
+// A nullmodem cable between xEndA and xEndB, started in xRoot: its process id once it says
+// it is ready, else -1 with the reason in *p_sWhy (and nothing left running).
+inline int fn_iStartCable(const fs::path &xRoot, const fs::path &xEndA, const fs::path &xEndB, std::string *p_sWhy) {
+  const int iCable = TST_fn_iStartProgram({"nullmodem", xEndA.string(), xEndB.string()}, {}, xRoot.string(),
+                                          (xRoot / "cable.out").string(), (xRoot / "cable.err").string());
+  if (iCable <= 0) {
+    *p_sWhy = "the cable did not start";
+    return -1;
+  }
+  if (!TST_fn_bWaitForText((xRoot / "cable.out").string(), "ready")) {
+    TST_fn_iStopProgram(iCable);
+    *p_sWhy = "the cable is not ready: " + TST_fn_sReadFile((xRoot / "cable.err").string());
+    return -1;
+  }
+  return iCable;
+}
+
 inline bool fn_bStart(stCopy *p_st, const std::string &sScript, const fs::path &xRuntime) {
   const fs::path xScript = p_st->xDir / "input.txt";
   std::ofstream(xScript) << sScript;
