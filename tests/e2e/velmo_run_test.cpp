@@ -304,9 +304,27 @@ TEST(VelmoHeadless, OneScriptWithOneSeedRacesTheSame) {
 // come at once, before the menus are back). Options, from a second start: sky off, engine
 // volume 64, quit. The game log names the race; the ini keeps the options and a third
 // start keeps them; the same race path races the same twice.
-struct stMenuPathScript {
+// A script's text, each event at its time: fn_vLine puts one ulAfter milliseconds after the
+// previous step.
+struct stTimedScript {
   std::string sText;
   uint32_t ulAt = 500;
+  void fn_vLine(uint32_t ulAfter, const std::string &sWhat) {
+    ulAt += ulAfter;
+    sText += std::to_string(ulAt) + " " + sWhat + "\n";
+  }
+  // The race (its load holds the script's clock): the accelerator for 1 s, then Escape, then
+  // the window closed.
+  void fn_vAccelerateThenLeave() {
+    fn_vLine(1000, "key down 0x1E");
+    fn_vLine(1000, "key up 0x1E");
+    fn_vLine(500, "key down 0x01");
+    fn_vLine(100, "key up 0x01");
+    fn_vLine(1000, "close");
+  }
+};
+
+struct stMenuPathScript : stTimedScript {
   void fn_vClick(const stTstMenuPoint &stAt) {
     const std::string sXY = " mouse " + std::to_string(stAt.lX) + " " + std::to_string(stAt.lY);
     sText += std::to_string(ulAt) + sXY + " move\n" + std::to_string(ulAt + 50) + sXY + " ldown\n" +
@@ -319,10 +337,6 @@ struct stMenuPathScript {
     sText += std::to_string(ulAt) + sFrom + " move\n" + std::to_string(ulAt + 50) + sFrom + " ldown\n" +
              std::to_string(ulAt + 150) + sTo + " move\n" + std::to_string(ulAt + 250) + sTo + " lup\n";
     ulAt += 400;
-  }
-  void fn_vLine(uint32_t ulAfter, const std::string &sWhat) {
-    ulAt += ulAfter;
-    sText += std::to_string(ulAt) + " " + sWhat + "\n";
   }
 };
 
@@ -341,12 +355,7 @@ std::string fn_sMenuRaceScript() {
   st.fn_vClick(TST_fn_stMenuObjectCentre("DriverChoice.scp.txt", 1005541)); // OK
   st.fn_vClick(TST_fn_stMenuObjectCentre("Driver.scp.txt", 1004142));       // NEXT
   st.fn_vClick(TST_fn_stMenuObjectCentre("Race.scp.txt", 1003941));         // OK: the race
-  // The race (its load holds the script's clock): the accelerator for 1 s, then Escape.
-  st.fn_vLine(1000, "key down 0x1E");
-  st.fn_vLine(1000, "key up 0x1E");
-  st.fn_vLine(500, "key down 0x01");
-  st.fn_vLine(100, "key up 0x01");
-  st.fn_vLine(1000, "close");
+  st.fn_vAccelerateThenLeave();
   return st.sText;
 }
 
@@ -438,9 +447,7 @@ TEST(VelmoHeadless, TheMenusPathRacesTheChoicesAndKeepsTheOptions) {
 // with no neighbour that way keeps the focus), so a count does not hang on which objects of
 // a page can be chosen. The keys give no way to pick a line of a list or to move a slider's
 // knob: the circuit stays the list's current one and the volumes stay as they were.
-struct stMenuKeyScript {
-  std::string sText;
-  uint32_t ulAt = 500;
+struct stMenuKeyScript : stTimedScript {
   void fn_vKey(unsigned uScan, int iTimes = 1) {
     char szScan[8];
     std::snprintf(szScan, sizeof szScan, "0x%02X", uScan);
@@ -449,10 +456,6 @@ struct stMenuKeyScript {
           std::to_string(ulAt) + " key down " + szScan + "\n" + std::to_string(ulAt + 100) + " key up " + szScan + "\n";
       ulAt += 250;
     }
-  }
-  void fn_vLine(uint32_t ulAfter, const std::string &sWhat) {
-    ulAt += ulAfter;
-    sText += std::to_string(ulAt) + " " + sWhat + "\n";
   }
 };
 constexpr unsigned C_uEscape = 0x01, C_uEnter = 0x1C, C_uUp = 0xC8, C_uRight = 0xCD, C_uDown = 0xD0;
@@ -487,12 +490,7 @@ std::string fn_sKeyRaceScript() {
   st.fn_vKey(C_uDown); // the race page: BACK, then OK
   st.fn_vKey(C_uRight);
   st.fn_vKey(C_uEnter);
-  // The race, as the clicked path drives it.
-  st.fn_vLine(1000, "key down 0x1E");
-  st.fn_vLine(1000, "key up 0x1E");
-  st.fn_vLine(500, "key down 0x01");
-  st.fn_vLine(100, "key up 0x01");
-  st.fn_vLine(1000, "close");
+  st.fn_vAccelerateThenLeave(); // as the clicked path drives its race
   return st.sText;
 }
 

@@ -231,4 +231,15 @@ inline void fn_vCableSlavePath(stScript *p_st, const stCopy &stSelf) {
   p_st->fn_vClick(fn_stCableConnect());
 }
 
+// The ways into one session: A creates (or is the cable's master), B joins (or is its slave).
+inline void fn_vMeetingPaths(bool bCable, stScript *p_stA, stScript *p_stB, const stCopy &stB) {
+  if (bCable) {
+    fn_vCableMasterPath(p_stA);
+    fn_vCableSlavePath(p_stB, stB);
+  } else {
+    fn_vNetworkCreatorPath(p_stA);
+    fn_vNetworkJoinerPath(p_stB, stB);
+  }
+}
+
 } // namespace TST_Lobby

@@ -89,13 +89,7 @@ void fn_vRaceTwoCopies(bool bCable) {
   }
 
   stScript stSA, stSB;
-  if (bCable) {
-    fn_vCableMasterPath(&stSA);
-    fn_vCableSlavePath(&stSB, stB);
-  } else {
-    fn_vNetworkCreatorPath(&stSA);
-    fn_vNetworkJoinerPath(&stSB, stB);
-  }
+  fn_vMeetingPaths(bCable, &stSA, &stSB, stB);
   for (auto [p_stS, p_stC] : {std::pair{&stSA, &stA}, std::pair{&stSB, &stB}}) {
     p_stS->fn_vWait(p_stC->fn_xStep("lobby"));
     if (bCable) p_stS->fn_vClick(fn_stSerialNext()); // -> the session's players
