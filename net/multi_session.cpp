@@ -2,6 +2,7 @@
 // leaving, ejecting, the master's election, presence and the poll.
 #include "net/multi_session.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "core/shell.h"
@@ -504,10 +505,24 @@ void fn_vPollMenus() {
   MULTI_fn_vShowSessionsAndPlayers();
 }
 
+// A message of this machine's that carries car data.
+uint8_t fn_ucIsCarData(const uint8_t *p_ucData, uint16_t uwLength) {
+  const bool bCars = uwLength >= C_lNetMsgHeaderSize && p_ucData[offsetof(stNetMsg, ucType)] == MSG_CAR_DATA;
+  return bCars ? NetLib_C_ucYes : NetLib_C_ucNo;
+}
+
 void fn_vPollRace() {
   stMultiSession &s = S();
   if (!g_bInNetworkSession) return;
-  if (MULTI_fn_ulNow() - s.ulLastCarData > C_ulMultiCarDataMs && s.bPlayersDispatched) {
+  // Mend: a car-data message is built only once the one before it has left this machine's
+  // send queue. A link slower than the cars' records (a 57,600-baud cable carries about
+  // 15 messages of 11 cars a second, and the race offers up to 20) kept every message in
+  // the queue: the queue grew to its limit, each record reached the other machine ever
+  // later (ten seconds and more), and anything else sent had to wait behind them. Paced
+  // by the link, the messages that go are whole and their records fresh; a fast link
+  // empties the queue at every pump and changes nothing.
+  if (MULTI_fn_ulNow() - s.ulLastCarData > C_ulMultiCarDataMs && s.bPlayersDispatched &&
+      NetLib_fn_ulCountQueuedMessages(fn_ucIsCarData) == 0) {
     stNetMsg stMsg{};
     uint16_t uwPayload = 0;
     NETCAR_fn_vPackCarMessage(reinterpret_cast<uint8_t *>(&stMsg), &uwPayload);
