@@ -20,6 +20,7 @@ namespace {
 
 constexpr uint32_t C_ulDiscoveryFetchMs = 500;
 constexpr uint32_t C_ulDiscoveryRestartMs = 1000;
+constexpr uint32_t C_ulCarDataStallMs = 1000;
 
 stMultiSession &S() { return g_stMultiSession; }
 
@@ -520,9 +521,11 @@ void fn_vPollRace() {
   // the queue: the queue grew to its limit, each record reached the other machine ever
   // later (ten seconds and more), and anything else sent had to wait behind them. Paced
   // by the link, the messages that go are whole and their records fresh; a fast link
-  // empties the queue at every pump and changes nothing.
-  if (MULTI_fn_ulNow() - s.ulLastCarData > C_ulMultiCarDataMs && s.bPlayersDispatched &&
-      NetLib_fn_ulCountQueuedMessages(fn_ucIsCarData) == 0) {
+  // empties the queue at every pump and changes nothing. A message that has waited a whole
+  // second (a transport that no longer takes anything) no longer holds the next ones back.
+  const uint32_t ulSince = MULTI_fn_ulNow() - s.ulLastCarData;
+  const bool bPaced = ulSince > C_ulCarDataStallMs || NetLib_fn_ulCountQueuedMessages(fn_ucIsCarData) == 0;
+  if (ulSince > C_ulMultiCarDataMs && s.bPlayersDispatched && bPaced) {
     stNetMsg stMsg{};
     uint16_t uwPayload = 0;
     NETCAR_fn_vPackCarMessage(reinterpret_cast<uint8_t *>(&stMsg), &uwPayload);
