@@ -529,7 +529,10 @@ void fn_vPollRace() {
     stNetMsg stMsg{};
     uint16_t uwPayload = 0;
     NETCAR_fn_vPackCarMessage(reinterpret_cast<uint8_t *>(&stMsg), &uwPayload);
-    if (MULTI_fn_bBroadcastMessage(&stMsg, uwPayload, 0)) s.ulLastCarData = MULTI_fn_ulNow();
+    // Mend: the message is stamped with the session time of the race frame that left the
+    // cars where it has them (see NETCAR_fn_ulStateTime), not with the time of this pass.
+    if (MULTI_fn_bBroadcastStampedMessage(&stMsg, uwPayload, NETCAR_fn_ulStateTime()))
+      s.ulLastCarData = MULTI_fn_ulNow();
   }
   NetLib_fn_vPoll();
   // Mend: a race pass reads every message waiting, not one. The other machines send their

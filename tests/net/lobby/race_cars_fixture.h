@@ -39,6 +39,8 @@ struct stMachineRace {
   stNetDelayStats stDelays;
   int32_t lRoundRobin, lSendCursor;
   uint8_t bFirstTarget;
+  uint32_t ulStateTime;
+  uint8_t bStateTimeSet;
 };
 inline stMachineRace g_a_stRace[2];
 
@@ -71,6 +73,8 @@ protected:
     g_lNetDamageRoundRobin = 0;
     g_lNetSendCursor = 0;
     g_bNetFirstTargetSeeded = 0;
+    g_ulNetStateTime = 0;
+    g_bNetStateTimeSet = 0;
     g_bNetLibUp = 0;
     g_lRaceStartState = 0;
     g_lDeltaTime = m_lSavedDelta;
@@ -90,6 +94,8 @@ protected:
       r.lRoundRobin = g_lNetDamageRoundRobin;
       r.lSendCursor = g_lNetSendCursor;
       r.bFirstTarget = g_bNetFirstTargetSeeded;
+      r.ulStateTime = g_ulNetStateTime;
+      r.bStateTimeSet = g_bNetStateTimeSet;
     }
     fn_vUse(i);
     const stMachineRace &r = g_a_stRace[i];
@@ -101,6 +107,8 @@ protected:
     g_lNetDamageRoundRobin = r.lRoundRobin;
     g_lNetSendCursor = r.lSendCursor;
     g_bNetFirstTargetSeeded = r.bFirstTarget;
+    g_ulNetStateTime = r.ulStateTime;
+    g_bNetStateTimeSet = r.bStateTimeSet;
     m_iRace = i;
   }
 

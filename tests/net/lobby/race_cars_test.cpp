@@ -78,6 +78,40 @@ TEST_F(NetRaceCarsTest, ARecordSentByOneMachineMovesItsCarOnTheOtherAtTheNextFra
   EXPECT_NEAR(X(3), 40, 1e-6);
 }
 
+// The cars a race poll sends are where the last race frame left them: the message carries
+// that frame's session time (before the race's first frame, the time of the poll).
+TEST_F(NetRaceCarsTest, ACarMessageCarriesTheSessionTimeOfTheFrameThatLeftTheCarsThere) {
+  fn_vMeet();
+  if (HasFatalFailure()) return;
+  fn_vStartRace(0, {120, 20, 150, 40});
+  fn_vStartRace(1, {10, 20, 30, 40});
+  const uint32_t ulT = g_ulNetWorldClock;
+  for (int i : {0, 1}) {
+    fn_vOn(i);
+    MULTI_fn_vSetSessionTimeBase(ulT - 1000);
+  }
+  struct {
+    uint32_t ulFrame; // 0: no frame since the last poll
+    uint32_t ulPoll;
+    uint32_t ulStamp; // session ms
+  } a_stPasses[] = {{0, 100, 1100}, {200, 270, 1200}, {0, 340, 1200}, {400, 480, 1400}};
+  for (const auto &c : a_stPasses) {
+    SCOPED_TRACE(c.ulPoll);
+    fn_vOn(0);
+    if (c.ulFrame) {
+      fn_vSetClock(ulT + c.ulFrame);
+      MULTI_fn_vUpdateRemoteCarsForRace();
+    }
+    fn_vSetClock(ulT + c.ulPoll);
+    MULTI_fn_ucPollNetwork(C_ucMultiPollRace);
+    fn_vPumpAll(2);
+    fn_vOn(1);
+    MULTI_fn_ucPollNetwork(C_ucMultiPollRace);
+    EXPECT_EQ(g_a_stNetCarState[0].ulStamp, c.ulStamp);
+    EXPECT_EQ(g_a_stNetCarState[2].ulStamp, c.ulStamp);
+  }
+}
+
 TEST_F(NetRaceCarsTest, ARecordForACarTheSenderDoesNotDriveIsIgnored) {
   fn_vMeet();
   if (HasFatalFailure()) return;
