@@ -445,8 +445,8 @@ uint8_t NetLib_fn_ucAddSerialPort(const char *szName) {
     stP.hComm = -1;
     return 54;
   }
-  const uint32_t ulTimeout = 1440000u / (stS.ulLineRate ? stS.ulLineRate : 1) + 10;
-  return NetLib_fn_ucStartSerialLink(static_cast<uint16_t>(iPort), 4, ulTimeout, 4, 11, stS.ulLineRate);
+  return NetLib_fn_ucStartSerialLink(static_cast<uint16_t>(iPort), 4, NetLib_fn_ulSerialResendTimeout(stS.ulLineRate),
+                                     4, 11, stS.ulLineRate);
 }
 
 uint8_t NetLib_fn_ucStartSerialLink(uint16_t uwIndex, uint32_t ulWindow, uint32_t ulTimeout, uint32_t ulAcks,

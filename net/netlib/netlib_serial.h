@@ -51,6 +51,9 @@ void NetLib_fn_vBuildSerialFrame(uint8_t *p_ucFrame, uint8_t ucSeq, uint8_t ucAc
 // behind it: at most 72 bytes from its start).
 bool NetLib_fn_bFindSerialFrame(const uint8_t *p_ucBytes, uint32_t ulCount, uint32_t *p_ulAt);
 
+// The resend time-out of a serial link port's send window at a line rate (ms).
+uint32_t NetLib_fn_ulSerialResendTimeout(uint32_t ulRate);
+
 // ---- output ring ----
 
 constexpr uint32_t NetLib_C_ulRingSize = 300;

@@ -17,6 +17,18 @@ uint8_t fn_ucDistance(uint8_t ucA, uint8_t ucB) {
 }
 } // namespace
 
+uint32_t NetLib_fn_ulSerialResendTimeout(uint32_t ulRate) {
+  const uint32_t ulWindow = 1440000u / (ulRate ? ulRate : 1); // four frames on the line (ms)
+  // Mend: twice the window's time on the line, and 10 ms (60 ms at 57,600 baud), not once
+  // (35 ms). With both ways busy, a frame's acknowledgement waits behind the frames the
+  // other side has queued before it goes out, and the round trip is about five frames
+  // (31 ms at 57,600 baud) before the two programs' own delays: frames were repeated
+  // while their acknowledgements were on the way, the repeats took the line and filled
+  // the acknowledge lists, and a cable carrying cars both ways moved under a third of
+  // what it carries one way, with pauses of most of a second.
+  return 2 * ulWindow + 10;
+}
+
 uint8_t NetLib_fn_ucNextSeq(uint8_t ucSeq) { return ucSeq >= 254 ? 0 : static_cast<uint8_t>(ucSeq + 1); }
 
 bool NetLib_fn_bSeqFollows(uint8_t ucA, uint8_t ucB) { return ucB == NetLib_fn_ucNextSeq(ucA); }

@@ -108,7 +108,7 @@ void fn_vOpenLineEnd(stLineEnd &stE, const tdxEnd &xEnd, uint32_t ulRate) {
   stE.p_stPort = std::make_unique<stSerialPort>();
   stSerialPort &stP = *stE.p_stPort;
   stP.hComm = -1;
-  NetLib_fn_bInitSerialLink(&stP, 4, 1440000u / ulRate + 10, 4, 11);
+  NetLib_fn_bInitSerialLink(&stP, 4, NetLib_fn_ulSerialResendTimeout(ulRate), 4, 11);
   stP.p_ucStageBuffer = static_cast<uint8_t *>(NetLib_fn_p_vAlloc(NetLib_C_ulStageSize));
   stP.ulStagedBytes = 0;
   stP.ucFlags = NetLib_C_ucPortOpen | NetLib_C_ucPortBroadcast;

@@ -41,8 +41,8 @@ uint32_t LOOP_fn_ulTickOf(stNetLib *p_st);
 // 300-byte output ring, 36-byte frames in a window of 4 with acknowledgements and
 // repeats, the reorder list of 11 frames and the reassembly), and each end's frames
 // leave through a device queue of 72 bytes that drains at ten bits a byte. The line's
-// time is the tick of p_st; it moves on whenever an instance polls. 0 makes it a plain
-// link again (what the line held is lost).
+// time is the tick of p_st; it moves on whenever an instance polls. A rate of 0 makes it
+// a plain link again (what the line held is lost).
 void LOOP_fn_vSetSerialLine(stNetLib *p_st, uint16_t uwPort, uint32_t ulRate);
 // The address that LOOP's open-route takes: the port to use.
 struct stLoopAddress {

@@ -194,6 +194,46 @@ TEST_F(SerialCableTest, ACableThatLosesAndDoublesBytesNeverHandsUpADamagedPacket
   EXPECT_GE(aAtB.size(), aAB.size() * 9 / 10);
 }
 
+TEST_F(SerialCableTest, ACableCarryingCarsBothWaysKeepsMostOfItsSpeed) {
+  // Both programs offer a 254-byte packet (a message of 11 cars) every 51 ms, as a race
+  // does, and take what has come every 20 ms; a packet that the port's ring refuses is
+  // given up (the race builds a fresh one). One way, the line carries about 18 of these a
+  // second; both ways about 12 to 14 each, on a loaded machine too. With the window's
+  // frames repeated before their acknowledgements could be back, it carried about 3.
+  fn_vStart({"--baud", "57600"});
+  const auto stStart = tdClock::now();
+  auto fn_ulMs = [&] {
+    return static_cast<uint32_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(tdClock::now() - stStart).count());
+  };
+  stNetLib *a_p[2] = {A, B};
+  uint32_t a_ulLastSend[2] = {0, 0}, a_ulGot[2] = {0, 0};
+  while (fn_ulMs() < 20000) {
+    for (int i = 0; i < 2; ++i) {
+      NetLib_fn_vSelect(a_p[i]);
+      if (fn_ulMs() - a_ulLastSend[i] > 50) {
+        const tdaWrtBytes a = fn_aPacket(fn_ulMs(), 242);
+        auto *p = static_cast<uint8_t *>(NetLib_fn_p_vAlloc(a.size()));
+        std::memcpy(p, a.data(), a.size());
+        if (NetLib_fn_ucSendSerial(0, p) == 0) a_ulLastSend[i] = fn_ulMs();
+        else NetLib_fn_vFree(p);
+      }
+      uint16_t uwPort = 0;
+      uint8_t *p = nullptr;
+      while (NetLib_fn_ucReceiveSerial(&uwPort, &p) == 0) {
+        EXPECT_EQ(NetLib_fn_ulPacketSize(p), 254u);
+        NetLib_fn_vFree(p);
+        ++a_ulGot[i];
+      }
+    }
+    usleep(20000);
+  }
+  RecordProperty("packets_at_a", std::to_string(a_ulGot[0]));
+  RecordProperty("packets_at_b", std::to_string(a_ulGot[1]));
+  EXPECT_GE(a_ulGot[0], 150u);
+  EXPECT_GE(a_ulGot[1], 150u);
+}
+
 TEST_F(SerialCableTest, APeerThatLeavesIsSeenAndARestartedPeerIsResynchronised) {
   fn_vStart({"--baud", "57600"});
   std::vector<tdaWrtBytes> aAB, aAtB, aAtA;

@@ -181,7 +181,7 @@ TEST_F(SerialPortTest, OpeningAndClosingStartsAndEndsTheThread) {
   for (int i = 0; i < 3; ++i) {
     ASSERT_EQ(NetLib_fn_ucAddSerialPort("COM1"), 0);
     EXPECT_TRUE(NetLib_fn_bSerialThreadRunning());
-    EXPECT_EQ(NetLib_fn_p_stSerialPort(0)->stSendWindow.ulTimeout, 35u);
+    EXPECT_EQ(NetLib_fn_p_stSerialPort(0)->stSendWindow.ulTimeout, 60u);
     const auto stStart = tdClock::now();
     EXPECT_EQ(NetLib_fn_ucRemoveSerialPort(0), 0); // nothing sent: the flush returns at once
     EXPECT_LT(tdClock::now() - stStart, std::chrono::milliseconds(1000));
@@ -226,7 +226,7 @@ TEST_F(SerialPortTest, PacketsGoOutAsFramesAndAreRepeatedUntilAcknowledged) {
     if (a[3] != 1) stLine1.fn_vWrite(fn_aFrame(255, a[3]));
   }
   EXPECT_EQ(aGot, aP);
-  EXPECT_GE(tdClock::now() - stFirst, std::chrono::milliseconds(35)); // the resend time-out passed
+  EXPECT_GE(tdClock::now() - stFirst, std::chrono::milliseconds(60)); // the resend time-out passed
   stLine1.fn_vWrite(fn_aFrame(255, 1));
   EXPECT_EQ(NetLib_fn_ucFlushSerialPort(0), 0);
   EXPECT_EQ(NetLib_fn_ulCountUnacked(&NetLib_fn_p_stSerialPort(0)->stSendWindow), 0u);
