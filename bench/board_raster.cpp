@@ -178,6 +178,7 @@ void BM_SmallTrianglesApart(benchmark::State &state) {
   constexpr size_t C_ulPixels = (size_t)brd::C_lW * brd::C_lH;
   std::vector<std::vector<uint16_t>> v_v_uwColour(iThreads, std::vector<uint16_t>(C_ulPixels)),
       v_v_uwDepth(iThreads, std::vector<uint16_t>(C_ulPixels));
+  const double dProcess0 = fn_dProcessSeconds();
   for (auto _ : state) {
     std::vector<std::thread> v_th;
     for (int i = 0; i < iThreads; ++i)
@@ -195,8 +196,13 @@ void BM_SmallTrianglesApart(benchmark::State &state) {
       });
     for (auto &t : v_th) t.join();
   }
-  state.SetItemsProcessed((int64_t)iThreads * C_iFrames * brdscene::C_iSmallCount * state.iterations());
+  const double dProcessSeconds = fn_dProcessSeconds() - dProcess0;
+  const double dTriangles = (double)iThreads * C_iFrames * brdscene::C_iSmallCount * (double)state.iterations();
+  state.SetItemsProcessed((int64_t)dTriangles);
   state.SetLabel("triangles, " + std::to_string(iThreads) + " threads apart");
+  // The processor time per triangle, clears included: against BM_SmallTriangles' cpu_ns,
+  // what the queue and the sharing of the buffers between threads add.
+  state.counters["cpu_ns"] = 1e9 * dProcessSeconds / dTriangles;
 }
 
 // The ceiling the machine allows now: a plain integer loop on 1 and on the most threads, run in

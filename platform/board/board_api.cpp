@@ -317,10 +317,20 @@ void fn_vSetUpAndRun(uint32_t ulState, const GrVertex *a, const GrVertex *b, con
   fn_vRunTriangle(cs, t, S.target, lRow0, lRow1);
 }
 
-// A queued triangle in the bands given.
+// A queued triangle in the rows given. A triangle reaches every band it was queued to,
+// but a half band (a shared band's upper or lower rows) may lie outside its rows: there
+// a triangle whose corners all lie a row or more above or below them (it covers rows
+// whose centre lies within its corners' y range, give or take the 1/16 pixel of the
+// corners' snapping) is not set up.
 void fn_vRunQueued(const stQueuedTriangle &q, int32_t lRow0, int32_t lRow1) {
   GrVertex a_v[3];
   const uint32_t ulState = fn_ulReadQueued(q, a_v);
+  if (lRow1 - lRow0 < C_lBandRows) {
+    const float fAbove = (float)(lRow0 - 1), fBelow = (float)(lRow1 + 1);
+    if ((a_v[0].y < fAbove && a_v[1].y < fAbove && a_v[2].y < fAbove) ||
+        (a_v[0].y > fBelow && a_v[1].y > fBelow && a_v[2].y > fBelow))
+      return;
+  }
   fn_vSetUpAndRun(ulState, &a_v[0], &a_v[1], &a_v[2], lRow0, lRow1);
 }
 
