@@ -176,9 +176,9 @@ TEST_F(BoardTest, AReadLockOfAFewPixelsShowsThoseAndZeroElsewhere) {
   // Any next lock uses the rectangle up, a failed one too: the lock after it copies all.
   BRD_fn_vNextLockReads(10, 10, 1, 1);
   GrLfbInfo_t info;
-  EXPECT_EQ(grLfbLock(GR_LFB_READ_ONLY, GR_BUFFER_AUXBUFFER + 1, GR_LFBWRITEMODE_ANY, GR_ORIGIN_UPPER_LEFT, FXFALSE,
-                      &info),
-            FXFALSE);
+  EXPECT_EQ(
+      grLfbLock(GR_LFB_READ_ONLY, GR_BUFFER_AUXBUFFER + 1, GR_LFBWRITEMODE_ANY, GR_ORIGIN_UPPER_LEFT, FXFALSE, &info),
+      FXFALSE);
   ASSERT_TRUE(
       grLfbLock(GR_LFB_READ_ONLY, GR_BUFFER_BACKBUFFER, GR_LFBWRITEMODE_ANY, GR_ORIGIN_UPPER_LEFT, FXFALSE, &info));
   uint16_t uw;
