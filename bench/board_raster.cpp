@@ -3,7 +3,8 @@
 // small triangles; and on the two blend pairs the race draws most after those: source
 // alpha added (SRC_ALPHA, ONE) on a bilinear intensity texture (lights, smoke) and the
 // destination times source alpha (ZERO, SRC_ALPHA) untextured (shadows). Argument:
-// rasteriser threads, at most the cores less one (the drawing thread's).
+// rasteriser threads, at most the cores less one (the drawing thread's). And a read-only
+// lock of the whole depth buffer against one of a few pixels.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -226,6 +227,25 @@ void BM_IntegerLoopCeiling(benchmark::State &state) {
   state.SetLabel("loop steps, " + std::to_string(iThreads) + " threads");
 }
 
+// A read-only lock of the depth buffer and its unlock, as the lens flare takes one every
+// frame: the whole buffer copied (0), or only the 25 by 25 pixels around the sun it reads (1).
+void BM_ReadLock(benchmark::State &state) {
+  fn_vOpenBoardOnly(1);
+  const bool bFew = state.range(0) != 0;
+  for (auto _ : state) {
+    if (bFew) BRD_fn_vNextLockReads(300, 200, 25, 25);
+    GrLfbInfo_t info{};
+    info.size = sizeof info;
+    if (!grLfbLock(GR_LFB_READ_ONLY, GR_BUFFER_AUXBUFFER, GR_LFBWRITEMODE_ANY, GR_ORIGIN_UPPER_LEFT, FXFALSE, &info)) {
+      state.SkipWithError("lock failed");
+      break;
+    }
+    benchmark::DoNotOptimize(static_cast<const uint16_t *>(info.lfbPtr)[212 * (info.strideInBytes / 2) + 312]);
+    grLfbUnlock(GR_LFB_READ_ONLY, GR_BUFFER_AUXBUFFER);
+  }
+  state.SetLabel(bFew ? "25 x 25 pixels" : "whole buffer");
+}
+
 // Thread counts: 1 and 0, the most (the cores less one).
 BENCHMARK(BM_FillOpaque)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FillBlended)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -247,6 +267,7 @@ BENCHMARK(BM_SmallTrianglesPair)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_SmallTrianglesApart)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadLock)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_IntegerLoopCeiling)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
