@@ -3,7 +3,8 @@
 // small triangles; and on the two blend pairs the race draws most after those: source
 // alpha added (SRC_ALPHA, ONE) on a bilinear intensity texture (lights, smoke) and the
 // destination times source alpha (ZERO, SRC_ALPHA) untextured (shadows). Argument:
-// rasteriser threads, at most the cores less one (the drawing thread's).
+// rasteriser threads, at most the cores less one (the drawing thread's). And a read-only
+// lock of the whole depth buffer against one of a few pixels.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -178,6 +179,7 @@ void BM_SmallTrianglesApart(benchmark::State &state) {
   constexpr size_t C_ulPixels = (size_t)brd::C_lW * brd::C_lH;
   std::vector<std::vector<uint16_t>> v_v_uwColour(iThreads, std::vector<uint16_t>(C_ulPixels)),
       v_v_uwDepth(iThreads, std::vector<uint16_t>(C_ulPixels));
+  const double dProcess0 = fn_dProcessSeconds();
   for (auto _ : state) {
     std::vector<std::thread> v_th;
     for (int i = 0; i < iThreads; ++i)
@@ -195,8 +197,13 @@ void BM_SmallTrianglesApart(benchmark::State &state) {
       });
     for (auto &t : v_th) t.join();
   }
-  state.SetItemsProcessed((int64_t)iThreads * C_iFrames * brdscene::C_iSmallCount * state.iterations());
+  const double dProcessSeconds = fn_dProcessSeconds() - dProcess0;
+  const double dTriangles = (double)iThreads * C_iFrames * brdscene::C_iSmallCount * (double)state.iterations();
+  state.SetItemsProcessed((int64_t)dTriangles);
   state.SetLabel("triangles, " + std::to_string(iThreads) + " threads apart");
+  // The processor time per triangle, clears included: against BM_SmallTriangles' cpu_ns,
+  // what the queue and the sharing of the buffers between threads add.
+  state.counters["cpu_ns"] = 1e9 * dProcessSeconds / dTriangles;
 }
 
 // The ceiling the machine allows now: a plain integer loop on 1 and on the most threads, run in
@@ -220,6 +227,25 @@ void BM_IntegerLoopCeiling(benchmark::State &state) {
   state.SetLabel("loop steps, " + std::to_string(iThreads) + " threads");
 }
 
+// A read-only lock of the depth buffer and its unlock, as the lens flare takes one every
+// frame: the whole buffer copied (0), or only the 25 by 25 pixels around the sun it reads (1).
+void BM_ReadLock(benchmark::State &state) {
+  fn_vOpenBoardOnly(1);
+  const bool bFew = state.range(0) != 0;
+  for (auto _ : state) {
+    if (bFew) BRD_fn_vNextLockReads(300, 200, 25, 25);
+    GrLfbInfo_t info{};
+    info.size = sizeof info;
+    if (!grLfbLock(GR_LFB_READ_ONLY, GR_BUFFER_AUXBUFFER, GR_LFBWRITEMODE_ANY, GR_ORIGIN_UPPER_LEFT, FXFALSE, &info)) {
+      state.SkipWithError("lock failed");
+      break;
+    }
+    benchmark::DoNotOptimize(static_cast<const uint16_t *>(info.lfbPtr)[212 * (info.strideInBytes / 2) + 312]);
+    grLfbUnlock(GR_LFB_READ_ONLY, GR_BUFFER_AUXBUFFER);
+  }
+  state.SetLabel(bFew ? "25 x 25 pixels" : "whole buffer");
+}
+
 // Thread counts: 1 and 0, the most (the cores less one).
 BENCHMARK(BM_FillOpaque)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FillBlended)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -241,6 +267,7 @@ BENCHMARK(BM_SmallTrianglesPair)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_SmallTrianglesApart)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadLock)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_IntegerLoopCeiling)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

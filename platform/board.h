@@ -340,6 +340,11 @@ int32_t BRD_fn_lScreenWidth();
 int32_t BRD_fn_lScreenHeight();
 // Stride of a locked colour or depth buffer, in bytes: deliberately not 1280.
 constexpr FxU32 BRD_C_ulLfbStride = 2048;
+// The pixels a caller reads through the next lock, when it reads a few: a rectangle in the
+// lock's rows (its origin's). If that lock is read-only it copies only these pixels, in
+// place, and shows 0 for every other pixel, rather than copying the whole buffer (a
+// megabyte). The next lock of any kind, whether it succeeds or not, uses the rectangle up.
+void BRD_fn_vNextLockReads(int32_t lX, int32_t lY, int32_t lWidth, int32_t lHeight);
 
 enum BRD_eBuffer { BRD_eBufferFront, BRD_eBufferBack, BRD_eBufferDepth };
 

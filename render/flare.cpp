@@ -2,6 +2,7 @@
 // depth buffer, the glare read from the frame, and the disks and rays.
 #include "render/flare.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -133,9 +134,10 @@ void fn_vReadLensFlareScript(const char *szName) {
 float fn_fMeasureSunGlare(int32_t x, int32_t y) {
   GrLfbInfo_t stInfo{};
   stInfo.size = sizeof stInfo;
+  const int32_t lX = g_a_lScreenClampX[x & 1023], lY = g_a_lScreenClampY[y & 1023];
+  BRD_fn_vNextLockReads(lX, lY, 1, 1); // the lock copies the one pixel read
   if (!grLfbLock(GR_LFB_READ_ONLY, GR_BUFFER_BACKBUFFER, GR_LFBWRITEMODE_ANY, GR_ORIGIN_UPPER_LEFT, FXFALSE, &stInfo))
     fn_vLockFailed();
-  const int32_t lX = g_a_lScreenClampX[x & 1023], lY = g_a_lScreenClampY[y & 1023];
   const uint16_t uw =
       static_cast<const uint16_t *>(stInfo.lfbPtr)[static_cast<size_t>(lY) * (stInfo.strideInBytes / 2) + lX];
   grLfbUnlock(GR_LFB_READ_ONLY, GR_BUFFER_BACKBUFFER);
@@ -215,22 +217,35 @@ void fn_vDrawFlareRay(float x, float y, float dx, float dy) {
 void fn_vDrawLensFlare(int32_t lSunX, int32_t lSunY, int32_t bSunInView) {
   g_stFlareResult = stFlareResult{};
   if (!g_bLensFlareOn || !bSunInView) return;
+  // The points inside the clip rectangle and the pixels they test, whose bounds are all
+  // the lock has to copy.
+  const stScreenWindow &w = g_stScreenWindow;
+  struct stPoint {
+    int32_t x, y, lX, lY;
+  } a_stPoints[C_lNbSunSamples];
+  int32_t lPoints = 0, lX0 = 0, lY0 = 0, lX1 = -1, lY1 = -1;
+  for (const auto &a_l : g_a_a_lSunSamples) {
+    const int32_t x = lSunX + a_l[0], y = lSunY + a_l[1];
+    if (x < w.fLeft || x > w.fRight || y < w.fTop || y > w.fBottom) continue;
+    const stPoint p{x, y, g_a_lScreenClampX[x & 1023], g_a_lScreenClampY[y & 1023]};
+    if (lPoints == 0) lX0 = lX1 = p.lX, lY0 = lY1 = p.lY;
+    lX0 = std::min(lX0, p.lX), lX1 = std::max(lX1, p.lX), lY0 = std::min(lY0, p.lY), lY1 = std::max(lY1, p.lY);
+    a_stPoints[lPoints++] = p;
+  }
+  BRD_fn_vNextLockReads(lX0, lY0, lX1 - lX0 + 1, lY1 - lY0 + 1);
   GrLfbInfo_t stInfo{};
   stInfo.size = sizeof stInfo;
   if (!grLfbLock(GR_LFB_READ_ONLY, GR_BUFFER_AUXBUFFER, GR_LFBWRITEMODE_ANY, GR_ORIGIN_UPPER_LEFT, FXFALSE, &stInfo))
     fn_vLockFailed();
   const uint16_t *p_uwDepth = static_cast<const uint16_t *>(stInfo.lfbPtr);
-  const stScreenWindow &w = g_stScreenWindow;
   int32_t n = 0;
   int64_t llSumX = 0, llSumY = 0;
-  for (const auto &a_l : g_a_a_lSunSamples) {
-    const int32_t x = lSunX + a_l[0], y = lSunY + a_l[1];
-    if (x < w.fLeft || x > w.fRight || y < w.fTop || y > w.fBottom) continue;
-    const int32_t lX = g_a_lScreenClampX[x & 1023], lY = g_a_lScreenClampY[y & 1023];
-    if (p_uwDepth[static_cast<size_t>(lY) * (stInfo.strideInBytes / 2) + lX] != 0xFFFF) continue;
+  for (int32_t i = 0; i < lPoints; ++i) {
+    const stPoint &p = a_stPoints[i];
+    if (p_uwDepth[static_cast<size_t>(p.lY) * (stInfo.strideInBytes / 2) + p.lX] != 0xFFFF) continue;
     ++n;
-    llSumX += x;
-    llSumY += y;
+    llSumX += p.x;
+    llSumY += p.y;
   }
   grLfbUnlock(GR_LFB_READ_ONLY, GR_BUFFER_AUXBUFFER);
   g_stFlareResult.lFreePoints = n;

@@ -30,6 +30,18 @@ struct stLock {
   GrLfbWriteMode_t eMode = GR_LFBWRITEMODE_565;
   GrOriginLocation_t eOrigin = GR_ORIGIN_UPPER_LEFT;
   std::vector<uint8_t> v_ucStaging;
+  // A read-only lock of a few pixels (BRD_fn_vNextLockReads) copies only those into a
+  // staging buffer of zeros, and clears them again at the unlock: the staging holds
+  // nothing but zeros between such locks (bZeros).
+  bool bZeros = false;
+  bool bFew = false;                          // the lock held copies a few pixels
+  int32_t lX0 = 0, lY0 = 0, lX1 = 0, lY1 = 0; // those pixels, in the lock's rows
+};
+
+// The rectangle the next lock's caller reads (BRD_fn_vNextLockReads), past-last bounds.
+struct stLockReads {
+  bool bSet = false;
+  int32_t lX0 = 0, lY0 = 0, lX1 = 0, lY1 = 0;
 };
 
 // Texture memory from calloc: large blocks come as untouched zero pages, so start-up
@@ -94,6 +106,7 @@ struct stBoard {
   uint16_t uwLfbConstDepth = 0;
   stStore store;
   stLock a_stLocks[6];
+  stLockReads stNextReads;
   // Presentation.
   uint64_t ullFrames = 0;
   uint64_t ullVsyncTicks = 0;
@@ -317,10 +330,20 @@ void fn_vSetUpAndRun(uint32_t ulState, const GrVertex *a, const GrVertex *b, con
   fn_vRunTriangle(cs, t, S.target, lRow0, lRow1);
 }
 
-// A queued triangle in the bands given.
+// A queued triangle in the rows given. A triangle reaches every band it was queued to,
+// but a half band (a shared band's upper or lower rows) may lie outside its rows: there
+// a triangle whose corners all lie a row or more above or below them (it covers rows
+// whose centre lies within its corners' y range, give or take the 1/16 pixel of the
+// corners' snapping) is not set up.
 void fn_vRunQueued(const stQueuedTriangle &q, int32_t lRow0, int32_t lRow1) {
   GrVertex a_v[3];
   const uint32_t ulState = fn_ulReadQueued(q, a_v);
+  if (lRow1 - lRow0 < C_lBandRows) {
+    const float fAbove = (float)(lRow0 - 1), fBelow = (float)(lRow1 + 1);
+    if ((a_v[0].y < fAbove && a_v[1].y < fAbove && a_v[2].y < fAbove) ||
+        (a_v[0].y > fBelow && a_v[1].y > fBelow && a_v[2].y > fBelow))
+      return;
+  }
   fn_vSetUpAndRun(ulState, &a_v[0], &a_v[1], &a_v[2], lRow0, lRow1);
 }
 
@@ -936,6 +959,8 @@ FxBool grLfbLock(GrLock_t eType, GrBuffer_t eBuffer, GrLfbWriteMode_t eWriteMode
                  FxBool bPixelPipeline, GrLfbInfo_t *p_stInfo) {
   stBoard &B = fn_stB();
   fn_vTrace("grLfbLock", eType, eBuffer, eWriteMode, bPixelPipeline);
+  const stLockReads stReads = B.stNextReads;
+  B.stNextReads = stLockReads{};
   const bool bWrite = (eType & 1) != 0;
   if (!B.bOpen || B.bLockFails || !p_stInfo || eBuffer < GR_BUFFER_FRONTBUFFER || eBuffer > GR_BUFFER_AUXBUFFER)
     return FXFALSE;
@@ -954,17 +979,29 @@ FxBool grLfbLock(GrLock_t eType, GrBuffer_t eBuffer, GrLfbWriteMode_t eWriteMode
   const uint32_t ulBpp = fn_ulLockBpp(eMode);
   const uint32_t ulStride = BRD_C_ulLfbStride * (ulBpp / 2);
   const int32_t lW = B.lWidth, lH = B.lHeight;
-  L.v_ucStaging.assign((size_t)ulStride * lH, 0);
+  const size_t ulSize = (size_t)ulStride * lH;
+  // The pixels copied: all, or those the caller said it reads (within the screen).
+  int32_t lX0 = 0, lY0 = 0, lX1 = lW, lY1 = lH;
+  if (stReads.bSet && !bWrite) {
+    lX0 = std::clamp(stReads.lX0, 0, lW), lX1 = std::clamp(stReads.lX1, lX0, lW);
+    lY0 = std::clamp(stReads.lY0, 0, lH), lY1 = std::clamp(stReads.lY1, lY0, lH);
+    if (!L.bZeros || L.v_ucStaging.size() != ulSize) L.v_ucStaging.assign(ulSize, 0);
+    L.lX0 = lX0, L.lY0 = lY0, L.lX1 = lX1, L.lY1 = lY1;
+  } else {
+    L.v_ucStaging.assign(ulSize, 0);
+  }
+  L.bZeros = false;
+  L.bFew = stReads.bSet && !bWrite;
   // The lock shows the buffer's contents in the mode's format; rows beyond the screen's width are padding.
   const uint16_t *p_uwSrc = fn_p_uwBufferFor(eBuffer);
-  for (int y = 0; y < lH; ++y) {
+  for (int y = lY0; y < lY1; ++y) {
     const int ys = eOrigin == GR_ORIGIN_LOWER_LEFT ? lH - 1 - y : y;
     uint8_t *p_ucRow = L.v_ucStaging.data() + (size_t)y * ulStride;
     const uint16_t *p_uwRow = p_uwSrc + (size_t)ys * C_lW;
     if (ulBpp == 2) {
-      std::memcpy(p_ucRow, p_uwRow, (size_t)lW * 2);
+      std::memcpy(p_ucRow + 2 * lX0, p_uwRow + lX0, (size_t)(lX1 - lX0) * 2);
     } else {
-      for (int x = 0; x < lW; ++x) {
+      for (int x = lX0; x < lX1; ++x) {
         const uint32_t p = p_uwRow[x];
         const uint32_t r = (p >> 11) & 31, g = (p >> 5) & 63, b = p & 31;
         const uint32_t ul = (((r << 3) | (r >> 2)) << 16) | (((g << 2) | (g >> 4)) << 8) | ((b << 3) | (b >> 2));
@@ -992,6 +1029,13 @@ FxBool grLfbUnlock(GrLock_t eType, GrBuffer_t eBuffer) {
   stLock &L = B.a_stLocks[fn_iLockSlot(eType, eBuffer)];
   if (!L.bHeld) return FXFALSE;
   L.bHeld = false;
+  if (L.bFew) { // a copy of a few pixels: cleared for the next
+    const size_t ulBpp = fn_ulLockBpp(L.eMode), ulStride = BRD_C_ulLfbStride * (ulBpp / 2);
+    for (int32_t y = L.lY0; y < L.lY1; ++y)
+      std::memset(L.v_ucStaging.data() + (size_t)y * ulStride + ulBpp * (size_t)L.lX0, 0,
+                  ulBpp * (size_t)(L.lX1 - L.lX0));
+    L.bZeros = true;
+  }
   if (!L.bWrite || !B.bOpen) return FXTRUE;
   // Written pixels go straight to the buffer: no render state applies.
   const uint32_t ulBpp = fn_ulLockBpp(L.eMode);
@@ -1064,6 +1108,13 @@ FxBool grLfbWriteRegion(GrBuffer_t eBuffer, FxU32 ulDstX, FxU32 ulDstY, GrLfbSrc
 void BRD_fn_vSetBoardAbsent(bool bAbsent) { fn_stB().bAbsent = bAbsent; }
 void BRD_fn_vSetWindowOpenFails(bool bFails) { fn_stB().bOpenFails = bFails; }
 void BRD_fn_vSetLfbLockFails(bool bFails) { fn_stB().bLockFails = bFails; }
+
+void BRD_fn_vNextLockReads(int32_t lX, int32_t lY, int32_t lWidth, int32_t lHeight) {
+  // Bounds kept far inside int32_t; a rectangle without pixels copies none.
+  constexpr int32_t C_lFar = 1 << 20;
+  const int32_t lX0 = std::clamp(lX, -C_lFar, C_lFar), lY0 = std::clamp(lY, -C_lFar, C_lFar);
+  fn_stB().stNextReads = {true, lX0, lY0, lX0 + std::clamp(lWidth, 0, C_lFar), lY0 + std::clamp(lHeight, 0, C_lFar)};
+}
 
 void BRD_fn_vSetTextureMemorySize(uint32_t ulBytes) {
   fn_stB().ulTexMemSize = std::clamp<uint32_t>(ulBytes, 65536u, 64u << 20);

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstring>
+#include <vector>
 
 using namespace brdtest;
 
@@ -126,6 +127,64 @@ TEST_F(BoardTest, WriteRegionIgnoresRenderState) {
   EXPECT_EQ(fn_uwPixel(BRD_eBufferDepth, 636, 479), 1);
   EXPECT_EQ(fn_uwPixel(BRD_eBufferDepth, 639, 479), 4);
   EXPECT_EQ(grLfbWriteRegion(GR_BUFFER_AUXBUFFER, 0, 0, GR_LFB_SRC_FMT_565, 8, 1, 16, a_uwDepth.data()), FXFALSE);
+}
+
+// A read-only lock told which pixels its caller reads copies those and shows 0 for every
+// other pixel, lock after lock of the same buffer; a lock told nothing, or after another
+// lock (even a failed one) used the rectangle up, shows the whole buffer.
+TEST_F(BoardTest, AReadLockOfAFewPixelsShowsThoseAndZeroElsewhere) {
+  // Every pixel of both buffers differs from 0 and from its neighbours.
+  const auto fn_uwPattern = [](int x, int y, bool bDepth) {
+    return (uint16_t)(((x * 37 + y * 101) & 0x7FFF) * 2 + 1 + (bDepth ? 0x4000 : 0));
+  };
+  for (const bool bDepth : {false, true}) {
+    std::vector<uint16_t> v_uw(640 * 480);
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 640; ++x) v_uw[(size_t)y * 640 + x] = fn_uwPattern(x, y, bDepth);
+    ASSERT_TRUE(grLfbWriteRegion(bDepth ? GR_BUFFER_AUXBUFFER : GR_BUFFER_BACKBUFFER, 0, 0,
+                                 bDepth ? GR_LFB_SRC_FMT_ZA16 : GR_LFB_SRC_FMT_565, 640, 480, 1280, v_uw.data()));
+  }
+  struct stRect {
+    int32_t x, y, w, h;
+  };
+  // Inside, over the right and bottom edges, over the left and top edges, empty; -1 for
+  // none (the whole buffer).
+  const stRect a_stRects[] = {{300, 200, 25, 17}, {630, 470, 20, 20}, {-5, -3, 10, 7}, {100, 100, 0, 0}, {-1, 0, 0, 0}};
+  for (const bool bDepth : {false, true})
+    for (const GrOriginLocation_t eOrigin : {GR_ORIGIN_UPPER_LEFT, GR_ORIGIN_LOWER_LEFT})
+      for (const stRect &r : a_stRects) {
+        const GrBuffer_t eBuffer = bDepth ? GR_BUFFER_AUXBUFFER : GR_BUFFER_BACKBUFFER;
+        const bool bWhole = r.x == -1;
+        if (!bWhole) BRD_fn_vNextLockReads(r.x, r.y, r.w, r.h);
+        GrLfbInfo_t info;
+        ASSERT_TRUE(grLfbLock(GR_LFB_READ_ONLY, eBuffer, GR_LFBWRITEMODE_ANY, eOrigin, FXFALSE, &info));
+        const uint8_t *p = static_cast<const uint8_t *>(info.lfbPtr);
+        int iWrong = 0, iCopied = 0;
+        for (int y = 0; y < 480; ++y) // the lock's rows
+          for (int x = 0; x < 640; ++x) {
+            const bool bIn = bWhole || (x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h);
+            const int yBuffer = eOrigin == GR_ORIGIN_LOWER_LEFT ? 479 - y : y;
+            uint16_t uw;
+            std::memcpy(&uw, p + (size_t)y * info.strideInBytes + 2 * x, 2);
+            iWrong += uw != (bIn ? fn_uwPattern(x, yBuffer, bDepth) : 0);
+            iCopied += bIn;
+          }
+        EXPECT_EQ(iWrong, 0) << "depth " << bDepth << ", origin " << eOrigin << ", rectangle " << r.x << "," << r.y
+                             << " " << r.w << "x" << r.h << " (" << iCopied << " pixels inside)";
+        ASSERT_TRUE(grLfbUnlock(GR_LFB_READ_ONLY, eBuffer));
+      }
+  // Any next lock uses the rectangle up, a failed one too: the lock after it copies all.
+  BRD_fn_vNextLockReads(10, 10, 1, 1);
+  GrLfbInfo_t info;
+  EXPECT_EQ(
+      grLfbLock(GR_LFB_READ_ONLY, GR_BUFFER_AUXBUFFER + 1, GR_LFBWRITEMODE_ANY, GR_ORIGIN_UPPER_LEFT, FXFALSE, &info),
+      FXFALSE);
+  ASSERT_TRUE(
+      grLfbLock(GR_LFB_READ_ONLY, GR_BUFFER_BACKBUFFER, GR_LFBWRITEMODE_ANY, GR_ORIGIN_UPPER_LEFT, FXFALSE, &info));
+  uint16_t uw;
+  std::memcpy(&uw, static_cast<const uint8_t *>(info.lfbPtr) + 300 * info.strideInBytes + 2 * 500, 2);
+  EXPECT_EQ(uw, fn_uwPattern(500, 300, false));
+  ASSERT_TRUE(grLfbUnlock(GR_LFB_READ_ONLY, GR_BUFFER_BACKBUFFER));
 }
 
 TEST_F(BoardTest, LowerLeftOriginFlipsRows) {

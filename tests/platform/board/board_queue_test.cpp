@@ -83,11 +83,12 @@ TEST_F(BoardTest, SameSceneWithOneAndManyThreads) {
 
 // Flat-topped and flat-bottomed triangles whose flat side lies within a snapping step of
 // a row centre next to a band boundary or a band's middle (where a shared band's halves
-// meet): the rows a queued triangle goes to must include every row its set-up draws, or
-// a row goes missing with threads.
+// meet), or up to a row and a half on either side: the rows a queued triangle goes to,
+// and those of a shared band's half it is set up for, must include every row its set-up
+// draws, or a row goes missing with threads.
 uint64_t fn_ullRenderBandEdges() {
   grBufferClear(0, 0, 0xFFFF);
-  const float a_fOffset[] = {-1.0f / 32, -1.0f / 64, 0.0f, 1.0f / 64, 1.0f / 32, 3.0f / 64};
+  const float a_fOffset[] = {-1.0f, -0.5f, -1.0f / 32, -1.0f / 64, 0.0f, 1.0f / 64, 1.0f / 32, 3.0f / 64, 0.5f, 1.0f};
   constexpr int C_iHalf = brd::C_lBandRows / 2;
   float x = 2;
   for (float fOffset : a_fOffset)
@@ -203,9 +204,13 @@ TEST_F(BoardTest, BandsDrawnByTwoWorkersSideBySideKeepEachRowsOrder) {
   }
   BRD_fn_vSetThreadCount(1);
   const uint64_t ullScene = fn_ullRenderScene();
+  const uint64_t ullEdges = fn_ullRenderBandEdges();
   for (int iThreads : {3, 8}) {
     BRD_fn_vSetThreadCount(iThreads);
-    for (int iFrame = 0; iFrame < 3; ++iFrame) EXPECT_EQ(fn_ullRenderScene(), ullScene) << iThreads << " threads";
+    for (int iFrame = 0; iFrame < 3; ++iFrame) {
+      EXPECT_EQ(fn_ullRenderScene(), ullScene) << iThreads << " threads";
+      EXPECT_EQ(fn_ullRenderBandEdges(), ullEdges) << iThreads << " threads";
+    }
   }
   EXPECT_GT(brd::fn_ullQueueShares(), ullShares) << "no band was shared";
   brd::fn_vQueueSetShareBacklog(brd::C_ulShareBacklog);
