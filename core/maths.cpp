@@ -82,12 +82,6 @@ void fn_vInitMathTables() {
 
 // ---- scalar ----
 
-tdrReal fn_rCos(tdrReal rAngle) {
-  // The sum is folded the same way, so it may pass 2^31 without harm.
-  int64_t llA = (static_cast<int64_t>(rAngle) + C_rHalfPi) % C_rTwoPi;
-  return fn_rSin(static_cast<tdrReal>(llA));
-}
-
 int32_t fn_lAbs(int32_t lValue) { return lValue < 0 ? fn_lWrapNeg(lValue) : lValue; }
 
 tdrReal fn_rExpApprox(tdrReal rX) {
@@ -101,12 +95,6 @@ int32_t fn_lTableSqrt(int32_t lX) {
 }
 
 // ---- vectors ----
-
-void fn_vCrossProduct(stVector *p_stOut, const stVector *p_stA, const stVector *p_stB) {
-  p_stOut->x = fn_rRoundWide(fn_xProd(p_stA->y, p_stB->z) - fn_xProd(p_stA->z, p_stB->y));
-  p_stOut->y = fn_rRoundWide(fn_xProd(p_stA->z, p_stB->x) - fn_xProd(p_stA->x, p_stB->z));
-  p_stOut->z = fn_rRoundWide(fn_xProd(p_stA->x, p_stB->y) - fn_xProd(p_stA->y, p_stB->x));
-}
 
 void fn_vScaleVector(stVector *p_stV, tdrReal rScale) { fn_vScaleVectorTo(p_stV, p_stV, rScale); }
 
@@ -160,13 +148,6 @@ tdrReal fn_rNormalizeVectorLarge(stVector *p_stV) {
     p_stV->z = fn_lWrapTo32(static_cast<int64_t>(p_stV->z) * 65536 / rLength);
   }
   return rLength;
-}
-
-void fn_vRemoveVectorComponent(const stVector *p_stV, const stVector *p_stN, stVector *p_stOut) {
-  const tdrReal rDot = fn_rDotProduct(p_stV, p_stN);
-  stVector stScaled;
-  fn_vScaleVectorTo(&stScaled, p_stN, rDot);
-  *p_stOut = fn_stSub(p_stV, &stScaled);
 }
 
 // ---- matrices ----

@@ -160,7 +160,11 @@ inline tdrReal fn_rSin(tdrReal rAngle) {
   const int32_t lValue = llM <= C_rHalfPi ? g_a_lSinTable[(llM + 4) >> 3] : g_a_lSinTable[(C_rPi - llM + 4) >> 3];
   return llA < 0 ? -lValue : lValue;
 }
-tdrReal fn_rCos(tdrReal rAngle);
+inline tdrReal fn_rCos(tdrReal rAngle) {
+  // The sum is folded the same way, so it may pass 2^31 without harm.
+  const int64_t llA = (static_cast<int64_t>(rAngle) + C_rHalfPi) % C_rTwoPi;
+  return fn_rSin(static_cast<tdrReal>(llA));
+}
 int32_t fn_lAbs(int32_t lValue);
 // 1 + x + x^2/2, x^2 floored, the halving an arithmetic shift.
 tdrReal fn_rExpApprox(tdrReal rX);
@@ -172,7 +176,12 @@ inline tdrReal fn_rDotProduct(const stVector *p_stA, const stVector *p_stB) {
   using namespace maths_detail;
   return fn_rRoundWide(fn_xProd(p_stA->x, p_stB->x) + fn_xProd(p_stA->y, p_stB->y) + fn_xProd(p_stA->z, p_stB->z));
 }
-void fn_vCrossProduct(stVector *p_stOut, const stVector *p_stA, const stVector *p_stB);
+inline void fn_vCrossProduct(stVector *p_stOut, const stVector *p_stA, const stVector *p_stB) {
+  using namespace maths_detail;
+  p_stOut->x = fn_rRoundWide(fn_xProd(p_stA->y, p_stB->z) - fn_xProd(p_stA->z, p_stB->y));
+  p_stOut->y = fn_rRoundWide(fn_xProd(p_stA->z, p_stB->x) - fn_xProd(p_stA->x, p_stB->z));
+  p_stOut->z = fn_rRoundWide(fn_xProd(p_stA->x, p_stB->y) - fn_xProd(p_stA->y, p_stB->x));
+}
 void fn_vScaleVector(stVector *p_stV, tdrReal rScale); // in place
 inline void fn_vScaleVectorTo(stVector *p_stOut, const stVector *p_stV, tdrReal rScale) {
   using namespace maths_detail;
@@ -224,7 +233,12 @@ inline tdrReal fn_rNormalizeVectorPrecise(stVector *p_stV) {
   return iCount < 0 ? rLength >> -iCount : fn_lWrapShl(rLength, static_cast<unsigned>(iCount));
 }
 // out = v - (v.n) n for a unit vector n.
-void fn_vRemoveVectorComponent(const stVector *p_stV, const stVector *p_stN, stVector *p_stOut);
+inline void fn_vRemoveVectorComponent(const stVector *p_stV, const stVector *p_stN, stVector *p_stOut) {
+  const tdrReal rDot = fn_rDotProduct(p_stV, p_stN);
+  stVector stScaled;
+  fn_vScaleVectorTo(&stScaled, p_stN, rDot);
+  *p_stOut = {fn_lWrapSub(p_stV->x, stScaled.x), fn_lWrapSub(p_stV->y, stScaled.y), fn_lWrapSub(p_stV->z, stScaled.z)};
+}
 
 // ---- matrices and transforms ----
 void fn_vMatrixProduct(stMatrix *p_stOut, const stMatrix *p_stA, const stMatrix *p_stB);

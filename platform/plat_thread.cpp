@@ -50,7 +50,16 @@ bool fn_bWaitUntil(std::condition_variable &xCond, std::unique_lock<std::mutex> 
   return xCond.wait_until(xLock, stD.xWhen, bReady);
 }
 
-uint64_t fn_ullGetTid() { return static_cast<uint64_t>(syscall(SYS_gettid)); }
+// The kernel's id of the calling thread, asked once per thread: the timers and the sound lock ask for it
+// several times a frame, and each ask would be a system call.
+// A forked child's only thread is the one that forked: it forgets the parent's id.
+thread_local uint64_t t_ullTid = 0;
+const int g_iForgetTidInChild = pthread_atfork(nullptr, nullptr, [] { t_ullTid = 0; });
+
+uint64_t fn_ullGetTid() {
+  if (t_ullTid == 0) t_ullTid = static_cast<uint64_t>(syscall(SYS_gettid));
+  return t_ullTid;
+}
 
 // Nice values for the hints. Raising priority usually needs privileges: best effort only.
 int fn_lNiceFor(PLT_eThreadPriority ePriority) {

@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include "tests/support/test_folder.h"
@@ -253,6 +254,22 @@ template <typename tdFn> int fn_lInChild(tdFn fn) {
   int lStatus = 0;
   if (xPid < 0 || waitpid(xPid, &lStatus, 0) != xPid || !WIFEXITED(lStatus)) return -1;
   return WEXITSTATUS(lStatus);
+}
+
+TEST(Thread, EachThreadAndAForkedChildHaveTheirOwnKernelId) {
+  const uint64_t ullMain = PLT_fn_ullCurrentThreadId();
+  EXPECT_EQ(ullMain, static_cast<uint64_t>(syscall(SYS_gettid)));
+  EXPECT_EQ(PLT_fn_ullCurrentThreadId(), ullMain); // asked again: the same
+  uint64_t ullOther = 0, ullOtherKernel = 0;
+  std::thread xOther([&] {
+    ullOther = PLT_fn_ullCurrentThreadId();
+    ullOtherKernel = static_cast<uint64_t>(syscall(SYS_gettid));
+  });
+  xOther.join();
+  EXPECT_EQ(ullOther, ullOtherKernel);
+  EXPECT_NE(ullOther, ullMain);
+  // The child's thread is not its parent's: it reports its own id (1 when right).
+  EXPECT_EQ(fn_lInChild([] { return PLT_fn_ullCurrentThreadId() == static_cast<uint64_t>(syscall(SYS_gettid)); }), 1);
 }
 
 TEST(InstanceLock, SecondProcessIsRefusedUntilRelease) {
