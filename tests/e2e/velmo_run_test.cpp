@@ -49,13 +49,31 @@ struct stChild {
 // bQuickRace keeps a light race for the title's QUICK RACE, which races what the menus
 // hold: a single race against 2 computers over a fifth of the oval's 5 laps (the end phase
 // that follows an Escape drives them to the finish before the menus come back).
-fs::path fn_xTempDir(const char *szTag, bool bQuickRace = true) {
+// The folder of the programs a driven race runs (fn_sRunMenuScript with a circuit): the
+// release build's when the test run has built one (ZARN_RELEASE_BIN), else this build's. On
+// the virtual clock a race second is 60 frames, and a sanitizer build draws one in about
+// 0.1 s of processor time: a driven race of 2 laps of the Grand Prix circuit took it half an
+// hour, the release build a few minutes.
+std::string fn_sDrivenBinDir() {
+  const char *szRelease = std::getenv("ZARN_RELEASE_BIN");
+  if (szRelease && *szRelease && fs::exists(fs::path(szRelease) / "velmo") &&
+      fs::exists(fs::path(szRelease) / "sampledata"))
+    return szRelease;
+  return ZARN_BIN_DIR;
+}
+
+// A sample installation written into xDir by the sampledata of szBinDir.
+void fn_vWriteSample(const fs::path &xDir, const std::string &sBinDir = ZARN_BIN_DIR) {
+  const std::string sTool = sBinDir + "/sampledata";
+  EXPECT_EQ(std::system(("\"" + sTool + "\" \"" + xDir.string() + "\" > /dev/null").c_str()), 0) << sTool;
+}
+
+fs::path fn_xTempDir(const char *szTag, bool bQuickRace = true, const std::string &sBinDir = ZARN_BIN_DIR) {
   fs::path xDir = fs::temp_directory_path() / ("zarn_e2e_" + std::string(szTag) + "_" + std::to_string(getpid()));
   fs::remove_all(xDir);
   fs::create_directories(xDir);
   // The game starts a race on the sample installation, written into the folder.
-  const std::string sTool = std::string(ZARN_BIN_DIR) + "/sampledata";
-  if (std::system(("\"" + sTool + "\" \"" + xDir.string() + "\" > /dev/null").c_str()) != 0) ADD_FAILURE() << sTool;
+  fn_vWriteSample(xDir, sBinDir);
   if (bQuickRace)
     std::ofstream(xDir / "config" / "Orvane" / "Orvan.ini", std::ios::app)
         << "Z9_GAMEMODE=1\nZ9_OPPONENTS=2\nZ9_RACELENGTH=20\n";
@@ -376,7 +394,8 @@ std::string fn_sMenuRaceScript(const fs::path &xRun) {
   return st.sText;
 }
 
-// One headless start of the game in xDir driven by sScript; its game log. With a circuit,
+// One headless start of the game in xDir (written by fn_sDrivenBinDir's sampledata) driven
+// by sScript; its game log. With a circuit,
 // the test driver of the run's folder xDir/szTag (fn_vDriveToTheTitle) drives its race, and
 // the title's return after the race lets the script go on.
 std::string fn_sRunMenuScript(const fs::path &xDir, const char *szTag, const std::string &sScript,
@@ -392,11 +411,13 @@ std::string fn_sRunMenuScript(const fs::path &xDir, const char *szTag, const std
   a_sEnv.push_back("ZARN_BACKEND=headless");
   a_sEnv.push_back("ZARN_INPUT_SCRIPT=" + xScript.string());
   const auto xStart = std::chrono::steady_clock::now();
-  const stChild stC = fn_stSpawn({fn_sVelmo()}, a_sEnv, xDir, szTag);
+  // The installation is written by the same build's sampledata (fn_xTempDir with fn_sDrivenBinDir).
+  const std::string sVelmo = fn_sDrivenBinDir() + "/velmo";
+  const stChild stC = fn_stSpawn({sVelmo}, a_sEnv, xDir, szTag);
   EXPECT_GT(stC.iPid, 0);
-  EXPECT_EQ(fn_iWait(stC, p_stCircuit ? 1100s : 270s), 0) << szTag << ": " << fn_sRead(stC.xErr);
+  EXPECT_EQ(fn_iWait(stC, p_stCircuit ? 3400s : 270s), 0) << szTag << ": " << fn_sRead(stC.xErr);
   if (p_xDriver) {
-    std::printf("%s: %.0f s, %s\n", szTag,
+    std::printf("%s (%s): %.0f s, %s\n", szTag, sVelmo.c_str(),
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - xStart).count(),
                 p_xDriver->fn_stSummary().fn_sText().c_str());
     if (p_stDrive) *p_stDrive = p_xDriver->fn_stSummary();
@@ -415,7 +436,7 @@ std::string fn_sLine(const std::string &sLog, const std::string &sStart) {
 // drives to the finish; the log names each completed lap, the results board, and (Escape
 // after the board) the race's hash, the same in two runs on the virtual clock.
 TEST(VelmoHeadless, TheTestDriverRacesTwoLapsOfOvaliaToTheResultsTheSameTwice) {
-  const fs::path xDir = fn_xTempDir("drive", false);
+  const fs::path xDir = fn_xTempDir("drive", false, fn_sDrivenBinDir());
   std::ofstream(xDir / "config" / "Orvane" / "Orvan.ini", std::ios::app)
       << "Z9TMP_CIRCUIT=Ovalia.lev\nZ9_GAMEMODE=1\nZ9_OPPONENTS=2\nZ9_RACELENGTH=40\n";
   const stWrtTrackLayout stOvalia = WRT_fn_stSampleLayout();
@@ -447,7 +468,7 @@ TEST(VelmoHeadless, TheTestDriverRacesTwoLapsOfOvaliaToTheResultsTheSameTwice) {
 }
 
 TEST(VelmoHeadless, TheMenusPathRacesTheChoicesAndKeepsTheOptions) {
-  const fs::path xDir = fn_xTempDir("menu_path", false);
+  const fs::path xDir = fn_xTempDir("menu_path", false, fn_sDrivenBinDir());
   const std::string sRace = fn_sMenuRaceScript(xDir / "race");
   ASSERT_EQ(sRace.find("mouse -1"), std::string::npos) << "every object is in the sources";
   const fs::path xIni = xDir / "config" / "Orvane" / "Orvan.ini";
@@ -488,9 +509,7 @@ TEST(VelmoHeadless, TheMenusPathRacesTheChoicesAndKeepsTheOptions) {
   EXPECT_NE(sAfter.find("Z9OPT_ENGINEVOLUME=64"), std::string::npos) << sAfter;
   // The same path from a new installation's start races the same.
   fs::remove(xIni);
-  EXPECT_EQ(
-      std::system(("\"" + std::string(ZARN_BIN_DIR) + "/sampledata\" \"" + xDir.string() + "\" > /dev/null").c_str()),
-      0);
+  fn_vWriteSample(xDir, fn_sDrivenBinDir());
   EXPECT_EQ(fn_sLine(fn_sRunMenuScript(xDir, "again", fn_sMenuRaceScript(xDir / "again"), &stKorvanta), "race hash "),
             sHash);
   fs::remove_all(xDir);
@@ -576,7 +595,7 @@ std::string fn_sKeyRaceScript(const fs::path &xRun) {
 // The race is one lap (the kept length, a fifth of the oval's 5 laps): the log names it done
 // also after the finish hands the player's car to the computer driver, before the results.
 TEST(VelmoHeadless, TheKeyboardAloneTakesTheMenusPathToARaceAndKeepsTheOptions) {
-  const fs::path xDir = fn_xTempDir("menu_keys", false);
+  const fs::path xDir = fn_xTempDir("menu_keys", false, fn_sDrivenBinDir());
   const fs::path xIni = xDir / "config" / "Orvane" / "Orvan.ini";
   const stWrtTrackLayout stOvalia = WRT_fn_stSampleLayout();
   TST_stDriveSummary stDrive;
@@ -599,9 +618,7 @@ TEST(VelmoHeadless, TheKeyboardAloneTakesTheMenusPathToARaceAndKeepsTheOptions) 
   const std::string sHash = fn_sLine(sRace, "race hash ");
   ASSERT_FALSE(sHash.empty()) << sRace;
   fs::remove(xIni);
-  EXPECT_EQ(
-      std::system(("\"" + std::string(ZARN_BIN_DIR) + "/sampledata\" \"" + xDir.string() + "\" > /dev/null").c_str()),
-      0);
+  fn_vWriteSample(xDir, fn_sDrivenBinDir());
   EXPECT_EQ(fn_sLine(fn_sRunMenuScript(xDir, "again", fn_sKeyRaceScript(xDir / "again"), &stOvalia), "race hash "),
             sHash);
   fs::remove_all(xDir);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include "tests/support/game_log.h"
 #include "tests/support/menu_positions.h"
 #include "tests/support/run_program.h"
+#include "tests/support/test_driver.h"
 #include "tests/support/test_folder.h"
 #include "tests/support/x_display.h"
 
@@ -65,13 +67,19 @@ constexpr int32_t C_lRestX = 4, C_lRestY = 4;
 // Title -> START -> SINGLE RACE -> NEXT -> Korvanta -> NEXT -> 3 opponents -> DRIVER AND
 // CAR -> the second team's line -> NEXT -> OK: the race runs on Korvanta with 4 cars over
 // the race length's 2 laps (the menus have no laps of their own to choose: the laps value
-// of the race options is shown, not kept). Escape before the end leaves the race without
-// results and the game comes back to the title. Then OPTIONS: sky off on the display page
-// and the engine volume to 64 on the sound page, QUIT from the main menu: exit status 0,
-// the ini holds both.
+// of the race options is shown, not kept). The test driver drives the race to the finish
+// through the driver channel (the input script's only line), on the real clock, and presses
+// Escape once the results board shows: the race ends and the game comes back to the title.
+// Then OPTIONS: sky off on the display page and the engine volume to 64 on the sound page,
+// QUIT from the main menu: exit status 0, the ini holds both.
 TEST_F(VelmoMenusUnderXvfb, ClicksRaceTheChoicesAndTheOptionsAreKept) {
+  TST_cDriverChannel xDriver(m_xDir.string(), WRT_fn_stGrandPrixLayout());
+  const fs::path xScript = m_xDir / "drive.txt";
+  std::ofstream(xScript) << "0 drive " << xDriver.fn_sSocket() << "\n";
+  std::vector<std::string> a_sEnv = fn_a_sEnv();
+  a_sEnv.push_back("ZARN_INPUT_SCRIPT=" + xScript.string());
   TST_stGameWindow stW(m_stX);
-  ASSERT_TRUE(stW.fn_bStart(m_xInstall.string(), m_xDir.string(), "first", fn_a_sEnv())) << TST_fn_sReadFile(stW.sErr);
+  ASSERT_TRUE(stW.fn_bStart(m_xInstall.string(), m_xDir.string(), "first", a_sEnv)) << TST_fn_sReadFile(stW.sErr);
   ASSERT_TRUE(stW.fn_bWaitPage(fn_sPage(1))) << TST_fn_sReadFile(stW.sLog);
   ASSERT_TRUE(fn_bGo(stW, 1, TST_fn_stMenuObjectCentre("Title.scp.txt", 1000103), 2));           // START
   ASSERT_TRUE(fn_bGo(stW, 2, TST_fn_stMenuObjectCentre("Main.scp.txt", 1000203), 3));            // SINGLE RACE
@@ -92,9 +100,16 @@ TEST_F(VelmoMenusUnderXvfb, ClicksRaceTheChoicesAndTheOptionsAreKept) {
   ASSERT_NE(ulRace, std::string::npos) << sLog;
   const size_t ulLine = sLog.find("race ", ulRace);
   EXPECT_EQ(sLog.substr(ulLine, sLog.find('\n', ulLine) - ulLine), "race Korvanta.lev laps 2 cars 4 humans 1");
-  // Escape: the rest of the field is driven to the finish without a frame, then the title.
-  ASSERT_TRUE(stW.fn_bKey("Escape", "0x01")) << TST_fn_sReadFile(stW.sLog);
+  // Two laps, the results board, then the driver's Escape: the rest of the field is driven
+  // to the finish without a frame, then the title.
+  ASSERT_TRUE(TST_fn_bWaitForText(stW.sLog, "race results shown", 1000)) << xDriver.fn_stSummary().fn_sText() << "\n"
+                                                                         << TST_fn_sReadFile(stW.sLog);
   ASSERT_TRUE(stW.fn_bWaitPage(fn_sPage(1), 420)) << TST_fn_sReadFile(stW.sLog);
+  const std::string sRaced = TST_fn_sReadFile(stW.sLog);
+  const TST_stDriveSummary stDrive = xDriver.fn_stSummary();
+  std::printf("%s\n", stDrive.fn_sText().c_str());
+  EXPECT_TRUE(stDrive.bEscaped) << stDrive.fn_sText();
+  EXPECT_LT(sRaced.find("race player laps 2\n"), sRaced.find("race results shown\n")) << sRaced;
   EXPECT_NE(fn_sIni().find("Z9_OPPONENTS=3"), std::string::npos) << fn_sIni();
   EXPECT_NE(fn_sIni().find("Z9TMP_CIRCUIT=Korvanta.lev"), std::string::npos) << fn_sIni();
 

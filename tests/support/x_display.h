@@ -2,6 +2,7 @@
 // xdotool's pointer and keys sent to its window, the menu page the game log names, and
 // dumps of the window (xwd) read back as RGB pixels.
 #pragma once
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -145,8 +146,12 @@ struct TST_stGameWindow {
                  std::vector<std::string> a_sEnv) {
     sLog = szDir + "/" + szTag + ".log";
     sErr = szDir + "/" + szTag + ".err";
-    a_sEnv.insert(a_sEnv.end(), {"ZARN_BACKEND=sdl", "DISPLAY=" + stX.sDisplay, "ZARN_INPUT_SCRIPT",
-                                 "ZARN_GAME_LOG=" + sLog, "XDG_RUNTIME_DIR=" + szDir});
+    // No input script unless the caller gives one (a drive line for the test driver).
+    const bool bScript = std::any_of(a_sEnv.begin(), a_sEnv.end(),
+                                     [](const std::string &s) { return s.rfind("ZARN_INPUT_SCRIPT=", 0) == 0; });
+    if (!bScript) a_sEnv.push_back("ZARN_INPUT_SCRIPT");
+    a_sEnv.insert(a_sEnv.end(),
+                  {"ZARN_BACKEND=sdl", "DISPLAY=" + stX.sDisplay, "ZARN_GAME_LOG=" + sLog, "XDG_RUNTIME_DIR=" + szDir});
     iPid = TST_fn_iStartProgram({"velmo"}, a_sEnv, szInstall, szDir + "/" + szTag + ".out", sErr);
     if (iPid <= 0 || !TST_fn_bWaitForText(sLog, "started", 300)) return false;
     sWindow = stX.fn_sRun("xdotool search --sync --name '^Corvanta$' | head -n 1");
