@@ -2,6 +2,7 @@
 // frame, over a Unix stream socket.
 #include "platform/plat_driver.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +30,7 @@ std::mutex g_xDriverLock;
 std::string g_sRequested; // a path asked for and not yet tried
 int g_iSocket = -1;
 std::string g_sPath;
+std::vector<uint8_t> g_a_ucHeld; // keys the answers left pressed
 
 void fn_vCloseLocked(const char *szWhy) {
   if (g_iSocket >= 0) {
@@ -171,12 +173,26 @@ void PLT_fn_vExchangeDriverState(const PLT_stDriverState &stState) {
   // Due 1 ms on: on the virtual clock the keys come with the next frame's clock step, the
   // same in every run, and never while the game thread runs a frame.
   const uint32_t ulDue = PLT_fn_ulGetMilliseconds() + 1;
-  for (const stKeyChange &stKey : a_stKeys) PLT_fn_vQueueDriverKey(stKey.ucScanCode, stKey.bDown, ulDue);
+  for (const stKeyChange &stKey : a_stKeys) {
+    PLT_fn_vQueueDriverKey(stKey.ucScanCode, stKey.bDown, ulDue);
+    const auto it = std::find(g_a_ucHeld.begin(), g_a_ucHeld.end(), stKey.ucScanCode);
+    if (stKey.bDown && it == g_a_ucHeld.end()) g_a_ucHeld.push_back(stKey.ucScanCode);
+    if (!stKey.bDown && it != g_a_ucHeld.end()) g_a_ucHeld.erase(it);
+  }
   if (bEnd) fn_vCloseLocked(nullptr);
+}
+
+void PLT_fn_vReleaseDriverKeys() {
+  std::lock_guard<std::mutex> xLock(g_xDriverLock);
+  if (g_a_ucHeld.empty()) return;
+  const uint32_t ulDue = PLT_fn_ulGetMilliseconds() + 1;
+  for (uint8_t ucScan : g_a_ucHeld) PLT_fn_vQueueDriverKey(ucScan, false, ulDue);
+  g_a_ucHeld.clear();
 }
 
 void PLT_fn_vCloseDriver() {
   std::lock_guard<std::mutex> xLock(g_xDriverLock);
   fn_vCloseLocked(nullptr);
   g_sRequested.clear();
+  g_a_ucHeld.clear();
 }

@@ -14,7 +14,8 @@
 //   0x hexadecimal, in order; an empty line changes nothing; the word "end" closes the
 //   channel after the keys before it.
 // A channel that cannot be opened, a malformed answer, or no answer within 60 s closes the
-// channel with a line on stderr; the game goes on without it.
+// channel with a line on stderr; the game goes on without it. The keys the answers left
+// pressed are released when the race is over.
 #pragma once
 #include <cstdint>
 
@@ -35,6 +36,10 @@ bool PLT_fn_bDriverWanted();
 // One exchange (game thread, once a race frame): sends the state and queues the answer's
 // keys. Nothing without a channel.
 void PLT_fn_vExchangeDriverState(const PLT_stDriverState &stState);
+// The race is over (game thread, outside race frames): the keys the driver's answers left
+// pressed are released, due 1 ms later; a driver cannot release them itself once no race
+// frame asks it (its Escape, say, ends the race).
+void PLT_fn_vReleaseDriverKeys();
 // Closes the channel and forgets a request.
 void PLT_fn_vCloseDriver();
 // Inside the platform layer (plat_input.cpp): an answer's key, delivered with the input

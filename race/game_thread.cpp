@@ -140,6 +140,7 @@ void fn_vTracePlayerCar() {
     s_lLoggedLaps = -1;
     s_lPlayerComp = -1;
     s_p_stLoggedResults = nullptr;
+    PLT_fn_vReleaseDriverKeys();
     return;
   }
   const bool bDriver = PLT_fn_bDriverWanted();

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -73,13 +74,31 @@ constexpr int32_t C_lRestX = 4, C_lRestY = 4;
 // Then OPTIONS: sky off on the display page and the engine volume to 64 on the sound page,
 // QUIT from the main menu: exit status 0, the ini holds both.
 TEST_F(VelmoMenusUnderXvfb, ClicksRaceTheChoicesAndTheOptionsAreKept) {
-  TST_cDriverChannel xDriver(m_xDir.string(), WRT_fn_stGrandPrixLayout());
+  // The release build's game when the test run has built one (ZARN_RELEASE_BIN), in an
+  // installation its sampledata writes: it draws its frames at the full rate, where a
+  // sanitizer build on a loaded machine draws a few a second, and a key held for one frame
+  // then turns the wheels to the lock. The driver keeps to a gentle speed either way.
+  std::string sVelmo = "velmo";
+  const char *szRelease = std::getenv("ZARN_RELEASE_BIN");
+  if (szRelease && *szRelease && fs::exists(fs::path(szRelease) / "velmo")) {
+    sVelmo = (fs::path(szRelease) / "velmo").string();
+    const TST_stRun stSample =
+        TST_fn_stRunProgram({(fs::path(szRelease) / "sampledata").string(), m_xInstall.string()}, {}, m_xDir.string());
+    ASSERT_EQ(stSample.iExit, 0) << stSample.sErr;
+  }
+  TST_stDriverTuning stGentle;
+  stGentle.dSpeedShare = 0.55;
+  stGentle.dTopSpeed = 30.0;
+  stGentle.dLookAheadMin = 18.0;
+  stGentle.dLookAheadTime = 0.9;
+  TST_cDriverChannel xDriver(m_xDir.string(), WRT_fn_stGrandPrixLayout(), true, stGentle);
   const fs::path xScript = m_xDir / "drive.txt";
   std::ofstream(xScript) << "0 drive " << xDriver.fn_sSocket() << "\n";
   std::vector<std::string> a_sEnv = fn_a_sEnv();
   a_sEnv.push_back("ZARN_INPUT_SCRIPT=" + xScript.string());
   TST_stGameWindow stW(m_stX);
-  ASSERT_TRUE(stW.fn_bStart(m_xInstall.string(), m_xDir.string(), "first", a_sEnv)) << TST_fn_sReadFile(stW.sErr);
+  ASSERT_TRUE(stW.fn_bStart(m_xInstall.string(), m_xDir.string(), "first", a_sEnv, sVelmo))
+      << TST_fn_sReadFile(stW.sErr);
   ASSERT_TRUE(stW.fn_bWaitPage(fn_sPage(1))) << TST_fn_sReadFile(stW.sLog);
   ASSERT_TRUE(fn_bGo(stW, 1, TST_fn_stMenuObjectCentre("Title.scp.txt", 1000103), 2));           // START
   ASSERT_TRUE(fn_bGo(stW, 2, TST_fn_stMenuObjectCentre("Main.scp.txt", 1000203), 3));            // SINGLE RACE

@@ -104,14 +104,26 @@ std::vector<uint8_t> TST_cCircuitDriver::fn_a_ucKeys(const TST_stCarState &st) {
   m_dWanted = std::clamp(-std::atan(2 * m_stTuning.dWheelBase * std::sin(dAngle) / dDist), -m_stTuning.dMaxSteer,
                          m_stTuning.dMaxSteer);
   // A steering key turns the wheels its way while held (from straight ahead when they
-  // pointed the other way); with neither they come back to straight ahead.
+  // pointed the other way); with neither they come back to straight ahead. A key held for a
+  // frame turns them by the turning rate times the frame's time: the rate is seen on the
+  // frames a key was held (below the lock), and the band is at least half a frame's turn, so
+  // that at a few frames a second one frame of a key does not overshoot by more than it
+  // corrects.
+  const double dFrame = m_ulLastMs != 0 && st.ulMs > m_ulLastMs ? (st.ulMs - m_ulLastMs) / 1000.0 : 1.0 / 60;
+  const double dTurned = (st.dSteer - m_dLastSteer) * m_iLastKey;
+  if (m_iLastKey != 0 && m_dLastSteer * m_iLastKey >= 0 && dTurned > 0 && std::fabs(st.dSteer) < 0.9 * m_dLockSeen)
+    m_dTurnRate = dTurned / dFrame;
+  m_dLockSeen = std::max(m_dLockSeen, std::fabs(st.dSteer));
   std::vector<uint8_t> a_ucKeys;
-  const double dErr = m_dWanted - st.dSteer, dBand = m_stTuning.dDeadBand;
+  const double dErr = m_dWanted - st.dSteer, dBand = std::max(m_stTuning.dDeadBand, 0.5 * m_dTurnRate * dFrame);
+  m_iLastKey = 0;
   if (dErr > dBand) {
-    if (!(m_dWanted < 0 && st.dSteer < 0)) a_ucKeys.push_back(TST_C_ucRight);
+    if (!(m_dWanted < 0 && st.dSteer < 0)) a_ucKeys.push_back(TST_C_ucRight), m_iLastKey = 1;
   } else if (dErr < -dBand) {
-    if (!(m_dWanted > 0 && st.dSteer > 0)) a_ucKeys.push_back(TST_C_ucLeft);
+    if (!(m_dWanted > 0 && st.dSteer > 0)) a_ucKeys.push_back(TST_C_ucLeft), m_iLastKey = -1;
   }
+  m_ulLastMs = st.ulMs;
+  m_dLastSteer = st.dSteer;
   // The speed aimed at: each slice ahead allows its own speed plus what braking gives on the
   // way there.
   double dAimed = m_stTuning.dTopSpeed;
@@ -208,9 +220,12 @@ void TST_cDriverChannel::fn_vServe(int iConn) {
     if (!st.bResults) {
       a_ucWanted = m_xDriver.fn_a_ucKeys(st);
     } else if (m_bEscape && ++iResultsFrames > C_iResultsFrames) {
-      // Escape, pressed for one answer and released at the next, then the channel ends.
+      // Escape, pressed for one answer and released at the next (the game releases it when
+      // it ends the race at once), then the channel ends.
       sExtra = iEscapeStep == 0 ? " +0x01" : " -0x01 end";
       ++iEscapeStep;
+      std::lock_guard<std::mutex> xLock(m_xLock);
+      m_stSummary.bEscaped = true;
     }
     std::string sAnswer;
     char szKey[8];
@@ -240,11 +255,7 @@ void TST_cDriverChannel::fn_vServe(int iConn) {
       s.dMaxSpeed = std::max(s.dMaxSpeed, std::hypot(st.a_dVelocity[0], st.a_dVelocity[1]));
     }
     if (!fn_bSendAll(iConn, sAnswer + "\n")) return;
-    if (iEscapeStep == 2) {
-      std::lock_guard<std::mutex> xLock(m_xLock);
-      m_stSummary.bEscaped = true;
-      return;
-    }
+    if (iEscapeStep == 2) return;
   }
 }
 

@@ -4,7 +4,8 @@
 // The controller aims at a point of the centre line ahead of the car (pure pursuit): the
 // wheels' angle that puts the car on an arc through it is wanted, and a steering key is held
 // while the wheels are more than a dead band short of it on its side, none otherwise (the
-// wheels come back towards straight ahead by themselves). The speed aimed at is a share of the ideal line's speeds,
+// wheels come back towards straight ahead by themselves); at a few frames a second the band
+// grows to half the turn a key gives in one frame. The speed aimed at is a share of the ideal line's speeds,
 // lowered ahead of each slower stretch as far as a gentle braking needs, and capped: slow
 // enough to hold the road when the game runs at 10 frames a second on a loaded machine. The
 // accelerator is held below it, the brake above it, neither within a band around it.
@@ -64,6 +65,12 @@ private:
   std::vector<double> m_a_dX, m_a_dY, m_a_dSpeed; // per slice (5 m apart)
   int m_iSlice = -1;
   double m_dOffCentre = 0, m_dAimed = 0, m_dWanted = 0;
+  // The last state's time and wheels, the key it held (1 right, -1 left), the turning rate
+  // of a held key (rad/s) and the largest angle seen (the lock, once reached).
+  uint32_t m_ulLastMs = 0;
+  double m_dLastSteer = 0;
+  int m_iLastKey = 0;
+  double m_dTurnRate = 0, m_dLockSeen = 0.3;
 };
 
 // What a channel saw, for the test's checks and messages.

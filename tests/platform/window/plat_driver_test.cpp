@@ -173,6 +173,32 @@ TEST_F(DriverChannel, TheStateGoesOutAndTheAnswersKeysComeWithTheNextMillisecond
                     " 120.500 -3.250 0.500 40.000 1.500 0.000 1.0000 0.0000 0.0000 -0.0625 2 1"}));
 }
 
+// Keys an answer left pressed are released when the race is over, due 1 ms later, also
+// after the channel has ended; those released already are not released again.
+TEST_F(DriverChannel, TheKeysLeftPressedAreReleasedWhenTheRaceIsOver) {
+  FakeDriver xDriver(m_xDir / "d.sock", {"+0x01 +0x1E +0x33", "-0x33 end"});
+  ASSERT_TRUE(xDriver.m_bListening);
+  fn_vDriveLine();
+  const uint32_t ulNow = PLT_fn_ulGetMilliseconds();
+  PLT_fn_vExchangeDriverState(fn_stState(ulNow, 0, true));
+  PLT_fn_vExchangeDriverState(fn_stState(ulNow, 0, true));
+  EXPECT_FALSE(PLT_fn_bDriverWanted());
+  PLT_fn_vAdvanceVirtualClock(1);
+  while (PLT_fn_bDeliverDueScriptEvent(ulNow + 1)) {}
+  EXPECT_EQ(fn_a_sRecords(), (std::vector<std::string>{"+0x01", "+0x1E", "+0x33", "-0x33"}));
+  PLT_fn_vReleaseDriverKeys();
+  EXPECT_FALSE(PLT_fn_bDeliverDueScriptEvent(ulNow + 1));
+  PLT_fn_vAdvanceVirtualClock(1);
+  while (PLT_fn_bDeliverDueScriptEvent(ulNow + 2)) {}
+  EXPECT_EQ(fn_a_sRecords(), (std::vector<std::string>{"-0x01", "-0x1E"}));
+  uint8_t a_ucState[PLT_C_ulKeyboardStateSize];
+  ASSERT_TRUE(PLT_fn_bGetKeyboardState(a_ucState));
+  EXPECT_EQ(a_ucState[0x01], 0);
+  EXPECT_EQ(a_ucState[0x1E], 0);
+  PLT_fn_vReleaseDriverKeys();
+  EXPECT_FALSE(PLT_fn_bScriptedInputPending());
+}
+
 // An answer that is not key changes closes the channel and queues none of its keys; so does
 // "end" followed by more. A socket nobody listens on gives no channel.
 TEST_F(DriverChannel, AMalformedAnswerOrAMissingDriverLeavesNoChannelAndNoKeys) {
