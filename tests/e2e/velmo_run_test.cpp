@@ -46,9 +46,6 @@ struct stChild {
   fs::path xOut, xErr;
 };
 
-// bQuickRace keeps a light race for the title's QUICK RACE, which races what the menus
-// hold: a single race against 2 computers over a fifth of the oval's 5 laps (the end phase
-// that follows an Escape drives them to the finish before the menus come back).
 // The folder of the programs a driven race runs (fn_sRunMenuScript with a circuit): the
 // release build's when the test run has built one (ZARN_RELEASE_BIN), else this build's. On
 // the virtual clock a race second is 60 frames, and a sanitizer build draws one in about
@@ -62,12 +59,16 @@ std::string fn_sDrivenBinDir() {
   return ZARN_BIN_DIR;
 }
 
-// A sample installation written into xDir by the sampledata of szBinDir.
+// A sample installation written into xDir by the sampledata of sBinDir.
 void fn_vWriteSample(const fs::path &xDir, const std::string &sBinDir = ZARN_BIN_DIR) {
   const std::string sTool = sBinDir + "/sampledata";
   EXPECT_EQ(std::system(("\"" + sTool + "\" \"" + xDir.string() + "\" > /dev/null").c_str()), 0) << sTool;
 }
 
+// bQuickRace keeps a light race for the title's QUICK RACE, which races what the menus
+// hold: a single race against 2 computers over a fifth of the oval's 5 laps (the end phase
+// that follows an Escape drives them to the finish before the menus come back).
+// The installation is written by the sampledata of sBinDir.
 fs::path fn_xTempDir(const char *szTag, bool bQuickRace = true, const std::string &sBinDir = ZARN_BIN_DIR) {
   fs::path xDir = fs::temp_directory_path() / ("zarn_e2e_" + std::string(szTag) + "_" + std::to_string(getpid()));
   fs::remove_all(xDir);

@@ -106,7 +106,7 @@ std::vector<uint8_t> TST_cCircuitDriver::fn_a_ucKeys(const TST_stCarState &st) {
   // A steering key turns the wheels its way while held (from straight ahead when they
   // pointed the other way); with neither they come back to straight ahead. A key held for a
   // frame turns them by the turning rate times the frame's time: the rate is seen on the
-  // frames a key was held (below the lock), and the band is at least half a frame's turn, so
+  // frames a key was held (below the lock), and the band grows to half a frame's turn, so
   // that at a few frames a second one frame of a key does not overshoot by more than it
   // corrects.
   const double dFrame = m_ulLastMs != 0 && st.ulMs > m_ulLastMs ? (st.ulMs - m_ulLastMs) / 1000.0 : 1.0 / 60;
@@ -115,7 +115,10 @@ std::vector<uint8_t> TST_cCircuitDriver::fn_a_ucKeys(const TST_stCarState &st) {
     m_dTurnRate = dTurned / dFrame;
   m_dLockSeen = std::max(m_dLockSeen, std::fabs(st.dSteer));
   std::vector<uint8_t> a_ucKeys;
-  const double dErr = m_dWanted - st.dSteer, dBand = std::max(m_stTuning.dDeadBand, 0.5 * m_dTurnRate * dFrame);
+  // But never more than half the wanted angle: a small correction still gets its key, for
+  // a frame now and then.
+  const double dBand = std::max(m_stTuning.dDeadBand, std::min(0.5 * m_dTurnRate * dFrame, 0.5 * std::fabs(m_dWanted)));
+  const double dErr = m_dWanted - st.dSteer;
   m_iLastKey = 0;
   if (dErr > dBand) {
     if (!(m_dWanted < 0 && st.dSteer < 0)) a_ucKeys.push_back(TST_C_ucRight), m_iLastKey = 1;
