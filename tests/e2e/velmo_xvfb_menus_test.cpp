@@ -77,7 +77,10 @@ TEST_F(VelmoMenusUnderXvfb, ClicksRaceTheChoicesAndTheOptionsAreKept) {
   // The release build's game when the test run has built one (ZARN_RELEASE_BIN), in an
   // installation its sampledata writes: it draws its frames at the full rate, where a
   // sanitizer build on a loaded machine draws a few a second, and a key held for one frame
-  // then turns the wheels to the lock. The driver keeps to a gentle speed either way.
+  // then turns the wheels to the lock. On the real clock under Xvfb even the release build
+  // drew 8-10 frames a second on a loaded machine, where the headless speeds swerved into a
+  // wall: the driver keeps to a gentle speed, and may be lapped by the leader (his race then
+  // ends at the first line after the leader's finish, a lap short).
   std::string sVelmo = "velmo";
   const char *szRelease = std::getenv("ZARN_RELEASE_BIN");
   if (szRelease && *szRelease && fs::exists(fs::path(szRelease) / "velmo")) {
@@ -87,10 +90,10 @@ TEST_F(VelmoMenusUnderXvfb, ClicksRaceTheChoicesAndTheOptionsAreKept) {
     ASSERT_EQ(stSample.iExit, 0) << stSample.sErr;
   }
   TST_stDriverTuning stGentle;
-  stGentle.dSpeedShare = 0.55;
-  stGentle.dTopSpeed = 30.0;
-  stGentle.dLookAheadMin = 18.0;
-  stGentle.dLookAheadTime = 0.9;
+  stGentle.dSpeedShare = 0.5;
+  stGentle.dTopSpeed = 24.0;
+  stGentle.dLookAheadMin = 20.0;
+  stGentle.dLookAheadTime = 1.0;
   TST_cDriverChannel xDriver(m_xDir.string(), WRT_fn_stGrandPrixLayout(), true, stGentle);
   const fs::path xScript = m_xDir / "drive.txt";
   std::ofstream(xScript) << "0 drive " << xDriver.fn_sSocket() << "\n";
@@ -119,7 +122,7 @@ TEST_F(VelmoMenusUnderXvfb, ClicksRaceTheChoicesAndTheOptionsAreKept) {
   ASSERT_NE(ulRace, std::string::npos) << sLog;
   const size_t ulLine = sLog.find("race ", ulRace);
   EXPECT_EQ(sLog.substr(ulLine, sLog.find('\n', ulLine) - ulLine), "race Korvanta.lev laps 2 cars 4 humans 1");
-  // Two laps, the results board, then the driver's Escape: the rest of the field is driven
+  // The finish, the results board, then the driver's Escape: the rest of the field is driven
   // to the finish without a frame, then the title.
   ASSERT_TRUE(TST_fn_bWaitForText(stW.sLog, "race results shown", 1000)) << xDriver.fn_stSummary().fn_sText() << "\n"
                                                                          << TST_fn_sReadFile(stW.sLog);
@@ -128,7 +131,10 @@ TEST_F(VelmoMenusUnderXvfb, ClicksRaceTheChoicesAndTheOptionsAreKept) {
   const TST_stDriveSummary stDrive = xDriver.fn_stSummary();
   std::printf("%s\n", stDrive.fn_sText().c_str());
   EXPECT_TRUE(stDrive.bEscaped) << stDrive.fn_sText();
-  EXPECT_LT(sRaced.find("race player laps 2\n"), sRaced.find("race results shown\n")) << sRaced;
+  // The player finished: a lap or both (lapped or not) before the board.
+  const size_t ulBoard = sRaced.find("race results shown\n");
+  EXPECT_LT(sRaced.find("race player laps 1\n"), ulBoard) << sRaced;
+  EXPECT_GT(stDrive.lMaxLaps, 0) << stDrive.fn_sText();
   EXPECT_NE(fn_sIni().find("Z9_OPPONENTS=3"), std::string::npos) << fn_sIni();
   EXPECT_NE(fn_sIni().find("Z9TMP_CIRCUIT=Korvanta.lev"), std::string::npos) << fn_sIni();
 
