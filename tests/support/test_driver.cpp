@@ -120,11 +120,9 @@ std::vector<uint8_t> TST_cCircuitDriver::fn_a_ucKeys(const TST_stCarState &st) {
   const double dBand = std::max(m_stTuning.dDeadBand, std::min(0.5 * m_dTurnRate * dFrame, 0.5 * std::fabs(m_dWanted)));
   const double dErr = m_dWanted - st.dSteer;
   m_iLastKey = 0;
-  if (dErr > dBand) {
-    if (!(m_dWanted < 0 && st.dSteer < 0)) a_ucKeys.push_back(TST_C_ucRight), m_iLastKey = 1;
-  } else if (dErr < -dBand) {
-    if (!(m_dWanted > 0 && st.dSteer > 0)) a_ucKeys.push_back(TST_C_ucLeft), m_iLastKey = -1;
-  }
+  if (dErr > dBand && !(m_dWanted < 0 && st.dSteer < 0)) m_iLastKey = 1;
+  else if (dErr < -dBand && !(m_dWanted > 0 && st.dSteer > 0)) m_iLastKey = -1;
+  if (m_iLastKey != 0) a_ucKeys.push_back(m_iLastKey > 0 ? TST_C_ucRight : TST_C_ucLeft);
   m_ulLastMs = st.ulMs;
   m_dLastSteer = st.dSteer;
   // The speed aimed at: each slice ahead allows its own speed plus what braking gives on the
