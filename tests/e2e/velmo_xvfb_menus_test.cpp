@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -80,25 +81,28 @@ TEST_F(VelmoMenusUnderXvfb, ClicksRaceTheChoicesAndTheOptionsAreKept) {
   // then turns the wheels to the lock. On the real clock under Xvfb even the release build
   // drew 8-10 frames a second on a loaded machine, where the headless speeds swerved into a
   // wall: the driver keeps to a gentle speed, and may be lapped by the leader (his race then
-  // ends at the first line after the leader's finish, a lap short).
+  // ends at the first line after the leader's finish, a lap short). Without a release build
+  // the race is left with Escape before the finish, without results: the sanitizer build drew
+  // too few frames a second there for the driver to keep the car on the road.
   std::string sVelmo = "velmo";
+  std::vector<std::string> a_sEnv = fn_a_sEnv();
+  std::unique_ptr<TST_cDriverChannel> p_xDriver;
   const char *szRelease = std::getenv("ZARN_RELEASE_BIN");
   if (szRelease && *szRelease && fs::exists(fs::path(szRelease) / "velmo")) {
     sVelmo = (fs::path(szRelease) / "velmo").string();
     const TST_stRun stSample =
         TST_fn_stRunProgram({(fs::path(szRelease) / "sampledata").string(), m_xInstall.string()}, {}, m_xDir.string());
     ASSERT_EQ(stSample.iExit, 0) << stSample.sErr;
+    TST_stDriverTuning stGentle;
+    stGentle.dSpeedShare = 0.5;
+    stGentle.dTopSpeed = 24.0;
+    stGentle.dLookAheadMin = 20.0;
+    stGentle.dLookAheadTime = 1.0;
+    p_xDriver = std::make_unique<TST_cDriverChannel>(m_xDir.string(), WRT_fn_stGrandPrixLayout(), true, stGentle);
+    const fs::path xScript = m_xDir / "drive.txt";
+    std::ofstream(xScript) << "0 drive " << p_xDriver->fn_sSocket() << "\n";
+    a_sEnv.push_back("ZARN_INPUT_SCRIPT=" + xScript.string());
   }
-  TST_stDriverTuning stGentle;
-  stGentle.dSpeedShare = 0.5;
-  stGentle.dTopSpeed = 24.0;
-  stGentle.dLookAheadMin = 20.0;
-  stGentle.dLookAheadTime = 1.0;
-  TST_cDriverChannel xDriver(m_xDir.string(), WRT_fn_stGrandPrixLayout(), true, stGentle);
-  const fs::path xScript = m_xDir / "drive.txt";
-  std::ofstream(xScript) << "0 drive " << xDriver.fn_sSocket() << "\n";
-  std::vector<std::string> a_sEnv = fn_a_sEnv();
-  a_sEnv.push_back("ZARN_INPUT_SCRIPT=" + xScript.string());
   TST_stGameWindow stW(m_stX);
   ASSERT_TRUE(stW.fn_bStart(m_xInstall.string(), m_xDir.string(), "first", a_sEnv, sVelmo))
       << TST_fn_sReadFile(stW.sErr);
@@ -122,19 +126,26 @@ TEST_F(VelmoMenusUnderXvfb, ClicksRaceTheChoicesAndTheOptionsAreKept) {
   ASSERT_NE(ulRace, std::string::npos) << sLog;
   const size_t ulLine = sLog.find("race ", ulRace);
   EXPECT_EQ(sLog.substr(ulLine, sLog.find('\n', ulLine) - ulLine), "race Korvanta.lev laps 2 cars 4 humans 1");
-  // The finish, the results board, then the driver's Escape: the rest of the field is driven
-  // to the finish without a frame, then the title.
-  ASSERT_TRUE(TST_fn_bWaitForText(stW.sLog, "race results shown", 1000)) << xDriver.fn_stSummary().fn_sText() << "\n"
-                                                                         << TST_fn_sReadFile(stW.sLog);
-  ASSERT_TRUE(stW.fn_bWaitPage(fn_sPage(1), 420)) << TST_fn_sReadFile(stW.sLog);
-  const std::string sRaced = TST_fn_sReadFile(stW.sLog);
-  const TST_stDriveSummary stDrive = xDriver.fn_stSummary();
-  std::printf("%s\n", stDrive.fn_sText().c_str());
-  EXPECT_TRUE(stDrive.bEscaped) << stDrive.fn_sText();
-  // The player finished: a lap or both (lapped or not) before the board.
-  const size_t ulBoard = sRaced.find("race results shown\n");
-  EXPECT_LT(sRaced.find("race player laps 1\n"), ulBoard) << sRaced;
-  EXPECT_GT(stDrive.lMaxLaps, 0) << stDrive.fn_sText();
+  if (p_xDriver) {
+    // The finish, the results board, then the driver's Escape: the rest of the field is
+    // driven to the finish without a frame, then the title.
+    ASSERT_TRUE(TST_fn_bWaitForText(stW.sLog, "race results shown", 1000))
+        << p_xDriver->fn_stSummary().fn_sText() << "\n"
+        << TST_fn_sReadFile(stW.sLog);
+    ASSERT_TRUE(stW.fn_bWaitPage(fn_sPage(1), 420)) << TST_fn_sReadFile(stW.sLog);
+    const std::string sRaced = TST_fn_sReadFile(stW.sLog);
+    const TST_stDriveSummary stDrive = p_xDriver->fn_stSummary();
+    std::printf("%s\n", stDrive.fn_sText().c_str());
+    EXPECT_TRUE(stDrive.bEscaped) << stDrive.fn_sText();
+    // The player finished: a lap or both (lapped or not) before the board.
+    EXPECT_LT(sRaced.find("race player laps 1\n"), sRaced.find("race results shown\n")) << sRaced;
+    EXPECT_GT(stDrive.lMaxLaps, 0) << stDrive.fn_sText();
+  } else {
+    // Escape: the rest of the field is driven to the finish without a frame, then the title.
+    ASSERT_TRUE(stW.fn_bKey("Escape", "0x01")) << TST_fn_sReadFile(stW.sLog);
+    ASSERT_TRUE(stW.fn_bWaitPage(fn_sPage(1), 420)) << TST_fn_sReadFile(stW.sLog);
+    EXPECT_EQ(TST_fn_sReadFile(stW.sLog).find("race results shown"), std::string::npos);
+  }
   EXPECT_NE(fn_sIni().find("Z9_OPPONENTS=3"), std::string::npos) << fn_sIni();
   EXPECT_NE(fn_sIni().find("Z9TMP_CIRCUIT=Korvanta.lev"), std::string::npos) << fn_sIni();
 
