@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "platform/plat_clock.h"
+#include "platform/plat_driver.h"
 #include "platform/plat_window.h"
 #include "platform/plat_window_internal.h"
 
@@ -23,7 +24,7 @@ constexpr size_t C_ulMinKeyBuffer = 256;
 constexpr size_t C_ulMaxScriptLine = 512;
 constexpr size_t C_ulMaxScriptEvents = 1000000;
 
-enum eScriptKind { E_KEY, E_MOUSE, E_FOCUS, E_CLOSE, E_WAIT };
+enum eScriptKind { E_KEY, E_MOUSE, E_FOCUS, E_CLOSE, E_WAIT, E_DRIVE };
 enum eMouseAction { E_MOVE, E_LDOWN, E_LUP, E_RDOWN, E_RUP };
 
 struct stScriptEvent {
@@ -33,7 +34,7 @@ struct stScriptEvent {
   bool bDown; // key down, focus in
   int iX, iY;
   eMouseAction eMouse;
-  std::string sPath; // wait: the file whose appearance lets the script go on
+  std::string sPath; // wait: the file whose appearance lets the script go on; drive: the socket
 };
 
 struct stBoxAnswer {
@@ -55,6 +56,14 @@ std::vector<stBoxAnswer> g_a_stBoxAnswers;
 size_t g_ulNextBoxAnswer;
 uint32_t g_ulScriptOrigin;
 bool g_bScriptLoaded;
+
+// The driver channel's keys, each due at its time (absolute milliseconds), in order.
+struct stDriverKey {
+  uint32_t ulDueMs;
+  uint8_t ucScanCode;
+  bool bDown;
+};
+std::deque<stDriverKey> g_dqDriverKeys;
 
 int g_iMouseX, g_iMouseY;
 bool g_bMouseKnown;
@@ -144,6 +153,10 @@ bool fn_bParseScriptLine(char *szLine, std::vector<stScriptEvent> &a_stEvents, s
     if (iWords != 3) return false;
     stEv.eKind = E_WAIT;
     stEv.sPath = a_szWord[2];
+  } else if (sKind == "drive") {
+    if (iWords != 3) return false;
+    stEv.eKind = E_DRIVE;
+    stEv.sPath = a_szWord[2];
   } else if (sKind == "close") {
     if (iWords != 2) return false;
     stEv.eKind = E_CLOSE;
@@ -175,6 +188,7 @@ void fn_vDeliver(const stScriptEvent &stEv) {
   case E_FOCUS: PLT_fn_vQueueFocusChange(stEv.bDown); break;
   case E_CLOSE: PLT_fn_bQueueWindowMessage(WM_CLOSE, 0, 0); break;
   case E_WAIT: break;
+  case E_DRIVE: PLT_fn_vRequestDriver(stEv.sPath.c_str()); break;
   case E_MOUSE: {
     PLT_fn_vSetMousePosition(stEv.iX, stEv.iY);
     static const uint32_t a_ulMsg[] = {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_RBUTTONDOWN, WM_RBUTTONUP};
@@ -259,6 +273,7 @@ bool PLT_fn_bKeyRecordsWaiting() {
 void PLT_fn_vResetInput() {
   std::lock_guard<std::mutex> xLock(g_xInputLock);
   g_dqKeyRecords.clear();
+  g_dqDriverKeys.clear();
   g_bAcquired = true;
   g_bLeftAlt = g_bRightAlt = false;
   g_bMouseKnown = false;
@@ -311,6 +326,7 @@ bool PLT_fn_bLoadInputScript(const char *szPath) {
 void PLT_fn_vUnloadInputScript() {
   std::lock_guard<std::mutex> xLock(g_xInputLock);
   g_a_stScript.clear();
+  g_dqDriverKeys.clear();
   g_a_stBoxAnswers.clear();
   g_ulNextScriptEvent = g_ulNextBoxAnswer = 0;
   g_bScriptLoaded = false;
@@ -321,22 +337,37 @@ bool PLT_fn_bScriptLoaded() {
   return g_bScriptLoaded;
 }
 
+void PLT_fn_vQueueDriverKey(uint8_t ucScanCode, bool bDown, uint32_t ulDueMs) {
+  std::lock_guard<std::mutex> xLock(g_xInputLock);
+  g_dqDriverKeys.push_back({ulDueMs, ucScanCode, bDown});
+}
+
 bool PLT_fn_bDeliverDueScriptEvent(uint32_t ulNowMs) {
   stScriptEvent stEv;
   {
     std::lock_guard<std::mutex> xLock(g_xInputLock);
-    if (g_ulNextScriptEvent >= g_a_stScript.size()) return false;
-    const stScriptEvent &stNext = g_a_stScript[g_ulNextScriptEvent];
-    if (!fn_bDue(g_ulScriptOrigin + stNext.ulAtMs, ulNowMs)) return false;
-    if (stNext.eKind == E_WAIT) {
-      if (access(stNext.sPath.c_str(), F_OK) != 0) return false;
-      // The later events keep their distances from the moment the file appeared.
-      g_ulScriptOrigin += ulNowMs - (g_ulScriptOrigin + stNext.ulAtMs);
+    // The driver's keys first: they are due 1 ms after the exchange that gave them.
+    if (!g_dqDriverKeys.empty() && fn_bDue(g_dqDriverKeys.front().ulDueMs, ulNowMs)) {
+      const stDriverKey stKey = g_dqDriverKeys.front();
+      g_dqDriverKeys.pop_front();
+      stEv = stScriptEvent{};
+      stEv.eKind = E_KEY;
+      stEv.ucScanCode = stKey.ucScanCode;
+      stEv.bDown = stKey.bDown;
+    } else {
+      if (g_ulNextScriptEvent >= g_a_stScript.size()) return false;
+      const stScriptEvent &stNext = g_a_stScript[g_ulNextScriptEvent];
+      if (!fn_bDue(g_ulScriptOrigin + stNext.ulAtMs, ulNowMs)) return false;
+      if (stNext.eKind == E_WAIT) {
+        if (access(stNext.sPath.c_str(), F_OK) != 0) return false;
+        // The later events keep their distances from the moment the file appeared.
+        g_ulScriptOrigin += ulNowMs - (g_ulScriptOrigin + stNext.ulAtMs);
+        ++g_ulNextScriptEvent;
+        return true;
+      }
+      stEv = stNext;
       ++g_ulNextScriptEvent;
-      return true;
     }
-    stEv = stNext;
-    ++g_ulNextScriptEvent;
   }
   fn_vDeliver(stEv);
   return true;
@@ -344,6 +375,10 @@ bool PLT_fn_bDeliverDueScriptEvent(uint32_t ulNowMs) {
 
 bool PLT_fn_bNextScriptEventTime(uint32_t *p_ulNextMs) {
   std::lock_guard<std::mutex> xLock(g_xInputLock);
+  if (!g_dqDriverKeys.empty()) {
+    *p_ulNextMs = g_dqDriverKeys.front().ulDueMs;
+    return true;
+  }
   if (g_ulNextScriptEvent >= g_a_stScript.size()) return false;
   const stScriptEvent &stNext = g_a_stScript[g_ulNextScriptEvent];
   // A wait that is due has no time: the clock is not moved on to it.
@@ -355,7 +390,7 @@ bool PLT_fn_bNextScriptEventTime(uint32_t *p_ulNextMs) {
 bool PLT_fn_bScriptedInputPending() {
   if (PLT_fn_bKeyRecordsWaiting()) return true;
   std::lock_guard<std::mutex> xLock(g_xInputLock);
-  return g_ulNextScriptEvent < g_a_stScript.size();
+  return g_ulNextScriptEvent < g_a_stScript.size() || !g_dqDriverKeys.empty();
 }
 
 bool PLT_fn_bTakeScriptBoxAnswer(int32_t *p_lAnswer, uint32_t *p_ulAtMs) {

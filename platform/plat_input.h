@@ -34,8 +34,9 @@ bool PLT_fn_bGetKeyboardState(uint8_t *a_ucState);
 
 // Headless input script: one event per line, "<ms> key <down|up> <scancode>",
 // "<ms> mouse <x> <y> <ldown|lup|rdown|rup|move>", "<ms> focus <in|out>", "<ms> close",
-// "<ms> box <ok|cancel|retry|yes|no>", "<ms> wait <file>", "<ms> joy <n> ..." ; '#' starts a
-// comment. A wait holds the later events until the file (a path without blanks or '#')
+// "<ms> box <ok|cancel|retry|yes|no>", "<ms> wait <file>", "<ms> drive <socket>",
+// "<ms> joy <n> ..." ; '#' starts a comment. A drive line opens the driver channel to the
+// socket (platform/plat_driver.h). A wait holds the later events until the file (a path without blanks or '#')
 // exists; their times then count on from the moment it was seen, so they keep their
 // distances from it.
 // Times are milliseconds of the clock since the script was loaded. Scan codes are decimal

@@ -20,6 +20,7 @@
 #include "overlay/hud_race.h"
 #include "overlay/video.h"
 #include "platform/plat_clock.h"
+#include "platform/plat_driver.h"
 #include "platform/plat_path.h"
 #include "platform/plat_profile.h"
 #include "platform/plat_window.h"
@@ -133,41 +134,74 @@ constexpr int32_t C_lEndingPanelCode = 119;
 void fn_vTracePlayerCar() {
   static uint32_t s_ulLogged = 0, s_ulLoggedMs = 0;
   static int32_t s_lLoggedLaps = -1;
+  static int32_t s_lPlayerComp = -1;
   static stFocaPanel *s_p_stLoggedResults = nullptr;
-  if (!g_p_xGameTrace || g_ucGameState != C_ucStateRaceFrame) {
+  if (g_ucGameState != C_ucStateRaceFrame) {
     s_lLoggedLaps = -1;
+    s_lPlayerComp = -1;
     s_p_stLoggedResults = nullptr;
+    PLT_fn_vReleaseDriverKeys();
     return;
   }
+  const bool bDriver = PLT_fn_bDriverWanted();
+  if (!g_p_xGameTrace && !bDriver) return;
   // The results board (the ending screen) once it shows in the first view.
   stFocaPanel *p_stShowing = HAB_fn_p_stShowingPanel(0);
-  if (p_stShowing && p_stShowing->lCode == C_lEndingPanelCode && p_stShowing != s_p_stLoggedResults) {
-    s_p_stLoggedResults = p_stShowing;
-    fn_vGameLog("race results shown");
-  }
-  const uint32_t ulNow = PLT_fn_ulGetMilliseconds();
-  for (int32_t c = 0; c < g_lNbCompetitors && c < C_lNbMaxCompetitors; ++c) {
+  const bool bResults = p_stShowing && p_stShowing->lCode == C_lEndingPanelCode;
+  const bool bLogResults = g_p_xGameTrace && bResults && p_stShowing != s_p_stLoggedResults;
+  if (bLogResults) s_p_stLoggedResults = p_stShowing;
+  // Mend: the first player's car is remembered once seen, and stays his after the last lap
+  // line, where the computer driver takes it over: else his laps line stopped one lap
+  // short of the finish (a race of one lap never named its lap).
+  for (int32_t c = 0; s_lPlayerComp < 0 && c < g_lNbCompetitors && c < C_lNbMaxCompetitors; ++c) {
     const stCompetitor &stComp = g_a_stCompetitor[c];
-    if (!fn_bIsHumanCar(&stComp) || stComp.lPlayerIndex != 0 || !stComp.p_stCar) continue;
-    const int32_t lLaps = fn_lLapsCompleted(c);
-    if (lLaps != s_lLoggedLaps) {
-      s_lLoggedLaps = lLaps;
-      char szLap[48];
-      std::snprintf(szLap, sizeof szLap, "race player laps %d", static_cast<int>(lLaps));
-      fn_vGameLog(szLap);
-    }
-    const uint32_t ulPedals = stComp.ulControl & (C_ulCtrlAccelerate | C_ulCtrlLeft | C_ulCtrlRight | C_ulCtrlBrake);
-    if (ulPedals == s_ulLogged && ulNow - s_ulLoggedMs < 1000) return;
-    s_ulLogged = ulPedals;
-    s_ulLoggedMs = ulNow;
-    const stMeca &m = stComp.p_stCar->stMeca_;
-    const double dSpeed = fn_rVectorLength(&m.stVelocity) / 65536.0 * 3.6;
-    char szLine[96];
-    std::snprintf(szLine, sizeof szLine, "player car controls 0x%02X speed %.1f km/h steer %.3f rad", ulPedals, dSpeed,
-                  m.ax_stWheel[0].rSteerAngle / 65536.0);
-    fn_vGameLog(szLine);
+    if (fn_bIsHumanCar(&stComp) && stComp.lPlayerIndex == 0 && stComp.p_stCar) s_lPlayerComp = c;
+  }
+  if (s_lPlayerComp < 0 || s_lPlayerComp >= g_lNbCompetitors || !g_a_stCompetitor[s_lPlayerComp].p_stCar) {
+    if (bLogResults) fn_vGameLog("race results shown");
     return;
   }
+  const stCompetitor &stComp = g_a_stCompetitor[s_lPlayerComp];
+  const int32_t lLaps = fn_lLapsCompleted(s_lPlayerComp);
+  const stMeca &m = stComp.p_stCar->stMeca_;
+  if (bDriver) {
+    PLT_stDriverState stState{};
+    stState.ulMs = PLT_fn_ulGetMilliseconds();
+    const stVector &F = m.stOrientation.a_stRow[0];
+    const tdrReal a_rPos[3] = {m.stPosition.x, m.stPosition.y, m.stPosition.z};
+    const tdrReal a_rVel[3] = {m.stVelocity.x, m.stVelocity.y, m.stVelocity.z};
+    const tdrReal a_rFwd[3] = {F.x, F.y, F.z};
+    for (int i = 0; i < 3; ++i) {
+      stState.a_dPosition[i] = a_rPos[i] / 65536.0;
+      stState.a_dVelocity[i] = a_rVel[i] / 65536.0;
+      stState.a_dForward[i] = a_rFwd[i] / 65536.0;
+    }
+    stState.dSteer = m.ax_stWheel[0].rSteerAngle / 65536.0;
+    stState.lLaps = lLaps;
+    stState.bResults = bResults;
+    PLT_fn_vExchangeDriverState(stState);
+  }
+  if (!g_p_xGameTrace) return;
+  if (lLaps != s_lLoggedLaps) {
+    s_lLoggedLaps = lLaps;
+    char szLap[48];
+    std::snprintf(szLap, sizeof szLap, "race player laps %d", static_cast<int>(lLaps));
+    fn_vGameLog(szLap);
+  }
+  // The board comes up at the finish: after the lap that finished.
+  if (bLogResults) fn_vGameLog("race results shown");
+  // The controls while the player drives (the computer driver's, after the finish, are not his).
+  if (!fn_bIsHumanCar(&stComp)) return;
+  const uint32_t ulNow = PLT_fn_ulGetMilliseconds();
+  const uint32_t ulPedals = stComp.ulControl & (C_ulCtrlAccelerate | C_ulCtrlLeft | C_ulCtrlRight | C_ulCtrlBrake);
+  if (ulPedals == s_ulLogged && ulNow - s_ulLoggedMs < 1000) return;
+  s_ulLogged = ulPedals;
+  s_ulLoggedMs = ulNow;
+  const double dSpeed = fn_rVectorLength(&m.stVelocity) / 65536.0 * 3.6;
+  char szLine[96];
+  std::snprintf(szLine, sizeof szLine, "player car controls 0x%02X speed %.1f km/h steer %.3f rad", ulPedals, dSpeed,
+                m.ax_stWheel[0].rSteerAngle / 65536.0);
+  fn_vGameLog(szLine);
 }
 
 void fn_vRaiseGameError(int32_t lCode) {

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -25,6 +26,7 @@
 #include "tests/support/game_log.h"
 #include "tests/support/input_script.h"
 #include "tests/support/run_program.h"
+#include "tests/support/test_driver.h"
 #include "tests/support/menu_positions.h"
 #include "tools/writers/menu_sample_run.h"
 
@@ -44,16 +46,35 @@ struct stChild {
   fs::path xOut, xErr;
 };
 
+// The folder of the programs a driven race runs (fn_sRunMenuScript with a circuit): the
+// release build's when the test run has built one (ZARN_RELEASE_BIN), else this build's. On
+// the virtual clock a race second is 60 frames, and a sanitizer build draws one in about
+// 0.1 s of processor time: a driven race of 2 laps of the Grand Prix circuit took it half an
+// hour, the release build a few minutes.
+std::string fn_sDrivenBinDir() {
+  const char *szRelease = std::getenv("ZARN_RELEASE_BIN");
+  if (szRelease && *szRelease && fs::exists(fs::path(szRelease) / "velmo") &&
+      fs::exists(fs::path(szRelease) / "sampledata"))
+    return szRelease;
+  return ZARN_BIN_DIR;
+}
+
+// A sample installation written into xDir by the sampledata of sBinDir.
+void fn_vWriteSample(const fs::path &xDir, const std::string &sBinDir = ZARN_BIN_DIR) {
+  const std::string sTool = sBinDir + "/sampledata";
+  EXPECT_EQ(std::system(("\"" + sTool + "\" \"" + xDir.string() + "\" > /dev/null").c_str()), 0) << sTool;
+}
+
 // bQuickRace keeps a light race for the title's QUICK RACE, which races what the menus
 // hold: a single race against 2 computers over a fifth of the oval's 5 laps (the end phase
 // that follows an Escape drives them to the finish before the menus come back).
-fs::path fn_xTempDir(const char *szTag, bool bQuickRace = true) {
+// The installation is written by the sampledata of sBinDir.
+fs::path fn_xTempDir(const char *szTag, bool bQuickRace = true, const std::string &sBinDir = ZARN_BIN_DIR) {
   fs::path xDir = fs::temp_directory_path() / ("zarn_e2e_" + std::string(szTag) + "_" + std::to_string(getpid()));
   fs::remove_all(xDir);
   fs::create_directories(xDir);
   // The game starts a race on the sample installation, written into the folder.
-  const std::string sTool = std::string(ZARN_BIN_DIR) + "/sampledata";
-  if (std::system(("\"" + sTool + "\" \"" + xDir.string() + "\" > /dev/null").c_str()) != 0) ADD_FAILURE() << sTool;
+  fn_vWriteSample(xDir, sBinDir);
   if (bQuickRace)
     std::ofstream(xDir / "config" / "Orvane" / "Orvan.ini", std::ios::app)
         << "Z9_GAMEMODE=1\nZ9_OPPONENTS=2\nZ9_RACELENGTH=20\n";
@@ -299,11 +320,11 @@ TEST(VelmoHeadless, OneScriptWithOneSeedRacesTheSame) {
 // The sample menus by clicks, each on the middle of the object the page sources place
 // there. A race: title -> single race -> Korvanta -> 3 opponents -> driver: the second
 // driver of the player's team (the car the single race lets him choose: its team list shows
-// only his team) -> race (2 laps: a tenth of Korvanta's 20) -> Escape, which drives the rest of the field to the finish without a
-// frame; the window is closed meanwhile (a script's events after that long without a frame
-// come at once, before the menus are back). Options, from a second start: sky off, engine
-// volume 64, quit. The game log names the race; the ini keeps the options and a third
-// start keeps them; the same race path races the same twice.
+// only his team) -> race (2 laps: a tenth of Korvanta's 20), driven to the finish by the test
+// driver, which presses Escape once the results board shows: the end phase, then the title.
+// Then the options: sky off, engine volume 64, quit. The game log names the race, its laps
+// and results; the ini keeps the options and a second start keeps them; the same path races
+// the same twice.
 // A script's text, each event at its time: fn_vLine puts one ulAfter milliseconds after the
 // previous step.
 struct stTimedScript {
@@ -313,14 +334,12 @@ struct stTimedScript {
     ulAt += ulAfter;
     sText += std::to_string(ulAt) + " " + sWhat + "\n";
   }
-  // The race (its load holds the script's clock): the accelerator for 1 s, then Escape, then
-  // the window closed.
-  void fn_vAccelerateThenLeave() {
-    fn_vLine(1000, "key down 0x1E");
-    fn_vLine(1000, "key up 0x1E");
-    fn_vLine(500, "key down 0x01");
-    fn_vLine(100, "key up 0x01");
-    fn_vLine(1000, "close");
+  // The race (its load holds the script's clock), driven by the test driver of the run's
+  // folder (fn_sRunMenuScript): the script goes on once the title is back after the race.
+  void fn_vDriveToTheTitle(const fs::path &xRun) {
+    sText = "0 drive " + (xRun / "driver.sock").string() + "\n" + sText;
+    fn_vLine(1000, "wait " + (xRun / "title_back").string());
+    ulAt += 500;
   }
 };
 
@@ -340,7 +359,23 @@ struct stMenuPathScript : stTimedScript {
   }
 };
 
-std::string fn_sMenuRaceScript() {
+// From the title: the options, sky off and the engine's volume, then quit.
+void fn_vMenuOptions(stMenuPathScript &st) {
+  st.fn_vClick(TST_fn_stMenuObjectCentre("Title.scp.txt", 1000103));   // START
+  st.fn_vClick(TST_fn_stMenuObjectCentre("Main.scp.txt", 1000206));    // OPTIONS
+  st.fn_vClick(TST_fn_stMenuObjectCentre("Options.scp.txt", 1000603)); // DISPLAY
+  st.fn_vClick(TST_fn_stMenuObjectCentre("Display.scp.txt", 1000711)); // sky off
+  st.fn_vClick(TST_fn_stMenuObjectCentre("Display.scp.txt", 1000740)); // BACK keeps it
+  st.fn_vClick(TST_fn_stMenuObjectCentre("Options.scp.txt", 1000604)); // SOUND
+  // The engine's knob from its volume 100 to 64 of 0..127.
+  st.fn_vDrag(TST_fn_stMenuSliderPoint("Sound.scp.txt", 1000812, 100.0f, 0.0f, 127.0f),
+              TST_fn_stMenuSliderPoint("Sound.scp.txt", 1000812, 64.0f, 0.0f, 127.0f));
+  st.fn_vClick(TST_fn_stMenuObjectCentre("Sound.scp.txt", 1000840));   // BACK keeps it
+  st.fn_vClick(TST_fn_stMenuObjectCentre("Options.scp.txt", 1000640)); // BACK
+  st.fn_vClick(TST_fn_stMenuObjectCentre("Main.scp.txt", 1000208));    // QUIT
+}
+
+std::string fn_sMenuRaceScript(const fs::path &xRun) {
   stMenuPathScript st;
   st.fn_vClick(TST_fn_stMenuObjectCentre("Title.scp.txt", 1000103));         // START
   st.fn_vClick(TST_fn_stMenuObjectCentre("Main.scp.txt", 1000203));          // SINGLE RACE
@@ -355,38 +390,39 @@ std::string fn_sMenuRaceScript() {
   st.fn_vClick(TST_fn_stMenuObjectCentre("DriverChoice.scp.txt", 1005541)); // OK
   st.fn_vClick(TST_fn_stMenuObjectCentre("Driver.scp.txt", 1004142));       // NEXT
   st.fn_vClick(TST_fn_stMenuObjectCentre("Race.scp.txt", 1003941));         // OK: the race
-  st.fn_vAccelerateThenLeave();
+  st.fn_vDriveToTheTitle(xRun);
+  fn_vMenuOptions(st);
   return st.sText;
 }
 
-std::string fn_sMenuOptionsScript() {
-  stMenuPathScript st;
-  st.fn_vClick(TST_fn_stMenuObjectCentre("Title.scp.txt", 1000103));   // START
-  st.fn_vClick(TST_fn_stMenuObjectCentre("Main.scp.txt", 1000206));    // OPTIONS
-  st.fn_vClick(TST_fn_stMenuObjectCentre("Options.scp.txt", 1000603)); // DISPLAY
-  st.fn_vClick(TST_fn_stMenuObjectCentre("Display.scp.txt", 1000711)); // sky off
-  st.fn_vClick(TST_fn_stMenuObjectCentre("Display.scp.txt", 1000740)); // BACK keeps it
-  st.fn_vClick(TST_fn_stMenuObjectCentre("Options.scp.txt", 1000604)); // SOUND
-  // The engine's knob from its volume 100 to 64 of 0..127.
-  st.fn_vDrag(TST_fn_stMenuSliderPoint("Sound.scp.txt", 1000812, 100.0f, 0.0f, 127.0f),
-              TST_fn_stMenuSliderPoint("Sound.scp.txt", 1000812, 64.0f, 0.0f, 127.0f));
-  st.fn_vClick(TST_fn_stMenuObjectCentre("Sound.scp.txt", 1000840));   // BACK keeps it
-  st.fn_vClick(TST_fn_stMenuObjectCentre("Options.scp.txt", 1000640)); // BACK
-  st.fn_vClick(TST_fn_stMenuObjectCentre("Main.scp.txt", 1000208));    // QUIT
-  return st.sText;
-}
-
-// One headless start of the game in xDir driven by sScript; its game log. Leaving a race drives
-// the rest of the field to the finish: minutes on a loaded machine.
-std::string fn_sRunMenuScript(const fs::path &xDir, const char *szTag, const std::string &sScript) {
+// One headless start of the game in xDir (written by fn_sDrivenBinDir's sampledata) driven
+// by sScript; its game log. With a circuit,
+// the test driver of the run's folder xDir/szTag (fn_vDriveToTheTitle) drives its race, and
+// the title's return after the race lets the script go on.
+std::string fn_sRunMenuScript(const fs::path &xDir, const char *szTag, const std::string &sScript,
+                              const stWrtTrackLayout *p_stCircuit = nullptr, TST_stDriveSummary *p_stDrive = nullptr) {
   const fs::path xLog = xDir / (std::string(szTag) + ".log"), xScript = xDir / (std::string(szTag) + ".txt");
+  const fs::path xRun = xDir / szTag;
+  fs::create_directories(xRun);
   std::ofstream(xScript) << sScript;
+  std::unique_ptr<TST_cDriverChannel> p_xDriver;
+  if (p_stCircuit) p_xDriver = std::make_unique<TST_cDriverChannel>(xRun.string(), *p_stCircuit);
+  TST_cLogFlag xTitleBack(xLog.string(), "race results shown\n", "menu page 1 ", (xRun / "title_back").string());
   auto a_sEnv = fn_a_sBaseEnv(xDir, xLog);
   a_sEnv.push_back("ZARN_BACKEND=headless");
   a_sEnv.push_back("ZARN_INPUT_SCRIPT=" + xScript.string());
-  const stChild stC = fn_stSpawn({fn_sVelmo()}, a_sEnv, xDir, szTag);
+  const auto xStart = std::chrono::steady_clock::now();
+  // The installation is written by the same build's sampledata (fn_xTempDir with fn_sDrivenBinDir).
+  const std::string sVelmo = fn_sDrivenBinDir() + "/velmo";
+  const stChild stC = fn_stSpawn({sVelmo}, a_sEnv, xDir, szTag);
   EXPECT_GT(stC.iPid, 0);
-  EXPECT_EQ(fn_iWait(stC, 270s), 0) << szTag << ": " << fn_sRead(stC.xErr);
+  EXPECT_EQ(fn_iWait(stC, p_stCircuit ? 3400s : 270s), 0) << szTag << ": " << fn_sRead(stC.xErr);
+  if (p_xDriver) {
+    std::printf("%s (%s): %.0f s, %s\n", szTag, sVelmo.c_str(),
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - xStart).count(),
+                p_xDriver->fn_stSummary().fn_sText().c_str());
+    if (p_stDrive) *p_stDrive = p_xDriver->fn_stSummary();
+  }
   return fn_sRead(xLog);
 }
 
@@ -396,48 +432,87 @@ std::string fn_sLine(const std::string &sLog, const std::string &sStart) {
   return ulAt == std::string::npos ? std::string() : sLog.substr(ulAt, sLog.find('\n', ulAt) - ulAt);
 }
 
+// The test driver races the quick race on Ovalia through the driver channel: from the
+// script's drive line the game sends it the player's car each frame and takes its keys. It
+// drives to the finish; the log names each completed lap, the results board, and (Escape
+// after the board) the race's hash, the same in two runs on the virtual clock.
+TEST(VelmoHeadless, TheTestDriverRacesTwoLapsOfOvaliaToTheResultsTheSameTwice) {
+  const fs::path xDir = fn_xTempDir("drive", false, fn_sDrivenBinDir());
+  std::ofstream(xDir / "config" / "Orvane" / "Orvan.ini", std::ios::app)
+      << "Z9TMP_CIRCUIT=Ovalia.lev\nZ9_GAMEMODE=1\nZ9_OPPONENTS=2\nZ9_RACELENGTH=40\n";
+  const stWrtTrackLayout stOvalia = WRT_fn_stSampleLayout();
+  auto fn_sRace = [&](const char *szTag, TST_stDriveSummary *p_stDrive) {
+    stTimedScript st;
+    st.sText = TST_fn_sClicks(C_lSampleMenuRaceX, C_lSampleMenuRaceY, 300, 5);
+    st.ulAt = 5000;
+    st.fn_vDriveToTheTitle(xDir / szTag);
+    st.sText += TST_fn_sClicks(C_lSampleMenuQuitX, C_lSampleMenuQuitY, st.ulAt, 3);
+    return fn_sRunMenuScript(xDir, szTag, st.sText, &stOvalia, p_stDrive);
+  };
+  TST_stDriveSummary stDrive;
+  const std::string sLog = fn_sRace("first", &stDrive);
+  EXPECT_EQ(fn_sLine(sLog, "race "), "race Ovalia.lev laps 2 cars 3 humans 1") << sLog;
+  const size_t ulLap1 = sLog.find("race player laps 1\n"), ulLap2 = sLog.find("race player laps 2\n");
+  const size_t ulResults = sLog.find("race results shown\n"), ulHash = sLog.find("race hash ");
+  ASSERT_NE(ulLap2, std::string::npos) << stDrive.fn_sText() << "\n" << sLog;
+  EXPECT_LT(ulLap1, ulLap2);
+  EXPECT_LT(ulLap2, ulResults) << sLog;
+  EXPECT_LT(ulResults, ulHash) << sLog;
+  EXPECT_TRUE(stDrive.bEscaped) << stDrive.fn_sText();
+  // The driver kept the car on the road: 6 m either side of the centre line.
+  EXPECT_LT(stDrive.dMaxOffCentre, 6.0) << stDrive.fn_sText();
+  EXPECT_NE(TST_fn_sKeyLog(sLog).find("quit\nended\n"), std::string::npos) << sLog;
+  const std::string sHash = fn_sLine(sLog, "race hash ");
+  ASSERT_FALSE(sHash.empty()) << sLog;
+  EXPECT_EQ(fn_sLine(fn_sRace("second", nullptr), "race hash "), sHash);
+  fs::remove_all(xDir);
+}
+
 TEST(VelmoHeadless, TheMenusPathRacesTheChoicesAndKeepsTheOptions) {
-  const std::string sRace = fn_sMenuRaceScript(), sOptions = fn_sMenuOptionsScript();
-  ASSERT_EQ((sRace + sOptions).find("mouse -1"), std::string::npos) << "every object is in the sources";
-  const fs::path xDir = fn_xTempDir("menu_path", false);
+  const fs::path xDir = fn_xTempDir("menu_path", false, fn_sDrivenBinDir());
+  const std::string sRace = fn_sMenuRaceScript(xDir / "race");
+  ASSERT_EQ(sRace.find("mouse -1"), std::string::npos) << "every object is in the sources";
   const fs::path xIni = xDir / "config" / "Orvane" / "Orvan.ini";
-  auto fn_sRun = [&](const char *szTag, const std::string &sScript) { return fn_sRunMenuScript(xDir, szTag, sScript); };
-  const std::string sFirst = fn_sRun("race", sRace);
+  const stWrtTrackLayout stKorvanta = WRT_fn_stGrandPrixLayout();
+  TST_stDriveSummary stDrive;
+  const std::string sFirst = fn_sRunMenuScript(xDir, "race", sRace, &stKorvanta, &stDrive);
   EXPECT_EQ(fn_sLine(sFirst, "race "), "race Korvanta.lev laps 2 cars 4 humans 1") << sFirst;
   // The player starts as driver 1004, the first of team 102: now the second, in his car.
   EXPECT_EQ(fn_sLine(sFirst, "race player "), "race player driver 1005 team 102 car CAR03 CAR5") << sFirst;
-  EXPECT_NE(sFirst.find("key down 0x01"), std::string::npos) << "Escape reached the race";
   // The menus came up after the intro, and the title was on screen before the first click.
   EXPECT_LT(sFirst.find("intro over\n"), sFirst.find("menu page 1 Z9menu.bme\n")) << sFirst;
-  // A second of the accelerator leaves the player short of the line: Escape leaves the race
-  // before the finish, without the results board.
-  EXPECT_NE(sFirst.find("race player laps 0\n"), std::string::npos) << sFirst;
-  EXPECT_EQ(sFirst.find("race player laps 1\n"), std::string::npos) << sFirst;
-  EXPECT_EQ(sFirst.find("race results shown"), std::string::npos) << sFirst;
+  // Driven over the line twice: the results board, Escape, the race's end, the title again,
+  // then the options pages and quit.
+  const size_t ulLap2 = sFirst.find("race player laps 2\n"), ulResults = sFirst.find("race results shown\n");
+  const size_t ulHash = sFirst.find("race hash ");
+  ASSERT_NE(ulLap2, std::string::npos) << stDrive.fn_sText() << "\n" << sFirst;
+  EXPECT_LT(ulLap2, ulResults) << sFirst;
+  EXPECT_LT(ulResults, ulHash) << sFirst;
+  EXPECT_TRUE(stDrive.bEscaped) << stDrive.fn_sText();
+  const size_t ulTitle = sFirst.find("menu page 1 Z9menu.bme\n", ulResults);
+  const size_t ulOptions = sFirst.find("menu page 6 ", ulResults);
+  EXPECT_LT(ulTitle, ulOptions) << sFirst;
+  EXPECT_NE(ulOptions, std::string::npos) << sFirst;
+  EXPECT_NE(TST_fn_sKeyLog(sFirst).find("quit\nended\n"), std::string::npos) << sFirst;
   const std::string sHash = fn_sLine(sFirst, "race hash ");
   EXPECT_FALSE(sHash.empty()) << sFirst;
-  const std::string sKept = fn_sRead(xIni);
-  EXPECT_NE(sKept.find("Z9_OPPONENTS=3"), std::string::npos) << sKept;
-  EXPECT_NE(sKept.find("Z9TMP_CIRCUIT=Korvanta.lev"), std::string::npos) << sKept;
-
-  const std::string sOptionsLog = fn_sRun("options", sOptions);
-  EXPECT_NE(TST_fn_sKeyLog(sOptionsLog).find("quit\nended\n"), std::string::npos) << sOptionsLog;
   const std::string sIni = fn_sRead(xIni);
+  EXPECT_NE(sIni.find("Z9_OPPONENTS=3"), std::string::npos) << sIni;
+  EXPECT_NE(sIni.find("Z9TMP_CIRCUIT=Korvanta.lev"), std::string::npos) << sIni;
   EXPECT_NE(sIni.find("Z9OPT_SKY=0"), std::string::npos) << sIni;
   EXPECT_NE(sIni.find("Z9OPT_ENGINEVOLUME=64"), std::string::npos) << sIni;
   // A start that only quits keeps them.
   stMenuPathScript stQuit;
   stQuit.fn_vClick(TST_fn_stMenuObjectCentre("Title.scp.txt", 1000105));
-  fn_sRun("quit", stQuit.sText);
+  fn_sRunMenuScript(xDir, "quit", stQuit.sText);
   const std::string sAfter = fn_sRead(xIni);
   EXPECT_NE(sAfter.find("Z9OPT_SKY=0"), std::string::npos) << sAfter;
   EXPECT_NE(sAfter.find("Z9OPT_ENGINEVOLUME=64"), std::string::npos) << sAfter;
-  // The same race path from a new installation's start races the same.
+  // The same path from a new installation's start races the same.
   fs::remove(xIni);
-  EXPECT_EQ(
-      std::system(("\"" + std::string(ZARN_BIN_DIR) + "/sampledata\" \"" + xDir.string() + "\" > /dev/null").c_str()),
-      0);
-  EXPECT_EQ(fn_sLine(fn_sRun("again", sRace), "race hash "), sHash);
+  fn_vWriteSample(xDir, fn_sDrivenBinDir());
+  EXPECT_EQ(fn_sLine(fn_sRunMenuScript(xDir, "again", fn_sMenuRaceScript(xDir / "again"), &stKorvanta), "race hash "),
+            sHash);
   fs::remove_all(xDir);
 }
 
@@ -460,7 +535,30 @@ struct stMenuKeyScript : stTimedScript {
 };
 constexpr unsigned C_uEscape = 0x01, C_uEnter = 0x1C, C_uUp = 0xC8, C_uRight = 0xCD, C_uDown = 0xD0;
 
-std::string fn_sKeyRaceScript() {
+// From the title: the options, sky off, then quit.
+void fn_vKeyOptions(stMenuKeyScript &st) {
+  st.fn_vKey(C_uDown); // the title: START
+  st.fn_vKey(C_uEnter);
+  st.fn_vKey(C_uDown, 12); // the main menu: down to QUIT, up past LOBBY to OPTIONS
+  st.fn_vKey(C_uUp, 2);
+  st.fn_vKey(C_uEnter);
+  st.fn_vKey(C_uDown); // options: DISPLAY
+  st.fn_vKey(C_uEnter);
+  st.fn_vKey(C_uDown); // display: sky on, right to sky off
+  st.fn_vKey(C_uRight);
+  st.fn_vKey(C_uEnter);
+  st.fn_vKey(C_uDown, 8); // down to BACK, which keeps it
+  st.fn_vKey(C_uEnter);
+  st.fn_vKey(C_uDown, 2); // options: SOUND
+  st.fn_vKey(C_uEnter);
+  st.fn_vKey(C_uEscape); // back to the options, back to the main menu
+  st.fn_vKey(C_uEscape);
+  st.fn_vKey(C_uDown, 12); // QUIT
+  st.fn_vKey(C_uEnter);
+}
+
+// The path to the race, the race driven by the test driver to the title again, then the options.
+std::string fn_sKeyRaceScript(const fs::path &xRun) {
   stMenuKeyScript st;
   st.fn_vKey(C_uDown); // the title: START
   st.fn_vKey(C_uEnter);
@@ -490,49 +588,40 @@ std::string fn_sKeyRaceScript() {
   st.fn_vKey(C_uDown); // the race page: BACK, then OK
   st.fn_vKey(C_uRight);
   st.fn_vKey(C_uEnter);
-  st.fn_vAccelerateThenLeave(); // as the clicked path drives its race
+  st.fn_vDriveToTheTitle(xRun);
+  fn_vKeyOptions(st);
   return st.sText;
 }
 
-std::string fn_sKeyOptionsScript() {
-  stMenuKeyScript st;
-  st.fn_vKey(C_uDown); // the title: START
-  st.fn_vKey(C_uEnter);
-  st.fn_vKey(C_uDown, 12); // the main menu: down to QUIT, up past LOBBY to OPTIONS
-  st.fn_vKey(C_uUp, 2);
-  st.fn_vKey(C_uEnter);
-  st.fn_vKey(C_uDown); // options: DISPLAY
-  st.fn_vKey(C_uEnter);
-  st.fn_vKey(C_uDown); // display: sky on, right to sky off
-  st.fn_vKey(C_uRight);
-  st.fn_vKey(C_uEnter);
-  st.fn_vKey(C_uDown, 8); // down to BACK, which keeps it
-  st.fn_vKey(C_uEnter);
-  st.fn_vKey(C_uDown, 2); // options: SOUND
-  st.fn_vKey(C_uEnter);
-  st.fn_vKey(C_uEscape); // back to the options, back to the main menu
-  st.fn_vKey(C_uEscape);
-  st.fn_vKey(C_uDown, 12); // QUIT
-  st.fn_vKey(C_uEnter);
-  return st.sText;
-}
-
+// The race is one lap (the kept length, a fifth of the oval's 5 laps): the log names it done
+// also after the finish hands the player's car to the computer driver, before the results.
 TEST(VelmoHeadless, TheKeyboardAloneTakesTheMenusPathToARaceAndKeepsTheOptions) {
-  const fs::path xDir = fn_xTempDir("menu_keys", false);
+  const fs::path xDir = fn_xTempDir("menu_keys", false, fn_sDrivenBinDir());
   const fs::path xIni = xDir / "config" / "Orvane" / "Orvan.ini";
-  auto fn_sRun = [&](const char *szTag, const std::string &sScript) { return fn_sRunMenuScript(xDir, szTag, sScript); };
-  const std::string sRace = fn_sRun("race", fn_sKeyRaceScript());
+  const stWrtTrackLayout stOvalia = WRT_fn_stSampleLayout();
+  TST_stDriveSummary stDrive;
+  const std::string sRace = fn_sRunMenuScript(xDir, "race", fn_sKeyRaceScript(xDir / "race"), &stOvalia, &stDrive);
   // The circuit list's current line (no key picks another), 3 opponents, the second driver.
   EXPECT_EQ(fn_sLine(sRace, "race "), "race Ovalia.lev laps 1 cars 4 humans 1") << sRace;
   EXPECT_EQ(fn_sLine(sRace, "race player "), "race player driver 1005 team 102 car CAR03 CAR5") << sRace;
-  EXPECT_FALSE(fn_sLine(sRace, "race hash ").empty()) << sRace;
-  EXPECT_NE(fn_sRead(xIni).find("Z9_OPPONENTS=3"), std::string::npos) << fn_sRead(xIni);
-
-  const std::string sOptions = fn_sRun("options", fn_sKeyOptionsScript());
-  EXPECT_NE(TST_fn_sKeyLog(sOptions).find("quit\nended\n"), std::string::npos) << sOptions;
-  EXPECT_EQ(sOptions.find("race "), std::string::npos) << "no race: " << sOptions;
+  const size_t ulLap1 = sRace.find("race player laps 1\n"), ulResults = sRace.find("race results shown\n");
+  const size_t ulHash = sRace.find("race hash ");
+  ASSERT_NE(ulLap1, std::string::npos) << stDrive.fn_sText() << "\n" << sRace;
+  EXPECT_LT(ulLap1, ulResults) << sRace;
+  EXPECT_LT(ulResults, ulHash) << sRace;
+  EXPECT_TRUE(stDrive.bEscaped) << stDrive.fn_sText();
+  EXPECT_NE(sRace.find("menu page 6 ", ulResults), std::string::npos) << "the options after the race: " << sRace;
+  EXPECT_NE(TST_fn_sKeyLog(sRace).find("quit\nended\n"), std::string::npos) << sRace;
   const std::string sIni = fn_sRead(xIni);
+  EXPECT_NE(sIni.find("Z9_OPPONENTS=3"), std::string::npos) << sIni;
   EXPECT_NE(sIni.find("Z9OPT_SKY=0"), std::string::npos) << sIni;
+  // The same keys from a new installation's start race the same.
+  const std::string sHash = fn_sLine(sRace, "race hash ");
+  ASSERT_FALSE(sHash.empty()) << sRace;
+  fs::remove(xIni);
+  fn_vWriteSample(xDir, fn_sDrivenBinDir());
+  EXPECT_EQ(fn_sLine(fn_sRunMenuScript(xDir, "again", fn_sKeyRaceScript(xDir / "again"), &stOvalia), "race hash "),
+            sHash);
   fs::remove_all(xDir);
 }
 

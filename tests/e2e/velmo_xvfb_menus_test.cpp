@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -17,6 +20,7 @@
 #include "tests/support/game_log.h"
 #include "tests/support/menu_positions.h"
 #include "tests/support/run_program.h"
+#include "tests/support/test_driver.h"
 #include "tests/support/test_folder.h"
 #include "tests/support/x_display.h"
 
@@ -65,13 +69,43 @@ constexpr int32_t C_lRestX = 4, C_lRestY = 4;
 // Title -> START -> SINGLE RACE -> NEXT -> Korvanta -> NEXT -> 3 opponents -> DRIVER AND
 // CAR -> the second team's line -> NEXT -> OK: the race runs on Korvanta with 4 cars over
 // the race length's 2 laps (the menus have no laps of their own to choose: the laps value
-// of the race options is shown, not kept). Escape before the end leaves the race without
-// results and the game comes back to the title. Then OPTIONS: sky off on the display page
-// and the engine volume to 64 on the sound page, QUIT from the main menu: exit status 0,
-// the ini holds both.
+// of the race options is shown, not kept). The test driver drives the race to the finish
+// through the driver channel (the input script's only line), on the real clock, and presses
+// Escape once the results board shows: the race ends and the game comes back to the title.
+// Then OPTIONS: sky off on the display page and the engine volume to 64 on the sound page,
+// QUIT from the main menu: exit status 0, the ini holds both.
 TEST_F(VelmoMenusUnderXvfb, ClicksRaceTheChoicesAndTheOptionsAreKept) {
+  // The release build's game when the test run has built one (ZARN_RELEASE_BIN), in an
+  // installation its sampledata writes: it draws its frames at the full rate, where a
+  // sanitizer build on a loaded machine draws a few a second, and a key held for one frame
+  // then turns the wheels to the lock. On the real clock under Xvfb even the release build
+  // drew 8-10 frames a second on a loaded machine, where the headless speeds swerved into a
+  // wall: the driver keeps to a gentle speed, and may be lapped by the leader (his race then
+  // ends at the first line after the leader's finish, a lap short). Without a release build
+  // the race is left with Escape before the finish, without results: the sanitizer build drew
+  // too few frames a second there for the driver to keep the car on the road.
+  std::string sVelmo = "velmo";
+  std::vector<std::string> a_sEnv = fn_a_sEnv();
+  std::unique_ptr<TST_cDriverChannel> p_xDriver;
+  const char *szRelease = std::getenv("ZARN_RELEASE_BIN");
+  if (szRelease && *szRelease && fs::exists(fs::path(szRelease) / "velmo")) {
+    sVelmo = (fs::path(szRelease) / "velmo").string();
+    const TST_stRun stSample =
+        TST_fn_stRunProgram({(fs::path(szRelease) / "sampledata").string(), m_xInstall.string()}, {}, m_xDir.string());
+    ASSERT_EQ(stSample.iExit, 0) << stSample.sErr;
+    TST_stDriverTuning stGentle;
+    stGentle.dSpeedShare = 0.5;
+    stGentle.dTopSpeed = 24.0;
+    stGentle.dLookAheadMin = 20.0;
+    stGentle.dLookAheadTime = 1.0;
+    p_xDriver = std::make_unique<TST_cDriverChannel>(m_xDir.string(), WRT_fn_stGrandPrixLayout(), true, stGentle);
+    const fs::path xScript = m_xDir / "drive.txt";
+    std::ofstream(xScript) << "0 drive " << p_xDriver->fn_sSocket() << "\n";
+    a_sEnv.push_back("ZARN_INPUT_SCRIPT=" + xScript.string());
+  }
   TST_stGameWindow stW(m_stX);
-  ASSERT_TRUE(stW.fn_bStart(m_xInstall.string(), m_xDir.string(), "first", fn_a_sEnv())) << TST_fn_sReadFile(stW.sErr);
+  ASSERT_TRUE(stW.fn_bStart(m_xInstall.string(), m_xDir.string(), "first", a_sEnv, sVelmo))
+      << TST_fn_sReadFile(stW.sErr);
   ASSERT_TRUE(stW.fn_bWaitPage(fn_sPage(1))) << TST_fn_sReadFile(stW.sLog);
   ASSERT_TRUE(fn_bGo(stW, 1, TST_fn_stMenuObjectCentre("Title.scp.txt", 1000103), 2));           // START
   ASSERT_TRUE(fn_bGo(stW, 2, TST_fn_stMenuObjectCentre("Main.scp.txt", 1000203), 3));            // SINGLE RACE
@@ -92,9 +126,26 @@ TEST_F(VelmoMenusUnderXvfb, ClicksRaceTheChoicesAndTheOptionsAreKept) {
   ASSERT_NE(ulRace, std::string::npos) << sLog;
   const size_t ulLine = sLog.find("race ", ulRace);
   EXPECT_EQ(sLog.substr(ulLine, sLog.find('\n', ulLine) - ulLine), "race Korvanta.lev laps 2 cars 4 humans 1");
-  // Escape: the rest of the field is driven to the finish without a frame, then the title.
-  ASSERT_TRUE(stW.fn_bKey("Escape", "0x01")) << TST_fn_sReadFile(stW.sLog);
-  ASSERT_TRUE(stW.fn_bWaitPage(fn_sPage(1), 420)) << TST_fn_sReadFile(stW.sLog);
+  if (p_xDriver) {
+    // The finish, the results board, then the driver's Escape: the rest of the field is
+    // driven to the finish without a frame, then the title.
+    ASSERT_TRUE(TST_fn_bWaitForText(stW.sLog, "race results shown", 1000))
+        << p_xDriver->fn_stSummary().fn_sText() << "\n"
+        << TST_fn_sReadFile(stW.sLog);
+    ASSERT_TRUE(stW.fn_bWaitPage(fn_sPage(1), 420)) << TST_fn_sReadFile(stW.sLog);
+    const std::string sRaced = TST_fn_sReadFile(stW.sLog);
+    const TST_stDriveSummary stDrive = p_xDriver->fn_stSummary();
+    std::printf("%s\n", stDrive.fn_sText().c_str());
+    EXPECT_TRUE(stDrive.bEscaped) << stDrive.fn_sText();
+    // The player finished: a lap or both (lapped or not) before the board.
+    EXPECT_LT(sRaced.find("race player laps 1\n"), sRaced.find("race results shown\n")) << sRaced;
+    EXPECT_GT(stDrive.lMaxLaps, 0) << stDrive.fn_sText();
+  } else {
+    // Escape: the rest of the field is driven to the finish without a frame, then the title.
+    ASSERT_TRUE(stW.fn_bKey("Escape", "0x01")) << TST_fn_sReadFile(stW.sLog);
+    ASSERT_TRUE(stW.fn_bWaitPage(fn_sPage(1), 420)) << TST_fn_sReadFile(stW.sLog);
+    EXPECT_EQ(TST_fn_sReadFile(stW.sLog).find("race results shown"), std::string::npos);
+  }
   EXPECT_NE(fn_sIni().find("Z9_OPPONENTS=3"), std::string::npos) << fn_sIni();
   EXPECT_NE(fn_sIni().find("Z9TMP_CIRCUIT=Korvanta.lev"), std::string::npos) << fn_sIni();
 

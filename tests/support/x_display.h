@@ -2,6 +2,7 @@
 // xdotool's pointer and keys sent to its window, the menu page the game log names, and
 // dumps of the window (xwd) read back as RGB pixels.
 #pragma once
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -139,15 +140,20 @@ struct TST_stGameWindow {
   ~TST_stGameWindow() {
     if (iPid > 0) TST_fn_iStopProgram(iPid);
   }
-  // Starts velmo in szInstall with a_sEnv added, waits for its window and takes the intro
-  // picture away with Space (pressed until the game has seen it). False when it could not.
+  // Starts velmo (sProgram: this build's, or a path) in szInstall with a_sEnv added, waits
+  // for its window and takes the intro picture away with Space (pressed until the game has
+  // seen it). False when it could not.
   bool fn_bStart(const std::string &szInstall, const std::string &szDir, const std::string &szTag,
-                 std::vector<std::string> a_sEnv) {
+                 std::vector<std::string> a_sEnv, const std::string &sProgram = "velmo") {
     sLog = szDir + "/" + szTag + ".log";
     sErr = szDir + "/" + szTag + ".err";
-    a_sEnv.insert(a_sEnv.end(), {"ZARN_BACKEND=sdl", "DISPLAY=" + stX.sDisplay, "ZARN_INPUT_SCRIPT",
-                                 "ZARN_GAME_LOG=" + sLog, "XDG_RUNTIME_DIR=" + szDir});
-    iPid = TST_fn_iStartProgram({"velmo"}, a_sEnv, szInstall, szDir + "/" + szTag + ".out", sErr);
+    // No input script unless the caller gives one (a drive line for the test driver).
+    const bool bScript = std::any_of(a_sEnv.begin(), a_sEnv.end(),
+                                     [](const std::string &s) { return s.rfind("ZARN_INPUT_SCRIPT=", 0) == 0; });
+    if (!bScript) a_sEnv.push_back("ZARN_INPUT_SCRIPT");
+    a_sEnv.insert(a_sEnv.end(),
+                  {"ZARN_BACKEND=sdl", "DISPLAY=" + stX.sDisplay, "ZARN_GAME_LOG=" + sLog, "XDG_RUNTIME_DIR=" + szDir});
+    iPid = TST_fn_iStartProgram({sProgram}, a_sEnv, szInstall, szDir + "/" + szTag + ".out", sErr);
     if (iPid <= 0 || !TST_fn_bWaitForText(sLog, "started", 300)) return false;
     sWindow = stX.fn_sRun("xdotool search --sync --name '^Corvanta$' | head -n 1");
     while (!sWindow.empty() && (sWindow.back() == '\n' || sWindow.back() == ' ')) sWindow.pop_back();

@@ -1,0 +1,285 @@
+#include "tests/support/test_driver.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr double C_dSlice = C_dSampleSliceLength;
+// The nearest slice is looked for this many slices either way of the last one.
+constexpr int C_iSearchWindow = 40;
+// Frames of the results board before Escape: the board is seen to stay.
+constexpr int C_iResultsFrames = 30;
+
+bool fn_bSendAll(int iFd, const std::string &s) {
+  size_t ulAt = 0;
+  while (ulAt < s.size()) {
+    const ssize_t l = send(iFd, s.data() + ulAt, s.size() - ulAt, MSG_NOSIGNAL);
+    if (l <= 0) return false;
+    ulAt += static_cast<size_t>(l);
+  }
+  return true;
+}
+
+} // namespace
+
+bool TST_fn_bParseCarState(const std::string &sLine, TST_stCarState *p_stState) {
+  std::istringstream xIn(sLine);
+  std::string sWord;
+  TST_stCarState st;
+  int iResults = -1;
+  long lLaps = -1;
+  unsigned long ulMs = 0;
+  if (!(xIn >> sWord) || sWord != "state") return false;
+  if (!(xIn >> ulMs)) return false;
+  for (double *p : {&st.a_dPosition[0], &st.a_dPosition[1], &st.a_dPosition[2], &st.a_dVelocity[0], &st.a_dVelocity[1],
+                    &st.a_dVelocity[2], &st.a_dForward[0], &st.a_dForward[1], &st.a_dForward[2], &st.dSteer})
+    if (!(xIn >> *p)) return false;
+  if (!(xIn >> lLaps >> iResults) || (iResults != 0 && iResults != 1) || lLaps < 0) return false;
+  if (xIn >> sWord) return false;
+  st.ulMs = static_cast<uint32_t>(ulMs);
+  st.lLaps = static_cast<int32_t>(lLaps);
+  st.bResults = iResults == 1;
+  *p_stState = st;
+  return true;
+}
+
+TST_cCircuitDriver::TST_cCircuitDriver(const stWrtTrackLayout &stLayout, const TST_stDriverTuning &stTuning)
+    : m_stTuning(stTuning) {
+  const auto a_aCentre = WRT_fn_a_stCrossSections(stLayout, 0.0);
+  const std::vector<double> a_dIdeal = WRT_fn_a_dIdealSpeeds(stLayout);
+  for (size_t i = 0; i < a_aCentre.size(); ++i) {
+    m_a_dX.push_back(a_aCentre[i][0].x / 65536.0);
+    m_a_dY.push_back(a_aCentre[i][0].y / 65536.0);
+    m_a_dSpeed.push_back(a_dIdeal[std::min(i, a_dIdeal.size() - 1)]);
+  }
+}
+
+int TST_cCircuitDriver::fn_iNearest(double x, double y) {
+  const int iN = static_cast<int>(m_a_dX.size());
+  int iBest = 0;
+  double dBest = 1e300;
+  auto fn_vTry = [&](int i) {
+    i = ((i % iN) + iN) % iN;
+    const double d = (m_a_dX[i] - x) * (m_a_dX[i] - x) + (m_a_dY[i] - y) * (m_a_dY[i] - y);
+    if (d < dBest) dBest = d, iBest = i;
+  };
+  if (m_iSlice < 0) {
+    for (int i = 0; i < iN; ++i) fn_vTry(i);
+  } else {
+    for (int i = -C_iSearchWindow; i <= C_iSearchWindow; ++i) fn_vTry(m_iSlice + i);
+    // Far from where it was (a reset to the track): a whole search.
+    if (dBest > 30.0 * 30.0)
+      for (int i = 0; i < iN; ++i) fn_vTry(i);
+  }
+  m_dOffCentre = std::sqrt(dBest);
+  return iBest;
+}
+
+std::vector<uint8_t> TST_cCircuitDriver::fn_a_ucKeys(const TST_stCarState &st) {
+  const int iN = static_cast<int>(m_a_dX.size());
+  const double x = st.a_dPosition[0], y = st.a_dPosition[1];
+  m_iSlice = fn_iNearest(x, y);
+  const double dSpeed = std::hypot(st.a_dVelocity[0], st.a_dVelocity[1]);
+  // The point aimed at.
+  const double dLook = m_stTuning.dLookAheadMin + m_stTuning.dLookAheadTime * dSpeed;
+  const int iAim = (m_iSlice + static_cast<int>(std::ceil(dLook / C_dSlice))) % iN;
+  const double dx = m_a_dX[iAim] - x, dy = m_a_dY[iAim] - y;
+  const double fx = st.a_dForward[0], fy = st.a_dForward[1];
+  // The car's left is its forward axis turned a quarter to the left about the vertical.
+  const double dAngle = std::atan2(dx * -fy + dy * fx, dx * fx + dy * fy);
+  // The wheels' angle that puts the car on an arc through the point (to the right above 0).
+  const double dDist = std::max(std::hypot(dx, dy), 1.0);
+  m_dWanted = std::clamp(-std::atan(2 * m_stTuning.dWheelBase * std::sin(dAngle) / dDist), -m_stTuning.dMaxSteer,
+                         m_stTuning.dMaxSteer);
+  // A steering key turns the wheels its way while held (from straight ahead when they
+  // pointed the other way); with neither they come back to straight ahead. A key held for a
+  // frame turns them by the turning rate times the frame's time: the rate is seen on the
+  // frames a key was held (below the lock), and the band grows to half a frame's turn, so
+  // that at a few frames a second one frame of a key does not overshoot by more than it
+  // corrects.
+  const double dFrame = m_ulLastMs != 0 && st.ulMs > m_ulLastMs ? (st.ulMs - m_ulLastMs) / 1000.0 : 1.0 / 60;
+  const double dTurned = (st.dSteer - m_dLastSteer) * m_iLastKey;
+  if (m_iLastKey != 0 && m_dLastSteer * m_iLastKey >= 0 && dTurned > 0 && std::fabs(st.dSteer) < 0.9 * m_dLockSeen)
+    m_dTurnRate = dTurned / dFrame;
+  m_dLockSeen = std::max(m_dLockSeen, std::fabs(st.dSteer));
+  std::vector<uint8_t> a_ucKeys;
+  // But never more than half the wanted angle: a small correction still gets its key, for
+  // a frame now and then.
+  const double dBand = std::max(m_stTuning.dDeadBand, std::min(0.5 * m_dTurnRate * dFrame, 0.5 * std::fabs(m_dWanted)));
+  const double dErr = m_dWanted - st.dSteer;
+  m_iLastKey = 0;
+  if (dErr > dBand && !(m_dWanted < 0 && st.dSteer < 0)) m_iLastKey = 1;
+  else if (dErr < -dBand && !(m_dWanted > 0 && st.dSteer > 0)) m_iLastKey = -1;
+  if (m_iLastKey != 0) a_ucKeys.push_back(m_iLastKey > 0 ? TST_C_ucRight : TST_C_ucLeft);
+  m_ulLastMs = st.ulMs;
+  m_dLastSteer = st.dSteer;
+  // The speed aimed at: each slice ahead allows its own speed plus what braking gives on the
+  // way there.
+  double dAimed = m_stTuning.dTopSpeed;
+  const int iAhead = static_cast<int>(std::ceil(dSpeed * dSpeed / (2 * m_stTuning.dBrakingRate) / C_dSlice)) + 4;
+  for (int k = 0; k <= iAhead; ++k) {
+    const double v = m_stTuning.dSpeedShare * m_a_dSpeed[(m_iSlice + k) % iN];
+    dAimed = std::min(dAimed, std::sqrt(v * v + 2 * m_stTuning.dBrakingRate * k * C_dSlice));
+  }
+  m_dAimed = dAimed;
+  if (dSpeed < dAimed - m_stTuning.dSpeedBand) a_ucKeys.push_back(TST_C_ucAccelerate);
+  else if (dSpeed > dAimed + m_stTuning.dSpeedBand) a_ucKeys.push_back(TST_C_ucBrake);
+  return a_ucKeys;
+}
+
+std::string TST_stDriveSummary::fn_sText() const {
+  char sz[256];
+  std::snprintf(sz, sizeof sz,
+                "driver: %llu states, laps %d, results %d, escaped %d, off centre %.1f m, top %.1f m/s%s%s",
+                static_cast<unsigned long long>(ullStates), static_cast<int>(lMaxLaps), bResults ? 1 : 0,
+                bEscaped ? 1 : 0, dMaxOffCentre, dMaxSpeed, sError.empty() ? "" : ", error: ", sError.c_str());
+  return sz;
+}
+
+TST_cDriverChannel::TST_cDriverChannel(const std::string &sFolder, const stWrtTrackLayout &stLayout,
+                                       bool bEscapeAfterResults, const TST_stDriverTuning &stTuning)
+    : m_sSocket(sFolder + "/driver.sock"), m_xDriver(stLayout, stTuning), m_bEscape(bEscapeAfterResults) {
+  unlink(m_sSocket.c_str());
+  const int iListen = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un stAddr{};
+  stAddr.sun_family = AF_UNIX;
+  bool bOk = iListen >= 0 && m_sSocket.size() < sizeof stAddr.sun_path;
+  if (bOk) {
+    std::memcpy(stAddr.sun_path, m_sSocket.c_str(), m_sSocket.size() + 1);
+    bOk = bind(iListen, reinterpret_cast<const sockaddr *>(&stAddr), sizeof stAddr) == 0 && listen(iListen, 2) == 0;
+  }
+  if (!bOk) {
+    m_stSummary.sError = "cannot listen on " + m_sSocket;
+    if (iListen >= 0) close(iListen);
+    return;
+  }
+  m_xThread = std::thread([this, iListen] { fn_vRun(iListen); });
+}
+
+TST_cDriverChannel::~TST_cDriverChannel() {
+  m_bStop = true;
+  if (m_xThread.joinable()) m_xThread.join();
+  unlink(m_sSocket.c_str());
+}
+
+TST_stDriveSummary TST_cDriverChannel::fn_stSummary() const {
+  std::lock_guard<std::mutex> xLock(m_xLock);
+  return m_stSummary;
+}
+
+void TST_cDriverChannel::fn_vRun(int iListen) {
+  while (!m_bStop) {
+    pollfd stPoll{iListen, POLLIN, 0};
+    if (poll(&stPoll, 1, 50) <= 0) continue;
+    const int iConn = accept4(iListen, nullptr, nullptr, SOCK_CLOEXEC);
+    if (iConn < 0) continue;
+    fn_vServe(iConn);
+    close(iConn);
+  }
+  close(iListen);
+}
+
+void TST_cDriverChannel::fn_vServe(int iConn) {
+  std::ofstream xStates(m_sSocket + ".states", std::ios::app);
+  std::vector<uint8_t> a_ucHeld;
+  std::string sBuffer;
+  int iResultsFrames = 0, iEscapeStep = 0;
+  while (!m_bStop) {
+    // One state line.
+    size_t ulEnd;
+    while ((ulEnd = sBuffer.find('\n')) == std::string::npos) {
+      pollfd stPoll{iConn, POLLIN, 0};
+      if (m_bStop) return;
+      if (poll(&stPoll, 1, 50) <= 0) continue;
+      char a_c[4096];
+      const ssize_t l = recv(iConn, a_c, sizeof a_c, 0);
+      if (l <= 0) return; // the game closed the channel
+      sBuffer.append(a_c, static_cast<size_t>(l));
+    }
+    const std::string sLine = sBuffer.substr(0, ulEnd);
+    sBuffer.erase(0, ulEnd + 1);
+    TST_stCarState st;
+    if (!TST_fn_bParseCarState(sLine, &st)) {
+      std::lock_guard<std::mutex> xLock(m_xLock);
+      m_stSummary.sError = "not a state: " + sLine.substr(0, 200);
+      return;
+    }
+    std::vector<uint8_t> a_ucWanted;
+    std::string sExtra;
+    if (!st.bResults) {
+      a_ucWanted = m_xDriver.fn_a_ucKeys(st);
+    } else if (m_bEscape && ++iResultsFrames > C_iResultsFrames) {
+      // Escape, pressed for one answer and released at the next (the game releases it when
+      // it ends the race at once), then the channel ends.
+      sExtra = iEscapeStep == 0 ? " +0x01" : " -0x01 end";
+      ++iEscapeStep;
+      std::lock_guard<std::mutex> xLock(m_xLock);
+      m_stSummary.bEscaped = true;
+    }
+    std::string sAnswer;
+    char szKey[8];
+    for (uint8_t uc : a_ucHeld)
+      if (std::find(a_ucWanted.begin(), a_ucWanted.end(), uc) == a_ucWanted.end()) {
+        std::snprintf(szKey, sizeof szKey, " -0x%02X", uc);
+        sAnswer += szKey;
+      }
+    for (uint8_t uc : a_ucWanted)
+      if (std::find(a_ucHeld.begin(), a_ucHeld.end(), uc) == a_ucHeld.end()) {
+        std::snprintf(szKey, sizeof szKey, " +0x%02X", uc);
+        sAnswer += szKey;
+      }
+    a_ucHeld = a_ucWanted;
+    sAnswer += sExtra;
+    {
+      std::lock_guard<std::mutex> xLock(m_xLock);
+      TST_stDriveSummary &s = m_stSummary;
+      if (s.ullStates % 10 == 0 && xStates)
+        xStates << sLine << " | slice " << m_xDriver.fn_iSlice() << " off " << m_xDriver.fn_dOffCentre() << " aim "
+                << m_xDriver.fn_dAimedSpeed() << " steer " << m_xDriver.fn_dWantedSteer() << " |" << sAnswer
+                << std::endl;
+      ++s.ullStates;
+      s.lMaxLaps = std::max(s.lMaxLaps, st.lLaps);
+      s.bResults = s.bResults || st.bResults;
+      if (!st.bResults) s.dMaxOffCentre = std::max(s.dMaxOffCentre, m_xDriver.fn_dOffCentre());
+      s.dMaxSpeed = std::max(s.dMaxSpeed, std::hypot(st.a_dVelocity[0], st.a_dVelocity[1]));
+    }
+    if (!fn_bSendAll(iConn, sAnswer + "\n")) return;
+    if (iEscapeStep == 2) return;
+  }
+}
+
+TST_cLogFlag::TST_cLogFlag(const std::string &sLog, const std::string &sAfter, const std::string &sText,
+                           const std::string &sFlag) {
+  unlink(sFlag.c_str());
+  m_xThread = std::thread([this, sLog, sAfter, sText, sFlag] {
+    while (!m_bStop) {
+      std::ifstream xIn(sLog);
+      std::stringstream xS;
+      xS << xIn.rdbuf();
+      const std::string s = xS.str();
+      const size_t ulAfter = s.find(sAfter);
+      if (ulAfter != std::string::npos && s.find(sText, ulAfter + sAfter.size()) != std::string::npos) {
+        std::ofstream(sFlag) << sText << "\n";
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  });
+}
+
+TST_cLogFlag::~TST_cLogFlag() {
+  m_bStop = true;
+  if (m_xThread.joinable()) m_xThread.join();
+}
