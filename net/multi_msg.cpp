@@ -30,10 +30,12 @@ uint16_t fn_uwMinimumLength(uint8_t ucType) {
   }
 }
 
-bool fn_bSend(uint8_t ucDestination, stNetMsg *p_stMsg, uint16_t uwPayload, uint8_t ucClass) {
+// The message goes out stamped with the session time, or with *p_ulStamp when given.
+bool fn_bSend(uint8_t ucDestination, stNetMsg *p_stMsg, uint16_t uwPayload, uint8_t ucClass,
+              const uint32_t *p_ulStamp = nullptr) {
   // Mend: a payload longer than a reader can take is not sent.
   if (p_stMsg == nullptr || uwPayload > C_lNetMsgMaxPayloadBytes) return false;
-  p_stMsg->ulTime = MULTI_fn_ulGetSessionTime();
+  p_stMsg->ulTime = p_ulStamp ? *p_ulStamp : MULTI_fn_ulGetSessionTime();
   stNetLibSendDesc stSend{};
   stSend.ucDestination = ucDestination;
   stSend.ulWait = 0;
@@ -146,6 +148,12 @@ void MULTI_fn_vSetSessionTimeBase(uint32_t ulBase) { g_stMultiSession.ulTimeBase
 
 bool MULTI_fn_bBroadcastMessage(stNetMsg *p_stMsg, uint16_t uwPayload, uint8_t ucClass) {
   if (fn_bSend(NetLib_C_ucAllPlayers, p_stMsg, uwPayload, ucClass)) return true;
+  MULTI_fn_vLog("!!! Broadcast send failed");
+  return false;
+}
+
+bool MULTI_fn_bBroadcastStampedMessage(stNetMsg *p_stMsg, uint16_t uwPayload, uint32_t ulStamp) {
+  if (fn_bSend(NetLib_C_ucAllPlayers, p_stMsg, uwPayload, 0, &ulStamp)) return true;
   MULTI_fn_vLog("!!! Broadcast send failed");
   return false;
 }

@@ -49,6 +49,9 @@ void MULTI_fn_vSetSessionTimeBase(uint32_t ulBase);
 // player or to one. Success notes the time as the last send time.
 bool MULTI_fn_bBroadcastMessage(stNetMsg *p_stMsg, uint16_t uwPayload, uint8_t ucClass);
 bool MULTI_fn_bSendMessageTo(uint8_t ucPlayerId, stNetMsg *p_stMsg, uint16_t uwPayload, uint8_t ucClass);
+// A broadcast of class 0 stamped with the given session time instead of the time of the
+// send (the car data: the time of the race frame whose state it carries).
+bool MULTI_fn_bBroadcastStampedMessage(stNetMsg *p_stMsg, uint16_t uwPayload, uint32_t ulStamp);
 // One pump of the session library, then its send queue flushed for up to 50 ms: for
 // messages that must leave at once.
 void MULTI_fn_vPushOut();

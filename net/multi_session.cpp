@@ -2,6 +2,7 @@
 // leaving, ejecting, the master's election, presence and the poll.
 #include "net/multi_session.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "core/shell.h"
@@ -19,6 +20,7 @@ namespace {
 
 constexpr uint32_t C_ulDiscoveryFetchMs = 500;
 constexpr uint32_t C_ulDiscoveryRestartMs = 1000;
+constexpr uint32_t C_ulCarDataStallMs = 1000;
 
 stMultiSession &S() { return g_stMultiSession; }
 
@@ -504,14 +506,33 @@ void fn_vPollMenus() {
   MULTI_fn_vShowSessionsAndPlayers();
 }
 
+// A message of this machine's that carries car data.
+uint8_t fn_ucIsCarData(const uint8_t *p_ucData, uint16_t uwLength) {
+  const bool bCars = uwLength >= C_lNetMsgHeaderSize && p_ucData[offsetof(stNetMsg, ucType)] == MSG_CAR_DATA;
+  return bCars ? NetLib_C_ucYes : NetLib_C_ucNo;
+}
+
 void fn_vPollRace() {
   stMultiSession &s = S();
   if (!g_bInNetworkSession) return;
-  if (MULTI_fn_ulNow() - s.ulLastCarData > C_ulMultiCarDataMs && s.bPlayersDispatched) {
+  // Mend: a car-data message is built only once the one before it has left this machine's
+  // send queue. A link slower than the cars' records (a 57,600-baud cable carries about
+  // 15 messages of 11 cars a second, and the race offers up to 20) kept every message in
+  // the queue: the queue grew to its limit, each record reached the other machine ever
+  // later (ten seconds and more), and anything else sent had to wait behind them. Paced
+  // by the link, the messages that go are whole and their records fresh; a fast link
+  // empties the queue at every pump and changes nothing. A message that has waited a whole
+  // second (a transport that no longer takes anything) no longer holds the next ones back.
+  const uint32_t ulSince = MULTI_fn_ulNow() - s.ulLastCarData;
+  const bool bPaced = ulSince > C_ulCarDataStallMs || NetLib_fn_ulCountQueuedMessages(fn_ucIsCarData) == 0;
+  if (ulSince > C_ulMultiCarDataMs && s.bPlayersDispatched && bPaced) {
     stNetMsg stMsg{};
     uint16_t uwPayload = 0;
     NETCAR_fn_vPackCarMessage(reinterpret_cast<uint8_t *>(&stMsg), &uwPayload);
-    if (MULTI_fn_bBroadcastMessage(&stMsg, uwPayload, 0)) s.ulLastCarData = MULTI_fn_ulNow();
+    // Mend: the message is stamped with the session time of the race frame that left the
+    // cars where it has them (see NETCAR_fn_ulStateTime), not with the time of this pass.
+    if (MULTI_fn_bBroadcastStampedMessage(&stMsg, uwPayload, NETCAR_fn_ulStateTime()))
+      s.ulLastCarData = MULTI_fn_ulNow();
   }
   NetLib_fn_vPoll();
   // Mend: a race pass reads every message waiting, not one. The other machines send their

@@ -276,6 +276,7 @@ bool MULTI_fn_bMeasureLatencies() {
 bool MULTI_fn_bSynchroniseStart(uint32_t ulTimeoutMs) {
   g_stMultiSession.ulLastCarData = 0;
   const bool bReached = MULTI_fn_bIsMaster() ? fn_bMasterSynchro(ulTimeoutMs) : fn_bSlaveSynchro(ulTimeoutMs);
+  g_stMultiSession.bClocksAgree = bReached ? 1 : 0;
   NETTRACE_fn_vStartInstant(bReached);
   return bReached;
 }

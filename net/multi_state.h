@@ -120,6 +120,9 @@ struct stMultiSession {
   uint8_t bPlayersDispatched;
   uint8_t bFirstBuild; // the next id table build gives every player the current time
   uint8_t bSynchroReceived;
+  // The last start synchronisation reached its date: the machines' session times agree
+  // (to a few milliseconds), and the cars' records are aged by them.
+  uint8_t bClocksAgree;
   uint8_t bListFetched;   // the session list was fetched since the discovery restart
   uint8_t bGoToLobbyPage; // a successful Connect asks the next poll to change page
   uint32_t ulLastSend;    // the last game message sent (ms)

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "net/multi_msg.h"
+#include "net/multi_state.h"
 #include "net/net_dispatch.h"
 #include "net/net_predict.h"
 #include "race/driver.h"
@@ -27,6 +28,8 @@ stNetDelayStats g_stNetDelayStats = {C_lNetStartSmallestAge, {}, 0, 0, 0};
 int32_t g_lNetDamageRoundRobin;
 int32_t g_lNetSendCursor;
 uint8_t g_bNetFirstTargetSeeded;
+uint32_t g_ulNetStateTime;
+uint8_t g_bNetStateTimeSet;
 
 namespace {
 
@@ -178,6 +181,7 @@ bool fn_bAcceptRecord(const uint8_t *p, int32_t lCar, uint8_t ucSender) {
 
 void NETCAR_fn_vSetSessionClock(tdpfnNetSessionClock p_fnClock) { s_p_fnClock = p_fnClock; }
 uint32_t NETCAR_fn_ulSessionTime() { return s_p_fnClock ? s_p_fnClock() : MULTI_fn_ulGetSessionTime(); }
+uint32_t NETCAR_fn_ulStateTime() { return g_bNetStateTimeSet ? g_ulNetStateTime : NETCAR_fn_ulSessionTime(); }
 
 uint8_t NETCAR_fn_ucDamageBits(int32_t lCar) {
   if (lCar < 0 || lCar >= C_lNetCarSlots) return 0;
@@ -332,6 +336,7 @@ void NETCAR_fn_vInitRemoteCarsForRace() {
   if (g_lNetDamageRoundRobin < 0 || g_lNetDamageRoundRobin >= n) g_lNetDamageRoundRobin = 0;
   g_lNetSendCursor = 0;
   g_bNetFirstTargetSeeded = 0;
+  g_bNetStateTimeSet = 0;
   for (int32_t i = 0; i < n; ++i) {
     stCompetitor &c = g_a_stCompetitor[i];
     stNetCarShared &s = g_a_stNetCarShared[i];
@@ -360,16 +365,29 @@ void NETCAR_fn_vInitRemoteCarsForRace() {
 }
 
 void NETCAR_fn_vUpdateRemoteCars() {
+  const uint32_t ulNow = NETCAR_fn_ulSessionTime();
+  // Mend: the local cars' state is dated by this frame, which simulated it: the race poll
+  // of the next pass sends it, after this frame has been drawn (at a few frames a second,
+  // most of a frame later), and a stamp of that moment made every machine's view of these
+  // cars trail them by the time it took.
+  g_ulNetStateTime = ulNow;
+  g_bNetStateTimeSet = 1;
   if (g_lRaceStartState != 0) return;
   const int32_t n = fn_lNbCars();
-  const uint32_t ulNow = NETCAR_fn_ulSessionTime();
   for (int32_t i = 0; i < n; ++i) {
     stCompetitor &c = g_a_stCompetitor[i];
     if (!c.p_stCar || !fn_bIsNetworkCar(c)) continue;
     stNetCarState &r = g_a_stNetCarState[i];
     const int32_t lAge = static_cast<int32_t>(ulNow - r.ulStamp);
     c.p_stCar->stMeca_.ucGearboxMode = 4;
-    const int32_t lDelay = NETCAR_fn_lAverageDelay(lAge);
+    const int32_t lAverage = NETCAR_fn_lAverageDelay(lAge);
+    // Mend: once the machines' session times agree (the start synchronisation reached its
+    // date), a record is moved on by its own age. The age less the smallest age seen, which
+    // makes up for clocks that do not agree, also takes away the least time any record
+    // took to come and be shown (a pass of the sender's drawing and of this machine's
+    // simulation at the least): at a few frames a second the cars shown trailed their
+    // machines by about a frame.
+    const int32_t lDelay = g_stMultiSession.bClocksAgree ? lAge : lAverage;
     if (r.uwFramesSinceUpdate < 3) NETCAR_fn_vPredictFresh(&c, lDelay);
     else NETCAR_fn_vPredictStale(&c, lDelay);
     c.pfn_vDriver = fn_vEmptyDriverCallback;

@@ -103,6 +103,14 @@ typedef uint32_t (*tdpfnNetSessionClock)();
 void NETCAR_fn_vSetSessionClock(tdpfnNetSessionClock p_fnClock); // null: the session time
 uint32_t NETCAR_fn_ulSessionTime();
 
+// The session time of the last race frame's update, and whether one ran in this race.
+extern uint32_t g_ulNetStateTime;
+extern uint8_t g_bNetStateTimeSet;
+// The session time of the state the local cars are in: that of the last race frame (its
+// update after the simulation, where the network trace notes the positions too), or the
+// session time when no frame of this race has run yet.
+uint32_t NETCAR_fn_ulStateTime();
+
 // Builds a car-data message in a_ucMessage (at least 260 bytes): type 100 at offset 4,
 // the records and the trailer from offset 5; *p_uwPayload receives the payload length.
 // The sender writes the time stamp.
@@ -116,7 +124,8 @@ void NETCAR_fn_vInitRemoteCarsForRace();
 // Every race frame after the simulation: drives each network car by the prediction, and
 // times it at the timing lines it crossed since the last frame.
 void NETCAR_fn_vUpdateRemoteCars();
-// Relative delay of a message of the given age, averaged over the last 8.
+// Relative delay of a message of the given age (its age less the smallest age seen),
+// averaged over the last 8.
 int32_t NETCAR_fn_lAverageDelay(int32_t lAge);
 // The new damage bits received for the car (cleared by the call); *p_ucDamaged
 // receives all the bits received so far.

@@ -323,6 +323,9 @@ uint8_t NetLib_fn_ucRemovePollProc(tdfnNetLibPollProc p_fn);
 uint8_t NetLib_fn_ucWaitFor(const stNetLibWaitDesc *p_stDesc);
 uint8_t NetLib_fn_ucForEachPlayer(const stNetLibPlayerWalk *p_stWalk);
 uint8_t NetLib_fn_ucFlushSendQueue(uint32_t ulTicks);
+// The user messages of the local player still in the send queue (not yet handed to every
+// transport they go to) whose data the test answers NetLib_C_ucYes to.
+uint32_t NetLib_fn_ulCountQueuedMessages(uint8_t (*p_fnTest)(const uint8_t *p_ucData, uint16_t uwLength));
 uint16_t NetLib_fn_uwGetNumberOfPlayers();
 uint8_t NetLib_fn_ucGetLocalPlayerId();
 uint8_t NetLib_fn_ucGetPlayerIdList(uint8_t *p_ucBuffer, uint16_t *p_uwCount);

@@ -502,6 +502,21 @@ void NetLib_fn_vPurgeSendQueue(uint8_t (*p_fnTest)(const uint8_t *p_ucPacket)) {
   }
 }
 
+uint32_t NetLib_fn_ulCountQueuedMessages(uint8_t (*p_fnTest)(const uint8_t *p_ucData, uint16_t uwLength)) {
+  const stNetLib &st = *g_p_stNetLib;
+  if (!st.ucQueuesCreated) return 0;
+  uint32_t ulCount = 0;
+  stNetLibListCursor stCursor;
+  for (auto *p_st = static_cast<stNetLibQueueRecord *>(NetLib_fn_p_vListBegin(&stCursor, &g_p_stNetLib->stSendQueue));
+       p_st; p_st = static_cast<stNetLibQueueRecord *>(NetLib_fn_p_vListNext(&stCursor))) {
+    const uint8_t *p = p_st->p_ucPacket;
+    if (p && NetLib_fn_ucCode(p) <= NetLib_C_ucCodeUser && p[NetLib_C_ulOffSource] == st.ucLocalId &&
+        p_fnTest(NetLib_fn_p_ucData(p), NetLib_fn_uwLength(p)) == NetLib_C_ucYes)
+      ++ulCount;
+  }
+  return ulCount;
+}
+
 uint8_t NetLib_fn_ucSendQueueState() {
   return NetLib_fn_ulListCount(&g_p_stNetLib->stSendQueue) ? NetLib_C_ucNo : NetLib_C_ucYes;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/shell_util.h"
+#include "net/multi_state.h"
 #include "net/net_cars.h"
 #include "net/net_dispatch.h"
 #include "net/net_predict.h"
@@ -132,6 +133,8 @@ protected:
     stNetCarShared a_stShared[C_lNetCarSlots] = {};
     stNetDelayStats stDelays = {C_lNetStartSmallestAge, {}, 0, 0, 0};
     int32_t lRoundRobin = 0, lSendCursor = 0;
+    uint32_t ulStateTime = 0;
+    uint8_t bStateTimeSet = 0;
   };
   std::map<uint8_t, std::unique_ptr<stMachineState>> m_mMachines;
   int32_t m_lCurrent = -1;
@@ -159,6 +162,9 @@ protected:
     g_lNetDamageRoundRobin = 0;
     g_lNetSendCursor = 0;
     g_bNetFirstTargetSeeded = 0;
+    g_ulNetStateTime = 0;
+    g_bNetStateTimeSet = 0;
+    g_stMultiSession.bClocksAgree = 0;
     m_mMachines.clear();
     m_lCurrent = -1;
   }
@@ -186,6 +192,8 @@ protected:
       p->stDelays = g_stNetDelayStats;
       p->lRoundRobin = g_lNetDamageRoundRobin;
       p->lSendCursor = g_lNetSendCursor;
+      p->ulStateTime = g_ulNetStateTime;
+      p->bStateTimeSet = g_bNetStateTimeSet;
       std::unique_ptr<stMachineState> &q = m_mMachines[ucLocal];
       if (!q) q = std::make_unique<stMachineState>();
       std::memcpy(g_a_stNetCarState, q->a_stState, sizeof g_a_stNetCarState);
@@ -193,6 +201,8 @@ protected:
       g_stNetDelayStats = q->stDelays;
       g_lNetDamageRoundRobin = q->lRoundRobin;
       g_lNetSendCursor = q->lSendCursor;
+      g_ulNetStateTime = q->ulStateTime;
+      g_bNetStateTimeSet = q->bStateTimeSet;
     }
     m_lCurrent = ucLocal;
     ASSERT_TRUE(NETDISP_fn_bDispatchGrid(m_a_stMachines.data(), static_cast<int32_t>(m_a_stMachines.size()), ucLocal,

@@ -105,9 +105,12 @@ protected:
   }
 
   // Machine 7 drives car 1 along the path; machine 3 shows it. Records flow for
-  // dSending seconds, then stop for dSilent seconds.
-  stRunResult fn_stRun(const stPath &stP, int32_t lMaxDelay, double dSending, double dSilent) {
+  // dSending seconds, then stop for dSilent seconds. With bClocksAgree the machines'
+  // session times agree (a start synchronisation reached its date).
+  stRunResult fn_stRun(const stPath &stP, int32_t lMaxDelay, double dSending, double dSilent,
+                       bool bClocksAgree = false) {
     fn_vMakeRace({{3, 0}, {7, 0}}, 2, 3);
+    g_stMultiSession.bClocksAgree = bClocksAgree ? 1 : 0;
     s_stTruth = s_a_stCars[1];
     fn_vSetPose(s_stTruth.stMeca_, stP.fn_stAt(0), stP.fn_dYawRate());
     fn_vSetPose(M(1), stP.fn_stAt(0), 0);
@@ -175,31 +178,36 @@ protected:
   }
 };
 
+// With session times that agree or not (the records then aged relative to the youngest).
 TEST_F(PredictTest, RemoteCarFollowsAStraightWithinTwoMetres) {
   m_stTrack.fn_vMakeStraight(600, -40, 2.0, {120, 120, 120, 120, 120}, 0, 20);
-  for (const int32_t lDelay : {0, 100, 200}) {
-    const stRunResult r = fn_stRun({false, 0, 20}, lDelay, 10, 0);
-    EXPECT_GT(r.lMessages, 150) << "one message every fourth 16 ms frame";
-    EXPECT_LT(r.dMaxOffPath, 2.0) << "delays up to " << lDelay << " ms";
-    EXPECT_LT(r.dMaxGap, 4.5) << "delays up to " << lDelay << " ms";
-    RecordProperty("straight_off_path_" + std::to_string(lDelay), std::to_string(r.dMaxOffPath));
-    RecordProperty("straight_gap_" + std::to_string(lDelay), std::to_string(r.dMaxGap));
-    TearDown();
-    SetUp();
-  }
+  for (const bool bAgree : {false, true})
+    for (const int32_t lDelay : {0, 100, 200}) {
+      const stRunResult r = fn_stRun({false, 0, 20}, lDelay, 10, 0, bAgree);
+      const std::string szCase = std::to_string(lDelay) + (bAgree ? "_agreeing" : "");
+      EXPECT_GT(r.lMessages, 150) << "one message every fourth 16 ms frame";
+      EXPECT_LT(r.dMaxOffPath, 2.0) << "delays up to " << szCase << " ms";
+      EXPECT_LT(r.dMaxGap, 4.5) << "delays up to " << szCase << " ms";
+      RecordProperty("straight_off_path_" + szCase, std::to_string(r.dMaxOffPath));
+      RecordProperty("straight_gap_" + szCase, std::to_string(r.dMaxGap));
+      TearDown();
+      SetUp();
+    }
 }
 
 TEST_F(PredictTest, RemoteCarFollowsACircleWithinTwoMetres) {
   m_stTrack.fn_vMakeCircle(480, 150, {96, 96, 96, 96, 96}, 2, 15);
-  for (const int32_t lDelay : {0, 100, 200}) {
-    const stRunResult r = fn_stRun({true, 150, 15}, lDelay, 20, 0);
-    EXPECT_LT(r.dMaxOffPath, 2.0) << "delays up to " << lDelay << " ms";
-    EXPECT_LT(r.dMaxGap, 4.5) << "delays up to " << lDelay << " ms";
-    RecordProperty("circle_off_path_" + std::to_string(lDelay), std::to_string(r.dMaxOffPath));
-    RecordProperty("circle_gap_" + std::to_string(lDelay), std::to_string(r.dMaxGap));
-    TearDown();
-    SetUp();
-  }
+  for (const bool bAgree : {false, true})
+    for (const int32_t lDelay : {0, 100, 200}) {
+      const stRunResult r = fn_stRun({true, 150, 15}, lDelay, 20, 0, bAgree);
+      const std::string szCase = std::to_string(lDelay) + (bAgree ? "_agreeing" : "");
+      EXPECT_LT(r.dMaxOffPath, 2.0) << "delays up to " << szCase << " ms";
+      EXPECT_LT(r.dMaxGap, 4.5) << "delays up to " << szCase << " ms";
+      RecordProperty("circle_off_path_" + szCase, std::to_string(r.dMaxOffPath));
+      RecordProperty("circle_gap_" + szCase, std::to_string(r.dMaxGap));
+      TearDown();
+      SetUp();
+    }
 }
 
 TEST_F(PredictTest, WhenRecordsStopTheCarDrivesOnAlongTheTrack) {
@@ -208,6 +216,103 @@ TEST_F(PredictTest, WhenRecordsStopTheCarDrivesOnAlongTheTrack) {
   EXPECT_LT(r.dMaxOffAfter, 4.0);
   EXPECT_GT(r.dTravelAfter, 50.0) << "it keeps going";
   RecordProperty("stopped_off_path", std::to_string(r.dMaxOffAfter));
+}
+
+// The game's main loop at a few frames a second on two machines whose passes do not line
+// up. A pass begins with the race poll: machine 7 sends its car as its last frame left
+// it (every 50 ms at most), stamped as the poll stamps car data; machine 3 takes every
+// message that has come. The frame then simulates (ulSimMs), and its update drives the
+// remote cars; there each machine's network trace notes the positions with the session
+// time. Drawing takes the rest of the pass. The session times of the machines agree (the
+// start synchronisation reached its date).
+struct stFrameLoop {
+  uint32_t ulFrameMs, ulSimMs, ulPhaseMs; // machine 3's passes begin ulPhaseMs after 7's
+};
+
+class PredictFrameLoopTest : public PredictTest {
+protected:
+  // The largest distance between machine 3's view of the car at its frames and where
+  // machine 7 had it at the same session time, from the second second on.
+  double fn_dWorstGap(const stPath &stP, const stFrameLoop &L, double dSeconds) {
+    fn_vMakeRace({{3, 0}, {7, 0}}, 2, 3);
+    g_stMultiSession.bClocksAgree = 1;
+    g_lDeltaTime = static_cast<int32_t>(L.ulFrameMs * 65536 / 1000);
+    s_stTruth = s_a_stCars[1];
+    stCompetitor &R = g_a_stCompetitor[1];
+    fn_vSetPose(M(1), stP.fn_stAt(0), 0);
+    R.stCursor = fn_stNearestCursor(M(1).stPosition);
+    NETCAR_fn_vInitRemoteCarsForRace();
+    const uint32_t ulStart = g_ulTestClock;
+    auto fn_dT = [ulStart](uint32_t ul) { return (ul - ulStart) / 1000.0; };
+    uint32_t ulPass7 = ulStart, ulPass3 = ulStart + L.ulPhaseMs, ulLastSend = ulStart - 100;
+    std::deque<stMessage> a_stQueue;
+    double dWorst = 0;
+    while (fn_dT(g_ulTestClock) < dSeconds) {
+      if (ulPass7 <= ulPass3) {
+        fn_vBecome(7);
+        g_ulTestClock = ulPass7;
+        if (ulPass7 - ulLastSend > 50) {
+          R.p_stCar = &s_stTruth;
+          const stTrackCursor stKept = R.stCursor;
+          R.stCursor = fn_stNearestCursor(s_stTruth.stMeca_.stPosition);
+          std::vector<uint8_t> a = fn_aPack();
+          const uint32_t ulStamp = NETCAR_fn_ulStateTime();
+          for (int32_t b = 0; b < 4; ++b) a[static_cast<size_t>(b)] = static_cast<uint8_t>(ulStamp >> (8 * b));
+          R.p_stCar = &s_a_stCars[1];
+          R.stCursor = stKept;
+          a_stQueue.push_back({ulPass7 + 1, a});
+          ulLastSend = ulPass7;
+        }
+        // Its frame: the car where the path has it, and the frame's update.
+        g_ulTestClock = ulPass7 + L.ulSimMs;
+        fn_vSetPose(s_stTruth.stMeca_, stP.fn_stAt(fn_dT(g_ulTestClock)), stP.fn_dYawRate());
+        NETCAR_fn_vUpdateRemoteCars();
+        fn_vBecome(3);
+        ulPass7 += L.ulFrameMs;
+        continue;
+      }
+      g_ulTestClock = ulPass3;
+      while (!a_stQueue.empty() && a_stQueue.front().ulDeliverAt <= ulPass3) {
+        fn_vUnpack(a_stQueue.front().a_ucBytes, 7);
+        a_stQueue.pop_front();
+      }
+      g_ulTestClock = ulPass3 + L.ulSimMs;
+      fn_vStepKinematic(R, L.ulFrameMs / 1000.0);
+      R.stCursor = fn_stNearestCursor(M(1).stPosition);
+      NETCAR_fn_vUpdateRemoteCars();
+      if (fn_dT(g_ulTestClock) > 2) {
+        const stPose stSeen = fn_stPoseOf(M(1)), stTrue = stP.fn_stAt(fn_dT(g_ulTestClock));
+        dWorst = std::max(dWorst, std::hypot(stSeen.x - stTrue.x, stSeen.y - stTrue.y));
+      }
+      ulPass3 += L.ulFrameMs;
+    }
+    return dWorst;
+  }
+};
+
+// At 10 frames a second each machine's view of the other's car stays within a metre of
+// where that machine had it at the same session time, on a straight at 30 m/s and on a
+// circle at 15 m/s; at 30 frames a second too.
+TEST_F(PredictFrameLoopTest, TheViewOfACarAtTenFramesASecondIsWhereItsMachineHadIt) {
+  const struct {
+    const char *szName;
+    stPath stP;
+    double dSeconds;
+  } a_stPaths[] = {{"straight", {false, 0, 30}, 20}, {"circle", {true, 150, 15}, 30}};
+  const stFrameLoop a_stLoops[] = {{100, 30, 37}, {100, 60, 71}, {100, 30, 2}, {100, 30, 98}, {33, 10, 13}};
+  for (const auto &t : a_stPaths)
+    for (const stFrameLoop &L : a_stLoops) {
+      if (t.stP.bCircle) m_stTrack.fn_vMakeCircle(480, 150, {96, 96, 96, 96, 96}, 2, 15);
+      else m_stTrack.fn_vMakeStraight(1000, -40, 2.0, {200, 200, 200, 200, 200}, 0, 40);
+      const double dWorst = fn_dWorstGap(t.stP, L, t.dSeconds);
+      EXPECT_LT(dWorst, 1.0) << t.szName << ", frames of " << L.ulFrameMs << " ms simulating " << L.ulSimMs
+                             << " ms, the other machine's " << L.ulPhaseMs << " ms later";
+      RecordProperty(std::string(t.szName) + "_" + std::to_string(L.ulFrameMs) + "_" + std::to_string(L.ulSimMs) + "_" +
+                         std::to_string(L.ulPhaseMs),
+                     std::to_string(dWorst));
+      TearDown();
+      SetUp();
+    }
 }
 
 // On the frame a record arrives the base is the received position moved on by the

@@ -332,9 +332,11 @@ TEST_F(RaceStartTest, ASlaveMissingTheMastersMessagesGivesUpAfterItsTimeOutAndSt
       fn_vPumpAll(2);
       On(B);
     }
+    g_stMultiSession.bClocksAgree = 1; // as a race before may have left it
     const uint32_t ulEntry = g_ulNetWorldClock;
     EXPECT_FALSE(MULTI_fn_bSynchroniseStart(C_ulMultiSynchroTimeoutMs));
     const uint32_t ulTook = g_ulNetWorldClock - ulEntry;
+    EXPECT_EQ(g_stMultiSession.bClocksAgree, 0) << "its session time may not be the master's";
     EXPECT_GE(ulTook, 20000u);
     EXPECT_LE(ulTook, 20010u);
     EXPECT_EQ(g_stMultiSession.uwNetworkState, C_uwNetStateRacing);
@@ -419,6 +421,7 @@ TEST_F(RaceStartTest, TwoMachinesAgreeAStartDateEachInItsOwnClockAndStartTogethe
   fn_vUse(0);
   const uint32_t ulBaseA = g_stMultiSession.ulTimeBase;
   EXPECT_EQ(g_stMultiSession.uwNetworkState, C_uwNetStateRacing);
+  EXPECT_EQ(g_stMultiSession.bClocksAgree, 1) << "the cars' records are aged by the session times";
   EXPECT_TRUE(fn_bLogged("-------> Nombre d'accuse recu: 1"));
   EXPECT_TRUE(fn_bLogged("Start date OK for 20"));
   EXPECT_TRUE(fn_bLogged("-------> Slave synchro OK, waiting start date..."));
@@ -433,6 +436,7 @@ TEST_F(RaceStartTest, TwoMachinesAgreeAStartDateEachInItsOwnClockAndStartTogethe
   fn_vUse(1);
   const uint32_t ulBaseB = g_stMultiSession.ulTimeBase;
   EXPECT_EQ(g_stMultiSession.uwNetworkState, C_uwNetStateRacing);
+  EXPECT_EQ(g_stMultiSession.bClocksAgree, 1);
   // The same instant in each machine's own clock (the library's conversion is good to 1 ms).
   const int32_t lError = static_cast<int32_t>(ulBaseB - (ulBaseA + 250000u));
   EXPECT_LE(std::abs(lError), 1) << ulBaseA << " " << ulBaseB;

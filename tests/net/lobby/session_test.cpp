@@ -334,6 +334,41 @@ TEST_F(SessionTest, InARaceCarDataGoesOutAtMostEvery50MsOnceThePlayersAreDispatc
       << "at 10100, 10151 and 10240";
 }
 
+// A slow link: the car message still waiting in the send queue holds the next one back
+// (for a second at most: a transport that takes nothing more cannot silence the race).
+TEST_F(SessionTest, ACarMessageStillWaitingToBeSentHoldsTheNextOneBack) {
+  fn_vStart(0);
+  fn_vStartMachine(1);
+  fn_vConnect(A, 0, B, 0);
+  g_bInNetworkSession = 1;
+  g_stMultiSession.uwNetworkState = C_uwNetStateRacing;
+  g_stMultiSession.ucMasterId = 10;
+  g_stMultiSession.bFirstBuild = 1;
+  g_stMultiSession.bPlayersDispatched = 1;
+  fn_vSetClock(10000);
+  MULTI_fn_vBuildPlayerIdTable();
+  auto fn_ucCars = [](const uint8_t *p_ucData, uint16_t uwLength) {
+    return uwLength >= C_lNetMsgHeaderSize && p_ucData[4] == MSG_CAR_DATA ? NetLib_C_ucYes : NetLib_C_ucNo;
+  };
+  struct {
+    uint32_t ulClock;
+    bool bLinkTakes;
+    uint32_t ulWaiting; // car messages in the send queue after the pass
+  } a_stPasses[] = {{10100, false, 1}, {10160, false, 1}, {10700, false, 1}, {11100, false, 1},
+                    {11101, false, 2}, {11200, true, 0},  {11260, true, 0}};
+  for (const auto &c : a_stPasses) {
+    SCOPED_TRACE(c.ulClock);
+    fn_vSetClock(c.ulClock);
+    LOOP_fn_vRefuse(B, 0, !c.bLinkTakes);
+    MULTI_fn_ucPollNetwork(C_ucMultiPollRace);
+    EXPECT_EQ(NetLib_fn_ulCountQueuedMessages(fn_ucCars), c.ulWaiting);
+  }
+  fn_vPumpAll(2);
+  On(A);
+  EXPECT_EQ(fn_a_iDrainTypes(), (std::vector<int>{MSG_CAR_DATA, MSG_CAR_DATA, MSG_CAR_DATA}))
+      << "built at 10100, 11101 and 11260";
+}
+
 TEST_F(SessionTest, TheSearchFetchesTheListAfter500MsAndRestartsAfter1000Ms) {
   fn_vStartMachine(0);
   g_stMultiSession.uwNetworkState = C_uwNetStateSearching;

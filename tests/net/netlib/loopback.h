@@ -2,6 +2,7 @@
 // instances in one process. It registers through the library's own add-driver call as
 // kind 0; a packet sent on a linked port waits in the peer port's inbox until the peer
 // instance polls. A port without a peer swallows what it is sent (a silent player).
+// A link can also be a serial cable on the tests' clock (LOOP_fn_vSetSerialLine).
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -35,6 +36,14 @@ void LOOP_fn_vSetPumpHook(void (*p_fn)());
 void LOOP_fn_vRefuse(stNetLib *p_st, uint16_t uwPort, bool bRefuse);
 // The tick of an instance, read without advancing it (the tests' fixture defines it).
 uint32_t LOOP_fn_ulTickOf(stNetLib *p_st);
+// Makes the link of port uwPort of p_st (linked already) a serial cable of ulRate baud:
+// what is sent on it goes through the serial link of the session library (the port's
+// 300-byte output ring, 36-byte frames in a window of 4 with acknowledgements and
+// repeats, the reorder list of 11 frames and the reassembly), and each end's frames
+// leave through a device queue of 72 bytes that drains at ten bits a byte. The line's
+// time is the tick of p_st; it moves on whenever an instance polls. 0 makes it a plain
+// link again (what the line held is lost).
+void LOOP_fn_vSetSerialLine(stNetLib *p_st, uint16_t uwPort, uint32_t ulRate);
 // The address that LOOP's open-route takes: the port to use.
 struct stLoopAddress {
   uint16_t uwPort;
