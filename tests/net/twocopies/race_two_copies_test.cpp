@@ -1,21 +1,21 @@
 // Two headless copies race each other over IPX-over-UDP on the loopback, or over a
-// nullmodem cable: they meet in the lobby through the sample pages (lobby_path.h), start
-// together, each drives its own player's car (the accelerator held) and its share of the
-// computer cars over the laps of the sample circuit, and each copy's network trace is laid
-// against the other's: the start instants on the computer's steady clock, each copy's view
-// of the other's player against where that copy had him at the same session time, and the
-// two classifications.
+// nullmodem cable: they meet in the lobby through the sample pages (lobby_path.h), the
+// master sets the race (three laps of the sample circuit), both start together, each drives
+// its own player's car (a test driver along the centre line, test_driver.h) and its share of
+// the computer cars to the finish, and each copy's network trace is laid against the
+// other's: the start instants on the computer's steady clock, each copy's view of the other's
+// player against where that copy had him at the same session time, and the two
+// classifications.
 //
-// Not run yet (DISABLED_): the copies meet, take the master's circuit and race length,
-// launch together, agree the start date (start instants within 20 ms) and race the same
-// grid; but a player's car driven by a held accelerator alone never steers, leaves the
-// track at the first bend and is taken out of the race, so no player finishes a lap and
-// the classifications differ; on a machine loaded to about ten frames a second each copy's
-// view of the other's player trails it by about one frame (median under 2 m, worst above
-// 20 m); and over the cable (57,600 baud) the cars' messages fill the line, so that a copy
-// soon hears nothing from the other for 3 s and takes it as gone. The sanitizers may also
-// speak: the damage arithmetic overflows in the finish run, and the collision pass reads a
-// sector through a bad pointer. Run it with --gtest_also_run_disabled_tests.
+// Not run yet (DISABLED_). A run over IPX (sanitizer build, 22 cars, a loaded machine):
+// the start instants were 1 us apart, both raced the master's three laps, both players
+// were driven to the results, and no sanitizer spoke; but each copy's view of the other's
+// player, within 0.3-0.5 m of it in the median, strayed up to 12-15 m (at the player's
+// first seconds of acceleration the seen car trailed by 300-500 ms and took another line,
+// and again once near the end), and each copy timed two of the other's computer cars as
+// out of the race, so the classifications differ. Over the cable (57,600 baud) a copy
+// heard nothing from the other for 20 s and more, and its view strayed by 50-170 m.
+// Run it with --gtest_also_run_disabled_tests.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -87,9 +87,17 @@ void fn_vRaceTwoCopies(bool bCable) {
   TST_fn_vRemoveAtExit(xSockets.string());
   fs::create_directories(xSockets / "a");
   fs::create_directories(xSockets / "b");
+  // Two sanitizer builds with 22 cars each run at about ten frames a second on a loaded
+  // machine, where one frame of a steering key turns the wheels by about 0.12 rad: the
+  // drivers keep to a gentle speed and aim far ahead, so that they weave little.
+  TST_stDriverTuning stGentle;
+  stGentle.dSpeedShare = 0.5;
+  stGentle.dTopSpeed = 25.0;
+  stGentle.dLookAheadMin = 20.0;
+  stGentle.dLookAheadTime = 1.0;
   const stWrtTrackLayout stOvalia = WRT_fn_stSampleLayout();
-  TST_cDriverChannel xDriverA((xSockets / "a").string(), stOvalia, false);
-  TST_cDriverChannel xDriverB((xSockets / "b").string(), stOvalia, false);
+  TST_cDriverChannel xDriverA((xSockets / "a").string(), stOvalia, false, stGentle);
+  TST_cDriverChannel xDriverB((xSockets / "b").string(), stOvalia, false, stGentle);
   ASSERT_TRUE(xDriverA.fn_stSummary().sError.empty()) << xDriverA.fn_stSummary().sError;
   ASSERT_TRUE(xDriverB.fn_stSummary().sError.empty()) << xDriverB.fn_stSummary().sError;
   int iCable = -1;
@@ -129,9 +137,11 @@ void fn_vRaceTwoCopies(bool bCable) {
       p_stS->fn_vLine(500, std::string("key down ") + C_szSkip);
       p_stS->fn_vLine(500, std::string("key up ") + C_szSkip);
     }
-    // The race under way: the test driver takes the player's car to the end.
+    // The race under way: the test driver takes the player's car to the end, once the
+    // computer cars have left the grid (in their pack the player's car was shoved into the
+    // walls and pinned there, a driver along the centre line having no way out backwards).
     p_stS->fn_vWait(p_stC->fn_xStep("drive"));
-    p_stS->fn_vLine(10, "drive " + (p_stS == &stSA ? xDriverA : xDriverB).fn_sSocket());
+    p_stS->fn_vLine(8000, "drive " + (p_stS == &stSA ? xDriverA : xDriverB).fn_sSocket());
     // The race over for both players: the player leaves the ending screen for the results.
     p_stS->fn_vWait(p_stC->fn_xStep("leave"));
     p_stS->fn_vLine(10, std::string("key down ") + C_szEscape);
@@ -249,13 +259,14 @@ void fn_vRaceTwoCopies(bool bCable) {
   std::this_thread::sleep_for(std::chrono::seconds(2));
   fn_vStop();
   ASSERT_TRUE(bResults) << stA.fn_sReport() << "\n" << stB.fn_sReport();
-  // Both raced the master's three laps of Ovalia, and each player finished them on the road.
+  // Both raced the master's three laps of Ovalia, and each player was driven to the results
+  // (a player lapped by the computer cars finishes at the line after the winner).
   for (const auto &[p_stC, p_xDriver] : {std::pair{&stA, &xDriverA}, std::pair{&stB, &xDriverB}}) {
     const TST_stDriveSummary stDrive = p_xDriver->fn_stSummary();
     const std::string sLog = TST_fn_sReadFile(p_stC->fn_xGameLog().string());
     EXPECT_NE(sLog.find(std::string("race ") + C_szSampleCircuitName + ".lev laps 3 "), std::string::npos) << sLog;
     EXPECT_TRUE(stDrive.sError.empty()) << stDrive.fn_sText();
-    EXPECT_EQ(stDrive.lMaxLaps, 3) << stDrive.fn_sText();
+    EXPECT_TRUE(stDrive.bResults) << stDrive.fn_sText();
     std::printf("%s: %s\n", p_stC == &stA ? "A" : "B", stDrive.fn_sText().c_str());
   }
 
@@ -270,6 +281,12 @@ void fn_vRaceTwoCopies(bool bCable) {
   ASSERT_GE(iCarA, 0);
   ASSERT_GE(iCarB, 0);
   EXPECT_NE(iCarA, iCarB);
+  // Each copy classifies its own player as finished.
+  for (auto [p_stT, iCar] : {std::pair{&stTA, iCarA}, std::pair{&stTB, iCarB}}) {
+    bool bFinished = false;
+    for (const nettrace::stResult &r : p_stT->a_stResults) bFinished = bFinished || (r.iCar == iCar && r.bFinished);
+    EXPECT_TRUE(bFinished) << "car " << iCar;
+  }
   for (auto [p_stOwner, p_stViewer, iCar, szWhat] :
        {std::tuple{&stTA, &stTB, iCarA, "A's player on B"}, std::tuple{&stTB, &stTA, iCarB, "B's player on A"}}) {
     const nettrace::stGap stGap = nettrace::fn_stCompare(*p_stOwner, *p_stViewer, iCar);
