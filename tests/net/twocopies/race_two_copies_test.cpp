@@ -13,8 +13,10 @@
 // player, within 0.3-0.5 m of it in the median, strayed up to 12-15 m (at the player's
 // first seconds of acceleration the seen car trailed by 300-500 ms and took another line,
 // and again once near the end), and each copy timed two of the other's computer cars as
-// out of the race, so the classifications differ. Over the cable (57,600 baud) a copy
-// heard nothing from the other for 20 s and more, and its view strayed by 50-170 m.
+// out of the race, so the classifications differ. Over the cable (57,600 baud) the start
+// instants were 3 ms apart, but after the start date neither copy heard anything more from
+// the other (their last message was the start's), so each view strayed by hundreds of
+// metres.
 // Run it with --gtest_also_run_disabled_tests.
 #include <gtest/gtest.h>
 #include <unistd.h>
