@@ -111,6 +111,7 @@ inline stTrace fn_stReadFile(const std::string &szPath) {
 struct stGap {
   int iCompared = 0;      // seen positions compared
   double dWorst = 0;      // metres
+  double dMedian = 0;     // metres, over the positions compared
   uint32_t ulWorstAt = 0; // session ms
 };
 
@@ -124,6 +125,7 @@ inline stGap fn_stCompare(const stTrace &stOwner, const stTrace &stViewer, int i
   std::sort(a_stOwn.begin(), a_stOwn.end(),
             [](const stPosition &a, const stPosition &b) { return a.ulTime < b.ulTime; });
   stGap stResult;
+  std::vector<double> a_dGaps;
   for (const stPosition &v : stViewer.a_stPositions) {
     if (v.bOwn || v.iCar != iCar) continue;
     auto it = std::lower_bound(a_stOwn.begin(), a_stOwn.end(), v.ulTime,
@@ -141,10 +143,15 @@ inline stGap fn_stCompare(const stTrace &stOwner, const stTrace &stViewer, int i
     }
     const double d = std::sqrt((v.x - x) * (v.x - x) + (v.y - y) * (v.y - y) + (v.z - z) * (v.z - z));
     ++stResult.iCompared;
+    a_dGaps.push_back(d);
     if (d > stResult.dWorst) {
       stResult.dWorst = d;
       stResult.ulWorstAt = v.ulTime;
     }
+  }
+  if (!a_dGaps.empty()) {
+    std::nth_element(a_dGaps.begin(), a_dGaps.begin() + static_cast<long>(a_dGaps.size() / 2), a_dGaps.end());
+    stResult.dMedian = a_dGaps[a_dGaps.size() / 2];
   }
   return stResult;
 }

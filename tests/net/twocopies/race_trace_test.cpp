@@ -53,6 +53,8 @@ TEST(RaceTrace, ViewsAreComparedWithTheOwnersPositionsAtTheSameSessionTime) {
   EXPECT_EQ(st.iCompared, 3);
   EXPECT_NEAR(st.dWorst, 1.0, 1e-9);
   EXPECT_EQ(st.ulWorstAt, 1075u);
+  // The gaps are 0.5, 1 and 0 m: the median is the middle one.
+  EXPECT_NEAR(st.dMedian, 0.5, 1e-9);
 }
 
 TEST(RaceTrace, ANewStartBeginsTheTraceAgain) {

@@ -1,24 +1,27 @@
 // Two headless copies race each other over IPX-over-UDP on the loopback, or over a
-// nullmodem cable: they meet in the lobby through the sample pages (lobby_path.h), start
-// together, each drives its own player's car (the accelerator held) and its share of the
-// computer cars over the laps of the sample circuit, and each copy's network trace is laid
-// against the other's: the start instants on the computer's steady clock, each copy's view
-// of the other's player against where that copy had him at the same session time, and the
-// two classifications.
+// nullmodem cable: they meet in the lobby through the sample pages (lobby_path.h), the
+// master sets the race (three laps of the sample circuit), both start together, each drives
+// its own player's car (a test driver along the centre line, test_driver.h) and its share of
+// the computer cars to the finish, and each copy's network trace is laid against the
+// other's: the start instants on the computer's steady clock, each copy's view of the other's
+// player against where that copy had him at the same session time, and the two
+// classifications.
 //
-// Not run yet (DISABLED_): the copies meet, take the master's circuit and race length,
-// launch together, agree the start date (start instants within 20 ms) and race the same
-// grid; but a player's car driven by a held accelerator alone never steers, leaves the
-// track at the first bend and is taken out of the race, so no player finishes a lap and
-// the classifications differ; on a machine loaded to about ten frames a second each copy's
-// view of the other's player trails it by about one frame (median under 2 m, worst above
-// 20 m); and over the cable (57,600 baud) the cars' messages fill the line, so that a copy
-// soon hears nothing from the other for 3 s and takes it as gone. The sanitizers may also
-// speak: the damage arithmetic overflows in the finish run, and the collision pass reads a
-// sector through a bad pointer. Run it with --gtest_also_run_disabled_tests.
+// Not run yet (DISABLED_). A run over IPX (sanitizer build, 22 cars, a loaded machine):
+// the start instants were 1 us apart, both raced the master's three laps, both players
+// were driven to the results, and no sanitizer spoke; but each copy's view of the other's
+// player, within 0.3-0.5 m of it in the median, strayed up to 12-15 m (at the player's
+// first seconds of acceleration the seen car trailed by 300-500 ms and took another line,
+// and again once near the end), and each copy timed two of the other's computer cars as
+// out of the race, so the classifications differ. Over the cable (57,600 baud) the start
+// instants were 3 ms apart, but after the start date neither copy heard anything more from
+// the other (their last message was the start's), so each view strayed by hundreds of
+// metres.
+// Run it with --gtest_also_run_disabled_tests.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -26,27 +29,17 @@
 
 #include "tests/net/twocopies/lobby_path.h"
 #include "tests/net/twocopies/race_trace.h"
+#include "tests/support/test_driver.h"
 #include "tests/support/test_folder.h"
+#include "tools/writers/circuit_sample.h"
 
 namespace fs = std::filesystem;
 using namespace TST_Lobby;
 
 namespace {
 
-constexpr const char *C_szAccelerate = "0x1E"; // the first player's accelerator (A, qwerty)
 constexpr const char *C_szEscape = "0x01";
 constexpr const char *C_szSkip = "0x32"; // M
-
-// The master's way from the set-up page through the main menu to the race page: a single
-// race, its circuit line, the options page (the pages commit on their NEXT).
-stTstMenuPoint fn_stSetupMainMenu() { return TST_fn_stMenuObjectCentre("MultiSetup.scp.txt", 1002514); }
-stTstMenuPoint fn_stSingleRace() { return TST_fn_stMenuObjectCentre("Main.scp.txt", 1000203); }
-stTstMenuPoint fn_stGameNext() { return TST_fn_stMenuObjectCentre("Game.scp.txt", 1000341); }
-stTstMenuPoint fn_stCircuitLine(int32_t lLine) {
-  return TST_fn_stMenuListLineCentre("Circuits.scp.txt", 1000403, lLine);
-}
-stTstMenuPoint fn_stCircuitsNext() { return TST_fn_stMenuObjectCentre("Circuits.scp.txt", 1000441); }
-stTstMenuPoint fn_stOptionsNext() { return TST_fn_stMenuObjectCentre("RaceOptions.scp.txt", 1000541); }
 
 // The copy's own human car in its trace, -1 when none.
 int fn_iOwnCar(const nettrace::stTrace &st) {
@@ -73,14 +66,42 @@ void fn_vRaceTwoCopies(bool bCable) {
                            "\nZ9NET_UDPRANGE=4\nZ9NET_COM2=/nonexistent/tty\nZ9NET_COM3=/nonexistent/tty\n"
                            "Z9NET_COM4=/nonexistent/tty\n";
   const fs::path xEndA = xRoot / "cable_a", xEndB = xRoot / "cable_b";
-  stCopy stA = fn_stMakeCopy(xRoot, xRoot / "inst", "a", sNet + "Z9NET_SEED=11\nZ9NET_COM1=" + xEndA.string() + "\n");
-  // The other machine keeps a race length of 100 % (all five of the circuit's laps), where
-  // the master's single race has the default tenth (one lap): the laps are the master's only
-  // when its settings carry them. Its player has automatic gears, as the master's single
-  // race gives its own.
+  // The master: a single race of 60 % of the circuit's laps (three of Ovalia's five) with
+  // four computer cars, its player with automatic gears; it starts on the other circuit, so
+  // that choosing Ovalia in the session is a change the other machine hears of. The other
+  // machine keeps a race length of 100 % (all five laps): the laps are the master's only
+  // when its settings carry them.
+  stCopy stA =
+      fn_stMakeCopy(xRoot, xRoot / "inst", "a",
+                    sNet + "Z9NET_SEED=11\nZ9_GAMEMODE=1\nZ9_OPPONENTS=4\nZ9_RACELENGTH=60\nZ9TMP_CIRCUIT=" +
+                        C_szGrandPrixCircuitName + ".lev\nZ9_GEARMODE1=1\nZ9NET_COM1=" + xEndA.string() + "\n");
   stCopy stB =
       fn_stMakeCopy(xRoot, xRoot / "inst", "b",
                     sNet + "Z9NET_SEED=22\nZ9_RACELENGTH=100\nZ9_GEARMODE1=1\nZ9NET_COM1=" + xEndB.string() + "\n");
+  // Each player's car is driven by a test driver along Ovalia's centre line, through the
+  // driver channel each copy opens at the start of the race (its script's drive line); the
+  // race's end stays with the script (no Escape from the driver: a copy whose player is done
+  // waits on the ending screen for the other's).
+  // The channels' sockets live in a short folder of their own: a socket's path holds at most
+  // 107 characters, which the test's folder (named after the test) may already use up.
+  const fs::path xSockets = ::testing::TempDir() + "rc" + std::to_string(getpid()) + (bCable ? "c" : "i");
+  fs::remove_all(xSockets);
+  TST_fn_vRemoveAtExit(xSockets.string());
+  fs::create_directories(xSockets / "a");
+  fs::create_directories(xSockets / "b");
+  // Two sanitizer builds with 22 cars each run at about ten frames a second on a loaded
+  // machine, where one frame of a steering key turns the wheels by about 0.12 rad: the
+  // drivers keep to a gentle speed and aim far ahead, so that they weave little.
+  TST_stDriverTuning stGentle;
+  stGentle.dSpeedShare = 0.5;
+  stGentle.dTopSpeed = 25.0;
+  stGentle.dLookAheadMin = 20.0;
+  stGentle.dLookAheadTime = 1.0;
+  const stWrtTrackLayout stOvalia = WRT_fn_stSampleLayout();
+  TST_cDriverChannel xDriverA((xSockets / "a").string(), stOvalia, false, stGentle);
+  TST_cDriverChannel xDriverB((xSockets / "b").string(), stOvalia, false, stGentle);
+  ASSERT_TRUE(xDriverA.fn_stSummary().sError.empty()) << xDriverA.fn_stSummary().sError;
+  ASSERT_TRUE(xDriverB.fn_stSummary().sError.empty()) << xDriverB.fn_stSummary().sError;
   int iCable = -1;
   if (bCable) {
     std::string sWhy;
@@ -98,17 +119,15 @@ void fn_vRaceTwoCopies(bool bCable) {
     p_stS->fn_vClick(fn_stReady());
     p_stS->fn_vWait(p_stC->fn_xStep("race"));
     if (p_stS == &stSA) {
-      // The master: a single race on Ovalia (the first circuit line) of the default length,
-      // dry; then the race page's OK launches it.
-      p_stS->fn_vClick(fn_stSetupMainMenu());
-      p_stS->fn_vClick(fn_stSingleRace());
-      p_stS->fn_vClick(fn_stGameNext());
-      p_stS->fn_vClick(fn_stCircuitLine(0));
-      p_stS->fn_vClick(fn_stCircuitsNext());
-      p_stS->fn_vClick(fn_stOptionsNext());
-    } else {
-      p_stS->fn_vClick(fn_stRace());
+      // The master chooses Ovalia (the session's first circuit line) from the set-up page
+      // and comes back (its kept race length and opponents stay).
+      p_stS->fn_vClick(fn_stSetupCircuit());
+      p_stS->fn_vClick(fn_stSessionRaceNext());
+      p_stS->fn_vClick(fn_stSessionCircuitLine(0));
+      p_stS->fn_vClick(fn_stSessionCircuitOk());
     }
+    // The set-up page's RACE, then the race page's OK launches it.
+    p_stS->fn_vClick(fn_stRace());
     // Both launch together: a machine still in the menus takes another that stays silent
     // in its race launch for 3 s as gone.
     p_stS->fn_vWait(p_stC->fn_xStep("launch"));
@@ -120,12 +139,13 @@ void fn_vRaceTwoCopies(bool bCable) {
       p_stS->fn_vLine(500, std::string("key down ") + C_szSkip);
       p_stS->fn_vLine(500, std::string("key up ") + C_szSkip);
     }
-    // The race under way: the player holds the accelerator to the end.
+    // The race under way: the test driver takes the player's car to the end, once the
+    // computer cars have left the grid (in their pack the player's car was shoved into the
+    // walls and pinned there, a driver along the centre line having no way out backwards).
     p_stS->fn_vWait(p_stC->fn_xStep("drive"));
-    p_stS->fn_vLine(10, std::string("key down ") + C_szAccelerate);
+    p_stS->fn_vLine(8000, "drive " + (p_stS == &stSA ? xDriverA : xDriverB).fn_sSocket());
     // The race over for both players: the player leaves the ending screen for the results.
     p_stS->fn_vWait(p_stC->fn_xStep("leave"));
-    p_stS->fn_vLine(10, std::string("key up ") + C_szAccelerate);
     p_stS->fn_vLine(10, std::string("key down ") + C_szEscape);
     p_stS->fn_vLine(300, std::string("key up ") + C_szEscape);
     p_stS->fn_vWait(p_stC->fn_xStep("end"));
@@ -229,7 +249,10 @@ void fn_vRaceTwoCopies(bool bCable) {
   stB.fn_vGo("drive");
   if (!fn_bBoth("NETOVER ", &ulA, &ulB, 1200)) {
     fn_vStop();
-    FAIL() << "the race was not over on both\n" << stA.fn_sReport() << "\n" << stB.fn_sReport();
+    FAIL() << "the race was not over on both\n"
+           << "A's " << xDriverA.fn_stSummary().fn_sText() << "\nB's " << xDriverB.fn_stSummary().fn_sText() << "\n"
+           << stA.fn_sReport() << "\n"
+           << stB.fn_sReport();
   }
   stA.fn_vGo("leave");
   stB.fn_vGo("leave");
@@ -238,6 +261,16 @@ void fn_vRaceTwoCopies(bool bCable) {
   std::this_thread::sleep_for(std::chrono::seconds(2));
   fn_vStop();
   ASSERT_TRUE(bResults) << stA.fn_sReport() << "\n" << stB.fn_sReport();
+  // Both raced the master's three laps of Ovalia, and each player was driven to the results
+  // (a player lapped by the computer cars finishes at the line after the winner).
+  for (const auto &[p_stC, p_xDriver] : {std::pair{&stA, &xDriverA}, std::pair{&stB, &xDriverB}}) {
+    const TST_stDriveSummary stDrive = p_xDriver->fn_stSummary();
+    const std::string sLog = TST_fn_sReadFile(p_stC->fn_xGameLog().string());
+    EXPECT_NE(sLog.find(std::string("race ") + C_szSampleCircuitName + ".lev laps 3 "), std::string::npos) << sLog;
+    EXPECT_TRUE(stDrive.sError.empty()) << stDrive.fn_sText();
+    EXPECT_TRUE(stDrive.bResults) << stDrive.fn_sText();
+    std::printf("%s: %s\n", p_stC == &stA ? "A" : "B", stDrive.fn_sText().c_str());
+  }
 
   const nettrace::stTrace stTA = nettrace::fn_stReadFile(stA.fn_xLobbyTrace().string());
   const nettrace::stTrace stTB = nettrace::fn_stReadFile(stB.fn_xLobbyTrace().string());
@@ -250,21 +283,42 @@ void fn_vRaceTwoCopies(bool bCable) {
   ASSERT_GE(iCarA, 0);
   ASSERT_GE(iCarB, 0);
   EXPECT_NE(iCarA, iCarB);
+  // Each copy classifies its own player as finished.
+  for (auto [p_stT, iCar] : {std::pair{&stTA, iCarA}, std::pair{&stTB, iCarB}}) {
+    bool bFinished = false;
+    for (const nettrace::stResult &r : p_stT->a_stResults) bFinished = bFinished || (r.iCar == iCar && r.bFinished);
+    EXPECT_TRUE(bFinished) << "car " << iCar;
+  }
   for (auto [p_stOwner, p_stViewer, iCar, szWhat] :
        {std::tuple{&stTA, &stTB, iCarA, "A's player on B"}, std::tuple{&stTB, &stTA, iCarB, "B's player on A"}}) {
     const nettrace::stGap stGap = nettrace::fn_stCompare(*p_stOwner, *p_stViewer, iCar);
+    std::printf("%s: %d positions compared, median gap %.2f m, worst %.2f m at session ms %u\n", szWhat,
+                stGap.iCompared, stGap.dMedian, stGap.dWorst, static_cast<unsigned>(stGap.ulWorstAt));
     // Nearly every position the viewer showed of the car is compared, over a race of more
     // than a thousand positions 50 ms apart.
     size_t ulSeen = 0;
     for (const nettrace::stPosition &p : p_stViewer->a_stPositions) ulSeen += !p.bOwn && p.iCar == iCar ? 1 : 0;
     EXPECT_GE(static_cast<size_t>(stGap.iCompared), ulSeen * 9 / 10) << szWhat;
     EXPECT_GT(stGap.iCompared, 1000) << szWhat;
-    EXPECT_LT(stGap.dWorst, 3.0) << szWhat << " at session ms " << stGap.ulWorstAt;
+    EXPECT_LT(stGap.dWorst, 3.0) << szWhat << ": median " << stGap.dMedian << " m over " << stGap.iCompared
+                                 << " positions, worst at session ms " << stGap.ulWorstAt;
   }
-  EXPECT_TRUE(nettrace::fn_bSameClassification(stTA, stTB));
+  auto fn_sResults = [](const nettrace::stTrace &st) {
+    std::string s;
+    for (const nettrace::stResult &r : st.a_stResults)
+      s += std::to_string(r.iPosition) + ": car " + std::to_string(r.iCar) + " laps " + std::to_string(r.iLaps) +
+           (r.bFinished ? " finished " : " out ") + std::to_string(r.llFinishMs) + " ms\n";
+    return s;
+  };
+  EXPECT_TRUE(nettrace::fn_bSameClassification(stTA, stTB)) << "A:\n"
+                                                            << fn_sResults(stTA) << "B:\n"
+                                                            << fn_sResults(stTB);
   EXPECT_FALSE(fn_bSanitizerSpoke(stA)) << stA.fn_sErr();
   EXPECT_FALSE(fn_bSanitizerSpoke(stB)) << stB.fn_sErr();
-  if (!::testing::Test::HasFailure()) fs::remove_all(xRoot);
+  if (!::testing::Test::HasFailure()) {
+    fs::remove_all(xRoot);
+    fs::remove_all(xSockets);
+  }
 }
 
 TEST(RaceTwoCopies, DISABLED_OverIpxTheyStartTogetherSeeEachOtherWithin3mAndClassifyAlike) { fn_vRaceTwoCopies(false); }
