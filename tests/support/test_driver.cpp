@@ -1,4 +1,5 @@
 #include "tests/support/test_driver.h"
+#include "tests/support/test_folder.h"
 
 #include <algorithm>
 #include <chrono>
@@ -150,7 +151,8 @@ std::string TST_stDriveSummary::fn_sText() const {
 
 TST_cDriverChannel::TST_cDriverChannel(const std::string &sFolder, const stWrtTrackLayout &stLayout,
                                        bool bEscapeAfterResults, const TST_stDriverTuning &stTuning)
-    : m_sSocket(sFolder + "/driver.sock"), m_xDriver(stLayout, stTuning), m_bEscape(bEscapeAfterResults) {
+    : m_sSocket(TST_fn_szShortFolder() + "/driver.sock"), m_sStates(sFolder + "/driver.states"),
+      m_xDriver(stLayout, stTuning), m_bEscape(bEscapeAfterResults) {
   unlink(m_sSocket.c_str());
   const int iListen = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_un stAddr{};
@@ -192,7 +194,7 @@ void TST_cDriverChannel::fn_vRun(int iListen) {
 }
 
 void TST_cDriverChannel::fn_vServe(int iConn) {
-  std::ofstream xStates(m_sSocket + ".states", std::ios::app);
+  std::ofstream xStates(m_sStates, std::ios::app);
   std::vector<uint8_t> a_ucHeld;
   std::string sBuffer;
   int iResultsFrames = 0, iEscapeStep = 0;

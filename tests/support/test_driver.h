@@ -98,10 +98,10 @@ private:
   std::thread m_xThread;
 };
 
-// Listens on a Unix socket in a folder and drives the game that connects: the controller
+// Listens on a Unix socket (in a short folder of its own) and drives the game that connects: the controller
 // until the results board shows, then (when asked) Escape a few frames later, which ends the
 // race; then the channel closes. A run writes its states (every 10th) with the driver's
-// view of them into "<socket>.states" for a look after a failure.
+// view of them into "driver.states" of the folder given, for a look after a failure.
 class TST_cDriverChannel {
 public:
   TST_cDriverChannel(const std::string &sFolder, const stWrtTrackLayout &stLayout, bool bEscapeAfterResults = true,
@@ -115,7 +115,7 @@ public:
 private:
   void fn_vRun(int iListen);
   void fn_vServe(int iConn);
-  std::string m_sSocket;
+  std::string m_sSocket, m_sStates;
   TST_cCircuitDriver m_xDriver;
   bool m_bEscape;
   std::atomic<bool> m_bStop{false};

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <set>
@@ -47,6 +48,13 @@ std::string TST_fn_szFreshFolder(const char *szPrefix) {
   std::filesystem::remove_all(szFolder, xError);
   std::filesystem::create_directories(szFolder);
   return szFolder;
+}
+
+std::string TST_fn_szShortFolder() {
+  std::string szTemplate = ::testing::TempDir() + "sXXXXXX";
+  if (mkdtemp(szTemplate.data()) == nullptr) return ::testing::TempDir();
+  TST_fn_vRemoveAtExit(szTemplate);
+  return szTemplate;
 }
 
 void TST_fn_vRemoveAtExit(const std::string &szPath) {

@@ -24,7 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A driver program's stand-in: listens on a socket of the test's folder, takes one
+// A driver program's stand-in: listens on a socket, takes one
 // connection, and gives its answers in turn, one per state line it reads (which it keeps).
 class FakeDriver {
 public:
@@ -97,6 +97,7 @@ class DriverChannel : public ::testing::Test {
 protected:
   void SetUp() override {
     m_xDir = TST_fn_szFreshFolder("driver_");
+    m_xSocket = fs::path(TST_fn_szShortFolder()) / "d.sock";
     PLT_fn_vCloseDriver();
     PLT_fn_vUnloadInputScript();
     PLT_fn_vAcquireKeyboard(true);
@@ -112,7 +113,7 @@ protected:
   // Loads a script whose drive line at 10 ms names the socket, and delivers it.
   void fn_vDriveLine() {
     const fs::path xScript = m_xDir / "input.txt";
-    std::ofstream(xScript) << "10 drive " << (m_xDir / "d.sock").string() << "\n";
+    std::ofstream(xScript) << "10 drive " << m_xSocket.string() << "\n";
     ASSERT_TRUE(PLT_fn_bLoadInputScript(xScript.c_str()));
     EXPECT_FALSE(PLT_fn_bDriverWanted());
     PLT_fn_vAdvanceVirtualClock(10);
@@ -131,11 +132,11 @@ protected:
     }
     return a_s;
   }
-  fs::path m_xDir;
+  fs::path m_xDir, m_xSocket;
 };
 
 TEST_F(DriverChannel, TheStateGoesOutAndTheAnswersKeysComeWithTheNextMillisecond) {
-  FakeDriver xDriver(m_xDir / "d.sock", {"+0x1E +51", "-51 end"});
+  FakeDriver xDriver(m_xSocket, {"+0x1E +51", "-51 end"});
   ASSERT_TRUE(xDriver.m_bListening);
   fn_vDriveLine();
   const uint32_t ulNow = PLT_fn_ulGetMilliseconds();
@@ -176,7 +177,7 @@ TEST_F(DriverChannel, TheStateGoesOutAndTheAnswersKeysComeWithTheNextMillisecond
 // Keys an answer left pressed are released when the race is over, due 1 ms later, also
 // after the channel has ended; those released already are not released again.
 TEST_F(DriverChannel, TheKeysLeftPressedAreReleasedWhenTheRaceIsOver) {
-  FakeDriver xDriver(m_xDir / "d.sock", {"+0x01 +0x1E +0x33", "-0x33 end"});
+  FakeDriver xDriver(m_xSocket, {"+0x01 +0x1E +0x33", "-0x33 end"});
   ASSERT_TRUE(xDriver.m_bListening);
   fn_vDriveLine();
   const uint32_t ulNow = PLT_fn_ulGetMilliseconds();
@@ -204,7 +205,7 @@ TEST_F(DriverChannel, TheKeysLeftPressedAreReleasedWhenTheRaceIsOver) {
 TEST_F(DriverChannel, AMalformedAnswerOrAMissingDriverLeavesNoChannelAndNoKeys) {
   for (const char *szAnswer : {"+0x1E x", "+0x1E +300", "++30", "+0", "30", "+0x1E end -0x1E", "+ 30"}) {
     SCOPED_TRACE(szAnswer);
-    FakeDriver xDriver(m_xDir / "d.sock", {szAnswer});
+    FakeDriver xDriver(m_xSocket, {szAnswer});
     ASSERT_TRUE(xDriver.m_bListening);
     fn_vDriveLine();
     PLT_fn_vExchangeDriverState(fn_stState(PLT_fn_ulGetMilliseconds(), 0, false));
