@@ -334,10 +334,10 @@ struct stTimedScript {
     ulAt += ulAfter;
     sText += std::to_string(ulAt) + " " + sWhat + "\n";
   }
-  // The race (its load holds the script's clock), driven by the test driver of the run's
-  // folder (fn_sRunMenuScript): the script goes on once the title is back after the race.
+  // The race (its load holds the script's clock), driven by the test driver that
+  // fn_sRunMenuScript opens (its script's first line): the script goes on once the title is
+  // back after the race.
   void fn_vDriveToTheTitle(const fs::path &xRun) {
-    sText = "0 drive " + (xRun / "driver.sock").string() + "\n" + sText;
     fn_vLine(1000, "wait " + (xRun / "title_back").string());
     ulAt += 500;
   }
@@ -397,16 +397,16 @@ std::string fn_sMenuRaceScript(const fs::path &xRun) {
 
 // One headless start of the game in xDir (written by fn_sDrivenBinDir's sampledata) driven
 // by sScript; its game log. With a circuit,
-// the test driver of the run's folder xDir/szTag (fn_vDriveToTheTitle) drives its race, and
+// a test driver (its socket the script's first line) drives its race, and
 // the title's return after the race lets the script go on.
 std::string fn_sRunMenuScript(const fs::path &xDir, const char *szTag, const std::string &sScript,
                               const stWrtTrackLayout *p_stCircuit = nullptr, TST_stDriveSummary *p_stDrive = nullptr) {
   const fs::path xLog = xDir / (std::string(szTag) + ".log"), xScript = xDir / (std::string(szTag) + ".txt");
   const fs::path xRun = xDir / szTag;
   fs::create_directories(xRun);
-  std::ofstream(xScript) << sScript;
   std::unique_ptr<TST_cDriverChannel> p_xDriver;
   if (p_stCircuit) p_xDriver = std::make_unique<TST_cDriverChannel>(xRun.string(), *p_stCircuit);
+  std::ofstream(xScript) << (p_xDriver ? "0 drive " + p_xDriver->fn_sSocket() + "\n" : std::string()) << sScript;
   TST_cLogFlag xTitleBack(xLog.string(), "race results shown\n", "menu page 1 ", (xRun / "title_back").string());
   auto a_sEnv = fn_a_sBaseEnv(xDir, xLog);
   a_sEnv.push_back("ZARN_BACKEND=headless");
