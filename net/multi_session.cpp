@@ -523,9 +523,10 @@ void fn_vPollRace() {
   // by the link, the messages that go are whole and their records fresh; a fast link
   // empties the queue at every pump and changes nothing. A message that has waited a whole
   // second (a transport that no longer takes anything) no longer holds the next ones back.
+  // The send queue is looked through only when a message is due.
   const uint32_t ulSince = MULTI_fn_ulNow() - s.ulLastCarData;
-  const bool bPaced = ulSince > C_ulCarDataStallMs || NetLib_fn_ulCountQueuedMessages(fn_ucIsCarData) == 0;
-  if (ulSince > C_ulMultiCarDataMs && s.bPlayersDispatched && bPaced) {
+  if (ulSince > C_ulMultiCarDataMs && s.bPlayersDispatched &&
+      (ulSince > C_ulCarDataStallMs || NetLib_fn_ulCountQueuedMessages(fn_ucIsCarData) == 0)) {
     stNetMsg stMsg{};
     uint16_t uwPayload = 0;
     NETCAR_fn_vPackCarMessage(reinterpret_cast<uint8_t *>(&stMsg), &uwPayload);

@@ -33,7 +33,19 @@ struct stFoundSession {
   }
 };
 
-using SessionTest = LobbyTest;
+class SessionTest : public LobbyTest {
+protected:
+  // A and B connected, A the master, both in a race of the session.
+  void fn_vStartRacingPair() {
+    fn_vStart(0);
+    fn_vStartMachine(1);
+    fn_vConnect(A, 0, B, 0);
+    g_bInNetworkSession = 1;
+    g_stMultiSession.uwNetworkState = C_uwNetStateRacing;
+    g_stMultiSession.ucMasterId = 10;
+    g_stMultiSession.bFirstBuild = 1;
+  }
+};
 
 TEST_F(SessionTest, TheSessionFilterTakesOnlyOpenGameSessionsWithRoomAndAMaster) {
   struct {
@@ -310,13 +322,7 @@ TEST_F(SessionTest, EjectingWithWarningTellsThePlayerFirst) {
 }
 
 TEST_F(SessionTest, InARaceCarDataGoesOutAtMostEvery50MsOnceThePlayersAreDispatched) {
-  fn_vStart(0);
-  fn_vStartMachine(1);
-  fn_vConnect(A, 0, B, 0);
-  g_bInNetworkSession = 1;
-  g_stMultiSession.uwNetworkState = C_uwNetStateRacing;
-  g_stMultiSession.ucMasterId = 10;
-  g_stMultiSession.bFirstBuild = 1;
+  fn_vStartRacingPair();
   fn_vSetClock(10000);
   MULTI_fn_vBuildPlayerIdTable();
   struct {
@@ -337,13 +343,7 @@ TEST_F(SessionTest, InARaceCarDataGoesOutAtMostEvery50MsOnceThePlayersAreDispatc
 // A slow link: the car message still waiting in the send queue holds the next one back
 // (for a second at most: a transport that takes nothing more cannot silence the race).
 TEST_F(SessionTest, ACarMessageStillWaitingToBeSentHoldsTheNextOneBack) {
-  fn_vStart(0);
-  fn_vStartMachine(1);
-  fn_vConnect(A, 0, B, 0);
-  g_bInNetworkSession = 1;
-  g_stMultiSession.uwNetworkState = C_uwNetStateRacing;
-  g_stMultiSession.ucMasterId = 10;
-  g_stMultiSession.bFirstBuild = 1;
+  fn_vStartRacingPair();
   g_stMultiSession.bPlayersDispatched = 1;
   fn_vSetClock(10000);
   MULTI_fn_vBuildPlayerIdTable();
