@@ -234,6 +234,64 @@ TEST_F(SerialCableTest, ACableCarryingCarsBothWaysKeepsMostOfItsSpeed) {
   EXPECT_GE(a_ulGot[1], 150u);
 }
 
+TEST_F(SerialCableTest, AfterBothProgramsStoppedReadingForSecondsTheCableCarriesEverythingBothWays) {
+  // A race's start: the two programs trade many small packets (the clock probes and their
+  // answers), one sends the start date, and then neither reads nor sends for seconds (each
+  // waits for the date) while its port's thread goes on alone; then both send car messages
+  // as fast as the line takes them. What was on its way during the wait arrives, and
+  // everything sent after it too, once and in order.
+  fn_vStart({"--baud", "57600"});
+  std::vector<tdaWrtBytes> aAB, aBA, aAtB, aAtA;
+  for (uint32_t i = 0; i < 40; ++i) aAB.push_back(fn_aPacket(i, 14));
+  for (uint32_t i = 0; i < 40; ++i) aBA.push_back(fn_aPacket(100 + i, 14));
+  fn_vExchange(aAB, aBA, &aAtB, &aAtA, 30);
+  ASSERT_TRUE(fn_bSame(aAtB, aAB));
+  ASSERT_TRUE(fn_bSame(aAtA, aBA));
+  // A sends the start date and the first cars of the race, more than B's port keeps for it
+  // while B does not read: the frames B refuses wait in A's window.
+  NetLib_fn_vSelect(A);
+  const std::vector<tdaWrtBytes> aBeforeWait = {fn_aPacket(7777, 4), fn_aPacket(7778, 242), fn_aPacket(7779, 242)};
+  size_t ulOffered = 0;
+  for (const auto stEnd = tdClock::now() + std::chrono::seconds(30);
+       ulOffered < aBeforeWait.size() && tdClock::now() < stEnd;) {
+    auto *p = static_cast<uint8_t *>(NetLib_fn_p_vAlloc(aBeforeWait[ulOffered].size()));
+    std::memcpy(p, aBeforeWait[ulOffered].data(), aBeforeWait[ulOffered].size());
+    if (NetLib_fn_ucSendSerial(0, p) == 0) {
+      ++ulOffered;
+    } else {
+      NetLib_fn_vFree(p);
+      usleep(1000);
+    }
+  }
+  ASSERT_EQ(ulOffered, aBeforeWait.size());
+  sleep(6);
+  // What was sent before the wait is there for B once it reads again.
+  NetLib_fn_vSelect(B);
+  std::vector<tdaWrtBytes> aAtBAfterWait;
+  for (const auto stEnd = tdClock::now() + std::chrono::seconds(30);
+       aAtBAfterWait.size() < aBeforeWait.size() && tdClock::now() < stEnd;) {
+    uint16_t uwPort = 0;
+    uint8_t *p = nullptr;
+    if (NetLib_fn_ucReceiveSerial(&uwPort, &p) == 0) {
+      aAtBAfterWait.emplace_back(p, p + NetLib_fn_ulPacketSize(p));
+      NetLib_fn_vFree(p);
+    } else {
+      usleep(1000);
+    }
+  }
+  ASSERT_TRUE(fn_bSame(aAtBAfterWait, aBeforeWait));
+  std::vector<tdaWrtBytes> aCarsAB, aCarsBA, aCarsAtB, aCarsAtA;
+  for (uint32_t i = 0; i < 60; ++i) aCarsAB.push_back(fn_aPacket(1000 + i, 242));
+  for (uint32_t i = 0; i < 60; ++i) aCarsBA.push_back(fn_aPacket(2000 + i, 242));
+  fn_vExchange(aCarsAB, aCarsBA, &aCarsAtB, &aCarsAtA, 30);
+  EXPECT_TRUE(fn_bSame(aCarsAtB, aCarsAB));
+  EXPECT_TRUE(fn_bSame(aCarsAtA, aCarsBA));
+  for (stNetLib *p_st : {A, B}) {
+    NetLib_fn_vSelect(p_st);
+    EXPECT_FALSE(NetLib_fn_bSerialLinkLost(0));
+  }
+}
+
 TEST_F(SerialCableTest, APeerThatLeavesIsSeenAndARestartedPeerIsResynchronised) {
   fn_vStart({"--baud", "57600"});
   std::vector<tdaWrtBytes> aAB, aAtB, aAtA;
