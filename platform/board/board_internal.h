@@ -69,9 +69,33 @@ struct stNeeds {
 };
 stNeeds fn_stNeeds(const stState &st);
 
-// A compiled state: the snapshot plus what the span loop needs.
 struct stSpan;
+// A chunk's per-pixel values between its passes (depth, texel addresses, texels, tests).
+constexpr int C_lChunk = 64;
+struct stChunk {
+  alignas(32) int32_t a_lDepth[C_lChunk];
+  // Texel U and V in 1/256, then the texel indices: U the first row's first column, V
+  // the second row's first column, U1 and V1 their second columns (bilinear), and the
+  // fractions.
+  alignas(32) int32_t a_lU[C_lChunk];
+  alignas(32) int32_t a_lV[C_lChunk];
+  alignas(32) int32_t a_lU1[C_lChunk];
+  alignas(32) int32_t a_lV1[C_lChunk];
+  alignas(32) int32_t a_lFu[C_lChunk];
+  alignas(32) int32_t a_lFv[C_lChunk];
+  alignas(32) uint32_t a_ulTex[C_lChunk]; // texel 0x00RRGGBB
+  alignas(32) int32_t a_lPass[C_lChunk];  // -1 where the pixel is written
+  alignas(32) int32_t a_lFog[C_lChunk];   // fog weight 0..256
+  alignas(32) int32_t a_lDv[C_lChunk];    // biased depth to write
+};
+
 struct stCompiled;
+// The first pass of a span's chunk of n pixels from pixel i0 of the span (depth, texel
+// addresses); false when it did nothing (the wide paths are off).
+typedef bool (*tdpfnFirstPass)(const stCompiled &c, const stSpan &s, int32_t i0, int32_t n, stChunk *p_k);
+// The texels of a chunk's n pixels from their addresses; false when it did nothing.
+typedef bool (*tdpfnTexelPass)(const stCompiled &c, int32_t n, stChunk *p_k);
+// A compiled state: the snapshot plus what the span loop needs.
 struct stBatch;
 struct stTarget;
 typedef void (*tdpfnSpan)(const stCompiled &c, const stSpan &s, uint16_t *p_uwColour, uint16_t *p_uwDepth);
@@ -83,9 +107,11 @@ struct stCompiled {
   stState st;
   stNeeds needs;
   tdpfnSpan p_fnSpan;
-  tdpfnBatch p_fnBatch;      // small triangles in one pass, or null where the state has none
-  tdpfnSmall p_fnSmallWide;  // the same eight pixels at a time (AVX2), or null
-  const uint8_t *p_ucTexels; // texture base, or a zero texel when the source is invalid
+  tdpfnBatch p_fnBatch;             // small triangles in one pass, or null where the state has none
+  tdpfnSmall p_fnSmallWide;         // the same eight pixels at a time (AVX2), or null
+  tdpfnFirstPass p_fnFirstPassWide; // a span chunk's first pass eight pixels at a time (AVX2), or null
+  tdpfnTexelPass p_fnTexelPassWide; // its bilinear palette texels four at a time (AVX2), or null
+  const uint8_t *p_ucTexels;        // texture base, or a zero texel when the source is invalid
   uint32_t ulTexMaskW, ulTexMaskH;
   int32_t lTexShiftW;   // log2 of the texture width
   int32_t eCombineKind; // C_lCombine...
@@ -104,6 +130,8 @@ constexpr int32_t C_lCombineTexGouraud = 2;   // texel x iterated alpha + iterat
 constexpr int32_t C_lCombineTexTimesIter = 3; // texel x iterated colour
 constexpr int32_t C_lCombineConstant = 4;
 constexpr int32_t C_lCombineIterated = 5;
+constexpr int32_t C_lCombineTexTimesAlpha = 6; // texel x local alpha
+constexpr int32_t C_lCombineConstGouraud = 7;  // constant colour x iterated alpha + iterated colour
 
 // One span: a row's run of pixels with the interpolants at its first pixel.
 struct stSpan {
@@ -212,17 +240,25 @@ bool fn_bSetupTriangle(const stCompiled &c, const GrVertex *a, const GrVertex *b
 bool fn_bSetupLine(const stCompiled &c, const GrVertex *a, const GrVertex *b, stLine *p_l);
 // The blend kind of the drawing paths: 0 opaque (ONE, ZERO), 1 source alpha over
 // (SRC_ALPHA, ONE_MINUS_SRC_ALPHA), 3 source alpha added (SRC_ALPHA, ONE), 4 destination
-// times source alpha (ZERO, SRC_ALPHA), 2 any other factor pair (the general blend).
+// times source alpha (ZERO, SRC_ALPHA), 5 destination times one less the source colour
+// (ZERO, ONE_MINUS_SRC_COLOR), 2 any other factor pair (the general blend).
 inline int fn_iBlendKind(const stState &st) {
   if (st.eBlendSrc == GR_BLEND_ONE && st.eBlendDst == GR_BLEND_ZERO) return 0;
   if (st.eBlendSrc == GR_BLEND_SRC_ALPHA && st.eBlendDst == GR_BLEND_ONE_MINUS_SRC_ALPHA) return 1;
   if (st.eBlendSrc == GR_BLEND_SRC_ALPHA && st.eBlendDst == GR_BLEND_ONE) return 3;
   if (st.eBlendSrc == GR_BLEND_ZERO && st.eBlendDst == GR_BLEND_SRC_ALPHA) return 4;
+  if (st.eBlendSrc == GR_BLEND_ZERO && st.eBlendDst == GR_BLEND_ONE_MINUS_SRC_COLOR) return 5;
   return 2;
 }
 // The wide small-triangle path for a compiled state (board_wide.cpp): null where the
 // processor lacks AVX2 or the state is not one it takes.
 tdpfnSmall fn_p_fnSmallWide(const stCompiled &c);
+// The wide first pass of span chunks for a compiled state (board_wide.cpp): null where
+// the processor lacks AVX2 or the state reads no 1/w.
+tdpfnFirstPass fn_p_fnFirstPassWide(const stCompiled &c);
+// The wide texel pass of span chunks (board_wide.cpp): null but for bilinear palette
+// textures on a processor with AVX2.
+tdpfnTexelPass fn_p_fnTexelPassWide(const stCompiled &c);
 // Whether the wide paths draw (by default wherever the processor has them); turning
 // them off draws everything on the baseline paths, which give the same pixels.
 void fn_vSetWidePaths(bool bOn);

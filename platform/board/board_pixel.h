@@ -57,7 +57,8 @@ inline __m128i fn_xInt16(__m128i lo, __m128i hi) {
 // The RGB565 colour of eight pixels (16-bit lanes) from their iterated colour and alpha
 // (16-bit lanes), texels (0x00RRGGBB, two groups of four), fog weight (16-bit lanes) and
 // old colours: combine, fog, blend (kBlend as the span's: 0 opaque, 1 source alpha over,
-// 3 source alpha added, 4 destination times source alpha).
+// 3 source alpha added, 4 destination times source alpha, 5 destination times one less
+// the source colour).
 template <int kFmt, bool kFog, int kBlend>
 inline __m128i fn_x565(const stCompiled &c, __m128i xIr, __m128i xIg, __m128i xIb, __m128i xLa, __m128i xT0,
                        __m128i xT1, __m128i xFog, __m128i xOld) {
@@ -93,6 +94,20 @@ inline __m128i fn_x565(const stCompiled &c, __m128i xIr, __m128i xIg, __m128i xI
     xOg = fn_xScale16(xTg, fn_xFactor16(xIg));
     xOb = fn_xScale16(xTb, fn_xFactor16(xIb));
     break;
+  case C_lCombineConstGouraud: {
+    const __m128i xF = fn_xFactor16(xLa);
+    xOr = _mm_min_epi16(_mm_add_epi16(fn_xScale16(_mm_set1_epi16((short)c.cr), xF), xIr), x255);
+    xOg = _mm_min_epi16(_mm_add_epi16(fn_xScale16(_mm_set1_epi16((short)c.cg), xF), xIg), x255);
+    xOb = _mm_min_epi16(_mm_add_epi16(fn_xScale16(_mm_set1_epi16((short)c.cb), xF), xIb), x255);
+    break;
+  }
+  case C_lCombineTexTimesAlpha: {
+    const __m128i xF = fn_xFactor16(xLa);
+    xOr = fn_xScale16(xTr, xF);
+    xOg = fn_xScale16(xTg, xF);
+    xOb = fn_xScale16(xTb, xF);
+    break;
+  }
   case C_lCombineConstant:
     xOr = _mm_set1_epi16((short)c.cr);
     xOg = _mm_set1_epi16((short)c.cg);
@@ -109,7 +124,7 @@ inline __m128i fn_x565(const stCompiled &c, __m128i xIr, __m128i xIg, __m128i xI
     xOg = fn_xMix16(xOg, _mm_set1_epi16((short)c.fg), xFog);
     xOb = fn_xMix16(xOb, _mm_set1_epi16((short)c.fb), xFog);
   }
-  if constexpr (kBlend == 1 || kBlend == 3 || kBlend == 4) {
+  if constexpr (kBlend == 1 || kBlend == 3 || kBlend == 4 || kBlend == 5) {
     const __m128i xR5 = _mm_srli_epi16(xOld, 11);
     const __m128i xG6 = _mm_and_si128(_mm_srli_epi16(xOld, 5), _mm_set1_epi16(63));
     const __m128i xB5 = _mm_and_si128(xOld, _mm_set1_epi16(31));
@@ -127,6 +142,12 @@ inline __m128i fn_x565(const stCompiled &c, __m128i xIr, __m128i xIg, __m128i xI
       xOr = _mm_min_epi16(_mm_add_epi16(fn_xScale16(xOr, xFs), xDr), x255);
       xOg = _mm_min_epi16(_mm_add_epi16(fn_xScale16(xOg, xFs), xDg), x255);
       xOb = _mm_min_epi16(_mm_add_epi16(fn_xScale16(xOb, xFs), xDb), x255);
+    } else if constexpr (kBlend == 5) {
+      // (c 0 + d (256 - (c + (c >> 7)))) >> 8, never above 255.
+      const __m128i x256 = _mm_set1_epi16(256);
+      xOr = fn_xScale16(xDr, _mm_sub_epi16(x256, fn_xFactor16(xOr)));
+      xOg = fn_xScale16(xDg, _mm_sub_epi16(x256, fn_xFactor16(xOg)));
+      xOb = fn_xScale16(xDb, _mm_sub_epi16(x256, fn_xFactor16(xOb)));
     } else {
       // (c 0 + d fs) >> 8, never above 255.
       xOr = fn_xScale16(xDr, xFs);

@@ -219,25 +219,6 @@ inline void fn_vCombine(const stCompiled &c, uint32_t ulTex, int32_t ta, int32_t
   *p_b = cb;
 }
 
-// A chunk's per-pixel values between its passes (depth, texel addresses, texels, tests).
-constexpr int C_lChunk = 64;
-struct stChunk {
-  alignas(16) int32_t a_lDepth[C_lChunk];
-  // Texel U and V in 1/256, then the texel indices: U the first row's first column, V
-  // the second row's first column, U1 and V1 their second columns (bilinear), and the
-  // fractions.
-  alignas(16) int32_t a_lU[C_lChunk];
-  alignas(16) int32_t a_lV[C_lChunk];
-  alignas(16) int32_t a_lU1[C_lChunk];
-  alignas(16) int32_t a_lV1[C_lChunk];
-  alignas(16) int32_t a_lFu[C_lChunk];
-  alignas(16) int32_t a_lFv[C_lChunk];
-  alignas(16) uint32_t a_ulTex[C_lChunk]; // texel 0x00RRGGBB
-  alignas(16) int32_t a_lPass[C_lChunk];  // -1 where the pixel is written
-  alignas(16) int32_t a_lFog[C_lChunk];   // fog weight 0..256
-  alignas(16) int32_t a_lDv[C_lChunk];    // biased depth to write
-};
-
 // Texel addresses for a chunk: columns and row offsets after wrap or clamp, and the
 // bilinear fractions (texel centres at +0.5, so the fraction is taken after -128).
 #if defined(__SSE2__)
@@ -356,6 +337,7 @@ inline void fn_vTexel4(const stAddress &ad, __m128 xS, __m128 xT, __m128 xTw, __
 // Per-chunk first pass: depth value from w and, with a texture, the texel addresses.
 template <bool kTex, bool kBilinear>
 void fn_vFirstPass(const stCompiled &c, const stSpan &s, int32_t i0, int32_t n, stChunk *p_k) {
+  if (c.p_fnFirstPassWide != nullptr && c.p_fnFirstPassWide(c, s, i0, n, p_k)) return;
   const float fL = (float)c.st.lTexLarge;
   const bool bTmuOow = c.needs.bTmuOow;
 #if defined(__SSE2__)
@@ -408,6 +390,8 @@ inline __m128i fn_xPairWeights(const int32_t *p_l) {
 
 // Texels of a chunk, palette applied; bilinear runs pixels in pairs.
 template <int kFmt, bool kBilinear> void fn_vTexelPass(const stCompiled &c, int32_t n, stChunk *p_k) {
+  if constexpr (kFmt == 1 && kBilinear)
+    if (c.p_fnTexelPassWide != nullptr && c.p_fnTexelPassWide(c, n, p_k)) return;
   stChunk &k = *p_k;
   int32_t j = 0;
   if constexpr (kBilinear) {
@@ -737,7 +721,8 @@ template <int kFmt, bool kBilinear, bool kFog> tdpfnBatch fn_p_fnPickBatchBlend(
   case 0: return &fn_vBatchT<kFmt, kBilinear, kFog, 0>;
   case 1: return &fn_vBatchT<kFmt, kBilinear, kFog, 1>;
   case 3: return &fn_vBatchT<kFmt, kBilinear, kFog, 3>;
-  default: return &fn_vBatchT<kFmt, kBilinear, kFog, 4>;
+  case 4: return &fn_vBatchT<kFmt, kBilinear, kFog, 4>;
+  default: return &fn_vBatchT<kFmt, kBilinear, kFog, 5>;
   }
 }
 template <int kFmt, bool kBilinear> tdpfnBatch fn_p_fnPickBatch(bool bFog, int iBlend) {
@@ -748,7 +733,8 @@ template <int kFmt, bool kBilinear> tdpfnBatch fn_p_fnPickBatch(bool bFog, int i
 
 // kFmt: 0 no texture, 1 palette index, 2 intensity, 3 RGB565.
 // kBlend: 0 opaque, 1 source alpha over, 2 any factor pair, 3 source alpha added
-// (SRC_ALPHA, ONE), 4 destination times source alpha (ZERO, SRC_ALPHA).
+// (SRC_ALPHA, ONE), 4 destination times source alpha (ZERO, SRC_ALPHA), 5 destination times
+// one less the source colour (ZERO, ONE_MINUS_SRC_COLOR).
 template <int kFmt, bool kBilinear, bool kFog, int kBlend>
 void fn_vSpanT(const stCompiled &c, const stSpan &s, uint16_t *p_uwColour, uint16_t *p_uwDepth) {
   const stState &st = c.st;
@@ -845,6 +831,20 @@ void fn_vSpanT(const stCompiled &c, const stSpan &s, uint16_t *p_uwColour, uint1
         cg = (tg * (ig + (ig >> 7))) >> 8;
         cb = (tb * (ib + (ib >> 7))) >> 8;
         break;
+      case C_lCombineConstGouraud: {
+        const int32_t f = la + (la >> 7);
+        cr = std::min(255, ((c.cr * f) >> 8) + ir);
+        cg = std::min(255, ((c.cg * f) >> 8) + ig);
+        cb = std::min(255, ((c.cb * f) >> 8) + ib);
+        break;
+      }
+      case C_lCombineTexTimesAlpha: {
+        const int32_t f = la + (la >> 7);
+        cr = (tr * f) >> 8;
+        cg = (tg * f) >> 8;
+        cb = (tb * f) >> 8;
+        break;
+      }
       case C_lCombineConstant:
         cr = c.cr;
         cg = c.cg;
@@ -898,6 +898,7 @@ template <int kFmt, bool kBilinear, bool kFog> tdpfnSpan fn_p_fnPickBlend(int iB
   case 1: return &fn_vSpanT<kFmt, kBilinear, kFog, 1>;
   case 3: return &fn_vSpanT<kFmt, kBilinear, kFog, 3>;
   case 4: return &fn_vSpanT<kFmt, kBilinear, kFog, 4>;
+  case 5: return &fn_vSpanT<kFmt, kBilinear, kFog, 5>;
   default: return &fn_vSpanT<kFmt, kBilinear, kFog, 2>;
   }
 }
@@ -990,9 +991,15 @@ void fn_vCompile(stCompiled *p_c, const uint8_t *p_ucArena, size_t ulArenaSize, 
     else if (fn == GR_COMBINE_FUNCTION_SCALE_OTHER_ADD_LOCAL && fa == GR_COMBINE_FACTOR_LOCAL_ALPHA &&
              lo == GR_COMBINE_LOCAL_ITERATED && ot == GR_COMBINE_OTHER_TEXTURE && bIterAlpha)
       c.eCombineKind = C_lCombineTexGouraud;
+    else if (fn == GR_COMBINE_FUNCTION_SCALE_OTHER_ADD_LOCAL && fa == GR_COMBINE_FACTOR_LOCAL_ALPHA &&
+             lo == GR_COMBINE_LOCAL_ITERATED && ot == GR_COMBINE_OTHER_CONSTANT && bIterAlpha)
+      c.eCombineKind = C_lCombineConstGouraud;
     else if (fn == GR_COMBINE_FUNCTION_SCALE_OTHER && fa == GR_COMBINE_FACTOR_LOCAL &&
              lo == GR_COMBINE_LOCAL_ITERATED && ot == GR_COMBINE_OTHER_TEXTURE)
       c.eCombineKind = C_lCombineTexTimesIter;
+    else if (fn == GR_COMBINE_FUNCTION_SCALE_OTHER && fa == GR_COMBINE_FACTOR_LOCAL_ALPHA &&
+             ot == GR_COMBINE_OTHER_TEXTURE)
+      c.eCombineKind = C_lCombineTexTimesAlpha;
     else if (fn == GR_COMBINE_FUNCTION_LOCAL && lo == GR_COMBINE_LOCAL_CONSTANT) c.eCombineKind = C_lCombineConstant;
     else if (fn == GR_COMBINE_FUNCTION_LOCAL && lo == GR_COMBINE_LOCAL_ITERATED) c.eCombineKind = C_lCombineIterated;
   }
@@ -1024,6 +1031,8 @@ void fn_vCompile(stCompiled *p_c, const uint8_t *p_ucArena, size_t ulArenaSize, 
   }
 #endif
   c.p_fnSmallWide = c.p_fnBatch != nullptr ? fn_p_fnSmallWide(c) : nullptr;
+  c.p_fnFirstPassWide = fn_p_fnFirstPassWide(c);
+  c.p_fnTexelPassWide = fn_p_fnTexelPassWide(c);
 }
 
 } // namespace brd

@@ -596,12 +596,103 @@ template <int kFmt, bool kBilinear, bool kFog> tdpfnSmall fn_p_fnPickWideBlend(i
   case 0: return &fn_bSmallWide<kFmt, kBilinear, kFog, 0>;
   case 1: return &fn_bSmallWide<kFmt, kBilinear, kFog, 1>;
   case 3: return &fn_bSmallWide<kFmt, kBilinear, kFog, 3>;
-  default: return &fn_bSmallWide<kFmt, kBilinear, kFog, 4>;
+  case 4: return &fn_bSmallWide<kFmt, kBilinear, kFog, 4>;
+  default: return &fn_bSmallWide<kFmt, kBilinear, kFog, 5>;
   }
 }
 template <int kFmt, bool kBilinear> tdpfnSmall fn_p_fnPickWide(bool bFog, int iBlend) {
   return bFog ? fn_p_fnPickWideBlend<kFmt, kBilinear, true>(iBlend)
               : fn_p_fnPickWideBlend<kFmt, kBilinear, false>(iBlend);
+}
+
+// The first pass of a span's chunk (the baseline's fn_vFirstPass) eight pixels at a
+// time: each pixel's index i as a float, w = 1 / (oow + doow i), its depth value and,
+// with a texture, its texel addresses from (s/w + ds/w i) w L, the operations of the
+// baseline in the same order. The arrays take whole groups of eight (a chunk holds 64).
+template <bool kTex, bool kBilinear>
+BRD_AVX2 bool fn_bFirstPassWide(const stCompiled &c, const stSpan &s, int32_t i0, int32_t n, stChunk *p_k) {
+  if (!g_bWideOn.load(std::memory_order_relaxed)) return false;
+  const __m256 yStep = _mm256_setr_ps(0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f);
+  const __m256 yOne = _mm256_set1_ps(1.0f), yL = _mm256_set1_ps((float)c.st.lTexLarge);
+  const __m256 yOow0 = _mm256_set1_ps(s.oow), yDoow = _mm256_set1_ps(s.doow);
+  const __m256 ySow0 = _mm256_set1_ps(s.sow), yDsow = _mm256_set1_ps(s.dsow);
+  const __m256 yTow0 = _mm256_set1_ps(s.tow), yDtow = _mm256_set1_ps(s.dtow);
+  const __m256 yToow0 = _mm256_set1_ps(s.toow), yDtoow = _mm256_set1_ps(s.dtoow);
+  const bool bTmuOow = c.needs.bTmuOow;
+  const bool bClampS = c.st.eClampS == GR_TEXTURECLAMP_CLAMP, bClampT = c.st.eClampT == GR_TEXTURECLAMP_CLAMP;
+  const __m256i yMaskW = _mm256_set1_epi32((int)c.ulTexMaskW), yMaskH = _mm256_set1_epi32((int)c.ulTexMaskH);
+  const __m128i xShift = _mm_cvtsi32_si128(c.lTexShiftW);
+  const __m256i yOneI = _mm256_set1_epi32(1), yHalf = _mm256_set1_epi32(128), yFrac = _mm256_set1_epi32(255);
+  for (int32_t j = 0; j < n; j += 8) {
+    const __m256 yI = _mm256_add_ps(_mm256_set1_ps((float)(i0 + j)), yStep);
+    const __m256 yW = _mm256_div_ps(yOne, _mm256_add_ps(yOow0, _mm256_mul_ps(yDoow, yI)));
+    _mm256_storeu_si256((__m256i *)(p_k->a_lDepth + j), fn_yDepthOfW(yW));
+    if constexpr (kTex) {
+      const __m256 yTw = bTmuOow ? _mm256_div_ps(yOne, _mm256_add_ps(yToow0, _mm256_mul_ps(yDtoow, yI))) : yW;
+      __m256i yU = fn_yFloorSat(_mm256_mul_ps(_mm256_mul_ps(_mm256_add_ps(ySow0, _mm256_mul_ps(yDsow, yI)), yTw), yL));
+      __m256i yV = fn_yFloorSat(_mm256_mul_ps(_mm256_mul_ps(_mm256_add_ps(yTow0, _mm256_mul_ps(yDtow, yI)), yTw), yL));
+      if constexpr (kBilinear) {
+        yU = _mm256_sub_epi32(yU, yHalf);
+        yV = _mm256_sub_epi32(yV, yHalf);
+        _mm256_storeu_si256((__m256i *)(p_k->a_lFu + j), _mm256_and_si256(yU, yFrac));
+        _mm256_storeu_si256((__m256i *)(p_k->a_lFv + j), _mm256_and_si256(yV, yFrac));
+      }
+      const __m256i yU0 = _mm256_srai_epi32(yU, 8), yV0 = _mm256_srai_epi32(yV, 8);
+      const __m256i yCol0 = fn_yWrap(yU0, yMaskW, bClampS);
+      const __m256i yRow0 = _mm256_sll_epi32(fn_yWrap(yV0, yMaskH, bClampT), xShift);
+      _mm256_storeu_si256((__m256i *)(p_k->a_lU + j), _mm256_add_epi32(yRow0, yCol0));
+      if constexpr (kBilinear) {
+        const __m256i yCol1 = fn_yWrap(_mm256_add_epi32(yU0, yOneI), yMaskW, bClampS);
+        const __m256i yRow1 = _mm256_sll_epi32(fn_yWrap(_mm256_add_epi32(yV0, yOneI), yMaskH, bClampT), xShift);
+        _mm256_storeu_si256((__m256i *)(p_k->a_lV + j), _mm256_add_epi32(yRow1, yCol0));
+        _mm256_storeu_si256((__m256i *)(p_k->a_lU1 + j), _mm256_add_epi32(yRow0, yCol1));
+        _mm256_storeu_si256((__m256i *)(p_k->a_lV1 + j), _mm256_add_epi32(yRow1, yCol1));
+      }
+    }
+  }
+  return true;
+}
+
+// The palette colours of four texels in 16-bit lanes (blue first), one pixel a quarter.
+BRD_AVX2_INLINE __m256i fn_yPaletteQuad(const uint64_t *p_ullPal, const uint8_t *p_ucTexels, const int32_t *p_l) {
+  return _mm256_setr_epi64x(
+      (long long)p_ullPal[p_ucTexels[(uint32_t)p_l[0]]], (long long)p_ullPal[p_ucTexels[(uint32_t)p_l[1]]],
+      (long long)p_ullPal[p_ucTexels[(uint32_t)p_l[2]]], (long long)p_ullPal[p_ucTexels[(uint32_t)p_l[3]]]);
+}
+// Four pixels' weights, each spread over its quarter's four 16-bit lanes.
+BRD_AVX2_INLINE __m256i fn_yQuadWeights(const int32_t *p_l) {
+  const __m256i y = _mm256_cvtepu32_epi64(_mm_load_si128((const __m128i *)p_l));
+  return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(y, 0), 0);
+}
+
+// The bilinear texels of a chunk's pixels from a palette (the baseline's fn_vTexelPass),
+// four at a time: each pixel's four palette colours in 16-bit lanes (blue first), weighted
+// across by the U fraction and down by the V fraction with the baseline's arithmetic. The
+// chunk's addresses are filled in groups of four, so a last group past n reads only
+// addresses its first pass made.
+BRD_AVX2 bool fn_bTexelPassPaletteWide(const stCompiled &c, int32_t n, stChunk *p_k) {
+  if (!g_bWideOn.load(std::memory_order_relaxed)) return false;
+  stChunk &k = *p_k;
+  const uint64_t *p_ullPal = c.p_stPalette->a_ullPal16.data();
+  const uint8_t *p_ucTexels = c.p_ucTexels;
+  const __m256i y256 = _mm256_set1_epi16(256);
+  for (int32_t j = 0; j < n; j += 4) {
+    const __m256i y00 = fn_yPaletteQuad(p_ullPal, p_ucTexels, k.a_lU + j);
+    const __m256i y10 = fn_yPaletteQuad(p_ullPal, p_ucTexels, k.a_lU1 + j);
+    const __m256i y01 = fn_yPaletteQuad(p_ullPal, p_ucTexels, k.a_lV + j);
+    const __m256i y11 = fn_yPaletteQuad(p_ullPal, p_ucTexels, k.a_lV1 + j);
+    const __m256i yFu = fn_yQuadWeights(k.a_lFu + j), yFv = fn_yQuadWeights(k.a_lFv + j);
+    const __m256i yGu = _mm256_sub_epi16(y256, yFu), yGv = _mm256_sub_epi16(y256, yFv);
+    const __m256i yRow0 =
+        _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(y00, yGu), _mm256_mullo_epi16(y10, yFu)), 8);
+    const __m256i yRow1 =
+        _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(y01, yGu), _mm256_mullo_epi16(y11, yFu)), 8);
+    const __m256i ySum = _mm256_add_epi16(_mm256_mullo_epi16(yRow0, yGv), _mm256_mullo_epi16(yRow1, yFv));
+    // Bytes: pixels j, j + 1 in the low half's first eight, j + 2, j + 3 in the high half's.
+    const __m256i yPacked = _mm256_packus_epi16(_mm256_srli_epi16(ySum, 8), _mm256_setzero_si256());
+    _mm_store_si128((__m128i *)(k.a_ulTex + j), _mm256_castsi256_si128(_mm256_permute4x64_epi64(yPacked, 0x08)));
+  }
+  return true;
 }
 
 bool fn_bHasAvx2() {
@@ -631,6 +722,28 @@ tdpfnSmall fn_p_fnSmallWide(const stCompiled &c) {
   case 2: return bBil ? fn_p_fnPickWide<2, true>(bFog, iBlend) : fn_p_fnPickWide<2, false>(bFog, iBlend);
   default: return bBil ? fn_p_fnPickWide<3, true>(bFog, iBlend) : fn_p_fnPickWide<3, false>(bFog, iBlend);
   }
+#else
+  (void)c;
+  return nullptr;
+#endif
+}
+
+tdpfnFirstPass fn_p_fnFirstPassWide(const stCompiled &c) {
+#if defined(BRD_WIDE_PATHS)
+  if (!fn_bHasAvx2() || !c.needs.bOow) return nullptr;
+  if (!c.needs.bTex) return &fn_bFirstPassWide<false, false>;
+  return c.st.eFilter == GR_TEXTUREFILTER_BILINEAR ? &fn_bFirstPassWide<true, true> : &fn_bFirstPassWide<true, false>;
+#else
+  (void)c;
+  return nullptr;
+#endif
+}
+
+tdpfnTexelPass fn_p_fnTexelPassWide(const stCompiled &c) {
+#if defined(BRD_WIDE_PATHS)
+  if (!fn_bHasAvx2() || !c.needs.bTex || c.p_stPalette == nullptr || c.st.eFilter != GR_TEXTUREFILTER_BILINEAR)
+    return nullptr;
+  return &fn_bTexelPassPaletteWide;
 #else
   (void)c;
   return nullptr;

@@ -1,8 +1,10 @@
-// The blend pairs with paths of their own, source alpha added (SRC_ALPHA, ONE) and the
-// destination times source alpha (ZERO, SRC_ALPHA), give the pixels of the general blend
-// of the same arithmetic: DST_ALPHA is a factor of one and ONE_MINUS_DST_ALPHA of zero on
-// a board without an alpha buffer, so (SRC_ALPHA, DST_ALPHA) and (ONE_MINUS_DST_ALPHA,
-// SRC_ALPHA) take the general per-pixel blend to the same values. Large triangles, small
+// The blend pairs with paths of their own, source alpha added (SRC_ALPHA, ONE), the
+// destination times source alpha (ZERO, SRC_ALPHA) and the destination times one less the
+// source colour (ZERO, ONE_MINUS_SRC_COLOR), give the pixels of the general blend of the
+// same arithmetic: DST_ALPHA is a factor of one and ONE_MINUS_DST_ALPHA of zero on a board
+// without an alpha buffer, so (SRC_ALPHA, DST_ALPHA), (ONE_MINUS_DST_ALPHA, SRC_ALPHA) and
+// (ONE_MINUS_DST_ALPHA, ONE_MINUS_SRC_COLOR) take the general per-pixel blend to the same
+// values. Large triangles, small
 // ones (the eight-pixel paths) and slivers, on every path and with several threads.
 #include "tests/platform/board/board_fixture.h"
 
@@ -19,15 +21,19 @@ using namespace brdtest;
 
 struct stPairCase {
   const char *szName;
-  bool bTextured;                       // bilinear intensity texture times the iterated colour, with fog
+  // 0 untextured; 1 a bilinear intensity texture times the iterated colour, with fog; 2 a
+  // bilinear palette texture times the iterated alpha.
+  int iTexture;
   GrAlphaBlendFnc_t eSrc, eDst;         // the pair with a path of its own
   GrAlphaBlendFnc_t eSrcSame, eDstSame; // the general pair of the same arithmetic
 };
 
 const stPairCase C_a_stPairs[] = {
-    {"source_alpha_added", true, GR_BLEND_SRC_ALPHA, GR_BLEND_ONE, GR_BLEND_SRC_ALPHA, GR_BLEND_DST_ALPHA},
-    {"destination_times_source_alpha", false, GR_BLEND_ZERO, GR_BLEND_SRC_ALPHA, GR_BLEND_ONE_MINUS_DST_ALPHA,
+    {"source_alpha_added", 1, GR_BLEND_SRC_ALPHA, GR_BLEND_ONE, GR_BLEND_SRC_ALPHA, GR_BLEND_DST_ALPHA},
+    {"destination_times_source_alpha", 0, GR_BLEND_ZERO, GR_BLEND_SRC_ALPHA, GR_BLEND_ONE_MINUS_DST_ALPHA,
      GR_BLEND_SRC_ALPHA},
+    {"destination_times_one_less_source_colour", 2, GR_BLEND_ZERO, GR_BLEND_ONE_MINUS_SRC_COLOR,
+     GR_BLEND_ONE_MINUS_DST_ALPHA, GR_BLEND_ONE_MINUS_SRC_COLOR},
 };
 
 class BlendPairTest : public BoardTest, public ::testing::WithParamInterface<stPairCase> {};
@@ -50,7 +56,32 @@ std::vector<uint16_t> fn_a_uwFrame(const stPairCase &c, bool bSame) {
   // The pair's state.
   grDepthMask(FXFALSE);
   guAlphaSource(GR_ALPHASOURCE_ITERATED_ALPHA);
-  if (c.bTextured) {
+  if (c.iTexture == 2) {
+    std::array<uint8_t, 64 * 64> a_ucTex;
+    std::array<uint32_t, 256> a_ulPal;
+    uint32_t ul = 5;
+    for (auto &t : a_ucTex) {
+      ul = ul * 214013u + 2531011u;
+      t = (uint8_t)(ul >> 16);
+    }
+    for (auto &p : a_ulPal) {
+      ul = ul * 214013u + 2531011u;
+      p = (ul >> 8) & 0xFFFFFF;
+    }
+    grTexDownloadTable(GR_TMU0, GR_TEXTABLE_PALETTE, a_ulPal.data());
+    fn_stLoadTexture(0, GR_LOD_64, GR_ASPECT_1x1, GR_TEXFMT_P_8, a_ucTex.data());
+    grTexFilterMode(GR_TMU0, GR_TEXTUREFILTER_BILINEAR, GR_TEXTUREFILTER_BILINEAR);
+    grTexClampMode(GR_TMU0, GR_TEXTURECLAMP_WRAP, GR_TEXTURECLAMP_CLAMP);
+    // The texel times the iterated alpha; the general frame has it from the combine that
+    // also subtracts and adds a local colour, here a constant black.
+    grConstantColorValue(0xFF000000);
+    if (bSame)
+      grColorCombine(GR_COMBINE_FUNCTION_SCALE_OTHER_MINUS_LOCAL_ADD_LOCAL, GR_COMBINE_FACTOR_LOCAL_ALPHA,
+                     GR_COMBINE_LOCAL_CONSTANT, GR_COMBINE_OTHER_TEXTURE, FXFALSE);
+    else
+      grColorCombine(GR_COMBINE_FUNCTION_SCALE_OTHER, GR_COMBINE_FACTOR_LOCAL_ALPHA, GR_COMBINE_LOCAL_ITERATED,
+                     GR_COMBINE_OTHER_TEXTURE, FXFALSE);
+  } else if (c.iTexture == 1) {
     std::array<uint8_t, 64 * 64> a_ucTex;
     uint32_t ul = 3;
     for (auto &t : a_ucTex) {
