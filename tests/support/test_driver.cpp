@@ -99,6 +99,12 @@ void TST_cCircuitDriver::fn_vEnter(TST_eDriveMode eMode, const TST_stCarState &s
   m_iWatchStates = 0;
 }
 
+void TST_cCircuitDriver::fn_vNewRace() {
+  m_eMode = TST_eDriveMode::Drive;
+  m_bArmed = false;
+  m_iWatchSlice = -1;
+}
+
 std::vector<uint8_t> TST_cCircuitDriver::fn_a_ucKeys(const TST_stCarState &st) {
   const int iN = static_cast<int>(m_a_dX.size());
   const double x = st.a_dPosition[0], y = st.a_dPosition[1];
@@ -271,6 +277,7 @@ void TST_cDriverChannel::fn_vServe(int iConn) {
   std::vector<uint8_t> a_ucHeld;
   std::string sBuffer;
   int iResultsFrames = 0, iEscapeStep = 0;
+  m_xDriver.fn_vNewRace();
   while (!m_bStop) {
     // One state line.
     size_t ulEnd;
@@ -295,13 +302,16 @@ void TST_cDriverChannel::fn_vServe(int iConn) {
     std::string sExtra;
     if (!st.bResults) {
       a_ucWanted = m_xDriver.fn_a_ucKeys(st);
-    } else if (m_bEscape && ++iResultsFrames > C_iResultsFrames) {
-      // Escape, pressed for one answer and released at the next (the game releases it when
-      // it ends the race at once), then the channel ends.
-      sExtra = iEscapeStep == 0 ? " +0x01" : " -0x01 end";
-      ++iEscapeStep;
-      std::lock_guard<std::mutex> xLock(m_xLock);
-      m_stSummary.bEscaped = true;
+    } else {
+      m_xDriver.fn_vNewRace(); // a next race starts on the grid
+      if (m_bEscape && ++iResultsFrames > C_iResultsFrames) {
+        // Escape, pressed for one answer and released at the next (the game releases it when
+        // it ends the race at once), then the channel ends.
+        sExtra = iEscapeStep == 0 ? " +0x01" : " -0x01 end";
+        ++iEscapeStep;
+        std::lock_guard<std::mutex> xLock(m_xLock);
+        m_stSummary.bEscaped = true;
+      }
     }
     std::string sAnswer;
     char szKey[8];

@@ -87,6 +87,8 @@ public:
   double fn_dAimedSpeed() const { return m_dAimed; }
   double fn_dWantedSteer() const { return m_dWanted; }
   TST_eDriveMode fn_eMode() const { return m_eMode; }
+  // A new race: the car has not moved yet, nor is it being got free.
+  void fn_vNewRace();
   // How many times the car was found stuck.
   int fn_iStuckCount() const { return m_iStuckCount; }
 

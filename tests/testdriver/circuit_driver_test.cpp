@@ -85,7 +85,7 @@ protected:
 };
 
 // A car going along the line, fast or slow, at many or few frames a second, never backs up
-// nor shifts; nor does a car that has not moved yet (held on the grid, accelerator down).
+// nor shifts.
 TEST_F(CircuitDriverTest, MovingCarNeverBacksUp) {
   struct stCase {
     double dSpeed;
@@ -99,11 +99,31 @@ TEST_F(CircuitDriverTest, MovingCarNeverBacksUp) {
     EXPECT_EQ(sFault, "");
     EXPECT_EQ(xDriver.fn_iStuckCount(), 0);
   }
+}
+
+// A car on the grid, held there with the accelerator down for a minute, is not stuck: in
+// the first race nor in a next one, whatever the last race left (moving, or backing up).
+TEST_F(CircuitDriverTest, CarOnTheGridIsNotStuck) {
   TST_cCircuitDriver xDriver(m_stLayout);
-  for (int k = 0; k < 1200; ++k) {
-    const std::vector<uint8_t> a = fn_a_ucStep(xDriver, fn_stState(m_a_dX[3], m_a_dY[3], fn_dHeading(3), 0.0), 50);
-    ASSERT_TRUE(fn_bHas(a, TST_C_ucAccelerate)) << "state " << k << ", keys" << fn_sKeys(a);
-    ASSERT_EQ(xDriver.fn_eMode(), TST_eDriveMode::Drive) << "state " << k;
+  for (int iRace = 0; iRace < 3; ++iRace) {
+    SCOPED_TRACE("race " + std::to_string(iRace));
+    if (iRace > 0) {
+      std::string sFault;
+      fn_iCruise(xDriver, 30, 20.0, 3.0, 100, &sFault);
+      ASSERT_EQ(sFault, "");
+    }
+    if (iRace == 2) {
+      for (int k = 0; xDriver.fn_eMode() != TST_eDriveMode::Reverse; ++k) {
+        ASSERT_LT(k, 200) << "never backing up";
+        fn_a_ucStep(xDriver, fn_stState(m_a_dX[50], m_a_dY[50], fn_dHeading(50), 0.0), 100);
+      }
+    }
+    if (iRace > 0) xDriver.fn_vNewRace();
+    for (int k = 0; k < 1200; ++k) {
+      const std::vector<uint8_t> a = fn_a_ucStep(xDriver, fn_stState(m_a_dX[3], m_a_dY[3], fn_dHeading(3), 0.0), 50);
+      ASSERT_TRUE(fn_bHas(a, TST_C_ucAccelerate)) << "state " << k << ", keys" << fn_sKeys(a);
+      ASSERT_EQ(xDriver.fn_eMode(), TST_eDriveMode::Drive) << "state " << k;
+    }
   }
 }
 
