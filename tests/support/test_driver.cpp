@@ -220,11 +220,12 @@ std::vector<uint8_t> TST_cCircuitDriver::fn_a_ucKeys(const TST_stCarState &st) {
 }
 
 std::string TST_stDriveSummary::fn_sText() const {
-  char sz[256];
+  char sz[512];
   std::snprintf(sz, sizeof sz,
-                "driver: %llu states, laps %d, results %d, escaped %d, off centre %.1f m, top %.1f m/s%s%s",
+                "driver: %llu states, laps %d, results %d, escaped %d, off centre %.1f m, top %.1f m/s, stuck %d%s%.*s",
                 static_cast<unsigned long long>(ullStates), static_cast<int>(lMaxLaps), bResults ? 1 : 0,
-                bEscaped ? 1 : 0, dMaxOffCentre, dMaxSpeed, sError.empty() ? "" : ", error: ", sError.c_str());
+                bEscaped ? 1 : 0, dMaxOffCentre, dMaxSpeed, iStuck, sError.empty() ? "" : ", error: ", 300,
+                sError.c_str());
   return sz;
 }
 
@@ -339,6 +340,7 @@ void TST_cDriverChannel::fn_vServe(int iConn) {
       s.bResults = s.bResults || st.bResults;
       if (!st.bResults) s.dMaxOffCentre = std::max(s.dMaxOffCentre, m_xDriver.fn_dOffCentre());
       s.dMaxSpeed = std::max(s.dMaxSpeed, std::hypot(st.a_dVelocity[0], st.a_dVelocity[1]));
+      s.iStuck = m_xDriver.fn_iStuckCount();
     }
     if (!fn_bSendAll(iConn, sAnswer + "\n")) return;
     if (iEscapeStep == 2) return;

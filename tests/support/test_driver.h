@@ -125,6 +125,7 @@ struct TST_stDriveSummary {
   bool bResults = false, bEscaped = false;
   double dMaxOffCentre = 0; // m, over the states before the results board
   double dMaxSpeed = 0;     // m/s
+  int iStuck = 0;           // times the car was found stuck and backed up
   std::string sError;       // a malformed state line, or nothing
   std::string fn_sText() const;
 };
