@@ -88,6 +88,23 @@ int TST_cCircuitDriver::fn_iNearest(double x, double y) {
   return iBest;
 }
 
+void TST_cCircuitDriver::fn_vEnter(TST_eDriveMode eMode, const TST_stCarState &st) {
+  m_eMode = eMode;
+  m_ulModeMs = st.ulMs;
+  m_iModeStates = 0;
+  m_dModeX = st.a_dPosition[0];
+  m_dModeY = st.a_dPosition[1];
+  m_iWatchSlice = m_iSlice;
+  m_ulWatchMs = st.ulMs;
+  m_iWatchStates = 0;
+}
+
+void TST_cCircuitDriver::fn_vNewRace() {
+  m_eMode = TST_eDriveMode::Drive;
+  m_bArmed = false;
+  m_iWatchSlice = -1;
+}
+
 std::vector<uint8_t> TST_cCircuitDriver::fn_a_ucKeys(const TST_stCarState &st) {
   const int iN = static_cast<int>(m_a_dX.size());
   const double x = st.a_dPosition[0], y = st.a_dPosition[1];
@@ -100,10 +117,53 @@ std::vector<uint8_t> TST_cCircuitDriver::fn_a_ucKeys(const TST_stCarState &st) {
   const double fx = st.a_dForward[0], fy = st.a_dForward[1];
   // The car's left is its forward axis turned a quarter to the left about the vertical.
   const double dAngle = std::atan2(dx * -fy + dy * fx, dx * fx + dy * fy);
-  // The wheels' angle that puts the car on an arc through the point (to the right above 0).
+  // The wheels' angle that puts the car on an arc through the point (to the right above 0);
+  // a point behind the car is turned to at full lock (the arc's angle falls to none as the
+  // point comes right behind).
+  const bool bBehind = std::fabs(dAngle) > M_PI / 2;
   const double dDist = std::max(std::hypot(dx, dy), 1.0);
   m_dWanted = std::clamp(-std::atan(2 * m_stTuning.dWheelBase * std::sin(dAngle) / dDist), -m_stTuning.dMaxSteer,
                          m_stTuning.dMaxSteer);
+  if (bBehind) m_dWanted = dAngle > 0 ? -m_stTuning.dMaxSteer : m_stTuning.dMaxSteer;
+  // Getting free: the mode for this state.
+  if (m_iWatchSlice < 0) fn_vEnter(TST_eDriveMode::Drive, st);
+  ++m_iModeStates;
+  const double dInMode = st.ulMs > m_ulModeMs ? (st.ulMs - m_ulModeMs) / 1000.0 : 0.0;
+  const double dMoved = std::hypot(x - m_dModeX, y - m_dModeY);
+  switch (m_eMode) {
+  case TST_eDriveMode::Drive: {
+    if (dSpeed >= m_stTuning.dArmSpeed) m_bArmed = true;
+    int iGained = ((m_iSlice - m_iWatchSlice) % iN + iN) % iN;
+    if (iGained > iN / 2) iGained -= iN;
+    ++m_iWatchStates;
+    const double dWatched = st.ulMs > m_ulWatchMs ? (st.ulMs - m_ulWatchMs) / 1000.0 : 0.0;
+    if (!m_bArmed || iGained * C_dSlice >= m_stTuning.dStuckDistance) {
+      m_iWatchSlice = m_iSlice;
+      m_ulWatchMs = st.ulMs;
+      m_iWatchStates = 0;
+    } else if (m_iWatchStates >= m_stTuning.iStuckStates && dWatched >= m_stTuning.dStuckTime) {
+      ++m_iStuckCount;
+      fn_vEnter(TST_eDriveMode::StopForReverse, st);
+    }
+    break;
+  }
+  case TST_eDriveMode::StopForReverse:
+    // Stopped (or braking for long enough) with reverse selected.
+    if (m_iModeStates >= m_stTuning.iShiftStates && dInMode >= m_stTuning.dShiftTime &&
+        (dSpeed < 1.0 || dInMode >= 3 * m_stTuning.dShiftTime))
+      fn_vEnter(TST_eDriveMode::Reverse, st);
+    break;
+  case TST_eDriveMode::Reverse:
+    if (dMoved >= m_stTuning.dReverseDistance ||
+        (m_iModeStates >= m_stTuning.iReverseStates && dInMode >= m_stTuning.dReverseTime))
+      fn_vEnter(TST_eDriveMode::StopForForward, st);
+    break;
+  case TST_eDriveMode::StopForForward:
+    if (m_iModeStates >= m_stTuning.iShiftStates && dInMode >= m_stTuning.dShiftTime)
+      fn_vEnter(TST_eDriveMode::Drive, st);
+    break;
+  }
+  const bool bBacking = m_eMode == TST_eDriveMode::StopForReverse || m_eMode == TST_eDriveMode::Reverse;
   // A steering key turns the wheels its way while held (from straight ahead when they
   // pointed the other way); with neither they come back to straight ahead. A key held for a
   // frame turns them by the turning rate times the frame's time: the rate is seen on the
@@ -121,11 +181,29 @@ std::vector<uint8_t> TST_cCircuitDriver::fn_a_ucKeys(const TST_stCarState &st) {
   const double dBand = std::max(m_stTuning.dDeadBand, std::min(0.5 * m_dTurnRate * dFrame, 0.5 * std::fabs(m_dWanted)));
   const double dErr = m_dWanted - st.dSteer;
   m_iLastKey = 0;
-  if (dErr > dBand && !(m_dWanted < 0 && st.dSteer < 0)) m_iLastKey = 1;
+  if (bBacking) m_iLastKey = m_dWanted > 0 ? -1 : 1; // backing up turns the nose the other way
+  else if (dErr > dBand && !(m_dWanted < 0 && st.dSteer < 0)) m_iLastKey = 1;
   else if (dErr < -dBand && !(m_dWanted > 0 && st.dSteer > 0)) m_iLastKey = -1;
   if (m_iLastKey != 0) a_ucKeys.push_back(m_iLastKey > 0 ? TST_C_ucRight : TST_C_ucLeft);
   m_ulLastMs = st.ulMs;
   m_dLastSteer = st.dSteer;
+  switch (m_eMode) {
+  case TST_eDriveMode::StopForReverse:
+    a_ucKeys.push_back(TST_C_ucBrake);
+    a_ucKeys.push_back(TST_C_ucShiftDown);
+    return a_ucKeys;
+  case TST_eDriveMode::Reverse:
+    // Reverse stays selected (the gearbox ignores the key there); a car not yet in reverse
+    // gets it.
+    a_ucKeys.push_back(TST_C_ucAccelerate);
+    a_ucKeys.push_back(TST_C_ucShiftDown);
+    return a_ucKeys;
+  case TST_eDriveMode::StopForForward:
+    a_ucKeys.push_back(TST_C_ucBrake);
+    a_ucKeys.push_back(TST_C_ucShiftUp);
+    return a_ucKeys;
+  case TST_eDriveMode::Drive: break;
+  }
   // The speed aimed at: each slice ahead allows its own speed plus what braking gives on the
   // way there.
   double dAimed = m_stTuning.dTopSpeed;
@@ -134,6 +212,7 @@ std::vector<uint8_t> TST_cCircuitDriver::fn_a_ucKeys(const TST_stCarState &st) {
     const double v = m_stTuning.dSpeedShare * m_a_dSpeed[(m_iSlice + k) % iN];
     dAimed = std::min(dAimed, std::sqrt(v * v + 2 * m_stTuning.dBrakingRate * k * C_dSlice));
   }
+  if (bBehind) dAimed = std::min(dAimed, m_stTuning.dTurnSpeed);
   m_dAimed = dAimed;
   if (dSpeed < dAimed - m_stTuning.dSpeedBand) a_ucKeys.push_back(TST_C_ucAccelerate);
   else if (dSpeed > dAimed + m_stTuning.dSpeedBand) a_ucKeys.push_back(TST_C_ucBrake);
@@ -141,11 +220,12 @@ std::vector<uint8_t> TST_cCircuitDriver::fn_a_ucKeys(const TST_stCarState &st) {
 }
 
 std::string TST_stDriveSummary::fn_sText() const {
-  char sz[256];
+  char sz[512];
   std::snprintf(sz, sizeof sz,
-                "driver: %llu states, laps %d, results %d, escaped %d, off centre %.1f m, top %.1f m/s%s%s",
+                "driver: %llu states, laps %d, results %d, escaped %d, off centre %.1f m, top %.1f m/s, stuck %d%s%.*s",
                 static_cast<unsigned long long>(ullStates), static_cast<int>(lMaxLaps), bResults ? 1 : 0,
-                bEscaped ? 1 : 0, dMaxOffCentre, dMaxSpeed, sError.empty() ? "" : ", error: ", sError.c_str());
+                bEscaped ? 1 : 0, dMaxOffCentre, dMaxSpeed, iStuck, sError.empty() ? "" : ", error: ", 300,
+                sError.c_str());
   return sz;
 }
 
@@ -198,6 +278,7 @@ void TST_cDriverChannel::fn_vServe(int iConn) {
   std::vector<uint8_t> a_ucHeld;
   std::string sBuffer;
   int iResultsFrames = 0, iEscapeStep = 0;
+  m_xDriver.fn_vNewRace();
   while (!m_bStop) {
     // One state line.
     size_t ulEnd;
@@ -222,13 +303,16 @@ void TST_cDriverChannel::fn_vServe(int iConn) {
     std::string sExtra;
     if (!st.bResults) {
       a_ucWanted = m_xDriver.fn_a_ucKeys(st);
-    } else if (m_bEscape && ++iResultsFrames > C_iResultsFrames) {
-      // Escape, pressed for one answer and released at the next (the game releases it when
-      // it ends the race at once), then the channel ends.
-      sExtra = iEscapeStep == 0 ? " +0x01" : " -0x01 end";
-      ++iEscapeStep;
-      std::lock_guard<std::mutex> xLock(m_xLock);
-      m_stSummary.bEscaped = true;
+    } else {
+      m_xDriver.fn_vNewRace(); // a next race starts on the grid
+      if (m_bEscape && ++iResultsFrames > C_iResultsFrames) {
+        // Escape, pressed for one answer and released at the next (the game releases it when
+        // it ends the race at once), then the channel ends.
+        sExtra = iEscapeStep == 0 ? " +0x01" : " -0x01 end";
+        ++iEscapeStep;
+        std::lock_guard<std::mutex> xLock(m_xLock);
+        m_stSummary.bEscaped = true;
+      }
     }
     std::string sAnswer;
     char szKey[8];
@@ -249,13 +333,14 @@ void TST_cDriverChannel::fn_vServe(int iConn) {
       TST_stDriveSummary &s = m_stSummary;
       if (s.ullStates % 10 == 0 && xStates)
         xStates << sLine << " | slice " << m_xDriver.fn_iSlice() << " off " << m_xDriver.fn_dOffCentre() << " aim "
-                << m_xDriver.fn_dAimedSpeed() << " steer " << m_xDriver.fn_dWantedSteer() << " |" << sAnswer
-                << std::endl;
+                << m_xDriver.fn_dAimedSpeed() << " steer " << m_xDriver.fn_dWantedSteer() << " mode "
+                << static_cast<int>(m_xDriver.fn_eMode()) << " |" << sAnswer << std::endl;
       ++s.ullStates;
       s.lMaxLaps = std::max(s.lMaxLaps, st.lLaps);
       s.bResults = s.bResults || st.bResults;
       if (!st.bResults) s.dMaxOffCentre = std::max(s.dMaxOffCentre, m_xDriver.fn_dOffCentre());
       s.dMaxSpeed = std::max(s.dMaxSpeed, std::hypot(st.a_dVelocity[0], st.a_dVelocity[1]));
+      s.iStuck = m_xDriver.fn_iStuckCount();
     }
     if (!fn_bSendAll(iConn, sAnswer + "\n")) return;
     if (iEscapeStep == 2) return;

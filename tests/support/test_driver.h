@@ -9,6 +9,15 @@
 // lowered ahead of each slower stretch as far as a gentle braking needs, and capped: slow
 // enough to hold the road when the game runs at 10 frames a second on a loaded machine. The
 // accelerator is held below it, the brake above it, neither within a band around it.
+//
+// A car that makes no way along the line (held against a wall, pinned after a crash, or
+// turning about the wrong way) is got free: once the controller has seen it move, a car that
+// has not come a stretch further along the line for a while (by the clock and by the number of
+// states) stops with the brake and shift-down keys held, which select reverse in the automatic
+// gearbox (first, neutral, reverse), backs up with the wheels turned against the way it wants to
+// go, for a stretch or a while, then stops with the shift-up key held (back to neutral, from
+// which the gearbox takes first gear as the engine revs) and drives on. A car whose aimed-at
+// point lies behind it turns round at full lock, slowly.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -41,16 +50,35 @@ struct TST_stDriverTuning {
   double dWheelBase = 3.0;     // m, of the arc worked out to the point aimed at
   double dMaxSteer = 0.3;      // rad, the most the wheels are turned
   double dDeadBand = 0.01;     // rad either side of the wheels' wanted angle: no key
+  // Getting free: the car has once gone this fast before it can be stuck (the grid's
+  // countdown holds it at a standstill with the accelerator held).
+  double dArmSpeed = 3.0; // m/s
+  // Stuck: not this far further along the line in this time and this many states.
+  double dStuckDistance = 10.0; // m
+  double dStuckTime = 4.0;      // s
+  int iStuckStates = 20;
+  // Each shift stage lasts this long and this many states (a shift takes a quarter second).
+  double dShiftTime = 1.0; // s
+  int iShiftStates = 8;
+  // Backing up ends after this distance, or this time and this many states.
+  double dReverseDistance = 6.0; // m
+  double dReverseTime = 3.0;     // s
+  int iReverseStates = 15;
+  double dTurnSpeed = 8.0; // m/s aimed at while the point aimed at lies behind the car
 };
 
 // The keys the controller holds.
 constexpr uint8_t TST_C_ucAccelerate = 0x1E, TST_C_ucBrake = 0x2C, TST_C_ucLeft = 0x33, TST_C_ucRight = 0x34;
+constexpr uint8_t TST_C_ucShiftUp = 0x39, TST_C_ucShiftDown = 0x1D;
 constexpr uint8_t TST_C_ucEscape = 0x01;
+
+// The controller's way of driving: along the line, or one stage of getting free.
+enum class TST_eDriveMode { Drive, StopForReverse, Reverse, StopForForward };
 
 class TST_cCircuitDriver {
 public:
   explicit TST_cCircuitDriver(const stWrtTrackLayout &stLayout, const TST_stDriverTuning &stTuning = {});
-  // The keys to hold for this state (any of the four above).
+  // The keys to hold for this state (any of the six above).
   std::vector<uint8_t> fn_a_ucKeys(const TST_stCarState &stState);
   // The centre line's slice nearest the car at the last state, and the car's distance to it (m).
   int fn_iSlice() const { return m_iSlice; }
@@ -58,9 +86,15 @@ public:
   size_t fn_ulSlices() const { return m_a_dX.size(); }
   double fn_dAimedSpeed() const { return m_dAimed; }
   double fn_dWantedSteer() const { return m_dWanted; }
+  TST_eDriveMode fn_eMode() const { return m_eMode; }
+  // A new race: the car has not moved yet, nor is it being got free.
+  void fn_vNewRace();
+  // How many times the car was found stuck.
+  int fn_iStuckCount() const { return m_iStuckCount; }
 
 private:
   int fn_iNearest(double x, double y);
+  void fn_vEnter(TST_eDriveMode eMode, const TST_stCarState &st);
   TST_stDriverTuning m_stTuning;
   std::vector<double> m_a_dX, m_a_dY, m_a_dSpeed; // per slice (5 m apart)
   int m_iSlice = -1;
@@ -71,6 +105,17 @@ private:
   double m_dLastSteer = 0;
   int m_iLastKey = 0;
   double m_dTurnRate = 0, m_dLockSeen = 0.3;
+  // Getting free: the mode, since when (ms) and for how many states; the slice and time the
+  // stuck watch started at; where the car was when the mode began.
+  TST_eDriveMode m_eMode = TST_eDriveMode::Drive;
+  uint32_t m_ulModeMs = 0;
+  int m_iModeStates = 0;
+  bool m_bArmed = false;
+  int m_iWatchSlice = -1;
+  uint32_t m_ulWatchMs = 0;
+  int m_iWatchStates = 0;
+  double m_dModeX = 0, m_dModeY = 0;
+  int m_iStuckCount = 0;
 };
 
 // What a channel saw, for the test's checks and messages.
@@ -80,6 +125,7 @@ struct TST_stDriveSummary {
   bool bResults = false, bEscaped = false;
   double dMaxOffCentre = 0; // m, over the states before the results board
   double dMaxSpeed = 0;     // m/s
+  int iStuck = 0;           // times the car was found stuck and backed up
   std::string sError;       // a malformed state line, or nothing
   std::string fn_sText() const;
 };
