@@ -246,7 +246,7 @@ void fn_vSimulationStep(int32_t lReplay, int32_t lStep, int32_t lBudget, int32_t
   if (!g_ucReplayPlaying) {
     fn_vUpdateNeighbourMasks();
     if (!g_bCollisionsOff) {
-      stVector a_stBefore[C_lNbMaxCompetitors];
+      stVector a_stBefore[C_lNbMaxCompetitors] = {};
       for (int32_t i = 0; i < n; ++i)
         a_stBefore[i] = g_a_stCompetitor[i].p_stCar ? g_a_stCompetitor[i].p_stCar->stMeca_.stPosition : stVector{};
       fn_vCollideAllCars();

@@ -69,13 +69,34 @@ constexpr uint8_t C_ucDamageIndestructible = 0;
 constexpr uint8_t C_ucDamageSemi = 1;
 constexpr uint8_t C_ucDamageRealistic = 2;
 
+// Entries of the first part descriptor of the car's model (null when absent). Defined
+// here: the physics asks for them several times per wheel and step.
+inline stOODEntry *fn_p_stBodyEntry(const stCar *p_stCar, int32_t lPart) {
+  const st3DCar *p_stModel = p_stCar->p_st3DCar;
+  if (!p_stModel || p_stModel->lNbDesc <= 0 || !p_stModel->p_stOODDesc) return nullptr;
+  const stOODDesc &stDesc = p_stModel->p_stOODDesc[0];
+  return lPart >= 0 && lPart < stDesc.wNbMainObj ? &stDesc.OODMainObj[lPart] : nullptr;
+}
+inline stOODEntry *fn_p_stWheelEntry(const stCar *p_stCar, int32_t lWheel) {
+  const st3DCar *p_stModel = p_stCar->p_st3DCar;
+  if (!p_stModel || p_stModel->lNbDesc <= 0 || !p_stModel->p_stOODDesc) return nullptr;
+  const stOODDesc &stDesc = p_stModel->p_stOODDesc[0];
+  return lWheel >= 0 && lWheel < stDesc.wNbWheel ? &stDesc.OODWheel[lWheel] : nullptr;
+}
 // Body part record k (0 main, 1 front, 2 rear, ...) and wheel record k, or null
 // when the car's model has no such part or no damage state yet.
-stPartDamage *fn_p_stBodyPart(int32_t lCar, int32_t lPart);
-stPartDamage *fn_p_stWheelPart(int32_t lCar, int32_t lWheel);
-// Entries of the first part descriptor of the car's model (null when absent).
-stOODEntry *fn_p_stBodyEntry(const stCar *p_stCar, int32_t lPart);
-stOODEntry *fn_p_stWheelEntry(const stCar *p_stCar, int32_t lWheel);
+inline stPartDamage *fn_p_stBodyPart(int32_t lCar, int32_t lPart) {
+  if (lCar < 0 || lCar >= C_lNbMaxCars) return nullptr;
+  const stCarDamage &stD = g_ax_stAllCarDamage[lCar];
+  if (!stD.p_stMainObjDom || !fn_p_stBodyEntry(&g_ax_stCars[lCar], lPart)) return nullptr;
+  return &stD.p_stMainObjDom[lPart];
+}
+inline stPartDamage *fn_p_stWheelPart(int32_t lCar, int32_t lWheel) {
+  if (lCar < 0 || lCar >= C_lNbMaxCars) return nullptr;
+  const stCarDamage &stD = g_ax_stAllCarDamage[lCar];
+  if (!stD.p_stWheelDom || !fn_p_stWheelEntry(&g_ax_stCars[lCar], lWheel)) return nullptr;
+  return &stD.p_stWheelDom[lWheel];
+}
 
 // ---- hit tests and collision damage ----
 int32_t fn_lGetHitParts(const stCar *p_stCar, const stVector *p_stPoint, tdrReal rMarginX, tdrReal rMarginY);

@@ -17,32 +17,6 @@ struct stBodyBits {
 };
 } // namespace
 
-stOODEntry *fn_p_stBodyEntry(const stCar *p_stCar, int32_t lPart) {
-  const st3DCar *p_stModel = p_stCar->p_st3DCar;
-  if (!p_stModel || p_stModel->lNbDesc <= 0 || !p_stModel->p_stOODDesc) return nullptr;
-  const stOODDesc &stDesc = p_stModel->p_stOODDesc[0];
-  return lPart >= 0 && lPart < stDesc.wNbMainObj ? &stDesc.OODMainObj[lPart] : nullptr;
-}
-stOODEntry *fn_p_stWheelEntry(const stCar *p_stCar, int32_t lWheel) {
-  const st3DCar *p_stModel = p_stCar->p_st3DCar;
-  if (!p_stModel || p_stModel->lNbDesc <= 0 || !p_stModel->p_stOODDesc) return nullptr;
-  const stOODDesc &stDesc = p_stModel->p_stOODDesc[0];
-  return lWheel >= 0 && lWheel < stDesc.wNbWheel ? &stDesc.OODWheel[lWheel] : nullptr;
-}
-
-stPartDamage *fn_p_stBodyPart(int32_t lCar, int32_t lPart) {
-  if (lCar < 0 || lCar >= C_lNbMaxCars) return nullptr;
-  const stCarDamage &stD = g_ax_stAllCarDamage[lCar];
-  if (!stD.p_stMainObjDom || !fn_p_stBodyEntry(&g_ax_stCars[lCar], lPart)) return nullptr;
-  return &stD.p_stMainObjDom[lPart];
-}
-stPartDamage *fn_p_stWheelPart(int32_t lCar, int32_t lWheel) {
-  if (lCar < 0 || lCar >= C_lNbMaxCars) return nullptr;
-  const stCarDamage &stD = g_ax_stAllCarDamage[lCar];
-  if (!stD.p_stWheelDom || !fn_p_stWheelEntry(&g_ax_stCars[lCar], lWheel)) return nullptr;
-  return &stD.p_stWheelDom[lWheel];
-}
-
 uint8_t fn_bInsideBoxXY(tdrReal rX, tdrReal rY, tdrReal, tdrReal rHalfX, tdrReal rHalfY) {
   return std::abs(rX) < rHalfX + C_rBoxSlack && std::abs(rY) < rHalfY + C_rBoxSlack;
 }

@@ -144,10 +144,10 @@ void fn_vReadAnglesFromBody(stMeca *p_stMeca) {
   m.ax_rFreeMotion[C_lFreeCourse] = fn_lTrunc(std::nearbyint(dCourse * 65536.0));
 }
 
-void fn_vIntegrateCarFreeMotion(stMeca *p_stMeca, const stVector *p_stForward, const stVector *p_stLateral,
-                                const stVector *p_stUp) {
-  (void)p_stForward;
-  (void)p_stLateral;
+namespace {
+
+// The free motion's step without the contact records.
+void fn_vAdvanceFreeMotion(stMeca *p_stMeca, const stVector *p_stUp) {
   stMeca &m = *p_stMeca;
   tdrReal *r = m.ax_rFreeMotion;
   const int32_t dt = g_lDeltaTime;
@@ -186,6 +186,15 @@ void fn_vIntegrateCarFreeMotion(stMeca *p_stMeca, const stVector *p_stForward, c
   const stVector stUp = p_stUp ? *p_stUp : stVector{0, 0, C_rOne};
   m.stVelocity = fn_stAdd(m.stVelocity, fn_stScale(stUp, r[C_lFreeHeaveRate]));
   m.stPosition = fn_stAdd(m.stPosition, fn_stScale(m.stVelocity, dt));
+}
+
+} // namespace
+
+void fn_vIntegrateCarFreeMotion(stMeca *p_stMeca, const stVector *p_stForward, const stVector *p_stLateral,
+                                const stVector *p_stUp) {
+  (void)p_stForward;
+  (void)p_stLateral;
+  fn_vAdvanceFreeMotion(p_stMeca, p_stUp);
   fn_vUpdateWheelPositions(p_stMeca);
 }
 
@@ -289,7 +298,7 @@ void fn_vIntegrateCarBody(stCompetitor *p_stComp, const stVector *p_stForce, con
       r[C_lFreeCourse] += r[C_lFreeCourse] > 0 ? -C_rHalfWrap : C_rHalfWrap;
       r[C_lFreeSpeed] = -r[C_lFreeSpeed];
     }
-    fn_vIntegrateCarFreeMotion(&m, &f, &l, &z);
+    fn_vAdvanceFreeMotion(&m, &z);
   } else {
     stVector F = fn_stAdd(*p_stForce, m.stImpulse1);
     stVector T = {m.stImpulse2.x / 2, m.stImpulse2.y / 2, m.stImpulse2.z / 2};

@@ -14,10 +14,14 @@ constexpr tdrReal C_rAngleWrap = 411774;        // 2 pi of the angle integration
 constexpr tdrReal C_rMaxSpin = 2000000;         // 30.5 rad/s
 
 // Advances the car by g_lDeltaTime; *p_stVelocityChange receives the change of the
-// body velocity over the step (used by the wheel spin).
+// body velocity over the step (used by the wheel spin). The contact records' world
+// positions and speeds are left as they were: the caller moves them once the suspension
+// has taken its sub-steps (fn_vUpdateWheelPositions).
 void fn_vIntegrateCarBody(stCompetitor *p_stComp, const stVector *p_stForce, const stVector *p_stTorque,
                           const stVector a_stRecordForce[5], uint32_t ulControl, int32_t lHuman,
                           stVector *p_stVelocityChange);
+// The reduced model's free motion over g_lDeltaTime from its Euler angles and rates, then
+// the contact records moved with the body.
 void fn_vIntegrateCarFreeMotion(stMeca *p_stMeca, const stVector *p_stForward, const stVector *p_stLateral,
                                 const stVector *p_stUp);
 int32_t fn_lBuildHeadingFrame(stMeca *p_stMeca, stVector a_stAxes[3]);

@@ -10,6 +10,10 @@ constexpr int32_t SEQ_C_lFsRead = 1;
 constexpr int32_t SEQ_C_lFsUpdate = 2;
 constexpr int32_t SEQ_C_lFsCreate = 3;
 
+// The system's files hold back writes that follow one another up to this many bytes and
+// write them in one go (smaller writes only).
+constexpr int64_t SEQ_C_llHeldWriteMax = 1 << 16;
+
 constexpr int32_t SEQ_C_lFsOk = 0;
 constexpr int32_t SEQ_C_lFsMissing = 1;
 constexpr int32_t SEQ_C_lFsExists = 2;
