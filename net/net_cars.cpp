@@ -158,6 +158,14 @@ void fn_vApplyRecord(const uint8_t *p, int32_t lCar, uint32_t ulStamp) {
     s.ucDamageBits |= ucBits;
     const uint8_t ucState = s.ucNewDamage & C_ucNetDamageStateMask;
     if (ucState) c.lFailureLevel = ucState >> 6;
+    // Mend: a car its machine has taken out of the race (its damage state "out" in the bits
+    // received, whatever came before: after a lesser state the new bits alone read as that
+    // lesser one) is out of this machine's classification too. Left running here, it was
+    // timed on through the race's end, and the two machines classified it apart.
+    if ((ucBits & C_ucNetDamageStateMask) == C_ucNetDamageStateMask) {
+      c.lFailureLevel = 3;
+      fn_vRetireFromClassification(&c);
+    }
   } else {
     s.ucNewDamage = 0;
   }
