@@ -164,7 +164,7 @@ void fn_vApplyRecord(const uint8_t *p, int32_t lCar, uint32_t ulStamp) {
     // timed on through the race's end, and the two machines classified it apart.
     if ((ucBits & C_ucNetDamageStateMask) == C_ucNetDamageStateMask) {
       c.lFailureLevel = 3;
-      fn_vRetireFromClassification(&c);
+      fn_vRetireRemoteFromClassification(&c);
     }
   } else {
     s.ucNewDamage = 0;

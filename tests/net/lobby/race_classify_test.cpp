@@ -2,6 +2,8 @@
 // machine that drives it, and the other machine, which times that car itself from what it
 // shows, takes it out of its own classification when the car's records say so.
 #include "race/classification.h"
+#include "race/race_end.h"
+#include "sim/damage.h"
 #include "tests/net/lobby/race_cars_fixture.h"
 
 namespace {
@@ -57,6 +59,24 @@ TEST_P(NetRaceClassifyTest, ACarItsMachineTakesOutOfTheRaceIsOutOfTheOtherMachin
   EXPECT_EQ(g_stClassification.lNbRunning, t.bOut ? 3 : 4);
   // B's other car and A's own stay in the race.
   for (int32_t k : {0, 1, 2}) EXPECT_EQ(g_a_stClassificationEntry[k].lState, C_lEntryRunning) << k;
+}
+
+// This machine's physics of a car it only shows (its suspension, its fuel) takes that car out
+// of nothing: its own cars it does take out.
+TEST_F(NetRaceClassifyTest, ThisMachineTakesOnlyItsOwnCarsOutOfTheRace) {
+  fn_vMeet();
+  if (HasFatalFailure()) return;
+  fn_vStartRace(0, {10, 20, 30, 40});
+  fn_vOn(0);
+  fn_vInitClassification();
+  // A's cars are 0 and 2, B's 1 and 3: each goes out as a car out of fuel does here.
+  for (int32_t k = 0; k < C_lCars; ++k) fn_vCarOut(&g_a_stCompetitor[k], false);
+  for (int32_t k = 0; k < C_lCars; ++k) {
+    const bool bOwn = k == 0 || k == 2;
+    EXPECT_EQ(g_a_stClassificationEntry[k].lState, bOwn ? C_lEntryOut : C_lEntryRunning) << k;
+    EXPECT_EQ(fn_bCompetitorOut(k), bOwn) << k;
+  }
+  EXPECT_EQ(g_stClassification.lNbRunning, 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(States, NetRaceClassifyTest,
