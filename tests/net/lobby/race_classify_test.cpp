@@ -81,7 +81,6 @@ TEST_F(NetRaceClassifyTest, ThisMachineTakesOnlyItsOwnCarsOutOfTheRace) {
 
 INSTANTIATE_TEST_SUITE_P(States, NetRaceClassifyTest,
                          ::testing::Values(stCase{{1}, 1, false}, stCase{{2}, 2, false}, stCase{{3}, 3, true},
-                                           stCase{{1, 3}, 3, true}, stCase{{2, 3}, 3, true},
-                                           stCase{{1, 2}, 2, false}));
+                                           stCase{{1, 3}, 3, true}, stCase{{2, 3}, 3, true}, stCase{{1, 2}, 2, false}));
 
 } // namespace
