@@ -16,7 +16,12 @@
 // out of the race, so the classifications differed. The traces (NETTIME) showed why: each
 // copy took some of the other's cars out of its race alone, by failures it drew for them
 // and by its own physics of the cars it showed (8 and 4 such cars in one run, none out on
-// its own machine); a car now leaves the race only on its own machine's word. Later runs,
+// its own machine); a car now leaves the race only on its own machine's word. With that, in
+// a run stopped after 11 minutes, no car was out on one copy alone and the 18 computer cars
+// finished with the same laps on both, 17 in the same order; but one of B's, which on B went
+// three times round without crossing the second intermediate line (so with its laps
+// stopped), crossed it on A's view a lap earlier than on B, and finished 45 s earlier on A.
+// Later runs,
 // on a machine loaded by several such runs, did not reach the results: the players' cars,
 // pushed against a wall by the pack, crept along it for minutes (the test driver cannot
 // reverse) and after 18 minutes neither player had finished; once a copy launched its
