@@ -11,6 +11,8 @@
 #include "net/multi_state.h"
 #include "net/net_dispatch.h"
 #include "net/net_predict.h"
+#include "net/net_trace.h"
+#include "race/classification.h"
 #include "race/driver.h"
 #include "race/events.h"
 #include "race/race_state.h"
@@ -156,6 +158,14 @@ void fn_vApplyRecord(const uint8_t *p, int32_t lCar, uint32_t ulStamp) {
     s.ucDamageBits |= ucBits;
     const uint8_t ucState = s.ucNewDamage & C_ucNetDamageStateMask;
     if (ucState) c.lFailureLevel = ucState >> 6;
+    // Mend: a car its machine has taken out of the race (its damage state "out" in the bits
+    // received, whatever came before: after a lesser state the new bits alone read as that
+    // lesser one) is out of this machine's classification too. Left running here, it was
+    // timed on through the race's end, and the two machines classified it apart.
+    if ((ucBits & C_ucNetDamageStateMask) == C_ucNetDamageStateMask) {
+      c.lFailureLevel = 3;
+      fn_vRetireRemoteFromClassification(&c);
+    }
   } else {
     s.ucNewDamage = 0;
   }
@@ -305,7 +315,7 @@ namespace {
 // it, as they are for a local car; a crossing already counted (a simplified car's step,
 // a collision or a recovery dispatches lines for every car) is refused by the
 // classification, which takes each timing line only in its turn.
-void fn_vTimeRemoteCar(stCompetitor &c, stNetCarShared &s) {
+void fn_vTimeRemoteCar(int32_t lCar, stCompetitor &c, stNetCarShared &s) {
   const stVector stNow = c.p_stCar->stMeca_.ax_stWheel[C_lBodyRecord].stContactPoint;
   for (int32_t i = 0; i < g_lNbTriggerLines && g_p_stTriggerLines; ++i) {
     stTriggerLine *p_stLine = &g_p_stTriggerLines[i];
@@ -316,11 +326,19 @@ void fn_vTimeRemoteCar(stCompetitor &c, stNetCarShared &s) {
     stContext.cSide = cSide;
     stContext.p_stCar = c.p_stCar;
     stContext.ulSourceId = C_ulTriggerSourceTag | static_cast<uint32_t>(i);
+    const stClassificationEntry *p_stEntry = fn_p_stEntryOf(lCar);
+    const int32_t lLaps = p_stEntry ? p_stEntry->lLaps : 0, lPoint = p_stEntry ? p_stEntry->lLastPoint : 0;
+    bool bTiming = false;
     for (tdpfnEventAction p_fnAction : {fn_p_stActionChronoLap, fn_p_stActionChronoInter}) {
       stEventAction *p_stNode = nullptr;
-      if (fn_lFindTriggerLineAction(p_stLine, p_fnAction, &p_stNode, cSide) != 0 && p_stNode)
+      if (fn_lFindTriggerLineAction(p_stLine, p_fnAction, &p_stNode, cSide) != 0 && p_stNode) {
         p_stNode->p_fnAction(p_stNode->p_vParam, &stContext, p_stNode);
+        bTiming = true;
+      }
     }
+    if (bTiming)
+      NETTRACE_fn_vRemoteTimingLine(lCar, fn_lFindTimingLine(p_stLine), cSide,
+                                    p_stEntry && (p_stEntry->lLaps != lLaps || p_stEntry->lLastPoint != lPoint));
   }
   s.stLastBody = stNow;
 }
@@ -392,6 +410,6 @@ void NETCAR_fn_vUpdateRemoteCars() {
     else NETCAR_fn_vPredictStale(&c, lDelay);
     c.pfn_vDriver = fn_vEmptyDriverCallback;
     if (r.uwFramesSinceUpdate < 65535) ++r.uwFramesSinceUpdate;
-    fn_vTimeRemoteCar(c, g_a_stNetCarShared[i]);
+    fn_vTimeRemoteCar(i, c, g_a_stNetCarShared[i]);
   }
 }

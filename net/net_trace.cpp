@@ -1,6 +1,7 @@
 // Diagnostics of a network race on the session code's trace channel.
 #include "net/net_trace.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -20,6 +21,23 @@ bool s_bGoLogged = false;
 bool s_bOverLogged = false;
 bool s_bPositionLogged = false;
 uint32_t s_ulLastPosition = 0;
+// Each car's classification entry as last logged: state, laps, last point, failure level.
+int32_t s_aa_lTiming[C_lNetCarSlots][4];
+
+void fn_vLogTimingChanges(uint32_t ulNow) {
+  const int32_t n = g_lNbCompetitors < C_lNetCarSlots ? g_lNbCompetitors : C_lNetCarSlots;
+  for (int32_t i = 0; i < n; ++i) {
+    const stClassificationEntry *p_stEntry = fn_p_stEntryOf(i);
+    if (!p_stEntry) continue;
+    const int32_t a_lNow[4] = {p_stEntry->lState, p_stEntry->lLaps, p_stEntry->lLastPoint,
+                               g_a_stCompetitor[i].lFailureLevel};
+    if (std::equal(a_lNow, a_lNow + 4, s_aa_lTiming[i])) continue;
+    std::copy(a_lNow, a_lNow + 4, s_aa_lTiming[i]);
+    MULTI_fn_vLog("NETTIME %u %d %d %d %d %d", static_cast<unsigned>(ulNow), static_cast<int>(i),
+                  static_cast<int>(a_lNow[0]), static_cast<int>(a_lNow[1]), static_cast<int>(a_lNow[2]),
+                  static_cast<int>(a_lNow[3]));
+  }
+}
 
 long long fn_llSteadyMicroseconds() {
   return static_cast<long long>(
@@ -35,6 +53,7 @@ void NETTRACE_fn_vRaceStart() {
   s_bGoLogged = false;
   s_bOverLogged = false;
   s_bPositionLogged = false;
+  for (auto &a_l : s_aa_lTiming) std::fill(a_l, a_l + 4, -9);
 }
 
 void NETTRACE_fn_vStartInstant(bool bReached) {
@@ -55,6 +74,7 @@ void NETTRACE_fn_vRaceFrame() {
     s_bOverLogged = true;
     MULTI_fn_vLog("NETOVER %u", static_cast<unsigned>(ulNow));
   }
+  fn_vLogTimingChanges(ulNow);
   if (s_bPositionLogged && ulNow - s_ulLastPosition < C_ulNetTracePositionMs) return;
   s_bPositionLogged = true;
   s_ulLastPosition = ulNow;
@@ -70,12 +90,21 @@ void NETTRACE_fn_vRaceFrame() {
   }
 }
 
+void NETTRACE_fn_vRemoteTimingLine(int32_t lCar, int32_t lPoint, int32_t lSide, bool bTaken) {
+  if (!fn_bOn()) return;
+  MULTI_fn_vLog("NETLINE %u %d %d %d %d", static_cast<unsigned>(NETCAR_fn_ulSessionTime()), static_cast<int>(lCar),
+                static_cast<int>(lPoint), static_cast<int>(lSide), bTaken ? 1 : 0);
+}
+
 void NETTRACE_fn_vRaceResults() {
   if (!fn_bOn()) return;
   for (int32_t r = 0; r < g_lNbRaceResults && r < C_lNbMaxResults; ++r) {
     const int32_t i = g_a_lRaceResult[r];
-    MULTI_fn_vLog("NETRESULT %d %d %d %d %lld", static_cast<int>(r + 1), static_cast<int>(i),
+    const stClassificationEntry *p_stEntry = fn_p_stEntryOf(i);
+    MULTI_fn_vLog("NETRESULT %d %d %d %d %lld %d %d", static_cast<int>(r + 1), static_cast<int>(i),
                   static_cast<int>(fn_lLapsCompleted(i)), fn_bCompetitorFinished(i) ? 1 : 0,
-                  static_cast<long long>(std::llround(fn_dFromReal(fn_rFinishTime(i)) * 1000)));
+                  static_cast<long long>(std::llround(fn_dFromReal(fn_rFinishTime(i)) * 1000)),
+                  static_cast<int>(p_stEntry ? p_stEntry->lState : 0),
+                  static_cast<int>(g_a_stCompetitor[i].lFailureLevel));
   }
 }

@@ -8,9 +8,15 @@
 //   "NETPOS <session ms> <car> own|seen <x> <y> <z>" at most every 50 ms of session time
 //     from then on: every human car this machine drives (own) and every car another
 //     machine drives as it shows here (seen), in metres;
+//   "NETTIME <session ms> <car> <state> <laps> <point> <failure level>" at a race frame
+//     where a car's classification entry changed (state 3 running, 1 finished, 2 out; the
+//     completed laps; the last timing point), for every car of the race;
+//   "NETLINE <session ms> <car> <point> <side> <taken 0/1>" per timing line the shown body
+//     of a car another machine drives has crossed, and whether the classification took it;
 //   "NETOVER <session ms>" at the first frame where the race is over for every player;
-//   "NETRESULT <position> <car> <laps> <finished 0/1> <finishing time ms>" per car of the
-//     results, in their order, when the race's end phase has made them.
+//   "NETRESULT <position> <car> <laps> <finished 0/1> <finishing time ms> <state> <failure
+//     level>" per car of the results, in their order, when the race's end phase has made
+//     them.
 // Nothing is written, and nothing is computed, while the channel is off.
 #pragma once
 #include <cstdint>
@@ -23,5 +29,8 @@ void NETTRACE_fn_vRaceStart();
 void NETTRACE_fn_vStartInstant(bool bReached);
 // Once per race frame of a network race, after the remote cars' update.
 void NETTRACE_fn_vRaceFrame();
+// A timing line (point 0 to 2, -1 when the line is none) crossed by the shown body of a
+// car another machine drives, taken or refused by the classification.
+void NETTRACE_fn_vRemoteTimingLine(int32_t lCar, int32_t lPoint, int32_t lSide, bool bTaken);
 // The results of a network race are made.
 void NETTRACE_fn_vRaceResults();

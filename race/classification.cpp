@@ -329,6 +329,15 @@ int32_t fn_lDispatchTimingLine(int32_t lComp, int32_t lPoint, tdrReal rTime) {
 }
 
 void fn_vRetireFromClassification(stCompetitor *p_stComp) {
+  // Mend: a car another machine drives leaves the race on that machine's word alone
+  // (fn_vRetireRemoteFromClassification). This machine's own physics of the car shown
+  // (its suspension, its fuel, drawn from where it is shown) took such cars out here and
+  // nowhere else, and the machines classified them apart.
+  if (p_stComp && (p_stComp->ulFlags & C_ulCompRemote)) return;
+  fn_vRetireRemoteFromClassification(p_stComp);
+}
+
+void fn_vRetireRemoteFromClassification(stCompetitor *p_stComp) {
   const int32_t lComp = p_stComp ? fn_lCompetitorIndex(p_stComp) : -1;
   if (!fn_bIsEntry(lComp)) return;
   stClassificationEntry &e = g_a_stClassificationEntry[lComp];

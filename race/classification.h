@@ -103,6 +103,8 @@ void fn_vResetSplitRecords();
 
 // A running entry goes out (damage, failures, broken suspension); others are left alone.
 void fn_vRetireFromClassification(stCompetitor *p_stComp);
+// The same for a car another machine drives, when that machine has taken it out of the race.
+void fn_vRetireRemoteFromClassification(stCompetitor *p_stComp);
 // An entry that has not finished runs again; the second form for the first 21 entries.
 void fn_vReinstateInClassification(stCompetitor *p_stComp);
 void fn_vReinstateAllInClassification();

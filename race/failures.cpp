@@ -179,7 +179,11 @@ void fn_vRollMechanicalFailures() {
   if (g_rRaceTime < g_rNextFailureRoll) return;
   g_rNextFailureRoll = fn_lSaturateTo32(int64_t{g_rRaceTime} + C_rFailureRollPeriod);
   const int64_t llCars = int64_t{g_lNbRaceHumans} + g_lNbRaceComputers;
-  for (int32_t i = 0; i < llCars && i < C_lNbMaxCompetitors; ++i) fn_vRollCompetitor(g_a_stCompetitor[i]);
+  // Mend: a car another machine drives has its failures on that machine, which sends them
+  // with the car (its damage state); drawn here as well, they took it out of this machine's
+  // race alone, with its laps stopped where the two machines then classified it apart.
+  for (int32_t i = 0; i < llCars && i < C_lNbMaxCompetitors; ++i)
+    if (!(g_a_stCompetitor[i].ulFlags & C_ulCompRemote)) fn_vRollCompetitor(g_a_stCompetitor[i]);
 }
 
 void fn_vResetViewFlagBits(uint8_t) {

@@ -80,6 +80,10 @@ void fn_vRunGamePhase(const char *szName) {
 bool fn_bCompetitorOut(int32_t lComp) {
   if (lComp < 0 || lComp >= C_lNbMaxCompetitors) return false;
   const stCompetitor &c = g_a_stCompetitor[lComp];
+  // Mend: a car another machine drives is out when that machine says so (its classification
+  // entry, fn_vRetireRemoteFromClassification), not by what this machine's physics of the
+  // car shown made of it: a player's car taken for out here ended the race here alone.
+  if (c.ulFlags & C_ulCompRemote) return fn_bTimingOut(lComp);
   return (c.aucFlags[1] & 1) != 0 || c.lFailureLevel >= 3 || fn_bTimingOut(lComp);
 }
 

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "race/classification.h"
+#include "race/timing.h"
 #include "tests/net/lobby/race_cars_fixture.h"
 #include "tests/net/twocopies/race_trace.h"
 
@@ -231,12 +233,14 @@ TEST_F(NetRaceCarsTest, TheNetworkTraceGivesOwnAndSeenCarPositionsBySessionTime)
   EXPECT_EQ(nettrace::fn_stReadFile("Log/User 2.log").a_stPositions.size(), 9u);
   EXPECT_FALSE(stA.bOver);
 
-  // Once both players are done (here: out of the race), the first frame says the race
-  // is over, once; the end phase's results are noted in their order.
+  // Once both players are done (here: out of the race; B's, which A shows, on B's word, as
+  // its timing says), the first frame says the race is over, once; the end phase's results
+  // are noted in their order.
   fn_a_szLines().clear();
   g_lNbRaceHumans = 2;
   g_lNbRaceComputers = 2;
-  for (int32_t k : {0, 1}) g_a_stCompetitor[k].aucFlags[1] |= 1;
+  g_a_stCompetitor[0].aucFlags[1] |= 1;
+  fn_vMarkNotClassified(1);
   fn_vSetClock(ulT + 120);
   MULTI_fn_vUpdateRemoteCarsForRace();
   fn_vSetClock(ulT + 200);
@@ -256,6 +260,7 @@ TEST_F(NetRaceCarsTest, TheNetworkTraceGivesOwnAndSeenCarPositionsBySessionTime)
   }
   g_lNbRaceResults = 0;
   g_lNbRaceHumans = g_lNbRaceComputers = 0;
+  g_a_stTimingRecord[1].ulFlags = 0;
 }
 
 } // namespace

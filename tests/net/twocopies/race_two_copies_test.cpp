@@ -13,10 +13,22 @@
 // player, within 0.3-0.5 m of it in the median, strayed up to 12-15 m (at the player's
 // first seconds of acceleration the seen car trailed by 300-500 ms and took another line,
 // and again once near the end), and each copy timed two of the other's computer cars as
-// out of the race, so the classifications differ. Over the cable (57,600 baud) the start
-// instants were 3 ms apart, but after the start date neither copy heard anything more from
-// the other (their last message was the start's), so each view strayed by hundreds of
-// metres.
+// out of the race, so the classifications differed. The traces (NETTIME) showed why: each
+// copy took some of the other's cars out of its race alone, by failures it drew for them
+// and by its own physics of the cars it showed (8 and 4 such cars in one run, none out on
+// its own machine); a car now leaves the race only on its own machine's word. With that, in
+// a run stopped after 11 minutes, no car was out on one copy alone and the 18 computer cars
+// finished with the same laps on both, 17 in the same order; but one of B's, which on B went
+// three times round without crossing the second intermediate line (so with its laps
+// stopped), crossed it on A's view a lap earlier than on B, and finished 45 s earlier on A.
+// Later runs,
+// on a machine loaded by several such runs, did not reach the results: the players' cars,
+// pushed against a wall by the pack, crept along it for minutes (the test driver cannot
+// reverse) and after 18 minutes neither player had finished; once a copy launched its
+// race alone while the other was still on the race page. Over the cable (57,600 baud) the
+// start instants were 3 ms apart, but after the start date neither copy heard anything
+// more from the other (their last message was the start's), so each view strayed by
+// hundreds of metres.
 // Run it with --gtest_also_run_disabled_tests.
 #include <gtest/gtest.h>
 #include <unistd.h>

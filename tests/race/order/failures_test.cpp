@@ -135,6 +135,26 @@ TEST_F(FailuresTest, EachKindFiresWithItsEffects) {
   }
 }
 
+TEST_F(FailuresTest, ACarAnotherMachineDrivesHasNoFailureDrawnHere) {
+  // Two players and two computer cars; one of each is driven by the other machine of a
+  // network race. Every failure of every car is certain to fire.
+  fn_vQuietField(2, 2);
+  for (int32_t i : {1, 3}) g_a_stCompetitor[i].ulFlags |= C_ulCompRemote;
+  for (int32_t i = 0; i < 4; ++i)
+    for (stFailureRecord &f : g_a_stCompetitor[i].astPartFailures) f.lRate = C_lFailureCeiling;
+  fn_vRoll();
+  fn_vRoll();
+  for (int32_t i = 0; i < 4; ++i) {
+    const stCompetitor &c = g_a_stCompetitor[i];
+    const bool bRemote = i == 1 || i == 3;
+    EXPECT_EQ(c.lFailureLevel, bRemote ? 0 : 3) << i;
+    EXPECT_EQ(g_a_stClassificationEntry[i].lState, bRemote ? C_lEntryRunning : C_lEntryOut) << i;
+    int32_t lFired = 0;
+    for (const stFailureRecord &f : c.astPartFailures) lFired += f.ucFired != 0 || f.lAccumulator != 0 ? 1 : 0;
+    EXPECT_EQ(lFired == 0, bRemote) << i;
+  }
+}
+
 TEST_F(FailuresTest, HumanCarsFailOnlyWhenTheOptionsAllowIt) {
   struct stCase {
     const char *szName;
