@@ -501,23 +501,12 @@ tdrReal NETCAR_fn_rSnapAllowance(const stCompetitor *p_stComp) {
   const int32_t lSelf = fn_lIndex(p_stComp);
   const int32_t lFollowed = fn_lViewFollowedCar(0);
   if (lFollowed == lSelf) return fn_lSaturateTo32(3 * ((v * g_lDeltaTime) >> 16) + 19 * C_rOne);
-  const stSecteur *p_stSector = p_stComp->p_stCar->p_stCurrentSector;
-  const int32_t lViews = g_bSplitScreen ? 2 : 1;
-  for (int32_t k = 0; k < lViews && p_stSector; ++k) {
-    const int32_t lCar = fn_lViewFollowedCar(k);
-    if (lCar < 0 || lCar >= C_lNbMaxCompetitors || !g_a_stCompetitor[lCar].p_stCar) continue;
-    const stSecteur *p_stSeen = g_a_stCompetitor[lCar].p_stCar->p_stCurrentSector;
-    bool bVisible = p_stSeen == p_stSector;
-    for (int32_t j = 0; p_stSeen && !bVisible && j < p_stSeen->Nb_Visibles && p_stSeen->Visibles; ++j)
-      bVisible = p_stSeen->Visibles[j] == p_stSector;
-    // Mend: a car in sight of the followed one was let stray 18 m and two frames' travel
-    // from where its records put it before it was put back. The chase cannot close such a
-    // gap while the car it shows accelerates: the copy has the same engine, and it learns
-    // of every change a record's age and a frame later (a car setting off from the grid
-    // was shown up to 20 m behind itself, and on another line). It is put back past the
-    // 2 m that a car out of sight is allowed.
-    if (bVisible) return 2 * C_rOne;
-  }
+  // Mend: a car in the followed car's sector or in one seen from it was let stray 18 m and
+  // two frames' travel from where its records put it before it was put back. The chase
+  // cannot close such a gap while the car it shows accelerates: the copy has the same
+  // engine, and it learns of every change a record's age and a frame later (a car setting
+  // off from the grid was shown up to 20 m behind itself, and on another line). Such a car
+  // is put back past 2 m, as a car out of sight is.
   return 2 * C_rOne;
 }
 
