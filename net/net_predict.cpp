@@ -495,18 +495,14 @@ void NETCAR_fn_vBrakeForCurve(stCompetitor *p_stComp, uint32_t *p_ulControl) {
   }
 }
 
-tdrReal NETCAR_fn_rSnapAllowance(const stCompetitor *p_stComp) {
-  const stMeca &m = p_stComp->p_stCar->stMeca_;
-  const int64_t v = std::llabs(int64_t{m.ax_rFreeMotion[C_lFreeSpeed]});
-  const int32_t lSelf = fn_lIndex(p_stComp);
-  const int32_t lFollowed = fn_lViewFollowedCar(0);
-  if (lFollowed == lSelf) return fn_lSaturateTo32(3 * ((v * g_lDeltaTime) >> 16) + 19 * C_rOne);
-  // Mend: a car in the followed car's sector or in one seen from it was let stray 18 m and
-  // two frames' travel from where its records put it before it was put back. The chase
-  // cannot close such a gap while the car it shows accelerates: the copy has the same
-  // engine, and it learns of every change a record's age and a frame later (a car setting
-  // off from the grid was shown up to 20 m behind itself, and on another line). Such a car
-  // is put back past 2 m, as a car out of sight is.
+tdrReal NETCAR_fn_rSnapAllowance(const stCompetitor *) {
+  // Mend: the car the first view follows was let stray 19 m and three frames' travel from
+  // where its records put it, a car in its sector or in one seen from it 18 m and two
+  // frames' travel, before it was put back. The chase cannot close such a gap while the car
+  // it shows accelerates: the copy has the same engine, and it learns of every change a
+  // record's age and a frame later (a car setting off from the grid was shown up to 20 m
+  // behind itself, and on another line; a followed copy stood 17 m from its car). Every
+  // car is put back past 2 m, as a car out of sight was.
   return 2 * C_rOne;
 }
 

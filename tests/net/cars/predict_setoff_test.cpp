@@ -28,6 +28,7 @@ struct stSetoffCase {
   const char *szName;
   int32_t lFrameSteps;              // machine 3's frame, in 1/60 s steps of the simulation
   int32_t lMinDelayMs, lMaxDelayMs; // a record reaches machine 3 this many ms after it left
+  bool bFollowCopy;                 // machine 3's view follows the copy (else its own car 0)
 };
 
 struct stSetoffResult {
@@ -115,7 +116,7 @@ protected:
     fn_vBecome(3);
     g_ucRaceMode.fetch_or(4);
     g_bCollisionsOff = 1;
-    Table_Joueurs[0].lFollowed = 0;
+    Table_Joueurs[0].lFollowed = k.bFollowCopy ? 1 : 0;
     // The computer drivers' control record, which a remote car's pedals go through, as the
     // game sets it up: pedals that take the control word's amounts.
     stPlayerControl &stComputer = g_a_stPlayerControl[C_lComputerControl];
@@ -219,11 +220,13 @@ protected:
 
 // The copy keeps within 3 m of the car it shows while the car sets off under full throttle
 // (0 to 20 m/s in a few seconds), along the start straight and through the slow bend after
-// it, at 60, 10 and 5 frames a second.
+// it, at 60, 10 and 5 frames a second, and when the view follows the copy (as it follows
+// another car once its own player is done).
 TEST_F(PredictSetoffTest, TheCopyOfACarSettingOffKeepsWithinThreeMetresOfIt) {
-  const stSetoffCase a_stCases[] = {{"60 frames a second, records 0-50 ms late", 1, 0, 50},
-                                    {"10 frames a second, records 0-100 ms late", 6, 0, 100},
-                                    {"5 frames a second, records 100-300 ms late", 12, 100, 300}};
+  const stSetoffCase a_stCases[] = {{"60 frames a second, records 0-50 ms late", 1, 0, 50, false},
+                                    {"10 frames a second, records 0-100 ms late", 6, 0, 100, false},
+                                    {"5 frames a second, records 100-300 ms late", 12, 100, 300, false},
+                                    {"10 frames a second, the view following the copy", 6, 0, 100, true}};
   for (const stSetoffCase &k : a_stCases) {
     SCOPED_TRACE(k.szName);
     const stSetoffResult r = fn_stRun(k, 2.0, 45.0);
