@@ -338,8 +338,15 @@ void NETCAR_fn_vControlSpeedFresh(stCompetitor *p_stComp, tdrReal rDistance, tdr
   const uint32_t ulPrevious = s.ulControl;
   const bool bAfterThrottle = (ulPrevious & 1u) != 0 || (ulPrevious & 0x10u) == 0;
   uint32_t &C = p_stComp->ulControl;
+  // Mend: the amounts below (from 10000 of 65535 up) give a car on analogue pedals a few
+  // hundredths of its power, which holds a copy on a target that moves with it but leaves
+  // it behind a car that accelerates: a copy of a car setting off coasted while the car
+  // pulled away, and was put back every frame or two. While its last record shows the car
+  // faster than the copy by more than half a metre a second, a target ahead is chased at
+  // full throttle, as a target 2 m away is.
+  const bool bOutpaced = !bBackwards && int64_t{r.rSignedSpeed} - m.ax_rFreeMotion[C_lFreeSpeed] > C_rOne / 2;
   if (bAhead) {
-    if (d >= 2 * C_rOne) {
+    if (d >= 2 * C_rOne || bOutpaced) {
       C = C_ulDrvFullThrottle;
       m.rMaxEngineSpeed = static_cast<tdrReal>(int64_t{s.rEngineLimit} * 69000 / 65536);
     } else {
@@ -488,23 +495,14 @@ void NETCAR_fn_vBrakeForCurve(stCompetitor *p_stComp, uint32_t *p_ulControl) {
   }
 }
 
-tdrReal NETCAR_fn_rSnapAllowance(const stCompetitor *p_stComp) {
-  const stMeca &m = p_stComp->p_stCar->stMeca_;
-  const int64_t v = std::llabs(int64_t{m.ax_rFreeMotion[C_lFreeSpeed]});
-  const int32_t lSelf = fn_lIndex(p_stComp);
-  const int32_t lFollowed = fn_lViewFollowedCar(0);
-  if (lFollowed == lSelf) return fn_lSaturateTo32(3 * ((v * g_lDeltaTime) >> 16) + 19 * C_rOne);
-  const stSecteur *p_stSector = p_stComp->p_stCar->p_stCurrentSector;
-  const int32_t lViews = g_bSplitScreen ? 2 : 1;
-  for (int32_t k = 0; k < lViews && p_stSector; ++k) {
-    const int32_t lCar = fn_lViewFollowedCar(k);
-    if (lCar < 0 || lCar >= C_lNbMaxCompetitors || !g_a_stCompetitor[lCar].p_stCar) continue;
-    const stSecteur *p_stSeen = g_a_stCompetitor[lCar].p_stCar->p_stCurrentSector;
-    bool bVisible = p_stSeen == p_stSector;
-    for (int32_t j = 0; p_stSeen && !bVisible && j < p_stSeen->Nb_Visibles && p_stSeen->Visibles; ++j)
-      bVisible = p_stSeen->Visibles[j] == p_stSector;
-    if (bVisible) return fn_lSaturateTo32(2 * ((v * g_lDeltaTime) >> 16) + 18 * C_rOne);
-  }
+tdrReal NETCAR_fn_rSnapAllowance(const stCompetitor *) {
+  // Mend: the car the first view follows was let stray 19 m and three frames' travel from
+  // where its records put it, a car in its sector or in one seen from it 18 m and two
+  // frames' travel, before it was put back. The chase cannot close such a gap while the car
+  // it shows accelerates: the copy has the same engine, and it learns of every change a
+  // record's age and a frame later (a car setting off from the grid was shown up to 20 m
+  // behind itself, and on another line; a followed copy stood 17 m from its car). Every
+  // car is put back past 2 m, as a car out of sight was.
   return 2 * C_rOne;
 }
 

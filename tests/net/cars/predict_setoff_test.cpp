@@ -1,0 +1,282 @@
+// Motion prediction of a remote car with the real car physics: on the sample circuit, car 0
+// is a player's car that machine 7 drives (the test driver holds the accelerator from a
+// standstill on the grid, then follows the centre line at a gentle pace), and car 1 is
+// machine 3's copy of it, standing on the same grid place, driven by the prediction from
+// the records car 0 sends. Both cars run in one world, through the race's own simulation
+// step (car collisions off: the copy drives through the car it shows), so that both are
+// compared at the same instants.
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <string>
+
+#include "net_cars_fixture.h"
+#include "core/input.h"
+#include "core/shell.h"
+#include "core/typedcodes.h"
+#include "race/race_frame.h"
+#include "race/views.h"
+#include "tests/support/test_driver.h"
+#include "tests/support/test_folder.h"
+#include "tools/drive/drive_world.h"
+
+using namespace netcars_test;
+
+namespace {
+
+struct stSetoffCase {
+  const char *szName;
+  int32_t lFrameSteps;              // machine 3's frame, in 1/60 s steps of the simulation
+  int32_t lMinDelayMs, lMaxDelayMs; // a record reaches machine 3 this many ms after it left
+  bool bFollowCopy;                 // machine 3's view follows the copy (else its own car 0)
+};
+
+struct stSetoffResult {
+  double dWorstGap = 0; // m, from the start of the run
+  double dWorstAt = 0;  // s
+  double dSpeedAt = 0;  // m/s of car 0 then
+  double dTopSpeed = 0; // m/s of car 0
+  double dTravel = 0;   // m car 0 covered
+  double dTimeTo20 = 0; // s from the set-off until car 0 ran at 20 m/s
+  int32_t lPutBack = 0; // frames whose update put the copy back by more than 0.5 m
+};
+
+class PredictSetoffTest : public NetCarsTest {
+protected:
+  struct stNetCarMessage {
+    uint32_t ulDeliverAt;
+    std::vector<uint8_t> a_ucBytes;
+  };
+  static inline stDriveWorld s_stWorld;
+  int32_t m_lSavedCollisionsOff = 0;
+  uint8_t m_ucSavedRaceMode = 0;
+  int32_t m_lSavedFollowed = 0;
+  stPlayerControl m_stSavedComputerControl{};
+
+  void SetUp() override {
+    NetCarsTest::SetUp();
+    m_lSavedCollisionsOff = g_bCollisionsOff;
+    m_ucSavedRaceMode = g_ucRaceMode.load();
+    m_lSavedFollowed = Table_Joueurs[0].lFollowed;
+    m_stSavedComputerControl = g_a_stPlayerControl[C_lComputerControl];
+  }
+  void TearDown() override {
+    g_bCollisionsOff = m_lSavedCollisionsOff;
+    g_ucRaceMode = m_ucSavedRaceMode;
+    Table_Joueurs[0].lFollowed = m_lSavedFollowed;
+    g_a_stPlayerControl[C_lComputerControl] = m_stSavedComputerControl;
+    for (int32_t i = 0; i < 2; ++i) g_ax_stCars[i] = stCar{};
+    g_lNbRaceHumans = g_lNbRaceComputers = 0;
+    fn_vResetCircuit();
+    NetCarsTest::TearDown();
+  }
+
+  static double fn_dSpeed(const stMeca &m) { return fn_rVectorLength(&m.stVelocity) / 65536.0; }
+  static double fn_dGap(const stVector &a, const stVector &b) {
+    return std::hypot(fn_dFromReal(a.x - b.x), fn_dFromReal(a.y - b.y));
+  }
+
+  // The control word of the test driver's keys for car 0 as it stands.
+  static uint32_t fn_ulDriverControl(TST_cCircuitDriver &xDriver, uint32_t ulMs) {
+    const stMeca &m = g_ax_stCars[0].stMeca_;
+    TST_stCarState st;
+    st.ulMs = ulMs;
+    const stVector &F = m.stOrientation.a_stRow[0];
+    const tdrReal a_rPos[3] = {m.stPosition.x, m.stPosition.y, m.stPosition.z};
+    const tdrReal a_rVel[3] = {m.stVelocity.x, m.stVelocity.y, m.stVelocity.z};
+    const tdrReal a_rFwd[3] = {F.x, F.y, F.z};
+    for (int i = 0; i < 3; ++i) {
+      st.a_dPosition[i] = a_rPos[i] / 65536.0;
+      st.a_dVelocity[i] = a_rVel[i] / 65536.0;
+      st.a_dForward[i] = a_rFwd[i] / 65536.0;
+    }
+    st.dSteer = m.ax_stWheel[0].rSteerAngle / 65536.0;
+    uint32_t ulControl = 0;
+    for (const uint8_t ucKey : xDriver.fn_a_ucKeys(st)) {
+      if (ucKey == TST_C_ucAccelerate) ulControl |= C_ulCtrlAccelerate | 0xFFF00000u;
+      if (ucKey == TST_C_ucBrake) ulControl |= C_ulCtrlBrake | 0xFFF00u;
+      if (ucKey == TST_C_ucLeft) ulControl |= C_ulCtrlLeft;
+      if (ucKey == TST_C_ucRight) ulControl |= C_ulCtrlRight;
+    }
+    return ulControl;
+  }
+
+  // Both cars on the first grid place; car 0 stands dStand seconds, then the driver takes
+  // it for the rest of dSeconds.
+  stSetoffResult fn_stRun(const stSetoffCase &k, double dStand, double dSeconds) {
+    const std::string szInstall = TST_fn_szFreshFolder("setoff_");
+    EXPECT_TRUE(DRV_fn_bWriteData(szInstall, 2));
+    DRV_fn_vLoadWorld(&s_stWorld, szInstall, 2, 2);
+    // Machine 3's view of the race: its player's car is 0 (here the car machine 7 drives,
+    // whose records it does not read), car 1 comes from machine 7.
+    m_a_stMachines = {{3, 0}, {7, 0}};
+    g_lNbCompetitors = 2;
+    g_lNbRaceHumans = 2;
+    g_lNbRaceComputers = 0;
+    fn_vBecome(3);
+    g_ucRaceMode.fetch_or(4);
+    g_bCollisionsOff = 1;
+    Table_Joueurs[0].lFollowed = k.bFollowCopy ? 1 : 0;
+    // The computer drivers' control record, which a remote car's pedals go through, as the
+    // game sets it up: pedals that take the control word's amounts.
+    stPlayerControl &stComputer = g_a_stPlayerControl[C_lComputerControl];
+    stComputer.ucDeviceKind = 2;
+    stComputer.ucPedalMode = 6;
+    stCompetitor &T = g_a_stCompetitor[0], &R = g_a_stCompetitor[1];
+    // The copy starts where the car does, as a network race's grid has it.
+    fn_lPlaceCarOnGrid(R.p_stCar, &g_a_stStartPositions[0], 1);
+    fn_vFindNearestPathPoint(&R.p_stCar->stMeca_.stPosition, &R.stCursor, 0, g_lNbMainArcs);
+    fn_vUpdateCarDisplayMatrix(R.p_stCar);
+    R.lPlayerIndex = 2;
+    T.pfn_vDriver = DRV_fn_vScriptDriver;
+    g_bStartSettling = 1;
+    for (int32_t s = 0; s < 60; ++s)
+      for (stCompetitor *p : {&T, &R}) {
+        p->ulControl = C_ulCtrlBrake;
+        fn_vStepCarMechanics(p);
+        fn_vUpdateCarDisplayMatrix(p->p_stCar);
+      }
+    g_bStartSettling = 0;
+    T.ulControl = R.ulControl = 0;
+    g_lDeltaTime = C_lDriveStep;
+    NETCAR_fn_vInitRemoteCarsForRace();
+    g_stMultiSession.bClocksAgree = 1;
+
+    TST_stDriverTuning stGentle;
+    stGentle.dSpeedShare = 0.5;
+    stGentle.dTopSpeed = 25.0;
+    stGentle.dLookAheadMin = 20.0;
+    stGentle.dLookAheadTime = 1.0;
+    TST_cCircuitDriver xDriver(WRT_fn_stSampleLayout(), stGentle);
+    const stMeca &mT = g_ax_stCars[0].stMeca_, &mR = g_ax_stCars[1].stMeca_;
+    std::deque<stNetCarMessage> a_stQueue;
+    uint32_t ulSeed = 2024;
+    const uint32_t ulStart = g_ulTestClock;
+    uint32_t ulLastSend = ulStart - 100;
+    stSetoffResult res;
+    const int32_t lSteps = static_cast<int32_t>(dSeconds * 60);
+    double dLastX = fn_dFromReal(mT.stPosition.x), dLastY = fn_dFromReal(mT.stPosition.y);
+    for (int32_t n = 0; n < lSteps; ++n) {
+      const double t = n / 60.0;
+      // Machine 3's pass begins: the race poll takes every message that has come.
+      if (n % k.lFrameSteps == 0) {
+        g_lDeltaTime = k.lFrameSteps * C_lDriveStep;
+        while (!a_stQueue.empty() && a_stQueue.front().ulDeliverAt <= g_ulTestClock) {
+          fn_vUnpack(a_stQueue.front().a_ucBytes, 7);
+          a_stQueue.pop_front();
+        }
+      }
+      g_lDeltaTime = C_lDriveStep;
+      T.ulControl = t < dStand ? C_ulCtrlBrake : fn_ulDriverControl(xDriver, g_ulTestClock);
+      fn_vSimulationStep(0, 0, 0, 1);
+      g_rRaceTime += g_lDeltaTime;
+      g_ulTestClock = ulStart + static_cast<uint32_t>(std::lround((n + 1) * 1000.0 / 60.0));
+      // Machine 7 sends its car every 50 ms as its frame left it.
+      if (g_ulTestClock - ulLastSend >= 50) {
+        fn_vBecome(7);
+        R.p_stCar = &g_ax_stCars[0];
+        const stTrackCursor stKept = R.stCursor;
+        R.stCursor = T.stCursor;
+        std::vector<uint8_t> a = fn_aPack();
+        R.p_stCar = &g_ax_stCars[1];
+        R.stCursor = stKept;
+        fn_vBecome(3);
+        ulSeed = ulSeed * 1103515245u + 12345u;
+        const uint32_t ulDelay =
+            k.lMinDelayMs + (ulSeed >> 16) % static_cast<uint32_t>(k.lMaxDelayMs - k.lMinDelayMs + 1);
+        auto it = std::upper_bound(a_stQueue.begin(), a_stQueue.end(), g_ulTestClock + ulDelay,
+                                   [](uint32_t ul, const stNetCarMessage &stM) { return ul < stM.ulDeliverAt; });
+        a_stQueue.insert(it, {g_ulTestClock + ulDelay, a});
+        ulLastSend = g_ulTestClock;
+      }
+      // Machine 3's frame ends with the remote cars' update (after drawing the frame before,
+      // which notes each car's sector).
+      if ((n + 1) % k.lFrameSteps == 0) {
+        for (stCar *p_stCar : {T.p_stCar, R.p_stCar})
+          p_stCar->p_stCurrentSector = p_stCar->stMeca_.ax_stWheel[0].p_stSector;
+        g_lDeltaTime = k.lFrameSteps * C_lDriveStep;
+        const stVector stBefore = mR.stPosition;
+        NETCAR_fn_vUpdateRemoteCars();
+        if (fn_dGap(stBefore, mR.stPosition) > 0.5) ++res.lPutBack;
+        g_lDeltaTime = C_lDriveStep;
+        const double dGap = fn_dGap(mT.stPosition, mR.stPosition);
+        if (dGap > res.dWorstGap) {
+          res.dWorstGap = dGap;
+          res.dWorstAt = (n + 1) / 60.0;
+          res.dSpeedAt = fn_dSpeed(mT);
+        }
+      }
+      const double v = fn_dSpeed(mT);
+      res.dTopSpeed = std::max(res.dTopSpeed, v);
+      if (res.dTimeTo20 == 0 && v >= 20) res.dTimeTo20 = (n + 1) / 60.0 - dStand;
+      const double x = fn_dFromReal(mT.stPosition.x), y = fn_dFromReal(mT.stPosition.y);
+      res.dTravel += std::hypot(x - dLastX, y - dLastY);
+      dLastX = x;
+      dLastY = y;
+    }
+    return res;
+  }
+};
+
+// The copy keeps within 3 m of the car it shows while the car sets off under full throttle
+// (0 to 20 m/s in a few seconds), along the start straight and through the slow bend after
+// it, at 60, 10 and 5 frames a second, and when the view follows the copy (as it follows
+// another car once its own player is done).
+TEST_F(PredictSetoffTest, TheCopyOfACarSettingOffKeepsWithinThreeMetresOfIt) {
+  const stSetoffCase a_stCases[] = {{"60 frames a second, records 0-50 ms late", 1, 0, 50, false},
+                                    {"10 frames a second, records 0-100 ms late", 6, 0, 100, false},
+                                    {"5 frames a second, records 100-300 ms late", 12, 100, 300, false},
+                                    {"10 frames a second, the view following the copy", 6, 0, 100, true}};
+  for (const stSetoffCase &k : a_stCases) {
+    SCOPED_TRACE(k.szName);
+    const stSetoffResult r = fn_stRun(k, 2.0, 45.0);
+    // The car did set off hard and went beyond the 600 m start straight.
+    EXPECT_GT(r.dTopSpeed, 20.0);
+    EXPECT_LT(r.dTimeTo20, 6.0);
+    EXPECT_GT(r.dTravel, 650.0);
+    EXPECT_LT(r.dWorstGap, 3.0) << "at " << r.dWorstAt << " s, the car at " << r.dSpeedAt << " m/s; the copy put back "
+                                << r.lPutBack << " times";
+    RecordProperty(std::string("worst_gap_") + std::to_string(k.lFrameSteps), std::to_string(r.dWorstGap));
+    TearDown();
+    SetUp();
+  }
+}
+
+// The chase near its target: a copy slower than its car's last record by more than half a
+// metre a second takes full throttle towards a target ahead however near (a copy standing
+// on the grid as well); otherwise the fine control near the target stands as it was.
+TEST_F(PredictSetoffTest, ACopyOutpacedByItsCarChasesATargetAheadAtFullThrottle) {
+  struct stCase {
+    const char *szName;
+    double dCopy, dRecord, dDistance, dForward;
+    bool bFull;      // full throttle
+    bool bHeldStill; // neutral, braking
+  };
+  const stCase a_stCases[] = {
+      {"slower by 5 m/s, 1 m behind", 5, 10, 1, 1, true, false},
+      {"standing, the car setting off", 0, 3, 0.5, 1, true, false},
+      {"slower by 0.2 m/s, 1 m behind", 5, 5.2, 1, 0.9, false, false},
+      {"standing, the car standing", 0, 0, 0.5, 1, false, true},
+      {"slower, the target behind", 5, 10, 1, -1, false, false},
+  };
+  for (const stCase &c : a_stCases) {
+    SCOPED_TRACE(c.szName);
+    fn_vMakeRace({{3, 0}, {7, 0}}, 2, 3);
+    NETCAR_fn_vInitRemoteCarsForRace();
+    stCompetitor &R = g_a_stCompetitor[1];
+    M(1).ax_rFreeMotion[C_lFreeSpeed] = fn_rFromFloat(c.dCopy);
+    g_a_stNetCarState[1].rSignedSpeed = fn_rFromFloat(c.dRecord);
+    g_a_stNetCarState[1].ucGear = 1;
+    g_a_stNetCarShared[1].ulControl = 0;
+    g_a_stNetCarShared[1].rPrevDistance = fn_rFromFloat(c.dDistance);
+    NETCAR_fn_vControlSpeedFresh(&R, fn_rFromFloat(c.dDistance), fn_rFromFloat(c.dForward));
+    EXPECT_EQ(R.ulControl == C_ulDrvFullThrottle, c.bFull) << std::hex << R.ulControl;
+    EXPECT_EQ((R.ulControl & 0x11u) == 0x10u && M(1).ucGear == C_ucGearNeutral, c.bHeldStill)
+        << std::hex << R.ulControl << " gear " << int{M(1).ucGear};
+    if (c.dForward < 0) { EXPECT_TRUE(R.ulControl & 0x10u) << "a target behind brakes"; }
+    TearDown();
+    SetUp();
+  }
+}
+
+} // namespace
