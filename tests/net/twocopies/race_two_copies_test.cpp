@@ -7,28 +7,24 @@
 // player against where that copy had him at the same session time, and the two
 // classifications.
 //
-// Not run yet (DISABLED_). A run over IPX (sanitizer build, 22 cars, a loaded machine):
-// the start instants were 1 us apart, both raced the master's three laps, both players
-// were driven to the results, and no sanitizer spoke; but each copy's view of the other's
-// player, within 0.3-0.5 m of it in the median, strayed up to 12-15 m (at the player's
-// first seconds of acceleration the seen car trailed by 300-500 ms and took another line,
-// and again once near the end), and each copy timed two of the other's computer cars as
-// out of the race, so the classifications differed. The traces (NETTIME) showed why: each
-// copy took some of the other's cars out of its race alone, by failures it drew for them
-// and by its own physics of the cars it showed (8 and 4 such cars in one run, none out on
-// its own machine); a car now leaves the race only on its own machine's word. With that, in
-// a run stopped after 11 minutes, no car was out on one copy alone and the 18 computer cars
-// finished with the same laps on both, 17 in the same order; but one of B's, which on B went
-// three times round without crossing the second intermediate line (so with its laps
-// stopped), crossed it on A's view a lap earlier than on B, and finished 45 s earlier on A.
-// Later runs,
-// on a machine loaded by several such runs, did not reach the results: the players' cars,
-// pushed against a wall by the pack, crept along it for minutes (the test driver cannot
-// reverse) and after 18 minutes neither player had finished; once a copy launched its
-// race alone while the other was still on the race page. Over the cable (57,600 baud) the
-// start instants were 3 ms apart, but after the start date neither copy heard anything
-// more from the other (their last message was the start's), so each view strayed by
-// hundreds of metres.
+// Not run yet (DISABLED_). The last runs, one over IPX and one over the cable side by side
+// (sanitizer build, 22 cars, a quiet machine but for the two races, about 400 s each):
+// both reached the results with both players driven there (the test driver backed its car
+// out of a wall 3 and 5 times); the start instants were 7 us (IPX) and 4 ms (cable) apart.
+// Each view of the other's player was within 0.6 m (IPX) and 1.0 m (cable) of it in the
+// median, but strayed up to 4.1-4.8 m over IPX and 14.8-33.5 m over the cable, and over
+// IPX 3,698 of the 3,787 positions seen could be laid against the player's own (under 9
+// in 10 for one of them). The cable's classifications were equal; over IPX one car
+// differed: a computer car of B's that missed the second intermediate line on B itself
+// (its laps stopped there for a lap) crossed it on A's view, and finished a lap ahead on A.
+// Earlier runs failed for reasons mended since: each copy took some of the other's cars
+// out of its race by failures it drew for them and by its own physics of the cars it showed
+// (a car now leaves the race only on its own machine's word); a copy shown while setting
+// off trailed its car by 300-500 ms (the copy now chases at full throttle while its car is
+// faster, and is put back past 2 m); a car shoved against a wall stayed there (the test
+// driver now backs up). On a heavily loaded machine a copy's frame can last over 3 s, and
+// the other then puts its player out as silent: these races want the machine to
+// themselves.
 // Run it with --gtest_also_run_disabled_tests.
 #include <gtest/gtest.h>
 #include <unistd.h>
