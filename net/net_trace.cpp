@@ -23,6 +23,9 @@ bool s_bPositionLogged = false;
 uint32_t s_ulLastPosition = 0;
 // Each car's classification entry as last logged: state, laps, last point, failure level.
 int32_t s_aa_lTiming[C_lNetCarSlots][4];
+// The cars this machine's players drove: still this machine's own once a computer driver
+// takes them over at the finish, so that the other machine's view of them stays compared.
+bool s_a_bPlayerCar[C_lNetCarSlots];
 
 void fn_vLogTimingChanges(uint32_t ulNow) {
   const int32_t n = g_lNbCompetitors < C_lNetCarSlots ? g_lNbCompetitors : C_lNetCarSlots;
@@ -54,6 +57,7 @@ void NETTRACE_fn_vRaceStart() {
   s_bOverLogged = false;
   s_bPositionLogged = false;
   for (auto &a_l : s_aa_lTiming) std::fill(a_l, a_l + 4, -9);
+  std::fill(s_a_bPlayerCar, s_a_bPlayerCar + C_lNetCarSlots, false);
 }
 
 void NETTRACE_fn_vStartInstant(bool bReached) {
@@ -83,7 +87,8 @@ void NETTRACE_fn_vRaceFrame() {
     const stCompetitor &c = g_a_stCompetitor[i];
     if (!c.p_stCar) continue;
     const bool bSeen = (c.ulFlags & C_ulCompRemote) != 0;
-    if (!bSeen && !fn_bIsHumanCar(&c) && !c.lComputerDrivesPlayer) continue;
+    if (!bSeen && (fn_bIsHumanCar(&c) || c.lComputerDrivesPlayer)) s_a_bPlayerCar[i] = true;
+    if (!bSeen && !s_a_bPlayerCar[i]) continue;
     const stVector &P = c.p_stCar->stMeca_.stPosition;
     MULTI_fn_vLog("NETPOS %u %d %s %.3f %.3f %.3f", static_cast<unsigned>(ulNow), static_cast<int>(i),
                   bSeen ? "seen" : "own", fn_dFromReal(P.x), fn_dFromReal(P.y), fn_dFromReal(P.z));

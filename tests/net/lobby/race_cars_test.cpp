@@ -7,6 +7,7 @@
 
 #include "race/classification.h"
 #include "race/timing.h"
+#include "net/net_trace.h"
 #include "tests/net/lobby/race_cars_fixture.h"
 #include "tests/net/twocopies/race_trace.h"
 
@@ -261,6 +262,35 @@ TEST_F(NetRaceCarsTest, TheNetworkTraceGivesOwnAndSeenCarPositionsBySessionTime)
   g_lNbRaceResults = 0;
   g_lNbRaceHumans = g_lNbRaceComputers = 0;
   g_a_stTimingRecord[1].ulFlags = 0;
+}
+
+// A player's car stays the machine's own in the trace once the finish hands it to a
+// computer driver (it still drives on, and the other machine still shows it), while the
+// machine's computer cars are never its own.
+TEST_F(NetRaceCarsTest, TheNetworkTraceKeepsAPlayersCarAsOwnOnceAComputerDriverTakesItOver) {
+  fn_vMeet();
+  if (HasFatalFailure()) return;
+  fn_vStartRace(0, {120, 20, 150, 40});
+  fn_vStartRace(1, {10, 20, 30, 40});
+  fn_vOn(0);
+  fn_vNetTraceOn();
+  fn_a_szLines().clear();
+  const uint32_t ulT = g_ulNetWorldClock;
+  MULTI_fn_vUpdateRemoteCarsForRace();
+  fn_vSetComputerDriver(&g_a_stCompetitor[0]);
+  ASSERT_FALSE(fn_bIsHumanCar(&g_a_stCompetitor[0]));
+  fn_vSetClock(ulT + 50);
+  MULTI_fn_vUpdateRemoteCarsForRace();
+  const nettrace::stTrace st = nettrace::fn_stFromLines(fn_a_szLines());
+  ASSERT_EQ(st.a_stPositions.size(), 6u);
+  for (const nettrace::stPosition &p : st.a_stPositions) EXPECT_EQ(p.bOwn, p.iCar == 0) << p.iCar << " at " << p.ulTime;
+  // A new race starts with no player's car remembered.
+  fn_a_szLines().clear();
+  NETTRACE_fn_vRaceStart();
+  fn_vSetClock(ulT + 100);
+  MULTI_fn_vUpdateRemoteCarsForRace();
+  for (const nettrace::stPosition &p : nettrace::fn_stFromLines(fn_a_szLines()).a_stPositions)
+    EXPECT_FALSE(p.bOwn) << p.iCar;
 }
 
 } // namespace
