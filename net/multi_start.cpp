@@ -2,6 +2,7 @@
 #include "net/multi_start.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "net/multi_link.h"
@@ -13,6 +14,7 @@
 #include "net/net_dispatch.h"
 #include "net/net_trace.h"
 #include "net/netlib/netlib.h"
+#include "platform/plat_clock.h"
 #include "race/competitor.h"
 #include "race/game_state.h"
 #include "race/network_hook.h"
@@ -34,12 +36,6 @@ stMultiMachine *fn_p_stMachineOf(uint8_t ucId) {
   for (int32_t i = 0; i < std::min(l.lNbRemote, C_lMultiNbRemoteMachines); ++i)
     if (l.a_stRemote[i].ucPlayerId == ucId) return &l.a_stRemote[i];
   return nullptr;
-}
-
-// Waits on the session code's clock until the date, at most ulLimit ms from now.
-void fn_vWaitUntil(uint32_t ulDate, uint32_t ulLimit) {
-  const uint32_t ulFrom = MULTI_fn_ulNow();
-  while (!fn_bReached(ulDate) && fn_bWithin(ulFrom, ulLimit)) {}
 }
 
 // Mend: the race set-up draws the computer drivers of the grid from each machine's own race
@@ -136,7 +132,7 @@ bool fn_bMasterSynchro(uint32_t ulTimeoutMs) {
     MULTI_fn_vPushOut();
   }
   MULTI_fn_vLog("-------> Master synchro OK, waiting Start date...");
-  fn_vWaitUntil(ulStart, C_ulMultiStartDelayMs);
+  MULTI_fn_vWaitForDate(ulStart, C_ulMultiStartDelayMs);
   MULTI_fn_vEnterRaceState();
   return true;
 }
@@ -189,7 +185,7 @@ bool fn_bSlaveSynchro(uint32_t ulTimeoutMs) {
   if (s.uwNetworkState == C_uwNetStateRacing) {
     MULTI_fn_vLog("-------> Slave synchro OK, waiting start date...");
     // A date further away than the master ever sets is not waited for beyond that.
-    fn_vWaitUntil(ulStart, C_ulMultiStartDelayMs);
+    MULTI_fn_vWaitForDate(ulStart, C_ulMultiStartDelayMs);
     // Mend: the last-message times are refreshed again at the start date, as the master does
     // after its own wait. Nobody sends while both wait for the start (up to 6 s), so a slave
     // that counted them from the start message took the master for silent at its first
@@ -271,6 +267,20 @@ bool MULTI_fn_bMeasureLatencies() {
                   static_cast<int>(uwReplies));
   }
   return true;
+}
+
+void MULTI_fn_vWaitForDate(uint32_t ulDate, uint32_t ulLimit) {
+  const uint32_t ulFrom = MULTI_fn_ulNow();
+  if (!MULTI_fn_bPlatformClock()) {
+    while (!fn_bReached(ulDate) && fn_bWithin(ulFrom, ulLimit)) {}
+    return;
+  }
+  // Mend: a loop reading the clock until the date uses up this thread's share of a loaded
+  // machine's processors and often runs again only several ms after the date, so the machines
+  // started apart; asleep until the date, the thread is put back on a processor soon after it.
+  const int32_t lLimit = static_cast<int32_t>(std::min<uint32_t>(ulLimit, INT32_MAX));
+  const bool bDateFirst = static_cast<int32_t>(ulDate - ulFrom) < lLimit;
+  PLT_fn_vWaitUntilMilliseconds(bDateFirst ? ulDate : ulFrom + static_cast<uint32_t>(lLimit));
 }
 
 bool MULTI_fn_bSynchroniseStart(uint32_t ulTimeoutMs) {

@@ -22,6 +22,9 @@ void MULTI_fn_vDispatchPlayers();
 // Measures every other player's latency into the player id table; false when the session
 // library could not measure.
 bool MULTI_fn_bMeasureLatencies();
+// Waits until the session code's clock reaches ulDate, at most ulLimit ms from now (dates
+// compared wrap-safe: one more than 2^31 ms ahead counts as passed).
+void MULTI_fn_vWaitForDate(uint32_t ulDate, uint32_t ulLimit);
 // Agrees the start date with the other machines and waits for it (blocking, each phase
 // at most ulTimeoutMs, then at most C_ulMultiStartDelayMs). True when the date was
 // reached; the network state is racing at the end in any case, except when the master's

@@ -47,6 +47,7 @@ bool MULTI_fn_bIsMaster() {
 
 void MULTI_fn_vSetClock(tdpfnMultiClock p_fnClock) { g_p_fnMultiClock = p_fnClock; }
 uint32_t MULTI_fn_ulNow() { return g_p_fnMultiClock ? g_p_fnMultiClock() : PLT_fn_ulGetMilliseconds(); }
+bool MULTI_fn_bPlatformClock() { return g_p_fnMultiClock == nullptr; }
 
 void MULTI_fn_vSetLogHook(tdpfnMultiLogHook p_fnHook) { g_p_fnMultiLogHook = p_fnHook; }
 

@@ -198,6 +198,8 @@ void MULTI_fn_vResetState();
 typedef uint32_t (*tdpfnMultiClock)();
 void MULTI_fn_vSetClock(tdpfnMultiClock p_fnClock);
 uint32_t MULTI_fn_ulNow();
+// True while the session code reads the platform's clock (no test clock set).
+bool MULTI_fn_bPlatformClock();
 
 // Every line of the session code goes to this trace channel.
 constexpr uint16_t C_uwMultiLogChannel = 16;

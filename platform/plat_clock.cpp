@@ -61,6 +61,23 @@ void PLT_fn_vSleep(uint32_t ulMs) {
   while (nanosleep(&stWait, &stWait) != 0 && errno == EINTR) {}
 }
 
+void PLT_fn_vWaitUntilMilliseconds(uint32_t ulDate) {
+  for (;;) {
+    const int64_t llNow = fn_llNowNs();
+    const int32_t lLeft = static_cast<int32_t>(ulDate - static_cast<uint32_t>(static_cast<uint64_t>(llNow / 1000000)));
+    if (lLeft <= 0) return;
+    if (g_bVirtual.load()) {
+      PLT_fn_vAdvanceVirtualClock(static_cast<uint32_t>(lLeft));
+      std::this_thread::yield();
+      return;
+    }
+    // The date's first nanosecond on the monotonic clock the millisecond clock counts from.
+    const int64_t llDateNs = (llNow / 1000000 + lLeft) * 1000000 - g_llRealOffsetNs.load();
+    const timespec stDate{static_cast<time_t>(llDateNs / 1000000000), static_cast<long>(llDateNs % 1000000000)};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &stDate, nullptr) == EINTR) {}
+  }
+}
+
 void PLT_fn_vEnableVirtualClock(bool bEnable) {
   if (bEnable == g_bVirtual.load()) return;
   // Each clock carries on from where the other stood, so no reading goes backwards.

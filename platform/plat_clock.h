@@ -13,6 +13,12 @@ int64_t PLT_fn_llQueryPerformanceFrequency();
 uint64_t PLT_fn_ullReadCycleCounter();
 bool PLT_fn_bHasCycleCounter();
 void PLT_fn_vSleep(uint32_t ulMs);
+// Waits until the millisecond clock reads ulDate or later (compared wrap-safe: a date more
+// than 2^31 ms ahead counts as passed), asleep on the monotonic clock until the date: a
+// sleeping thread is put back on a processor soon after its date even on a loaded machine,
+// where one reading the clock meanwhile has used up its share. On the virtual clock, moves
+// it on to the date.
+void PLT_fn_vWaitUntilMilliseconds(uint32_t ulDate);
 
 // Virtual clock: once enabled, time advances only through PLT_fn_vAdvanceVirtualClock,
 // and PLT_fn_vSleep advances it instead of waiting.

@@ -52,4 +52,50 @@ TEST(Clock, VirtualClockMovesOnlyWhenTold) {
   EXPECT_GE(static_cast<int32_t>(PLT_fn_ulGetMilliseconds() - ulVirtual), 0);
 }
 
+// The wait for a date: on the virtual clock it moves the clock on to the date, never past
+// it; a date passed, or more than 2^31 ms ahead (across the clock's wrap), ends it at once.
+TEST(Clock, WaitingForADateOnTheVirtualClockMovesItToTheDate) {
+  PLT_fn_vEnableVirtualClock(true);
+  struct {
+    const char *szCase;
+    uint32_t ulAhead; // ms from the reading, wrapping
+    uint32_t ulMoved;
+  } a_stCases[] = {
+      {"a date ahead", 250, 250},
+      {"the date now", 0, 0},
+      {"a date passed", 0xFFFFFFFFu - 9, 0},
+      {"more than 2^31 ms ahead", 0x80000010u, 0},
+      {"just under 2^31 ms ahead", 0x7FFFFFF0u, 0x7FFFFFF0u},
+  };
+  for (const auto &c : a_stCases) {
+    SCOPED_TRACE(c.szCase);
+    // The clock stands anywhere inside a millisecond (it took over the real clock's reading).
+    const int64_t llBefore = PLT_fn_llQueryPerformanceCounter();
+    const uint32_t ulFrom = PLT_fn_ulGetMilliseconds();
+    PLT_fn_vWaitUntilMilliseconds(ulFrom + c.ulAhead);
+    EXPECT_EQ(PLT_fn_ulGetMilliseconds() - ulFrom, c.ulMoved);
+    EXPECT_EQ(PLT_fn_llQueryPerformanceCounter() - llBefore, static_cast<int64_t>(c.ulMoved) * 1000000)
+        << "moved by whole milliseconds";
+  }
+  PLT_fn_vEnableVirtualClock(false);
+}
+
+// On the real clock the wait sleeps until the date, here with the millisecond clock running
+// ahead of the monotonic one as after a stretch on the virtual clock: it never ends before
+// the date, and a date 30 ms away is met long before a loaded machine's worst delays.
+TEST(Clock, WaitingForADateOnTheRealClockEndsAtTheDateNeverBefore) {
+  ASSERT_FALSE(PLT_fn_bVirtualClockEnabled());
+  PLT_fn_vEnableVirtualClock(true);
+  PLT_fn_vAdvanceVirtualClock(45000);
+  PLT_fn_vEnableVirtualClock(false);
+  for (const uint32_t ulAhead : {30u, 1u, 0u}) {
+    SCOPED_TRACE(ulAhead);
+    const uint32_t ulDate = PLT_fn_ulGetMilliseconds() + ulAhead;
+    PLT_fn_vWaitUntilMilliseconds(ulDate);
+    const int32_t lPast = static_cast<int32_t>(PLT_fn_ulGetMilliseconds() - ulDate);
+    EXPECT_GE(lPast, 0);
+    EXPECT_LE(lPast, 2000);
+  }
+}
+
 } // namespace
