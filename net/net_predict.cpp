@@ -91,8 +91,9 @@ int64_t fn_llCursorGap(const stTrackCursor &stCursor, const stVector &P) {
 void fn_vWalkCursor(int32_t lComp, stTrackCursor *p_stCursor, const stVector &P) {
   if (fn_bAdvanceTrackCursor(lComp, p_stCursor, &P)) return;
   const stArcPoint &Q = *p_stCursor->p_stPoint;
-  const int64_t llAlong =
-      (int64_t{fn_lWrapSub(P.x, Q.stPosition.x)} * Q.stDirection.x + int64_t{fn_lWrapSub(P.y, Q.stPosition.y)} * Q.stDirection.y) >> 16;
+  const int64_t llAlong = (int64_t{fn_lWrapSub(P.x, Q.stPosition.x)} * Q.stDirection.x +
+                           int64_t{fn_lWrapSub(P.y, Q.stPosition.y)} * Q.stDirection.y) >>
+                          16;
   if (llAlong < -3 * int64_t{C_rOne}) fn_bRetreatTrackCursor(lComp, p_stCursor, &P);
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "net_cars_fixture.h"
+#include "sim/simplified.h"
 #include "core/logs.h"
 #include "core/settings.h"
 #include "net/multi_state.h"
@@ -334,6 +335,40 @@ TEST_F(PredictTest, FreshRecordIsExtrapolatedOverTheDelay) {
     EXPECT_NEAR(fn_dFromReal(s.stBase.x), 3 + dAhead, 1e-3) << lDelay;
     EXPECT_NEAR(fn_dFromReal(s.stBase.y), 4, 1e-3) << lDelay;
     EXPECT_NEAR(fn_dFromReal(s.rPredictedDistance), dAhead, 1e-3) << lDelay;
+    TearDown();
+    SetUp();
+  }
+}
+
+// A record is moved on over its delay in the ground plane: its vertical speed does not
+// lift the copy's base. A copy put back there on the simplified model stays held on the
+// ground (the value that model reads as "held" is where the body model keeps the yaw);
+// one on the full model takes the heading as its yaw.
+TEST_F(PredictTest, APutBackCopyIsNotLiftedByItsRecordsVerticalSpeed) {
+  for (const bool bSimplified : {false, true}) {
+    SCOPED_TRACE(bSimplified ? "simplified model" : "full model");
+    fn_vMakeRace({{3, 0}, {7, 0}}, 2, 3);
+    NETCAR_fn_vInitRemoteCarsForRace();
+    stCompetitor &R = g_a_stCompetitor[1];
+    if (bSimplified) R.pfn_vPhysics = fn_vStepSimplifiedCar;
+    stNetCarState &r = g_a_stNetCarState[1];
+    r.stPosition = V(3, 4, 0.3);
+    r.stSpeed = V(0, 10, 5);
+    r.rSignedSpeed = fn_rVectorLength(&r.stSpeed);
+    r.rHeading = C_rHalfPi;
+    r.rCos = 0;
+    r.rSin = C_rOne;
+    r.uwFramesSinceUpdate = 0;
+    // The copy stands 10 m away: it is put back.
+    M(1).stPosition = V(-7, 4, 0.3);
+    NETCAR_fn_vPredictFresh(&R, 400);
+    const stNetCarShared &s = g_a_stNetCarShared[1];
+    EXPECT_NEAR(fn_dFromReal(s.stBase.y), 4 + 3.906, 1e-2);
+    EXPECT_NEAR(fn_dFromReal(s.stBase.z), 0.3, 1e-3);
+    EXPECT_NEAR(fn_dFromReal(M(1).stPosition.y), 4 + 3.906, 1e-2) << "put back";
+    EXPECT_NEAR(fn_dFromReal(M(1).stPosition.z), 0.3, 1e-3);
+    EXPECT_EQ(M(1).ax_rFreeMotion[C_lFreeYaw], bSimplified ? 0 : s.rHeading);
+    EXPECT_NE(s.rHeading, 0);
     TearDown();
     SetUp();
   }
