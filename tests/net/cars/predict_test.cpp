@@ -342,8 +342,9 @@ TEST_F(PredictTest, FreshRecordIsExtrapolatedOverTheDelay) {
 
 // A record is moved on over its delay in the ground plane: its vertical speed does not
 // lift the copy's base. A copy put back there on the simplified model stays held on the
-// ground (the value that model reads as "held" is where the body model keeps the yaw);
-// one on the full model takes the heading as its yaw.
+// ground (the value that model reads as "held" is where the body model keeps the yaw, so
+// its yaw is read from its forward axis); one on the full model takes the heading as its
+// yaw.
 TEST_F(PredictTest, APutBackCopyIsNotLiftedByItsRecordsVerticalSpeed) {
   for (const bool bSimplified : {false, true}) {
     SCOPED_TRACE(bSimplified ? "simplified model" : "full model");
@@ -359,8 +360,12 @@ TEST_F(PredictTest, APutBackCopyIsNotLiftedByItsRecordsVerticalSpeed) {
     r.rCos = 0;
     r.rSin = C_rOne;
     r.uwFramesSinceUpdate = 0;
-    // The copy stands 10 m away: it is put back.
+    // The copy stands 10 m away, facing the way the record heads: it is put back, heading
+    // that way (its yaw read from the model it is on).
     M(1).stPosition = V(-7, 4, 0.3);
+    M(1).stOrientation.a_stRow[0] = {0, C_rOne, 0};
+    M(1).stOrientation.a_stRow[1] = {-C_rOne, 0, 0};
+    M(1).ax_rFreeMotion[C_lFreeYaw] = bSimplified ? 0 : C_rHalfPi;
     NETCAR_fn_vPredictFresh(&R, 400);
     const stNetCarShared &s = g_a_stNetCarShared[1];
     EXPECT_NEAR(fn_dFromReal(s.stBase.y), 4 + 3.906, 1e-2);
@@ -368,7 +373,7 @@ TEST_F(PredictTest, APutBackCopyIsNotLiftedByItsRecordsVerticalSpeed) {
     EXPECT_NEAR(fn_dFromReal(M(1).stPosition.y), 4 + 3.906, 1e-2) << "put back";
     EXPECT_NEAR(fn_dFromReal(M(1).stPosition.z), 0.3, 1e-3);
     EXPECT_EQ(M(1).ax_rFreeMotion[C_lFreeYaw], bSimplified ? 0 : s.rHeading);
-    EXPECT_NE(s.rHeading, 0);
+    EXPECT_NEAR(fn_dFromReal(s.rHeading), M_PI / 2, 1e-3);
     TearDown();
     SetUp();
   }
