@@ -575,8 +575,8 @@ int32_t NETCAR_fn_bSnapToPrediction(stCompetitor *p_stComp) {
   // Mend: the simplified model reads the first free-motion value, where the reduced body
   // model keeps the yaw, as "held on the ground" (0). Writing the heading there set a
   // simplified copy free: no longer held at the track's height, with no gravity, it kept
-  // the height it was put at (and climbed along a raised nose) until the next put-back.
-  // A simplified copy stays held; its yaw is its forward axis.
+  // the height it was put at whatever the road did under it, until the next put-back. A
+  // simplified copy stays held; its yaw is read from its forward axis.
   m.ax_rFreeMotion[C_lFreeYaw] = fn_bIsSimplified(p_stComp) ? 0 : s.rHeading;
   m.ax_rFreeMotion[C_lFreeYawRate] = 0;
   m.ax_rFreeMotion[C_lFreeSpeed] = r.rSignedSpeed;
