@@ -406,8 +406,16 @@ void NETCAR_fn_vUpdateRemoteCars() {
     // simulation at the least): at a few frames a second the cars shown trailed their
     // machines by about a frame.
     const int32_t lDelay = g_stMultiSession.bClocksAgree ? lAge : lAverage;
+    // Mend: a network car's track cursor (where the prediction's target search starts, the
+    // section its curve braking reads, the simplified model's ground height) follows the
+    // car every frame, before the prediction and after it (which may have put the car
+    // back). The computer drivers' decision step moves only a computer car's cursor, and
+    // only forwards; the car tracker runs only for the cars the views follow: another
+    // machine's player's car kept the cursor of its grid place all race.
+    NETCAR_fn_vKeepCursorOnCar(&c);
     if (r.uwFramesSinceUpdate < 3) NETCAR_fn_vPredictFresh(&c, lDelay);
     else NETCAR_fn_vPredictStale(&c, lDelay);
+    NETCAR_fn_vKeepCursorOnCar(&c);
     c.pfn_vDriver = fn_vEmptyDriverCallback;
     if (r.uwFramesSinceUpdate < 65535) ++r.uwFramesSinceUpdate;
     fn_vTimeRemoteCar(i, c, g_a_stNetCarShared[i]);

@@ -20,6 +20,7 @@
 #include "sim/car.h"
 #include "sim/circuit.h"
 #include "sim/integrate.h"
+#include "sim/lod.h"
 
 namespace {
 
@@ -63,6 +64,38 @@ stVector fn_stRotateZ(const stVector &v, tdrReal rAngle) {
 int64_t fn_llManhattan(const stVector &d) { return std::llabs(int64_t{d.x}) + std::llabs(int64_t{d.y}); }
 
 int32_t fn_lIndex(const stCompetitor *p_stComp) { return fn_lCompetitorIndex(p_stComp); }
+
+// The car's yaw. The reduced body model keeps it in the first free-motion value; the
+// simplified model keeps there whether the car is held on the ground (0) instead, so a
+// simplified car's yaw is that of its forward axis.
+tdrReal fn_rCarYaw(const stCompetitor *p_stComp) {
+  const stMeca &m = p_stComp->p_stCar->stMeca_;
+  if (!fn_bIsSimplified(p_stComp)) return m.ax_rFreeMotion[C_lFreeYaw];
+  const stVector &F = m.stOrientation.a_stRow[0];
+  if (F.x == 0 && F.y == 0) return 0;
+  return fn_rFromFloat(std::atan2(fn_dFromReal(F.y), fn_dFromReal(F.x)));
+}
+
+// A cursor's point is this far from the car (|dx| + |dy|) when the walk along the track
+// has not found it: the last record's cursor is taken instead.
+constexpr int64_t C_llCursorLost = 60 * int64_t{C_rOne};
+
+int64_t fn_llCursorGap(const stTrackCursor &stCursor, const stVector &P) {
+  if (!stCursor.p_stArc || !stCursor.p_stPoint) return INT64_MAX;
+  return fn_llManhattan(fn_stSubV(stCursor.p_stPoint->stPosition, P));
+}
+
+// One walk of the cursor towards the car: forward, else back when the car lies more than
+// 3 m behind the cursor's point along the track (the backward walk stops within 3 m of the
+// car, so a car standing still does not send its cursor to and fro).
+void fn_vWalkCursor(int32_t lComp, stTrackCursor *p_stCursor, const stVector &P) {
+  if (fn_bAdvanceTrackCursor(lComp, p_stCursor, &P)) return;
+  const stArcPoint &Q = *p_stCursor->p_stPoint;
+  const int64_t llAlong = (int64_t{fn_lWrapSub(P.x, Q.stPosition.x)} * Q.stDirection.x +
+                           int64_t{fn_lWrapSub(P.y, Q.stPosition.y)} * Q.stDirection.y) >>
+                          16;
+  if (llAlong < -3 * int64_t{C_rOne}) fn_bRetreatTrackCursor(lComp, p_stCursor, &P);
+}
 
 // Kinds of a section: its shape (flag bits 1-2) and its speed kind (bits 5-6).
 int32_t fn_lShapeKind(const stArc *p_stArc) { return p_stArc ? (p_stArc->ucFlags >> 1) & 3 : 0; }
@@ -506,6 +539,26 @@ tdrReal NETCAR_fn_rSnapAllowance(const stCompetitor *) {
   return 2 * C_rOne;
 }
 
+void NETCAR_fn_vKeepCursorOnCar(stCompetitor *p_stComp) {
+  if (!p_stComp || !p_stComp->p_stCar || !g_bArcsLoaded) return;
+  const int32_t i = fn_lIndex(p_stComp);
+  if (i < 0 || i >= C_lNetCarSlots) return;
+  const stVector &P = p_stComp->p_stCar->stMeca_.stPosition;
+  const stTrackCursor &stReceived = g_a_stNetCarState[i].stCursor;
+  stTrackCursor &stCursor = p_stComp->stCursor;
+  if (!stCursor.p_stArc || !stCursor.p_stPoint) {
+    if (!stReceived.p_stArc || !stReceived.p_stPoint) return;
+    stCursor = stReceived;
+  }
+  fn_vWalkCursor(i, &stCursor, P);
+  if (fn_llCursorGap(stCursor, P) <= C_llCursorLost || fn_llCursorGap(stReceived, P) == INT64_MAX) return;
+  // Far from the car (a copy put back a long way, a walk stopped in a bend that turns back
+  // on itself): the car's own machine said where it was on the track.
+  stTrackCursor stFromRecord = stReceived;
+  fn_vWalkCursor(i, &stFromRecord, P);
+  if (fn_llCursorGap(stFromRecord, P) < fn_llCursorGap(stCursor, P)) stCursor = stFromRecord;
+}
+
 int32_t NETCAR_fn_bSnapToPrediction(stCompetitor *p_stComp) {
   const int32_t i = fn_lIndex(p_stComp);
   const stNetCarShared &s = g_a_stNetCarShared[i];
@@ -519,7 +572,12 @@ int32_t NETCAR_fn_bSnapToPrediction(stCompetitor *p_stComp) {
   m.stOrientation.a_stRow[0] = F;
   m.stOrientation.a_stRow[1] = R;
   fn_vCrossProduct(&m.stOrientation.a_stRow[2], &F, &R);
-  m.ax_rFreeMotion[C_lFreeYaw] = s.rHeading;
+  // Mend: the simplified model reads the first free-motion value, where the reduced body
+  // model keeps the yaw, as "held on the ground" (0). Writing the heading there set a
+  // simplified copy free: no longer held at the track's height, with no gravity, it kept
+  // the height it was put at whatever the road did under it, until the next put-back. A
+  // simplified copy stays held; its yaw is read from its forward axis.
+  m.ax_rFreeMotion[C_lFreeYaw] = fn_bIsSimplified(p_stComp) ? 0 : s.rHeading;
   m.ax_rFreeMotion[C_lFreeYawRate] = 0;
   m.ax_rFreeMotion[C_lFreeSpeed] = r.rSignedSpeed;
   m.stVelocity = s.stPrevReceivedSpeed;
@@ -553,13 +611,18 @@ void NETCAR_fn_vPredictFresh(stCompetitor *p_stComp, int32_t lDelayMs) {
         fn_lWrapAdd(NETCAR_fn_lPathDistance(&p_stComp->stCursor, &r.stCursor), fn_rMul(r.rSignedSpeed, D));
     s.stHeading = {r.rCos, r.rSin, 0};
     // The car's yaw taken on the received heading's side of the half turn before blending.
-    int64_t llYaw = m.ax_rFreeMotion[C_lFreeYaw];
+    int64_t llYaw = fn_rCarYaw(p_stComp);
     while (llYaw - r.rHeading > C_rPi) llYaw -= C_rTwoPi;
     while (r.rHeading - llYaw > C_rPi) llYaw += C_rTwoPi;
     const tdrReal rTurn = fn_rMul(m.ax_rFreeMotion[C_lFreeYawRate], D);
     s.rHeading = fn_lWrapAdd(static_cast<tdrReal>((2 * int64_t{r.rHeading} + llYaw) / 3), rTurn);
     s.stHeading = fn_stRotateZ(s.stHeading, rTurn);
-    s.stBase = fn_stAdd(s.stBase, fn_stLimitLength(fn_stScaleV(r.stSpeed, D), C_rAdvanceLimit));
+    // Mend: the base moves on over the delay in the ground plane only. A record's vertical
+    // speed (a car over a kerb or a crest, thrown by a touch) carried on for up to a second
+    // put the copy metres above the track, where a copy on the simplified model, which has
+    // no gravity, stayed.
+    const stVector stFlat = {r.stSpeed.x, r.stSpeed.y, 0};
+    s.stBase = fn_stAdd(s.stBase, fn_stLimitLength(fn_stScaleV(stFlat, D), C_rAdvanceLimit));
     s.stTarget = s.stBase;
     fn_vAdvanceComputerTarget(p_stComp, s);
     const int64_t e = fn_llManhattan(fn_stSubV(m.stPosition, s.stBase));

@@ -32,6 +32,10 @@ void NETCAR_fn_vControlSpeed(stCompetitor *p_stComp, tdrReal rError, tdrReal rRe
 void NETCAR_fn_vControlSpeedFresh(stCompetitor *p_stComp, tdrReal rDistance, tdrReal rForward);
 tdrReal NETCAR_fn_lSteerAngleTo(const stCompetitor *p_stComp, const stVector *p_stAim);
 void NETCAR_fn_vBrakeForCurve(stCompetitor *p_stComp, uint32_t *p_ulControl);
+// Moves the car's track cursor to where the car is (along the ideal track, from where it
+// was; from the last record's cursor when that walk leaves it far from the car), and with
+// it the race order. Each walk stops after one lap of points.
+void NETCAR_fn_vKeepCursorOnCar(stCompetitor *p_stComp);
 // Puts the car where the prediction says (1 done, 0 when the record is too old).
 int32_t NETCAR_fn_bSnapToPrediction(stCompetitor *p_stComp);
 // The error allowed before a car is snapped to its prediction.

@@ -10,6 +10,7 @@
 #include <deque>
 #include <string>
 
+#include "net_cars_driver.h"
 #include "net_cars_fixture.h"
 #include "core/input.h"
 #include "core/shell.h"
@@ -76,31 +77,6 @@ protected:
     return std::hypot(fn_dFromReal(a.x - b.x), fn_dFromReal(a.y - b.y));
   }
 
-  // The control word of the test driver's keys for car 0 as it stands.
-  static uint32_t fn_ulDriverControl(TST_cCircuitDriver &xDriver, uint32_t ulMs) {
-    const stMeca &m = g_ax_stCars[0].stMeca_;
-    TST_stCarState st;
-    st.ulMs = ulMs;
-    const stVector &F = m.stOrientation.a_stRow[0];
-    const tdrReal a_rPos[3] = {m.stPosition.x, m.stPosition.y, m.stPosition.z};
-    const tdrReal a_rVel[3] = {m.stVelocity.x, m.stVelocity.y, m.stVelocity.z};
-    const tdrReal a_rFwd[3] = {F.x, F.y, F.z};
-    for (int i = 0; i < 3; ++i) {
-      st.a_dPosition[i] = a_rPos[i] / 65536.0;
-      st.a_dVelocity[i] = a_rVel[i] / 65536.0;
-      st.a_dForward[i] = a_rFwd[i] / 65536.0;
-    }
-    st.dSteer = m.ax_stWheel[0].rSteerAngle / 65536.0;
-    uint32_t ulControl = 0;
-    for (const uint8_t ucKey : xDriver.fn_a_ucKeys(st)) {
-      if (ucKey == TST_C_ucAccelerate) ulControl |= C_ulCtrlAccelerate | 0xFFF00000u;
-      if (ucKey == TST_C_ucBrake) ulControl |= C_ulCtrlBrake | 0xFFF00u;
-      if (ucKey == TST_C_ucLeft) ulControl |= C_ulCtrlLeft;
-      if (ucKey == TST_C_ucRight) ulControl |= C_ulCtrlRight;
-    }
-    return ulControl;
-  }
-
   // Both cars on the first grid place; car 0 stands dStand seconds, then the driver takes
   // it for the rest of dSeconds.
   stSetoffResult fn_stRun(const stSetoffCase &k, double dStand, double dSeconds) {
@@ -142,12 +118,7 @@ protected:
     NETCAR_fn_vInitRemoteCarsForRace();
     g_stMultiSession.bClocksAgree = 1;
 
-    TST_stDriverTuning stGentle;
-    stGentle.dSpeedShare = 0.5;
-    stGentle.dTopSpeed = 25.0;
-    stGentle.dLookAheadMin = 20.0;
-    stGentle.dLookAheadTime = 1.0;
-    TST_cCircuitDriver xDriver(WRT_fn_stSampleLayout(), stGentle);
+    TST_cCircuitDriver xDriver(WRT_fn_stSampleLayout(), fn_stGentleTuning());
     const stMeca &mT = g_ax_stCars[0].stMeca_, &mR = g_ax_stCars[1].stMeca_;
     std::deque<stNetCarMessage> a_stQueue;
     uint32_t ulSeed = 2024;
@@ -167,7 +138,7 @@ protected:
         }
       }
       g_lDeltaTime = C_lDriveStep;
-      T.ulControl = t < dStand ? C_ulCtrlBrake : fn_ulDriverControl(xDriver, g_ulTestClock);
+      T.ulControl = t < dStand ? C_ulCtrlBrake : fn_ulTestDriverControl(xDriver, g_ax_stCars[0].stMeca_, g_ulTestClock);
       fn_vSimulationStep(0, 0, 0, 1);
       g_rRaceTime += g_lDeltaTime;
       g_ulTestClock = ulStart + static_cast<uint32_t>(std::lround((n + 1) * 1000.0 / 60.0));

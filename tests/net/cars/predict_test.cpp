@@ -10,6 +10,7 @@
 #include <string>
 
 #include "net_cars_fixture.h"
+#include "sim/simplified.h"
 #include "core/logs.h"
 #include "core/settings.h"
 #include "net/multi_state.h"
@@ -336,6 +337,109 @@ TEST_F(PredictTest, FreshRecordIsExtrapolatedOverTheDelay) {
     EXPECT_NEAR(fn_dFromReal(s.rPredictedDistance), dAhead, 1e-3) << lDelay;
     TearDown();
     SetUp();
+  }
+}
+
+// A record is moved on over its delay in the ground plane: its vertical speed does not
+// lift the copy's base. A copy put back there on the simplified model stays held on the
+// ground (the value that model reads as "held" is where the body model keeps the yaw, so
+// its yaw is read from its forward axis); one on the full model takes the heading as its
+// yaw.
+TEST_F(PredictTest, APutBackCopyIsNotLiftedByItsRecordsVerticalSpeed) {
+  for (const bool bSimplified : {false, true}) {
+    SCOPED_TRACE(bSimplified ? "simplified model" : "full model");
+    fn_vMakeRace({{3, 0}, {7, 0}}, 2, 3);
+    NETCAR_fn_vInitRemoteCarsForRace();
+    stCompetitor &R = g_a_stCompetitor[1];
+    if (bSimplified) R.pfn_vPhysics = fn_vStepSimplifiedCar;
+    stNetCarState &r = g_a_stNetCarState[1];
+    r.stPosition = V(3, 4, 0.3);
+    r.stSpeed = V(0, 10, 5);
+    r.rSignedSpeed = fn_rVectorLength(&r.stSpeed);
+    r.rHeading = C_rHalfPi;
+    r.rCos = 0;
+    r.rSin = C_rOne;
+    r.uwFramesSinceUpdate = 0;
+    // The copy stands 10 m away, facing the way the record heads: it is put back, heading
+    // that way (its yaw read from the model it is on).
+    M(1).stPosition = V(-7, 4, 0.3);
+    M(1).stOrientation.a_stRow[0] = {0, C_rOne, 0};
+    M(1).stOrientation.a_stRow[1] = {-C_rOne, 0, 0};
+    M(1).ax_rFreeMotion[C_lFreeYaw] = bSimplified ? 0 : C_rHalfPi;
+    NETCAR_fn_vPredictFresh(&R, 400);
+    const stNetCarShared &s = g_a_stNetCarShared[1];
+    EXPECT_NEAR(fn_dFromReal(s.stBase.y), 4 + 3.906, 1e-2);
+    EXPECT_NEAR(fn_dFromReal(s.stBase.z), 0.3, 1e-3);
+    EXPECT_NEAR(fn_dFromReal(M(1).stPosition.y), 4 + 3.906, 1e-2) << "put back";
+    EXPECT_NEAR(fn_dFromReal(M(1).stPosition.z), 0.3, 1e-3);
+    EXPECT_EQ(M(1).ax_rFreeMotion[C_lFreeYaw], bSimplified ? 0 : s.rHeading);
+    EXPECT_NEAR(fn_dFromReal(s.rHeading), M_PI / 2, 1e-3);
+    TearDown();
+    SetUp();
+  }
+}
+
+// A copy's track cursor walks along the track to the copy, forwards or backwards; when
+// that walk leaves it far from the copy (the copy across a hairpin from it), the cursor of
+// the car's last record is walked instead, as it is for a copy that has none. Both the
+// players' and the computer drivers' ways of moving a cursor.
+TEST_F(PredictTest, ACopysTrackCursorWalksToItOrStartsFromItsRecord) {
+  // A hairpin loop: 300 m along +x at y 0, a half circle of radius 50 round to y 100, back
+  // along -x, and a half circle home; a point every 2 m.
+  std::vector<stArcPoint> &a_stP = m_stTrack.a_stPoints;
+  a_stP.clear();
+  auto fn_vAdd = [&a_stP](double x, double y, double dx, double dy) {
+    stArcPoint p{};
+    p.stPosition = V(x, y);
+    p.stDirection = V(dx, dy);
+    a_stP.push_back(p);
+  };
+  for (int32_t k = 0; k < 150; ++k) fn_vAdd(2.0 * k, 0, 1, 0);
+  for (int32_t k = 0; k < 78; ++k) {
+    const double a = -M_PI / 2 + M_PI * k / 78;
+    fn_vAdd(300 + 50 * std::cos(a), 50 + 50 * std::sin(a), -std::sin(a), std::cos(a));
+  }
+  for (int32_t k = 0; k < 150; ++k) fn_vAdd(300 - 2.0 * k, 100, -1, 0);
+  for (int32_t k = 0; k < 78; ++k) {
+    const double a = M_PI / 2 + M_PI * k / 78;
+    fn_vAdd(50 * std::cos(a), 50 + 50 * std::sin(a), -std::sin(a), std::cos(a));
+  }
+  const int32_t n = static_cast<int32_t>(a_stP.size());
+  for (int32_t k = 0; k < n; ++k) a_stP[static_cast<size_t>(k)].uwStamp = static_cast<uint16_t>(2 * (n - k));
+  g_uwLapStamp = static_cast<uint16_t>(2 * n);
+  m_stTrack.fn_vInstall({150, 78, 150, 78}, 0, 20);
+  auto fn_stAt = [](double x, double y) { return fn_stNearestCursor(V(x, y)); };
+  struct stCase {
+    const char *szName;
+    double dCarX, dCarY;
+    bool bCursor;        // the copy has a cursor (else none yet)
+    double dCurX, dCurY; // its point
+    double dRecX, dRecY; // the point of the last record's cursor
+  };
+  const stCase a_stCases[] = {
+      {"the cursor 200 m behind", 230, 0.5, true, 30, 0, 230, 0},
+      {"the cursor 150 m ahead", 60, -0.5, true, 210, 0, 60, 0},
+      {"across the hairpin from its cursor", 200, 100, true, 200, 0, 190, 100},
+      {"no cursor yet", 120, 100, false, 0, 0, 170, 100},
+  };
+  for (const int32_t lHumans : {2, 1}) {
+    for (const stCase &c : a_stCases) {
+      SCOPED_TRACE(std::string(c.szName) + (lHumans == 2 ? ", a player's car" : ", a computer car"));
+      fn_vMakeRace({{3, 0}, {7, 0}}, 2, 3);
+      g_lNbRaceHumans = lHumans;
+      stCompetitor &R = g_a_stCompetitor[1];
+      M(1).stPosition = V(c.dCarX, c.dCarY);
+      R.stCursor = c.bCursor ? fn_stAt(c.dCurX, c.dCurY) : stTrackCursor{nullptr, nullptr};
+      g_a_stNetCarState[1].stCursor = fn_stAt(c.dRecX, c.dRecY);
+      NETCAR_fn_vKeepCursorOnCar(&R);
+      ASSERT_NE(R.stCursor.p_stPoint, nullptr);
+      const stVector &P = R.stCursor.p_stPoint->stPosition;
+      EXPECT_LT(std::hypot(fn_dFromReal(P.x) - c.dCarX, fn_dFromReal(P.y) - c.dCarY), 4.0)
+          << "the cursor at " << fn_dFromReal(P.x) << ", " << fn_dFromReal(P.y);
+      g_lNbRaceHumans = 0;
+      TearDown();
+      SetUp();
+    }
   }
 }
 

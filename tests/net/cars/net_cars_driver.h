@@ -1,0 +1,47 @@
+// The test driver's keys for a car of the sample circuit, as the control word a player's
+// car takes from them.
+#pragma once
+#include <cstdint>
+
+#include "core/input.h"
+#include "sim/car.h"
+#include "tests/support/test_driver.h"
+
+namespace netcars_test {
+
+// The control word of the driver's keys for the car as it stands at ulMs.
+inline uint32_t fn_ulTestDriverControl(TST_cCircuitDriver &xDriver, const stMeca &m, uint32_t ulMs) {
+  TST_stCarState st;
+  st.ulMs = ulMs;
+  const stVector &F = m.stOrientation.a_stRow[0];
+  const tdrReal a_rPos[3] = {m.stPosition.x, m.stPosition.y, m.stPosition.z};
+  const tdrReal a_rVel[3] = {m.stVelocity.x, m.stVelocity.y, m.stVelocity.z};
+  const tdrReal a_rFwd[3] = {F.x, F.y, F.z};
+  for (int i = 0; i < 3; ++i) {
+    st.a_dPosition[i] = a_rPos[i] / 65536.0;
+    st.a_dVelocity[i] = a_rVel[i] / 65536.0;
+    st.a_dForward[i] = a_rFwd[i] / 65536.0;
+  }
+  st.dSteer = m.ax_stWheel[0].rSteerAngle / 65536.0;
+  uint32_t ulControl = 0;
+  for (const uint8_t ucKey : xDriver.fn_a_ucKeys(st)) {
+    if (ucKey == TST_C_ucAccelerate) ulControl |= C_ulCtrlAccelerate | 0xFFF00000u;
+    if (ucKey == TST_C_ucBrake) ulControl |= C_ulCtrlBrake | 0xFFF00u;
+    if (ucKey == TST_C_ucLeft) ulControl |= C_ulCtrlLeft;
+    if (ucKey == TST_C_ucRight) ulControl |= C_ulCtrlRight;
+  }
+  return ulControl;
+}
+
+// The race's gentle pace for the test driver: half the speed the centre line allows, at
+// most 25 m/s.
+inline TST_stDriverTuning fn_stGentleTuning() {
+  TST_stDriverTuning stGentle;
+  stGentle.dSpeedShare = 0.5;
+  stGentle.dTopSpeed = 25.0;
+  stGentle.dLookAheadMin = 20.0;
+  stGentle.dLookAheadTime = 1.0;
+  return stGentle;
+}
+
+} // namespace netcars_test
