@@ -281,7 +281,18 @@ void fn_vSimulateRaceFrame(int32_t lReplay) {
     g_lDeltaTime = lFrame;
     if (b > lBefore && b > g_lNbSimplifiedCars && g_lSimplifiedBatch < 1) ++g_lSimplifiedBatch;
   }
-  if (!lReplay) GHOST_fn_vRaceFrame();
+  if (!lReplay) {
+    // Mend: a simplified car that a view's drawing seated on the road's faces moves freely
+    // (its height and slope where it was seated) only until the next drawing. Seated once and
+    // then out of sight, a car kept that height for the rest of the race: metres under the
+    // road on a rising straight and over it on a falling one, it went under or over the timing
+    // lines and lost laps. After the frame's steps every simplified car is held to the ideal
+    // line's height again; the drawing seats again each car it shows.
+    for (int32_t i = 0; i < n; ++i)
+      if (g_a_stCompetitor[i].p_stCar && fn_bIsSimplified(&g_a_stCompetitor[i]))
+        g_a_stCompetitor[i].p_stCar->stMeca_.ax_rFreeMotion[0] = 0;
+    GHOST_fn_vRaceFrame();
+  }
   for (int32_t i = 0; i < n; ++i) fn_lBuildWheelMatrices(&g_ax_stCars[i].stMeca_, &g_ax_stCars[i]);
   fn_vUpdateAudibleCars(&Table_Joueurs[0]);
   fn_vUpdateRaceViewCameras();

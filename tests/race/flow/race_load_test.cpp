@@ -3,9 +3,11 @@
 // the screen; the race starts at the rainy level, its rain around the first view's camera.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "core/shell.h"
 #include "core/shell_util.h"
@@ -31,7 +33,10 @@
 #include "render/view_distance.h"
 #include "render/viewport.h"
 #include "render/weather.h"
+#include "sim/car.h"
+#include "sim/circuit.h"
 #include "sim/lod.h"
+#include "sim/trigger.h"
 #include "tests/support/test_folder.h"
 #include "tools/race/race_report.h"
 
@@ -253,4 +258,64 @@ TEST(RaceLoad, TheSimplifiedCarsFollowTheFrameTimeWithItsThresholds) {
   }
   g_lDeltaTime = lSaved;
   fn_vSelectMechanicsLevel(0);
+}
+
+// A race of long frames (75 ms: the simplified model drives the cars the view does not
+// follow) times every car at each timing line it drives across. The sample circuit's back
+// straight rises 4 m and the next one falls again, and the lines reach from 1 m under the
+// road to 6 m over it: a car passing under or over one would lose its lap. The crossings
+// are counted here in plan, from the cars' body points between frames.
+TEST(RaceLoad, InARaceOfLongFramesEveryCarIsTimedAtEachTimingLineItDrivesAcross) {
+  const std::filesystem::path xHere = std::filesystem::current_path();
+  fn_vLoadSampleRace("race_long_frames_", 1, 0, "8", "3");
+  std::filesystem::current_path(xHere);
+  ASSERT_EQ(g_ucGameState, C_ucStateRaceFrame);
+  ASSERT_EQ(g_lNbTimingPoints, 3);
+  const int32_t n = g_lNbCompetitors;
+  ASSERT_EQ(n, 9);
+  // The view is drawn from the start (the grid's presentation before it is not): the cars
+  // it shows are seated on the road's faces.
+  const uint8_t bSavedDraw = g_bDrawRaceFrames;
+  auto fn_stBody = [](int32_t i) { return g_ax_stCars[i].stMeca_.ax_stWheel[C_lBodyRecord].stContactPoint; };
+  // +1 when the body went across line k's foot in plan along its normal.
+  auto fn_bCrossedInPlan = [](int32_t k, const stVector &a, const stVector &b) {
+    const stTriggerLine &L = *g_p_stTimingPoints[k].p_stLine;
+    const double ax = a.x / 65536.0, ay = a.y / 65536.0, bx = b.x / 65536.0, by = b.y / 65536.0;
+    const double px = L.stBottom0.x / 65536.0, py = L.stBottom0.y / 65536.0;
+    const double qx = L.stBottom1.x / 65536.0, qy = L.stBottom1.y / 65536.0;
+    const double nx = L.stNormal.x / 65536.0, ny = L.stNormal.y / 65536.0;
+    const double dA = nx * (ax - px) + ny * (ay - py), dB = nx * (bx - px) + ny * (by - py);
+    if (!(dA <= 0 && dB > 0)) return false;
+    const double t = dA / (dA - dB);
+    const double cx = ax + t * (bx - ax) - px, cy = ay + t * (by - ay) - py;
+    const double ex = qx - px, ey = qy - py;
+    const double s = (cx * ex + cy * ey) / (ex * ex + ey * ey);
+    return s >= 0 && s <= 1;
+  };
+  std::vector<stVector> a_stBefore(static_cast<size_t>(n));
+  std::vector<int32_t> a_lCrossed(static_cast<size_t>(n), 0);
+  for (int32_t i = 0; i < n; ++i) a_stBefore[i] = fn_stBody(i);
+  int32_t lMostSimplified = 0, lFrames = 0;
+  while (g_ucGameState == C_ucStateRaceFrame && g_rRaceTime < 55 * C_rOne && lFrames < 4000) {
+    g_bDrawRaceFrames = g_lRaceStartState == 0 ? 1 : 0;
+    PLT_fn_vAdvanceVirtualClock(75);
+    fn_vGameStatePass();
+    ++lFrames;
+    lMostSimplified = std::max(lMostSimplified, g_lNbSimplifiedCars);
+    for (int32_t i = 0; i < n; ++i) {
+      const stVector stNow = fn_stBody(i);
+      for (int32_t k = 0; k < 3; ++k) a_lCrossed[i] += fn_bCrossedInPlan(k, a_stBefore[i], stNow) ? 1 : 0;
+      a_stBefore[i] = stNow;
+    }
+  }
+  g_bDrawRaceFrames = bSavedDraw;
+  ASSERT_EQ(g_ucGameState, C_ucStateRaceFrame);
+  EXPECT_GE(lMostSimplified, n - 2) << "the simplified model drove most of the field";
+  // The player's car (car 0, no input) stays on the grid; the computer cars race.
+  for (int32_t i = 1; i < n; ++i) {
+    const stClassificationEntry &e = g_a_stClassificationEntry[i];
+    EXPECT_GE(a_lCrossed[i], 4) << "car " << i << " has driven over a lap";
+    // Before the first lap line a car stands at 2 of lap -1: each line taken counts one.
+    EXPECT_EQ(e.lLaps * 3 + e.lLastPoint + 1, a_lCrossed[i]) << "car " << i;
+  }
 }
