@@ -101,6 +101,9 @@ struct stBoard {
   // (null until then, and after every change).
   std::array<uint32_t, 256> a_ulPalette{};
   const stPalette *p_stPalette = nullptr;
+  // The record of the fog table the last state that fogs by the table used (null until
+  // then and after every drain); a state whose table differs makes a new one.
+  const stFogSteps *p_stFog = nullptr;
   bool bDirty = true;
   uint32_t ulCurState = 0;
   uint16_t uwLfbConstDepth = 0;
@@ -354,6 +357,8 @@ void fn_vDrain() {
   B.store.l_stStates.fn_vClear();
   B.store.l_stPalettes.fn_vClear();
   B.p_stPalette = nullptr;
+  B.store.l_stFogs.fn_vClear();
+  B.p_stFog = nullptr;
   B.store.l_stTriangles.fn_vClear();
   B.store.l_stLines.fn_vClear();
   B.store.l_stClears.fn_vClear();
@@ -369,19 +374,26 @@ template <typename T> bool fn_bStoreRoom(const stStore &S, const T &l) {
 }
 
 // The compiled current state, made in place at the end of the store when it changed; a
-// palette texture's state points at the palette's record, made once per palette change.
+// palette texture's state points at the palette's record, made once per palette change,
+// and a state that fogs by the table at the record of its table, made once per table.
 __attribute__((noinline)) uint32_t fn_ulCompileState() {
   stBoard &B = fn_stB();
-  if (B.store.l_stStates.fn_bFull() || B.store.l_stPalettes.fn_bFull()) fn_vDrain();
+  if (B.store.l_stStates.fn_bFull() || B.store.l_stPalettes.fn_bFull() || B.store.l_stFogs.fn_bFull()) fn_vDrain();
   if (B.st.eTexFormat == GR_TEXFMT_P_8 && B.p_stPalette == nullptr) {
     uint32_t ulIndex;
     stPalette &stPal = B.store.l_stPalettes.fn_rAppend(&ulIndex);
     fn_vMakePalette(&stPal, B.a_ulPalette);
     B.p_stPalette = &stPal;
   }
+  if (B.st.eFogMode == GR_FOG_WITH_TABLE && (B.p_stFog == nullptr || B.p_stFog->a_ucTable != B.st.a_ucFog)) {
+    uint32_t ulIndex;
+    stFogSteps &stFog = B.store.l_stFogs.fn_rAppend(&ulIndex);
+    fn_vMakeFogSteps(&stFog, B.st.a_ucFog);
+    B.p_stFog = &stFog;
+  }
   stCompiled &c = B.store.l_stStates.fn_rAppend(&B.ulCurState);
   c.st = B.st;
-  fn_vCompile(&c, B.v_ucArena.data(), B.v_ucArena.size(), B.p_stPalette);
+  fn_vCompile(&c, B.v_ucArena.data(), B.v_ucArena.size(), B.p_stPalette, B.p_stFog);
   B.bDirty = false;
   return B.ulCurState;
 }
