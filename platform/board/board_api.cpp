@@ -306,17 +306,30 @@ void fn_vWriteQueued(stQueuedTriangle *p_q, const GrVertex *a, const GrVertex *b
 #endif
 }
 
-// The corners of a queued triangle and its state index.
+// The corners of a queued triangle as far as the set-up reads them (x to the texture
+// unit's oow; z, ooz and the second texture unit hold whatever the record or nothing
+// put there) and its state index.
 uint32_t fn_ulReadQueued(const stQueuedTriangle &q, GrVertex *a_v) {
   const float *p_f = q.a_fSlot;
-  for (int k = 0; k < 3; ++k) {
-    a_v[k] = GrVertex{};
-    std::memcpy(&a_v[k], p_f + 12 * k, k < 2 ? 48 : 32);
-    a_v[k].z = a_v[k].ooz = 0;
-  }
+  static_assert(offsetof(GrVertex, g) == 16 && sizeof(GrVertex) >= 48, "a corner's three groups lie at 0, 16, 32");
+#if defined(__SSE2__)
+  // Corners 0 and 1 as the record holds them, group by group; the third corner's first
+  // two groups, then its last group from the third lanes of slots 3, 4, 6 and 7.
+  auto fn_xSlot = [&](int i) { return _mm_load_ps(p_f + 4 * i); };
+  auto fn_vPut = [](GrVertex *p_v, int iGroup, __m128 x) {
+    _mm_storeu_ps(reinterpret_cast<float *>(reinterpret_cast<char *>(p_v) + 16 * iGroup), x);
+  };
+  for (int i = 0; i < 6; ++i) fn_vPut(&a_v[i / 3], i % 3, fn_xSlot(i));
+  const __m128 x3 = fn_xSlot(3), x4 = fn_xSlot(4), x6 = fn_xSlot(6), x7 = fn_xSlot(7);
+  fn_vPut(&a_v[2], 0, x6);
+  fn_vPut(&a_v[2], 1, x7);
+  fn_vPut(&a_v[2], 2, _mm_movelh_ps(_mm_unpackhi_ps(x3, x4), _mm_unpackhi_ps(x6, x7)));
+#else
+  for (int k = 0; k < 3; ++k) std::memcpy(&a_v[k], p_f + 12 * k, k < 2 ? 48 : 32);
   float a_fLast[4];
   for (int i = 0; i < 4; ++i) a_fLast[i] = p_f[C_a_lThirdLast[i]];
   std::memcpy(&a_v[2].oow, a_fLast, 16);
+#endif
   uint32_t ulState;
   std::memcpy(&ulState, p_f + C_lStateFloat, 4);
   return ulState;
