@@ -101,8 +101,10 @@ struct stBoard {
   // (null until then, and after every change).
   std::array<uint32_t, 256> a_ulPalette{};
   const stPalette *p_stPalette = nullptr;
-  // The record of the fog table the last state that fogs by the table used (null until
-  // then and after every drain); a state whose table differs makes a new one.
+  // The fog table, and the record of the table the last state that fogs by the table
+  // used (null until then and after every drain); a state whose table differs makes a
+  // new one.
+  std::array<uint8_t, 64> a_ucFog{};
   const stFogSteps *p_stFog = nullptr;
   bool bDirty = true;
   uint32_t ulCurState = 0;
@@ -398,10 +400,10 @@ __attribute__((noinline)) uint32_t fn_ulCompileState() {
     fn_vMakePalette(&stPal, B.a_ulPalette);
     B.p_stPalette = &stPal;
   }
-  if (B.st.eFogMode == GR_FOG_WITH_TABLE && (B.p_stFog == nullptr || B.p_stFog->a_ucTable != B.st.a_ucFog)) {
+  if (B.st.eFogMode == GR_FOG_WITH_TABLE && (B.p_stFog == nullptr || B.p_stFog->a_ucTable != B.a_ucFog)) {
     uint32_t ulIndex;
     stFogSteps &stFog = B.store.l_stFogs.fn_rAppend(&ulIndex);
-    fn_vMakeFogSteps(&stFog, B.st.a_ucFog);
+    fn_vMakeFogSteps(&stFog, B.a_ucFog);
     B.p_stFog = &stFog;
   }
   stCompiled &c = B.store.l_stStates.fn_rAppend(&B.ulCurState);
@@ -496,6 +498,7 @@ void fn_vResetRenderState() {
   fresh.lClipMaxX = B.lWidth;
   fresh.lClipMaxY = B.lHeight;
   B.st = fresh;
+  B.a_ucFog = {};
   fn_vDirty();
 }
 
@@ -848,7 +851,7 @@ void grFogColorValue(GrColor_t ulColour) {
 void grFogTable(const GrFog_t a_ucTable[GR_FOG_TABLE_SIZE]) {
   fn_vTrace("grFogTable");
   if (!a_ucTable) return;
-  std::memcpy(fn_stB().st.a_ucFog.data(), a_ucTable, GR_FOG_TABLE_SIZE);
+  std::memcpy(fn_stB().a_ucFog.data(), a_ucTable, GR_FOG_TABLE_SIZE);
   fn_vDirty();
 }
 

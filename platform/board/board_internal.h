@@ -15,8 +15,10 @@ namespace brd {
 constexpr int C_lW = BRD_C_lMaxWidth;
 constexpr int C_lH = BRD_C_lMaxHeight;
 
-// Everything a pixel of a draw depends on. A copy is taken for every queued draw whose
-// state changed, so queued work never sees later state changes (palette included).
+// Everything a pixel of a draw depends on but the palette and the fog table. A copy is
+// taken for every queued draw whose state changed, so queued work never sees later state
+// changes; the palette and the fog table are kept in records of their own (stPalette,
+// stFogSteps), one for every change, that the compiled states point at.
 struct stState {
   int32_t eCcFunction = GR_COMBINE_FUNCTION_SCALE_OTHER;
   int32_t eCcFactor = GR_COMBINE_FACTOR_ONE;
@@ -33,7 +35,6 @@ struct stState {
   int32_t lBias = 0;
   int32_t eFogMode = GR_FOG_DISABLE;
   uint32_t ulFogColour = 0;
-  std::array<uint8_t, 64> a_ucFog{};
   bool bChroma = false;
   uint32_t ulChromaKey = 0;
   int32_t lClipMinX = 0, lClipMinY = 0, lClipMaxX = C_lW, lClipMaxY = C_lH;
@@ -128,9 +129,8 @@ struct stCompiled {
   // Constant colour and fog colour split into channels.
   int32_t cr, cg, cb, ca;
   int32_t fr, fg, fb;
-  // The steps of the fog table (stFogSteps::a_lStep) where the state fogs by the table,
-  // else zeros.
-  const int32_t *p_lFogStep;
+  // The record of the fog table where the state fogs by the table, else one of zeros.
+  const stFogSteps *p_stFog;
   // The palette of palette textures (null for other formats).
   const stPalette *p_stPalette;
 };
