@@ -2,7 +2,8 @@
 // (bench/board_scenes.h): opaque and alpha-blended full-screen layers, and a screen of
 // small triangles; and on the two blend pairs the race draws most after those: source
 // alpha added (SRC_ALPHA, ONE) on a bilinear intensity texture (lights, smoke) and the
-// destination times source alpha (ZERO, SRC_ALPHA) untextured (shadows). Argument:
+// destination times source alpha (ZERO, SRC_ALPHA) untextured (shadows); and the small
+// triangles with a state change before each. Argument:
 // rasteriser threads, at most the cores less one (the drawing thread's). And a read-only
 // lock of the whole depth buffer against one of a few pixels.
 #include <benchmark/benchmark.h>
