@@ -2,7 +2,8 @@
 // (bench/board_scenes.h): opaque and alpha-blended full-screen layers, and a screen of
 // small triangles; and on the two blend pairs the race draws most after those: source
 // alpha added (SRC_ALPHA, ONE) on a bilinear intensity texture (lights, smoke) and the
-// destination times source alpha (ZERO, SRC_ALPHA) untextured (shadows). Argument:
+// destination times source alpha (ZERO, SRC_ALPHA) untextured (shadows); and the small
+// triangles with a state change before each. Argument:
 // rasteriser threads, at most the cores less one (the drawing thread's). And a read-only
 // lock of the whole depth buffer against one of a few pixels.
 #include <benchmark/benchmark.h>
@@ -162,6 +163,29 @@ void BM_SmallTrianglesPair(benchmark::State &state) {
   state.counters["cpu_ns"] = 1e9 * dProcessSeconds / ((double)state.iterations() * brdscene::C_iSmallCount);
 }
 
+// The small triangles with a state change before each, as a race frame changes its state
+// every few triangles: the blend toggles between opaque and source alpha over, so every
+// triangle compiles a state. cpu_ns against BM_SmallTriangles' is a state change's cost.
+void BM_SmallTrianglesStateChanges(benchmark::State &state) {
+  fn_vOpenBoard((int)state.range(0), false);
+  const auto v = brdscene::fn_v_SmallTriangles();
+  const double dProcess0 = fn_dProcessSeconds();
+  for (auto _ : state) {
+    grBufferClear(0, 0, 0xFFFF);
+    bool bBlend = false;
+    for (const auto &t : v) {
+      bBlend = !bBlend;
+      grAlphaBlendFunction(bBlend ? GR_BLEND_SRC_ALPHA : GR_BLEND_ONE,
+                           bBlend ? GR_BLEND_ONE_MINUS_SRC_ALPHA : GR_BLEND_ZERO, GR_BLEND_ZERO, GR_BLEND_ZERO);
+      grDrawTriangle(&t[0], &t[1], &t[2]);
+    }
+    BRD_fn_vFlush();
+  }
+  const double dProcessSeconds = fn_dProcessSeconds() - dProcess0;
+  fn_vCount(state, brdscene::C_iSmallCount, "triangles");
+  state.counters["cpu_ns"] = 1e9 * dProcessSeconds / ((double)state.iterations() * brdscene::C_iSmallCount);
+}
+
 // The ceiling the machine allows the small triangles now: each thread sets up and draws
 // the frame's triangles alone, into buffers of its own, with nothing queued or shared.
 // Where the machine's cores are shared with other work, a core can be much slower at
@@ -266,6 +290,7 @@ BENCHMARK(BM_SmallTrianglesPair)
     ->Args({0, 2})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+BENCHMARK(BM_SmallTrianglesStateChanges)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SmallTrianglesApart)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadLock)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_IntegerLoopCeiling)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();

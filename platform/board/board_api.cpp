@@ -101,6 +101,11 @@ struct stBoard {
   // (null until then, and after every change).
   std::array<uint32_t, 256> a_ulPalette{};
   const stPalette *p_stPalette = nullptr;
+  // The fog table, and the record of the table the last state that fogs by the table
+  // used (null until then and after every drain); a state whose table differs makes a
+  // new one.
+  std::array<uint8_t, 64> a_ucFog{};
+  const stFogSteps *p_stFog = nullptr;
   bool bDirty = true;
   uint32_t ulCurState = 0;
   uint16_t uwLfbConstDepth = 0;
@@ -303,17 +308,30 @@ void fn_vWriteQueued(stQueuedTriangle *p_q, const GrVertex *a, const GrVertex *b
 #endif
 }
 
-// The corners of a queued triangle and its state index.
+// The corners of a queued triangle as far as the set-up reads them (x to the texture
+// unit's oow; z, ooz and the second texture unit hold whatever the record or nothing
+// put there) and its state index.
 uint32_t fn_ulReadQueued(const stQueuedTriangle &q, GrVertex *a_v) {
   const float *p_f = q.a_fSlot;
-  for (int k = 0; k < 3; ++k) {
-    a_v[k] = GrVertex{};
-    std::memcpy(&a_v[k], p_f + 12 * k, k < 2 ? 48 : 32);
-    a_v[k].z = a_v[k].ooz = 0;
-  }
+  static_assert(offsetof(GrVertex, g) == 16 && sizeof(GrVertex) >= 48, "a corner's three groups lie at 0, 16, 32");
+#if defined(__SSE2__)
+  // Corners 0 and 1 as the record holds them, group by group; the third corner's first
+  // two groups, then its last group from the third lanes of slots 3, 4, 6 and 7.
+  auto fn_xSlot = [&](int i) { return _mm_load_ps(p_f + 4 * i); };
+  auto fn_vPut = [](GrVertex *p_v, int iGroup, __m128 x) {
+    _mm_storeu_ps(reinterpret_cast<float *>(reinterpret_cast<char *>(p_v) + 16 * iGroup), x);
+  };
+  for (int i = 0; i < 6; ++i) fn_vPut(&a_v[i / 3], i % 3, fn_xSlot(i));
+  const __m128 x3 = fn_xSlot(3), x4 = fn_xSlot(4), x6 = fn_xSlot(6), x7 = fn_xSlot(7);
+  fn_vPut(&a_v[2], 0, x6);
+  fn_vPut(&a_v[2], 1, x7);
+  fn_vPut(&a_v[2], 2, _mm_movelh_ps(_mm_unpackhi_ps(x3, x4), _mm_unpackhi_ps(x6, x7)));
+#else
+  for (int k = 0; k < 3; ++k) std::memcpy(&a_v[k], p_f + 12 * k, k < 2 ? 48 : 32);
   float a_fLast[4];
   for (int i = 0; i < 4; ++i) a_fLast[i] = p_f[C_a_lThirdLast[i]];
   std::memcpy(&a_v[2].oow, a_fLast, 16);
+#endif
   uint32_t ulState;
   std::memcpy(&ulState, p_f + C_lStateFloat, 4);
   return ulState;
@@ -354,6 +372,8 @@ void fn_vDrain() {
   B.store.l_stStates.fn_vClear();
   B.store.l_stPalettes.fn_vClear();
   B.p_stPalette = nullptr;
+  B.store.l_stFogs.fn_vClear();
+  B.p_stFog = nullptr;
   B.store.l_stTriangles.fn_vClear();
   B.store.l_stLines.fn_vClear();
   B.store.l_stClears.fn_vClear();
@@ -369,19 +389,26 @@ template <typename T> bool fn_bStoreRoom(const stStore &S, const T &l) {
 }
 
 // The compiled current state, made in place at the end of the store when it changed; a
-// palette texture's state points at the palette's record, made once per palette change.
+// palette texture's state points at the palette's record, made once per palette change,
+// and a state that fogs by the table at the record of its table, made once per table.
 __attribute__((noinline)) uint32_t fn_ulCompileState() {
   stBoard &B = fn_stB();
-  if (B.store.l_stStates.fn_bFull() || B.store.l_stPalettes.fn_bFull()) fn_vDrain();
+  if (B.store.l_stStates.fn_bFull() || B.store.l_stPalettes.fn_bFull() || B.store.l_stFogs.fn_bFull()) fn_vDrain();
   if (B.st.eTexFormat == GR_TEXFMT_P_8 && B.p_stPalette == nullptr) {
     uint32_t ulIndex;
     stPalette &stPal = B.store.l_stPalettes.fn_rAppend(&ulIndex);
     fn_vMakePalette(&stPal, B.a_ulPalette);
     B.p_stPalette = &stPal;
   }
+  if (B.st.eFogMode == GR_FOG_WITH_TABLE && (B.p_stFog == nullptr || B.p_stFog->a_ucTable != B.a_ucFog)) {
+    uint32_t ulIndex;
+    stFogSteps &stFog = B.store.l_stFogs.fn_rAppend(&ulIndex);
+    fn_vMakeFogSteps(&stFog, B.a_ucFog);
+    B.p_stFog = &stFog;
+  }
   stCompiled &c = B.store.l_stStates.fn_rAppend(&B.ulCurState);
   c.st = B.st;
-  fn_vCompile(&c, B.v_ucArena.data(), B.v_ucArena.size(), B.p_stPalette);
+  fn_vCompile(&c, B.v_ucArena.data(), B.v_ucArena.size(), B.p_stPalette, B.p_stFog);
   B.bDirty = false;
   return B.ulCurState;
 }
@@ -471,6 +498,7 @@ void fn_vResetRenderState() {
   fresh.lClipMaxX = B.lWidth;
   fresh.lClipMaxY = B.lHeight;
   B.st = fresh;
+  B.a_ucFog = {};
   fn_vDirty();
 }
 
@@ -823,7 +851,7 @@ void grFogColorValue(GrColor_t ulColour) {
 void grFogTable(const GrFog_t a_ucTable[GR_FOG_TABLE_SIZE]) {
   fn_vTrace("grFogTable");
   if (!a_ucTable) return;
-  std::memcpy(fn_stB().st.a_ucFog.data(), a_ucTable, GR_FOG_TABLE_SIZE);
+  std::memcpy(fn_stB().a_ucFog.data(), a_ucTable, GR_FOG_TABLE_SIZE);
   fn_vDirty();
 }
 

@@ -15,8 +15,10 @@ namespace brd {
 constexpr int C_lW = BRD_C_lMaxWidth;
 constexpr int C_lH = BRD_C_lMaxHeight;
 
-// Everything a pixel of a draw depends on. A copy is taken for every queued draw whose
-// state changed, so queued work never sees later state changes (palette included).
+// Everything a pixel of a draw depends on but the palette and the fog table. A copy is
+// taken for every queued draw whose state changed, so queued work never sees later state
+// changes; the palette and the fog table are kept in records of their own (stPalette,
+// stFogSteps), one for every change, that the compiled states point at.
 struct stState {
   int32_t eCcFunction = GR_COMBINE_FUNCTION_SCALE_OTHER;
   int32_t eCcFactor = GR_COMBINE_FACTOR_ONE;
@@ -33,7 +35,6 @@ struct stState {
   int32_t lBias = 0;
   int32_t eFogMode = GR_FOG_DISABLE;
   uint32_t ulFogColour = 0;
-  std::array<uint8_t, 64> a_ucFog{};
   bool bChroma = false;
   uint32_t ulChromaKey = 0;
   int32_t lClipMinX = 0, lClipMinY = 0, lClipMaxX = C_lW, lClipMaxY = C_lH;
@@ -58,6 +59,16 @@ struct stPalette {
 };
 // The record of a palette.
 void fn_vMakePalette(stPalette *p_st, const std::array<uint32_t, 256> &a_ulColour);
+
+// A fog table's steps as the states drawn with it saw them: kept in the store beside them,
+// one record for every fog table the states used, so a state change builds no steps.
+struct stFogSteps {
+  std::array<uint8_t, 64> a_ucTable; // the table they were made from
+  // Slot i: its value in the low 16 bits, the step to slot i + 1 (signed) in the high.
+  std::array<int32_t, 64> a_lStep;
+};
+// The record of a fog table.
+void fn_vMakeFogSteps(stFogSteps *p_st, const std::array<uint8_t, 64> &a_ucTable);
 
 // Which vertex slots the state reads, decided once per state.
 struct stNeeds {
@@ -118,8 +129,8 @@ struct stCompiled {
   // Constant colour and fog colour split into channels.
   int32_t cr, cg, cb, ca;
   int32_t fr, fg, fb;
-  // Fog slot i: its value in the low 16 bits, the step to slot i + 1 (signed) in the high.
-  std::array<int32_t, 64> a_lFogStep;
+  // The record of the fog table where the state fogs by the table, else one of zeros.
+  const stFogSteps *p_stFog;
   // The palette of palette textures (null for other formats).
   const stPalette *p_stPalette;
 };
@@ -268,8 +279,10 @@ bool fn_bWidePaths();
 int fn_iSetupTriangleWide(const stCompiled &c, const GrVertex *a, const GrVertex *b, const GrVertex *v,
                           stTriangle *p_t);
 // Fills the derived fields of a compiled state (span function, texture pointer).
-// Completes c from c.st; p_stPalette is the palette record of a palette texture format.
-void fn_vCompile(stCompiled *p_c, const uint8_t *p_ucArena, size_t ulArenaSize, const stPalette *p_stPalette);
+// Completes c from c.st; p_stPalette is the palette record of a palette texture format,
+// p_stFog the record of the state's fog table where it fogs by the table.
+void fn_vCompile(stCompiled *p_c, const uint8_t *p_ucArena, size_t ulArenaSize, const stPalette *p_stPalette,
+                 const stFogSteps *p_stFog);
 
 uint16_t fn_uwDepthFromW(float fW);
 uint16_t fn_uw565(uint32_t ulRgb);
@@ -351,6 +364,7 @@ inline void fn_vQueueSubmitToWorkers(stCommand cmd, int32_t lBand0, int32_t lBan
 struct alignas(64) stStore {
   stBlockList<stCompiled, 6> l_stStates;
   stBlockList<stPalette, 4> l_stPalettes;
+  stBlockList<stFogSteps, 4> l_stFogs;
   stBlockList<stQueuedTriangle, 10> l_stTriangles;
   stBlockList<stLine, 8> l_stLines;
   stBlockList<stClear, 6> l_stClears;

@@ -469,7 +469,7 @@ void fn_vSpanFast(const stCompiled &c, const stSpan &s, uint16_t *p_uwColour, ui
       lAny = _mm_movemask_epi8(xAny);
       if constexpr (kFog) {
         // The fog weight as below, four at a time: one table read per pixel.
-        const int32_t *p_lFog = c.a_lFogStep.data();
+        const int32_t *p_lFog = c.p_stFog->a_lStep.data();
         const __m128i xLow = _mm_set1_epi32(0xFFFF);
         for (int32_t j = 0; j < jScalar; j += 4) {
           const __m128i xD = _mm_load_si128((const __m128i *)(k.a_lDepth + j));
@@ -503,7 +503,7 @@ void fn_vSpanFast(const stCompiled &c, const stSpan &s, uint16_t *p_uwColour, ui
       k.a_lDv[j] = lDv;
       if constexpr (kFog) {
         const int32_t lSlot = lDepth >> 10, lFrac = (lDepth >> 2) & 255;
-        const int32_t t0 = st.a_ucFog[lSlot], t1 = st.a_ucFog[lSlot < 63 ? lSlot + 1 : 63];
+        const int32_t t0 = c.p_stFog->a_ucTable[lSlot], t1 = c.p_stFog->a_ucTable[lSlot < 63 ? lSlot + 1 : 63];
         const int32_t f = t0 + (((t1 - t0) * lFrac) >> 8);
         k.a_lFog[j] = f + (f >> 7);
       }
@@ -627,7 +627,7 @@ void fn_vBatchT(const stCompiled &c, stBatch *p_b, int32_t n, const stTarget &tg
   int32_t jScalar = 0;
   if (bOow && bDepth && eDepthFunc == GR_CMP_LESS && lBias == 0) {
     const __m128i xKey = _mm_set1_epi32((int)ulKey), xLane = _mm_set_epi32(3, 2, 1, 0), xN = _mm_set1_epi32(n);
-    const int32_t *p_lFog = c.a_lFogStep.data();
+    const int32_t *p_lFog = c.p_stFog->a_lStep.data();
     const __m128i xLow = _mm_set1_epi32(0xFFFF), x255 = _mm_set1_epi32(255);
     __m128i xAny = _mm_setzero_si128();
     for (; jScalar < n4; jScalar += 4) {
@@ -676,7 +676,7 @@ void fn_vBatchT(const stCompiled &c, stBatch *p_b, int32_t n, const stTarget &tg
     k.a_lDv[j] = lDv;
     if constexpr (kFog) {
       const int32_t lSlot = lDepth >> 10, lFrac = (lDepth >> 2) & 255;
-      const int32_t t0 = st.a_ucFog[lSlot], t1 = st.a_ucFog[lSlot < 63 ? lSlot + 1 : 63];
+      const int32_t t0 = c.p_stFog->a_ucTable[lSlot], t1 = c.p_stFog->a_ucTable[lSlot < 63 ? lSlot + 1 : 63];
       const int32_t f = t0 + (((t1 - t0) * lFrac) >> 8);
       k.a_lFog[j] = f + (f >> 7);
     }
@@ -860,7 +860,7 @@ void fn_vSpanT(const stCompiled &c, const stSpan &s, uint16_t *p_uwColour, uint1
       // Table fog by the pixel's w.
       if constexpr (kFog) {
         const int32_t lSlot = lDepth >> 10, lFrac = (lDepth >> 2) & 255;
-        const int32_t t0 = st.a_ucFog[lSlot], t1 = st.a_ucFog[lSlot < 63 ? lSlot + 1 : 63];
+        const int32_t t0 = c.p_stFog->a_ucTable[lSlot], t1 = c.p_stFog->a_ucTable[lSlot < 63 ? lSlot + 1 : 63];
         int32_t f = t0 + (((t1 - t0) * lFrac) >> 8);
         f += f >> 7;
         cr = (cr * (256 - f) + c.fr * f) >> 8;
@@ -946,8 +946,18 @@ void fn_vMakePalette(stPalette *p_st, const std::array<uint32_t, 256> &a_ulColou
   }
 }
 
-void fn_vCompile(stCompiled *p_c, const uint8_t *p_ucArena, size_t ulArenaSize, const stPalette *p_stPalette) {
+void fn_vMakeFogSteps(stFogSteps *p_st, const std::array<uint8_t, 64> &a_ucTable) {
+  p_st->a_ucTable = a_ucTable;
+  for (size_t i = 0; i < 64; ++i) {
+    const int32_t t0 = a_ucTable[i], t1 = a_ucTable[i < 63 ? i + 1 : 63];
+    p_st->a_lStep[i] = t0 | (int32_t)((uint32_t)(t1 - t0) << 16);
+  }
+}
+
+void fn_vCompile(stCompiled *p_c, const uint8_t *p_ucArena, size_t ulArenaSize, const stPalette *p_stPalette,
+                 const stFogSteps *p_stFog) {
   static const uint8_t s_a_ucZero[2] = {0, 0};
+  static const stFogSteps s_stNoFog{};
   stCompiled &c = *p_c;
   const stState &st = c.st;
   c.needs = fn_stNeeds(st);
@@ -958,10 +968,7 @@ void fn_vCompile(stCompiled *p_c, const uint8_t *p_ucArena, size_t ulArenaSize, 
   c.fr = (int32_t)(st.ulFogColour >> 16) & 255;
   c.fg = (int32_t)(st.ulFogColour >> 8) & 255;
   c.fb = (int32_t)st.ulFogColour & 255;
-  for (int i = 0; i < 64; ++i) {
-    const int32_t t0 = st.a_ucFog[(size_t)i], t1 = st.a_ucFog[(size_t)(i < 63 ? i + 1 : 63)];
-    c.a_lFogStep[(size_t)i] = t0 | (int32_t)((uint32_t)(t1 - t0) << 16);
-  }
+  c.p_stFog = st.eFogMode == GR_FOG_WITH_TABLE && p_stFog != nullptr ? p_stFog : &s_stNoFog;
   c.p_ucTexels = s_a_ucZero;
   c.ulTexMaskW = 0;
   c.ulTexMaskH = 0;

@@ -238,7 +238,7 @@ BRD_AVX2 void fn_vBatchWide(const stCompiled &c, const stBatch &bt, int32_t n, c
     __m128i xFog = _mm_setzero_si128();
     if constexpr (kFog) {
       // The table's slot value in the low 16 bits, its step to the next (signed) in the high.
-      const __m256i yE = fn_yLookUp(c.a_lFogStep.data(), _mm256_srli_epi32(yDepth, 10));
+      const __m256i yE = fn_yLookUp(c.p_stFog->a_lStep.data(), _mm256_srli_epi32(yDepth, 10));
       const __m256i yFrac = _mm256_and_si256(_mm256_srli_epi32(yDepth, 2), _mm256_set1_epi32(255));
       const __m256i yF = _mm256_add_epi32(_mm256_and_si256(yE, _mm256_set1_epi32(0xFFFF)),
                                           _mm256_srai_epi32(_mm256_madd_epi16(_mm256_srai_epi32(yE, 16), yFrac), 8));

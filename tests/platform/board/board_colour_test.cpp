@@ -136,6 +136,59 @@ TEST_P(FogTest, BlendsTowardsFogColourByW) {
 INSTANTIATE_TEST_SUITE_P(Table, FogTest, ::testing::ValuesIn(g_a_stFog),
                          [](const auto &info) { return std::string(info.param.szName); });
 
+// Fog tables changed between draws of one frame, queued or drawn at once: each draw fogs
+// by the table set before it, also where a table differs from the last in one entry or
+// comes back after another. Each draw is a small square of its own at w = 4 (slot 8, no
+// fraction) over the fog colour (16, 240, 80) from the surface (200, 100, 50).
+class FogTableChangeTest : public BoardTest, public ::testing::WithParamInterface<int> {
+protected:
+  int iThreadsBefore = 1;
+  void SetUp() override {
+    BoardTest::SetUp();
+    iThreadsBefore = BRD_fn_iGetThreadCount();
+    BRD_fn_vSetThreadCount(GetParam());
+  }
+  void TearDown() override {
+    BRD_fn_vSetThreadCount(iThreadsBefore);
+    BoardTest::TearDown();
+  }
+};
+
+TEST_P(FogTableChangeTest, EachDrawFogsByTheTableSetBeforeIt) {
+  std::array<GrFog_t, 64> a_ucRamp, a_ucNone{}, a_ucRampFull8;
+  for (int i = 0; i < 64; ++i) a_ucRamp[i] = (GrFog_t)(i < 63 ? 4 * i : 255);
+  a_ucRampFull8 = a_ucRamp;
+  a_ucRampFull8[8] = 255; // slot 8 alone: full fog there
+  const stRgb stRamp{177, 117, 53}, stClear{200, 100, 50}, stFull{16, 240, 80};
+  struct stStep {
+    const std::array<GrFog_t, 64> *p_a_ucTable; // null: fog off, the table left as it is
+    stRgb expect;
+  };
+  const stStep a_stSteps[] = {
+      {&a_ucRamp, stRamp}, {&a_ucNone, stClear},     {&a_ucRamp, stRamp}, {&a_ucRampFull8, stFull},
+      {nullptr, stClear},  {&a_ucRampFull8, stFull}, {&a_ucRamp, stRamp},
+  };
+  grFogColorValue(0x10F050);
+  const int iSteps = (int)(sizeof a_stSteps / sizeof a_stSteps[0]);
+  for (int i = 0; i < iSteps; ++i) {
+    if (a_stSteps[i].p_a_ucTable) {
+      grFogTable(a_stSteps[i].p_a_ucTable->data());
+      grFogMode(GR_FOG_WITH_TABLE);
+    } else {
+      grFogMode(GR_FOG_DISABLE);
+    }
+    // Squares 40 rows apart, so with threads they reach different bands.
+    fn_vRect(8, 8 + 40.0f * (float)i, 12, 12 + 40.0f * (float)i, fn_stV(0, 0, 200, 100, 50, 255, 0.25f));
+  }
+  for (int i = 0; i < iSteps; ++i) {
+    const stRgb &e = a_stSteps[i].expect;
+    EXPECT_EQ(fn_uwPixel(BRD_eBufferBack, 9, 9 + 40 * i), fn_uw565(e.r, e.g, e.b)) << "draw " << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, FogTableChangeTest, ::testing::Values(1, 3),
+                         [](const auto &info) { return std::to_string(info.param) + "_threads"; });
+
 // Texture: left four columns index 1 (the key colour), right four index 2.
 class ChromaTest : public BoardTest {
 protected:
