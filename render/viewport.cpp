@@ -214,15 +214,16 @@ void fn_vBuildProjectionTables(int32_t lScaleX, int32_t lScaleY, stViewport *p_s
   // Every record of these tables is forgotten (a viewport record may be a copy sharing
   // them); that of a viewport of g_a_stViewports is taken again.
   auto fn_bShares = [p_stViewport](const float *p_f) {
-    return p_f != nullptr && (p_f == p_stViewport->p_fTableX || p_f == p_stViewport->p_fTableY ||
-                              p_f == p_stViewport->p_fTableDepth);
+    return p_f != nullptr &&
+           (p_f == p_stViewport->p_fTableX || p_f == p_stViewport->p_fTableY || p_f == p_stViewport->p_fTableDepth);
   };
   for (stBuiltTables &st : s_a_stBuilt)
     if (fn_bShares(st.p_fX) || fn_bShares(st.p_fY) || fn_bShares(st.p_fDepth)) st = {};
   for (int32_t lId = 0; lId < C_lNbViewports; ++lId)
     if (p_stViewport == &g_a_stViewports[lId])
-      s_a_stBuilt[lId] = {p_stViewport->p_fTableX, p_stViewport->p_fTableY, p_stViewport->p_fTableDepth,
-                          lScaleX,                 lScaleY,                 g_lNearDistance};
+      s_a_stBuilt[lId] = {
+          p_stViewport->p_fTableX, p_stViewport->p_fTableY, p_stViewport->p_fTableDepth, lScaleX, lScaleY,
+          g_lNearDistance};
   for (int32_t k = 0; k < C_lProjectionTableSize; ++k) {
     const double dN = 1024.0 + k;
     const float fX = (float)(lScaleX / (dN * 1024.0 * 65536.0));
