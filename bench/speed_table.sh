@@ -8,11 +8,13 @@
 #
 # BIN_DIR: a release build's bin folder (race, sampledata, velmo and the bench_ programs,
 # built with -DZARN_BENCH=ON). RUNS and CPU (the core the race tool and bench_race_frame are
-# pinned to, default 2) can be set in the environment. Measures:
+# pinned to, default 2) can be set in the environment; ROWS=race measures only the race tool
+# and bench_race_frame (which then are all BIN_DIR needs besides sampledata). Measures:
 #   race tool: Korvanta, 22 computers, 3 laps, pinned: race seconds per wall second (and per
 #     processor second), wall and processor microseconds per race frame, race hash;
 #   bench_race_frame 22 computers, Korvanta and Ovalia, pinned: race seconds per wall second
-#     and microseconds per frame;
+#     and microseconds per frame; the race tool's wall and processor time per frame against
+#     the bench's Korvanta frame of the same run, in per cent;
 #   headless velmo race (bench_velmo_race), 1 and 7 board threads: frames per second and
 #     processor milliseconds per frame;
 #   board small triangles (bench_board_raster), 1 thread and the cores less one: triangles
@@ -24,6 +26,7 @@ set -euo pipefail
 }
 RUNS=${RUNS:-5}
 CPU=${CPU:-2}
+ROWS=${ROWS:-all}
 BINS=()
 for d in "$@"; do BINS+=("$(cd "$d" && pwd)"); done
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/zarn-speed-table.XXXXXX")
@@ -62,6 +65,11 @@ for r in $(seq 1 "$RUNS"); do
       json_field "$O/frame.json" "BM_RaceFrame22Computers/$c" sim_s_per_wall_s >>"$O/frame_x_$c"
       json_field "$O/frame.json" "BM_RaceFrame22Computers/$c" real_time >>"$O/frame_us_$c"
     done
+    # The race tool's frame against the bench's frame of the same circuit, this run.
+    BENCH_US=$(tail -n 1 "$O/frame_us_Korvanta")
+    awk -v t="$(tail -n 1 "$O/race_us")" -v b="$BENCH_US" 'BEGIN {print 100 * (t / b - 1)}' >>"$O/race_vs_bench"
+    awk -v t="$(tail -n 1 "$O/race_cpu_us")" -v b="$BENCH_US" 'BEGIN {print 100 * (t / b - 1)}' >>"$O/race_cpu_vs_bench"
+    [ "$ROWS" = race ] && continue
     # The headless game's race.
     "$B/bench_velmo_race" --benchmark_format=json >"$O/velmo.json" 2>/dev/null
     for t in 1 7; do
@@ -102,11 +110,15 @@ for c in Korvanta Ovalia; do
   row "bench_race_frame 22 computers $c: race s per wall s" "frame_x_$c"
   row "bench_race_frame 22 computers $c: us per frame" "frame_us_$c"
 done
-row "headless velmo race, 1 board thread: fps" velmo_fps_1
-row "headless velmo race, 7 board threads: fps" velmo_fps_7
-row "headless velmo race, 1 board thread: processor ms per frame" velmo_cpu_1
-row "headless velmo race, 7 board threads: processor ms per frame" velmo_cpu_7
-row "board small triangles, cores less one against 1 thread" small_ratio
-row "board small triangles, 1 thread: processor ns per triangle" small_cpu_1
-row "board small triangles, cores less one: processor ns per triangle" small_cpu_n
+row "race tool wall us per frame against bench_race_frame Korvanta's, per cent" race_vs_bench
+row "race tool processor us per frame against bench_race_frame Korvanta's, per cent" race_cpu_vs_bench
+if [ "$ROWS" != race ]; then
+  row "headless velmo race, 1 board thread: fps" velmo_fps_1
+  row "headless velmo race, 7 board threads: fps" velmo_fps_7
+  row "headless velmo race, 1 board thread: processor ms per frame" velmo_cpu_1
+  row "headless velmo race, 7 board threads: processor ms per frame" velmo_cpu_7
+  row "board small triangles, cores less one against 1 thread" small_ratio
+  row "board small triangles, 1 thread: processor ns per triangle" small_cpu_1
+  row "board small triangles, cores less one: processor ns per triangle" small_cpu_n
+fi
 for i in "${!BINS[@]}"; do echo "race hashes of ${BINS[$i]}: $(sort -u "$WORK/b$i/race_hash" | tr '\n' ' ')"; done

@@ -1,6 +1,7 @@
 // Random-access files with changes made on a copy renamed into place (see plat_file.h).
 #include "platform/plat_file.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -20,6 +21,7 @@ struct PLT_stFile {
   std::string szTemp; // the copy, once made
   int64_t llPosition;
   bool bWritable;
+  bool bSync; // synchronised with the disk at the close (not a working file)
   // Small reads (a recorder reads keyframes piece by piece) are served from one block.
   std::vector<char> a_cBlock;
   int64_t llBlockStart;
@@ -29,6 +31,13 @@ struct PLT_stFile {
 namespace {
 
 constexpr int64_t C_llBlockSize = 1 << 16;
+
+std::atomic<uint64_t> s_ullSyncs{0};
+
+bool fn_bSync(int iFd) {
+  s_ullSyncs.fetch_add(1, std::memory_order_relaxed);
+  return fsync(iFd) == 0;
+}
 
 bool fn_bResolve(const char *szPath, std::string &szOut) {
   if (szPath == nullptr || szPath[0] == '\0') return false;
@@ -98,7 +107,7 @@ void fn_vSyncFolder(const std::string &szPath) {
   const std::string szDir = ulSlash == std::string::npos ? "." : (ulSlash == 0 ? "/" : szPath.substr(0, ulSlash));
   const int iFd = open(szDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (iFd < 0) return;
-  fsync(iFd);
+  fn_bSync(iFd);
   close(iFd);
 }
 
@@ -110,7 +119,9 @@ PLT_stFile *PLT_fn_p_stOpenFile(const char *szPath, int32_t lMode, int32_t *p_lS
   *p_lStatus = PLT_C_lFileFailed;
   std::string szReal;
   if (!fn_bResolve(szPath, szReal)) return nullptr;
-  PLT_stFile *p_st = new PLT_stFile{-1, false, szReal, "", 0, lMode != PLT_C_lFileRead, {}, 0, 0};
+  const bool bScratch = (lMode & PLT_C_lFileScratch) != 0;
+  lMode &= ~PLT_C_lFileScratch;
+  PLT_stFile *p_st = new PLT_stFile{-1, false, szReal, "", 0, lMode != PLT_C_lFileRead, !bScratch, {}, 0, 0};
   if (lMode == PLT_C_lFileCreate) {
     p_st->iFd = fn_iMakeTemp(szReal, p_st->szTemp);
     p_st->bCopy = true;
@@ -201,12 +212,13 @@ bool PLT_fn_bTruncateFile(PLT_stFile *p_st, int64_t llLength) {
 bool PLT_fn_bCloseFile(PLT_stFile *p_st) {
   if (p_st == nullptr) return false;
   bool bOk = true;
-  if (p_st->bCopy) bOk = fsync(p_st->iFd) == 0;
+  // The copy's bytes reach the disk before its name does; a working file is only renamed.
+  if (p_st->bCopy && p_st->bSync) bOk = fn_bSync(p_st->iFd);
   bOk = close(p_st->iFd) == 0 && bOk;
   if (p_st->bCopy) {
     if (bOk) bOk = rename(p_st->szTemp.c_str(), p_st->szPath.c_str()) == 0;
     if (!bOk) unlink(p_st->szTemp.c_str());
-    else fn_vSyncFolder(p_st->szPath);
+    else if (p_st->bSync) fn_vSyncFolder(p_st->szPath);
   }
   delete p_st;
   return bOk;
@@ -247,7 +259,7 @@ bool PLT_fn_bCopyFile(const char *szSource, const char *szDest) {
   if (iIn < 0) return false;
   std::string szTemp;
   const int iOut = fn_iMakeTemp(szTo, szTemp);
-  bool bOk = iOut >= 0 && fn_bCopyAll(iIn, iOut) && fsync(iOut) == 0;
+  bool bOk = iOut >= 0 && fn_bCopyAll(iIn, iOut) && fn_bSync(iOut);
   close(iIn);
   if (iOut >= 0) bOk = close(iOut) == 0 && bOk;
   if (bOk) bOk = rename(szTemp.c_str(), szTo.c_str()) == 0;
@@ -255,3 +267,5 @@ bool PLT_fn_bCopyFile(const char *szSource, const char *szDest) {
   if (bOk) fn_vSyncFolder(szTo);
   return bOk;
 }
+
+uint64_t PLT_fn_ullFileSyncs() { return s_ullSyncs.load(std::memory_order_relaxed); }

@@ -2,6 +2,11 @@
 // opened for update is read from the original until the first change; then the
 // changes go to a copy beside it, renamed over the original when the file is closed, so
 // a crash never leaves a half-changed file. A created file is written the same way.
+// Before the rename the copy is synchronised with the disk (so that after a power cut the
+// name holds the old or the whole new bytes, never a part), and after it the folder (so
+// that a completed close is not undone by a power cut). A working file that need not
+// outlive a power cut (PLT_C_lFileScratch) is renamed into place the same way, a reader by
+// name still seeing the old or the new bytes, but nothing waits for the disk.
 // Paths go through the resolver of plat_path.h.
 #pragma once
 #include <cstdint>
@@ -11,6 +16,8 @@ struct PLT_stFile;
 constexpr int32_t PLT_C_lFileRead = 1;   // an existing file, reading
 constexpr int32_t PLT_C_lFileUpdate = 2; // an existing file, reading and writing
 constexpr int32_t PLT_C_lFileCreate = 3; // a new empty file (replacing one at close)
+// Added to PLT_C_lFileUpdate or PLT_C_lFileCreate: a working file, not synchronised at its close.
+constexpr int32_t PLT_C_lFileScratch = 0x100;
 
 // Status of an open, a test or a rename.
 constexpr int32_t PLT_C_lFileOk = 0;
@@ -36,3 +43,6 @@ int32_t PLT_fn_lFileStatus(const char *szPath);
 int32_t PLT_fn_lRenameFile(const char *szOld, const char *szNew);
 // Copies through a temporary file renamed into place (an existing destination is replaced).
 bool PLT_fn_bCopyFile(const char *szSource, const char *szDest);
+// How many times the functions of this header have synchronised a file or a folder with the
+// disk since the program started (all threads).
+uint64_t PLT_fn_ullFileSyncs();

@@ -58,6 +58,14 @@ namespace {
 
 void fn_vMarkStale() { g_lCurrentViewport += 8; }
 
+// What the tables of each viewport of g_a_stViewports hold: the scales and near distance
+// they were last built from into those very tables. Every build of any tables updates it.
+struct stBuiltTables {
+  const float *p_fX, *p_fY, *p_fDepth; // null: unknown
+  int32_t lScaleX, lScaleY, lNear;
+};
+stBuiltTables s_a_stBuilt[C_lNbViewports];
+
 bool fn_bHasTables(const stViewport *p_stV) {
   return p_stV->p_fTableX != nullptr && p_stV->p_fTableY != nullptr && p_stV->p_fTableDepth != nullptr;
 }
@@ -165,8 +173,14 @@ void fn_vSetViewportProjection(int32_t lId, int32_t lLeft, int32_t lTop, int32_t
 void fn_vSetFieldOfView(int32_t lFov, int32_t lId) {
   g_lFieldOfView = lFov;
   if (fn_bValidId(lId)) {
-    fn_vComputeProjectionScale(&g_a_stViewports[lId]);
-    fn_vBuildProjectionTables(g_lProjectionScaleX, g_lProjectionScaleY, &g_a_stViewports[lId]);
+    stViewport &stV = g_a_stViewports[lId];
+    fn_vComputeProjectionScale(&stV);
+    // Tables that already hold these scales and this near distance are not built again.
+    const stBuiltTables &stBuilt = s_a_stBuilt[lId];
+    if (stBuilt.p_fX != stV.p_fTableX || stBuilt.p_fY != stV.p_fTableY || stBuilt.p_fDepth != stV.p_fTableDepth ||
+        stBuilt.lScaleX != g_lProjectionScaleX || stBuilt.lScaleY != g_lProjectionScaleY ||
+        stBuilt.lNear != g_lNearDistance)
+      fn_vBuildProjectionTables(g_lProjectionScaleX, g_lProjectionScaleY, &stV);
   }
   fn_vMarkStale();
   if (g_lViewType == 3) {
@@ -197,6 +211,19 @@ void fn_vComputeProjectionScale(const stViewport *p_stViewport) {
 void fn_vBuildProjectionTables(int32_t lScaleX, int32_t lScaleY, stViewport *p_stViewport) {
   // A viewport whose tables could not be allocated is never rebuilt.
   if (!fn_bHasTables(p_stViewport)) return;
+  // Every record of these tables is forgotten (a viewport record may be a copy sharing
+  // them); that of a viewport of g_a_stViewports is taken again.
+  auto fn_bShares = [p_stViewport](const float *p_f) {
+    return p_f != nullptr &&
+           (p_f == p_stViewport->p_fTableX || p_f == p_stViewport->p_fTableY || p_f == p_stViewport->p_fTableDepth);
+  };
+  for (stBuiltTables &st : s_a_stBuilt)
+    if (fn_bShares(st.p_fX) || fn_bShares(st.p_fY) || fn_bShares(st.p_fDepth)) st = {};
+  for (int32_t lId = 0; lId < C_lNbViewports; ++lId)
+    if (p_stViewport == &g_a_stViewports[lId])
+      s_a_stBuilt[lId] = {
+          p_stViewport->p_fTableX, p_stViewport->p_fTableY, p_stViewport->p_fTableDepth, lScaleX, lScaleY,
+          g_lNearDistance};
   for (int32_t k = 0; k < C_lProjectionTableSize; ++k) {
     const double dN = 1024.0 + k;
     const float fX = (float)(lScaleX / (dN * 1024.0 * 65536.0));

@@ -222,6 +222,22 @@ void fn_vStartRecording() {
 
 } // namespace
 
+bool REPLAY_fn_bWorkingSegment(const char *szName) {
+  const char *p_cBase = szName;
+  for (const char *p_c = szName; *p_c; ++p_c)
+    if (*p_c == '/' || *p_c == '\\') p_cBase = p_c + 1;
+  if (std::strcmp(p_cBase, C_szSnapshot) == 0) return true;
+  for (const char *szPrefix : {"repl5m", "ghost_"}) {
+    const size_t ulPrefix = std::strlen(szPrefix);
+    if (std::strncmp(p_cBase, szPrefix, ulPrefix) != 0) continue;
+    const char *p_c = p_cBase + ulPrefix;
+    if (*p_c == '\0') return false;
+    while (*p_c >= '0' && *p_c <= '9') ++p_c;
+    return *p_c == '\0';
+  }
+  return false;
+}
+
 int32_t REPLAY_fn_lTailCar() { return g_p_stReplayTail != nullptr ? g_p_stReplayTail->ucCar : 0; }
 
 void REPLAY_fn_vEnableRecording() { g_ucReplayRecording = 1; }

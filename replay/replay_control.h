@@ -69,6 +69,10 @@ int32_t REPLAY_fn_lCreateSegment(stSeqSequence *p_stSeq, int32_t lDriver, const 
                                  int32_t lGameKind, stSeqTargetSet *p_stRead, stSeqTargetSet *p_stWrite);
 int32_t REPLAY_fn_lOpenSegment(stSeqSequence *p_stSeq, const char *szName, int32_t lDriver, int32_t lAccess,
                                stSeqTargetSet *p_stRead, stSeqTargetSet *p_stWrite);
+// The ring's segments ("repl5m<n>", "ghost_<n>") and the showing's snapshot are working
+// files: each race makes them anew, and what the player keeps of them (saved laps and
+// replays) is copied into files of its own. A name may begin with the recording folder.
+bool REPLAY_fn_bWorkingSegment(const char *szName);
 void REPLAY_fn_vEnableRecording();
 void REPLAY_fn_vDisableRecording();
 void REPLAY_fn_vUpdateClock(int32_t lStep, int32_t *p_lTime);

@@ -10,6 +10,7 @@
 #include "race/game_state.h"
 #include "replay/recorder/seq_file.h"
 #include "replay/recorder/seq_heap.h"
+#include "replay/replay_control.h"
 #include "replay/seq_types.h"
 
 char g_szRecordingName[256];
@@ -96,6 +97,7 @@ int32_t SEQ_fn_lInitGameRecorder() {
   SEQ_fn_lSetIndexMap(0, 0, nullptr);
   fn_vCopyText(g_szRecordingName, "Scope", sizeof g_szRecordingName);
   g_szRecordingFolder[0] = '\0';
+  SEQ_g_p_fnWorkingName = REPLAY_fn_bWorkingSegment; // the ring's files are not synchronised with the disk
   SEQ_g_p_a_p_fnTypeInits = SEQ_g_a_p_fnGameTypeInits;
   if (SEQ_fn_lInit() < 0) return -1;
   g_lGameDriver = g_lSeqFileDriver;

@@ -13,12 +13,18 @@
 
 int32_t g_lSeqFileDriver = -1;
 int32_t g_lSeqFrameRunBytes = SEQ_C_lFrameRunMax;
+SEQ_tdpfnWorkingName SEQ_g_p_fnWorkingName = nullptr;
 
 namespace {
 
 constexpr int64_t C_llMaxOffset = INT32_MAX;
 
 const stSeqFileSystem &fn_stFs() { return *SEQ_g_p_stFileSystem; }
+
+// The file system's mode of a file written for the sequence of that name.
+int32_t fn_lWriteMode(int32_t lMode, const char *szName) {
+  return SEQ_g_p_fnWorkingName != nullptr && SEQ_g_p_fnWorkingName(szName) ? lMode | SEQ_C_lFsScratch : lMode;
+}
 
 // ---- words ----
 
@@ -342,7 +348,7 @@ int32_t fn_lCreate(const stSeqChannelList *p_stList, int32_t lFrameLimit, int32_
   if (p_stList->lKind == 2 && (p_stList->lFlags & SEQ_C_lFlagVariable) != 0) return SEQ_C_lErrArgument;
   char a_cPath[2 * SEQ_C_ulNameSize];
   if (!SEQ_fn_bSequencePath(szName, a_cPath, sizeof a_cPath)) return SEQ_C_lErrOpen;
-  void *hFile = fn_stFs().p_fn_p_vOpen(a_cPath, SEQ_C_lFsCreate, nullptr);
+  void *hFile = fn_stFs().p_fn_p_vOpen(a_cPath, fn_lWriteMode(SEQ_C_lFsCreate, szName), nullptr);
   if (hFile == nullptr) return SEQ_C_lErrOpen;
   const int32_t lCount = p_stList->lNbChannels;
   stSeqHeader stHeader = {};
@@ -515,7 +521,7 @@ int32_t fn_lBeginAccess(stSeqSequence *p_stSeq, int32_t lMode) {
     void *hCheck = fn_hOpenSequenceFile(p_stSeq->szName, SEQ_C_lFsRead, nullptr);
     if (hCheck != nullptr) fn_stFs().p_fn_bClose(hCheck);
   }
-  void *hFile = fn_hOpenSequenceFile(p_stSeq->szName, SEQ_C_lFsUpdate, nullptr);
+  void *hFile = fn_hOpenSequenceFile(p_stSeq->szName, fn_lWriteMode(SEQ_C_lFsUpdate, p_stSeq->szName), nullptr);
   // A copy with a records folder of its own reads the installation's file it has not
   // written yet through a handle that only reads.
   if (hFile == nullptr && lMode == SEQ_C_lAccessRead && PLT_fn_szGetRecordsDirectory() != nullptr)

@@ -61,6 +61,13 @@ extern int32_t g_lSeqFileDriver;
 constexpr int32_t SEQ_C_lFrameRunMax = 8192;
 extern int32_t g_lSeqFrameRunBytes;
 
+// Which sequences are working files that need not outlive a power cut (given the name the
+// driver is given): their files are replaced at the close as any other's, a reader by name
+// seeing the old or the new bytes, but the driver does not wait for the disk. Null (the
+// default): every file is kept.
+typedef bool (*SEQ_tdpfnWorkingName)(const char *szName);
+extern SEQ_tdpfnWorkingName SEQ_g_p_fnWorkingName;
+
 int32_t SEQ_fn_lRegisterFileDriver();
 // A header and channel table into an open file (hFile of SEQ_g_p_stFileSystem).
 int32_t SEQ_fn_lWriteFileHeader(stSeqHeader *p_stHeader, void *hFile);

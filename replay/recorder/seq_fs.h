@@ -9,6 +9,9 @@
 constexpr int32_t SEQ_C_lFsRead = 1;
 constexpr int32_t SEQ_C_lFsUpdate = 2;
 constexpr int32_t SEQ_C_lFsCreate = 3;
+// Added to SEQ_C_lFsUpdate or SEQ_C_lFsCreate: a working file that need not outlive a power
+// cut. It replaces the stored one at its close the same way, without waiting for the disk.
+constexpr int32_t SEQ_C_lFsScratch = 0x100;
 
 // The system's files hold back writes that follow one another up to this many bytes and
 // write them in one go (smaller writes only).

@@ -26,6 +26,7 @@ void *fn_p_vOpen(const char *szPath, int32_t lMode, int32_t *p_lStatus) {
   if (p_lStatus == nullptr) p_lStatus = &lStatus;
   *p_lStatus = SEQ_C_lFsFailed;
   if (szPath == nullptr || szPath[0] == '\0') return nullptr;
+  lMode &= ~SEQ_C_lFsScratch; // nothing here outlives the program
   stMemFile *p_st = new stMemFile{szPath, {}, 0, lMode != SEQ_C_lFsRead};
   if (lMode == SEQ_C_lFsRead || lMode == SEQ_C_lFsUpdate) {
     const auto xIt = s_mapFiles.find(szPath);

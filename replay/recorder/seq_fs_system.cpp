@@ -48,8 +48,11 @@ bool fn_bWriteHeld(stSystemFile *p_st) {
 }
 
 void *fn_p_vOpen(const char *szPath, int32_t lMode, int32_t *p_lStatus) {
-  const int32_t lPlatformMode =
-      lMode == SEQ_C_lFsRead ? PLT_C_lFileRead : (lMode == SEQ_C_lFsUpdate ? PLT_C_lFileUpdate : PLT_C_lFileCreate);
+  const int32_t lScratch = (lMode & SEQ_C_lFsScratch) != 0 ? PLT_C_lFileScratch : 0;
+  lMode &= ~SEQ_C_lFsScratch;
+  const int32_t lPlatformMode = lMode == SEQ_C_lFsRead
+                                    ? PLT_C_lFileRead
+                                    : (lMode == SEQ_C_lFsUpdate ? PLT_C_lFileUpdate : PLT_C_lFileCreate) | lScratch;
   int32_t lStatus = PLT_C_lFileFailed;
   PLT_stFile *p_stFile = PLT_fn_p_stOpenFile(szPath, lPlatformMode, &lStatus);
   if (p_lStatus != nullptr) *p_lStatus = fn_lStatus(lStatus);

@@ -3,6 +3,7 @@
 // reciprocals and the viewport editor.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "core/shell.h"
@@ -132,6 +133,63 @@ TEST_F(Viewports, FieldOfViewAndNearDistanceRebuildTheTables) {
   EXPECT_FLOAT_EQ(fn_dUnbias(stV.p_fTableDepth[1023]), 131072.0 / (1024.0 * 2047));
   fn_vSetFieldOfView(220000, 0);
   EXPECT_FLOAT_EQ(fn_dUnbias(stV.p_fTableX[0]), 60720000.0 / (1024.0 * 1024 * 65536));
+}
+
+// The field of view is set again every frame; a viewport's tables are built again only when
+// what they are made of changes: the field of view, the near distance, the display or the
+// viewport's rectangle. After every change they equal tables built afresh.
+TEST_F(Viewports, TheTablesAreBuiltAgainOnlyWhenWhatTheyAreMadeOfChanges) {
+  const stViewport &stV = g_a_stViewports[0];
+  std::vector<float> a_fX(C_lProjectionTableSize), a_fY(C_lProjectionTableSize), a_fDepth(C_lProjectionTableSize);
+  // Whether viewport 0's tables equal those built now from its rectangle and the state.
+  auto fn_bFresh = [&] {
+    stViewport stFresh = stV;
+    stFresh.p_fTableX = a_fX.data();
+    stFresh.p_fTableY = a_fY.data();
+    stFresh.p_fTableDepth = a_fDepth.data();
+    fn_vComputeProjectionScale(&stFresh);
+    fn_vBuildProjectionTables(g_lProjectionScaleX, g_lProjectionScaleY, &stFresh);
+    const size_t ulBytes = C_lProjectionTableSize * sizeof(float);
+    return std::memcmp(stV.p_fTableX, a_fX.data(), ulBytes) == 0 &&
+           std::memcmp(stV.p_fTableY, a_fY.data(), ulBytes) == 0 &&
+           std::memcmp(stV.p_fTableDepth, a_fDepth.data(), ulBytes) == 0;
+  };
+  const float fMarker = -12345.0f;
+  struct stStep {
+    const char *szWhat;
+    void (*p_fnChange)();
+    bool bBuilt;
+  };
+  const stStep a_stSteps[] = {
+      {"the same field of view", [] { fn_vSetFieldOfView(110000, 0); }, false},
+      {"another field of view", [] { fn_vSetFieldOfView(150000, 0); }, true},
+      {"the first again", [] { fn_vSetFieldOfView(110000, 0); }, true},
+      {"another viewport's", [] { fn_vSetFieldOfView(110000, 3); }, false},
+      {"nothing", [] {}, false},
+      {"another near distance", [] { g_lNearDistance = 2 * C_rOne; }, true},
+      {"the near distance back", [] { g_lNearDistance = C_rOne; }, true},
+      {"another display", [] { fn_vResetViewports(800, 600); }, true},
+      {"the display back", [] { fn_vResetViewports(640, 480); }, true},
+      {"another projection rectangle", [] { fn_vSetViewportProjection(0, 0, -10, 639, 489); }, true},
+      {"the display's rectangles again", [] { fn_vResetViewports(640, 480); }, true},
+      {"a copy of the viewport's record sharing its tables built otherwise",
+       [] {
+         stViewport stCopy = g_a_stViewports[0];
+         fn_vBuildProjectionTables(1 << 24, 1 << 24, &stCopy);
+       },
+       true},
+  };
+  fn_vSetFieldOfView(110000, 0);
+  ASSERT_TRUE(fn_bFresh());
+  for (const stStep &st : a_stSteps) {
+    SCOPED_TRACE(st.szWhat);
+    stV.p_fTableX[7] = fMarker;
+    st.p_fnChange();
+    fn_vSetFieldOfView(g_lFieldOfView, 0); // as every frame does
+    EXPECT_EQ(stV.p_fTableX[7] != fMarker, st.bBuilt);
+    if (stV.p_fTableX[7] == fMarker) stV.p_fTableX[7] = a_fX[7]; // what it held before
+    EXPECT_TRUE(fn_bFresh());
+  }
 }
 
 TEST_F(Viewports, ClampTablesMapCoordinatesIntoTheClippingRectangle) {

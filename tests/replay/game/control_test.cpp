@@ -7,9 +7,14 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "core/shell.h"
 #include "core/shell_util.h"
+#include "platform/plat_file.h"
 #include "platform/plat_input.h"
 #include "race/competitor.h"
 #include "race/driver.h"
@@ -20,11 +25,13 @@
 #include "replay/seq_game.h"
 #include "replay/seq_types.h"
 #include "replay/recorder/seq_file.h"
+#include "replay/recorder/seq_fs.h"
 #include "race/classification.h"
 #include "race/timing.h"
 #include "sim/circuit.h"
 #include "sim/car.h"
 #include "tests/support/replay_race.h"
+#include "tests/support/test_folder.h"
 
 namespace {
 
@@ -425,5 +432,100 @@ TEST(ReplayControl, AGhostModeRaceKeepsItsBestLapAndSavingItWritesThatLap) {
   g_lReplaySegmentsRecorded = g_lReplaySegmentTime = 0;
   g_lReplayMode = lMode;
   g_ucGameMode = ucGameMode;
+  std::filesystem::current_path(xHere);
+}
+
+// The ring's segments and the showing's snapshot are working files; the player's files
+// (saved laps and replays, ghosts) and names that only look alike are not.
+TEST(ReplayControl, OnlyTheRingsSegmentsAndTheSnapshotAreWorkingFiles) {
+  const struct {
+    const char *szName;
+    bool bWorking;
+  } a_stCases[] = {
+      {"repl5m0", true},    {"repl5m44", true},  {"Scope/repl5m12", true}, {"a\\b\\ghost_3", true},
+      {"ghost_17", true},   {"seqtemp", true},   {"dir/seqtemp", true},    {"repl5m", false},
+      {"ghost_", false},    {"repl5m1a", false}, {"ghost_2.seq", false},   {"xrepl5m1", false},
+      {"seqtemp2", false},  {"repl5m/x", false}, {"Kor_0", false},         {"Kor1712A", false},
+      {"Korvanta1", false}, {"FaJoueur", false}, {"interpol", false},      {"", false},
+  };
+  for (const auto &st : a_stCases) EXPECT_EQ(REPLAY_fn_bWorkingSegment(st.szName), st.bWorking) << st.szName;
+}
+
+// A race recorded on disk, the ring going round and a showing in the middle, writes every
+// segment file with the bytes a race recorded in memory gives, and never waits for the
+// disk; the replay saved from its highlights at the end is the player's, synchronised.
+TEST(ReplayControl, ARaceOnDiskWritesTheRingsBytesWithoutASyncAndSyncsTheSavedReplay) {
+  const std::filesystem::path xHere = std::filesystem::current_path();
+  constexpr int32_t C_lFrames = 450;
+  auto fn_vRace = [] {
+    g_lReplaySegmentLength = 3 << 16; // a ring of 30 s
+    for (int32_t f = 0; f < C_lFrames; ++f) {
+      if (f == 40) g_ucHighlightStartPhase = 0;
+      if (f == 300) {
+        ASSERT_EQ(fn_lShowFrame({g_ucReplayKey}), 1);
+        for (int32_t k = 0; k < 20; ++k) ASSERT_EQ(fn_lShowFrame(), 1);
+        fn_lShowFrame({g_ucReplayKey});
+        ASSERT_FALSE(g_ucReplayPlaying);
+      }
+      ASSERT_EQ(fn_lRaceFrame(), 0);
+    }
+    ASSERT_GE(g_lReplaySegmentsRecorded, 14);
+    ASSERT_GE(g_ucKeptCount, 1);
+    EXPECT_EQ(g_ucReplayWriteError, 0);
+  };
+  auto fn_szSegment = [](int32_t i) { return "repl5m" + std::to_string(i); };
+
+  // The race's first loading in a program names its drivers otherwise than the later ones,
+  // which both races below must be.
+  fn_vStartRace("replay_first_");
+  ASSERT_FALSE(HasFatalFailure());
+  REPLAY_fn_vCloseAll();
+  fn_vStartRace("replay_inmemory_");
+  ASSERT_FALSE(HasFatalFailure());
+  fn_vRace();
+  ASSERT_FALSE(HasFatalFailure());
+  REPLAY_fn_vCloseAll();
+  std::vector<std::vector<uint8_t>> a_aInMemory;
+  for (int32_t i = 0; i < C_lNbReplaySlots; ++i) {
+    a_aInMemory.push_back(TST_fn_aSeqFile(fn_szSegment(i).c_str()));
+    ASSERT_FALSE(a_aInMemory.back().empty()) << i;
+  }
+
+  fn_vStartRace("replay_ondisk_");
+  ASSERT_FALSE(HasFatalFailure());
+  // The sequence files go to a folder of this test's own.
+  char a_cFolder[sizeof g_szSeqFolder];
+  std::memcpy(a_cFolder, g_szSeqFolder, sizeof a_cFolder);
+  const std::string szFolder = TST_fn_szFreshFolder("replay_ondisk_files") + "/";
+  ASSERT_LT(szFolder.size(), sizeof g_szSeqFolder);
+  std::memcpy(g_szSeqFolder, szFolder.c_str(), szFolder.size() + 1);
+  SEQ_g_p_stFileSystem = &SEQ_g_stSystemFiles;
+  const uint64_t ullSyncs = PLT_fn_ullFileSyncs();
+  fn_vRace();
+  const bool bRaced = !HasFatalFailure();
+  REPLAY_fn_vCloseAll();
+  EXPECT_EQ(PLT_fn_ullFileSyncs() - ullSyncs, 0u);
+  for (int32_t i = 0; bRaced && i < C_lNbReplaySlots; ++i) {
+    const std::string szPath = szFolder + fn_szSegment(i) + ".seq";
+    std::ifstream xIn(szPath, std::ios::binary);
+    const std::vector<uint8_t> a_uc{std::istreambuf_iterator<char>(xIn), std::istreambuf_iterator<char>()};
+    const std::vector<uint8_t> &a_ucWanted = a_aInMemory[static_cast<size_t>(i)];
+    size_t ulSame = 0;
+    while (ulSame < a_uc.size() && ulSame < a_ucWanted.size() && a_uc[ulSame] == a_ucWanted[ulSame]) ++ulSame;
+    EXPECT_TRUE(a_uc == a_ucWanted) << szPath << ": " << a_uc.size() << " bytes where " << a_ucWanted.size()
+                                    << " were written in memory, the first difference at byte " << ulSame;
+  }
+  // The race is over for everybody: its highlights are saved as a replay of the player's.
+  for (int32_t i = 0; i < g_lNbCompetitors; ++i) g_a_stCompetitor[i].aucFlags[1] |= 1;
+  const uint64_t ullBeforeSave = PLT_fn_ullFileSyncs();
+  EXPECT_EQ(REPLAY_fn_lSaveHighlights("KorSaved", "repl5m"), 0);
+  EXPECT_GE(PLT_fn_ullFileSyncs() - ullBeforeSave, 2u);
+  EXPECT_EQ(SEQ_fn_lExists(g_lSeqFileDriver, "KorSaved"), 0);
+  // Nothing but the segments and the saved replay is left in the folder.
+  size_t ulFiles = 0;
+  for (const auto &xEntry : std::filesystem::directory_iterator(szFolder)) ulFiles += xEntry.is_regular_file();
+  EXPECT_EQ(ulFiles, static_cast<size_t>(C_lNbReplaySlots) + 1);
+  SEQ_g_p_stFileSystem = &SEQ_g_stMemoryFiles;
+  std::memcpy(g_szSeqFolder, a_cFolder, sizeof a_cFolder);
   std::filesystem::current_path(xHere);
 }

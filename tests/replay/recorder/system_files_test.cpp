@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/plat_file.h"
 #include "replay/recorder/seq_fs.h"
 #include "tests/support/test_folder.h"
 
@@ -112,6 +113,10 @@ TEST_F(SeqSystemFilesTest, ScriptsGiveTheAnswersAndBytesOfFilesInMemory) {
       {"a read-only file refuses writes",
        SEQ_C_lFsRead,
        {{O::Write, 4}, {O::Truncate, 2}, {O::Read, 6}, {O::Length, 0}}},
+      {"a working file made over a stored one",
+       SEQ_C_lFsCreate | SEQ_C_lFsScratch,
+       {{O::Write, 100}, {O::Write, 2500}, {O::Seek, 50}, {O::Read, 100}, {O::Length, 0}}},
+      {"a working file updated", SEQ_C_lFsUpdate | SEQ_C_lFsScratch, {{O::Seek, 8}, {O::Write, 30}, {O::Read, 4}}},
       {"a negative seek and a negative write fail",
        SEQ_C_lFsCreate,
        {{O::Write, 6}, {O::Seek, -1}, {O::Write, -1}, {O::Tell, 0}, {O::Write, 2}, {O::Length, 0}}},
@@ -135,11 +140,16 @@ TEST_F(SeqSystemFilesTest, ScriptsGiveTheAnswersAndBytesOfFilesInMemory) {
   }
 }
 
+// A kept file is synchronised with the disk at its close (the file and its folder), a
+// working file is not; both replace the stored file only then.
 TEST_F(SeqSystemFilesTest, TheStoredFileChangesOnlyAtTheClose) {
   const std::string szPath = m_szRoot + "/kept.seq";
   const std::vector<uint8_t> a_ucOld = {1, 2, 3};
   std::ofstream(szPath, std::ios::binary).write("\1\2\3", 3);
-  for (const int32_t lMode : {SEQ_C_lFsUpdate, SEQ_C_lFsCreate}) {
+  for (const int32_t lMode :
+       {SEQ_C_lFsUpdate, SEQ_C_lFsCreate, SEQ_C_lFsUpdate | SEQ_C_lFsScratch, SEQ_C_lFsCreate | SEQ_C_lFsScratch}) {
+    SCOPED_TRACE(lMode);
+    const uint64_t ullSyncs = PLT_fn_ullFileSyncs();
     void *h = SEQ_g_stSystemFiles.p_fn_p_vOpen(szPath.c_str(), lMode, nullptr);
     ASSERT_NE(h, nullptr);
     const std::vector<uint8_t> a_uc(3000, 0x5A);
@@ -148,6 +158,7 @@ TEST_F(SeqSystemFilesTest, TheStoredFileChangesOnlyAtTheClose) {
     EXPECT_EQ(SEQ_g_stSystemFiles.p_fn_llLength(h), 120000);
     EXPECT_EQ(fn_aBytes(szPath), a_ucOld);
     ASSERT_TRUE(SEQ_g_stSystemFiles.p_fn_bClose(h));
+    EXPECT_EQ(PLT_fn_ullFileSyncs() - ullSyncs, (lMode & SEQ_C_lFsScratch) != 0 ? 0u : 2u);
     EXPECT_EQ(fn_aBytes(szPath), std::vector<uint8_t>(120000, 0x5A));
     std::ofstream(szPath, std::ios::binary | std::ios::trunc).write("\1\2\3", 3);
   }
