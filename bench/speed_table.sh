@@ -14,7 +14,9 @@
 #     processor second), wall and processor microseconds per race frame, race hash;
 #   bench_race_frame 22 computers, Korvanta and Ovalia, pinned: race seconds per wall second
 #     and microseconds per frame; the race tool's wall and processor time per frame against
-#     the bench's Korvanta frame of the same run, in per cent;
+#     the bench's Korvanta frame of the same run, in per cent; where the race tool takes
+#     --time, also its race frames alone (loading, the first frame's ring files and the
+#     program's start left out) in microseconds and against the bench's frame;
 #   headless velmo race (bench_velmo_race), 1 and 7 board threads: frames per second and
 #     processor milliseconds per frame;
 #   board small triangles (bench_board_raster), 1 thread and the cores less one: triangles
@@ -48,8 +50,14 @@ for r in $(seq 1 "$RUNS"); do
     B=${BINS[$i]}
     O="$WORK/b$i"
     mkdir -p "$O"
-    # The race tool, pinned to one core.
-    /usr/bin/time -f "%e %U %S" -o "$O/time" taskset -c "$CPU" "$B/race" "$WORK/install$i" --computers 22 --laps 3 >"$O/race"
+    # The race tool, pinned to one core; its frames timed alone where it can.
+    TIME_ARG=()
+    if "$B/race" --help 2>/dev/null | grep -q -- '--time'; then TIME_ARG=(--time); fi
+    /usr/bin/time -f "%e %U %S" -o "$O/time" taskset -c "$CPU" "$B/race" "$WORK/install$i" --computers 22 --laps 3 \
+      "${TIME_ARG[@]}" >"$O/race" 2>"$O/race_err"
+    touch "$O/race_frames_us" "$O/race_frames_vs_bench"
+    FRAMES_US=$(sed -n 's/.*, \([0-9.]*\) us wall a frame.*/\1/p' "$O/race_err")
+    [ -z "$FRAMES_US" ] || echo "$FRAMES_US" >>"$O/race_frames_us"
     read -r WALL USR SYS <"$O/time"
     RACE=$(sed -n 's/.*frames, race time \([0-9.]*\) s.*/\1/p' "$O/race")
     FRAMES=$(sed -n 's/.*laps, \([0-9]*\) frames.*/\1/p' "$O/race")
@@ -69,6 +77,7 @@ for r in $(seq 1 "$RUNS"); do
     BENCH_US=$(tail -n 1 "$O/frame_us_Korvanta")
     awk -v t="$(tail -n 1 "$O/race_us")" -v b="$BENCH_US" 'BEGIN {print 100 * (t / b - 1)}' >>"$O/race_vs_bench"
     awk -v t="$(tail -n 1 "$O/race_cpu_us")" -v b="$BENCH_US" 'BEGIN {print 100 * (t / b - 1)}' >>"$O/race_cpu_vs_bench"
+    [ -z "$FRAMES_US" ] || awk -v t="$FRAMES_US" -v b="$BENCH_US" 'BEGIN {print 100 * (t / b - 1)}' >>"$O/race_frames_vs_bench"
     [ "$ROWS" = race ] && continue
     # The headless game's race.
     "$B/bench_velmo_race" --benchmark_format=json >"$O/velmo.json" 2>/dev/null
@@ -112,6 +121,8 @@ for c in Korvanta Ovalia; do
 done
 row "race tool wall us per frame against bench_race_frame Korvanta's, per cent" race_vs_bench
 row "race tool processor us per frame against bench_race_frame Korvanta's, per cent" race_cpu_vs_bench
+row "race tool's race frames alone (--time): wall us per frame" race_frames_us
+row "race tool's race frames alone against bench_race_frame Korvanta's, per cent" race_frames_vs_bench
 if [ "$ROWS" != race ]; then
   row "headless velmo race, 1 board thread: fps" velmo_fps_1
   row "headless velmo race, 7 board threads: fps" velmo_fps_7

@@ -5,7 +5,7 @@
 // sound (no sound driver is loaded).
 //
 //   race <installation> [--seed N] [--computers N] [--laps N] [--human] [--keys FILE]
-//        [--max-seconds S] [--frames] [--record NAME | --play NAME --at S[,S...]]
+//        [--max-seconds S] [--frames] [--time] [--record NAME | --play NAME --at S[,S...]]
 //
 // --human puts one human player on the grid, driven by a key script: lines
 // "<race seconds> <scan code> down|up" (FILE), or by default the accelerate key held
@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,13 @@ struct stKeyEvent {
   bool bDown;
 };
 
+// Seconds of a clock (CLOCK_MONOTONIC, CLOCK_PROCESS_CPUTIME_ID).
+double fn_dClockSeconds(clockid_t xClock) {
+  timespec st{};
+  clock_gettime(xClock, &st);
+  return static_cast<double>(st.tv_sec) + static_cast<double>(st.tv_nsec) * 1e-9;
+}
+
 struct stRaceToolOptions {
   std::string szInstall;
   uint32_t ulSeed = 1;
@@ -72,6 +80,7 @@ struct stRaceToolOptions {
   std::string szKeys;
   double dMaxSeconds = 0;
   bool bFrames = false;
+  bool bTime = false;
   std::string szComputers; // as given ("" when not)
   std::string szRecord;    // a sequence to record every race frame into
   std::string szPlay;      // a sequence to play back at the --at times
@@ -80,7 +89,7 @@ struct stRaceToolOptions {
 
 constexpr const char *C_szUsage =
     "usage: race INSTALLATION [--seed N] [--computers N] [--laps N] [--human] [--keys FILE]\n"
-    "            [--max-seconds S] [--frames] [--record NAME | --play NAME --at S[,S...]]\n"
+    "            [--max-seconds S] [--frames] [--time] [--record NAME | --play NAME --at S[,S...]]\n"
     "Runs whole races headless on an installation written by sampledata, as fast as the machine\n"
     "allows, with a fixed seed and a virtual clock of 60 frames a second, and prints the\n"
     "classification, the best lap and a hash of the final state. It runs without sound.\n"
@@ -93,6 +102,9 @@ constexpr const char *C_szUsage =
     "  --max-seconds S  race seconds, more than 0, after which the computer drives the player's car\n"
     "                   home (default 150 per lap)\n"
     "  --frames         draw every race frame (slower)\n"
+    "  --time           print the wall and processor time of the race's frames, from the first\n"
+    "                   frame after the start lights' first to the end (loading and the ring's\n"
+    "                   files left out), on standard error\n"
     "  --record NAME    record every race frame of every car into the sequence NAME (\"NAME.seq\" in\n"
     "                   the installation's sequence folder)\n"
     "  --play NAME      load the race, read the sequence NAME back into the cars at each --at time\n"
@@ -190,6 +202,8 @@ int fn_iParse(int argc, char **argv, stRaceToolOptions *p_stO) {
       p_stO->bHuman = true;
     } else if (s == "--frames") {
       p_stO->bFrames = true;
+    } else if (s == "--time") {
+      p_stO->bTime = true;
     } else {
       std::fprintf(stderr, "race: unknown switch \"%s\"; see race --help\n", argv[i]);
       return 2;
@@ -353,7 +367,13 @@ int main(int argc, char **argv) {
   bool bHandedOver = false;
   fn_vStartGameLoop();
   stRecording stRec;
+  // --time: the frames from the second race frame on (the first makes the replay ring's files).
+  double dWallFrom = 0, dCpuFrom = 0;
   while (g_ucGameState != C_ucStateQuit) {
+    if (stO.bTime && ullFrames == 1 && dWallFrom == 0) {
+      dWallFrom = fn_dClockSeconds(CLOCK_MONOTONIC);
+      dCpuFrom = fn_dClockSeconds(CLOCK_PROCESS_CPUTIME_ID);
+    }
     if (g_ucGameState == C_ucStateRaceFrame && !stO.szPlay.empty()) {
       if (!fn_bPlayBack(stO.szPlay, stO.a_dAt)) {
         std::fprintf(stderr, "race: the sequence %s cannot be read\n", stO.szPlay.c_str());
@@ -389,6 +409,13 @@ int main(int argc, char **argv) {
     // Once the race is over for the player, he leaves the ending screen.
     RAC_fn_vEscapeOnceRaceIsOver();
     fn_vGameStatePass();
+  }
+  if (stO.bTime && ullFrames > 1 && dWallFrom > 0) {
+    const double dWall = fn_dClockSeconds(CLOCK_MONOTONIC) - dWallFrom;
+    const double dCpu = fn_dClockSeconds(CLOCK_PROCESS_CPUTIME_ID) - dCpuFrom;
+    const double dFrames = static_cast<double>(ullFrames - 1);
+    std::fprintf(stderr, "race: %" PRIu64 " frames timed, %.3f s wall, %.3f s processor, %.2f us wall a frame\n",
+                 ullFrames - 1, dWall, dCpu, dWall * 1e6 / dFrames);
   }
   if (stRec.bOpen) SEQ_fn_lCloseGameSequence(&stRec.stSeq);
   RAC_fn_vPrintReport(stdout, ullFrames);

@@ -3,6 +3,7 @@
 // most one sound report file in the installation.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -28,10 +29,22 @@ TEST(RaceSound, AWholeRaceLeavesAtMostOneReportFileAndRaisesNoSoundError) {
   sIni.insert(5, "Z9TMP_CIRCUIT=Korvanta.lev\n");
   { std::ofstream(xIni) << sIni; }
 
-  const TST_stRun stR = TST_fn_stRunProgram({"race", xInstall.string(), "--computers", "22", "--laps", "3"},
+  const TST_stRun stR = TST_fn_stRunProgram({"race", xInstall.string(), "--computers", "22", "--laps", "3", "--time"},
                                             {"ZARN_AUDIO=manual"}, xDir.string(), nullptr, 1200);
   ASSERT_EQ(stR.iExit, 0) << stR.sErr;
   EXPECT_NE(stR.sOut.find("\nhash "), std::string::npos) << stR.sOut;
+  // --time times every race frame but the first.
+  unsigned long ulFrames = 0, ulTimed = 0;
+  const size_t ulAt = stR.sOut.find(" laps, ");
+  ASSERT_NE(ulAt, std::string::npos) << stR.sOut;
+  ASSERT_EQ(std::sscanf(stR.sOut.c_str() + ulAt, " laps, %lu frames", &ulFrames), 1) << stR.sOut;
+  const size_t ulTimedAt = stR.sErr.find(" frames timed, ");
+  ASSERT_NE(ulTimedAt, std::string::npos) << stR.sErr;
+  const size_t ulTimeAt = stR.sErr.rfind("race: ", ulTimedAt);
+  ASSERT_NE(ulTimeAt, std::string::npos) << stR.sErr;
+  ASSERT_EQ(std::sscanf(stR.sErr.c_str() + ulTimeAt, "race: %lu frames timed", &ulTimed), 1) << stR.sErr;
+  EXPECT_GT(ulFrames, 10000u);
+  EXPECT_EQ(ulTimed, ulFrames - 1);
   EXPECT_EQ(stR.sErr.find("sound: fatal error"), std::string::npos) << stR.sErr;
 
   int iReports = 0;
