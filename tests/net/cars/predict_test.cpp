@@ -702,21 +702,26 @@ TEST_F(PredictTest, BrakingForTheCurveAhead) {
   EXPECT_EQ(ulControl, C_ulDrvFullThrottle);
 }
 
-// Curve braking while records come: a copy 10 m before a curve of 10 m/s, 1 m off the
-// line, its target 5 m ahead, its computer-style braking due. It brakes when it runs faster
-// than its car's last record shows; not while its car runs as fast or faster, and then a
-// braking speed latched before is forgotten.
-TEST_F(PredictTest, AFreshCopyBrakesForTheCurveOnlyWhenFasterThanItsCar) {
+// Curve braking of a player's copy: 10 m before a curve of 10 m/s, 1 m off the line, its
+// target 5 m ahead, its computer-style braking due. Heard from within the last second
+// (records coming, or paused for a moment), it brakes when it runs faster than its car's
+// last record shows; not while its car runs as fast or faster, and then a braking speed
+// latched before is forgotten. Not heard for longer, it brakes as a computer car would.
+TEST_F(PredictTest, APlayersCopyBrakesForTheCurveOnlyWhenFasterThanItsCar) {
   struct {
     const char *szName;
     double dCopy, dRecord, dLatched;
+    uint16_t uwFrames;   // since the last record (3 and more: the stale variant)
+    uint32_t ulHeardAgo; // ms since it came
     bool bBrakes;
   } a_stCases[] = {
-      {"the car faster", 20, 25, 0, false},
-      {"the car as fast", 20, 20, 0, false},
-      {"the car faster, a braking speed latched", 20, 25, 10, false},
-      {"the copy faster", 20, 12, 0, true},
-      {"the copy faster, a braking speed latched", 20, 12, 10, true},
+      {"the car faster", 20, 25, 0, 1, 100, false},
+      {"the car as fast", 20, 20, 0, 1, 100, false},
+      {"the car faster, a braking speed latched", 20, 25, 10, 1, 100, false},
+      {"the car faster, records paused", 20, 25, 10, 5, 600, false},
+      {"the copy faster", 20, 12, 0, 1, 100, true},
+      {"the copy faster, a braking speed latched", 20, 12, 10, 1, 100, true},
+      {"the car faster, not heard for 1.5 s", 20, 25, 10, 5, 1500, true},
   };
   for (const auto &c : a_stCases) {
     SCOPED_TRACE(c.szName);
@@ -732,14 +737,18 @@ TEST_F(PredictTest, AFreshCopyBrakesForTheCurveOnlyWhenFasterThanItsCar) {
     r.stSpeed = V(c.dRecord, 0);
     r.rSignedSpeed = fn_rFromFloat(c.dRecord);
     r.ucGear = 3;
-    r.uwFramesSinceUpdate = 1;
+    r.uwFramesSinceUpdate = c.uwFrames;
+    g_a_stNetCarShared[1].ulLastReceive = g_ulTestClock - c.ulHeardAgo;
     g_a_stNetCarShared[1].stBase = V(45, 1);
     R.lArcSpeed = fn_rFromFloat(c.dLatched);
-    NETCAR_fn_vPredictFresh(&R, 100);
-    EXPECT_EQ((R.ulControl & ~0xCu) == (C_ulDrvFullBrake & ~0xCu), c.bBrakes) << std::hex << R.ulControl;
-    if (!c.bBrakes) {
-      EXPECT_TRUE(R.ulControl & 1u) << "the copy chases its target ahead";
-      EXPECT_EQ(R.lArcSpeed, 0);
+    if (c.uwFrames < 3) NETCAR_fn_vPredictFresh(&R, 100);
+    else NETCAR_fn_vPredictStale(&R, 100);
+    // The curve braking latches the speed it brakes to (the stale variant's own speed
+    // control may brake as well: there only the latch tells).
+    EXPECT_EQ(R.lArcSpeed > 0, c.bBrakes) << fn_dFromReal(R.lArcSpeed);
+    if (c.uwFrames < 3) {
+      EXPECT_EQ((R.ulControl & ~0xCu) == (C_ulDrvFullBrake & ~0xCu), c.bBrakes) << std::hex << R.ulControl;
+      if (!c.bBrakes) { EXPECT_TRUE(R.ulControl & 1u) << "the copy chases its target ahead"; }
     }
     TearDown();
     SetUp();
