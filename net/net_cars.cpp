@@ -274,7 +274,9 @@ void NETCAR_fn_vUnpackCarMessage(const uint8_t *a_ucMessage, int32_t lTotal, uin
     if (lLeft < lLength) break;
     const int32_t lCar = p[20] & 0x1F;
     if (lCar >= n) break;
-    if (fn_bAcceptRecord(p, lCar, ucSender)) fn_vApplyRecord(p, lCar, ulStamp);
+    const bool bAccepted = fn_bAcceptRecord(p, lCar, ucSender);
+    if (bAccepted) fn_vApplyRecord(p, lCar, ulStamp);
+    NETTRACE_fn_vRecord(lCar, ulStamp, bAccepted);
     p += lLength;
     lLeft -= lLength;
   }

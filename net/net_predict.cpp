@@ -154,7 +154,21 @@ void fn_vChase(stCompetitor *p_stComp, bool bFresh) {
   if (std::llabs(int64_t{w.x}) + std::llabs(int64_t{w.y}) + std::llabs(int64_t{w.z}) > C_rSpinLimit &&
       fn_bIsComputerCar(p_stComp))
     p_stComp->ulControl = 0;
-  NETCAR_fn_vBrakeForCurve(p_stComp, &p_stComp->ulControl);
+  // Mend: the copy of a player's car heard from within the last second brakes for the
+  // curve ahead only when it runs faster than its car's last record shows. The curve
+  // braking judges the speed a computer driver would take into the curve from where the
+  // copy stands (down to half the section's speed when off the ideal line) and holds the
+  // copy at it, where a player brakes as he likes: a copy of a player's car that sped
+  // through the braking zone was held at 5-8 m/s while its car ran at 10-25 m/s, and fell
+  // up to 9 m behind it; over a slow line, where records pause for half a second, the
+  // stale variant held it back between them as well. A computer car's copy brakes as its
+  // car does.
+  const stNetCarState &r = g_a_stNetCarState[fn_lIndex(p_stComp)];
+  const bool bHeard = NETCAR_fn_ulSessionTime() - s.ulLastReceive <= static_cast<uint32_t>(C_lNetMaxDelayMs);
+  if (fn_bIsComputerCar(p_stComp) || !bHeard ||
+      int64_t{m.ax_rFreeMotion[C_lFreeSpeed]} > int64_t{r.rSignedSpeed} + C_rOne / 2)
+    NETCAR_fn_vBrakeForCurve(p_stComp, &p_stComp->ulControl);
+  else p_stComp->lArcSpeed = 0;
   tdrReal rAngle;
   if (bFresh) {
     stVector stAim = s.stTarget;

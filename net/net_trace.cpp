@@ -101,6 +101,12 @@ void NETTRACE_fn_vRemoteTimingLine(int32_t lCar, int32_t lPoint, int32_t lSide, 
                 static_cast<int>(lPoint), static_cast<int>(lSide), bTaken ? 1 : 0);
 }
 
+void NETTRACE_fn_vRecord(int32_t lCar, uint32_t ulStamp, bool bApplied) {
+  if (!fn_bOn() || lCar < 0 || lCar >= C_lNbMaxCompetitors || !fn_bIsHumanCar(&g_a_stCompetitor[lCar])) return;
+  MULTI_fn_vLog("NETREC %u %d %u %d", static_cast<unsigned>(NETCAR_fn_ulSessionTime()), static_cast<int>(lCar),
+                static_cast<unsigned>(ulStamp), bApplied ? 1 : 0);
+}
+
 void NETTRACE_fn_vRaceResults() {
   if (!fn_bOn()) return;
   for (int32_t r = 0; r < g_lNbRaceResults && r < C_lNbMaxResults; ++r) {

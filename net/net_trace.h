@@ -13,6 +13,9 @@
 //     completed laps; the last timing point), for every car of the race;
 //   "NETLINE <session ms> <car> <point> <side> <taken 0/1>" per timing line the shown body
 //     of a car another machine drives has crossed, and whether the classification took it;
+//   "NETREC <session ms> <car> <stamp ms> <applied 0/1>" per record of a human car received
+//     from another machine (its stamp: the session time of the frame that left the car
+//     there), and whether it was applied;
 //   "NETOVER <session ms>" at the first frame where the race is over for every player;
 //   "NETRESULT <position> <car> <laps> <finished 0/1> <finishing time ms> <state> <failure
 //     level>" per car of the results, in their order, when the race's end phase has made
@@ -32,5 +35,8 @@ void NETTRACE_fn_vRaceFrame();
 // A timing line (point 0 to 2, -1 when the line is none) crossed by the shown body of a
 // car another machine drives, taken or refused by the classification.
 void NETTRACE_fn_vRemoteTimingLine(int32_t lCar, int32_t lPoint, int32_t lSide, bool bTaken);
+// A record of car lCar has come from another machine, stamped ulStamp (bApplied: taken as
+// the car's state); noted for human cars.
+void NETTRACE_fn_vRecord(int32_t lCar, uint32_t ulStamp, bool bApplied);
 // The results of a network race are made.
 void NETTRACE_fn_vRaceResults();

@@ -30,6 +30,9 @@ struct stSetoffCase {
   int32_t lFrameSteps;              // machine 3's frame, in 1/60 s steps of the simulation
   int32_t lMinDelayMs, lMaxDelayMs; // a record reaches machine 3 this many ms after it left
   bool bFollowCopy;                 // machine 3's view follows the copy (else its own car 0)
+  // Machine 7 sends every lMinSendMs-lMaxSendMs ms, its messages arriving in the order they
+  // left, as over a serial cable (0: every 50 ms, each message on its own delay).
+  int32_t lMinSendMs = 0, lMaxSendMs = 0;
 };
 
 struct stSetoffResult {
@@ -124,6 +127,7 @@ protected:
     uint32_t ulSeed = 2024;
     const uint32_t ulStart = g_ulTestClock;
     uint32_t ulLastSend = ulStart - 100;
+    uint32_t ulSendGap = 50;
     stSetoffResult res;
     const int32_t lSteps = static_cast<int32_t>(dSeconds * 60);
     double dLastX = fn_dFromReal(mT.stPosition.x), dLastY = fn_dFromReal(mT.stPosition.y);
@@ -142,8 +146,8 @@ protected:
       fn_vSimulationStep(0, 0, 0, 1);
       g_rRaceTime += g_lDeltaTime;
       g_ulTestClock = ulStart + static_cast<uint32_t>(std::lround((n + 1) * 1000.0 / 60.0));
-      // Machine 7 sends its car every 50 ms as its frame left it.
-      if (g_ulTestClock - ulLastSend >= 50) {
+      // Machine 7 sends its car as its frame left it.
+      if (g_ulTestClock - ulLastSend >= ulSendGap) {
         fn_vBecome(7);
         R.p_stCar = &g_ax_stCars[0];
         const stTrackCursor stKept = R.stCursor;
@@ -155,9 +159,15 @@ protected:
         ulSeed = ulSeed * 1103515245u + 12345u;
         const uint32_t ulDelay =
             k.lMinDelayMs + (ulSeed >> 16) % static_cast<uint32_t>(k.lMaxDelayMs - k.lMinDelayMs + 1);
-        auto it = std::upper_bound(a_stQueue.begin(), a_stQueue.end(), g_ulTestClock + ulDelay,
+        uint32_t ulDeliverAt = g_ulTestClock + ulDelay;
+        if (k.lMaxSendMs > 0) {
+          if (!a_stQueue.empty()) ulDeliverAt = std::max(ulDeliverAt, a_stQueue.back().ulDeliverAt);
+          ulSeed = ulSeed * 1103515245u + 12345u;
+          ulSendGap = k.lMinSendMs + (ulSeed >> 16) % static_cast<uint32_t>(k.lMaxSendMs - k.lMinSendMs + 1);
+        }
+        auto it = std::upper_bound(a_stQueue.begin(), a_stQueue.end(), ulDeliverAt,
                                    [](uint32_t ul, const stNetCarMessage &stM) { return ul < stM.ulDeliverAt; });
-        a_stQueue.insert(it, {g_ulTestClock + ulDelay, a});
+        a_stQueue.insert(it, {ulDeliverAt, a});
         ulLastSend = g_ulTestClock;
       }
       // Machine 3's frame ends with the remote cars' update (after drawing the frame before,
@@ -191,13 +201,15 @@ protected:
 
 // The copy keeps within 3 m of the car it shows while the car sets off under full throttle
 // (0 to 20 m/s in a few seconds), along the start straight and through the slow bend after
-// it, at 60, 10 and 5 frames a second, and when the view follows the copy (as it follows
-// another car once its own player is done).
+// it, at 60, 10 and 5 frames a second, when the view follows the copy (as it follows
+// another car once its own player is done), and over a line as slow as a serial cable.
 TEST_F(PredictSetoffTest, TheCopyOfACarSettingOffKeepsWithinThreeMetresOfIt) {
-  const stSetoffCase a_stCases[] = {{"60 frames a second, records 0-50 ms late", 1, 0, 50, false},
-                                    {"10 frames a second, records 0-100 ms late", 6, 0, 100, false},
-                                    {"5 frames a second, records 100-300 ms late", 12, 100, 300, false},
-                                    {"10 frames a second, the view following the copy", 6, 0, 100, true}};
+  const stSetoffCase a_stCases[] = {
+      {"60 frames a second, records 0-50 ms late", 1, 0, 50, false},
+      {"10 frames a second, records 0-100 ms late", 6, 0, 100, false},
+      {"5 frames a second, records 100-300 ms late", 12, 100, 300, false},
+      {"10 frames a second, the view following the copy", 6, 0, 100, true},
+      {"15 frames a second, records every 65-130 ms 100-400 ms late, in order", 4, 100, 400, false, 65, 130}};
   for (const stSetoffCase &k : a_stCases) {
     SCOPED_TRACE(k.szName);
     const stSetoffResult r = fn_stRun(k, 2.0, 45.0);

@@ -702,6 +702,59 @@ TEST_F(PredictTest, BrakingForTheCurveAhead) {
   EXPECT_EQ(ulControl, C_ulDrvFullThrottle);
 }
 
+// Curve braking of a player's copy: 10 m before a curve of 10 m/s, 1 m off the line, its
+// target 5 m ahead, its computer-style braking due. Heard from within the last second
+// (records coming, or paused for a moment), it brakes when it runs faster than its car's
+// last record shows; not while its car runs as fast or faster, and then a braking speed
+// latched before is forgotten. Not heard for longer, it brakes as a computer car would.
+TEST_F(PredictTest, APlayersCopyBrakesForTheCurveOnlyWhenFasterThanItsCar) {
+  struct {
+    const char *szName;
+    double dCopy, dRecord, dLatched;
+    uint16_t uwFrames;   // since the last record (3 and more: the stale variant)
+    uint32_t ulHeardAgo; // ms since it came
+    bool bBrakes;
+  } a_stCases[] = {
+      {"the car faster", 20, 25, 0, 1, 100, false},
+      {"the car as fast", 20, 20, 0, 1, 100, false},
+      {"the car faster, a braking speed latched", 20, 25, 10, 1, 100, false},
+      {"the car faster, records paused", 20, 25, 10, 5, 600, false},
+      {"the copy faster", 20, 12, 0, 1, 100, true},
+      {"the copy faster, a braking speed latched", 20, 12, 10, 1, 100, true},
+      {"the car faster, not heard for 1.5 s", 20, 25, 10, 5, 1500, true},
+  };
+  for (const auto &c : a_stCases) {
+    SCOPED_TRACE(c.szName);
+    stTrack t;
+    t.fn_vMakeStraight(100, 0, 1.0, {50, 50}, 0x60, 10);
+    t.a_stArcs[0].p_stLinked = &t.a_stArcs[1];
+    fn_vMakeRace({{3, 0}, {7, 0}}, 2, 3);
+    stCompetitor &R = g_a_stCompetitor[1];
+    fn_vSetPose(M(1), {40, 1, 0, c.dCopy}, 0);
+    R.stCursor = {&t.a_stArcs[0], t.a_stArcs[0].p_stFirst + 40};
+    NETCAR_fn_vInitRemoteCarsForRace();
+    stNetCarState &r = g_a_stNetCarState[1];
+    r.stSpeed = V(c.dRecord, 0);
+    r.rSignedSpeed = fn_rFromFloat(c.dRecord);
+    r.ucGear = 3;
+    r.uwFramesSinceUpdate = c.uwFrames;
+    g_a_stNetCarShared[1].ulLastReceive = g_ulTestClock - c.ulHeardAgo;
+    g_a_stNetCarShared[1].stBase = V(45, 1);
+    R.lArcSpeed = fn_rFromFloat(c.dLatched);
+    if (c.uwFrames < 3) NETCAR_fn_vPredictFresh(&R, 100);
+    else NETCAR_fn_vPredictStale(&R, 100);
+    // The curve braking latches the speed it brakes to (the stale variant's own speed
+    // control may brake as well: there only the latch tells).
+    EXPECT_EQ(R.lArcSpeed > 0, c.bBrakes) << fn_dFromReal(R.lArcSpeed);
+    if (c.uwFrames < 3) {
+      EXPECT_EQ((R.ulControl & ~0xCu) == (C_ulDrvFullBrake & ~0xCu), c.bBrakes) << std::hex << R.ulControl;
+      if (!c.bBrakes) { EXPECT_TRUE(R.ulControl & 1u) << "the copy chases its target ahead"; }
+    }
+    TearDown();
+    SetUp();
+  }
+}
+
 TEST_F(PredictTest, SpeedControlWords) {
   EXPECT_EQ(NETCAR_fn_ulThrottleWord(65535), C_ulDrvFullThrottle);
   EXPECT_EQ(NETCAR_fn_ulBrakeWord(65535), C_ulDrvFullBrake);
