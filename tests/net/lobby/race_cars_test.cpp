@@ -3,6 +3,7 @@
 // records one machine's race poll sends move its cars on the other machine at the next
 // race frame. Each machine has its own competitors, cars and car-exchange tables.
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "race/classification.h"
@@ -212,6 +213,17 @@ TEST_F(NetRaceCarsTest, TheNetworkTraceGivesOwnAndSeenCarPositionsBySessionTime)
   EXPECT_TRUE(stB.a_stPositions[1].bOwn);
   EXPECT_EQ(stB.a_stPositions[1].iCar, 1);
   EXPECT_NEAR(stB.a_stPositions[1].x, 20, 1e-3);
+  // B notes the record of A's player it received, its stamp (A's frame) and that it applied it.
+  const std::vector<std::string> a_szRec = fn_a_szLinesStarting("NETREC");
+  ASSERT_EQ(a_szRec.size(), 1u);
+  unsigned uAt = 0, uStamp = 0;
+  int iRecCar = -1, iApplied = -1;
+  ASSERT_EQ(std::sscanf(a_szRec[0].c_str(), "NETREC %u %d %u %d", &uAt, &iRecCar, &uStamp, &iApplied), 4) << a_szRec[0];
+  EXPECT_EQ(uAt, ulT + 50);
+  EXPECT_EQ(iRecCar, 0);
+  EXPECT_EQ(iApplied, 1);
+  EXPECT_GE(uStamp, ulT);
+  EXPECT_LE(uStamp, ulT + 49);
   fn_a_szLines().clear();
 
   // A's next set at 100 ms: B's view at 50 ms lies between A's two positions.
