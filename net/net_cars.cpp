@@ -32,6 +32,7 @@ int32_t g_lNetSendCursor;
 uint8_t g_bNetFirstTargetSeeded;
 uint32_t g_ulNetStateTime;
 uint8_t g_bNetStateTimeSet;
+uint32_t g_ulNetLastUpdateTime;
 
 namespace {
 
@@ -385,11 +386,20 @@ void NETCAR_fn_vInitRemoteCarsForRace() {
 }
 
 void NETCAR_fn_vUpdateRemoteCars() {
-  const uint32_t ulNow = NETCAR_fn_ulSessionTime();
-  // Mend: the local cars' state is dated by this frame, which simulated it: the race poll
-  // of the next pass sends it, after this frame has been drawn (at a few frames a second,
-  // most of a frame later), and a stamp of that moment made every machine's view of these
-  // cars trail them by the time it took.
+  const uint32_t ulSession = NETCAR_fn_ulSessionTime();
+  // Mend: the local cars' state is dated by the frame that simulated it: the race poll of
+  // the next pass sends it, after this frame has been drawn (at a few frames a second, most
+  // of a frame later), and a stamp of that moment made every machine's view of these cars
+  // trail them by the time it took.
+  // Mend: the frame's time is taken right after this update, and the next frame's
+  // simulation steps the cars by it: the cars this frame simulated are where they were at
+  // the last frame's update, not at this one. Dated by this update, a long frame followed
+  // by a short one moved them a long frame's way within a short one's time (at 50 m/s,
+  // 2-5 m where frames varied by 40-100 ms), and the other machines' views, moving them on
+  // smoothly, stood that far from them. The state, its records and the prediction of the
+  // other machines' cars shown with it are dated by the last update.
+  const uint32_t ulNow = g_bNetStateTimeSet ? g_ulNetLastUpdateTime : ulSession;
+  g_ulNetLastUpdateTime = ulSession;
   g_ulNetStateTime = ulNow;
   g_bNetStateTimeSet = 1;
   if (g_lRaceStartState != 0) return;

@@ -103,12 +103,16 @@ typedef uint32_t (*tdpfnNetSessionClock)();
 void NETCAR_fn_vSetSessionClock(tdpfnNetSessionClock p_fnClock); // null: the session time
 uint32_t NETCAR_fn_ulSessionTime();
 
-// The session time of the last race frame's update, and whether one ran in this race.
+// The session time of the state the cars are in after the last race frame's simulation,
+// and whether a frame ran in this race; the session time of that frame's update (the frame
+// time, taken right after it, steps the next frame's simulation).
 extern uint32_t g_ulNetStateTime;
 extern uint8_t g_bNetStateTimeSet;
-// The session time of the state the local cars are in: that of the last race frame (its
-// update after the simulation, where the network trace notes the positions too), or the
-// session time when no frame of this race has run yet.
+extern uint32_t g_ulNetLastUpdateTime;
+// The session time of the state the local cars are in: that of the update before the last
+// race frame's (the last frame simulated the time up to it), the last update's for the
+// race's first frame, or the session time when no frame of this race has run yet. The
+// network trace notes the positions with it.
 uint32_t NETCAR_fn_ulStateTime();
 
 // Builds a car-data message in a_ucMessage (at least 260 bytes): type 100 at offset 4,

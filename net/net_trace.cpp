@@ -69,7 +69,7 @@ void NETTRACE_fn_vStartInstant(bool bReached) {
 
 void NETTRACE_fn_vRaceFrame() {
   if (!fn_bOn() || g_lRaceStartState != 0) return;
-  const uint32_t ulNow = NETCAR_fn_ulSessionTime();
+  const uint32_t ulNow = NETCAR_fn_ulStateTime();
   if (!s_bGoLogged) {
     s_bGoLogged = true;
     MULTI_fn_vLog("NETGO %u %lld", static_cast<unsigned>(ulNow), fn_llSteadyMicroseconds());

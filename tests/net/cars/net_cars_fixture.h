@@ -42,6 +42,17 @@ inline void fn_vStandCar(stCar &car, int32_t lIndex, const stVector &P = {0, 0, 
 inline uint32_t g_ulTestClock;
 inline uint32_t fn_ulTestClock() { return g_ulTestClock; }
 
+// The remote cars' update at the end of a frame of ulFrameMs, for a loop that simulates its
+// cars up to the session clock. The game takes its frame time right after the update, and
+// the next frame's simulation steps by it: at an update its session clock stands a frame
+// past the time its cars were simulated to. The update runs with the clock a frame on.
+inline void fn_vUpdateRemoteCarsAtFrameEnd(uint32_t ulFrameMs) {
+  const uint32_t ulSimulated = g_ulTestClock;
+  g_ulTestClock = ulSimulated + ulFrameMs;
+  NETCAR_fn_vUpdateRemoteCars();
+  g_ulTestClock = ulSimulated;
+}
+
 // An ideal track installed in the circuit's globals, removed on destruction.
 struct stTrack {
   std::vector<stArcPoint> a_stPoints;
@@ -135,6 +146,7 @@ protected:
     int32_t lRoundRobin = 0, lSendCursor = 0;
     uint32_t ulStateTime = 0;
     uint8_t bStateTimeSet = 0;
+    uint32_t ulLastUpdate = 0;
   };
   std::map<uint8_t, std::unique_ptr<stMachineState>> m_mMachines;
   int32_t m_lCurrent = -1;
@@ -164,6 +176,7 @@ protected:
     g_bNetFirstTargetSeeded = 0;
     g_ulNetStateTime = 0;
     g_bNetStateTimeSet = 0;
+    g_ulNetLastUpdateTime = 0;
     g_stMultiSession.bClocksAgree = 0;
     m_mMachines.clear();
     m_lCurrent = -1;
@@ -194,6 +207,7 @@ protected:
       p->lSendCursor = g_lNetSendCursor;
       p->ulStateTime = g_ulNetStateTime;
       p->bStateTimeSet = g_bNetStateTimeSet;
+      p->ulLastUpdate = g_ulNetLastUpdateTime;
       std::unique_ptr<stMachineState> &q = m_mMachines[ucLocal];
       if (!q) q = std::make_unique<stMachineState>();
       std::memcpy(g_a_stNetCarState, q->a_stState, sizeof g_a_stNetCarState);
@@ -203,6 +217,7 @@ protected:
       g_lNetSendCursor = q->lSendCursor;
       g_ulNetStateTime = q->ulStateTime;
       g_bNetStateTimeSet = q->bStateTimeSet;
+      g_ulNetLastUpdateTime = q->ulLastUpdate;
     }
     m_lCurrent = ucLocal;
     ASSERT_TRUE(NETDISP_fn_bDispatchGrid(m_a_stMachines.data(), static_cast<int32_t>(m_a_stMachines.size()), ucLocal,

@@ -180,7 +180,7 @@ protected:
       for (int32_t i = 0; i < k.lNbCars; ++i)
         g_ax_stCars[i].p_stCurrentSector = g_ax_stCars[i].stMeca_.ax_stWheel[0].p_stSector;
       g_lDeltaTime = C_lFrameSteps * C_lDriveStep;
-      NETCAR_fn_vUpdateRemoteCars();
+      fn_vUpdateRemoteCarsAtFrameEnd(static_cast<uint32_t>(std::lround(C_lFrameSteps * 1000.0 / 60.0)));
       g_lDeltaTime = C_lDriveStep;
       if (fn_bIsSimplified(&R)) ++res.lSimplified;
       const double dGap =

@@ -177,7 +177,7 @@ protected:
           p_stCar->p_stCurrentSector = p_stCar->stMeca_.ax_stWheel[0].p_stSector;
         g_lDeltaTime = k.lFrameSteps * C_lDriveStep;
         const stVector stBefore = mR.stPosition;
-        NETCAR_fn_vUpdateRemoteCars();
+        fn_vUpdateRemoteCarsAtFrameEnd(static_cast<uint32_t>(std::lround(k.lFrameSteps * 1000.0 / 60.0)));
         if (fn_dGap(stBefore, mR.stPosition) > 0.5) ++res.lPutBack;
         g_lDeltaTime = C_lDriveStep;
         const double dGap = fn_dGap(mT.stPosition, mR.stPosition);

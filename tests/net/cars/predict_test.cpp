@@ -222,12 +222,14 @@ TEST_F(PredictTest, WhenRecordsStopTheCarDrivesOnAlongTheTrack) {
 // The game's main loop at a few frames a second on two machines whose passes do not line
 // up. A pass begins with the race poll: machine 7 sends its car as its last frame left
 // it (every 50 ms at most), stamped as the poll stamps car data; machine 3 takes every
-// message that has come. The frame then simulates (ulSimMs), and its update drives the
-// remote cars; there each machine's network trace notes the positions with the session
-// time. Drawing takes the rest of the pass. The session times of the machines agree (the
+// message that has come. The frame then simulates (ulSimMs) the time up to the last
+// frame's update (the frame time is taken right after an update), and its update drives
+// the remote cars; there each machine's network trace notes the positions with the session
+// time of the state they are in. Drawing takes the rest of the pass. The session times of the machines agree (the
 // start synchronisation reached its date).
 struct stFrameLoop {
   uint32_t ulFrameMs, ulSimMs, ulPhaseMs; // machine 3's passes begin ulPhaseMs after 7's
+  uint32_t ulOtherFrameMs = 0;            // every other pass of each machine, when not 0
 };
 
 class PredictFrameLoopTest : public PredictTest {
@@ -246,6 +248,10 @@ protected:
     const uint32_t ulStart = g_ulTestClock;
     auto fn_dT = [ulStart](uint32_t ul) { return (ul - ulStart) / 1000.0; };
     uint32_t ulPass7 = ulStart, ulPass3 = ulStart + L.ulPhaseMs, ulLastSend = ulStart - 100;
+    uint32_t ulUpdate7 = ulStart + L.ulSimMs;                             // machine 7's last frame update
+    uint32_t ulUpdate3 = ulStart + L.ulPhaseMs + L.ulSimMs - L.ulFrameMs; // machine 3's
+    uint32_t ulUpdate3Before = ulUpdate3 - L.ulFrameMs;                   // and the one before
+    int32_t lPasses7 = 0, lPasses3 = 0;
     std::deque<stMessage> a_stQueue;
     double dWorst = 0;
     while (fn_dT(g_ulTestClock) < dSeconds) {
@@ -264,12 +270,14 @@ protected:
           a_stQueue.push_back({ulPass7 + 1, a});
           ulLastSend = ulPass7;
         }
-        // Its frame: the car where the path has it, and the frame's update.
+        // Its frame: the simulation steps the car by the frame time taken after the last
+        // frame's update, so that it stands where the path had it then; the frame's update.
         g_ulTestClock = ulPass7 + L.ulSimMs;
-        fn_vSetPose(s_stTruth.stMeca_, stP.fn_stAt(fn_dT(g_ulTestClock)), stP.fn_dYawRate());
+        fn_vSetPose(s_stTruth.stMeca_, stP.fn_stAt(fn_dT(ulUpdate7)), stP.fn_dYawRate());
         NETCAR_fn_vUpdateRemoteCars();
+        ulUpdate7 = g_ulTestClock;
         fn_vBecome(3);
-        ulPass7 += L.ulFrameMs;
+        ulPass7 += L.ulOtherFrameMs && (++lPasses7 & 1) ? L.ulOtherFrameMs : L.ulFrameMs;
         continue;
       }
       g_ulTestClock = ulPass3;
@@ -278,14 +286,18 @@ protected:
         a_stQueue.pop_front();
       }
       g_ulTestClock = ulPass3 + L.ulSimMs;
-      fn_vStepKinematic(R, L.ulFrameMs / 1000.0);
+      // Its simulation steps by the frame time taken after its last update.
+      fn_vStepKinematic(R, (ulUpdate3 - ulUpdate3Before) / 1000.0);
+      ulUpdate3Before = ulUpdate3;
+      ulUpdate3 = g_ulTestClock;
       R.stCursor = fn_stNearestCursor(M(1).stPosition);
       NETCAR_fn_vUpdateRemoteCars();
+      // Machine 3 shows the car with its own cars, at the time its last frame simulated.
       if (fn_dT(g_ulTestClock) > 2) {
-        const stPose stSeen = fn_stPoseOf(M(1)), stTrue = stP.fn_stAt(fn_dT(g_ulTestClock));
+        const stPose stSeen = fn_stPoseOf(M(1)), stTrue = stP.fn_stAt(fn_dT(NETCAR_fn_ulStateTime()));
         dWorst = std::max(dWorst, std::hypot(stSeen.x - stTrue.x, stSeen.y - stTrue.y));
       }
-      ulPass3 += L.ulFrameMs;
+      ulPass3 += L.ulOtherFrameMs && (++lPasses3 & 1) ? L.ulOtherFrameMs : L.ulFrameMs;
     }
     return dWorst;
   }
@@ -293,21 +305,26 @@ protected:
 
 // At 10 frames a second each machine's view of the other's car stays within a metre of
 // where that machine had it at the same session time, on a straight at 30 m/s and on a
-// circle at 15 m/s; at 30 frames a second too.
+// circle at 15 m/s; at 30 frames a second too; with passes of 60 and 140 ms in turn, within
+// 2 m.
 TEST_F(PredictFrameLoopTest, TheViewOfACarAtTenFramesASecondIsWhereItsMachineHadIt) {
   const struct {
     const char *szName;
     stPath stP;
     double dSeconds;
   } a_stPaths[] = {{"straight", {false, 0, 30}, 20}, {"circle", {true, 150, 15}, 30}};
-  const stFrameLoop a_stLoops[] = {{100, 30, 37}, {100, 60, 71}, {100, 30, 2}, {100, 30, 98}, {33, 10, 13}};
+  const stFrameLoop a_stLoops[] = {{100, 30, 37}, {100, 60, 71},     {100, 30, 2},     {100, 30, 98},
+                                   {33, 10, 13},  {60, 20, 37, 140}, {140, 40, 71, 60}};
   for (const auto &t : a_stPaths)
     for (const stFrameLoop &L : a_stLoops) {
       if (t.stP.bCircle) m_stTrack.fn_vMakeCircle(480, 150, {96, 96, 96, 96, 96}, 2, 15);
       else m_stTrack.fn_vMakeStraight(1000, -40, 2.0, {200, 200, 200, 200, 200}, 0, 40);
       const double dWorst = fn_dWorstGap(t.stP, L, t.dSeconds);
-      EXPECT_LT(dWorst, 1.0) << t.szName << ", frames of " << L.ulFrameMs << " ms simulating " << L.ulSimMs
-                             << " ms, the other machine's " << L.ulPhaseMs << " ms later";
+      // Passes of two lengths in turn: within 2 m (4.3-4.4 m on the straight when the cars'
+      // state was dated by the frame's own update instead of the one before).
+      EXPECT_LT(dWorst, L.ulOtherFrameMs ? 2.0 : 1.0)
+          << t.szName << ", frames of " << L.ulFrameMs << " (" << L.ulOtherFrameMs << ") ms simulating " << L.ulSimMs
+          << " ms, the other machine's " << L.ulPhaseMs << " ms later";
       RecordProperty(std::string(t.szName) + "_" + std::to_string(L.ulFrameMs) + "_" + std::to_string(L.ulSimMs) + "_" +
                          std::to_string(L.ulPhaseMs),
                      std::to_string(dWorst));

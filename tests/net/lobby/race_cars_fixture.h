@@ -41,6 +41,7 @@ struct stMachineRace {
   uint8_t bFirstTarget;
   uint32_t ulStateTime;
   uint8_t bStateTimeSet;
+  uint32_t ulLastUpdate;
 };
 inline stMachineRace g_a_stRace[2];
 
@@ -75,6 +76,7 @@ protected:
     g_bNetFirstTargetSeeded = 0;
     g_ulNetStateTime = 0;
     g_bNetStateTimeSet = 0;
+    g_ulNetLastUpdateTime = 0;
     g_bNetLibUp = 0;
     g_lRaceStartState = 0;
     g_lDeltaTime = m_lSavedDelta;
@@ -96,6 +98,7 @@ protected:
       r.bFirstTarget = g_bNetFirstTargetSeeded;
       r.ulStateTime = g_ulNetStateTime;
       r.bStateTimeSet = g_bNetStateTimeSet;
+      r.ulLastUpdate = g_ulNetLastUpdateTime;
     }
     fn_vUse(i);
     const stMachineRace &r = g_a_stRace[i];
@@ -109,6 +112,7 @@ protected:
     g_bNetFirstTargetSeeded = r.bFirstTarget;
     g_ulNetStateTime = r.ulStateTime;
     g_bNetStateTimeSet = r.bStateTimeSet;
+    g_ulNetLastUpdateTime = r.ulLastUpdate;
     m_iRace = i;
   }
 

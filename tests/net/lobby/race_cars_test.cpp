@@ -82,8 +82,10 @@ TEST_F(NetRaceCarsTest, ARecordSentByOneMachineMovesItsCarOnTheOtherAtTheNextFra
   EXPECT_NEAR(X(3), 40, 1e-6);
 }
 
-// The cars a race poll sends are where the last race frame left them: the message carries
-// that frame's session time (before the race's first frame, the time of the poll).
+// The cars a race poll sends are where the last race frame left them: that frame simulated
+// the time up to the frame before it (whose frame time, taken right after its update, steps
+// it), and the message carries the session time of that earlier frame's update (the race's
+// first frame its own; before any frame, the time of the poll).
 TEST_F(NetRaceCarsTest, ACarMessageCarriesTheSessionTimeOfTheFrameThatLeftTheCarsThere) {
   fn_vMeet();
   if (HasFatalFailure()) return;
@@ -98,7 +100,7 @@ TEST_F(NetRaceCarsTest, ACarMessageCarriesTheSessionTimeOfTheFrameThatLeftTheCar
     uint32_t ulFrame; // 0: no frame since the last poll
     uint32_t ulPoll;
     uint32_t ulStamp; // session ms
-  } a_stPasses[] = {{0, 100, 1100}, {200, 270, 1200}, {0, 340, 1200}, {400, 480, 1400}};
+  } a_stPasses[] = {{0, 100, 1100}, {200, 270, 1200}, {0, 340, 1200}, {400, 480, 1200}, {650, 700, 1400}};
   for (const auto &c : a_stPasses) {
     SCOPED_TRACE(c.ulPoll);
     fn_vOn(0);
@@ -226,14 +228,20 @@ TEST_F(NetRaceCarsTest, TheNetworkTraceGivesOwnAndSeenCarPositionsBySessionTime)
   EXPECT_LE(uStamp, ulT + 49);
   fn_a_szLines().clear();
 
-  // A's next set at 100 ms: B's view at 50 ms lies between A's two positions.
+  // A's next sets: the frame updated at 100 ms simulated up to the update at 49 ms (noted
+  // here as both machines share the process's trace, which B's set at 50 ms went past),
+  // the one updated at 110 ms up to 100 ms. B's view at 50 ms lies between A's positions.
   fn_vOn(0);
   fn_vSetClock(ulT + 100);
+  MULTI_fn_vUpdateRemoteCarsForRace();
+  fn_vSetClock(ulT + 110);
   MULTI_fn_vUpdateRemoteCarsForRace();
   for (const std::string &sz : fn_a_szLines()) a_szA.push_back(sz);
   EXPECT_EQ(fn_a_szLinesStarting("NETGO").size(), 0u) << "once per race";
   const nettrace::stTrace stA = nettrace::fn_stFromLines(a_szA);
-  ASSERT_EQ(stA.a_stPositions.size(), 6u);
+  ASSERT_EQ(stA.a_stPositions.size(), 9u);
+  EXPECT_EQ(stA.a_stPositions[3].ulTime, ulT + 49);
+  EXPECT_EQ(stA.a_stPositions[6].ulTime, ulT + 100);
   const nettrace::stGap stGap = nettrace::fn_stCompare(stA, stB, 0);
   EXPECT_EQ(stGap.iCompared, 1);
   EXPECT_LT(stGap.dWorst, 1.0);
@@ -243,7 +251,7 @@ TEST_F(NetRaceCarsTest, TheNetworkTraceGivesOwnAndSeenCarPositionsBySessionTime)
   stBefore.a_stPositions[0].x = 10;
   EXPECT_NEAR(nettrace::fn_stCompare(stA, stBefore, 0).dWorst, 110, 1.0);
   // The trace file of the current folder holds both machines' lines (one process).
-  EXPECT_EQ(nettrace::fn_stReadFile("Log/User 2.log").a_stPositions.size(), 9u);
+  EXPECT_EQ(nettrace::fn_stReadFile("Log/User 2.log").a_stPositions.size(), 12u);
   EXPECT_FALSE(stA.bOver);
 
   // Once both players are done (here: out of the race; B's, which A shows, on B's word, as
@@ -265,7 +273,7 @@ TEST_F(NetRaceCarsTest, TheNetworkTraceGivesOwnAndSeenCarPositionsBySessionTime)
   MULTI_fn_vNoteRaceResultsForRace();
   const nettrace::stTrace stEnd = nettrace::fn_stFromLines(fn_a_szLines());
   EXPECT_TRUE(stEnd.bOver);
-  EXPECT_EQ(stEnd.ulOverTime, ulT + 120);
+  EXPECT_EQ(stEnd.ulOverTime, ulT + 110);
   ASSERT_EQ(stEnd.a_stResults.size(), 4u);
   for (int32_t r = 0; r < 4; ++r) {
     EXPECT_EQ(stEnd.a_stResults[r].iPosition, r + 1);
@@ -292,6 +300,8 @@ TEST_F(NetRaceCarsTest, TheNetworkTraceKeepsAPlayersCarAsOwnOnceAComputerDriverT
   fn_vSetComputerDriver(&g_a_stCompetitor[0]);
   ASSERT_FALSE(fn_bIsHumanCar(&g_a_stCompetitor[0]));
   fn_vSetClock(ulT + 50);
+  MULTI_fn_vUpdateRemoteCarsForRace();
+  fn_vSetClock(ulT + 60);
   MULTI_fn_vUpdateRemoteCarsForRace();
   const nettrace::stTrace st = nettrace::fn_stFromLines(fn_a_szLines());
   ASSERT_EQ(st.a_stPositions.size(), 6u);
