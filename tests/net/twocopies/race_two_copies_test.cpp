@@ -8,23 +8,19 @@
 // classifications.
 //
 // Not run yet (DISABLED_). The last runs, one over IPX and one over the cable side by side
-// (sanitizer build, 22 cars, a quiet machine but for the two races, about 400 s each):
-// both reached the results with both players driven there (the test driver backed its car
-// out of a wall 3 and 5 times); the start instants were 7 us (IPX) and 4 ms (cable) apart.
-// Each view of the other's player was within 0.6 m (IPX) and 1.0 m (cable) of it in the
-// median, but strayed up to 4.1-4.8 m over IPX and 14.8-33.5 m over the cable, and over
-// IPX 3,698 of the 3,787 positions seen could be laid against the player's own (under 9
-// in 10 for one of them). The cable's classifications were equal; over IPX one car
-// differed: a computer car of B's that missed the second intermediate line on B itself
-// (its laps stopped there for a lap) crossed it on A's view, and finished a lap ahead on A.
-// Earlier runs failed for reasons mended since: each copy took some of the other's cars
-// out of its race by failures it drew for them and by its own physics of the cars it showed
-// (a car now leaves the race only on its own machine's word); a copy shown while setting
-// off trailed its car by 300-500 ms (the copy now chases at full throttle while its car is
-// faster, and is put back past 2 m); a car shoved against a wall stayed there (the test
-// driver now backs up). On a heavily loaded machine a copy's frame can last over 3 s, and
-// the other then puts its player out as silent: these races want the machine to
-// themselves.
+// (sanitizer build, 22 cars, a machine loaded by builds besides the two races, about 300 s
+// each): both reached the results with both players driven there; the start instants were
+// 2 ms (IPX) and 3 ms (cable) apart; the classifications were equal on both links. Each view
+// of the other's player was within 0.5 m (IPX) and 1.0 m (cable) of it in the median, but
+// strayed up to 4.9-7.3 m over IPX, every time within a second after a frame of over 150 ms
+// of one copy, and up to 8-10 m over the cable, whose records are 0.5-0.7 s old when they
+// arrive. In one earlier cable run one test driver did not see its player's results.
+// Earlier runs failed for reasons mended since: computer cars out of sight kept the height
+// where a drawing had seated them and passed under or over the timing lines; each copy
+// took some of the other's cars out of its race; a copy setting off trailed its car; a
+// copy of a player braked for curves as a computer driver would; a car shoved against a
+// wall stayed there. On a heavily loaded machine a copy's frame can last over 3 s, and the
+// other then puts its player out as silent: these races want the machine to themselves.
 // Run it with --gtest_also_run_disabled_tests.
 #include <gtest/gtest.h>
 #include <unistd.h>
