@@ -272,7 +272,9 @@ static_assert(offsetof(GrVertex, z) == 8 && offsetof(GrVertex, ooz) == 24 && off
 // The floats of a record (see stQueuedTriangle) that hold the state index and the third
 // corner's last group (oow, s/w, t/w, the texture unit's oow: the third lanes of slots 3,
 // 4, 6 and 7).
-constexpr int C_lStateFloat = 2, C_a_lThirdLast[4] = {14, 18, 26, 30};
+constexpr int C_lStateFloat = 2;
+// Read only where the vector instructions are not at hand.
+[[maybe_unused]] constexpr int C_a_lThirdLast[4] = {14, 18, 26, 30};
 
 // The record of a queued triangle (see stQueuedTriangle), written past the caches (the
 // queue fences the stores before it publishes them).
