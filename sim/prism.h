@@ -2,6 +2,7 @@
 // contact generator of the prism collisions.
 #pragma once
 #include <cstdint>
+#include <cstdlib>
 
 #include "core/maths.h"
 #include "sim/object3d.h"
@@ -22,6 +23,21 @@ struct stPrismContact {
 // Car prism enclosing every structure of the car's model (wheel structures placed
 // at the wheels' local offsets); stored in the model and returned.
 st3DCar *fn_vCreateCarPrisme(stCar *p_stCar);
+
+// Whether prisms A and B at these positions lie too far apart on some axis to touch,
+// whatever their orientations (their centre offsets and radii bound them).
+inline bool fn_bPrismesApart(const stPrisme *p_stA, const stVector *p_stPosA, const stPrisme *p_stB,
+                             const stVector *p_stPosB) {
+  const int64_t llR = static_cast<int64_t>(std::abs(p_stA->stCentre.x)) + std::abs(p_stA->stCentre.y) +
+                      std::abs(p_stA->stCentre.z) + std::abs(p_stB->stCentre.x) + std::abs(p_stB->stCentre.y) +
+                      std::abs(p_stB->stCentre.z) + p_stA->rRadius + p_stB->rRadius;
+  const int64_t a_llD[3] = {static_cast<int64_t>(p_stPosA->x) - p_stPosB->x,
+                            static_cast<int64_t>(p_stPosA->y) - p_stPosB->y,
+                            static_cast<int64_t>(p_stPosA->z) - p_stPosB->z};
+  for (const int64_t llD : a_llD)
+    if ((llD < 0 ? -llD : llD) > llR) return true;
+  return false;
+}
 
 // Mean penetration depth of prism B in prism A (0 when they do not touch). An
 // orientation takes local vectors to world vectors (columns are the axes).
