@@ -161,7 +161,7 @@ void fn_vSetIdentityMatrix(stMatrix *p_stM) {
 void fn_vMatrixProduct(stMatrix *p_stOut, const stMatrix *p_stA, const stMatrix *p_stB) {
   for (int r = 0; r < 3; ++r) {
     for (int c = 0; c < 3; ++c) {
-      tdxWide xSum = 0;
+      tdxWrap xSum = 0;
       for (int k = 0; k < 3; ++k) xSum += fn_xProd(fn_rGet(&p_stA->a_stRow[r], k), fn_rGet(&p_stB->a_stRow[k], c));
       *fn_p_rAt(&p_stOut->a_stRow[r], c) = fn_rRoundWide(xSum);
     }
