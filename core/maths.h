@@ -78,7 +78,10 @@ constexpr tdrReal fn_rMulRound(tdrReal a, tdrReal b) { return fn_rRoundProducts(
 
 // Saturates a 64-bit value into 32 bits.
 constexpr int32_t fn_lSaturateTo32(int64_t ll) {
-  return ll > INT32_MAX ? INT32_MAX : (ll < INT32_MIN ? INT32_MIN : static_cast<int32_t>(ll));
+  // A value that fits (nearly always) costs one comparison.
+  const int32_t l = static_cast<int32_t>(ll);
+  if (__builtin_expect(l == ll, 1)) return l;
+  return ll < 0 ? INT32_MIN : INT32_MAX;
 }
 // Guarded quotients, truncated toward zero. A zero divisor (a value from data)
 // gives the saturated value of the dividend's sign (0 for 0); a quotient that
