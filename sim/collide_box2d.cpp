@@ -304,8 +304,7 @@ int32_t fn_lCollidePartWithCar(const stCar *p_stB, const stMatrix *p_stR, const 
   const int32_t nB = fn_lPlacedParts(p_stB, p_stR, p_stD, a_stB);
   stTurnedBox a_stTurned[7];
   fn_vTurnParts(a_stB, nB, rC, rS, a_stTurned);
-  return fn_lCollidePartWithParts(a_stB, a_stTurned, nB, rC, rS, p_stCentreA, rHalfXA, rHalfYA, lBitA, a_stOut,
-                                  lCount);
+  return fn_lCollidePartWithParts(a_stB, a_stTurned, nB, rC, rS, p_stCentreA, rHalfXA, rHalfYA, lBitA, a_stOut, lCount);
 }
 
 void fn_vPartContactsToWorld(const stCar *p_stA, const stPartContact2D *a_stIn, int32_t lCount,

@@ -27,8 +27,8 @@ st3DCar *fn_vCreateCarPrisme(stCar *p_stCar);
 // How far a prism reaches from its position on any axis, whatever its orientation: its
 // centre's offset and its radius.
 inline int64_t fn_llPrismeReach(const stPrisme *p_stP) {
-  return static_cast<int64_t>(std::abs(p_stP->stCentre.x)) + std::abs(p_stP->stCentre.y) +
-         std::abs(p_stP->stCentre.z) + p_stP->rRadius;
+  return static_cast<int64_t>(std::abs(p_stP->stCentre.x)) + std::abs(p_stP->stCentre.y) + std::abs(p_stP->stCentre.z) +
+         p_stP->rRadius;
 }
 
 // Whether two positions lie more than llReach apart on some axis.

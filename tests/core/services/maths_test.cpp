@@ -203,13 +203,14 @@ TEST_F(MathTest, KernelsGiveTheRoundedExactSumWhenItPassesSixtyFourBits) {
     stVector stA, stB;
   };
   const stCase a_stCases[] = {
-      {{lMin, lMin, lMin}, {lMin, lMin, lMin}},             // 3 x 2^62: past 2^63
-      {{lMax, lMax, lMax}, {lMin, lMin, lMin}},             // past -2^63
-      {{lMin, lMax, lMin}, {lMin, lMin, lMax}},             // mixed signs
-      {{lMax, lMax, 32768}, {lMax, lMax, 1}},               // a tie above 2^63
-      {{lMin, lMin, 3 * 32768}, {lMin, lMin, 1}},           // a tie to round up
-      {{lMax, -lMax, 0x12345}, {lMax - 7, -lMax + 3, -9}},  // low bits everywhere
-      {{R(1.5), R(-2.25), 1}, {R(2.0), R(0.25), 32768}},    // small, a tie
+      {{lMin, lMin, lMin}, {lMin, lMin, lMin}},            // 3 x 2^62: past 2^63
+      {{lMax, lMax, lMax}, {lMin, lMin, lMin}},            // past -2^63
+      {{lMin, lMax, lMin}, {lMin, lMin, lMax}},            // mixed signs
+      {{lMin, lMin, 32768}, {lMin, lMin, 1}},              // above 2^63, a tie kept (even)
+      {{lMin, lMin, 3 * 32768}, {lMin, lMin, 1}},          // above 2^63, a tie rounded up (odd)
+      {{lMax, lMax, 32768}, {lMax, lMax, 1}},              // just below 2^63, past a half
+      {{lMax, -lMax, 0x12345}, {lMax - 7, -lMax + 3, -9}}, // low bits everywhere
+      {{R(1.5), R(-2.25), 1}, {R(2.0), R(0.25), 32768}},   // small, a tie
   };
   for (const stCase &c : a_stCases) {
     const stVector &A = c.stA, &B = c.stB;
