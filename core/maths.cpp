@@ -161,7 +161,7 @@ void fn_vSetIdentityMatrix(stMatrix *p_stM) {
 void fn_vMatrixProduct(stMatrix *p_stOut, const stMatrix *p_stA, const stMatrix *p_stB) {
   for (int r = 0; r < 3; ++r) {
     for (int c = 0; c < 3; ++c) {
-      tdxWide xSum = 0;
+      tdxWrap xSum = 0;
       for (int k = 0; k < 3; ++k) xSum += fn_xProd(fn_rGet(&p_stA->a_stRow[r], k), fn_rGet(&p_stB->a_stRow[k], c));
       *fn_p_rAt(&p_stOut->a_stRow[r], c) = fn_rRoundWide(xSum);
     }
@@ -286,15 +286,17 @@ static uint8_t fn_bTouchesSquare(tdrReal rHalfSize, const stVector *p_stCentre, 
   const int64_t llMaxX = static_cast<int64_t>(p_stCentre->x) + rHalfSize;
   const int64_t llMinY = static_cast<int64_t>(p_stCentre->y) - rHalfSize;
   const int64_t llMaxY = static_cast<int64_t>(p_stCentre->y) + rHalfSize;
-  bool bAllRight = true, bAllLeft = true, bAllAbove = true, bAllBelow = true;
-  for (int i = 0; i < iCount; ++i) {
-    const stVector *p_stV = &a_stVertices[a_wIndex[i]];
-    bAllRight = bAllRight && p_stV->x > llMaxX;
-    bAllLeft = bAllLeft && p_stV->x < llMinX;
-    bAllAbove = bAllAbove && p_stV->y > llMaxY;
-    bAllBelow = bAllBelow && p_stV->y < llMinY;
+  // All the corners lie on one side of the square when the nearest of them does.
+  tdrReal rLowX = a_stVertices[a_wIndex[0]].x, rHighX = rLowX;
+  tdrReal rLowY = a_stVertices[a_wIndex[0]].y, rHighY = rLowY;
+  for (int i = 1; i < iCount; ++i) {
+    const stVector &stV = a_stVertices[a_wIndex[i]];
+    rLowX = stV.x < rLowX ? stV.x : rLowX;
+    rHighX = stV.x > rHighX ? stV.x : rHighX;
+    rLowY = stV.y < rLowY ? stV.y : rLowY;
+    rHighY = stV.y > rHighY ? stV.y : rHighY;
   }
-  return (bAllRight || bAllLeft || bAllAbove || bAllBelow) ? 0 : 1;
+  return (rLowX > llMaxX || rHighX < llMinX || rLowY > llMaxY || rHighY < llMinY) ? 0 : 1;
 }
 
 uint8_t fn_bQuadTouchesSquare(tdrReal rHalfSize, const stVector *p_stCentre, const int16_t a_wIndex[4],

@@ -78,7 +78,10 @@ constexpr tdrReal fn_rMulRound(tdrReal a, tdrReal b) { return fn_rRoundProducts(
 
 // Saturates a 64-bit value into 32 bits.
 constexpr int32_t fn_lSaturateTo32(int64_t ll) {
-  return ll > INT32_MAX ? INT32_MAX : (ll < INT32_MIN ? INT32_MIN : static_cast<int32_t>(ll));
+  // A value that fits (nearly always) costs one comparison.
+  const int32_t l = static_cast<int32_t>(ll);
+  if (__builtin_expect(l == ll, 1)) return l;
+  return ll < 0 ? INT32_MIN : INT32_MAX;
 }
 // Guarded quotients, truncated toward zero. A zero divisor (a value from data)
 // gives the saturated value of the dividend's sign (0 for 0); a quotient that
@@ -110,17 +113,17 @@ constexpr double fn_dFromReal(tdrReal r) { return r / 65536.0; }
 // The hot vector helpers are defined here so that every caller inlines them; their
 // results are those of the out-of-line forms to the bit.
 namespace maths_detail {
-// Exact sums of up to three products can pass 2^63: they are kept in 128 bits and
-// rounded once to the nearest real (ties to even), low 32 bits kept.
+// Exact sums of up to three products can pass 2^63; they are rounded once to the
+// nearest real (ties to even) and the low 32 bits kept. Those bits come from bits 0-47
+// of the sum alone (the rounding reads bits 0-16, its carry only runs upwards), so the
+// sums are kept modulo 2^64 (tdxWrap, unsigned: wrapping is defined) and give the
+// rounded real of the exact sum to the bit.
+typedef uint64_t tdxWrap;
+inline tdrReal fn_rRoundWide(tdxWrap xSum) { return fn_rRoundProducts(static_cast<int64_t>(xSum)); }
+inline tdxWrap fn_xProd(int32_t a, int32_t b) { return static_cast<uint64_t>(static_cast<int64_t>(a) * b); }
+// Exact sums kept whole, where more than the low bits of the result count.
 typedef __int128 tdxWide;
-inline tdrReal fn_rRoundWide(tdxWide xSum) {
-  const tdxWide xFloor = xSum >> 16;
-  const int64_t llRest = static_cast<int64_t>(xSum & 0xFFFF);
-  tdxWide xResult = xFloor;
-  if (llRest > 0x8000 || (llRest == 0x8000 && (xFloor & 1))) xResult = xFloor + 1;
-  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<unsigned __int128>(xResult)));
-}
-inline tdxWide fn_xProd(int32_t a, int32_t b) { return static_cast<tdxWide>(static_cast<int64_t>(a) * b); }
+inline tdxWide fn_xWideProd(int32_t a, int32_t b) { return static_cast<tdxWide>(static_cast<int64_t>(a) * b); }
 inline int64_t fn_llAbs(int32_t l) { return l < 0 ? -static_cast<int64_t>(l) : l; }
 inline int fn_iHighestBit(uint64_t ullX) { return 63 - __builtin_clzll(ullX); }
 
@@ -192,7 +195,8 @@ inline void fn_vScaleVectorTo(stVector *p_stOut, const stVector *p_stV, tdrReal 
 }
 inline tdrReal fn_rVectorLength(const stVector *p_stV) {
   using namespace maths_detail;
-  const tdxWide xSum = fn_xProd(p_stV->x, p_stV->x) + fn_xProd(p_stV->y, p_stV->y) + fn_xProd(p_stV->z, p_stV->z);
+  const tdxWide xSum =
+      fn_xWideProd(p_stV->x, p_stV->x) + fn_xWideProd(p_stV->y, p_stV->y) + fn_xWideProd(p_stV->z, p_stV->z);
   // The sum is at most 3 x 2^62: its rounded real fits in 64 bits.
   const tdxWide xFloor = xSum >> 16;
   const int64_t llRest = static_cast<int64_t>(xSum & 0xFFFF);

@@ -81,17 +81,35 @@ bool fn_bDiagonalCrosses(uint16_t uwCode0, uint16_t uwCode2, tdrReal rK0X, tdrRe
   return iCorner != 0 && iCentre != 0 && iCorner != iCentre;
 }
 
-} // namespace
+// Box B turned by (c, s): its half axes and the half extents of its bounds, which depend
+// only on B's size and the turn, so a caller testing B against several boxes works them
+// out once.
+struct stTurnedBox {
+  tdrReal rUX, rUY, rVX, rVY, rExtX, rExtY;
+};
 
-int32_t fn_lCollideBoxes2D(tdrReal rCX, tdrReal rCY, tdrReal rHalfXB, tdrReal rHalfYB, tdrReal rC, tdrReal rS,
-                           tdrReal rHalfXA, tdrReal rHalfYA, tdrReal *p_rSepX, tdrReal *p_rSepY, tdrReal *p_rContX,
-                           tdrReal *p_rContY) {
+stTurnedBox fn_stTurnBox(tdrReal rHalfXB, tdrReal rHalfYB, tdrReal rC, tdrReal rS) {
+  stTurnedBox T;
+  T.rUX = fn_rMul(rC, rHalfXB);
+  T.rUY = fn_rMul(rS, rHalfXB);
+  T.rVX = -fn_rMul(rS, rHalfYB);
+  T.rVY = fn_rMul(rC, rHalfYB);
+  T.rExtX = std::abs(T.rUX) + std::abs(fn_rMul(rS, rHalfYB));
+  T.rExtY = std::abs(T.rUY) + std::abs(T.rVY);
+  return T;
+}
+
+// Whether box A (half sizes rHalfXA, rHalfYA) lies apart from B at (rCX, rCY) by the bounds alone.
+inline bool fn_bBoundsApart(const stTurnedBox &T, tdrReal rCX, tdrReal rCY, tdrReal rHalfXA, tdrReal rHalfYA) {
+  return T.rExtX + rHalfXA < std::abs(rCX) || T.rExtY + rHalfYA < std::abs(rCY);
+}
+
+// The box test past the bounds check (the bounds overlap).
+int32_t fn_lCollideTurnedBox(tdrReal rCX, tdrReal rCY, const stTurnedBox &T, tdrReal rHalfXB, tdrReal rHalfYB,
+                             tdrReal rC, tdrReal rS, tdrReal rHalfXA, tdrReal rHalfYA, tdrReal *p_rSepX,
+                             tdrReal *p_rSepY, tdrReal *p_rContX, tdrReal *p_rContY) {
   *p_rSepX = *p_rSepY = *p_rContX = *p_rContY = 0;
-  const tdrReal rUX = fn_rMul(rC, rHalfXB), rUY = fn_rMul(rS, rHalfXB);
-  const tdrReal rVX = -fn_rMul(rS, rHalfYB), rVY = fn_rMul(rC, rHalfYB);
-  const tdrReal rExtX = std::abs(rUX) + std::abs(fn_rMul(rS, rHalfYB));
-  const tdrReal rExtY = std::abs(rUY) + std::abs(rVY);
-  if (rExtX + rHalfXA < std::abs(rCX) || rExtY + rHalfYA < std::abs(rCY)) return 0;
+  const tdrReal rUX = T.rUX, rUY = T.rUY, rVX = T.rVX, rVY = T.rVY, rExtX = T.rExtX, rExtY = T.rExtY;
 
   tdrReal a_rX[8], a_rY[8], a_rDX[8], a_rDY[8];
   bool a_bIn[8];
@@ -165,6 +183,20 @@ int32_t fn_lCollideBoxes2D(tdrReal rCX, tdrReal rCY, tdrReal rHalfXB, tdrReal rH
   return 1;
 }
 
+} // namespace
+
+int32_t fn_lCollideBoxes2D(tdrReal rCX, tdrReal rCY, tdrReal rHalfXB, tdrReal rHalfYB, tdrReal rC, tdrReal rS,
+                           tdrReal rHalfXA, tdrReal rHalfYA, tdrReal *p_rSepX, tdrReal *p_rSepY, tdrReal *p_rContX,
+                           tdrReal *p_rContY) {
+  const stTurnedBox T = fn_stTurnBox(rHalfXB, rHalfYB, rC, rS);
+  if (fn_bBoundsApart(T, rCX, rCY, rHalfXA, rHalfYA)) {
+    *p_rSepX = *p_rSepY = *p_rContX = *p_rContY = 0;
+    return 0;
+  }
+  return fn_lCollideTurnedBox(rCX, rCY, T, rHalfXB, rHalfYB, rC, rS, rHalfXA, rHalfYA, p_rSepX, p_rSepY, p_rContX,
+                              p_rContY);
+}
+
 uint8_t fn_bTouchBox2D(tdrReal rPX, tdrReal rPY, tdrReal rCX, tdrReal rCY, tdrReal rDX, tdrReal rDY,
                        tdrReal rHalfLength, tdrReal rHalfWidth, tdrReal *p_rOut) {
   const tdrReal rX = rPX - rCX, rY = rPY - rCY;
@@ -228,17 +260,23 @@ int32_t fn_lPlacedParts(const stCar *p_stB, const stMatrix *p_stR, const stVecto
   return n;
 }
 
-int32_t fn_lCollidePartWithParts(const stCarPart *a_stB, int32_t nB, tdrReal rC, tdrReal rS,
-                                 const stVector *p_stCentreA, tdrReal rHalfXA, tdrReal rHalfYA, int32_t lBitA,
-                                 stPartContact2D *a_stOut, int32_t lCount) {
+// B's parts turned by (c, s), one box each.
+void fn_vTurnParts(const stCarPart *a_stB, int32_t nB, tdrReal rC, tdrReal rS, stTurnedBox a_stOut[7]) {
+  for (int32_t k = 0; k < nB; ++k) a_stOut[k] = fn_stTurnBox(a_stB[k].rHalfX, a_stB[k].rHalfY, rC, rS);
+}
+
+int32_t fn_lCollidePartWithParts(const stCarPart *a_stB, const stTurnedBox *a_stTurned, int32_t nB, tdrReal rC,
+                                 tdrReal rS, const stVector *p_stCentreA, tdrReal rHalfXA, tdrReal rHalfYA,
+                                 int32_t lBitA, stPartContact2D *a_stOut, int32_t lCount) {
   const bool bBodyA = lBitA >= C_lPartFrontPlusY;
   for (int32_t k = 0; k < nB && lCount < C_lNbMaxPartContacts; ++k) {
     const stCarPart &stB = a_stB[k];
     const stVector stCentre = {stB.stCentre.x - p_stCentreA->x, stB.stCentre.y - p_stCentreA->y,
                                stB.stCentre.z - p_stCentreA->z};
+    if (fn_bBoundsApart(a_stTurned[k], stCentre.x, stCentre.y, rHalfXA, rHalfYA)) continue;
     tdrReal rSX, rSY, rKX, rKY;
-    if (!fn_lCollideBoxes2D(stCentre.x, stCentre.y, stB.rHalfX, stB.rHalfY, rC, rS, rHalfXA, rHalfYA, &rSX, &rSY, &rKX,
-                            &rKY))
+    if (!fn_lCollideTurnedBox(stCentre.x, stCentre.y, a_stTurned[k], stB.rHalfX, stB.rHalfY, rC, rS, rHalfXA, rHalfYA,
+                              &rSX, &rSY, &rKX, &rKY))
       continue;
     stPartContact2D &stOut = a_stOut[lCount++];
     stOut.rX = rKX + p_stCentreA->x;
@@ -264,7 +302,9 @@ int32_t fn_lCollidePartWithCar(const stCar *p_stB, const stMatrix *p_stR, const 
                                stPartContact2D *a_stOut, int32_t lCount) {
   stCarPart a_stB[7];
   const int32_t nB = fn_lPlacedParts(p_stB, p_stR, p_stD, a_stB);
-  return fn_lCollidePartWithParts(a_stB, nB, rC, rS, p_stCentreA, rHalfXA, rHalfYA, lBitA, a_stOut, lCount);
+  stTurnedBox a_stTurned[7];
+  fn_vTurnParts(a_stB, nB, rC, rS, a_stTurned);
+  return fn_lCollidePartWithParts(a_stB, a_stTurned, nB, rC, rS, p_stCentreA, rHalfXA, rHalfYA, lBitA, a_stOut, lCount);
 }
 
 void fn_vPartContactsToWorld(const stCar *p_stA, const stPartContact2D *a_stIn, int32_t lCount,
@@ -297,11 +337,13 @@ int16_t fn_lCollideCarParts(const stCar *p_stA, const stCar *p_stB, stPartContac
   // B's parts are placed in A's frame once for all of A's parts.
   stCarPart a_stB[7];
   const int32_t nB = fn_lPlacedParts(p_stB, &R, &D, a_stB);
+  stTurnedBox a_stTurned[7];
+  fn_vTurnParts(a_stB, nB, stCS.x, stCS.y, a_stTurned);
   stPartContact2D a_st2D[C_lNbMaxPartContacts];
   int32_t lCount = 0;
   for (int32_t k = 0; k < nA && lCount < C_lNbMaxPartContacts; ++k)
-    lCount = fn_lCollidePartWithParts(a_stB, nB, stCS.x, stCS.y, &a_stA[k].stCentre, a_stA[k].rHalfX, a_stA[k].rHalfY,
-                                      a_stA[k].lBit, a_st2D, lCount);
+    lCount = fn_lCollidePartWithParts(a_stB, a_stTurned, nB, stCS.x, stCS.y, &a_stA[k].stCentre, a_stA[k].rHalfX,
+                                      a_stA[k].rHalfY, a_stA[k].lBit, a_st2D, lCount);
   fn_vPartContactsToWorld(p_stA, a_st2D, lCount, a_stOut);
   return static_cast<int16_t>(lCount);
 }

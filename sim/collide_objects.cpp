@@ -54,6 +54,10 @@ void fn_vPushMovableObject(stObjet *p_stObj, const stPrismContact *p_stContact, 
 uint8_t fn_bCollideCarObject(stCompetitor *p_stComp, stObjet *p_stObj) {
   stCar *p_stCar = p_stComp->p_stCar;
   if (!p_stCar->p_st3DCar || !p_stCar->p_st3DCar->p_stPrisme || !p_stObj->Englobant) return 0;
+  // Most objects lie far from the car: rejected before the car's matrix is built.
+  if (fn_bPrismesApart(p_stCar->p_st3DCar->p_stPrisme, &p_stCar->stDisplayPosition, p_stObj->Englobant,
+                       &p_stObj->Position))
+    return 0;
   const stMatrix stM = fn_stDisplayMatrixOf(p_stCar);
   stPrismContact stC;
   const tdrReal rDepth = fn_lCollidePrismes(p_stCar->p_st3DCar->p_stPrisme, &stM, &p_stCar->stDisplayPosition,

@@ -6,6 +6,7 @@
 #include "sim/damage.h"
 #include "sim/movable.h"
 #include "sim/physics_race.h"
+#include "sim/prism.h"
 
 namespace {
 constexpr tdrReal C_rCrashSpeed = 0xA0000; // 10.0
@@ -98,10 +99,24 @@ void fn_vCollideAllCars() {
     fn_vRemoveDetachedEntry(k - lFirst);
   }
   // Phase 3: cars against movable objects.
+  // The car's reach is worked out once and again after each hit (a hit may change the car);
+  // an object beyond the two reaches is not tested.
   for (int32_t i = 0; i < n; ++i) {
-    if (fn_bIsRetired(&g_a_stCompetitor[i])) continue;
-    for (int32_t k = 0; k < g_lNbObjetsCollisionnables && k < C_lNbMotionFlags; ++k)
-      g_a_ucObjectInMotion[k] |= fn_bCollideCarObject(&g_a_stCompetitor[i], &Objets_Collisionnables[k]);
+    stCompetitor &c = g_a_stCompetitor[i];
+    if (fn_bIsRetired(&c)) continue;
+    const stCar *p_stCar = c.p_stCar;
+    if (!p_stCar->p_st3DCar || !p_stCar->p_st3DCar->p_stPrisme) continue;
+    int64_t llCarReach = fn_llPrismeReach(p_stCar->p_st3DCar->p_stPrisme);
+    for (int32_t k = 0; k < g_lNbObjetsCollisionnables && k < C_lNbMotionFlags; ++k) {
+      stObjet &o = Objets_Collisionnables[k];
+      if (!o.Englobant ||
+          fn_bApartBeyond(&p_stCar->stDisplayPosition, &o.Position, llCarReach + fn_llPrismeReach(o.Englobant)))
+        continue;
+      if (!fn_bCollideCarObject(&c, &o)) continue;
+      g_a_ucObjectInMotion[k] |= 1;
+      if (!p_stCar->p_st3DCar || !p_stCar->p_st3DCar->p_stPrisme) break;
+      llCarReach = fn_llPrismeReach(p_stCar->p_st3DCar->p_stPrisme);
+    }
   }
   // Phase 4: objects in motion push the others, then take their own step.
   for (int32_t b = 0; b < g_lNbObjetsCollisionnables && b < C_lNbMotionFlags; ++b) {

@@ -122,13 +122,7 @@ tdrReal fn_lCollidePrismes(const stPrisme *p_stA, const stMatrix *p_stOrientA, c
                            const stPrisme *p_stB, const stMatrix *p_stOrientB, const stVector *p_stPosB,
                            stPrismContact *p_stContact) {
   // Quick rejection before any matrix product.
-  const int64_t llR = static_cast<int64_t>(std::abs(p_stA->stCentre.x)) + std::abs(p_stA->stCentre.y) +
-                      std::abs(p_stA->stCentre.z) + std::abs(p_stB->stCentre.x) + std::abs(p_stB->stCentre.y) +
-                      std::abs(p_stB->stCentre.z) + p_stA->rRadius + p_stB->rRadius;
-  for (int k = 0; k < 3; ++k) {
-    const int64_t llD = static_cast<int64_t>(fn_rComp(*p_stPosA, k)) - fn_rComp(*p_stPosB, k);
-    if ((llD < 0 ? -llD : llD) > llR) return 0;
-  }
+  if (fn_bPrismesApart(p_stA, p_stPosA, p_stB, p_stPosB)) return 0;
   stMatrix stAT, Q;
   fn_vTransposeMatrix(&stAT, p_stOrientA);
   fn_vMatrixProduct(&Q, &stAT, p_stOrientB);

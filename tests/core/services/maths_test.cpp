@@ -188,6 +188,62 @@ TEST_F(MathTest, VectorKernelsRoundOnceToNearest) {
   EXPECT_EQ(stS.z, -1);
 }
 
+// The exact sum of products rounded to the nearest real (ties to even), low 32 bits kept.
+tdrReal fn_rRoundExact(__int128 xSum) {
+  __int128 xFloor = xSum >> 16;
+  const int64_t llRest = static_cast<int64_t>(xSum & 0xFFFF);
+  if (llRest > 0x8000 || (llRest == 0x8000 && (xFloor & 1))) ++xFloor;
+  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<unsigned __int128>(xFloor)));
+}
+__int128 fn_xExact(int32_t a, int32_t b) { return static_cast<__int128>(a) * b; }
+
+TEST_F(MathTest, KernelsGiveTheRoundedExactSumWhenItPassesSixtyFourBits) {
+  constexpr int32_t lMin = std::numeric_limits<int32_t>::min(), lMax = std::numeric_limits<int32_t>::max();
+  struct stCase {
+    stVector stA, stB;
+  };
+  const stCase a_stCases[] = {
+      {{lMin, lMin, lMin}, {lMin, lMin, lMin}},            // 3 x 2^62: past 2^63
+      {{lMax, lMax, lMax}, {lMin, lMin, lMin}},            // past -2^63
+      {{lMin, lMax, lMin}, {lMin, lMin, lMax}},            // mixed signs
+      {{lMin, lMin, 32768}, {lMin, lMin, 1}},              // above 2^63, a tie kept (even)
+      {{lMin, lMin, 3 * 32768}, {lMin, lMin, 1}},          // above 2^63, a tie rounded up (odd)
+      {{lMax, lMax, 32768}, {lMax, lMax, 1}},              // just below 2^63, past a half
+      {{lMax, -lMax, 0x12345}, {lMax - 7, -lMax + 3, -9}}, // low bits everywhere
+      {{R(1.5), R(-2.25), 1}, {R(2.0), R(0.25), 32768}},   // small, a tie
+  };
+  for (const stCase &c : a_stCases) {
+    const stVector &A = c.stA, &B = c.stB;
+    SCOPED_TRACE(testing::Message() << A.x << " " << A.y << " " << A.z << " / " << B.x << " " << B.y << " " << B.z);
+    EXPECT_EQ(fn_rDotProduct(&A, &B), fn_rRoundExact(fn_xExact(A.x, B.x) + fn_xExact(A.y, B.y) + fn_xExact(A.z, B.z)));
+    stVector stC;
+    fn_vCrossProduct(&stC, &A, &B);
+    EXPECT_EQ(stC.x, fn_rRoundExact(fn_xExact(A.y, B.z) - fn_xExact(A.z, B.y)));
+    EXPECT_EQ(stC.y, fn_rRoundExact(fn_xExact(A.z, B.x) - fn_xExact(A.x, B.z)));
+    EXPECT_EQ(stC.z, fn_rRoundExact(fn_xExact(A.x, B.y) - fn_xExact(A.y, B.x)));
+    fn_vScaleVectorTo(&stC, &A, B.y);
+    EXPECT_EQ(stC.x, fn_rRoundExact(fn_xExact(A.x, B.y)));
+    EXPECT_EQ(stC.z, fn_rRoundExact(fn_xExact(A.z, B.y)));
+    // Matrices with the two vectors as rows and columns.
+    const stMatrix M = {{A, B, A}}, N = {{B, A, B}};
+    stMatrix P;
+    fn_vMatrixProduct(&P, &M, &N);
+    const stVector a_stCol[3] = {{B.x, A.x, B.x}, {B.y, A.y, B.y}, {B.z, A.z, B.z}};
+    for (int r = 0; r < 3; ++r) {
+      const stVector &stRow = M.a_stRow[r];
+      const tdrReal a_rGot[3] = {P.a_stRow[r].x, P.a_stRow[r].y, P.a_stRow[r].z};
+      for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(a_rGot[k], fn_rRoundExact(fn_xExact(stRow.x, a_stCol[k].x) + fn_xExact(stRow.y, a_stCol[k].y) +
+                                            fn_xExact(stRow.z, a_stCol[k].z)));
+    }
+    fn_vRotateVector(&stC, &M, &B);
+    EXPECT_EQ(stC.y, fn_rRoundExact(fn_xExact(B.x, B.x) + fn_xExact(B.y, B.y) + fn_xExact(B.z, B.z)));
+    fn_vRotateVectorTransposed(&stC, &M, &B);
+    EXPECT_EQ(stC.x, fn_rRoundExact(fn_xExact(A.x, B.x) + fn_xExact(B.x, B.y) + fn_xExact(A.x, B.z)));
+    EXPECT_EQ(stC.z, fn_rRoundExact(fn_xExact(A.z, B.x) + fn_xExact(B.z, B.y) + fn_xExact(A.z, B.z)));
+  }
+}
+
 TEST_F(MathTest, Lengths) {
   const stVector stSmall = {R(3.0), R(-4.0), 0}, stLarge = {R(300.0), R(400.0), 0};
   EXPECT_EQ(fn_rVectorLength(&stSmall), R(5.0));
