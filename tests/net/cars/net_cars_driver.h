@@ -1,11 +1,18 @@
 // The test driver's keys for a car of the sample circuit, as the control word a player's
-// car takes from them.
+// car takes from them, and the fixture of the tests that drive cars of the sample
+// installation with the race's own simulation step.
 #pragma once
 #include <cstdint>
 
 #include "core/input.h"
+#include "core/shell.h"
+#include "core/typedcodes.h"
+#include "net_cars_fixture.h"
+#include "race/views.h"
 #include "sim/car.h"
+#include "sim/circuit.h"
 #include "tests/support/test_driver.h"
+#include "tools/drive/drive_world.h"
 
 namespace netcars_test {
 
@@ -43,5 +50,34 @@ inline TST_stDriverTuning fn_stGentleTuning() {
   stGentle.dLookAheadTime = 1.0;
   return stGentle;
 }
+
+// Cars of the sample installation driven with the race's own simulation step: the globals
+// such a test changes are given back after it.
+class NetCarsDrivenTest : public NetCarsTest {
+protected:
+  static inline stDriveWorld s_stWorld;
+  int32_t m_lSavedCollisionsOff = 0;
+  uint8_t m_ucSavedRaceMode = 0;
+  int32_t m_lSavedFollowed = 0;
+  stPlayerControl m_stSavedComputerControl{};
+
+  void SetUp() override {
+    NetCarsTest::SetUp();
+    m_lSavedCollisionsOff = g_bCollisionsOff;
+    m_ucSavedRaceMode = g_ucRaceMode.load();
+    m_lSavedFollowed = Table_Joueurs[0].lFollowed;
+    m_stSavedComputerControl = g_a_stPlayerControl[C_lComputerControl];
+  }
+  void TearDown() override {
+    g_bCollisionsOff = m_lSavedCollisionsOff;
+    g_ucRaceMode = m_ucSavedRaceMode;
+    Table_Joueurs[0].lFollowed = m_lSavedFollowed;
+    g_a_stPlayerControl[C_lComputerControl] = m_stSavedComputerControl;
+    for (int32_t i = 0; i < 4; ++i) g_ax_stCars[i] = stCar{};
+    g_lNbRaceHumans = g_lNbRaceComputers = 0;
+    fn_vResetCircuit();
+    NetCarsTest::TearDown();
+  }
+};
 
 } // namespace netcars_test

@@ -42,35 +42,12 @@ struct stLapResult {
   int32_t lSimplified = 0; // frames the copy spent on the simplified model
 };
 
-class PredictLapTest : public NetCarsTest {
+class PredictLapTest : public NetCarsDrivenTest {
 protected:
   struct stMessage {
     uint32_t ulDeliverAt;
     std::vector<uint8_t> a_ucBytes;
   };
-  static inline stDriveWorld s_stWorld;
-  int32_t m_lSavedCollisionsOff = 0;
-  uint8_t m_ucSavedRaceMode = 0;
-  int32_t m_lSavedFollowed = 0;
-  stPlayerControl m_stSavedComputerControl{};
-
-  void SetUp() override {
-    NetCarsTest::SetUp();
-    m_lSavedCollisionsOff = g_bCollisionsOff;
-    m_ucSavedRaceMode = g_ucRaceMode.load();
-    m_lSavedFollowed = Table_Joueurs[0].lFollowed;
-    m_stSavedComputerControl = g_a_stPlayerControl[C_lComputerControl];
-  }
-  void TearDown() override {
-    g_bCollisionsOff = m_lSavedCollisionsOff;
-    g_ucRaceMode = m_ucSavedRaceMode;
-    Table_Joueurs[0].lFollowed = m_lSavedFollowed;
-    g_a_stPlayerControl[C_lComputerControl] = m_stSavedComputerControl;
-    for (int32_t i = 0; i < 4; ++i) g_ax_stCars[i] = stCar{};
-    g_lNbRaceHumans = g_lNbRaceComputers = 0;
-    fn_vResetCircuit();
-    NetCarsTest::TearDown();
-  }
 
   // Writes a vertical speed into every record of car lCar in a car-data message.
   static void fn_vSetVerticalSpeed(std::vector<uint8_t> &a, int32_t lCar, double dSpeed) {

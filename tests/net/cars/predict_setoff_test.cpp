@@ -45,35 +45,12 @@ struct stSetoffResult {
   int32_t lPutBack = 0; // frames whose update put the copy back by more than 0.5 m
 };
 
-class PredictSetoffTest : public NetCarsTest {
+class PredictSetoffTest : public NetCarsDrivenTest {
 protected:
   struct stNetCarMessage {
     uint32_t ulDeliverAt;
     std::vector<uint8_t> a_ucBytes;
   };
-  static inline stDriveWorld s_stWorld;
-  int32_t m_lSavedCollisionsOff = 0;
-  uint8_t m_ucSavedRaceMode = 0;
-  int32_t m_lSavedFollowed = 0;
-  stPlayerControl m_stSavedComputerControl{};
-
-  void SetUp() override {
-    NetCarsTest::SetUp();
-    m_lSavedCollisionsOff = g_bCollisionsOff;
-    m_ucSavedRaceMode = g_ucRaceMode.load();
-    m_lSavedFollowed = Table_Joueurs[0].lFollowed;
-    m_stSavedComputerControl = g_a_stPlayerControl[C_lComputerControl];
-  }
-  void TearDown() override {
-    g_bCollisionsOff = m_lSavedCollisionsOff;
-    g_ucRaceMode = m_ucSavedRaceMode;
-    Table_Joueurs[0].lFollowed = m_lSavedFollowed;
-    g_a_stPlayerControl[C_lComputerControl] = m_stSavedComputerControl;
-    for (int32_t i = 0; i < 2; ++i) g_ax_stCars[i] = stCar{};
-    g_lNbRaceHumans = g_lNbRaceComputers = 0;
-    fn_vResetCircuit();
-    NetCarsTest::TearDown();
-  }
 
   static double fn_dSpeed(const stMeca &m) { return fn_rVectorLength(&m.stVelocity) / 65536.0; }
   static double fn_dGap(const stVector &a, const stVector &b) {
