@@ -8,13 +8,14 @@
 // classifications.
 //
 // Not run yet (DISABLED_). The last runs, one over IPX and one over the cable side by side
-// (sanitizer build, 22 cars, a machine loaded by builds besides the two races, about 300 s
-// each): both reached the results with both players driven there; the start instants were
-// 2 ms (IPX) and 3 ms (cable) apart; the classifications were equal on both links. Each view
-// of the other's player was within 0.5 m (IPX) and 1.0 m (cable) of it in the median, but
-// strayed up to 4.9-7.3 m over IPX, every time within a second after a frame of over 150 ms
-// of one copy, and up to 8-10 m over the cable, whose records are 0.5-0.7 s old when they
-// arrive. In one earlier cable run one test driver did not see its player's results.
+// (sanitizer build, 22 cars, a quiet machine but for the two races, about 380 s each): both
+// reached the results with both players driven there; the start instants were 4 ms apart
+// on both links; the classifications were equal. Over IPX one view of the other's player
+// stayed within 2.3 m of it (median 0.44 m), the other strayed up to 4.1 m at 6 of 3,818
+// positions (median 0.60 m); on a loaded machine the excursions reached 4.9-7.3 m after
+// frames of over 150 ms. Over the cable (median 0.9-1.0 m) about 150 positions of each view
+// were over 3 m, up to 12-14 m: its records are 0.5-0.7 s old when they arrive. In one
+// earlier cable run one test driver did not see its player's results.
 // Earlier runs failed for reasons mended since: computer cars out of sight kept the height
 // where a drawing had seated them and passed under or over the timing lines; each copy
 // took some of the other's cars out of its race; a copy setting off trailed its car; a
