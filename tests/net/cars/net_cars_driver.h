@@ -8,9 +8,13 @@
 #include "core/shell.h"
 #include "core/typedcodes.h"
 #include "net_cars_fixture.h"
+#include "race/race_state.h"
+#include "race/roster.h"
+#include "race/trackcursor.h"
 #include "race/views.h"
 #include "sim/car.h"
 #include "sim/circuit.h"
+#include "sim/physics.h"
 #include "tests/support/test_driver.h"
 #include "tools/drive/drive_world.h"
 
@@ -77,6 +81,26 @@ protected:
     g_lNbRaceHumans = g_lNbRaceComputers = 0;
     fn_vResetCircuit();
     NetCarsTest::TearDown();
+  }
+
+  // The copy R stands on grid place lSlot (where its car starts in a network race's grid),
+  // as another machine's computer driver.
+  static void fn_vPlaceCopyOnGrid(stCompetitor &R, int32_t lSlot) {
+    fn_lPlaceCarOnGrid(R.p_stCar, &g_a_stStartPositions[lSlot], 1);
+    fn_vFindNearestPathPoint(&R.p_stCar->stMeca_.stPosition, &R.stCursor, 0, g_lNbMainArcs);
+    fn_vUpdateCarDisplayMatrix(R.p_stCar);
+    R.lPlayerIndex = 2;
+  }
+  // The car T and its copy R settle on their wheels, braking, for a second of steps.
+  static void fn_vSettleBraking(stCompetitor &T, stCompetitor &R) {
+    g_bStartSettling = 1;
+    for (int32_t s = 0; s < 60; ++s)
+      for (stCompetitor *p : {&T, &R}) {
+        p->ulControl = C_ulCtrlBrake;
+        fn_vStepCarMechanics(p);
+        fn_vUpdateCarDisplayMatrix(p->p_stCar);
+      }
+    g_bStartSettling = 0;
   }
 };
 

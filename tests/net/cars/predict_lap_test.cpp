@@ -83,10 +83,7 @@ protected:
     stComputer.ucDeviceKind = 2;
     stComputer.ucPedalMode = 6;
     stCompetitor &T = g_a_stCompetitor[k.lCar], &R = g_a_stCompetitor[k.lCopy];
-    fn_lPlaceCarOnGrid(R.p_stCar, &g_a_stStartPositions[k.lCar], 1);
-    fn_vFindNearestPathPoint(&R.p_stCar->stMeca_.stPosition, &R.stCursor, 0, g_lNbMainArcs);
-    fn_vUpdateCarDisplayMatrix(R.p_stCar);
-    R.lPlayerIndex = 2;
+    fn_vPlaceCopyOnGrid(R, k.lCar);
     const bool bPlayer = k.lCar < g_lNbRaceHumans;
     T.pfn_vDriver = bPlayer ? DRV_fn_vScriptDriver : fn_vComputerDriverCallback;
     TST_cCircuitDriver xDriver(WRT_fn_stSampleLayout(), fn_stGentleTuning());
@@ -94,14 +91,7 @@ protected:
     for (int32_t i = 0; i < k.lNbCars; ++i)
       if (i != k.lCar && !(g_a_stCompetitor[i].ulFlags & C_ulCompRemote))
         g_a_stCompetitor[i].pfn_vDriver = DRV_fn_vScriptDriver;
-    g_bStartSettling = 1;
-    for (int32_t s = 0; s < 60; ++s)
-      for (stCompetitor *p : {&T, &R}) {
-        p->ulControl = C_ulCtrlBrake;
-        fn_vStepCarMechanics(p);
-        fn_vUpdateCarDisplayMatrix(p->p_stCar);
-      }
-    g_bStartSettling = 0;
+    fn_vSettleBraking(T, R);
     for (int32_t i = 0; i < k.lNbCars; ++i) g_a_stCompetitor[i].ulControl = 0;
     g_lDeltaTime = C_lDriveStep;
     NETCAR_fn_vInitRemoteCarsForRace();

@@ -80,19 +80,9 @@ protected:
     stComputer.ucPedalMode = 6;
     stCompetitor &T = g_a_stCompetitor[0], &R = g_a_stCompetitor[1];
     // The copy starts where the car does, as a network race's grid has it.
-    fn_lPlaceCarOnGrid(R.p_stCar, &g_a_stStartPositions[0], 1);
-    fn_vFindNearestPathPoint(&R.p_stCar->stMeca_.stPosition, &R.stCursor, 0, g_lNbMainArcs);
-    fn_vUpdateCarDisplayMatrix(R.p_stCar);
-    R.lPlayerIndex = 2;
+    fn_vPlaceCopyOnGrid(R, 0);
     T.pfn_vDriver = DRV_fn_vScriptDriver;
-    g_bStartSettling = 1;
-    for (int32_t s = 0; s < 60; ++s)
-      for (stCompetitor *p : {&T, &R}) {
-        p->ulControl = C_ulCtrlBrake;
-        fn_vStepCarMechanics(p);
-        fn_vUpdateCarDisplayMatrix(p->p_stCar);
-      }
-    g_bStartSettling = 0;
+    fn_vSettleBraking(T, R);
     T.ulControl = R.ulControl = 0;
     g_lDeltaTime = C_lDriveStep;
     NETCAR_fn_vInitRemoteCarsForRace();
