@@ -136,7 +136,12 @@ inline int fn_iStartCable(const fs::path &xRoot, const fs::path &xEndA, const fs
 inline bool fn_bStart(stCopy *p_st, const std::string &sScript, const fs::path &xRuntime) {
   const fs::path xScript = p_st->xDir / "input.txt";
   std::ofstream(xScript) << sScript;
+  // Each copy draws on one thread: the two share the machine, and a copy that takes board
+  // threads for the cores it finds free when it starts (the other copy not yet busy) draws
+  // with workers that wait on each other behind the other copy's load, frames several times
+  // longer than its peer's.
   const std::vector<std::string> a_sEnv = {"XDG_RUNTIME_DIR=" + xRuntime.string(),
+                                           "ZARN_BOARD_THREADS=1",
                                            "ZARN_BACKEND=headless",
                                            "ZARN_AUDIO=null",
                                            "ZARN_CONFIG_DIR=" + p_st->xConfig.string(),
