@@ -7,15 +7,20 @@
 // player against where that copy had him at the same session time, and the two
 // classifications.
 //
-// Not run yet (DISABLED_). The last runs, one over IPX and one over the cable side by side
-// (sanitizer build, 22 cars, a quiet machine but for the two races, about 380 s each): both
-// reached the results with both players driven there; the start instants were 4 ms apart
-// on both links; the classifications were equal. Over IPX one view of the other's player
-// stayed within 2.3 m of it (median 0.44 m), the other strayed up to 4.1 m at 6 of 3,818
-// positions (median 0.60 m); on a loaded machine the excursions reached 4.9-7.3 m after
-// frames of over 150 ms. Over the cable (median 0.9-1.0 m) about 150 positions of each view
-// were over 3 m, up to 12-14 m: its records are 0.5-0.7 s old when they arrive. In one
-// earlier cable run one test driver did not see its player's results.
+// Not run yet (DISABLED_). The last quiet runs, one over IPX and one over the cable side by
+// side (sanitizer build, 22 cars, about 380 s each): both reached the results with both
+// players driven there; the start instants were 4 ms apart on both links; the
+// classifications were equal. Over IPX one view of the other's player stayed within 2.3 m
+// of it (median 0.44 m), the other strayed up to 4.1 m at 6 of 3,818 positions (median
+// 0.60 m); on a loaded machine the excursions reach 4.9-7.3 m. Over the cable (median
+// 0.7-1.0 m) the views stray up to 9-14 m: a record is 0.3-0.6 s old when it is applied
+// (about two of its machine's frames before it leaves, since a frame's cars are dated by
+// the update before it, then 0.17-0.22 s on the line in the median, then up to a frame
+// until the other machine reads it), and the line carries one 254-byte message about
+// every 110-125 ms each way, half of what 57,600 baud could. Each copy draws on one board
+// thread (lobby_path.h): with the drawing threads chosen by the cores found free, one copy
+// of a loaded run drew with four workers in frames of about 120 ms while the other drew
+// alone in about 25 ms, and the first's records left two of its long frames old.
 // Earlier runs failed for reasons mended since: computer cars out of sight kept the height
 // where a drawing had seated them and passed under or over the timing lines; each copy
 // took some of the other's cars out of its race; a copy setting off trailed its car; a
