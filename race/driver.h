@@ -114,18 +114,6 @@ constexpr int32_t C_lNbMaxSteerIntervals = 50;
 extern stSteerInterval g_a_stSteerIntervals[C_lNbMaxSteerIntervals];
 extern int32_t g_lNbSteerIntervals;
 
-// The quotient llNum / lDen truncated toward zero and saturated to 32 bits, for a divisor
-// other than 0 and a dividend below 2^53 in size, worked out in floating point (the drivers
-// divide in their inner loops). Both are exact doubles, and the rounded quotient lies on
-// the same side of every integer as the exact one (its error, below |llNum| / |lDen| x 2^-53,
-// is less than 1 / |lDen|, the least distance from a fraction with that divisor to an
-// integer): its truncation is the truncated exact quotient, the value fn_lDiv gives.
-inline int32_t fn_lDivNonZero(int64_t llNum, int32_t lDen) {
-  return fn_lSaturateTo32(static_cast<int64_t>(static_cast<double>(llNum) / static_cast<double>(lDen)));
-}
-// fn_rDiv(a, b) for b other than 0 (a x 65536 is below 2^48 in size).
-inline tdrReal fn_rDivNonZero(tdrReal a, tdrReal b) { return fn_lDivNonZero(int64_t{a} * 65536, b); }
-
 tdrReal fn_lSteerRatioToPoint(const stVector *p_stPoint, const stTransform *p_stFrame, tdrReal rLimit,
                               int32_t lReverse);
 uint32_t fn_vDetectNeighbourCars(stCompetitor *p_stComp);

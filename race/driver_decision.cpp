@@ -44,7 +44,7 @@ tdrReal fn_rEdgeRatio(const stVector &E, const stCar *p_stCar) {
   const tdrReal a = fn_rDotProduct(&d, &m.stOrientation.a_stRow[0]);
   const tdrReal b = fn_rDotProduct(&d, &m.stOrientation.a_stRow[1]);
   const tdrReal aa = std::abs(a);
-  if (aa > 1024 && !(std::abs(b) > 100 * C_rOne && aa < C_rOne)) return fn_rDivNonZero(-b, aa);
+  if (aa > 1024 && !(std::abs(b) > 100 * C_rOne && aa < C_rOne)) return fn_rDiv(-b, aa);
   return -b < 0 ? -m.rSteerAngleMax : m.rSteerAngleMax;
 }
 

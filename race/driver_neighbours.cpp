@@ -41,10 +41,10 @@ tdrReal fn_lSteerRatioToPoint(const stVector *p_stPoint, const stTransform *p_st
   const tdrReal b = fn_rDotProduct(&d, &p_stFrame->stOrientation.a_stRow[1]);
   tdrReal r;
   if (!lReverse) {
-    if (a > 1024) r = fn_lDivNonZero(-int64_t{b} * 65536, a);
+    if (a > 1024) r = fn_lSaturateTo32((-int64_t{b} * 65536) / a);
     else return -b < 0 ? -rLimit : rLimit;
   } else {
-    if (a < -1024) r = fn_lDivNonZero(int64_t{b} * 65536, a);
+    if (a < -1024) r = fn_lSaturateTo32((int64_t{b} * 65536) / a);
     else return -b < 0 ? rLimit : -rLimit;
   }
   if (r < -rLimit) r = -rLimit;
@@ -60,13 +60,8 @@ uint32_t fn_vDetectNeighbourCars(stCompetitor *p_stComp) {
   const stNeighbour *p_stEnd = g_a_stNeighbours + C_lNbMaxCompetitors - 1;
   uint32_t ulResult = 0;
   const int32_t lSelf = fn_lCompetitorIndex(p_stComp);
-  // Only the cars of the neighbour mask, other than the car itself, in the order of the table.
-  const int32_t lNbCars = g_lNbCompetitors < C_lNbMaxCompetitors ? g_lNbCompetitors : C_lNbMaxCompetitors;
-  uint32_t ulCars = lNbCars > 0 ? p_stComp->ulNeighbours & ((1u << lNbCars) - 1) : 0;
-  if (lSelf >= 0 && lSelf < lNbCars) ulCars &= ~(1u << lSelf);
-  while (ulCars && e < p_stEnd) {
-    const int32_t j = __builtin_ctz(ulCars);
-    ulCars &= ulCars - 1;
+  for (int32_t j = 0; j < g_lNbCompetitors && j < C_lNbMaxCompetitors && e < p_stEnd; ++j) {
+    if (j == lSelf || !(p_stComp->ulNeighbours & (1u << j))) continue;
     stCompetitor *p_stO = &g_a_stCompetitor[j];
     e->p_stCompetitor = p_stO;
     e->ulFlags = 0;
@@ -79,8 +74,7 @@ uint32_t fn_vDetectNeighbourCars(stCompetitor *p_stComp) {
       e->stDirection = {0, 0, 0};
       e->rLongitudinal = e->rLateral = 0;
     } else {
-      e->stDirection = {fn_rDivNonZero(v.x, e->rDistance), fn_rDivNonZero(v.y, e->rDistance),
-                        fn_rDivNonZero(v.z, e->rDistance)};
+      e->stDirection = {fn_rDiv(v.x, e->rDistance), fn_rDiv(v.y, e->rDistance), fn_rDiv(v.z, e->rDistance)};
       const tdrReal cf = fn_rDotProduct(&e->stDirection, &X), cl = fn_rDotProduct(&e->stDirection, &Y);
       const tdrReal Lg = fn_rMul(cf, e->rDistance), Lt = fn_rMul(cl, e->rDistance);
       e->rLongitudinal = Lg;

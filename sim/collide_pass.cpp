@@ -49,43 +49,28 @@ void fn_vClearNeighbourMasks() {
 
 void fn_vUpdateNeighbourMasks() {
   const int32_t n = g_lNbCompetitors < C_lNbMaxCompetitors ? g_lNbCompetitors : C_lNbMaxCompetitors;
-  // The cars still racing, their positions and masks, gathered once for all pairs.
-  int32_t a_lRacing[C_lNbMaxCompetitors];
-  stVector a_stPos[C_lNbMaxCompetitors];
-  uint32_t a_ulMask[C_lNbMaxCompetitors];
-  int32_t lNbRacing = 0;
   for (int32_t i = 0; i < n; ++i) {
-    const stCompetitor &c = g_a_stCompetitor[i];
-    if (fn_bIsRetired(&c)) continue;
-    a_lRacing[lNbRacing] = i;
-    // Only a car with another racing car has its position compared; a lone one may have no car yet.
-    a_stPos[lNbRacing] = c.p_stCar ? c.p_stCar->stMeca_.stPosition : stVector{};
-    a_ulMask[lNbRacing] = c.ulNeighbours;
-    ++lNbRacing;
-  }
-  for (int32_t a = 0; a < lNbRacing; ++a) {
-    const int32_t i = a_lRacing[a];
-    const stVector &p = a_stPos[a];
-    stCompetitor &ri = g_a_stCompetitor[i];
-    for (int32_t b = a + 1; b < lNbRacing; ++b) {
-      const int32_t j = a_lRacing[b];
-      const stVector &q = a_stPos[b];
+    if (fn_bIsRetired(&g_a_stCompetitor[i])) continue;
+    const stVector &p = g_a_stCompetitor[i].p_stCar->stMeca_.stPosition;
+    for (int32_t j = i + 1; j < n; ++j) {
+      if (fn_bIsRetired(&g_a_stCompetitor[j])) continue;
+      const stVector &q = g_a_stCompetitor[j].p_stCar->stMeca_.stPosition;
       const stVector D = {fn_lWrapSub(p.x, q.x), fn_lWrapSub(p.y, q.y), fn_lWrapSub(p.z, q.z)};
       const int64_t llM = static_cast<int64_t>(D.x < 0 ? -static_cast<int64_t>(D.x) : D.x) +
                           (D.y < 0 ? -static_cast<int64_t>(D.y) : D.y) + (D.z < 0 ? -static_cast<int64_t>(D.z) : D.z);
+      stCompetitor &ri = g_a_stCompetitor[i], &rj = g_a_stCompetitor[j];
       if (llM <= C_rNearManhattan) {
-        a_ulMask[a] |= 1u << j;
-        a_ulMask[b] |= 1u << i;
+        ri.ulNeighbours |= 1u << j;
+        rj.ulNeighbours |= 1u << i;
         const tdrReal L = fn_rVectorLength(&D);
         ri.arNeighbourDistance[j] = L;
-        g_a_stCompetitor[j].arNeighbourDistance[i] = L;
+        rj.arNeighbourDistance[i] = L;
       } else {
-        a_ulMask[a] &= ~(1u << j);
-        a_ulMask[b] &= ~(1u << i);
+        ri.ulNeighbours &= ~(1u << j);
+        rj.ulNeighbours &= ~(1u << i);
       }
     }
   }
-  for (int32_t a = 0; a < lNbRacing; ++a) g_a_stCompetitor[a_lRacing[a]].ulNeighbours = a_ulMask[a];
 }
 
 void fn_vCollideAllCars() {

@@ -90,21 +90,9 @@ void fn_vComputeSuspensionForces(stCompetitor *p_stComp, stVector a_stOut[4]) {
 
 int32_t fn_lSuspensionSubSteps(const stMeca *p_stMeca, int32_t lDeltaTime) {
   const int32_t n = std::max(1, (lDeltaTime + C_lSuspensionSubStep - 1) / C_lSuspensionSubStep);
-  // A wheel with the same mass, dampers and springs as an earlier one (the two wheels of an
-  // axle, as a rule) has the same rate: it is not worked out again.
-  const auto fn_bSameRate = [](const stWheel &a, const stWheel &b) {
-    return a.rMass == b.rMass && a.lSpringSteepness == b.lSpringSteepness && a.lStopSteepness == b.lStopSteepness &&
-           a.a_lDamper[C_lDamperBump1] == b.a_lDamper[C_lDamperBump1] &&
-           a.a_lDamper[C_lDamperBump2] == b.a_lDamper[C_lDamperBump2] &&
-           a.a_lDamper[C_lDamperRebound1] == b.a_lDamper[C_lDamperRebound1] &&
-           a.a_lDamper[C_lDamperRebound2] == b.a_lDamper[C_lDamperRebound2];
-  };
   double dRate = 0.0;
   for (int32_t i = 0; i < 4; ++i) {
     const stWheel &w = p_stMeca->ax_stWheel[i];
-    bool bSeen = false;
-    for (int32_t k = 0; k < i && !bSeen; ++k) bSeen = fn_bSameRate(w, p_stMeca->ax_stWheel[k]);
-    if (bSeen) continue;
     const double dMass = w.rMass / 65536.0;
     if (!(dMass > 0.0)) continue;
     const int32_t *d = w.a_lDamper;
