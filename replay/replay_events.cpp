@@ -56,11 +56,20 @@ int32_t g_a_lDetectCar[C_lNbKinds];
 
 int64_t fn_llNowMs() { return static_cast<int64_t>(g_rRaceTime) * 1000 / 65536; }
 
-int32_t fn_lPosition(int32_t lCar) {
-  for (int32_t i = 0; i < C_lNbClassEntries; ++i)
-    if (g_a_stClassificationEntry[i].lCompetitor == lCar) return g_a_stClassificationEntry[i].lPosition + 1;
-  return 99;
+// Each car's place in the race order from 1 (99 for a car the classification does not
+// hold), as the classification stands when the highlights are picked: read once from its
+// entries (the first entry of a car gives its place) for all the evaluators.
+int32_t g_a_lPickPosition[C_lNbMaxCompetitors];
+
+void fn_vReadPositions() {
+  for (int32_t &l : g_a_lPickPosition) l = 99;
+  for (int32_t i = C_lNbClassEntries - 1; i >= 0; --i) {
+    const stClassificationEntry &e = g_a_stClassificationEntry[i];
+    if (e.lCompetitor >= 0 && e.lCompetitor < C_lNbMaxCompetitors) g_a_lPickPosition[e.lCompetitor] = e.lPosition + 1;
+  }
 }
+
+int32_t fn_lPosition(int32_t lCar) { return g_a_lPickPosition[lCar]; }
 
 int32_t fn_lRelationOf(const uint32_t *a_ulTable, int32_t c, int32_t d) {
   const uint32_t ulWord = d < 16 ? a_ulTable[2 * c + 1] : a_ulTable[2 * c];
@@ -134,6 +143,7 @@ void REPLAY_fn_vResetHighlights() {
 
 void REPLAY_fn_vPickHighlights() {
   g_ucHighlightKind = 0;
+  fn_vReadPositions();
   const uint32_t ulA = g_ulReplayCrashMask, ulB = g_ulReplayScrapeMask;
   auto fn_bBit = [](uint32_t ul, int32_t c) { return c < 32 && ((ul >> c) & 1) != 0; };
   for (int32_t lKind = 1; lKind <= 18; ++lKind) {

@@ -216,25 +216,48 @@ struct stCarPart {
   tdrReal rHalfX, rHalfY;
 };
 
-// The parts of a car that can collide, in the order body 0, 1, 2, wheel 3, 1, 2, 0.
+// The first part descriptor of a car's model, or null when it has none.
+const stOODDesc *fn_p_stFirstDesc(const stCar *p_stCar) {
+  const st3DCar *p_stModel = p_stCar->p_st3DCar;
+  return p_stModel && p_stModel->lNbDesc > 0 && p_stModel->p_stOODDesc ? &p_stModel->p_stOODDesc[0] : nullptr;
+}
+
+// The parts of a car that can collide, in the order body 0, 1, 2, wheel 3, 1, 2, 0. A part
+// needs its entry in the model's descriptor and its damage record (the damage records of
+// the car of the same index, present when that car's model has the part).
 int32_t fn_lCarParts(const stCar *p_stCar, stCarPart a_stOut[7]) {
   static constexpr int32_t a_lOrder[7] = {0, 1, 2, 3, 1, 2, 0};
   static constexpr int32_t a_lBit[7] = {C_lPartMainPlusY, C_lPartFrontPlusY, C_lPartRearPlusY, C_lPartWheel3,
                                         C_lPartWheel1,    C_lPartWheel2,     C_lPartWheel0Bit};
+  // Looked up once for the seven parts.
+  const stOODDesc *p_stDesc = fn_p_stFirstDesc(p_stCar);
+  const int32_t lCar = p_stCar->lCarIndex;
+  if (!p_stDesc || lCar < 0 || lCar >= C_lNbMaxCars) return 0;
+  const stOODDesc *p_stDamageDesc = fn_p_stFirstDesc(&g_ax_stCars[lCar]);
+  if (!p_stDamageDesc) return 0;
+  const stCarDamage &stD = g_ax_stAllCarDamage[lCar];
   const st3DCar *p_stModel = p_stCar->p_st3DCar;
+  const int32_t lNbStructures = p_stModel->lNbStructures;
+  stObjet *const *pp_stStructure = p_stModel->pp_stStructure;
   int32_t n = 0;
   for (int32_t k = 0; k < 7; ++k) {
     const bool bBody = k < 3;
     const int32_t lIdx = a_lOrder[k];
-    const stOODEntry *p_stEntry = bBody ? fn_p_stBodyEntry(p_stCar, lIdx) : fn_p_stWheelEntry(p_stCar, lIdx);
-    const stPartDamage *p_stPart =
-        bBody ? fn_p_stBodyPart(p_stCar->lCarIndex, lIdx) : fn_p_stWheelPart(p_stCar->lCarIndex, lIdx);
+    const stOODEntry *p_stEntry;
+    const stPartDamage *p_stPart;
+    if (bBody) {
+      p_stEntry = lIdx < p_stDesc->wNbMainObj ? &p_stDesc->OODMainObj[lIdx] : nullptr;
+      p_stPart = stD.p_stMainObjDom && lIdx < p_stDamageDesc->wNbMainObj ? &stD.p_stMainObjDom[lIdx] : nullptr;
+    } else {
+      p_stEntry = lIdx < p_stDesc->wNbWheel ? &p_stDesc->OODWheel[lIdx] : nullptr;
+      p_stPart = stD.p_stWheelDom && lIdx < p_stDamageDesc->wNbWheel ? &stD.p_stWheelDom[lIdx] : nullptr;
+    }
     if (!p_stEntry || !p_stPart) continue;
     if (bBody && lIdx == 0 ? p_stPart->lLevel > p_stEntry->lNbLevels : p_stPart->lLevel >= p_stEntry->lNbLevels)
       continue;
     const int32_t s = p_stPart->lSubObject;
-    if (s < 0 || s >= p_stModel->lNbStructures || !p_stModel->pp_stStructure[s]->Englobant) continue;
-    const stPrisme *p_stP = p_stModel->pp_stStructure[s]->Englobant;
+    if (s < 0 || s >= lNbStructures || !pp_stStructure[s]->Englobant) continue;
+    const stPrisme *p_stP = pp_stStructure[s]->Englobant;
     stCarPart &stOut = a_stOut[n++];
     stOut.lBit = a_lBit[k];
     stOut.bBody = bBody;
