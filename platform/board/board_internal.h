@@ -236,6 +236,14 @@ struct stTarget {
   uint16_t *p_uwDepth;
 };
 void fn_vRunTriangle(const stCompiled &c, const stTriangle &t, const stTarget &tg, int32_t lRow0, int32_t lRow1);
+// Asks for the cache lines of the pixels p_uw0 .. p_uw1 (past-last) ahead of their
+// reads and writes: a buffer's rows are far apart, and a row's lines that come in one
+// after the other as the pixels reach them hold up the drawing thread.
+inline void fn_vPrefetchPixels(const uint16_t *p_uw0, const uint16_t *p_uw1) {
+  for (uintptr_t ul = reinterpret_cast<uintptr_t>(p_uw0) & ~(uintptr_t)63; ul < reinterpret_cast<uintptr_t>(p_uw1);
+       ul += 64)
+    __builtin_prefetch(reinterpret_cast<const void *>(ul), 1);
+}
 void fn_vRunLine(const stCompiled &c, const stLine &l, const stTarget &tg, int32_t lRow0, int32_t lRow1);
 void fn_vRunClear(const stClear &cl, const stTarget &tg, int32_t lRow0, int32_t lRow1);
 

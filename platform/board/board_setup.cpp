@@ -363,6 +363,7 @@ void fn_vRunTriangle(const stCompiled &c, const stTriangle &t, const stTarget &t
     }
   }
   const bool bFloats = c.needs.bOow;
+  const bool bDepth = c.st.eDepthMode != GR_DEPTHBUFFER_DISABLE;
   stBatch b;
   int32_t lBatch = 0;
   int32_t lNext = INT32_MIN; // the row the stepped quotients belong to
@@ -436,6 +437,12 @@ void fn_vRunTriangle(const stCompiled &c, const stTriangle &t, const stTarget &t
     s.toow = rs.a_f[3];
     s.dtoow = t.a_fFx[3];
     s.bInRange = t.bColourInRange;
+    // The next row's pixels (about this row's) are asked for while this row is drawn.
+    if (y + 1 < lRow1) {
+      const size_t ulNext = (size_t)(y + 1) * C_lW;
+      fn_vPrefetchPixels(tg.p_uwColour + ulNext + s.x0, tg.p_uwColour + ulNext + s.x1);
+      if (bDepth) fn_vPrefetchPixels(tg.p_uwDepth + ulNext + s.x0, tg.p_uwDepth + ulNext + s.x1);
+    }
     c.p_fnSpan(c, s, tg.p_uwColour + (size_t)y * C_lW, tg.p_uwDepth + (size_t)y * C_lW);
   }
   if (lBatch > 0) c.p_fnBatch(c, &b, lBatch, tg);

@@ -438,6 +438,10 @@ void fn_vSpanFast(const stCompiled &c, const stSpan &s, uint16_t *p_uwColour, ui
   const bool bTexZero = kFmt != 0 && st.eTexCombine == GR_COMBINE_FUNCTION_ZERO;
   const bool bAlphaConst = st.eAlphaSource == GR_ALPHASOURCE_CC_ALPHA;
   const __m128i x255 = _mm_set1_epi32(255);
+  // The span's lines of both buffers are asked for at once: they come in side by side
+  // rather than one after the other as the pixels reach them.
+  fn_vPrefetchPixels(p_uwColour + s.x0, p_uwColour + s.x1);
+  if (bDepth) fn_vPrefetchPixels(p_uwDepth + s.x0, p_uwDepth + s.x1);
   stChunk k;
   int32_t r = (int32_t)s.r, g = (int32_t)s.g, b = (int32_t)s.b, a = (int32_t)s.a;
   const int32_t dr = (int32_t)s.dr, dg = (int32_t)s.dg, db = (int32_t)s.db, da = (int32_t)s.da;
@@ -446,29 +450,55 @@ void fn_vSpanFast(const stCompiled &c, const stSpan &s, uint16_t *p_uwColour, ui
     // A texture implies 1/w: the first pass addresses its texels.
     if (bOow) fn_vFirstPass<kFmt != 0, kBilinear>(c, s, x0 - s.x0, n, &k);
     if constexpr (kFmt != 0) fn_vTexelPass<kFmt, kBilinear>(c, n, &k);
-    // Depth test, chroma key and fog weight per pixel; the plain less-than test four at a time.
+    // Depth test, chroma key and fog weight, four pixels at a time; the pixels past the
+    // last four one at a time below, with the same arithmetic.
     int32_t lAny = 0;
     int32_t jScalar = 0;
-    if (bOow && bDepth && eDepthFunc == GR_CMP_LESS && lBias == 0) {
-      const __m128i xKey = _mm_set1_epi32((int)ulKey);
+    {
+      const __m128i xKey = _mm_set1_epi32((int)ulKey), xBias = _mm_set1_epi32(lBias);
+      const __m128i xTop = _mm_set1_epi32(0xFFFF), xOnes = _mm_set1_epi32(-1);
+      // Without 1/w every pixel's depth is 0: its biased depth is the same for all.
+      const __m128i xDvFlat = _mm_set1_epi32(std::clamp(lBias, 0, 0xFFFF));
       __m128i xAny = _mm_setzero_si128();
       for (; jScalar + 4 <= n; jScalar += 4) {
-        const __m128i xD = _mm_load_si128((const __m128i *)(k.a_lDepth + jScalar));
-        const __m128i xStored =
-            _mm_unpacklo_epi16(_mm_loadl_epi64((const __m128i *)(p_uwDepth + x0 + jScalar)), _mm_setzero_si128());
-        __m128i xPass = _mm_cmplt_epi32(xD, xStored);
+        __m128i xDv = xDvFlat;
+        if (bOow) {
+          xDv = _mm_load_si128((const __m128i *)(k.a_lDepth + jScalar));
+          if (lBias != 0) { // clamped to 0..0xFFFF
+            xDv = _mm_add_epi32(xDv, xBias);
+            xDv = _mm_andnot_si128(_mm_cmplt_epi32(xDv, _mm_setzero_si128()), xDv);
+            const __m128i xOver = _mm_cmpgt_epi32(xDv, xTop);
+            xDv = _mm_or_si128(_mm_and_si128(xOver, xTop), _mm_andnot_si128(xOver, xDv));
+          }
+        }
+        __m128i xPass = xOnes;
+        if (bDepth) {
+          const __m128i xStored =
+              _mm_unpacklo_epi16(_mm_loadl_epi64((const __m128i *)(p_uwDepth + x0 + jScalar)), _mm_setzero_si128());
+          switch (eDepthFunc) {
+          case GR_CMP_NEVER: xPass = _mm_setzero_si128(); break;
+          case GR_CMP_LESS: xPass = _mm_cmplt_epi32(xDv, xStored); break;
+          case GR_CMP_EQUAL: xPass = _mm_cmpeq_epi32(xDv, xStored); break;
+          case GR_CMP_LEQUAL: xPass = _mm_xor_si128(_mm_cmpgt_epi32(xDv, xStored), xOnes); break;
+          case GR_CMP_GREATER: xPass = _mm_cmpgt_epi32(xDv, xStored); break;
+          case GR_CMP_NOTEQUAL: xPass = _mm_xor_si128(_mm_cmpeq_epi32(xDv, xStored), xOnes); break;
+          case GR_CMP_GEQUAL: xPass = _mm_xor_si128(_mm_cmplt_epi32(xDv, xStored), xOnes); break;
+          default: break;
+          }
+        }
         if constexpr (kFmt != 0) {
           const __m128i xT = _mm_load_si128((const __m128i *)(k.a_ulTex + jScalar));
           if (bChroma) xPass = _mm_andnot_si128(_mm_cmpeq_epi32(xT, xKey), xPass);
           if (bTexZero) _mm_store_si128((__m128i *)(k.a_ulTex + jScalar), _mm_setzero_si128());
         }
         _mm_store_si128((__m128i *)(k.a_lPass + jScalar), xPass);
-        _mm_store_si128((__m128i *)(k.a_lDv + jScalar), xD);
+        _mm_store_si128((__m128i *)(k.a_lDv + jScalar), xDv);
         xAny = _mm_or_si128(xAny, xPass);
       }
       lAny = _mm_movemask_epi8(xAny);
       if constexpr (kFog) {
-        // The fog weight as below, four at a time: one table read per pixel.
+        // The fog weight as below, four at a time: one table read per pixel (fog by the
+        // table reads 1/w, so the depth values are there).
         const int32_t *p_lFog = c.p_stFog->a_lStep.data();
         const __m128i xLow = _mm_set1_epi32(0xFFFF);
         for (int32_t j = 0; j < jScalar; j += 4) {

@@ -70,20 +70,32 @@ class DepthTest : public BoardTest, public ::testing::WithParamInterface<stDepth
 
 TEST_P(DepthTest, TestsBiasesAndWrites) {
   const stDepthCase &c = GetParam();
-  grDepthBufferMode(GR_DEPTHBUFFER_WBUFFER);
-  grDepthMask(FXTRUE);
-  grBufferClear(0, 0, 0xFFFF);
-  EXPECT_EQ(fn_uwPixel(BRD_eBufferDepth, 9, 9), 0xFFFF);
-  grDepthBufferFunction(GR_CMP_ALWAYS);
-  fn_vRect(8, 8, 12, 12, fn_stV(0, 0, 255, 0, 0, 255, c.fStoredOow));
-  grDepthBufferMode(c.iMode);
-  grDepthBufferFunction(c.iFunc);
-  grDepthBiasLevel((FxI16)c.iBias);
-  grDepthMask(c.bMask ? FXTRUE : FXFALSE);
-  fn_vRect(8, 8, 12, 12, fn_stV(0, 0, 0, 255, 0, 255, c.fOow));
-  EXPECT_EQ(fn_uwPixel(BRD_eBufferBack, 9, 9), c.bDrawn ? fn_uw565(0, 255, 0) : fn_uw565(255, 0, 0));
-  EXPECT_EQ(fn_uwPixel(BRD_eBufferDepth, 9, 9), c.uwDepthAfter);
-  EXPECT_EQ(fn_uwPixel(BRD_eBufferDepth, 12, 12), 0xFFFF);
+  // A narrow rectangle, drawn pixel by pixel, and a wide one, whose rows run in chunks of
+  // four pixels and then the one or two left over: both give the same results.
+  const struct {
+    float fRight;
+    int a_iX[3];
+  } a_stRects[] = {{12, {9, 10, 11}}, {78, {9, 73, 77}}};
+  for (const auto &r : a_stRects) {
+    SCOPED_TRACE(r.fRight);
+    grDepthBufferMode(GR_DEPTHBUFFER_WBUFFER);
+    grDepthMask(FXTRUE);
+    grDepthBiasLevel(0);
+    grBufferClear(0, 0, 0xFFFF);
+    EXPECT_EQ(fn_uwPixel(BRD_eBufferDepth, 9, 9), 0xFFFF);
+    grDepthBufferFunction(GR_CMP_ALWAYS);
+    fn_vRect(8, 8, r.fRight, 12, fn_stV(0, 0, 255, 0, 0, 255, c.fStoredOow));
+    grDepthBufferMode(c.iMode);
+    grDepthBufferFunction(c.iFunc);
+    grDepthBiasLevel((FxI16)c.iBias);
+    grDepthMask(c.bMask ? FXTRUE : FXFALSE);
+    fn_vRect(8, 8, r.fRight, 12, fn_stV(0, 0, 0, 255, 0, 255, c.fOow));
+    for (int iX : r.a_iX) {
+      EXPECT_EQ(fn_uwPixel(BRD_eBufferBack, iX, 9), c.bDrawn ? fn_uw565(0, 255, 0) : fn_uw565(255, 0, 0)) << iX;
+      EXPECT_EQ(fn_uwPixel(BRD_eBufferDepth, iX, 9), c.uwDepthAfter) << iX;
+    }
+    EXPECT_EQ(fn_uwPixel(BRD_eBufferDepth, (int)r.fRight, 12), 0xFFFF);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, DepthTest, ::testing::ValuesIn(g_a_stDepth),
