@@ -7,7 +7,6 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
@@ -22,15 +21,6 @@ std::string g_szCommandLine;
 
 // The high class's nice value.
 constexpr int C_iHighNice = -5;
-
-// The class's nice value: read from the thread that starts the program (before any thread
-// of the program changed its own), or set by the raise.
-int fn_iStartNice() {
-  errno = 0;
-  const int iNice = getpriority(PRIO_PROCESS, 0);
-  return errno ? 0 : iNice;
-}
-std::atomic<int> g_iClassNice{fn_iStartNice()};
 
 } // namespace
 
@@ -48,17 +38,10 @@ bool PLT_fn_bRaiseProcessPriority() {
   errno = 0;
   const int iNow = getpriority(PRIO_PROCESS, 0);
   if (errno != 0) return false;
-  if (iNow <= C_iHighNice) {
-    g_iClassNice = iNow;
-    return true;
-  }
+  if (iNow <= C_iHighNice) return true;
   // A lower nice value needs the right to it; without it nothing changes.
-  if (setpriority(PRIO_PROCESS, 0, C_iHighNice) != 0) return false;
-  g_iClassNice = C_iHighNice;
-  return true;
+  return setpriority(PRIO_PROCESS, 0, C_iHighNice) == 0;
 }
-
-int PLT_fn_iClassNice() { return g_iClassNice; }
 
 size_t PLT_fn_ulGetModuleFileName(void *p_vModule, char *szOut, size_t ulSize) {
   if (szOut == nullptr || ulSize == 0) return 0;

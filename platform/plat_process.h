@@ -13,9 +13,6 @@ const char *PLT_fn_szGetCommandLine();
 // afterwards, to the high class; false when the system does not permit it (nothing
 // changes then).
 bool PLT_fn_bRaiseProcessPriority();
-// The nice value of the process's priority class, from which the threads' priority hints
-// count: the value the program started with, or the high class's once raised.
-int PLT_fn_iClassNice();
 
 // File name of a module: the program (NULL or PLT_fn_p_vGetProgramModule()) or a library
 // loaded by PLT_fn_p_vLoadLibrary; cut to ulSize - 1 characters. The length written, 0

@@ -1,6 +1,5 @@
 // Threads and synchronisation objects on pthreads and the C++ library.
 #include "platform/plat_thread.h"
-#include "platform/plat_process.h"
 
 #include <algorithm>
 #include <atomic>
@@ -62,18 +61,16 @@ uint64_t fn_ullGetTid() {
   return t_ullTid;
 }
 
-// Nice values for the hints, counted from the process's class as the levels of a class
-// are. Raising priority usually needs privileges: best effort only.
+// Nice values for the hints. Raising priority usually needs privileges: best effort only.
 int fn_lNiceFor(PLT_eThreadPriority ePriority) {
-  int iOffset = 0;
   switch (ePriority) {
   case PLT_ePriorityIdle: return 19;
-  case PLT_ePriorityBelowNormal: iOffset = 5; break;
-  case PLT_ePriorityNormal: iOffset = 0; break;
-  case PLT_ePriorityAboveNormal: iOffset = -5; break;
-  case PLT_ePriorityTimeCritical: iOffset = -10; break;
+  case PLT_ePriorityBelowNormal: return 5;
+  case PLT_ePriorityNormal: return 0;
+  case PLT_ePriorityAboveNormal: return -5;
+  case PLT_ePriorityTimeCritical: return -10;
   }
-  return std::clamp(PLT_fn_iClassNice() + iOffset, -20, 19);
+  return 0;
 }
 
 void fn_vApplyPriority(uint64_t ullTid, PLT_eThreadPriority ePriority) {
@@ -120,10 +117,7 @@ void *fn_p_vThreadMain(void *p_vArg) {
     std::snprintf(szShort, sizeof szShort, "%s", p_stThread->szName.c_str());
     pthread_setname_np(pthread_self(), szShort);
   }
-  // A thread runs at its own hint, not at the one of the thread that started it (which a
-  // Linux thread inherits): a normal thread started by the below-normal game thread, such
-  // as the serial link's I/O thread, must still win the processor over the game's drawing.
-  fn_vApplyPriority(p_stThread->ullTid.load(), p_stThread->ePriority);
+  if (p_stThread->ePriority != PLT_ePriorityNormal) fn_vApplyPriority(p_stThread->ullTid.load(), p_stThread->ePriority);
 
   p_stThread->p_fnEntry(p_stThread->p_vArg);
 

@@ -1,10 +1,8 @@
 #include "platform/plat_thread.h"
-#include "platform/plat_process.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -13,7 +11,6 @@
 
 #include <fcntl.h>
 #include <pthread.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -273,48 +270,6 @@ TEST(Thread, EachThreadAndAForkedChildHaveTheirOwnKernelId) {
   EXPECT_NE(ullOther, ullMain);
   // The child's thread is not its parent's: it reports its own id (1 when right).
   EXPECT_EQ(fn_lInChild([] { return PLT_fn_ullCurrentThreadId() == static_cast<uint64_t>(syscall(SYS_gettid)); }), 1);
-}
-
-// The nice value each thread read of itself.
-struct stNiceProbe {
-  std::atomic<int> iNice{100};
-};
-void fn_vReadOwnNice(void *p_vArg) {
-  errno = 0;
-  const int iNice = getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)));
-  static_cast<stNiceProbe *>(p_vArg)->iNice = errno ? 100 : iNice;
-}
-
-TEST(Thread, EachThreadRunsAtItsOwnHintNotAtTheOneOfTheThreadThatStartedIt) {
-  // A below-normal thread (the game's) starts threads of each hint; Linux would give them
-  // its own nice value. The hints count from the process's class (the high class once
-  // raised); going back up needs the right to lower a nice value.
-  const int iClass = PLT_fn_iClassNice();
-  struct stCase {
-    PLT_eThreadPriority ePriority;
-    int iNice;
-  };
-  const stCase a_stCases[] = {
-      {PLT_ePriorityNormal, iClass}, {PLT_ePriorityBelowNormal, iClass + 5}, {PLT_ePriorityIdle, 19}};
-  bool bMayLower = false;
-  int a_iGot[3] = {100, 100, 100};
-  std::thread xCreator([&] {
-    const id_t ulSelf = static_cast<id_t>(syscall(SYS_gettid));
-    if (setpriority(PRIO_PROCESS, ulSelf, iClass + 5) != 0) return;
-    bMayLower =
-        setpriority(PRIO_PROCESS, ulSelf, iClass + 4) == 0 && setpriority(PRIO_PROCESS, ulSelf, iClass + 5) == 0;
-    for (int i = 0; i < 3; ++i) {
-      stNiceProbe stProbe;
-      PLT_stThread *p_stThread = PLT_fn_p_stCreateThread(fn_vReadOwnNice, &stProbe, 0, a_stCases[i].ePriority, nullptr);
-      if (!p_stThread) continue;
-      PLT_fn_bJoinThread(p_stThread, PLT_C_ulInfinite);
-      PLT_fn_vDestroyThread(p_stThread);
-      a_iGot[i] = stProbe.iNice;
-    }
-  });
-  xCreator.join();
-  if (!bMayLower) GTEST_SKIP() << "this process may not lower a thread's nice value";
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(a_iGot[i], a_stCases[i].iNice) << "case " << i;
 }
 
 TEST(InstanceLock, SecondProcessIsRefusedUntilRelease) {
