@@ -216,12 +216,6 @@ struct stCarPart {
   tdrReal rHalfX, rHalfY;
 };
 
-// The first part descriptor of a car's model, or null when it has none.
-const stOODDesc *fn_p_stFirstDesc(const stCar *p_stCar) {
-  const st3DCar *p_stModel = p_stCar->p_st3DCar;
-  return p_stModel && p_stModel->lNbDesc > 0 && p_stModel->p_stOODDesc ? &p_stModel->p_stOODDesc[0] : nullptr;
-}
-
 // The parts of a car that can collide, in the order body 0, 1, 2, wheel 3, 1, 2, 0. A part
 // needs its entry in the model's descriptor and its damage record (the damage records of
 // the car of the same index, present when that car's model has the part).

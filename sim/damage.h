@@ -69,19 +69,20 @@ constexpr uint8_t C_ucDamageIndestructible = 0;
 constexpr uint8_t C_ucDamageSemi = 1;
 constexpr uint8_t C_ucDamageRealistic = 2;
 
+// The first part descriptor of the car's model, or null when it has none.
+inline stOODDesc *fn_p_stFirstDesc(const stCar *p_stCar) {
+  const st3DCar *p_stModel = p_stCar->p_st3DCar;
+  return p_stModel && p_stModel->lNbDesc > 0 && p_stModel->p_stOODDesc ? &p_stModel->p_stOODDesc[0] : nullptr;
+}
 // Entries of the first part descriptor of the car's model (null when absent). Defined
 // here: the physics asks for them several times per wheel and step.
 inline stOODEntry *fn_p_stBodyEntry(const stCar *p_stCar, int32_t lPart) {
-  const st3DCar *p_stModel = p_stCar->p_st3DCar;
-  if (!p_stModel || p_stModel->lNbDesc <= 0 || !p_stModel->p_stOODDesc) return nullptr;
-  const stOODDesc &stDesc = p_stModel->p_stOODDesc[0];
-  return lPart >= 0 && lPart < stDesc.wNbMainObj ? &stDesc.OODMainObj[lPart] : nullptr;
+  stOODDesc *p_stDesc = fn_p_stFirstDesc(p_stCar);
+  return p_stDesc && lPart >= 0 && lPart < p_stDesc->wNbMainObj ? &p_stDesc->OODMainObj[lPart] : nullptr;
 }
 inline stOODEntry *fn_p_stWheelEntry(const stCar *p_stCar, int32_t lWheel) {
-  const st3DCar *p_stModel = p_stCar->p_st3DCar;
-  if (!p_stModel || p_stModel->lNbDesc <= 0 || !p_stModel->p_stOODDesc) return nullptr;
-  const stOODDesc &stDesc = p_stModel->p_stOODDesc[0];
-  return lWheel >= 0 && lWheel < stDesc.wNbWheel ? &stDesc.OODWheel[lWheel] : nullptr;
+  stOODDesc *p_stDesc = fn_p_stFirstDesc(p_stCar);
+  return p_stDesc && lWheel >= 0 && lWheel < p_stDesc->wNbWheel ? &p_stDesc->OODWheel[lWheel] : nullptr;
 }
 // Body part record k (0 main, 1 front, 2 rear, ...) and wheel record k, or null
 // when the car's model has no such part or no damage state yet.
