@@ -370,6 +370,9 @@ int32_t fn_lPlay(stSoundResource *p_stRes, stSoundParam *p_stParam, int32_t, SND
   else lFlags = C_lCardBusy | C_lCardIntroPending;
   p_stVoice->lFlags = lFlags;
   stCh.p_stVoice = p_stVoice;
+  // Mend: the voice's levels and rate are set before its headers go out: set after, the
+  // output could mix the sound's first frames at the channel's last levels and rate.
+  SND_fn_vCardApplyParam(lCh, p_stRes, p_stParam, g_p_stCardListener);
   if (!bLoop) {
     bOk = fn_bWriteHeader(stCh, 0, p_ucData, ulEnd, 0, 1);
     stCh.ulStealLimit = (uint32_t)((uint64_t)ulEnd * 9 / 10);
@@ -388,7 +391,6 @@ int32_t fn_lPlay(stSoundResource *p_stRes, stSoundParam *p_stParam, int32_t, SND
     fn_vClearVoice(p_stVoice);
     return -1;
   }
-  SND_fn_vCardApplyParam(lCh, p_stRes, p_stParam, g_p_stCardListener);
   return lCh;
 }
 
@@ -482,6 +484,7 @@ tdlSndBuffer fn_hCreateBuffer(uint32_t ulFrames, uint32_t ulBits, uint32_t ulCha
   uint32_t ulEighth = (ulFrames / C_lCardNbHeaders) * ulBpf;
   bool bOk = true;
   stCh.lQueued = 0;
+  SND_fn_vCardApplyParam(lCh, nullptr, p_stParam, nullptr); // Mend: as for a play
   for (int32_t i = 0; i < C_lCardNbHeaders && bOk; i++) {
     uint32_t ulLength = i == C_lCardNbHeaders - 1 ? ulBytes - ulEighth * i : ulEighth;
     bOk = fn_bWriteHeader(stCh, i, p_ucData + ulEighth * i, ulLength, 0, 1);
@@ -497,7 +500,6 @@ tdlSndBuffer fn_hCreateBuffer(uint32_t ulFrames, uint32_t ulBits, uint32_t ulCha
     stCh.p_ucStart = stCh.p_ucCurrent = stCh.p_ucEnd = nullptr;
     return 0;
   }
-  SND_fn_vCardApplyParam(lCh, nullptr, p_stParam, nullptr);
   return (tdlSndBuffer)lCh;
 }
 void fn_vSetBufferParam(tdlSndBuffer hBuffer, stSoundParam *p_stParam) {
