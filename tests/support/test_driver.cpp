@@ -22,6 +22,10 @@ constexpr double C_dSlice = C_dSampleSliceLength;
 constexpr int C_iSearchWindow = 40;
 // Frames of the results board before Escape: the board is seen to stay.
 constexpr int C_iResultsFrames = 30;
+// Answers Escape is held for at most. The game reads the keys once a frame, midway through
+// it, while the keys reach the key table from the window's thread: a key held for one answer
+// only could come down after one frame's reading and go up before the next one's.
+constexpr int C_iEscapeAnswers = 30;
 
 bool fn_bSendAll(int iFd, const std::string &s) {
   size_t ulAt = 0;
@@ -306,9 +310,11 @@ void TST_cDriverChannel::fn_vServe(int iConn) {
     } else {
       m_xDriver.fn_vNewRace(); // a next race starts on the grid
       if (m_bEscape && ++iResultsFrames > C_iResultsFrames) {
-        // Escape, pressed for one answer and released at the next (the game releases it when
-        // it ends the race at once), then the channel ends.
-        sExtra = iEscapeStep == 0 ? " +0x01" : " -0x01 end";
+        // Escape, pressed and held while the results board stays (the game ends the race
+        // once a frame reads it, and then releases it and sends no more states), released
+        // after C_iEscapeAnswers answers at most, then the channel ends.
+        if (iEscapeStep == 0) sExtra = " +0x01";
+        else if (iEscapeStep == C_iEscapeAnswers) sExtra = " -0x01 end";
         ++iEscapeStep;
         std::lock_guard<std::mutex> xLock(m_xLock);
         m_stSummary.bEscaped = true;
@@ -343,7 +349,7 @@ void TST_cDriverChannel::fn_vServe(int iConn) {
       s.iStuck = m_xDriver.fn_iStuckCount();
     }
     if (!fn_bSendAll(iConn, sAnswer + "\n")) return;
-    if (iEscapeStep == 2) return;
+    if (iEscapeStep > C_iEscapeAnswers) return;
   }
 }
 
