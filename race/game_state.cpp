@@ -95,6 +95,18 @@ bool fn_bStartMenus() {
 // release does when the press or release left them (Enter on QUIT or on the race page's
 // OK): the game goes on to quit, the race or the sound panel.
 uint8_t g_a_ucMenuKeysDown[256];
+// Mend: keys already held when the menus come up (Escape that left the race, Space that
+// ended the intro) are not theirs: they are taken as seen, and their release is not handed
+// on. Escape held from the race took the title back to the page the race was started from.
+uint8_t g_a_ucMenuKeysHeldOver[256];
+
+void fn_vTakeHeldKeysAsSeen() {
+  for (int32_t lScan = 0; lScan < 256; ++lScan) {
+    const uint8_t ucDown = g_a_ucKeyState[lScan] != 0 ? 1 : 0;
+    g_a_ucMenuKeysDown[lScan] = ucDown;
+    g_a_ucMenuKeysHeldOver[lScan] = ucDown;
+  }
+}
 
 void fn_vMenuKeys() {
   for (int32_t lScan = 0; lScan < 256; ++lScan) {
@@ -103,6 +115,10 @@ void fn_vMenuKeys() {
     const uint8_t ucDown = g_a_ucKeyState[lScan] != 0 ? 1 : 0;
     if (ucDown == g_a_ucMenuKeysDown[lScan]) continue;
     g_a_ucMenuKeysDown[lScan] = ucDown;
+    if (g_a_ucMenuKeysHeldOver[lScan]) {
+      g_a_ucMenuKeysHeldOver[lScan] = 0;
+      continue;
+    }
     if (ucDown == 0) {
       Menu_fn_vKeyUp(ulKey);
       g_ucGameState = fn_ucStateAfterClick(g_ucMenuExitCode, g_lSoundMenuRequest);
@@ -219,6 +235,7 @@ void fn_vLoadMenus() {
   g_bIntroDismissed = true;
   if (g_ucGameState != C_ucStateQuit) {
     fn_vReopenGlideWindow();
+    fn_vTakeHeldKeysAsSeen();
     g_ucGameState = C_ucStateMenuFrame;
   }
 }

@@ -625,6 +625,34 @@ TEST(VelmoHeadless, TheKeyboardAloneTakesTheMenusPathToARaceAndKeepsTheOptions) 
   fs::remove_all(xDir);
 }
 
+// A key still held when the menus come back is not a press of theirs: Escape, held from
+// the race it left, does not take the title back to the page before it (the race page the
+// race was started from), and the title's QUIT ends the game.
+TEST(VelmoHeadless, EscapeHeldFromTheRaceIsNotAPressInTheMenus) {
+  const fs::path xDir = fn_xTempDir("held_escape", false, fn_sDrivenBinDir());
+  stMenuPathScript st;
+  st.fn_vClick(TST_fn_stMenuObjectCentre("Title.scp.txt", 1000103));       // START
+  st.fn_vClick(TST_fn_stMenuObjectCentre("Main.scp.txt", 1000203));        // SINGLE RACE
+  st.fn_vClick(TST_fn_stMenuObjectCentre("Game.scp.txt", 1000341));        // NEXT
+  st.fn_vClick(TST_fn_stMenuObjectCentre("Circuits.scp.txt", 1000441));    // NEXT
+  st.fn_vClick(TST_fn_stMenuObjectCentre("RaceOptions.scp.txt", 1000542)); // DRIVER AND CAR
+  st.fn_vClick(TST_fn_stMenuObjectCentre("Driver.scp.txt", 1004142));      // NEXT
+  st.fn_vClick(TST_fn_stMenuObjectCentre("Race.scp.txt", 1003941));        // OK: the race
+  st.fn_vLine(2000, "key down 0x01");                                      // held from here on
+  st.fn_vLine(3000, "mouse 0 0 move");                                     // the menus are back
+  st.fn_vClick(TST_fn_stMenuObjectCentre("Title.scp.txt", 1000105));       // QUIT
+  const std::string sLog = fn_sRunMenuScript(xDir, "held", st.sText);
+  const size_t ulRace = sLog.find("menu page 39 Z9menu.bme\nrace ");
+  ASSERT_NE(ulRace, std::string::npos) << sLog;
+  // After the race only the title shows, and QUIT ends the game.
+  const size_t ulPage = sLog.find("menu page ", ulRace + 10);
+  ASSERT_NE(ulPage, std::string::npos) << sLog;
+  EXPECT_EQ(fn_sLine(sLog.substr(ulPage), "menu page "), "menu page 1 Z9menu.bme") << sLog;
+  EXPECT_EQ(sLog.find("menu page ", ulPage + 10), std::string::npos) << sLog;
+  EXPECT_NE(TST_fn_sKeyLog(sLog).find("quit\nended\n"), std::string::npos) << sLog;
+  fs::remove_all(xDir);
+}
+
 // Race settings of the ini file that contradict the players are refused before the game
 // starts: one line naming the key, exit status 2.
 TEST(VelmoHeadless, PlayerSettingsThatDisagreeAreRefused) {
