@@ -54,6 +54,13 @@ bool NetLib_fn_bFindSerialFrame(const uint8_t *p_ucBytes, uint32_t ulCount, uint
 // The resend time-out of a serial link port's send window at a line rate (ms).
 uint32_t NetLib_fn_ulSerialResendTimeout(uint32_t ulRate);
 
+// A port's next frame is built only when the device's output queue is about to run dry:
+// at most this many bytes still to go out before it.
+constexpr uint32_t NetLib_C_ulOutQueueLead = 12;
+// Microseconds until a device queue that sends its last byte at ullQueueEmptyUs (line
+// rate ulRate, ten bits a byte) may take the next frame; 0 when it may now.
+uint64_t NetLib_fn_ullSerialQueueWaitUs(uint64_t ullQueueEmptyUs, uint64_t ullNowUs, uint32_t ulRate);
+
 // ---- output ring ----
 
 constexpr uint32_t NetLib_C_ulRingSize = 300;
@@ -137,7 +144,6 @@ constexpr uint16_t NetLib_C_uwNbSerialPorts = 5;
 constexpr uint16_t NetLib_C_uwModemPort = 4;
 constexpr uint32_t NetLib_C_ulStageSize = 1024;
 constexpr uint32_t NetLib_C_ulInFramesSize = 72;
-constexpr uint32_t NetLib_C_ulOutQueueSize = 72;
 // Port flags.
 constexpr uint8_t NetLib_C_ucPortReadPending = 1, NetLib_C_ucPortWritePending = 2, NetLib_C_ucPortBroadcast = 4,
                   NetLib_C_ucPortOpen = 8, NetLib_C_ucPortModem = 16, NetLib_C_ucPortAttached = 32;
@@ -179,10 +185,10 @@ struct stSerialPort {
   // The device stand-in: bytes of aucOutFrame already written (a write is pending while
   // some remain).
   uint32_t ulOutFrameDone;
-  // The pending write waits for room in the device's 72-byte output queue, which drains
-  // at the line rate (ulRate bits a second, ten a byte) and is empty from ullQueueEmptyUs
-  // (steady clock, microseconds) on. Kept by the port itself: a pseudo-terminal or a
-  // socket takes bytes at any speed.
+  // The next frame waits to be built until the device's output queue, which drains at
+  // the line rate (ulRate bits a second, ten a byte) and is empty from ullQueueEmptyUs
+  // (steady clock, microseconds) on, is about to run dry (NetLib_C_ulOutQueueLead). Kept
+  // by the port itself: a pseudo-terminal or a socket takes bytes at any speed.
   uint8_t ucQueueWait;
   uint32_t ulRate;
   uint64_t ullQueueEmptyUs;

@@ -29,6 +29,12 @@ uint32_t NetLib_fn_ulSerialResendTimeout(uint32_t ulRate) {
   return 2 * ulWindow + 10;
 }
 
+uint64_t NetLib_fn_ullSerialQueueWaitUs(uint64_t ullQueueEmptyUs, uint64_t ullNowUs, uint32_t ulRate) {
+  const uint64_t ullRate = ulRate ? ulRate : 57600;
+  const uint64_t ullLeadUs = NetLib_C_ulOutQueueLead * 10000000ull / ullRate;
+  return ullQueueEmptyUs > ullNowUs + ullLeadUs ? ullQueueEmptyUs - ullNowUs - ullLeadUs : 0;
+}
+
 uint8_t NetLib_fn_ucNextSeq(uint8_t ucSeq) { return ucSeq >= 254 ? 0 : static_cast<uint8_t>(ucSeq + 1); }
 
 bool NetLib_fn_bSeqFollows(uint8_t ucA, uint8_t ucB) { return ucB == NetLib_fn_ucNextSeq(ucA); }

@@ -18,12 +18,15 @@ struct stCableRun {
   uint32_t ulWorstQueue = 0; // user messages waiting in a send queue, after a frame
   uint32_t ulWorstAge = 0;   // session ms since the newest record of the other's cars
   int32_t lRecordsSeen = 0;  // frames at which a machine had a record of the other's cars
+  uint32_t ulFewestNew = 0;  // new records of the other's cars the machine that saw fewer saw
 };
 
-// A pattern of frame times of a machine's main loop, repeated.
+// A pattern of frame times of a machine's main loop, repeated, and how many car messages
+// a second each machine at least gets from the other.
 struct stFrames {
   const char *szName;
   std::vector<uint32_t> a_ulFrameMs;
+  double dLeastPerSecond;
 };
 
 class NetRaceCableTest : public NetRaceCarsTest, public testing::WithParamInterface<stFrames> {
@@ -45,6 +48,7 @@ protected:
       MULTI_fn_vEnterRaceState();
     }
     size_t ulFrame = 0;
+    uint32_t a_ulNewest[2] = {0, 0}, a_ulNew[2] = {0, 0};
     while (g_ulNetWorldClock - ulStart < ulSeconds * 1000) {
       fn_vSetClock(g_ulNetWorldClock + a_ulFrameMs[ulFrame++ % a_ulFrameMs.size()]);
       for (int i : {0, 1}) {
@@ -69,6 +73,7 @@ protected:
             bAny = true;
           }
         stR.lRecordsSeen += bAny ? 1 : 0;
+        if (bAny && ulNewest != a_ulNewest[i]) ++a_ulNew[i], a_ulNewest[i] = ulNewest;
         stR.ulWorstAge = std::max(stR.ulWorstAge, bAny ? MULTI_fn_ulGetSessionTime() - ulNewest : UINT32_MAX);
         uint32_t ulUser = 0;
         stNetLibListCursor stCursor;
@@ -79,6 +84,7 @@ protected:
         stR.ulWorstQueue = std::max(stR.ulWorstQueue, ulUser);
       }
     }
+    stR.ulFewestNew = std::min(a_ulNew[0], a_ulNew[1]);
     return stR;
   }
 };
@@ -90,6 +96,7 @@ TEST_P(NetRaceCableTest, CarDataNeverPilesUpBeforeA57600BaudCable) {
   const stCableRun stR = fn_stRun(60, GetParam().a_ulFrameMs);
   RecordProperty("worst_queue", std::to_string(stR.ulWorstQueue));
   RecordProperty("worst_age_ms", std::to_string(stR.ulWorstAge));
+  RecordProperty("fewest_new_records", std::to_string(stR.ulFewestNew));
   for (const std::string &sz : fn_a_szLines()) EXPECT_EQ(sz.find("Loose connexion"), std::string::npos) << sz;
   for (int i : {0, 1}) {
     fn_vOn(i);
@@ -101,13 +108,21 @@ TEST_P(NetRaceCableTest, CarDataNeverPilesUpBeforeA57600BaudCable) {
   // A message of 254 bytes takes about 55 ms of the line; two of them, a frame's wait
   // and the 50 ms between messages fit well under 600 ms.
   EXPECT_LT(stR.ulWorstAge, 600u);
+  // Both ways at once the line carries a message about every 54 ms (18 to 19 a second)
+  // when the machines offer more, and keeps up with slower machines' messages.
+  EXPECT_GE(stR.ulFewestNew, static_cast<uint32_t>(GetParam().dLeastPerSecond * 58))
+      << "car messages in the 58 s measured";
 }
 
 // Frames of fast machines (at 60 a second a message goes every 51 ms: 5 kB a second, more
-// than the line's 3.9), of a loaded one and of an uneven one.
+// than the line's 4.8 kB of frame data), of a loaded one and of an uneven one. A machine
+// sends a message at the first frame 50 ms after the last: at 30 frames a second, 15 a
+// second; at 10, 10; the uneven pattern, 6 in 750 ms.
 INSTANTIATE_TEST_SUITE_P(Frames, NetRaceCableTest,
-                         testing::Values(stFrames{"SixtyASecond", {17}}, stFrames{"ThirtyASecond", {33, 33, 34}},
-                                         stFrames{"TenASecond", {100}}, stFrames{"Uneven", {40, 180, 70, 310, 90, 60}}),
+                         testing::Values(stFrames{"SixtyASecond", {17}, 17.5},
+                                         stFrames{"ThirtyASecond", {33, 33, 34}, 14.5},
+                                         stFrames{"TenASecond", {100}, 9.5},
+                                         stFrames{"Uneven", {40, 180, 70, 310, 90, 60}, 6.5}),
                          [](const testing::TestParamInfo<stFrames> &st) { return std::string(st.param.szName); });
 
 } // namespace

@@ -55,7 +55,7 @@ stLineEnd *fn_p_stLineEnd(const tdxEnd &xEnd) {
 }
 
 // One millisecond of the line: the frames that have come are taken, then each end puts
-// out frames while its device queue has room for a whole one (as the I/O thread does).
+// out frames while its device queue is about to run dry (as the I/O thread does).
 void fn_vLineStep(stLine &stL) {
   stL.ullNowUs += 1000;
   ++stL.ulNow;
@@ -72,8 +72,7 @@ void fn_vLineStep(stLine &stL) {
     stSerialPort *p_stP = stE.p_stPort.get();
     NetLib_fn_vSelect(stE.xEnd.first);
     for (;;) {
-      const uint64_t ullBacklog = stE.ullQueueEmptyUs > stL.ullNowUs ? stE.ullQueueEmptyUs - stL.ullNowUs : 0;
-      if (ullBacklog * stL.ulRate / 10000000u + NetLib_C_ulFrameSize > NetLib_C_ulOutQueueSize) break;
+      if (NetLib_fn_ullSerialQueueWaitUs(stE.ullQueueEmptyUs, stL.ullNowUs, stL.ulRate)) break;
       NetLib_fn_bFillSerialSlot(p_stP, stL.ulNow);
       const uint8_t ucSlot = NetLib_fn_ucNextSerialFrame(p_stP, stL.ulNow);
       if (ucSlot == 255) break;

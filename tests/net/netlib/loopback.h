@@ -39,8 +39,9 @@ uint32_t LOOP_fn_ulTickOf(stNetLib *p_st);
 // Makes the link of port uwPort of p_st (linked already) a serial cable of ulRate baud:
 // what is sent on it goes through the serial link of the session library (the port's
 // 300-byte output ring, 36-byte frames in a window of 4 with acknowledgements and
-// repeats, the reorder list of 11 frames and the reassembly), and each end's frames
-// leave through a device queue of 72 bytes that drains at ten bits a byte. The line's
+// repeats, the reorder list of 11 frames and the reassembly), and each end builds its
+// next frame when its device queue, which drains at ten bits a byte, is about to run dry
+// (as the port's I/O thread does). The line's
 // time is the tick of p_st; it moves on whenever an instance polls. A rate of 0 makes it
 // a plain link again (what the line held is lost).
 void LOOP_fn_vSetSerialLine(stNetLib *p_st, uint16_t uwPort, uint32_t ulRate);

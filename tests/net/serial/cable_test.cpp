@@ -197,9 +197,10 @@ TEST_F(SerialCableTest, ACableThatLosesAndDoublesBytesNeverHandsUpADamagedPacket
 TEST_F(SerialCableTest, ACableCarryingCarsBothWaysKeepsMostOfItsSpeed) {
   // Both programs offer a 254-byte packet (a message of 11 cars) every 51 ms, as a race
   // does, and take what has come every 20 ms; a packet that the port's ring refuses is
-  // given up (the race builds a fresh one). One way, the line carries about 18 of these a
-  // second; both ways about 12 to 14 each, on a loaded machine too. With the window's
-  // frames repeated before their acknowledgements could be back, it carried about 3.
+  // given up (the race builds a fresh one). The line carries about 17 of these a second
+  // each way (12 to 14 while each frame was built a frame ahead of its place on the line);
+  // with the window's frames repeated before their acknowledgements could be back, it
+  // carried about 3.
   fn_vStart({"--baud", "57600"});
   const auto stStart = tdClock::now();
   auto fn_ulMs = [&] {

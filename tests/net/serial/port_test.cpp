@@ -277,4 +277,44 @@ TEST_F(SerialPortTest, APeerThatHangsUpMarksTheLinkLost) {
   EXPECT_EQ(NetLib_fn_ucRemoveSerialPort(0), 0); // closes without waiting on the dead line
 }
 
+TEST_F(SerialPortTest, AFrameIsBuiltWhenTheDeviceQueueTakesItAndCarriesTheAcknowledgementOwedThen) {
+  // The send step driven by hand on a port without the thread: while the device queue is
+  // still busy with earlier frames, nothing is built; a frame that comes in meanwhile is
+  // acknowledged by the frame written once the queue is about to run dry, not by a frame
+  // built before it came and left waiting.
+  stSerialPort stP{};
+  ASSERT_TRUE(NetLib_fn_bInitSerialLink(&stP, 4, NetLib_fn_ulSerialResendTimeout(57600), 4, 11));
+  stP.hComm = open(stLine1.szPath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  ASSERT_GE(stP.hComm, 0);
+  stP.stReadEvent.lFd = stP.stWriteEvent.lFd = -1;
+  stP.ucFlags = NetLib_C_ucPortOpen;
+  stP.ulRate = 57600;
+  const tdaWrtBytes aP = fn_aPacket(8, 3); // 20 bytes: one frame
+  uint8_t *p = fn_p_ucPacket(aP);
+  ASSERT_EQ(NetLib_fn_ucRingPut(&stP.stOutRing, p, static_cast<uint32_t>(aP.size())), 0);
+  NetLib_fn_vFree(p);
+  auto fn_ullNowUs = [] {
+    return static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::microseconds>(tdClock::now().time_since_epoch()).count());
+  };
+  // A second's worth of bytes still to go out.
+  stP.ullQueueEmptyUs = fn_ullNowUs() + 1000000;
+  NetLib_fn_vSerialSendStep(&stP);
+  uint8_t a[36];
+  EXPECT_FALSE(stLine1.fn_bFrame(a, 50));
+  EXPECT_EQ(NetLib_fn_ucFindSentSlot(&stP.stSendWindow, 0), 255) << "no frame is on its way yet";
+  const std::vector<uint8_t> aIn = fn_aFrame(0, 255, aP.data(), 10);
+  NetLib_fn_vTakeSerialFrame(&stP, aIn.data(), 1000);
+  // The queue has run dry.
+  stP.ullQueueEmptyUs = 0;
+  NetLib_fn_vSerialSendStep(&stP);
+  ASSERT_TRUE(stLine1.fn_bFrame(a));
+  EXPECT_EQ(a[3], 0); // the data frame
+  EXPECT_EQ(a[4], 0); // acknowledging the frame that came while the queue was busy
+  EXPECT_EQ(a[5], 20);
+  EXPECT_NE(NetLib_fn_ucFindSentSlot(&stP.stSendWindow, 0), 255);
+  close(stP.hComm);
+  NetLib_fn_vFreeSerialLink(&stP);
+}
+
 } // namespace
