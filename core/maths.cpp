@@ -280,35 +280,6 @@ int32_t fn_lQuadNormal(stVector *p_stOut, const stVector *p_stP1, const stVector
   return fn_lQuadNormalOf(p_stOut, nullptr, nullptr, a_p_stP);
 }
 
-static uint8_t fn_bTouchesSquare(tdrReal rHalfSize, const stVector *p_stCentre, const int16_t *a_wIndex, int iCount,
-                                 const stVector *a_stVertices) {
-  const int64_t llMinX = static_cast<int64_t>(p_stCentre->x) - rHalfSize;
-  const int64_t llMaxX = static_cast<int64_t>(p_stCentre->x) + rHalfSize;
-  const int64_t llMinY = static_cast<int64_t>(p_stCentre->y) - rHalfSize;
-  const int64_t llMaxY = static_cast<int64_t>(p_stCentre->y) + rHalfSize;
-  // All the corners lie on one side of the square when the nearest of them does.
-  tdrReal rLowX = a_stVertices[a_wIndex[0]].x, rHighX = rLowX;
-  tdrReal rLowY = a_stVertices[a_wIndex[0]].y, rHighY = rLowY;
-  for (int i = 1; i < iCount; ++i) {
-    const stVector &stV = a_stVertices[a_wIndex[i]];
-    rLowX = stV.x < rLowX ? stV.x : rLowX;
-    rHighX = stV.x > rHighX ? stV.x : rHighX;
-    rLowY = stV.y < rLowY ? stV.y : rLowY;
-    rHighY = stV.y > rHighY ? stV.y : rHighY;
-  }
-  return (rLowX > llMaxX || rHighX < llMinX || rLowY > llMaxY || rHighY < llMinY) ? 0 : 1;
-}
-
-uint8_t fn_bQuadTouchesSquare(tdrReal rHalfSize, const stVector *p_stCentre, const int16_t a_wIndex[4],
-                              const stVector *a_stVertices) {
-  return fn_bTouchesSquare(rHalfSize, p_stCentre, a_wIndex, 4, a_stVertices);
-}
-
-uint8_t fn_bTriangleTouchesSquare(tdrReal rHalfSize, const stVector *p_stCentre, const int16_t a_wIndex[3],
-                                  const stVector *a_stVertices) {
-  return fn_bTouchesSquare(rHalfSize, p_stCentre, a_wIndex, 3, a_stVertices);
-}
-
 int32_t fn_lPlaneSide(const stVector *p_stA, const stVector *p_stB, const stVector *p_stC, const stVector *p_stP) {
   const double dUx = static_cast<double>(p_stB->x) - p_stA->x, dUy = static_cast<double>(p_stB->y) - p_stA->y,
                dUz = static_cast<double>(p_stB->z) - p_stA->z;

@@ -76,12 +76,17 @@ constexpr tdrReal fn_rRoundProducts(int64_t llSum) {
 // 16.16 product rounded to the nearest real.
 constexpr tdrReal fn_rMulRound(tdrReal a, tdrReal b) { return fn_rRoundProducts(static_cast<int64_t>(a) * b); }
 
+namespace maths_detail {
+// The limit a value beyond 32 bits saturates to, out of line: the callers keep one
+// comparison and a branch that is taken only on saturation.
+[[gnu::cold, gnu::noinline]] constexpr int32_t fn_lSaturatedLimit(int64_t ll) { return ll < 0 ? INT32_MIN : INT32_MAX; }
+} // namespace maths_detail
 // Saturates a 64-bit value into 32 bits.
 constexpr int32_t fn_lSaturateTo32(int64_t ll) {
   // A value that fits (nearly always) costs one comparison.
   const int32_t l = static_cast<int32_t>(ll);
   if (__builtin_expect(l == ll, 1)) return l;
-  return ll < 0 ? INT32_MIN : INT32_MAX;
+  return maths_detail::fn_lSaturatedLimit(ll);
 }
 // Guarded quotients, truncated toward zero. A zero divisor (a value from data)
 // gives the saturated value of the dividend's sign (0 for 0); a quotient that
@@ -121,9 +126,6 @@ namespace maths_detail {
 typedef uint64_t tdxWrap;
 inline tdrReal fn_rRoundWide(tdxWrap xSum) { return fn_rRoundProducts(static_cast<int64_t>(xSum)); }
 inline tdxWrap fn_xProd(int32_t a, int32_t b) { return static_cast<uint64_t>(static_cast<int64_t>(a) * b); }
-// Exact sums kept whole, where more than the low bits of the result count.
-typedef __int128 tdxWide;
-inline tdxWide fn_xWideProd(int32_t a, int32_t b) { return static_cast<tdxWide>(static_cast<int64_t>(a) * b); }
 inline int64_t fn_llAbs(int32_t l) { return l < 0 ? -static_cast<int64_t>(l) : l; }
 inline int fn_iHighestBit(uint64_t ullX) { return 63 - __builtin_clzll(ullX); }
 
@@ -195,12 +197,11 @@ inline void fn_vScaleVectorTo(stVector *p_stOut, const stVector *p_stV, tdrReal 
 }
 inline tdrReal fn_rVectorLength(const stVector *p_stV) {
   using namespace maths_detail;
-  const tdxWide xSum =
-      fn_xWideProd(p_stV->x, p_stV->x) + fn_xWideProd(p_stV->y, p_stV->y) + fn_xWideProd(p_stV->z, p_stV->z);
-  // The sum is at most 3 x 2^62: its rounded real fits in 64 bits.
-  const tdxWide xFloor = xSum >> 16;
-  const int64_t llRest = static_cast<int64_t>(xSum & 0xFFFF);
-  uint64_t ullS = static_cast<uint64_t>(xFloor);
+  // Each square is at most 2^62, so the sum of three (at most 3 x 2^62) is exact in 64
+  // unsigned bits, and so is its rounded real.
+  const uint64_t ullSum = fn_xProd(p_stV->x, p_stV->x) + fn_xProd(p_stV->y, p_stV->y) + fn_xProd(p_stV->z, p_stV->z);
+  const int64_t llRest = static_cast<int64_t>(ullSum & 0xFFFF);
+  uint64_t ullS = ullSum >> 16;
   if (llRest > 0x8000 || (llRest == 0x8000 && (ullS & 1))) ++ullS;
   if (ullS < (uint64_t{1} << 31)) return fn_lWrapTo32(fn_llRangeSqrt(ullS, 0));
   uint64_t ullS2 = ullS >> 16;
@@ -275,10 +276,35 @@ int32_t fn_lQuadFaceNormal(stVector *p_stNormal, stVector *p_stHalf012, stVector
 int32_t fn_lQuadNormal(stVector *p_stOut, const stVector *p_stP1, const stVector *p_stP2, const stVector *p_stP3,
                        const stVector *p_stP4);
 // 0 when the face lies entirely outside the square centre +- half size (components 0, 1), else 1.
-uint8_t fn_bQuadTouchesSquare(tdrReal rHalfSize, const stVector *p_stCentre, const int16_t a_wIndex[4],
-                              const stVector *a_stVertices);
-uint8_t fn_bTriangleTouchesSquare(tdrReal rHalfSize, const stVector *p_stCentre, const int16_t a_wIndex[3],
-                                  const stVector *a_stVertices);
+// Inline: the contact searches test every face of a sector with it.
+namespace maths_detail {
+inline uint8_t fn_bTouchesSquare(tdrReal rHalfSize, const stVector *p_stCentre, const int16_t *a_wIndex, int iCount,
+                                 const stVector *a_stVertices) {
+  const int64_t llMinX = static_cast<int64_t>(p_stCentre->x) - rHalfSize;
+  const int64_t llMaxX = static_cast<int64_t>(p_stCentre->x) + rHalfSize;
+  const int64_t llMinY = static_cast<int64_t>(p_stCentre->y) - rHalfSize;
+  const int64_t llMaxY = static_cast<int64_t>(p_stCentre->y) + rHalfSize;
+  // All the corners lie on one side of the square when the nearest of them does.
+  tdrReal rLowX = a_stVertices[a_wIndex[0]].x, rHighX = rLowX;
+  tdrReal rLowY = a_stVertices[a_wIndex[0]].y, rHighY = rLowY;
+  for (int i = 1; i < iCount; ++i) {
+    const stVector &stV = a_stVertices[a_wIndex[i]];
+    rLowX = stV.x < rLowX ? stV.x : rLowX;
+    rHighX = stV.x > rHighX ? stV.x : rHighX;
+    rLowY = stV.y < rLowY ? stV.y : rLowY;
+    rHighY = stV.y > rHighY ? stV.y : rHighY;
+  }
+  return (rLowX > llMaxX || rHighX < llMinX || rLowY > llMaxY || rHighY < llMinY) ? 0 : 1;
+}
+} // namespace maths_detail
+inline uint8_t fn_bQuadTouchesSquare(tdrReal rHalfSize, const stVector *p_stCentre, const int16_t a_wIndex[4],
+                                     const stVector *a_stVertices) {
+  return maths_detail::fn_bTouchesSquare(rHalfSize, p_stCentre, a_wIndex, 4, a_stVertices);
+}
+inline uint8_t fn_bTriangleTouchesSquare(tdrReal rHalfSize, const stVector *p_stCentre, const int16_t a_wIndex[3],
+                                         const stVector *a_stVertices) {
+  return maths_detail::fn_bTouchesSquare(rHalfSize, p_stCentre, a_wIndex, 3, a_stVertices);
+}
 // Negative when p . ((b - a) x (c - a)) > 0 (floating point), else 0.
 int32_t fn_lPlaneSide(const stVector *p_stA, const stVector *p_stB, const stVector *p_stC, const stVector *p_stP);
 

@@ -171,8 +171,14 @@ stTransform fn_stCarFrame(const stCar *p_stCar);
 inline tdrReal fn_rPointWidth(const stArcPoint *p_stPoint, int32_t lWhich) {
   return static_cast<tdrReal>(p_stPoint->a_ucBytes[lWhich]) << 14;
 }
-// Stamp distance between two points, the shorter way round the lap.
-int32_t fn_lStampDistance(uint16_t uwA, uint16_t uwB);
+// Stamp distance between two points, the shorter way round the lap (inline: the look-ahead
+// walks measure every point they pass).
+inline int32_t fn_lStampDistance(uint16_t uwA, uint16_t uwB) {
+  const int32_t s = static_cast<int32_t>(uwA) - static_cast<int32_t>(uwB);
+  const int32_t lAbs = s < 0 ? -s : s;
+  const int32_t lOther = static_cast<int32_t>(g_uwLapStamp) - lAbs;
+  return lOther >= 0 && lAbs >= lOther ? lOther : lAbs;
+}
 
 // ---- braking distances and the braking-table run ----
 

@@ -50,13 +50,6 @@ tdrReal fn_rEdgeRatio(const stVector &E, const stCar *p_stCar) {
 
 } // namespace
 
-int32_t fn_lStampDistance(uint16_t uwA, uint16_t uwB) {
-  int32_t s = std::abs(static_cast<int32_t>(uwA) - static_cast<int32_t>(uwB));
-  const int32_t lOther = static_cast<int32_t>(g_uwLapStamp) - s;
-  if (lOther >= 0 && s >= lOther) s = lOther;
-  return s;
-}
-
 void fn_lComputeRoadMargins(const stTrackCursor *p_stCursor, const stCar *p_stCar, tdrReal *p_rLeft, tdrReal *p_rRight,
                             tdrReal *p_rLateral, tdrReal *p_rExtent) {
   const stArcPoint *P = p_stCursor->p_stPoint;

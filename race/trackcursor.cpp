@@ -132,17 +132,6 @@ void fn_vResetWrongWay(stTimingRecord &r) {
 
 // ---- stepping ----
 
-stTrackCursor *fn_p_stCursorStepForward(stTrackCursor *p_stCursor) {
-  if (!fn_bValid(p_stCursor)) return p_stCursor;
-  if (p_stCursor->p_stPoint < p_stCursor->p_stArc->p_stLast) {
-    ++p_stCursor->p_stPoint;
-  } else if (stArc *p_stNext = p_stCursor->p_stArc->p_stNext; p_stNext && p_stNext->p_stFirst) {
-    p_stCursor->p_stArc = p_stNext;
-    p_stCursor->p_stPoint = p_stNext->p_stFirst;
-  }
-  return p_stCursor;
-}
-
 stTrackCursor *fn_p_stCursorStepBack(stTrackCursor *p_stCursor) {
   if (!fn_bValid(p_stCursor)) return p_stCursor;
   if (p_stCursor->p_stPoint > p_stCursor->p_stArc->p_stFirst) {

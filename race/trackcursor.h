@@ -10,9 +10,8 @@
 
 #include "core/maths.h"
 #include "race/competitor.h"
+#include "sim/circuit.h"
 
-struct stArc;
-struct stArcPoint;
 struct stCar;
 struct stStartPosition;
 struct stEventAction;
@@ -27,8 +26,18 @@ constexpr int32_t C_lNbCarTrackers = 26;
 constexpr int16_t C_wReseatDelay = 6;
 extern stCarTracker g_a_stCarTrackers[C_lNbCarTrackers];
 
-// Stepping; each returns the cursor it was given (unchanged when it cannot move).
-stTrackCursor *fn_p_stCursorStepForward(stTrackCursor *p_stCursor);
+// Stepping; each returns the cursor it was given (unchanged when it cannot move). The step
+// forward is inline: the drivers' look-ahead walks take it at every point.
+inline stTrackCursor *fn_p_stCursorStepForward(stTrackCursor *p_stCursor) {
+  if (!p_stCursor || !p_stCursor->p_stArc || !p_stCursor->p_stPoint) return p_stCursor;
+  if (p_stCursor->p_stPoint < p_stCursor->p_stArc->p_stLast) {
+    ++p_stCursor->p_stPoint;
+  } else if (stArc *p_stNext = p_stCursor->p_stArc->p_stNext; p_stNext && p_stNext->p_stFirst) {
+    p_stCursor->p_stArc = p_stNext;
+    p_stCursor->p_stPoint = p_stNext->p_stFirst;
+  }
+  return p_stCursor;
+}
 stTrackCursor *fn_p_stCursorStepBack(stTrackCursor *p_stCursor);
 stTrackCursor *fn_p_stCursorStep(stTrackCursor *p_stCursor, int32_t lForward);
 stTrackCursor *fn_p_stCursorStepInverse(stTrackCursor *p_stCursor, int32_t lBack);

@@ -1,5 +1,7 @@
 // Flat box tests: two rectangles intersected in the horizontal plane of the first,
 // and the part-by-part contacts of two level cars.
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 #include "sim/carbank.h"
@@ -312,6 +314,31 @@ int32_t fn_lCollidePartWithParts(const stCarPart *a_stB, const stTurnedBox *a_st
   return lCount;
 }
 
+// Whether every part of A lies apart from every part of B by the bounds alone: the box
+// around all of A's parts and the box around all of B's turned parts are apart on an axis.
+// Then no pair of parts passes fn_bBoundsApart.
+bool fn_bAllPartsApart(const stCarPart *a_stA, int32_t nA, const stCarPart *a_stB, const stTurnedBox *a_stTurned,
+                       int32_t nB) {
+  if (nA == 0 || nB == 0) return true;
+  int64_t llLowXA = INT64_MAX, llHighXA = INT64_MIN, llLowYA = INT64_MAX, llHighYA = INT64_MIN;
+  for (int32_t k = 0; k < nA; ++k) {
+    const stCarPart &a = a_stA[k];
+    llLowXA = std::min(llLowXA, int64_t{a.stCentre.x} - a.rHalfX);
+    llHighXA = std::max(llHighXA, int64_t{a.stCentre.x} + a.rHalfX);
+    llLowYA = std::min(llLowYA, int64_t{a.stCentre.y} - a.rHalfY);
+    llHighYA = std::max(llHighYA, int64_t{a.stCentre.y} + a.rHalfY);
+  }
+  int64_t llLowXB = INT64_MAX, llHighXB = INT64_MIN, llLowYB = INT64_MAX, llHighYB = INT64_MIN;
+  for (int32_t k = 0; k < nB; ++k) {
+    const stCarPart &b = a_stB[k];
+    llLowXB = std::min(llLowXB, int64_t{b.stCentre.x} - a_stTurned[k].rExtX);
+    llHighXB = std::max(llHighXB, int64_t{b.stCentre.x} + a_stTurned[k].rExtX);
+    llLowYB = std::min(llLowYB, int64_t{b.stCentre.y} - a_stTurned[k].rExtY);
+    llHighYB = std::max(llHighYB, int64_t{b.stCentre.y} + a_stTurned[k].rExtY);
+  }
+  return llHighXA < llLowXB || llHighXB < llLowXA || llHighYA < llLowYB || llHighYB < llLowYA;
+}
+
 } // namespace
 
 int32_t fn_lCollidePartWithCar(const stCar *p_stB, const stMatrix *p_stR, const stVector *p_stD, tdrReal rC, tdrReal rS,
@@ -356,6 +383,7 @@ int16_t fn_lCollideCarParts(const stCar *p_stA, const stCar *p_stB, stPartContac
   const int32_t nB = fn_lPlacedParts(p_stB, &R, &D, a_stB);
   stTurnedBox a_stTurned[7];
   fn_vTurnParts(a_stB, nB, stCS.x, stCS.y, a_stTurned);
+  if (fn_bAllPartsApart(a_stA, nA, a_stB, a_stTurned, nB)) return 0;
   stPartContact2D a_st2D[C_lNbMaxPartContacts];
   int32_t lCount = 0;
   for (int32_t k = 0; k < nA && lCount < C_lNbMaxPartContacts; ++k)

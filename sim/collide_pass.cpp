@@ -49,28 +49,40 @@ void fn_vClearNeighbourMasks() {
 
 void fn_vUpdateNeighbourMasks() {
   const int32_t n = g_lNbCompetitors < C_lNbMaxCompetitors ? g_lNbCompetitors : C_lNbMaxCompetitors;
+  // The cars still racing, their positions and masks gathered once: every pair reads them.
+  int32_t a_lRacing[C_lNbMaxCompetitors];
+  stVector a_stAt[C_lNbMaxCompetitors];
+  uint32_t a_ulMask[C_lNbMaxCompetitors];
+  int32_t lNbRacing = 0;
   for (int32_t i = 0; i < n; ++i) {
-    if (fn_bIsRetired(&g_a_stCompetitor[i])) continue;
-    const stVector &p = g_a_stCompetitor[i].p_stCar->stMeca_.stPosition;
-    for (int32_t j = i + 1; j < n; ++j) {
-      if (fn_bIsRetired(&g_a_stCompetitor[j])) continue;
-      const stVector &q = g_a_stCompetitor[j].p_stCar->stMeca_.stPosition;
+    const stCompetitor &c = g_a_stCompetitor[i];
+    if (fn_bIsRetired(&c)) continue;
+    a_lRacing[lNbRacing] = i;
+    a_stAt[lNbRacing] = c.p_stCar->stMeca_.stPosition;
+    a_ulMask[lNbRacing++] = c.ulNeighbours;
+  }
+  for (int32_t a = 0; a < lNbRacing; ++a) {
+    const int32_t i = a_lRacing[a];
+    const stVector &p = a_stAt[a];
+    for (int32_t b = a + 1; b < lNbRacing; ++b) {
+      const int32_t j = a_lRacing[b];
+      const stVector &q = a_stAt[b];
       const stVector D = {fn_lWrapSub(p.x, q.x), fn_lWrapSub(p.y, q.y), fn_lWrapSub(p.z, q.z)};
       const int64_t llM = static_cast<int64_t>(D.x < 0 ? -static_cast<int64_t>(D.x) : D.x) +
                           (D.y < 0 ? -static_cast<int64_t>(D.y) : D.y) + (D.z < 0 ? -static_cast<int64_t>(D.z) : D.z);
-      stCompetitor &ri = g_a_stCompetitor[i], &rj = g_a_stCompetitor[j];
       if (llM <= C_rNearManhattan) {
-        ri.ulNeighbours |= 1u << j;
-        rj.ulNeighbours |= 1u << i;
+        a_ulMask[a] |= 1u << j;
+        a_ulMask[b] |= 1u << i;
         const tdrReal L = fn_rVectorLength(&D);
-        ri.arNeighbourDistance[j] = L;
-        rj.arNeighbourDistance[i] = L;
+        g_a_stCompetitor[i].arNeighbourDistance[j] = L;
+        g_a_stCompetitor[j].arNeighbourDistance[i] = L;
       } else {
-        ri.ulNeighbours &= ~(1u << j);
-        rj.ulNeighbours &= ~(1u << i);
+        a_ulMask[a] &= ~(1u << j);
+        a_ulMask[b] &= ~(1u << i);
       }
     }
   }
+  for (int32_t a = 0; a < lNbRacing; ++a) g_a_stCompetitor[a_lRacing[a]].ulNeighbours = a_ulMask[a];
 }
 
 void fn_vCollideAllCars() {
@@ -100,7 +112,21 @@ void fn_vCollideAllCars() {
   }
   // Phase 3: cars against movable objects.
   // The car's reach is worked out once and again after each hit (a hit may change the car);
-  // an object beyond the two reaches is not tested.
+  // an object beyond the two reaches is not tested. The objects' positions and reaches are
+  // gathered once and again after each hit (a hit moves the object and may run its
+  // actions); a test that does not hit changes nothing.
+  struct stObjectReach {
+    stVector stPosition;
+    int64_t llReach; // -1 without a bounding prism
+  };
+  stObjectReach a_stObjects[C_lNbMotionFlags];
+  const auto fn_vGatherObjects = [&a_stObjects]() {
+    for (int32_t k = 0; k < g_lNbObjetsCollisionnables && k < C_lNbMotionFlags; ++k) {
+      const stObjet &o = Objets_Collisionnables[k];
+      a_stObjects[k] = {o.Position, o.Englobant ? fn_llPrismeReach(o.Englobant) : -1};
+    }
+  };
+  fn_vGatherObjects();
   for (int32_t i = 0; i < n; ++i) {
     stCompetitor &c = g_a_stCompetitor[i];
     if (fn_bIsRetired(&c)) continue;
@@ -108,12 +134,12 @@ void fn_vCollideAllCars() {
     if (!p_stCar->p_st3DCar || !p_stCar->p_st3DCar->p_stPrisme) continue;
     int64_t llCarReach = fn_llPrismeReach(p_stCar->p_st3DCar->p_stPrisme);
     for (int32_t k = 0; k < g_lNbObjetsCollisionnables && k < C_lNbMotionFlags; ++k) {
-      stObjet &o = Objets_Collisionnables[k];
-      if (!o.Englobant ||
-          fn_bApartBeyond(&p_stCar->stDisplayPosition, &o.Position, llCarReach + fn_llPrismeReach(o.Englobant)))
+      const stObjectReach &r = a_stObjects[k];
+      if (r.llReach < 0 || fn_bApartBeyond(&p_stCar->stDisplayPosition, &r.stPosition, llCarReach + r.llReach))
         continue;
-      if (!fn_bCollideCarObject(&c, &o)) continue;
+      if (!fn_bCollideCarObject(&c, &Objets_Collisionnables[k])) continue;
       g_a_ucObjectInMotion[k] |= 1;
+      fn_vGatherObjects();
       if (!p_stCar->p_st3DCar || !p_stCar->p_st3DCar->p_stPrisme) break;
       llCarReach = fn_llPrismeReach(p_stCar->p_st3DCar->p_stPrisme);
     }

@@ -16,7 +16,9 @@ namespace {
 int32_t fn_lMulShift(int64_t a, int64_t b) { return static_cast<int32_t>((a * b) >> 16); }
 } // namespace
 
-void fn_vComputeSuspensionForces(stCompetitor *p_stComp, stVector a_stOut[4]) {
+namespace {
+// The forces of fn_vComputeSuspensionForces, inlined into the sub-steps that repeat it.
+[[gnu::always_inline]] inline void fn_vSuspensionForces(stCompetitor *p_stComp, stVector a_stOut[4]) {
   stMeca &m = p_stComp->p_stCar->stMeca_;
   int32_t a_lQ[4];
   for (int32_t i = 0; i < 4; ++i) {
@@ -87,8 +89,39 @@ void fn_vComputeSuspensionForces(stCompetitor *p_stComp, stVector a_stOut[4]) {
   for (int32_t i = 0; i < 4; ++i)
     a_stOut[i] = {fn_rMul(a_lQ[i], stUp.x), fn_rMul(a_lQ[i], stUp.y), fn_rMul(a_lQ[i], stUp.z)};
 }
+} // namespace
 
-int32_t fn_lSuspensionSubSteps(const stMeca *p_stMeca, int32_t lDeltaTime) {
+void fn_vComputeSuspensionForces(stCompetitor *p_stComp, stVector a_stOut[4]) {
+  fn_vSuspensionForces(p_stComp, a_stOut);
+}
+
+namespace {
+
+// The wheel values and step length the sub-step count is worked out from.
+struct stSubStepInputs {
+  int32_t a_lValues[4][7];
+  int32_t lDeltaTime;
+  bool operator==(const stSubStepInputs &) const = default;
+};
+
+stSubStepInputs fn_stSubStepInputs(const stMeca *p_stMeca, int32_t lDeltaTime) {
+  stSubStepInputs st;
+  for (int32_t i = 0; i < 4; ++i) {
+    const stWheel &w = p_stMeca->ax_stWheel[i];
+    const int32_t *d = w.a_lDamper;
+    st.a_lValues[i][0] = w.rMass;
+    st.a_lValues[i][1] = d[C_lDamperBump1];
+    st.a_lValues[i][2] = d[C_lDamperBump2];
+    st.a_lValues[i][3] = d[C_lDamperRebound1];
+    st.a_lValues[i][4] = d[C_lDamperRebound2];
+    st.a_lValues[i][5] = w.lSpringSteepness;
+    st.a_lValues[i][6] = w.lStopSteepness;
+  }
+  st.lDeltaTime = lDeltaTime;
+  return st;
+}
+
+int32_t fn_lWorkOutSubSteps(const stMeca *p_stMeca, int32_t lDeltaTime) {
   const int32_t n = std::max(1, (lDeltaTime + C_lSuspensionSubStep - 1) / C_lSuspensionSubStep);
   double dRate = 0.0;
   for (int32_t i = 0; i < 4; ++i) {
@@ -107,6 +140,30 @@ int32_t fn_lSuspensionSubSteps(const stMeca *p_stMeca, int32_t lDeltaTime) {
   return std::clamp(static_cast<int32_t>(std::min(dSteps, 1e6)), n, std::max(n, C_lMaxSuspensionSubSteps));
 }
 
+// The last counts worked out, a few per thread, each with the values it came from: a car's
+// values change only with its set-up, its damage or the step length.
+struct stSubStepMemo {
+  stSubStepInputs stInputs;
+  int32_t lSteps;
+  bool bSet;
+};
+constexpr int32_t C_lNbSubStepMemos = 32; // chosen by the top 5 bits of a hash of the car's mechanics
+thread_local stSubStepMemo g_a_stSubStepMemo[C_lNbSubStepMemos];
+
+} // namespace
+
+int32_t fn_lSuspensionSubSteps(const stMeca *p_stMeca, int32_t lDeltaTime) {
+  const stSubStepInputs stInputs = fn_stSubStepInputs(p_stMeca, lDeltaTime);
+  const uint64_t ullHash = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p_stMeca)) * 0x9E3779B97F4A7C15ull;
+  stSubStepMemo &stMemo = g_a_stSubStepMemo[ullHash >> 59];
+  if (!stMemo.bSet || !(stMemo.stInputs == stInputs)) {
+    stMemo.stInputs = stInputs;
+    stMemo.lSteps = fn_lWorkOutSubSteps(p_stMeca, lDeltaTime);
+    stMemo.bSet = true;
+  }
+  return stMemo.lSteps;
+}
+
 void fn_vSubstepSuspension(stCompetitor *p_stComp, stVector a_stForces[4]) {
   stMeca &m = p_stComp->p_stCar->stMeca_;
   const int32_t lSaved = g_lDeltaTime;
@@ -117,7 +174,7 @@ void fn_vSubstepSuspension(stCompetitor *p_stComp, stVector a_stForces[4]) {
   const bool bSameMass = w[0].rMass == w[1].rMass && w[0].rMass == w[2].rMass && w[0].rMass == w[3].rMass;
   const int64_t llQ = bSameMass ? fn_lDiv((static_cast<int64_t>(g_lDeltaTime) << 8) * 65536, w[0].rMass >> 8) : 0;
   for (int32_t lStep = 0; lStep < n; ++lStep) {
-    fn_vComputeSuspensionForces(p_stComp, a_stForces);
+    fn_vSuspensionForces(p_stComp, a_stForces);
     for (int32_t i = 0; i < 4; ++i) {
       const tdrReal vs = w[i].rSuspensionSpeed;
       a_stForces[i].z += w[i].rWeight >> 16;
