@@ -737,6 +737,10 @@ BRD_AVX2 bool fn_bSpanWide(const stCompiled &c, const stSpan &s, uint16_t *p_uwC
   uint16_t *p_uwC = p_uwColour + s.x0, *p_uwD = p_uwDepth + s.x0;
   for (int32_t i = 0; i < n; i += 8) {
     const int32_t lCount = std::min(8, n - i);
+    // A group whose eight pixels stay within the row is read and written whole, also past
+    // the span's end: those pixels never pass, so they are written back as they were (the
+    // row is drawn by one thread at a time). Only a group at the row's end goes pixel by pixel.
+    const bool bWhole = s.x0 + i + 8 <= C_lW;
     const __m256i yValid = _mm256_cmpgt_epi32(_mm256_set1_epi32(lCount), fn_yLanes());
     const __m256 yI = _mm256_add_ps(_mm256_set1_ps((float)i), yStep);
     const __m256 yW = _mm256_div_ps(yOne, _mm256_add_ps(yOow0, _mm256_mul_ps(yDoow, yI)));
@@ -748,7 +752,7 @@ BRD_AVX2 bool fn_bSpanWide(const stCompiled &c, const stSpan &s, uint16_t *p_uwC
     __m128i xStored = _mm_setzero_si128();
     __m256i yPass = yValid;
     if (bDepth) {
-      if (lCount == 8) {
+      if (bWhole) {
         xStored = _mm_loadu_si128((const __m128i *)(p_uwD + i));
       } else {
         alignas(16) uint16_t a_uw[8] = {0, 0, 0, 0, 0, 0, 0, 0};
@@ -834,7 +838,7 @@ BRD_AVX2 bool fn_bSpanWide(const stCompiled &c, const stSpan &s, uint16_t *p_uwC
     const __m128i xLa = bAlphaConst ? xCa : fn_xPacked(_mm256_srai_epi32(fn_yAddLanes(fn_lStepped(a0, da, i), da), 16));
     __m128i xOld;
     alignas(16) uint16_t a_uwOld[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-    if (lCount == 8) {
+    if (bWhole) {
       xOld = _mm_loadu_si128((const __m128i *)(p_uwC + i));
     } else {
       for (int32_t q = 0; q < lCount; ++q) a_uwOld[q] = p_uwC[i + q];
@@ -846,7 +850,7 @@ BRD_AVX2 bool fn_bSpanWide(const stCompiled &c, const stSpan &s, uint16_t *p_uwC
     const __m128i xOut = _mm_blendv_epi8(xOld, xNew, xMask16);
     const __m128i xDepthOut = _mm_blendv_epi8(
         xStored, _mm_packus_epi32(_mm256_castsi256_si128(yDv), _mm256_extracti128_si256(yDv, 1)), xMask16);
-    if (lCount == 8) {
+    if (bWhole) {
       _mm_storeu_si128((__m128i *)(p_uwC + i), xOut);
       if (bDepthWrite) _mm_storeu_si128((__m128i *)(p_uwD + i), xDepthOut);
     } else {
