@@ -186,6 +186,40 @@ void BM_SmallTrianglesStateChanges(benchmark::State &state) {
   state.counters["cpu_ns"] = 1e9 * dProcessSeconds / ((double)state.iterations() * brdscene::C_iSmallCount);
 }
 
+// A sky as the race draws it: the upper half of the screen in 16 strips 40 pixels wide,
+// each cut into 8 bands with slanted edges, each band two triangles, so the rows are
+// short spans (about 20 pixels); a point-sampled palette texture with its own 1/w (the
+// W_DIFF_TMU0 hint), texture times alpha plus Gouraud, depth tested and not written.
+// Four such layers a frame.
+void BM_SkyStrips(benchmark::State &state) {
+  fn_vOpenBoard((int)state.range(0), false);
+  grTexFilterMode(GR_TMU0, GR_TEXTUREFILTER_POINT_SAMPLED, GR_TEXTUREFILTER_POINT_SAMPLED);
+  grFogMode(GR_FOG_DISABLE);
+  grDepthMask(FXFALSE);
+  grHints(GR_HINT_STWHINT, GR_STWHINT_W_DIFF_TMU0);
+  constexpr int C_iLayers = 4;
+  std::vector<std::array<GrVertex, 3>> v;
+  for (int iLayer = 0; iLayer < C_iLayers; ++iLayer)
+    for (int j = 0; j < 16; ++j)
+      for (int k = 0; k < 8; ++k) {
+        const float x0 = 40.0f * (float)j + 0.3f, x1 = x0 + 40.0f, fSlant = 0.1f * (float)(j - 8);
+        const float yt0 = 30.0f * (float)k + 0.4f, yt1 = yt0 + 40.0f * fSlant, yb0 = yt0 + 30.0f, yb1 = yt1 + 30.0f;
+        const float q0 = 0.002f * (float)(k + 1) * (float)(iLayer + 1), q1 = q0 * 1.5f;
+        const GrVertex a = brdscene::fn_stV(x0, yt0, q0, x0, yt0 * 2, 40),
+                       b = brdscene::fn_stV(x1, yt1, q0, x1, yt1 * 2, 90);
+        const GrVertex c = brdscene::fn_stV(x1, yb1, q1, x1, yb1 * 2, 140),
+                       d = brdscene::fn_stV(x0, yb0, q1, x0, yb0 * 2, 190);
+        v.push_back({a, b, c});
+        v.push_back({a, c, d});
+      }
+  const double dProcess0 = fn_dProcessSeconds();
+  for (auto _ : state) brdscene::fn_vSmallFrame(v);
+  const double dProcessSeconds = fn_dProcessSeconds() - dProcess0;
+  grHints(GR_HINT_STWHINT, 0);
+  fn_vCount(state, (double)v.size(), "triangles");
+  state.counters["cpu_ns"] = 1e9 * dProcessSeconds / ((double)state.iterations() * (double)v.size());
+}
+
 // The ceiling the machine allows the small triangles now: each thread sets up and draws
 // the frame's triangles alone, into buffers of its own, with nothing queued or shared.
 // Where the machine's cores are shared with other work, a core can be much slower at
@@ -290,6 +324,7 @@ BENCHMARK(BM_SmallTrianglesPair)
     ->Args({0, 2})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+BENCHMARK(BM_SkyStrips)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SmallTrianglesStateChanges)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SmallTrianglesApart)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadLock)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

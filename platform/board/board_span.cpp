@@ -792,10 +792,13 @@ void fn_vSpanT(const stCompiled &c, const stSpan &s, uint16_t *p_uwColour, uint1
       s.bInRange || (fn_bIn(s.r, s.dr) && fn_bIn(s.g, s.dg) && fn_bIn(s.b, s.db) && fn_bIn(s.a, s.da));
 #if defined(__SSE2__)
   if constexpr (kBlend != 2) {
-    // Short spans (small triangles) run faster one pixel at a time.
-    if (bInRange && eKind != C_lCombineGeneral && !bCompareBias && s.x1 - s.x0 >= 12) {
-      fn_vSpanFast<kFmt, kBilinear, kFog, kBlend>(c, s, p_uwColour, p_uwDepth);
-      return;
+    if (bInRange && eKind != C_lCombineGeneral && !bCompareBias) {
+      if (c.p_fnSpanWide != nullptr && c.p_fnSpanWide(c, s, p_uwColour, p_uwDepth)) return;
+      // Short spans (small triangles) run faster one pixel at a time.
+      if (s.x1 - s.x0 >= 12) {
+        fn_vSpanFast<kFmt, kBilinear, kFog, kBlend>(c, s, p_uwColour, p_uwDepth);
+        return;
+      }
     }
   }
 #endif
@@ -1068,6 +1071,7 @@ void fn_vCompile(stCompiled *p_c, const uint8_t *p_ucArena, size_t ulArenaSize, 
   }
 #endif
   c.p_fnSmallWide = c.p_fnBatch != nullptr ? fn_p_fnSmallWide(c) : nullptr;
+  c.p_fnSpanWide = fn_p_fnSpanWide(c);
   c.p_fnFirstPassWide = fn_p_fnFirstPassWide(c);
   c.p_fnTexelPassWide = fn_p_fnTexelPassWide(c);
 }

@@ -1,4 +1,4 @@
-// Small triangles eight pixels at a time, for processors with AVX2: the functions here
+// Small triangles and spans eight pixels at a time, for processors with AVX2: the functions here
 // are built for AVX2 alone and chosen at start by a check of the processor, so the rest
 // of the board keeps to the baseline instruction set. Each step is the baseline's
 // arithmetic on wider registers (the same operations in the same order on each pixel),
@@ -695,6 +695,190 @@ BRD_AVX2 bool fn_bTexelPassPaletteWide(const stCompiled &c, int32_t n, stChunk *
   return true;
 }
 
+// A span of the common states in one pass, eight pixels at a time: the arithmetic of the
+// baseline's fast span (fn_vSpanFast: its first pass, texel pass, depth test, fog and
+// colour on each pixel, in the same order), for states whose colours stay in range, whose
+// depth test, if any, is less-than and whose combine and blend the colour stage takes.
+// Each group of eight goes through every stage before the next, so its values stay in
+// registers, and a group where no pixel passes the depth test reads no texels.
+// v + d i modulo 2^32.
+inline int32_t fn_lStepped(int32_t v, int32_t d, int32_t i) {
+  return (int32_t)((uint32_t)v + (uint32_t)d * (uint32_t)i);
+}
+template <int kFmt, bool kBilinear, bool kFog, int kBlend>
+BRD_AVX2 bool fn_bSpanWide(const stCompiled &c, const stSpan &s, uint16_t *p_uwColour, uint16_t *p_uwDepth) {
+  if (!g_bWideOn.load(std::memory_order_relaxed)) return false;
+  const stState &st = c.st;
+  const bool bDepth = st.eDepthMode != GR_DEPTHBUFFER_DISABLE;
+  const bool bDepthWrite = bDepth && st.bDepthMask;
+  const int32_t lBias = st.lBias;
+  const bool bChroma = kFmt != 0 && st.bChroma;
+  const bool bTexZero = kFmt != 0 && st.eTexCombine == GR_COMBINE_FUNCTION_ZERO;
+  const bool bAlphaConst = st.eAlphaSource == GR_ALPHASOURCE_CC_ALPHA;
+  const bool bTmuOow = c.needs.bTmuOow;
+  const bool bClampS = st.eClampS == GR_TEXTURECLAMP_CLAMP, bClampT = st.eClampT == GR_TEXTURECLAMP_CLAMP;
+  fn_vPrefetchPixels(p_uwColour + s.x0, p_uwColour + s.x1);
+  if (bDepth) fn_vPrefetchPixels(p_uwDepth + s.x0, p_uwDepth + s.x1);
+  const __m256 yStep = _mm256_setr_ps(0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f);
+  const __m256 yOne = _mm256_set1_ps(1.0f), yL = _mm256_set1_ps((float)st.lTexLarge);
+  const __m256 yOow0 = _mm256_set1_ps(s.oow), yDoow = _mm256_set1_ps(s.doow);
+  const __m256 ySow0 = _mm256_set1_ps(s.sow), yDsow = _mm256_set1_ps(s.dsow);
+  const __m256 yTow0 = _mm256_set1_ps(s.tow), yDtow = _mm256_set1_ps(s.dtow);
+  const __m256 yToow0 = _mm256_set1_ps(s.toow), yDtoow = _mm256_set1_ps(s.dtoow);
+  const __m256i yMaskW = _mm256_set1_epi32((int)c.ulTexMaskW), yMaskH = _mm256_set1_epi32((int)c.ulTexMaskH);
+  const __m128i xShift = _mm_cvtsi32_si128(c.lTexShiftW);
+  const __m256i yOneI = _mm256_set1_epi32(1), yHalf = _mm256_set1_epi32(128), yFrac = _mm256_set1_epi32(255);
+  const __m256i yBias = _mm256_set1_epi32(lBias), yTop = _mm256_set1_epi32(0xFFFF);
+  const __m256i yKey = _mm256_set1_epi32((int)(st.ulChromaKey & 0xFFFFFFu));
+  const __m128i xCa = _mm_set1_epi16((short)c.ca);
+  const int32_t r0 = (int32_t)s.r, g0 = (int32_t)s.g, b0 = (int32_t)s.b, a0 = (int32_t)s.a;
+  const int32_t dr = (int32_t)s.dr, dg = (int32_t)s.dg, db = (int32_t)s.db, da = (int32_t)s.da;
+  const int32_t n = s.x1 - s.x0;
+  uint16_t *p_uwC = p_uwColour + s.x0, *p_uwD = p_uwDepth + s.x0;
+  for (int32_t i = 0; i < n; i += 8) {
+    const int32_t lCount = std::min(8, n - i);
+    // A group whose eight pixels stay within the row is read and written whole, also past
+    // the span's end: those pixels never pass, so they are written back as they were (the
+    // row is drawn by one thread at a time). Only a group at the row's end goes pixel by pixel.
+    const bool bWhole = s.x0 + i + 8 <= C_lW;
+    const __m256i yValid = _mm256_cmpgt_epi32(_mm256_set1_epi32(lCount), fn_yLanes());
+    const __m256 yI = _mm256_add_ps(_mm256_set1_ps((float)i), yStep);
+    const __m256 yW = _mm256_div_ps(yOne, _mm256_add_ps(yOow0, _mm256_mul_ps(yDoow, yI)));
+    const __m256i yDepth = fn_yDepthOfW(yW);
+    __m256i yDv = yDepth;
+    if (lBias != 0)
+      yDv = _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(yDepth, yBias), _mm256_setzero_si256()), yTop);
+    // The buffer's depth of the group (a last group shorter than eight read pixel by pixel).
+    __m128i xStored = _mm_setzero_si128();
+    __m256i yPass = yValid;
+    if (bDepth) {
+      if (bWhole) {
+        xStored = _mm_loadu_si128((const __m128i *)(p_uwD + i));
+      } else {
+        alignas(16) uint16_t a_uw[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+        for (int32_t q = 0; q < lCount; ++q) a_uw[q] = p_uwD[i + q];
+        xStored = _mm_load_si128((const __m128i *)a_uw);
+      }
+      yPass = _mm256_and_si256(yPass, _mm256_cmpgt_epi32(_mm256_cvtepu16_epi32(xStored), yDv));
+    }
+    if (_mm256_testz_si256(yPass, yPass)) continue;
+    __m256i yTex = _mm256_setzero_si256();
+    if constexpr (kFmt != 0) {
+      const __m256 yTw = bTmuOow ? _mm256_div_ps(yOne, _mm256_add_ps(yToow0, _mm256_mul_ps(yDtoow, yI))) : yW;
+      __m256i yU = fn_yFloorSat(_mm256_mul_ps(_mm256_mul_ps(_mm256_add_ps(ySow0, _mm256_mul_ps(yDsow, yI)), yTw), yL));
+      __m256i yV = fn_yFloorSat(_mm256_mul_ps(_mm256_mul_ps(_mm256_add_ps(yTow0, _mm256_mul_ps(yDtow, yI)), yTw), yL));
+      alignas(32) int32_t a_lFu[8], a_lFv[8];
+      alignas(32) uint32_t a_ulI[4][8];
+      if constexpr (kBilinear) {
+        yU = _mm256_sub_epi32(yU, yHalf);
+        yV = _mm256_sub_epi32(yV, yHalf);
+        _mm256_store_si256((__m256i *)a_lFu, _mm256_and_si256(yU, yFrac));
+        _mm256_store_si256((__m256i *)a_lFv, _mm256_and_si256(yV, yFrac));
+      }
+      const __m256i yU0 = _mm256_srai_epi32(yU, 8), yV0 = _mm256_srai_epi32(yV, 8);
+      const __m256i yCol0 = fn_yWrap(yU0, yMaskW, bClampS);
+      const __m256i yRow0 = _mm256_sll_epi32(fn_yWrap(yV0, yMaskH, bClampT), xShift);
+      _mm256_store_si256((__m256i *)a_ulI[0], _mm256_add_epi32(yRow0, yCol0));
+      if constexpr (kBilinear) {
+        const __m256i yCol1 = fn_yWrap(_mm256_add_epi32(yU0, yOneI), yMaskW, bClampS);
+        const __m256i yRow1 = _mm256_sll_epi32(fn_yWrap(_mm256_add_epi32(yV0, yOneI), yMaskH, bClampT), xShift);
+        _mm256_store_si256((__m256i *)a_ulI[1], _mm256_add_epi32(yRow0, yCol1));
+        _mm256_store_si256((__m256i *)a_ulI[2], _mm256_add_epi32(yRow1, yCol0));
+        _mm256_store_si256((__m256i *)a_ulI[3], _mm256_add_epi32(yRow1, yCol1));
+      }
+      BRD_IN_MEMORY(a_ulI);
+      if constexpr (kFmt == 1 && kBilinear) {
+        // The palette's colours in 16-bit lanes, four pixels at a time (fn_bTexelPassPaletteWide).
+        BRD_IN_MEMORY(a_lFu);
+        BRD_IN_MEMORY(a_lFv);
+        const uint64_t *p_ullPal = c.p_stPalette->a_ullPal16.data();
+        const uint8_t *p_ucTexels = c.p_ucTexels;
+        const __m256i y256 = _mm256_set1_epi16(256);
+        __m128i a_xQuad[2];
+        for (int h = 0; h < 2; ++h) {
+          const int32_t *p_l00 = (const int32_t *)a_ulI[0] + 4 * h, *p_l10 = (const int32_t *)a_ulI[1] + 4 * h;
+          const int32_t *p_l01 = (const int32_t *)a_ulI[2] + 4 * h, *p_l11 = (const int32_t *)a_ulI[3] + 4 * h;
+          const __m256i y00 = fn_yPaletteQuad(p_ullPal, p_ucTexels, p_l00);
+          const __m256i y10 = fn_yPaletteQuad(p_ullPal, p_ucTexels, p_l10);
+          const __m256i y01 = fn_yPaletteQuad(p_ullPal, p_ucTexels, p_l01);
+          const __m256i y11 = fn_yPaletteQuad(p_ullPal, p_ucTexels, p_l11);
+          const __m256i yFu = fn_yQuadWeights(a_lFu + 4 * h), yFv = fn_yQuadWeights(a_lFv + 4 * h);
+          const __m256i yGu = _mm256_sub_epi16(y256, yFu), yGv = _mm256_sub_epi16(y256, yFv);
+          const __m256i yRow0 =
+              _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(y00, yGu), _mm256_mullo_epi16(y10, yFu)), 8);
+          const __m256i yRow1 =
+              _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(y01, yGu), _mm256_mullo_epi16(y11, yFu)), 8);
+          const __m256i ySum = _mm256_add_epi16(_mm256_mullo_epi16(yRow0, yGv), _mm256_mullo_epi16(yRow1, yFv));
+          const __m256i yPacked = _mm256_packus_epi16(_mm256_srli_epi16(ySum, 8), _mm256_setzero_si256());
+          a_xQuad[h] = _mm256_castsi256_si128(_mm256_permute4x64_epi64(yPacked, 0x08));
+        }
+        yTex = _mm256_set_m128i(a_xQuad[1], a_xQuad[0]);
+      } else if constexpr (kBilinear) {
+        yTex = fn_yBilerp(fn_yTexelsAt<kFmt>(c, a_ulI[0]), fn_yTexelsAt<kFmt>(c, a_ulI[1]),
+                          fn_yTexelsAt<kFmt>(c, a_ulI[2]), fn_yTexelsAt<kFmt>(c, a_ulI[3]),
+                          _mm256_load_si256((const __m256i *)a_lFu), _mm256_load_si256((const __m256i *)a_lFv));
+      } else {
+        yTex = fn_yTexelsAt<kFmt>(c, a_ulI[0]);
+      }
+      if (bChroma) yPass = _mm256_andnot_si256(_mm256_cmpeq_epi32(yTex, yKey), yPass);
+      if (bTexZero) yTex = _mm256_setzero_si256();
+    }
+    __m128i xFog = _mm_setzero_si128();
+    if constexpr (kFog) {
+      const __m256i yE = fn_yLookUp(c.p_stFog->a_lStep.data(), _mm256_srli_epi32(yDepth, 10));
+      const __m256i yFr = _mm256_and_si256(_mm256_srli_epi32(yDepth, 2), _mm256_set1_epi32(255));
+      const __m256i yF = _mm256_add_epi32(_mm256_and_si256(yE, _mm256_set1_epi32(0xFFFF)),
+                                          _mm256_srai_epi32(_mm256_madd_epi16(_mm256_srai_epi32(yE, 16), yFr), 8));
+      xFog = fn_xPacked(_mm256_add_epi32(yF, _mm256_srli_epi32(yF, 7)));
+    }
+    // The iterated colours of the group's pixels, exact in 32 bits.
+    const __m128i xIr = fn_xPacked(_mm256_srai_epi32(fn_yAddLanes(fn_lStepped(r0, dr, i), dr), 16));
+    const __m128i xIg = fn_xPacked(_mm256_srai_epi32(fn_yAddLanes(fn_lStepped(g0, dg, i), dg), 16));
+    const __m128i xIb = fn_xPacked(_mm256_srai_epi32(fn_yAddLanes(fn_lStepped(b0, db, i), db), 16));
+    const __m128i xLa = bAlphaConst ? xCa : fn_xPacked(_mm256_srai_epi32(fn_yAddLanes(fn_lStepped(a0, da, i), da), 16));
+    __m128i xOld;
+    alignas(16) uint16_t a_uwOld[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    if (bWhole) {
+      xOld = _mm_loadu_si128((const __m128i *)(p_uwC + i));
+    } else {
+      for (int32_t q = 0; q < lCount; ++q) a_uwOld[q] = p_uwC[i + q];
+      xOld = _mm_load_si128((const __m128i *)a_uwOld);
+    }
+    const __m128i xNew = fn_x565<kFmt, kFog, kBlend>(c, xIr, xIg, xIb, xLa, _mm256_castsi256_si128(yTex),
+                                                     _mm256_extracti128_si256(yTex, 1), xFog, xOld);
+    const __m128i xMask16 = fn_xPacked(yPass);
+    const __m128i xOut = _mm_blendv_epi8(xOld, xNew, xMask16);
+    const __m128i xDepthOut = _mm_blendv_epi8(
+        xStored, _mm_packus_epi32(_mm256_castsi256_si128(yDv), _mm256_extracti128_si256(yDv, 1)), xMask16);
+    if (bWhole) {
+      _mm_storeu_si128((__m128i *)(p_uwC + i), xOut);
+      if (bDepthWrite) _mm_storeu_si128((__m128i *)(p_uwD + i), xDepthOut);
+    } else {
+      alignas(16) uint16_t a_uw[8], a_uwD[8];
+      _mm_store_si128((__m128i *)a_uw, xOut);
+      _mm_store_si128((__m128i *)a_uwD, xDepthOut);
+      for (int32_t q = 0; q < lCount; ++q) p_uwC[i + q] = a_uw[q];
+      if (bDepthWrite)
+        for (int32_t q = 0; q < lCount; ++q) p_uwD[i + q] = a_uwD[q];
+    }
+  }
+  return true;
+}
+
+template <int kFmt, bool kBilinear, bool kFog> tdpfnSpanWide fn_p_fnPickSpanWideBlend(int iBlend) {
+  switch (iBlend) {
+  case 0: return &fn_bSpanWide<kFmt, kBilinear, kFog, 0>;
+  case 1: return &fn_bSpanWide<kFmt, kBilinear, kFog, 1>;
+  case 3: return &fn_bSpanWide<kFmt, kBilinear, kFog, 3>;
+  case 4: return &fn_bSpanWide<kFmt, kBilinear, kFog, 4>;
+  default: return &fn_bSpanWide<kFmt, kBilinear, kFog, 5>;
+  }
+}
+template <int kFmt, bool kBilinear> tdpfnSpanWide fn_p_fnPickSpanWide(bool bFog, int iBlend) {
+  return bFog ? fn_p_fnPickSpanWideBlend<kFmt, kBilinear, true>(iBlend)
+              : fn_p_fnPickSpanWideBlend<kFmt, kBilinear, false>(iBlend);
+}
+
 bool fn_bHasAvx2() {
   static const bool s_bAvx2 = __builtin_cpu_supports("avx2");
   return s_bAvx2;
@@ -721,6 +905,29 @@ tdpfnSmall fn_p_fnSmallWide(const stCompiled &c) {
   case 1: return bBil ? fn_p_fnPickWide<1, true>(bFog, iBlend) : fn_p_fnPickWide<1, false>(bFog, iBlend);
   case 2: return bBil ? fn_p_fnPickWide<2, true>(bFog, iBlend) : fn_p_fnPickWide<2, false>(bFog, iBlend);
   default: return bBil ? fn_p_fnPickWide<3, true>(bFog, iBlend) : fn_p_fnPickWide<3, false>(bFog, iBlend);
+  }
+#else
+  (void)c;
+  return nullptr;
+#endif
+}
+
+tdpfnSpanWide fn_p_fnSpanWide(const stCompiled &c) {
+#if defined(BRD_WIDE_PATHS)
+  const stState &st = c.st;
+  if (!fn_bHasAvx2() || !c.needs.bOow || c.eCombineKind == C_lCombineGeneral) return nullptr;
+  // The depth test, where there is one, is the plain less-than (with any bias).
+  if (st.eDepthMode == GR_DEPTHBUFFER_WBUFFER_COMPARE_TO_BIAS) return nullptr;
+  if (st.eDepthMode != GR_DEPTHBUFFER_DISABLE && st.eDepthFunc != GR_CMP_LESS) return nullptr;
+  const int iBlend = fn_iBlendKind(st);
+  if (iBlend == 2) return nullptr;
+  const bool bFog = st.eFogMode == GR_FOG_WITH_TABLE, bBil = st.eFilter == GR_TEXTUREFILTER_BILINEAR;
+  if (!c.needs.bTex) return fn_p_fnPickSpanWide<0, false>(bFog, iBlend);
+  const int kFmt = st.eTexFormat == GR_TEXFMT_P_8 ? 1 : (st.eTexFormat == GR_TEXFMT_INTENSITY_8 ? 2 : 3);
+  switch (kFmt) {
+  case 1: return bBil ? fn_p_fnPickSpanWide<1, true>(bFog, iBlend) : fn_p_fnPickSpanWide<1, false>(bFog, iBlend);
+  case 2: return bBil ? fn_p_fnPickSpanWide<2, true>(bFog, iBlend) : fn_p_fnPickSpanWide<2, false>(bFog, iBlend);
+  default: return bBil ? fn_p_fnPickSpanWide<3, true>(bFog, iBlend) : fn_p_fnPickSpanWide<3, false>(bFog, iBlend);
   }
 #else
   (void)c;
