@@ -21,12 +21,25 @@
 // thread (lobby_path.h): with the drawing threads chosen by the cores found free, one copy
 // of a loaded run drew with four workers in frames of about 120 ms while the other drew
 // alone in about 25 ms, and the first's records left two of its long frames old.
+// Two later cable runs (sanitizer build, load 3.5-9): records 0.21-0.22 s old in the median
+// (0.26-0.29 s at the 90th percentile), views 0.5-0.6 m off in the median, but each with a
+// few excursions over 3 m. Most came where a computer car the other machine drives, going
+// at 60-100 m/s, ran into the back of a player's car and threw it from 20-24 m/s to 45-60 m/s
+// within a frame: the other machine learns of it one record's age later and shows the car
+// 4-9 m behind for a few positions. The worst (27 m) came from a copy whose frame lasted
+// 1.26 s: a frame counts for at most 0.46 s of race, so its car went 8 m where its speed
+// would have taken it 24 m, while the other, hearing nothing, carried its view of it on.
+// The drivers run wide in the slow bends and slide into the outer walls now and then (13-14
+// m off the centre line, backed out once or twice a race).
 // Earlier runs failed for reasons mended since: computer cars out of sight kept the height
 // where a drawing had seated them and passed under or over the timing lines; each copy
 // took some of the other's cars out of its race; a copy setting off trailed its car; a
 // copy of a player braked for curves as a computer driver would; a car shoved against a
-// wall stayed there. On a heavily loaded machine a copy's frame can last over 3 s, and the
-// other then puts its player out as silent: these races want the machine to themselves.
+// wall stayed there. A player left the ending screen at once when the race was over for
+// both, its race ending 0.11-0.15 s later: a results board not up by then was never seen by
+// its driver (one copy of several earlier runs); the player now leaves once the board shows
+// on both. On a heavily loaded machine a copy's frame can last over 3 s, and the other then
+// puts its player out as silent: these races want the machine to themselves.
 // Run it with --gtest_also_run_disabled_tests.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -260,6 +273,18 @@ void fn_vRaceTwoCopies(bool bCable) {
   if (!fn_bBoth("NETOVER ", &ulA, &ulB, 1200)) {
     fn_vStop();
     FAIL() << "the race was not over on both\n"
+           << "A's " << xDriverA.fn_stSummary().fn_sText() << "\nB's " << xDriverB.fn_stSummary().fn_sText() << "\n"
+           << stA.fn_sReport() << "\n"
+           << stB.fn_sReport();
+  }
+  // The player leaves the ending screen once its results board shows on both (the game log
+  // names it when it comes up): the board comes up a frame or more after the race is over
+  // for both players, and the driver of a player who left before it showed never saw it
+  // (the driver's states end with the race).
+  if (fn_ulWaitForTextAfter(stA.fn_xGameLog(), "race results shown", 0, 120) == std::string::npos ||
+      fn_ulWaitForTextAfter(stB.fn_xGameLog(), "race results shown", 0, 120) == std::string::npos) {
+    fn_vStop();
+    FAIL() << "the results board did not show on both\n"
            << "A's " << xDriverA.fn_stSummary().fn_sText() << "\nB's " << xDriverB.fn_stSummary().fn_sText() << "\n"
            << stA.fn_sReport() << "\n"
            << stB.fn_sReport();
