@@ -4,11 +4,13 @@
 // Back comes back to the game's page, Quit ends the game. The stereo state is then in the ini.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/snd/option_panel_capture.h"
@@ -87,8 +89,17 @@ protected:
                std::to_string(ulEndMs + 5100) + " key up 0x01\n";
       ulEndMs += 6000;
     }
-    sFull += TST_fn_sClicks(C_lQuitX, C_lQuitY, ulEndMs, 10);
+    // The capture follows the wall clock, and the script's clock runs far faster: Quit waits
+    // for a file made three seconds into the run, so every run is heard a while on any machine.
+    const fs::path xHeld = m_xDir / (sName + "_held");
+    sFull += std::to_string(ulEndMs) + " wait " + xHeld.string() + "\n";
+    sFull += TST_fn_sClicks(C_lQuitX, C_lQuitY, ulEndMs + 300, 10);
+    std::thread xHold([&] {
+      std::this_thread::sleep_for(std::chrono::seconds(3));
+      std::ofstream(xHeld) << "held\n";
+    });
     const TST_stRun stR = TST_fn_stRunCapturedVelmo(m_xInstall, m_xDir, sName, sFull);
+    xHold.join();
     EXPECT_EQ(stR.iExit, 0) << sName << "\n" << stR.sErr;
     const std::string sLog = TST_fn_sReadFile((m_xDir / (sName + ".log")).string());
     EXPECT_NE(TST_fn_sKeyLog(sLog).find("quit\nended\n"), std::string::npos) << sName << "\n" << sLog;

@@ -87,8 +87,11 @@ TEST(VelmoOptionPanelSamplePath, TheSoundPagesCardButtonOpensThePanelWhoseMonoIs
   stMonoScript.fn_vLine(2000, "key down 0x01");
   stMonoScript.fn_vLine(100, "key up 0x01");
   stMonoScript.fn_vLine(1000, "close");
+  // The title is heard in stereo a while: QUIT waits for a file made three seconds into the run.
+  const fs::path xTitleHeard = xDir / "title_heard";
   stSamplePathScript stStereoScript = fn_stToPanelAndBack({C_lPanelStereoX, C_lPanelStereoY});
-  stStereoScript.ulAt += 2000;                                                   // the title heard in stereo a while
+  stStereoScript.fn_vLine(0, "wait " + xTitleHeard.string());
+  stStereoScript.ulAt += 300;
   stStereoScript.fn_vClick(TST_fn_stMenuObjectCentre("Title.scp.txt", 1000105)); // QUIT
   ASSERT_EQ((stMonoScript.sText + stStereoScript.sText).find("mouse -1"), std::string::npos)
       << "every object is in the sources";
@@ -111,7 +114,12 @@ TEST(VelmoOptionPanelSamplePath, TheSoundPagesCardButtonOpensThePanelWhoseMonoIs
   EXPECT_NE(sMonoLog.find("key down 0x01"), std::string::npos) << sMonoLog;
   EXPECT_NE(fn_sIni().find("Z9OPT_STEREO=0"), std::string::npos) << fn_sIni();
 
+  std::thread xTitle([&] {
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    std::ofstream(xTitleHeard) << "heard\n";
+  });
   const TST_stRun stStereo = TST_fn_stRunCapturedVelmo(xInstall, xDir, "stereo", stStereoScript.sText);
+  xTitle.join();
   EXPECT_EQ(stStereo.iExit, 0) << stStereo.sErr;
   const std::string sStereoLog = TST_fn_sReadFile((xDir / "stereo.log").string());
   EXPECT_EQ(TST_fn_ulCountText(stStereo.sErr, "[box] Menu pour WinMM: SetOption1"), 1u) << stStereo.sErr;
