@@ -120,9 +120,9 @@ TEST_F(VelmoOptionPanelCapture, MonoIsHeardKeptForTheNextStartAndStereoIsHeardAg
   const TST_stCaptureCounts stStereo = TST_fn_stCountCapture(
       fn_a_stRun("stereo", sToPanel + TST_fn_sClicks(C_lPanelStereoX, C_lPanelStereoY, 4000, 1) + sBack, false, 20000));
   EXPECT_NE(fn_sIni().find("Z9OPT_STEREO=1"), std::string::npos) << fn_sIni();
-  // Each run was heard: a tenth of a second of sound at least (the capture follows the
-  // wall clock, and a loaded machine gives the menus' runs little of it: 6,377 sounding
-  // frames were seen at the end of a full parallel test run, 4,398 in a run alone).
+  // Each run was heard: a tenth of a second of sound at least (without the three seconds'
+  // hold, a quiet machine ran the menus-only runs through in about a second of the wall
+  // clock and recorded 1,760-2,200 sounding frames of them).
   for (const TST_stCaptureCounts &st : {stMono, stKept, stStereo}) EXPECT_GT(st.ulSounding, 2205u) << st;
   // Uneven only before Mono took effect, then even to the end, through the race.
   EXPECT_LT(stMono.ulLastUneven, stMono.ulFrames / 5) << stMono;
