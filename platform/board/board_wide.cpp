@@ -591,19 +591,12 @@ BRD_AVX2 int fn_iSetupWide(const stCompiled &c, const GrVertex *p0, const GrVert
   return 1;
 }
 
-template <int kFmt, bool kBilinear, bool kFog> tdpfnSmall fn_p_fnPickWideBlend(int iBlend) {
-  switch (iBlend) {
-  case 0: return &fn_bSmallWide<kFmt, kBilinear, kFog, 0>;
-  case 1: return &fn_bSmallWide<kFmt, kBilinear, kFog, 1>;
-  case 3: return &fn_bSmallWide<kFmt, kBilinear, kFog, 3>;
-  case 4: return &fn_bSmallWide<kFmt, kBilinear, kFog, 4>;
-  default: return &fn_bSmallWide<kFmt, kBilinear, kFog, 5>;
+// The small triangles' wide path for one set of state values.
+struct stSmallWidePath {
+  template <int kFmt, bool kBilinear, bool kFog, int kBlend> static tdpfnSmall fn_p() {
+    return &fn_bSmallWide<kFmt, kBilinear, kFog, kBlend>;
   }
-}
-template <int kFmt, bool kBilinear> tdpfnSmall fn_p_fnPickWide(bool bFog, int iBlend) {
-  return bFog ? fn_p_fnPickWideBlend<kFmt, kBilinear, true>(iBlend)
-              : fn_p_fnPickWideBlend<kFmt, kBilinear, false>(iBlend);
-}
+};
 
 // The first pass of a span's chunk (the baseline's fn_vFirstPass) eight pixels at a
 // time: each pixel's index i as a float, w = 1 / (oow + doow i), its depth value and,
@@ -865,18 +858,38 @@ BRD_AVX2 bool fn_bSpanWide(const stCompiled &c, const stSpan &s, uint16_t *p_uwC
   return true;
 }
 
-template <int kFmt, bool kBilinear, bool kFog> tdpfnSpanWide fn_p_fnPickSpanWideBlend(int iBlend) {
+// The spans' wide path for one set of state values.
+struct stSpanWidePath {
+  template <int kFmt, bool kBilinear, bool kFog, int kBlend> static tdpfnSpanWide fn_p() {
+    return &fn_bSpanWide<kFmt, kBilinear, kFog, kBlend>;
+  }
+};
+
+template <class tPath, int kFmt, bool kBilinear, bool kFog> auto fn_p_fnPickBlend(int iBlend) {
   switch (iBlend) {
-  case 0: return &fn_bSpanWide<kFmt, kBilinear, kFog, 0>;
-  case 1: return &fn_bSpanWide<kFmt, kBilinear, kFog, 1>;
-  case 3: return &fn_bSpanWide<kFmt, kBilinear, kFog, 3>;
-  case 4: return &fn_bSpanWide<kFmt, kBilinear, kFog, 4>;
-  default: return &fn_bSpanWide<kFmt, kBilinear, kFog, 5>;
+  case 0: return tPath::template fn_p<kFmt, kBilinear, kFog, 0>();
+  case 1: return tPath::template fn_p<kFmt, kBilinear, kFog, 1>();
+  case 3: return tPath::template fn_p<kFmt, kBilinear, kFog, 3>();
+  case 4: return tPath::template fn_p<kFmt, kBilinear, kFog, 4>();
+  default: return tPath::template fn_p<kFmt, kBilinear, kFog, 5>();
   }
 }
-template <int kFmt, bool kBilinear> tdpfnSpanWide fn_p_fnPickSpanWide(bool bFog, int iBlend) {
-  return bFog ? fn_p_fnPickSpanWideBlend<kFmt, kBilinear, true>(iBlend)
-              : fn_p_fnPickSpanWideBlend<kFmt, kBilinear, false>(iBlend);
+template <class tPath, int kFmt, bool kBilinear> auto fn_p_fnPickFog(bool bFog, int iBlend) {
+  return bFog ? fn_p_fnPickBlend<tPath, kFmt, kBilinear, true>(iBlend)
+              : fn_p_fnPickBlend<tPath, kFmt, kBilinear, false>(iBlend);
+}
+// A wide path's function for a compiled state's texture format, filter, fog and blend kind
+// (iBlend, not the general one).
+template <class tPath> auto fn_p_fnPickWide(const stCompiled &c, int iBlend) {
+  const stState &st = c.st;
+  const bool bFog = st.eFogMode == GR_FOG_WITH_TABLE, bBil = st.eFilter == GR_TEXTUREFILTER_BILINEAR;
+  if (!c.needs.bTex) return fn_p_fnPickFog<tPath, 0, false>(bFog, iBlend);
+  const int kFmt = st.eTexFormat == GR_TEXFMT_P_8 ? 1 : (st.eTexFormat == GR_TEXFMT_INTENSITY_8 ? 2 : 3);
+  switch (kFmt) {
+  case 1: return bBil ? fn_p_fnPickFog<tPath, 1, true>(bFog, iBlend) : fn_p_fnPickFog<tPath, 1, false>(bFog, iBlend);
+  case 2: return bBil ? fn_p_fnPickFog<tPath, 2, true>(bFog, iBlend) : fn_p_fnPickFog<tPath, 2, false>(bFog, iBlend);
+  default: return bBil ? fn_p_fnPickFog<tPath, 3, true>(bFog, iBlend) : fn_p_fnPickFog<tPath, 3, false>(bFog, iBlend);
+  }
 }
 
 bool fn_bHasAvx2() {
@@ -898,14 +911,7 @@ tdpfnSmall fn_p_fnSmallWide(const stCompiled &c) {
     return nullptr;
   const int iBlend = fn_iBlendKind(st);
   if (iBlend == 2) return nullptr;
-  const bool bFog = st.eFogMode == GR_FOG_WITH_TABLE, bBil = st.eFilter == GR_TEXTUREFILTER_BILINEAR;
-  if (!c.needs.bTex) return fn_p_fnPickWide<0, false>(bFog, iBlend);
-  const int kFmt = st.eTexFormat == GR_TEXFMT_P_8 ? 1 : (st.eTexFormat == GR_TEXFMT_INTENSITY_8 ? 2 : 3);
-  switch (kFmt) {
-  case 1: return bBil ? fn_p_fnPickWide<1, true>(bFog, iBlend) : fn_p_fnPickWide<1, false>(bFog, iBlend);
-  case 2: return bBil ? fn_p_fnPickWide<2, true>(bFog, iBlend) : fn_p_fnPickWide<2, false>(bFog, iBlend);
-  default: return bBil ? fn_p_fnPickWide<3, true>(bFog, iBlend) : fn_p_fnPickWide<3, false>(bFog, iBlend);
-  }
+  return fn_p_fnPickWide<stSmallWidePath>(c, iBlend);
 #else
   (void)c;
   return nullptr;
@@ -921,14 +927,7 @@ tdpfnSpanWide fn_p_fnSpanWide(const stCompiled &c) {
   if (st.eDepthMode != GR_DEPTHBUFFER_DISABLE && st.eDepthFunc != GR_CMP_LESS) return nullptr;
   const int iBlend = fn_iBlendKind(st);
   if (iBlend == 2) return nullptr;
-  const bool bFog = st.eFogMode == GR_FOG_WITH_TABLE, bBil = st.eFilter == GR_TEXTUREFILTER_BILINEAR;
-  if (!c.needs.bTex) return fn_p_fnPickSpanWide<0, false>(bFog, iBlend);
-  const int kFmt = st.eTexFormat == GR_TEXFMT_P_8 ? 1 : (st.eTexFormat == GR_TEXFMT_INTENSITY_8 ? 2 : 3);
-  switch (kFmt) {
-  case 1: return bBil ? fn_p_fnPickSpanWide<1, true>(bFog, iBlend) : fn_p_fnPickSpanWide<1, false>(bFog, iBlend);
-  case 2: return bBil ? fn_p_fnPickSpanWide<2, true>(bFog, iBlend) : fn_p_fnPickSpanWide<2, false>(bFog, iBlend);
-  default: return bBil ? fn_p_fnPickSpanWide<3, true>(bFog, iBlend) : fn_p_fnPickSpanWide<3, false>(bFog, iBlend);
-  }
+  return fn_p_fnPickWide<stSpanWidePath>(c, iBlend);
 #else
   (void)c;
   return nullptr;
