@@ -101,10 +101,10 @@ namespace {
 struct stSubStepInputs {
   int32_t a_lValues[4][7];
   int32_t lDeltaTime;
-  bool operator==(const stSubStepInputs &) const = default;
 };
 
-stSubStepInputs fn_stSubStepInputs(const stMeca *p_stMeca, int32_t lDeltaTime) {
+// Both run only when a car's values change: kept out of the sub-steps' code.
+[[gnu::noinline, gnu::cold]] stSubStepInputs fn_stSubStepInputs(const stMeca *p_stMeca, int32_t lDeltaTime) {
   stSubStepInputs st;
   for (int32_t i = 0; i < 4; ++i) {
     const stWheel &w = p_stMeca->ax_stWheel[i];
@@ -121,7 +121,7 @@ stSubStepInputs fn_stSubStepInputs(const stMeca *p_stMeca, int32_t lDeltaTime) {
   return st;
 }
 
-int32_t fn_lWorkOutSubSteps(const stMeca *p_stMeca, int32_t lDeltaTime) {
+[[gnu::noinline, gnu::cold]] int32_t fn_lWorkOutSubSteps(const stMeca *p_stMeca, int32_t lDeltaTime) {
   const int32_t n = std::max(1, (lDeltaTime + C_lSuspensionSubStep - 1) / C_lSuspensionSubStep);
   double dRate = 0.0;
   for (int32_t i = 0; i < 4; ++i) {
@@ -150,43 +150,66 @@ struct stSubStepMemo {
 constexpr int32_t C_lNbSubStepMemos = 32; // chosen by the top 5 bits of a hash of the car's mechanics
 thread_local stSubStepMemo g_a_stSubStepMemo[C_lNbSubStepMemos];
 
-} // namespace
+// The inputs compared in place, without gathering them first.
+bool fn_bSameInputs(const stSubStepInputs &stKept, const stMeca *p_stMeca, int32_t lDeltaTime) {
+  if (stKept.lDeltaTime != lDeltaTime) return false;
+  for (int32_t i = 0; i < 4; ++i) {
+    const stWheel &w = p_stMeca->ax_stWheel[i];
+    const int32_t *d = w.a_lDamper;
+    const int32_t *k = stKept.a_lValues[i];
+    if ((k[0] ^ w.rMass) | (k[1] ^ d[C_lDamperBump1]) | (k[2] ^ d[C_lDamperBump2]) | (k[3] ^ d[C_lDamperRebound1]) |
+        (k[4] ^ d[C_lDamperRebound2]) | (k[5] ^ w.lSpringSteepness) | (k[6] ^ w.lStopSteepness))
+      return false;
+  }
+  return true;
+}
 
-int32_t fn_lSuspensionSubSteps(const stMeca *p_stMeca, int32_t lDeltaTime) {
-  const stSubStepInputs stInputs = fn_stSubStepInputs(p_stMeca, lDeltaTime);
+const stSubStepMemo &fn_stSubStepMemo(const stMeca *p_stMeca, int32_t lDeltaTime) {
   const uint64_t ullHash = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p_stMeca)) * 0x9E3779B97F4A7C15ull;
   stSubStepMemo &stMemo = g_a_stSubStepMemo[ullHash >> 59];
-  if (!stMemo.bSet || !(stMemo.stInputs == stInputs)) {
-    stMemo.stInputs = stInputs;
+  if (!stMemo.bSet || !fn_bSameInputs(stMemo.stInputs, p_stMeca, lDeltaTime)) {
+    stMemo.stInputs = fn_stSubStepInputs(p_stMeca, lDeltaTime);
     stMemo.lSteps = fn_lWorkOutSubSteps(p_stMeca, lDeltaTime);
     stMemo.bSet = true;
   }
-  return stMemo.lSteps;
+  return stMemo;
+}
+
+} // namespace
+
+int32_t fn_lSuspensionSubSteps(const stMeca *p_stMeca, int32_t lDeltaTime) {
+  return fn_stSubStepMemo(p_stMeca, lDeltaTime).lSteps;
 }
 
 void fn_vSubstepSuspension(stCompetitor *p_stComp, stVector a_stForces[4]) {
   stMeca &m = p_stComp->p_stCar->stMeca_;
   const int32_t lSaved = g_lDeltaTime;
   // Mend: a stiff wheel of little mass integrated over 1/60 s swings ever wider: shorter sub-steps keep it stable.
-  const int32_t n = fn_lSuspensionSubSteps(&m, g_lDeltaTime);
-  g_lDeltaTime = lSaved / n;
+  const stSubStepMemo &stMemo = fn_stSubStepMemo(&m, g_lDeltaTime);
+  const int32_t n = stMemo.lSteps;
+  const int32_t lDelta = lSaved / n;
+  g_lDeltaTime = lDelta;
   stWheel *w = m.ax_stWheel;
   const bool bSameMass = w[0].rMass == w[1].rMass && w[0].rMass == w[2].rMass && w[0].rMass == w[3].rMass;
-  const int64_t llQ = bSameMass ? fn_lDiv((static_cast<int64_t>(g_lDeltaTime) << 8) * 65536, w[0].rMass >> 8) : 0;
+  const int64_t llQ = bSameMass ? fn_lDiv((static_cast<int64_t>(lDelta) << 8) * 65536, w[0].rMass >> 8) : 0;
+  const int64_t llStep = static_cast<int64_t>(lDelta) << 8;
+  // The forces of each sub-step are worked out in a local array (no store of theirs can
+  // reach the wheels, so the wheels' values stay in registers) and handed out after the last.
+  stVector a_stF[4];
   for (int32_t lStep = 0; lStep < n; ++lStep) {
-    fn_vSuspensionForces(p_stComp, a_stForces);
+    fn_vSuspensionForces(p_stComp, a_stF);
     for (int32_t i = 0; i < 4; ++i) {
       const tdrReal vs = w[i].rSuspensionSpeed;
-      a_stForces[i].z += w[i].rWeight >> 16;
-      const int32_t a = fn_rDotProduct(&a_stForces[i], &m.stOrientation.a_stRow[2]);
+      a_stF[i].z += w[i].rWeight >> 16;
+      const int32_t a = fn_rDotProduct(&a_stF[i], &m.stOrientation.a_stRow[2]);
       if (bSameMass) w[i].rSuspensionSpeed += static_cast<int32_t>((a * llQ) >> 16);
-      else
-        w[i].rSuspensionSpeed +=
-            fn_lDiv(static_cast<int64_t>(a) * (static_cast<int64_t>(g_lDeltaTime) << 8), w[i].rMass >> 8);
+      else w[i].rSuspensionSpeed += fn_lDiv(static_cast<int64_t>(a) * llStep, w[i].rMass >> 8);
       w[i].stLocalOffset.z +=
-          static_cast<int32_t>(((static_cast<int64_t>(vs) + w[i].rSuspensionSpeed) >> 1) * g_lDeltaTime >> 16);
+          static_cast<int32_t>(((static_cast<int64_t>(vs) + w[i].rSuspensionSpeed) >> 1) * lDelta >> 16);
     }
   }
+  if (n > 0)
+    for (int32_t i = 0; i < 4; ++i) a_stForces[i] = a_stF[i];
   g_lDeltaTime = lSaved;
 }
 
