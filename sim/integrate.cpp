@@ -167,8 +167,9 @@ void fn_vAdvanceFreeMotion(stMeca *p_stMeca, const stVector *p_stUp) {
     r[C_lFreeRoll] = -r[C_lFreeRoll];
   }
   stVector a_stH[3];
+  // The heading frame's rows are of unit length to within 3 for every yaw (the sine table's
+  // pairs), inside the 100 that fn_vFixFreeOrientation lets pass: it would leave them as they are.
   fn_lBuildHeadingFrame(p_stMeca, a_stH);
-  fn_vFixFreeOrientation(p_stMeca);
   m.stAngularVelocity = {0, 0, r[C_lFreeYawRate]};
   // The course is measured from the heading.
   const tdrReal rDir = fn_rSat(int64_t{r[C_lFreeYaw]} + r[C_lFreeCourse]);

@@ -97,14 +97,13 @@ void fn_vComputeSuspensionForces(stCompetitor *p_stComp, stVector a_stOut[4]) {
 
 namespace {
 
-// The wheel values and step length the sub-step count is worked out from.
+// The wheel values the sub-step count is worked out from.
 struct stSubStepInputs {
   int32_t a_lValues[4][7];
-  int32_t lDeltaTime;
 };
 
 // Both run only when a car's values change: kept out of the sub-steps' code.
-[[gnu::noinline, gnu::cold]] stSubStepInputs fn_stSubStepInputs(const stMeca *p_stMeca, int32_t lDeltaTime) {
+[[gnu::noinline, gnu::cold]] stSubStepInputs fn_stSubStepInputs(const stMeca *p_stMeca) {
   stSubStepInputs st;
   for (int32_t i = 0; i < 4; ++i) {
     const stWheel &w = p_stMeca->ax_stWheel[i];
@@ -117,12 +116,11 @@ struct stSubStepInputs {
     st.a_lValues[i][5] = w.lSpringSteepness;
     st.a_lValues[i][6] = w.lStopSteepness;
   }
-  st.lDeltaTime = lDeltaTime;
   return st;
 }
 
-[[gnu::noinline, gnu::cold]] int32_t fn_lWorkOutSubSteps(const stMeca *p_stMeca, int32_t lDeltaTime) {
-  const int32_t n = std::max(1, (lDeltaTime + C_lSuspensionSubStep - 1) / C_lSuspensionSubStep);
+// The stiffest wheel's rate (damper slope over mass plus its spring's or stop's frequency).
+[[gnu::noinline, gnu::cold]] double fn_dSubStepRate(const stMeca *p_stMeca) {
   double dRate = 0.0;
   for (int32_t i = 0; i < 4; ++i) {
     const stWheel &w = p_stMeca->ax_stWheel[i];
@@ -136,23 +134,33 @@ struct stSubStepInputs {
         std::max(std::abs(static_cast<double>(w.lSpringSteepness)), std::abs(static_cast<double>(w.lStopSteepness)));
     dRate = std::max(dRate, dDamper / dMass + std::sqrt(dSpring / dMass));
   }
+  return dRate;
+}
+
+// The count for a step of lDeltaTime at that rate.
+[[gnu::noinline]] int32_t fn_lSubStepsAt(double dRate, int32_t lDeltaTime) {
+  const int32_t n = std::max(1, (lDeltaTime + C_lSuspensionSubStep - 1) / C_lSuspensionSubStep);
   const double dSteps = std::ceil(dRate * lDeltaTime / 65536.0);
   return std::clamp(static_cast<int32_t>(std::min(dSteps, 1e6)), n, std::max(n, C_lMaxSuspensionSubSteps));
 }
 
-// The last counts worked out, a few per thread, each with the values it came from: a car's
-// values change only with its set-up, its damage or the step length.
+// The last rate worked out for a car's values, with the counts of the last two step lengths
+// (the frames alternate between two): the values change only with the set-up or damage.
 struct stSubStepMemo {
   stSubStepInputs stInputs;
-  int32_t lSteps;
+  double dRate;
+  int32_t a_lDelta[2], a_lSteps[2];
+  bool a_bHeld[2];
+  int32_t lNext; // the pair a new step length replaces
   bool bSet;
 };
-constexpr int32_t C_lNbSubStepMemos = 32; // chosen by the top 5 bits of a hash of the car's mechanics
-thread_local stSubStepMemo g_a_stSubStepMemo[C_lNbSubStepMemos];
+// One for each car of the car table, then 32 for mechanics elsewhere, chosen by the top 5
+// bits of a hash of their address.
+constexpr int32_t C_lNbHashedSubStepMemos = 32;
+thread_local stSubStepMemo g_a_stSubStepMemo[C_lNbMaxCars + C_lNbHashedSubStepMemos];
 
 // The inputs compared in place, without gathering them first.
-bool fn_bSameInputs(const stSubStepInputs &stKept, const stMeca *p_stMeca, int32_t lDeltaTime) {
-  if (stKept.lDeltaTime != lDeltaTime) return false;
+bool fn_bSameInputs(const stSubStepInputs &stKept, const stMeca *p_stMeca) {
   for (int32_t i = 0; i < 4; ++i) {
     const stWheel &w = p_stMeca->ax_stWheel[i];
     const int32_t *d = w.a_lDamper;
@@ -164,29 +172,48 @@ bool fn_bSameInputs(const stSubStepInputs &stKept, const stMeca *p_stMeca, int32
   return true;
 }
 
-const stSubStepMemo &fn_stSubStepMemo(const stMeca *p_stMeca, int32_t lDeltaTime) {
-  const uint64_t ullHash = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p_stMeca)) * 0x9E3779B97F4A7C15ull;
-  stSubStepMemo &stMemo = g_a_stSubStepMemo[ullHash >> 59];
-  if (!stMemo.bSet || !fn_bSameInputs(stMemo.stInputs, p_stMeca, lDeltaTime)) {
-    stMemo.stInputs = fn_stSubStepInputs(p_stMeca, lDeltaTime);
-    stMemo.lSteps = fn_lWorkOutSubSteps(p_stMeca, lDeltaTime);
+int32_t fn_lMemoSubSteps(const stMeca *p_stMeca, int32_t lDeltaTime) {
+  // A car of the table has its own memo: shared ones were taken in turn by cars of other
+  // set-ups, each working its rate out again.
+  const uintptr_t ulAt = reinterpret_cast<uintptr_t>(p_stMeca);
+  const uintptr_t ulFirst = reinterpret_cast<uintptr_t>(&g_ax_stCars[0].stMeca_);
+  const uintptr_t ulOffset = ulAt - ulFirst;
+  size_t ulSlot;
+  if (ulAt >= ulFirst && ulOffset < sizeof g_ax_stCars && ulOffset % sizeof(stCar) == 0) {
+    ulSlot = ulOffset / sizeof(stCar);
+  } else {
+    const uint64_t ullHash = static_cast<uint64_t>(ulAt) * 0x9E3779B97F4A7C15ull;
+    ulSlot = C_lNbMaxCars + (ullHash >> 59);
+  }
+  stSubStepMemo &stMemo = g_a_stSubStepMemo[ulSlot];
+  if (!stMemo.bSet || !fn_bSameInputs(stMemo.stInputs, p_stMeca)) {
+    stMemo.stInputs = fn_stSubStepInputs(p_stMeca);
+    stMemo.dRate = fn_dSubStepRate(p_stMeca);
+    stMemo.a_bHeld[0] = stMemo.a_bHeld[1] = false;
+    stMemo.lNext = 0;
     stMemo.bSet = true;
   }
-  return stMemo;
+  for (int32_t k = 0; k < 2; ++k)
+    if (stMemo.a_bHeld[k] && stMemo.a_lDelta[k] == lDeltaTime) return stMemo.a_lSteps[k];
+  const int32_t k = stMemo.lNext;
+  stMemo.lNext = 1 - k;
+  stMemo.a_lDelta[k] = lDeltaTime;
+  stMemo.a_bHeld[k] = true;
+  stMemo.a_lSteps[k] = fn_lSubStepsAt(stMemo.dRate, lDeltaTime);
+  return stMemo.a_lSteps[k];
 }
 
 } // namespace
 
 int32_t fn_lSuspensionSubSteps(const stMeca *p_stMeca, int32_t lDeltaTime) {
-  return fn_stSubStepMemo(p_stMeca, lDeltaTime).lSteps;
+  return fn_lMemoSubSteps(p_stMeca, lDeltaTime);
 }
 
 void fn_vSubstepSuspension(stCompetitor *p_stComp, stVector a_stForces[4]) {
   stMeca &m = p_stComp->p_stCar->stMeca_;
   const int32_t lSaved = g_lDeltaTime;
   // Mend: a stiff wheel of little mass integrated over 1/60 s swings ever wider: shorter sub-steps keep it stable.
-  const stSubStepMemo &stMemo = fn_stSubStepMemo(&m, g_lDeltaTime);
-  const int32_t n = stMemo.lSteps;
+  const int32_t n = fn_lMemoSubSteps(&m, g_lDeltaTime);
   const int32_t lDelta = lSaved / n;
   g_lDeltaTime = lDelta;
   stWheel *w = m.ax_stWheel;

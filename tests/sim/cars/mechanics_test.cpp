@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 #include "core/maths.h"
 #include "core/shell_util.h"
@@ -498,6 +499,40 @@ INSTANTIATE_TEST_SUITE_P(Cases, SubStepCountTest,
                                            SubStepCase{1092, 70000, 200000, 4000, 25, 5},
                                            SubStepCase{2184, 70000, 200000, 4000, 25, 9},
                                            SubStepCase{1092, 70000, 200000000, 400000, 1, 32}));
+
+// The count is kept between calls while a car's values stay the same: a change of any one
+// of them, on any wheel, gives the new count, and going back gives the old one.
+TEST_F(MechanicsTest, TheSubStepCountFollowsEachWheelValue) {
+  const auto fn_vSoft = [&]() {
+    for (int i = 0; i < 4; ++i) {
+      stWheel &w = m->ax_stWheel[i];
+      w.rMass = R(25);
+      w.lSpringSteepness = 60000;
+      w.lStopSteepness = 0;
+      for (int32_t &l : w.a_lDamper) l = 0;
+    }
+  };
+  // Each value made stiff enough alone for the most sub-steps (a damper of 400000 on 25 kg,
+  // a spring or stop of 2e8, or a wheel of 0.01 kg).
+  const std::function<void(stWheel &)> a_fnStiff[7] = {[](stWheel &w) { w.rMass = R(0.01); },
+                                                       [](stWheel &w) { w.a_lDamper[C_lDamperBump1] = 400000; },
+                                                       [](stWheel &w) { w.a_lDamper[C_lDamperBump2] = 400000; },
+                                                       [](stWheel &w) { w.a_lDamper[C_lDamperRebound1] = 400000; },
+                                                       [](stWheel &w) { w.a_lDamper[C_lDamperRebound2] = 400000; },
+                                                       [](stWheel &w) { w.lSpringSteepness = 200000000; },
+                                                       [](stWheel &w) { w.lStopSteepness = 200000000; }};
+  for (int i = 0; i < 4; ++i) {
+    for (int k = 0; k < 7; ++k) {
+      fn_vSoft();
+      ASSERT_EQ(fn_lSuspensionSubSteps(m, 1092), 1) << "wheel " << i << " value " << k;
+      a_fnStiff[k](m->ax_stWheel[i]);
+      EXPECT_EQ(fn_lSuspensionSubSteps(m, 1092), 32) << "wheel " << i << " value " << k;
+    }
+  }
+  fn_vSoft();
+  EXPECT_EQ(fn_lSuspensionSubSteps(m, 1092), 1);
+  EXPECT_EQ(fn_lSuspensionSubSteps(m, 1093), 2);
+}
 
 TEST_F(MechanicsTest, AStiffWheelInTheAirSettlesInsteadOfSwingingWider) {
   // A stiffly damped wheel as a set-up page may make it: 70 kN/m, a 200 kN/m stop, dampers

@@ -155,6 +155,23 @@ TEST_F(ControlTest, FreeMotionFlipsPastTheSideAndWrapsAngles) {
   EXPECT_EQ(fn_rWrapAngle(-205887, C_rTwoPi), -205887);
 }
 
+// The free motion builds its heading frame without fn_vFixFreeOrientation, which must then
+// leave the frame of every yaw as it is. The sine and cosine read the yaw modulo 2 pi, with
+// the signs of the yaw and of the yaw + pi/2: the yaws within two turns either side of zero
+// give every frame any yaw gives.
+TEST_F(ControlTest, TheHeadingFrameOfEveryYawNeedsNoFixing) {
+  int64_t llChanged = 0, llFirst = 0;
+  for (int64_t y = -2 * int64_t{C_rTwoPi} - 2; y <= 2 * int64_t{C_rTwoPi} + 2; ++y) {
+    m->ax_rFreeMotion[C_lFreeYaw] = static_cast<tdrReal>(y);
+    stVector a_stAxes[3];
+    fn_lBuildHeadingFrame(m, a_stAxes);
+    const stMatrix stBuilt = m->stFreeOrientation;
+    fn_vFixFreeOrientation(m);
+    if (std::memcmp(&stBuilt, &m->stFreeOrientation, sizeof stBuilt) != 0 && llChanged++ == 0) llFirst = y;
+  }
+  EXPECT_EQ(llChanged, 0) << "first changed at yaw " << llFirst;
+}
+
 TEST_F(ControlTest, ReadingTheAnglesBackLeavesTheOrientation) {
   m->ax_rFreeMotion[C_lFreeYaw] = R(0.7);
   m->ax_rFreeMotion[C_lFreeRoll] = R(0.05);
