@@ -74,11 +74,47 @@ tdrReal fn_rWrapAngle(tdrReal rAngle, tdrReal rTwoPi) {
   return static_cast<tdrReal>(ll);
 }
 
+namespace {
+
+// Whether -2^lBits <= l <= 2^lBits.
+constexpr bool fn_bWithin(int32_t l, int32_t lBits) {
+  return static_cast<uint32_t>(l) + (uint32_t{1} << lBits) <= (uint32_t{2} << lBits);
+}
+bool fn_bWithin(const stVector &v, int32_t lBits) {
+  return fn_bWithin(v.x, lBits) && fn_bWithin(v.y, lBits) && fn_bWithin(v.z, lBits);
+}
+
+} // namespace
+
 void fn_vUpdateWheelPositions(stMeca *p_stMeca) {
   stMeca &m = *p_stMeca;
   const stMatrix &o = m.stOrientation;
+  // With rows of at most 2 (2^17), offsets of at most 16 m (2^20) and a spin of at most
+  // 64 rad/s (2^22), no sum or product of the arm and of the spin's cross product reaches 31
+  // bits: each term of the arm is at most 2^21 in size, the arm at most 3 x 2^21, each
+  // product of the cross product at most 2^22 x 3 x 2^21 < 2^45 and their difference shifted
+  // below 2^30. Their saturations then change nothing and are left out; the sums with the
+  // position, the velocity and the suspension's speed keep theirs.
+  const bool bSmall = fn_bWithin(o.a_stRow[0], 17) && fn_bWithin(o.a_stRow[1], 17) && fn_bWithin(o.a_stRow[2], 17) &&
+                      fn_bWithin(m.stAngularVelocity, 22);
   for (int32_t i = 0; i < C_lNbContactRecords; ++i) {
     stWheel &w = m.ax_stWheel[i];
+    const stVector &l = w.stLocalOffset;
+    if (bSmall && fn_bWithin(l, 20)) {
+      const auto fn_lTerm = [](tdrReal a, tdrReal b) { return static_cast<int32_t>((int64_t{a} * b) >> 16); };
+      const stVector &r0 = o.a_stRow[0], &r1 = o.a_stRow[1], &r2 = o.a_stRow[2];
+      const stVector stArm = {fn_lTerm(r0.x, l.x) + fn_lTerm(r1.x, l.y) + fn_lTerm(r2.x, l.z),
+                              fn_lTerm(r0.y, l.x) + fn_lTerm(r1.y, l.y) + fn_lTerm(r2.y, l.z),
+                              fn_lTerm(r0.z, l.x) + fn_lTerm(r1.z, l.y) + fn_lTerm(r2.z, l.z)};
+      const stVector &a = m.stAngularVelocity;
+      const stVector stTurn = {static_cast<int32_t>((int64_t{a.y} * stArm.z - int64_t{a.z} * stArm.y) >> 16),
+                               static_cast<int32_t>((int64_t{a.z} * stArm.x - int64_t{a.x} * stArm.z) >> 16),
+                               static_cast<int32_t>((int64_t{a.x} * stArm.y - int64_t{a.y} * stArm.x) >> 16)};
+      w.stContactPoint = fn_stAdd(m.stPosition, stArm);
+      w.stContactSpeed = fn_stAdd(stTurn, m.stVelocity);
+      if (i < 4) w.stContactSpeed = fn_stAdd(w.stContactSpeed, fn_stScale(o.a_stRow[2], w.rSuspensionSpeed));
+      continue;
+    }
     const stVector stArm = fn_stLocalToWorld(o, w.stLocalOffset);
     w.stContactPoint = fn_stAdd(m.stPosition, stArm);
     w.stContactSpeed = fn_stAdd(fn_stCross(m.stAngularVelocity, stArm), m.stVelocity);
