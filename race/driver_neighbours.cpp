@@ -60,8 +60,15 @@ uint32_t fn_vDetectNeighbourCars(stCompetitor *p_stComp) {
   const stNeighbour *p_stEnd = g_a_stNeighbours + C_lNbMaxCompetitors - 1;
   uint32_t ulResult = 0;
   const int32_t lSelf = fn_lCompetitorIndex(p_stComp);
-  for (int32_t j = 0; j < g_lNbCompetitors && j < C_lNbMaxCompetitors && e < p_stEnd; ++j) {
-    if (j == lSelf || !(p_stComp->ulNeighbours & (1u << j))) continue;
+  // The neighbours' bits, below the field's count and without the car's own, taken in
+  // increasing order.
+  static_assert(C_lNbMaxCompetitors <= 32, "a competitor's neighbours are the bits of a 32-bit mask");
+  const int32_t lEnd = std::min(g_lNbCompetitors, C_lNbMaxCompetitors);
+  uint32_t ulLeft = p_stComp->ulNeighbours & (lEnd <= 0 ? 0u : (lEnd >= 32 ? ~0u : (1u << lEnd) - 1));
+  if (lSelf >= 0 && lSelf < 32) ulLeft &= ~(1u << lSelf);
+  while (ulLeft != 0 && e < p_stEnd) {
+    const int32_t j = __builtin_ctz(ulLeft);
+    ulLeft &= ulLeft - 1;
     stCompetitor *p_stO = &g_a_stCompetitor[j];
     e->p_stCompetitor = p_stO;
     e->ulFlags = 0;
