@@ -156,19 +156,38 @@ inline void fn_vDivideByLength(stVector *p_stV, int32_t lLength) {
 } // namespace maths_detail
 
 // ---- scalar operations ----
-inline tdrReal fn_rSin(tdrReal rAngle) {
-  // Folding into [-pi, pi] by whole turns of 411775.
-  int64_t llA = rAngle % C_rTwoPi;
+namespace maths_detail {
+// The sine of an angle already reduced to (-2 pi, 2 pi) by whole turns of 411775.
+inline tdrReal fn_rSinOfRemainder(int64_t llA) {
+  // Folding into [-pi, pi].
   if (llA > C_rPi) llA -= C_rTwoPi;
   if (llA < -C_rPi) llA += C_rTwoPi;
   const int64_t llM = llA < 0 ? -llA : llA;
   const int32_t lValue = llM <= C_rHalfPi ? g_a_lSinTable[(llM + 4) >> 3] : g_a_lSinTable[(C_rPi - llM + 4) >> 3];
   return llA < 0 ? -lValue : lValue;
 }
+} // namespace maths_detail
+inline tdrReal fn_rSin(tdrReal rAngle) { return maths_detail::fn_rSinOfRemainder(rAngle % C_rTwoPi); }
 inline tdrReal fn_rCos(tdrReal rAngle) {
   // The sum is folded the same way, so it may pass 2^31 without harm.
   const int64_t llA = (static_cast<int64_t>(rAngle) + C_rHalfPi) % C_rTwoPi;
   return fn_rSin(static_cast<tdrReal>(llA));
+}
+// fn_rSin and fn_rCos of one angle, to the bit, from one remainder. With r = a % 2pi
+// (truncated, so in [0, 2pi) for a >= 0 and in (-2pi, 0] for a < 0), fn_rCos's remainder of
+// a + pi/2 is r + pi/2 less a turn where that passes its range: [0, 2pi) when a + pi/2 >= 0
+// (where a < 0, a itself is r), (-2pi, 0] otherwise. fn_rSin's remainder of that value,
+// already in (-2pi, 2pi), is the value itself.
+inline void fn_vSinCos(tdrReal rAngle, tdrReal *p_rSin, tdrReal *p_rCos) {
+  const int64_t llR = rAngle % C_rTwoPi;
+  int64_t llC = llR + C_rHalfPi;
+  if (static_cast<int64_t>(rAngle) + C_rHalfPi >= 0) {
+    if (llC >= C_rTwoPi) llC -= C_rTwoPi;
+  } else if (llC > 0) {
+    llC -= C_rTwoPi;
+  }
+  *p_rSin = maths_detail::fn_rSinOfRemainder(llR);
+  *p_rCos = maths_detail::fn_rSinOfRemainder(llC);
 }
 int32_t fn_lAbs(int32_t lValue);
 // 1 + x + x^2/2, x^2 floored, the halving an arithmetic shift.

@@ -501,14 +501,16 @@ void fn_vBuildWheelFrames(stCompetitor *p_stComp) {
   const stMatrix &o = m.stOrientation;
   auto fn_stTurned = [&](tdrReal a) {
     if (a == 0) return o;
-    const tdrReal c = fn_rCos(a), s = fn_rSin(a);
+    tdrReal s, c;
+    fn_vSinCos(a, &s, &c);
     stMatrix r = o;
     r.a_stRow[0] = fn_stSub(fn_stScale(o.a_stRow[0], c), fn_stScale(o.a_stRow[1], s));
     r.a_stRow[1] = fn_stAdd(fn_stScale(o.a_stRow[0], s), fn_stScale(o.a_stRow[1], c));
     return r;
   };
   auto fn_stTilted = [&](tdrReal a) {
-    const tdrReal c = fn_rCos(a), s = fn_rSin(a);
+    tdrReal s, c;
+    fn_vSinCos(a, &s, &c);
     stMatrix r = o;
     r.a_stRow[1] = fn_stSub(fn_stScale(o.a_stRow[1], c), fn_stScale(o.a_stRow[2], s));
     r.a_stRow[2] = fn_stAdd(fn_stScale(o.a_stRow[1], s), fn_stScale(o.a_stRow[2], c));

@@ -84,7 +84,8 @@ int32_t fn_lBuildWheelMatrices(stMeca *p_stMeca, stCar *p_stCar) {
     return p_stPart ? p_stPart->lLevel : 0;
   };
   auto fn_vSteer = [](stMatrix *p_stM, tdrReal a) {
-    const tdrReal co = a == 0 ? C_rOne : fn_rCos(a), si = a == 0 ? 0 : fn_rSin(a);
+    tdrReal si = 0, co = C_rOne;
+    if (a != 0) fn_vSinCos(a, &si, &co);
     p_stM->a_stRow[0].x = p_stM->a_stRow[1].y = co;
     p_stM->a_stRow[0].y = si;
     p_stM->a_stRow[1].x = -si;
@@ -124,7 +125,8 @@ int32_t fn_lBuildWheelMatrices(stMeca *p_stMeca, stCar *p_stCar) {
   for (int32_t w = 0; w < n; ++w) {
     stWheel &wh = m.ax_stWheel[w];
     wh.rSpinAngle = fn_rWrapAngle(fn_rSat(int64_t{wh.rSpinAngle} + fn_rMul(wh.rSpinSpeed, g_lDeltaTime)), C_rTwoPi);
-    const tdrReal co = fn_rCos(wh.rSpinAngle), si = fn_rSin(wh.rSpinAngle);
+    tdrReal si, co;
+    fn_vSinCos(wh.rSpinAngle, &si, &co);
     stMatrix &M = p_stCar->ax_stWheelDisplay[w].stOrientation;
     if (c.aucWheelBroken[w]) {
       fn_vRotateMatrixColumnsAboutY(wh.rSpinAngle, &M);

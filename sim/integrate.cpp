@@ -23,7 +23,8 @@ stVector fn_stFaceUpRow(const stWheel &w) { return w.stWheelMatrix.a_stRow[2]; }
 
 // Rotates the pair (a, b) of unit vectors by the angle: a' = c a + s b, b' = -s a + c b.
 void fn_vTurnPair(stVector *p_stA, stVector *p_stB, tdrReal rAngle) {
-  const tdrReal c = fn_rCos(rAngle), s = fn_rSin(rAngle);
+  tdrReal s, c;
+  fn_vSinCos(rAngle, &s, &c);
   const stVector a = *p_stA, b = *p_stB;
   *p_stA = fn_stAdd(fn_stScale(a, c), fn_stScale(b, s));
   *p_stB = fn_stSub(fn_stScale(b, c), fn_stScale(a, s));
@@ -124,7 +125,8 @@ void fn_vUpdateWheelPositions(stMeca *p_stMeca) {
 
 int32_t fn_lBuildHeadingFrame(stMeca *p_stMeca, stVector a_stAxes[3]) {
   stMeca &m = *p_stMeca;
-  const tdrReal c = fn_rCos(m.ax_rFreeMotion[C_lFreeYaw]), s = fn_rSin(m.ax_rFreeMotion[C_lFreeYaw]);
+  tdrReal s, c;
+  fn_vSinCos(m.ax_rFreeMotion[C_lFreeYaw], &s, &c);
   m.stFreeOrientation.a_stRow[0] = {c, s, 0};
   m.stFreeOrientation.a_stRow[1] = {-s, c, 0};
   m.stFreeOrientation.a_stRow[2] = {0, 0, C_rOne};
@@ -209,7 +211,8 @@ void fn_vAdvanceFreeMotion(stMeca *p_stMeca, const stVector *p_stUp) {
   m.stAngularVelocity = {0, 0, r[C_lFreeYawRate]};
   // The course is measured from the heading.
   const tdrReal rDir = fn_rSat(int64_t{r[C_lFreeYaw]} + r[C_lFreeCourse]);
-  const stVector stCourse = {fn_rCos(rDir), fn_rSin(rDir), 0};
+  stVector stCourse = {0, 0, 0};
+  fn_vSinCos(rDir, &stCourse.y, &stCourse.x);
   m.stVelocity = fn_stScale(stCourse, r[C_lFreeSpeed]);
   stVector f = m.stFreeOrientation.a_stRow[0], l = m.stFreeOrientation.a_stRow[1], u = m.stFreeOrientation.a_stRow[2];
   fn_vTurnPair(&l, &u, r[C_lFreeRoll]);

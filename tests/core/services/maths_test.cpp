@@ -65,6 +65,26 @@ TEST_F(MathTest, SineAndCosine) {
 
 // The table holds every eighth angle; an angle takes the entry of (m + 4) >> 3, from
 // either end of the half turn.
+// The sine and cosine of one angle together are those of fn_rSin and fn_rCos. Each reads the
+// angle modulo a turn with the signs of the angle and of the angle + pi/2: the angles within
+// two turns and a quarter either side of zero take every such case, and the ends of the
+// range are taken too.
+TEST_F(MathTest, SineAndCosineTogether) {
+  const int64_t llTurn = 411775;
+  const int64_t a_llFrom[3] = {-2 * llTurn - 102944 - 2, INT32_MIN, INT32_MAX - 2 * llTurn};
+  const int64_t a_llTo[3] = {2 * llTurn + 102944 + 2, INT32_MIN + 2 * llTurn, INT32_MAX};
+  int64_t llWrong = 0, llFirst = 0;
+  for (int k = 0; k < 3; ++k) {
+    for (int64_t a = a_llFrom[k]; a <= a_llTo[k]; ++a) {
+      tdrReal rSin = 0, rCos = 0;
+      fn_vSinCos(static_cast<tdrReal>(a), &rSin, &rCos);
+      if ((rSin != fn_rSin(static_cast<tdrReal>(a)) || rCos != fn_rCos(static_cast<tdrReal>(a))) && llWrong++ == 0)
+        llFirst = a;
+    }
+  }
+  EXPECT_EQ(llWrong, 0) << "first at " << llFirst;
+}
+
 TEST_F(MathTest, SineIndexRounding) {
   const struct {
     tdrReal rAngle, rSin;
