@@ -658,6 +658,68 @@ BRD_AVX2_INLINE __m256i fn_yQuadWeights(const int32_t *p_l) {
   return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(y, 0), 0);
 }
 
+// The four rows' palette colours of four pixels (fn_yPaletteQuad) whose second column
+// follows the first: each row's two texels from one 16-bit load at the first (the lower
+// byte the first column's).
+BRD_AVX2_INLINE void fn_vPaletteQuadPairs(const uint64_t *p_ullPal, const uint8_t *p_ucTexels, const uint32_t *p_ul,
+                                          __m256i *p_yFirst, __m256i *p_ySecond) {
+  uint32_t a_ulPair[4];
+  for (int q = 0; q < 4; ++q) {
+    uint16_t uw;
+    std::memcpy(&uw, p_ucTexels + p_ul[q], 2);
+    a_ulPair[q] = uw;
+  }
+  *p_yFirst = _mm256_setr_epi64x((long long)p_ullPal[a_ulPair[0] & 255], (long long)p_ullPal[a_ulPair[1] & 255],
+                                 (long long)p_ullPal[a_ulPair[2] & 255], (long long)p_ullPal[a_ulPair[3] & 255]);
+  *p_ySecond = _mm256_setr_epi64x((long long)p_ullPal[a_ulPair[0] >> 8], (long long)p_ullPal[a_ulPair[1] >> 8],
+                                  (long long)p_ullPal[a_ulPair[2] >> 8], (long long)p_ullPal[a_ulPair[3] >> 8]);
+}
+
+// The bilinear texels (0x00RRGGBB) of four pixels from the palette colours of their
+// corners in 16-bit lanes (blue first, a pixel a quarter) and their fractions, the
+// arithmetic of the baseline's fn_vTexelPass: across by the U fraction, then down by the V
+// fraction. The texels are in bytes 0..7 of each half, pixels 0, 1 in the low one.
+BRD_AVX2_INLINE __m256i fn_yPaletteBilerp4(__m256i y00, __m256i y10, __m256i y01, __m256i y11, const int32_t *p_lFu,
+                                           const int32_t *p_lFv) {
+  const __m256i y256 = _mm256_set1_epi16(256);
+  const __m256i yFu = fn_yQuadWeights(p_lFu), yFv = fn_yQuadWeights(p_lFv);
+  const __m256i yGu = _mm256_sub_epi16(y256, yFu), yGv = _mm256_sub_epi16(y256, yFv);
+  const __m256i yRow0 =
+      _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(y00, yGu), _mm256_mullo_epi16(y10, yFu)), 8);
+  const __m256i yRow1 =
+      _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(y01, yGu), _mm256_mullo_epi16(y11, yFu)), 8);
+  const __m256i ySum = _mm256_add_epi16(_mm256_mullo_epi16(yRow0, yGv), _mm256_mullo_epi16(yRow1, yFv));
+  return _mm256_packus_epi16(_mm256_srli_epi16(ySum, 8), _mm256_setzero_si256());
+}
+
+// The bilinear palette texels of eight pixels from their indices (the first row's two
+// columns, the second row's) and fractions, four pixels at a time. With bPaired every
+// pixel's second column follows its first, and only the first of each row is read.
+BRD_AVX2_INLINE __m256i fn_yPaletteBilerp8(const uint64_t *p_ullPal, const uint8_t *p_ucTexels,
+                                           const uint32_t (*a_ulI)[8], bool bPaired, const int32_t *p_lFu,
+                                           const int32_t *p_lFv) {
+  __m256i a_yHalf[2];
+  if (bPaired) {
+    for (int h = 0; h < 2; ++h) {
+      __m256i y00, y10, y01, y11;
+      fn_vPaletteQuadPairs(p_ullPal, p_ucTexels, a_ulI[0] + 4 * h, &y00, &y10);
+      fn_vPaletteQuadPairs(p_ullPal, p_ucTexels, a_ulI[2] + 4 * h, &y01, &y11);
+      a_yHalf[h] = fn_yPaletteBilerp4(y00, y10, y01, y11, p_lFu + 4 * h, p_lFv + 4 * h);
+    }
+  } else {
+    for (int h = 0; h < 2; ++h) {
+      const __m256i y00 = fn_yPaletteQuad(p_ullPal, p_ucTexels, (const int32_t *)a_ulI[0] + 4 * h);
+      const __m256i y10 = fn_yPaletteQuad(p_ullPal, p_ucTexels, (const int32_t *)a_ulI[1] + 4 * h);
+      const __m256i y01 = fn_yPaletteQuad(p_ullPal, p_ucTexels, (const int32_t *)a_ulI[2] + 4 * h);
+      const __m256i y11 = fn_yPaletteQuad(p_ullPal, p_ucTexels, (const int32_t *)a_ulI[3] + 4 * h);
+      a_yHalf[h] = fn_yPaletteBilerp4(y00, y10, y01, y11, p_lFu + 4 * h, p_lFv + 4 * h);
+    }
+  }
+  // Quarters: pixels 0 1, 2 3 of the first half, then 4 5, 6 7 of the second.
+  const __m256i yBoth = _mm256_unpacklo_epi64(a_yHalf[0], a_yHalf[1]); // 0 1 | 4 5 || 2 3 | 6 7
+  return _mm256_permute4x64_epi64(yBoth, 0xD8);
+}
+
 // The bilinear texels of a chunk's pixels from a palette (the baseline's fn_vTexelPass),
 // four at a time: each pixel's four palette colours in 16-bit lanes (blue first), weighted
 // across by the U fraction and down by the V fraction with the baseline's arithmetic. The
@@ -772,40 +834,25 @@ BRD_AVX2 bool fn_bSpanWide(const stCompiled &c, const stSpan &s, uint16_t *p_uwC
       const __m256i yCol0 = fn_yWrap(yU0, yMaskW, bClampS);
       const __m256i yRow0 = _mm256_sll_epi32(fn_yWrap(yV0, yMaskH, bClampT), xShift);
       _mm256_store_si256((__m256i *)a_ulI[0], _mm256_add_epi32(yRow0, yCol0));
+      bool bPaired = false;
       if constexpr (kBilinear) {
         const __m256i yCol1 = fn_yWrap(_mm256_add_epi32(yU0, yOneI), yMaskW, bClampS);
         const __m256i yRow1 = _mm256_sll_epi32(fn_yWrap(_mm256_add_epi32(yV0, yOneI), yMaskH, bClampT), xShift);
-        _mm256_store_si256((__m256i *)a_ulI[1], _mm256_add_epi32(yRow0, yCol1));
         _mm256_store_si256((__m256i *)a_ulI[2], _mm256_add_epi32(yRow1, yCol0));
-        _mm256_store_si256((__m256i *)a_ulI[3], _mm256_add_epi32(yRow1, yCol1));
+        // A palette texture's pixels whose second column all follow their first (no wrap or
+        // clamp between them) read each row's two texels with one load.
+        if constexpr (kFmt == 1)
+          bPaired = _mm256_movemask_epi8(_mm256_cmpeq_epi32(yCol1, _mm256_add_epi32(yCol0, yOneI))) == -1;
+        if (!bPaired) {
+          _mm256_store_si256((__m256i *)a_ulI[1], _mm256_add_epi32(yRow0, yCol1));
+          _mm256_store_si256((__m256i *)a_ulI[3], _mm256_add_epi32(yRow1, yCol1));
+        }
       }
       BRD_IN_MEMORY(a_ulI);
       if constexpr (kFmt == 1 && kBilinear) {
-        // The palette's colours in 16-bit lanes, four pixels at a time (fn_bTexelPassPaletteWide).
         BRD_IN_MEMORY(a_lFu);
         BRD_IN_MEMORY(a_lFv);
-        const uint64_t *p_ullPal = c.p_stPalette->a_ullPal16.data();
-        const uint8_t *p_ucTexels = c.p_ucTexels;
-        const __m256i y256 = _mm256_set1_epi16(256);
-        __m128i a_xQuad[2];
-        for (int h = 0; h < 2; ++h) {
-          const int32_t *p_l00 = (const int32_t *)a_ulI[0] + 4 * h, *p_l10 = (const int32_t *)a_ulI[1] + 4 * h;
-          const int32_t *p_l01 = (const int32_t *)a_ulI[2] + 4 * h, *p_l11 = (const int32_t *)a_ulI[3] + 4 * h;
-          const __m256i y00 = fn_yPaletteQuad(p_ullPal, p_ucTexels, p_l00);
-          const __m256i y10 = fn_yPaletteQuad(p_ullPal, p_ucTexels, p_l10);
-          const __m256i y01 = fn_yPaletteQuad(p_ullPal, p_ucTexels, p_l01);
-          const __m256i y11 = fn_yPaletteQuad(p_ullPal, p_ucTexels, p_l11);
-          const __m256i yFu = fn_yQuadWeights(a_lFu + 4 * h), yFv = fn_yQuadWeights(a_lFv + 4 * h);
-          const __m256i yGu = _mm256_sub_epi16(y256, yFu), yGv = _mm256_sub_epi16(y256, yFv);
-          const __m256i yRow0 =
-              _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(y00, yGu), _mm256_mullo_epi16(y10, yFu)), 8);
-          const __m256i yRow1 =
-              _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(y01, yGu), _mm256_mullo_epi16(y11, yFu)), 8);
-          const __m256i ySum = _mm256_add_epi16(_mm256_mullo_epi16(yRow0, yGv), _mm256_mullo_epi16(yRow1, yFv));
-          const __m256i yPacked = _mm256_packus_epi16(_mm256_srli_epi16(ySum, 8), _mm256_setzero_si256());
-          a_xQuad[h] = _mm256_castsi256_si128(_mm256_permute4x64_epi64(yPacked, 0x08));
-        }
-        yTex = _mm256_set_m128i(a_xQuad[1], a_xQuad[0]);
+        yTex = fn_yPaletteBilerp8(c.p_stPalette->a_ullPal16.data(), c.p_ucTexels, a_ulI, bPaired, a_lFu, a_lFv);
       } else if constexpr (kBilinear) {
         yTex = fn_yBilerp(fn_yTexelsAt<kFmt>(c, a_ulI[0]), fn_yTexelsAt<kFmt>(c, a_ulI[1]),
                           fn_yTexelsAt<kFmt>(c, a_ulI[2]), fn_yTexelsAt<kFmt>(c, a_ulI[3]),
