@@ -98,11 +98,15 @@ void BM_FillOpaque(benchmark::State &state) {
 
 // The race's ground: the scene's layers without fog (the bilinear palette texture,
 // texture times alpha plus Gouraud, opaque, w-depth less-than with writes). A span's
-// groups of eight pixels mostly lie between two wraps of the texture's columns.
+// groups of eight pixels mostly lie between two wraps of the texture's columns. Args:
+// rasteriser threads, and 1 for the wide paths where the processor has them, 0 for the
+// baseline paths alone.
 void BM_FillGround(benchmark::State &state) {
   fn_vOpenBoard((int)state.range(0), false);
   grFogMode(GR_FOG_DISABLE);
+  brd::fn_vSetWidePaths(state.range(1) != 0);
   for (auto _ : state) brdscene::fn_vFillFrame();
+  brd::fn_vSetWidePaths(true);
   fn_vCount(state, brdscene::C_iFillLayers * 640.0 * 480.0, "pixels");
 }
 
@@ -316,7 +320,13 @@ void BM_ReadLock(benchmark::State &state) {
 
 // Thread counts: 1 and 0, the most (the cores less one).
 BENCHMARK(BM_FillOpaque)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_FillGround)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FillGround)
+    ->ArgNames({"threads", "wide"})
+    ->Args({1, 1})
+    ->Args({0, 1})
+    ->Args({1, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_FillBlended)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FillPair)
     ->ArgNames({"threads", "pair"})

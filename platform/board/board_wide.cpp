@@ -658,21 +658,28 @@ BRD_AVX2_INLINE __m256i fn_yQuadWeights(const int32_t *p_l) {
   return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(y, 0), 0);
 }
 
-// The four rows' palette colours of four pixels (fn_yPaletteQuad) whose second column
-// follows the first: each row's two texels from one 16-bit load at the first (the lower
-// byte the first column's).
-BRD_AVX2_INLINE void fn_vPaletteQuadPairs(const uint64_t *p_ullPal, const uint8_t *p_ucTexels, const uint32_t *p_ul,
-                                          __m256i *p_yFirst, __m256i *p_ySecond) {
-  uint32_t a_ulPair[4];
-  for (int q = 0; q < 4; ++q) {
-    uint16_t uw;
-    std::memcpy(&uw, p_ucTexels + p_ul[q], 2);
-    a_ulPair[q] = uw;
-  }
-  *p_yFirst = _mm256_setr_epi64x((long long)p_ullPal[a_ulPair[0] & 255], (long long)p_ullPal[a_ulPair[1] & 255],
-                                 (long long)p_ullPal[a_ulPair[2] & 255], (long long)p_ullPal[a_ulPair[3] & 255]);
-  *p_ySecond = _mm256_setr_epi64x((long long)p_ullPal[a_ulPair[0] >> 8], (long long)p_ullPal[a_ulPair[1] >> 8],
-                                  (long long)p_ullPal[a_ulPair[2] >> 8], (long long)p_ullPal[a_ulPair[3] >> 8]);
+// Two texels in a row from one 16-bit load: the first column's in the low byte.
+BRD_AVX2_INLINE uint32_t fn_ulTexelPair(const uint8_t *p_uc) {
+  uint16_t uw;
+  std::memcpy(&uw, p_uc, 2);
+  return uw;
+}
+// Eight pixels' two texels in a row (fn_ulTexelPair), one pixel a lane, at the first's
+// indices from p_uc.
+BRD_AVX2_INLINE __m256i fn_yTexelPairs(const uint8_t *p_uc, const uint32_t *p_ul) {
+  return _mm256_setr_epi32((int)fn_ulTexelPair(p_uc + p_ul[0]), (int)fn_ulTexelPair(p_uc + p_ul[1]),
+                           (int)fn_ulTexelPair(p_uc + p_ul[2]), (int)fn_ulTexelPair(p_uc + p_ul[3]),
+                           (int)fn_ulTexelPair(p_uc + p_ul[4]), (int)fn_ulTexelPair(p_uc + p_ul[5]),
+                           (int)fn_ulTexelPair(p_uc + p_ul[6]), (int)fn_ulTexelPair(p_uc + p_ul[7]));
+}
+// The palette colours of four pixels' two texels in a row (fn_yPaletteQuad) from their
+// pairs (fn_ulTexelPair).
+BRD_AVX2_INLINE void fn_vPaletteQuadPairs(const uint64_t *p_ullPal, const uint32_t *p_ulPair, __m256i *p_yFirst,
+                                          __m256i *p_ySecond) {
+  *p_yFirst = _mm256_setr_epi64x((long long)p_ullPal[p_ulPair[0] & 255], (long long)p_ullPal[p_ulPair[1] & 255],
+                                 (long long)p_ullPal[p_ulPair[2] & 255], (long long)p_ullPal[p_ulPair[3] & 255]);
+  *p_ySecond = _mm256_setr_epi64x((long long)p_ullPal[p_ulPair[0] >> 8], (long long)p_ullPal[p_ulPair[1] >> 8],
+                                  (long long)p_ullPal[p_ulPair[2] >> 8], (long long)p_ullPal[p_ulPair[3] >> 8]);
 }
 
 // The bilinear texels (0x00RRGGBB) of four pixels from the palette colours of their
@@ -692,18 +699,37 @@ BRD_AVX2_INLINE __m256i fn_yPaletteBilerp4(__m256i y00, __m256i y10, __m256i y01
   return _mm256_packus_epi16(_mm256_srli_epi16(ySum, 8), _mm256_setzero_si256());
 }
 
+// How a group of pixels reads its bilinear texels: each of the four by its own index, each
+// row's two by one load (every pixel's second column follows its first), or also the
+// second row's at the first row's index one row on (every pixel's second row follows
+// its first).
+enum eTexelPairs { eTexelsApart, eTexelsColumnPairs, eTexelsRowPairs };
+
 // The bilinear palette texels of eight pixels from their indices (the first row's two
-// columns, the second row's) and fractions, four pixels at a time. With bPaired every
-// pixel's second column follows its first, and only the first of each row is read.
-BRD_AVX2_INLINE __m256i fn_yPaletteBilerp8(const uint64_t *p_ullPal, const uint8_t *p_ucTexels,
-                                           const uint32_t (*a_ulI)[8], bool bPaired, const int32_t *p_lFu,
+// columns, the second row's) and fractions, four pixels at a time; with pairs, only the
+// indices of the first column (of the first row only, with row pairs) are read.
+BRD_AVX2_INLINE __m256i fn_yPaletteBilerp8(const uint64_t *p_ullPal, const uint8_t *p_ucTexels, int32_t lRowStep,
+                                           const uint32_t (*a_ulI)[8], eTexelPairs ePairs, const int32_t *p_lFu,
                                            const int32_t *p_lFv) {
   __m256i a_yHalf[2];
-  if (bPaired) {
+  if (ePairs != eTexelsApart) {
+    alignas(16) uint32_t a_ulRow0[8], a_ulRow1[8];
+    if (ePairs == eTexelsRowPairs) {
+      const uint8_t *p_ucNext = p_ucTexels + lRowStep;
+      for (int q = 0; q < 8; ++q) {
+        a_ulRow0[q] = fn_ulTexelPair(p_ucTexels + a_ulI[0][q]);
+        a_ulRow1[q] = fn_ulTexelPair(p_ucNext + a_ulI[0][q]);
+      }
+    } else {
+      for (int q = 0; q < 8; ++q) {
+        a_ulRow0[q] = fn_ulTexelPair(p_ucTexels + a_ulI[0][q]);
+        a_ulRow1[q] = fn_ulTexelPair(p_ucTexels + a_ulI[2][q]);
+      }
+    }
     for (int h = 0; h < 2; ++h) {
       __m256i y00, y10, y01, y11;
-      fn_vPaletteQuadPairs(p_ullPal, p_ucTexels, a_ulI[0] + 4 * h, &y00, &y10);
-      fn_vPaletteQuadPairs(p_ullPal, p_ucTexels, a_ulI[2] + 4 * h, &y01, &y11);
+      fn_vPaletteQuadPairs(p_ullPal, a_ulRow0 + 4 * h, &y00, &y10);
+      fn_vPaletteQuadPairs(p_ullPal, a_ulRow1 + 4 * h, &y01, &y11);
       a_yHalf[h] = fn_yPaletteBilerp4(y00, y10, y01, y11, p_lFu + 4 * h, p_lFv + 4 * h);
     }
   } else {
@@ -782,6 +808,8 @@ BRD_AVX2 bool fn_bSpanWide(const stCompiled &c, const stSpan &s, uint16_t *p_uwC
   const __m256 yToow0 = _mm256_set1_ps(s.toow), yDtoow = _mm256_set1_ps(s.dtoow);
   const __m256i yMaskW = _mm256_set1_epi32((int)c.ulTexMaskW), yMaskH = _mm256_set1_epi32((int)c.ulTexMaskH);
   const __m128i xShift = _mm_cvtsi32_si128(c.lTexShiftW);
+  const int32_t lRowStep = 1 << c.lTexShiftW;
+  const __m256i yRowStep = _mm256_set1_epi32(lRowStep);
   const __m256i yOneI = _mm256_set1_epi32(1), yHalf = _mm256_set1_epi32(128), yFrac = _mm256_set1_epi32(255);
   const __m256i yBias = _mm256_set1_epi32(lBias), yTop = _mm256_set1_epi32(0xFFFF);
   const __m256i yKey = _mm256_set1_epi32((int)(st.ulChromaKey & 0xFFFFFFu));
@@ -834,16 +862,20 @@ BRD_AVX2 bool fn_bSpanWide(const stCompiled &c, const stSpan &s, uint16_t *p_uwC
       const __m256i yCol0 = fn_yWrap(yU0, yMaskW, bClampS);
       const __m256i yRow0 = _mm256_sll_epi32(fn_yWrap(yV0, yMaskH, bClampT), xShift);
       _mm256_store_si256((__m256i *)a_ulI[0], _mm256_add_epi32(yRow0, yCol0));
-      bool bPaired = false;
+      eTexelPairs ePairs = eTexelsApart;
       if constexpr (kBilinear) {
         const __m256i yCol1 = fn_yWrap(_mm256_add_epi32(yU0, yOneI), yMaskW, bClampS);
         const __m256i yRow1 = _mm256_sll_epi32(fn_yWrap(_mm256_add_epi32(yV0, yOneI), yMaskH, bClampT), xShift);
         _mm256_store_si256((__m256i *)a_ulI[2], _mm256_add_epi32(yRow1, yCol0));
-        // A palette texture's pixels whose second column all follow their first (no wrap or
-        // clamp between them) read each row's two texels with one load.
-        if constexpr (kFmt == 1)
-          bPaired = _mm256_movemask_epi8(_mm256_cmpeq_epi32(yCol1, _mm256_add_epi32(yCol0, yOneI))) == -1;
-        if (!bPaired) {
+        // Pixels of a texture of bytes read their texels in pairs where no pixel of the group
+        // wraps or clamps between its columns (and between its rows).
+        if constexpr (kFmt == 1 || kFmt == 2) {
+          if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(yCol1, _mm256_add_epi32(yCol0, yOneI))) == -1)
+            ePairs = _mm256_movemask_epi8(_mm256_cmpeq_epi32(yRow1, _mm256_add_epi32(yRow0, yRowStep))) == -1
+                         ? eTexelsRowPairs
+                         : eTexelsColumnPairs;
+        }
+        if (ePairs == eTexelsApart) {
           _mm256_store_si256((__m256i *)a_ulI[1], _mm256_add_epi32(yRow0, yCol1));
           _mm256_store_si256((__m256i *)a_ulI[3], _mm256_add_epi32(yRow1, yCol1));
         }
@@ -852,7 +884,26 @@ BRD_AVX2 bool fn_bSpanWide(const stCompiled &c, const stSpan &s, uint16_t *p_uwC
       if constexpr (kFmt == 1 && kBilinear) {
         BRD_IN_MEMORY(a_lFu);
         BRD_IN_MEMORY(a_lFv);
-        yTex = fn_yPaletteBilerp8(c.p_stPalette->a_ullPal16.data(), c.p_ucTexels, a_ulI, bPaired, a_lFu, a_lFv);
+        yTex =
+            fn_yPaletteBilerp8(c.p_stPalette->a_ullPal16.data(), c.p_ucTexels, lRowStep, a_ulI, ePairs, a_lFu, a_lFv);
+      } else if constexpr (kFmt == 2 && kBilinear) {
+        if (ePairs != eTexelsApart) {
+          // Each row's two texels from one load, in lane bytes 0 and 1; an intensity i is the
+          // texel i 0x010101.
+          const __m256i yRow0 = fn_yTexelPairs(c.p_ucTexels, a_ulI[0]);
+          const __m256i yRow1 = ePairs == eTexelsRowPairs ? fn_yTexelPairs(c.p_ucTexels + lRowStep, a_ulI[0])
+                                                          : fn_yTexelPairs(c.p_ucTexels, a_ulI[2]);
+          const __m256i yGrey = _mm256_set1_epi32(0x010101), yByte = _mm256_set1_epi32(255);
+          yTex = fn_yBilerp(_mm256_mullo_epi32(_mm256_and_si256(yRow0, yByte), yGrey),
+                            _mm256_mullo_epi32(_mm256_srli_epi32(yRow0, 8), yGrey),
+                            _mm256_mullo_epi32(_mm256_and_si256(yRow1, yByte), yGrey),
+                            _mm256_mullo_epi32(_mm256_srli_epi32(yRow1, 8), yGrey),
+                            _mm256_load_si256((const __m256i *)a_lFu), _mm256_load_si256((const __m256i *)a_lFv));
+        } else {
+          yTex = fn_yBilerp(fn_yTexelsAt<kFmt>(c, a_ulI[0]), fn_yTexelsAt<kFmt>(c, a_ulI[1]),
+                            fn_yTexelsAt<kFmt>(c, a_ulI[2]), fn_yTexelsAt<kFmt>(c, a_ulI[3]),
+                            _mm256_load_si256((const __m256i *)a_lFu), _mm256_load_si256((const __m256i *)a_lFv));
+        }
       } else if constexpr (kBilinear) {
         yTex = fn_yBilerp(fn_yTexelsAt<kFmt>(c, a_ulI[0]), fn_yTexelsAt<kFmt>(c, a_ulI[1]),
                           fn_yTexelsAt<kFmt>(c, a_ulI[2]), fn_yTexelsAt<kFmt>(c, a_ulI[3]),
