@@ -713,23 +713,17 @@ BRD_AVX2_INLINE __m256i fn_yPaletteBilerp8(const uint64_t *p_ullPal, const uint8
                                            const int32_t *p_lFv) {
   __m256i a_yHalf[2];
   if (ePairs != eTexelsApart) {
-    alignas(16) uint32_t a_ulRow0[8], a_ulRow1[8];
-    if (ePairs == eTexelsRowPairs) {
-      const uint8_t *p_ucNext = p_ucTexels + lRowStep;
-      for (int q = 0; q < 8; ++q) {
-        a_ulRow0[q] = fn_ulTexelPair(p_ucTexels + a_ulI[0][q]);
-        a_ulRow1[q] = fn_ulTexelPair(p_ucNext + a_ulI[0][q]);
-      }
-    } else {
-      for (int q = 0; q < 8; ++q) {
-        a_ulRow0[q] = fn_ulTexelPair(p_ucTexels + a_ulI[0][q]);
-        a_ulRow1[q] = fn_ulTexelPair(p_ucTexels + a_ulI[2][q]);
-      }
-    }
+    const uint8_t *p_ucNext = p_ucTexels + lRowStep;
     for (int h = 0; h < 2; ++h) {
+      uint32_t a_ulRow0[4], a_ulRow1[4];
+      for (int q = 0; q < 4; ++q) {
+        a_ulRow0[q] = fn_ulTexelPair(p_ucTexels + a_ulI[0][4 * h + q]);
+        a_ulRow1[q] = ePairs == eTexelsRowPairs ? fn_ulTexelPair(p_ucNext + a_ulI[0][4 * h + q])
+                                                : fn_ulTexelPair(p_ucTexels + a_ulI[2][4 * h + q]);
+      }
       __m256i y00, y10, y01, y11;
-      fn_vPaletteQuadPairs(p_ullPal, a_ulRow0 + 4 * h, &y00, &y10);
-      fn_vPaletteQuadPairs(p_ullPal, a_ulRow1 + 4 * h, &y01, &y11);
+      fn_vPaletteQuadPairs(p_ullPal, a_ulRow0, &y00, &y10);
+      fn_vPaletteQuadPairs(p_ullPal, a_ulRow1, &y01, &y11);
       a_yHalf[h] = fn_yPaletteBilerp4(y00, y10, y01, y11, p_lFu + 4 * h, p_lFv + 4 * h);
     }
   } else {
