@@ -683,13 +683,13 @@ BRD_AVX2_INLINE void fn_vPaletteQuadPairs(const uint64_t *p_ullPal, const uint32
 }
 
 // The bilinear texels (0x00RRGGBB) of four pixels from the palette colours of their
-// corners in 16-bit lanes (blue first, a pixel a quarter) and their fractions, the
+// corners in 16-bit lanes (blue first, a pixel a quarter) and their fractions (each over
+// its pixel's quarter, fn_yQuadWeights), the
 // arithmetic of the baseline's fn_vTexelPass: across by the U fraction, then down by the V
 // fraction. The texels are in bytes 0..7 of each half, pixels 0, 1 in the low one.
-BRD_AVX2_INLINE __m256i fn_yPaletteBilerp4(__m256i y00, __m256i y10, __m256i y01, __m256i y11, const int32_t *p_lFu,
-                                           const int32_t *p_lFv) {
+BRD_AVX2_INLINE __m256i fn_yPaletteBilerp4(__m256i y00, __m256i y10, __m256i y01, __m256i y11, __m256i yFu,
+                                           __m256i yFv) {
   const __m256i y256 = _mm256_set1_epi16(256);
-  const __m256i yFu = fn_yQuadWeights(p_lFu), yFv = fn_yQuadWeights(p_lFv);
   const __m256i yGu = _mm256_sub_epi16(y256, yFu), yGv = _mm256_sub_epi16(y256, yFv);
   const __m256i yRow0 =
       _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(y00, yGu), _mm256_mullo_epi16(y10, yFu)), 8);
@@ -709,8 +709,20 @@ enum eTexelPairs { eTexelsApart, eTexelsColumnPairs, eTexelsRowPairs };
 // columns, the second row's) and fractions, four pixels at a time; with pairs, only the
 // indices of the first column (of the first row only, with row pairs) are read.
 BRD_AVX2_INLINE __m256i fn_yPaletteBilerp8(const uint64_t *p_ullPal, const uint8_t *p_ucTexels, int32_t lRowStep,
-                                           const uint32_t (*a_ulI)[8], eTexelPairs ePairs, const int32_t *p_lFu,
-                                           const int32_t *p_lFv) {
+                                           const uint32_t (*a_ulI)[8], eTexelPairs ePairs, __m256i yFu, __m256i yFv) {
+  // Each pixel's fractions in one lane (U low, V high), then a half's four pixels spread
+  // over their quarters: pixels 0 1 of the half in the low lane, 2 3 in the high.
+  const __m256i yFuv = _mm256_or_si256(yFu, _mm256_slli_epi32(yFv, 16));
+  const __m256i yU4 =
+      _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5, 0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5);
+  const __m256i yV4 = _mm256_add_epi8(yU4, _mm256_set1_epi8(2));
+  __m256i a_yFu[2], a_yFv[2];
+  for (int h = 0; h < 2; ++h) {
+    const __m256i yHalf =
+        _mm256_permutevar8x32_epi32(yFuv, _mm256_setr_epi32(4 * h, 4 * h + 1, 0, 0, 4 * h + 2, 4 * h + 3, 0, 0));
+    a_yFu[h] = _mm256_shuffle_epi8(yHalf, yU4);
+    a_yFv[h] = _mm256_shuffle_epi8(yHalf, yV4);
+  }
   __m256i a_yHalf[2];
   if (ePairs != eTexelsApart) {
     const uint8_t *p_ucNext = p_ucTexels + lRowStep;
@@ -724,7 +736,7 @@ BRD_AVX2_INLINE __m256i fn_yPaletteBilerp8(const uint64_t *p_ullPal, const uint8
       __m256i y00, y10, y01, y11;
       fn_vPaletteQuadPairs(p_ullPal, a_ulRow0, &y00, &y10);
       fn_vPaletteQuadPairs(p_ullPal, a_ulRow1, &y01, &y11);
-      a_yHalf[h] = fn_yPaletteBilerp4(y00, y10, y01, y11, p_lFu + 4 * h, p_lFv + 4 * h);
+      a_yHalf[h] = fn_yPaletteBilerp4(y00, y10, y01, y11, a_yFu[h], a_yFv[h]);
     }
   } else {
     for (int h = 0; h < 2; ++h) {
@@ -732,7 +744,7 @@ BRD_AVX2_INLINE __m256i fn_yPaletteBilerp8(const uint64_t *p_ullPal, const uint8
       const __m256i y10 = fn_yPaletteQuad(p_ullPal, p_ucTexels, (const int32_t *)a_ulI[1] + 4 * h);
       const __m256i y01 = fn_yPaletteQuad(p_ullPal, p_ucTexels, (const int32_t *)a_ulI[2] + 4 * h);
       const __m256i y11 = fn_yPaletteQuad(p_ullPal, p_ucTexels, (const int32_t *)a_ulI[3] + 4 * h);
-      a_yHalf[h] = fn_yPaletteBilerp4(y00, y10, y01, y11, p_lFu + 4 * h, p_lFv + 4 * h);
+      a_yHalf[h] = fn_yPaletteBilerp4(y00, y10, y01, y11, a_yFu[h], a_yFv[h]);
     }
   }
   // Quarters: pixels 0 1, 2 3 of the first half, then 4 5, 6 7 of the second.
@@ -876,10 +888,8 @@ BRD_AVX2 bool fn_bSpanWide(const stCompiled &c, const stSpan &s, uint16_t *p_uwC
       }
       BRD_IN_MEMORY(a_ulI);
       if constexpr (kFmt == 1 && kBilinear) {
-        BRD_IN_MEMORY(a_lFu);
-        BRD_IN_MEMORY(a_lFv);
-        yTex =
-            fn_yPaletteBilerp8(c.p_stPalette->a_ullPal16.data(), c.p_ucTexels, lRowStep, a_ulI, ePairs, a_lFu, a_lFv);
+        yTex = fn_yPaletteBilerp8(c.p_stPalette->a_ullPal16.data(), c.p_ucTexels, lRowStep, a_ulI, ePairs,
+                                  _mm256_and_si256(yU, yFrac), _mm256_and_si256(yV, yFrac));
       } else if constexpr (kFmt == 2 && kBilinear) {
         if (ePairs != eTexelsApart) {
           // Each row's two texels from one load, in lane bytes 0 and 1; an intensity i is the
