@@ -856,14 +856,13 @@ BRD_AVX2 bool fn_bSpanWide(const stCompiled &c, const stSpan &s, uint16_t *p_uwC
       const __m256 yTw = bTmuOow ? _mm256_div_ps(yOne, _mm256_add_ps(yToow0, _mm256_mul_ps(yDtoow, yI))) : yW;
       __m256i yU = fn_yFloorSat(_mm256_mul_ps(_mm256_mul_ps(_mm256_add_ps(ySow0, _mm256_mul_ps(yDsow, yI)), yTw), yL));
       __m256i yV = fn_yFloorSat(_mm256_mul_ps(_mm256_mul_ps(_mm256_add_ps(yTow0, _mm256_mul_ps(yDtow, yI)), yTw), yL));
-      alignas(32) int32_t a_lFu[8], a_lFv[8];
       alignas(32) uint32_t a_ulI[4][8];
       if constexpr (kBilinear) {
         yU = _mm256_sub_epi32(yU, yHalf);
         yV = _mm256_sub_epi32(yV, yHalf);
-        _mm256_store_si256((__m256i *)a_lFu, _mm256_and_si256(yU, yFrac));
-        _mm256_store_si256((__m256i *)a_lFv, _mm256_and_si256(yV, yFrac));
       }
+      // The bilinear fractions, kept in registers.
+      [[maybe_unused]] const __m256i yFu = _mm256_and_si256(yU, yFrac), yFv = _mm256_and_si256(yV, yFrac);
       const __m256i yU0 = _mm256_srai_epi32(yU, 8), yV0 = _mm256_srai_epi32(yV, 8);
       const __m256i yCol0 = fn_yWrap(yU0, yMaskW, bClampS);
       const __m256i yRow0 = _mm256_sll_epi32(fn_yWrap(yV0, yMaskH, bClampT), xShift);
@@ -888,8 +887,7 @@ BRD_AVX2 bool fn_bSpanWide(const stCompiled &c, const stSpan &s, uint16_t *p_uwC
       }
       BRD_IN_MEMORY(a_ulI);
       if constexpr (kFmt == 1 && kBilinear) {
-        yTex = fn_yPaletteBilerp8(c.p_stPalette->a_ullPal16.data(), c.p_ucTexels, lRowStep, a_ulI, ePairs,
-                                  _mm256_and_si256(yU, yFrac), _mm256_and_si256(yV, yFrac));
+        yTex = fn_yPaletteBilerp8(c.p_stPalette->a_ullPal16.data(), c.p_ucTexels, lRowStep, a_ulI, ePairs, yFu, yFv);
       } else if constexpr (kFmt == 2 && kBilinear) {
         if (ePairs != eTexelsApart) {
           // Each row's two texels from one load, in lane bytes 0 and 1; an intensity i is the
@@ -901,17 +899,14 @@ BRD_AVX2 bool fn_bSpanWide(const stCompiled &c, const stSpan &s, uint16_t *p_uwC
           yTex = fn_yBilerp(_mm256_mullo_epi32(_mm256_and_si256(yRow0, yByte), yGrey),
                             _mm256_mullo_epi32(_mm256_srli_epi32(yRow0, 8), yGrey),
                             _mm256_mullo_epi32(_mm256_and_si256(yRow1, yByte), yGrey),
-                            _mm256_mullo_epi32(_mm256_srli_epi32(yRow1, 8), yGrey),
-                            _mm256_load_si256((const __m256i *)a_lFu), _mm256_load_si256((const __m256i *)a_lFv));
+                            _mm256_mullo_epi32(_mm256_srli_epi32(yRow1, 8), yGrey), yFu, yFv);
         } else {
           yTex = fn_yBilerp(fn_yTexelsAt<kFmt>(c, a_ulI[0]), fn_yTexelsAt<kFmt>(c, a_ulI[1]),
-                            fn_yTexelsAt<kFmt>(c, a_ulI[2]), fn_yTexelsAt<kFmt>(c, a_ulI[3]),
-                            _mm256_load_si256((const __m256i *)a_lFu), _mm256_load_si256((const __m256i *)a_lFv));
+                            fn_yTexelsAt<kFmt>(c, a_ulI[2]), fn_yTexelsAt<kFmt>(c, a_ulI[3]), yFu, yFv);
         }
       } else if constexpr (kBilinear) {
         yTex = fn_yBilerp(fn_yTexelsAt<kFmt>(c, a_ulI[0]), fn_yTexelsAt<kFmt>(c, a_ulI[1]),
-                          fn_yTexelsAt<kFmt>(c, a_ulI[2]), fn_yTexelsAt<kFmt>(c, a_ulI[3]),
-                          _mm256_load_si256((const __m256i *)a_lFu), _mm256_load_si256((const __m256i *)a_lFv));
+                          fn_yTexelsAt<kFmt>(c, a_ulI[2]), fn_yTexelsAt<kFmt>(c, a_ulI[3]), yFu, yFv);
       } else {
         yTex = fn_yTexelsAt<kFmt>(c, a_ulI[0]);
       }
