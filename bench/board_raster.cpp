@@ -1,6 +1,6 @@
 // Fill rate and triangle rate of the software board on the state the race scene uses
-// (bench/board_scenes.h): opaque and alpha-blended full-screen layers, and a screen of
-// small triangles; and on the two blend pairs the race draws most after those: source
+// (bench/board_scenes.h): opaque and alpha-blended full-screen layers, the opaque ones
+// also without fog as the race draws its ground, and a screen of small triangles; and on the two blend pairs the race draws most after those: source
 // alpha added (SRC_ALPHA, ONE) on a bilinear intensity texture (lights, smoke) and the
 // destination times source alpha (ZERO, SRC_ALPHA) untextured (shadows); and the small
 // triangles with a state change before each. Argument:
@@ -93,6 +93,20 @@ void fn_vCount(benchmark::State &state, double dItemsPerIteration, const char *s
 void BM_FillOpaque(benchmark::State &state) {
   fn_vOpenBoard((int)state.range(0), false);
   for (auto _ : state) brdscene::fn_vFillFrame();
+  fn_vCount(state, brdscene::C_iFillLayers * 640.0 * 480.0, "pixels");
+}
+
+// The race's ground: the scene's layers without fog (the bilinear palette texture,
+// texture times alpha plus Gouraud, opaque, w-depth less-than with writes). A span's
+// groups of eight pixels mostly lie between two wraps of the texture's columns. Args:
+// rasteriser threads, and 1 for the wide paths where the processor has them, 0 for the
+// baseline paths alone.
+void BM_FillGround(benchmark::State &state) {
+  fn_vOpenBoard((int)state.range(0), false);
+  grFogMode(GR_FOG_DISABLE);
+  brd::fn_vSetWidePaths(state.range(1) != 0);
+  for (auto _ : state) brdscene::fn_vFillFrame();
+  brd::fn_vSetWidePaths(true);
   fn_vCount(state, brdscene::C_iFillLayers * 640.0 * 480.0, "pixels");
 }
 
@@ -306,6 +320,13 @@ void BM_ReadLock(benchmark::State &state) {
 
 // Thread counts: 1 and 0, the most (the cores less one).
 BENCHMARK(BM_FillOpaque)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FillGround)
+    ->ArgNames({"threads", "wide"})
+    ->Args({1, 1})
+    ->Args({0, 1})
+    ->Args({1, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_FillBlended)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FillPair)
     ->ArgNames({"threads", "pair"})

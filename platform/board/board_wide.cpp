@@ -658,6 +658,100 @@ BRD_AVX2_INLINE __m256i fn_yQuadWeights(const int32_t *p_l) {
   return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(y, 0), 0);
 }
 
+// Two texels in a row from one 16-bit load: the first column's in the low byte.
+BRD_AVX2_INLINE uint32_t fn_ulTexelPair(const uint8_t *p_uc) {
+  uint16_t uw;
+  std::memcpy(&uw, p_uc, 2);
+  return uw;
+}
+// Eight pixels' two texels in a row (fn_ulTexelPair), one pixel a lane, at the first's
+// indices from p_uc.
+BRD_AVX2_INLINE __m256i fn_yTexelPairs(const uint8_t *p_uc, const uint32_t *p_ul) {
+  return _mm256_setr_epi32((int)fn_ulTexelPair(p_uc + p_ul[0]), (int)fn_ulTexelPair(p_uc + p_ul[1]),
+                           (int)fn_ulTexelPair(p_uc + p_ul[2]), (int)fn_ulTexelPair(p_uc + p_ul[3]),
+                           (int)fn_ulTexelPair(p_uc + p_ul[4]), (int)fn_ulTexelPair(p_uc + p_ul[5]),
+                           (int)fn_ulTexelPair(p_uc + p_ul[6]), (int)fn_ulTexelPair(p_uc + p_ul[7]));
+}
+// The palette colours of four pixels' two texels in a row (fn_yPaletteQuad) from their
+// pairs (fn_ulTexelPair).
+BRD_AVX2_INLINE void fn_vPaletteQuadPairs(const uint64_t *p_ullPal, const uint32_t *p_ulPair, __m256i *p_yFirst,
+                                          __m256i *p_ySecond) {
+  *p_yFirst = _mm256_setr_epi64x((long long)p_ullPal[p_ulPair[0] & 255], (long long)p_ullPal[p_ulPair[1] & 255],
+                                 (long long)p_ullPal[p_ulPair[2] & 255], (long long)p_ullPal[p_ulPair[3] & 255]);
+  *p_ySecond = _mm256_setr_epi64x((long long)p_ullPal[p_ulPair[0] >> 8], (long long)p_ullPal[p_ulPair[1] >> 8],
+                                  (long long)p_ullPal[p_ulPair[2] >> 8], (long long)p_ullPal[p_ulPair[3] >> 8]);
+}
+
+// The bilinear texels (0x00RRGGBB) of four pixels from the palette colours of their
+// corners in 16-bit lanes (blue first, a pixel a quarter) and their fractions (each over
+// its pixel's quarter, fn_yQuadWeights), the
+// arithmetic of the baseline's fn_vTexelPass: across by the U fraction, then down by the V
+// fraction. The texels are in bytes 0..7 of each half, pixels 0, 1 in the low one.
+BRD_AVX2_INLINE __m256i fn_yPaletteBilerp4(__m256i y00, __m256i y10, __m256i y01, __m256i y11, __m256i yFu,
+                                           __m256i yFv) {
+  const __m256i y256 = _mm256_set1_epi16(256);
+  const __m256i yGu = _mm256_sub_epi16(y256, yFu), yGv = _mm256_sub_epi16(y256, yFv);
+  const __m256i yRow0 =
+      _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(y00, yGu), _mm256_mullo_epi16(y10, yFu)), 8);
+  const __m256i yRow1 =
+      _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(y01, yGu), _mm256_mullo_epi16(y11, yFu)), 8);
+  const __m256i ySum = _mm256_add_epi16(_mm256_mullo_epi16(yRow0, yGv), _mm256_mullo_epi16(yRow1, yFv));
+  return _mm256_packus_epi16(_mm256_srli_epi16(ySum, 8), _mm256_setzero_si256());
+}
+
+// How a group of pixels reads its bilinear texels: each of the four by its own index, each
+// row's two by one load (every pixel's second column follows its first), or also the
+// second row's at the first row's index one row on (every pixel's second row follows
+// its first).
+enum eTexelPairs { eTexelsApart, eTexelsColumnPairs, eTexelsRowPairs };
+
+// The bilinear palette texels of eight pixels from their indices (the first row's two
+// columns, the second row's) and fractions, four pixels at a time; with pairs, only the
+// indices of the first column (of the first row only, with row pairs) are read.
+BRD_AVX2_INLINE __m256i fn_yPaletteBilerp8(const uint64_t *p_ullPal, const uint8_t *p_ucTexels, int32_t lRowStep,
+                                           const uint32_t (*a_ulI)[8], eTexelPairs ePairs, __m256i yFu, __m256i yFv) {
+  // Each pixel's fractions in one lane (U low, V high), then a half's four pixels spread
+  // over their quarters: pixels 0 1 of the half in the low lane, 2 3 in the high.
+  const __m256i yFuv = _mm256_or_si256(yFu, _mm256_slli_epi32(yFv, 16));
+  const __m256i yU4 =
+      _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5, 0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5);
+  const __m256i yV4 = _mm256_add_epi8(yU4, _mm256_set1_epi8(2));
+  __m256i a_yFu[2], a_yFv[2];
+  for (int h = 0; h < 2; ++h) {
+    const __m256i yHalf =
+        _mm256_permutevar8x32_epi32(yFuv, _mm256_setr_epi32(4 * h, 4 * h + 1, 0, 0, 4 * h + 2, 4 * h + 3, 0, 0));
+    a_yFu[h] = _mm256_shuffle_epi8(yHalf, yU4);
+    a_yFv[h] = _mm256_shuffle_epi8(yHalf, yV4);
+  }
+  __m256i a_yHalf[2];
+  if (ePairs != eTexelsApart) {
+    const uint8_t *p_ucNext = p_ucTexels + lRowStep;
+    for (int h = 0; h < 2; ++h) {
+      uint32_t a_ulRow0[4], a_ulRow1[4];
+      for (int q = 0; q < 4; ++q) {
+        a_ulRow0[q] = fn_ulTexelPair(p_ucTexels + a_ulI[0][4 * h + q]);
+        a_ulRow1[q] = ePairs == eTexelsRowPairs ? fn_ulTexelPair(p_ucNext + a_ulI[0][4 * h + q])
+                                                : fn_ulTexelPair(p_ucTexels + a_ulI[2][4 * h + q]);
+      }
+      __m256i y00, y10, y01, y11;
+      fn_vPaletteQuadPairs(p_ullPal, a_ulRow0, &y00, &y10);
+      fn_vPaletteQuadPairs(p_ullPal, a_ulRow1, &y01, &y11);
+      a_yHalf[h] = fn_yPaletteBilerp4(y00, y10, y01, y11, a_yFu[h], a_yFv[h]);
+    }
+  } else {
+    for (int h = 0; h < 2; ++h) {
+      const __m256i y00 = fn_yPaletteQuad(p_ullPal, p_ucTexels, (const int32_t *)a_ulI[0] + 4 * h);
+      const __m256i y10 = fn_yPaletteQuad(p_ullPal, p_ucTexels, (const int32_t *)a_ulI[1] + 4 * h);
+      const __m256i y01 = fn_yPaletteQuad(p_ullPal, p_ucTexels, (const int32_t *)a_ulI[2] + 4 * h);
+      const __m256i y11 = fn_yPaletteQuad(p_ullPal, p_ucTexels, (const int32_t *)a_ulI[3] + 4 * h);
+      a_yHalf[h] = fn_yPaletteBilerp4(y00, y10, y01, y11, a_yFu[h], a_yFv[h]);
+    }
+  }
+  // Quarters: pixels 0 1, 2 3 of the first half, then 4 5, 6 7 of the second.
+  const __m256i yBoth = _mm256_unpacklo_epi64(a_yHalf[0], a_yHalf[1]); // 0 1 | 4 5 || 2 3 | 6 7
+  return _mm256_permute4x64_epi64(yBoth, 0xD8);
+}
+
 // The bilinear texels of a chunk's pixels from a palette (the baseline's fn_vTexelPass),
 // four at a time: each pixel's four palette colours in 16-bit lanes (blue first), weighted
 // across by the U fraction and down by the V fraction with the baseline's arithmetic. The
@@ -720,6 +814,8 @@ BRD_AVX2 bool fn_bSpanWide(const stCompiled &c, const stSpan &s, uint16_t *p_uwC
   const __m256 yToow0 = _mm256_set1_ps(s.toow), yDtoow = _mm256_set1_ps(s.dtoow);
   const __m256i yMaskW = _mm256_set1_epi32((int)c.ulTexMaskW), yMaskH = _mm256_set1_epi32((int)c.ulTexMaskH);
   const __m128i xShift = _mm_cvtsi32_si128(c.lTexShiftW);
+  const int32_t lRowStep = 1 << c.lTexShiftW;
+  const __m256i yRowStep = _mm256_set1_epi32(lRowStep);
   const __m256i yOneI = _mm256_set1_epi32(1), yHalf = _mm256_set1_epi32(128), yFrac = _mm256_set1_epi32(255);
   const __m256i yBias = _mm256_set1_epi32(lBias), yTop = _mm256_set1_epi32(0xFFFF);
   const __m256i yKey = _mm256_set1_epi32((int)(st.ulChromaKey & 0xFFFFFFu));
@@ -760,56 +856,57 @@ BRD_AVX2 bool fn_bSpanWide(const stCompiled &c, const stSpan &s, uint16_t *p_uwC
       const __m256 yTw = bTmuOow ? _mm256_div_ps(yOne, _mm256_add_ps(yToow0, _mm256_mul_ps(yDtoow, yI))) : yW;
       __m256i yU = fn_yFloorSat(_mm256_mul_ps(_mm256_mul_ps(_mm256_add_ps(ySow0, _mm256_mul_ps(yDsow, yI)), yTw), yL));
       __m256i yV = fn_yFloorSat(_mm256_mul_ps(_mm256_mul_ps(_mm256_add_ps(yTow0, _mm256_mul_ps(yDtow, yI)), yTw), yL));
-      alignas(32) int32_t a_lFu[8], a_lFv[8];
       alignas(32) uint32_t a_ulI[4][8];
       if constexpr (kBilinear) {
         yU = _mm256_sub_epi32(yU, yHalf);
         yV = _mm256_sub_epi32(yV, yHalf);
-        _mm256_store_si256((__m256i *)a_lFu, _mm256_and_si256(yU, yFrac));
-        _mm256_store_si256((__m256i *)a_lFv, _mm256_and_si256(yV, yFrac));
       }
+      // The bilinear fractions, kept in registers.
+      [[maybe_unused]] const __m256i yFu = _mm256_and_si256(yU, yFrac), yFv = _mm256_and_si256(yV, yFrac);
       const __m256i yU0 = _mm256_srai_epi32(yU, 8), yV0 = _mm256_srai_epi32(yV, 8);
       const __m256i yCol0 = fn_yWrap(yU0, yMaskW, bClampS);
       const __m256i yRow0 = _mm256_sll_epi32(fn_yWrap(yV0, yMaskH, bClampT), xShift);
       _mm256_store_si256((__m256i *)a_ulI[0], _mm256_add_epi32(yRow0, yCol0));
+      eTexelPairs ePairs = eTexelsApart;
       if constexpr (kBilinear) {
         const __m256i yCol1 = fn_yWrap(_mm256_add_epi32(yU0, yOneI), yMaskW, bClampS);
         const __m256i yRow1 = _mm256_sll_epi32(fn_yWrap(_mm256_add_epi32(yV0, yOneI), yMaskH, bClampT), xShift);
-        _mm256_store_si256((__m256i *)a_ulI[1], _mm256_add_epi32(yRow0, yCol1));
         _mm256_store_si256((__m256i *)a_ulI[2], _mm256_add_epi32(yRow1, yCol0));
-        _mm256_store_si256((__m256i *)a_ulI[3], _mm256_add_epi32(yRow1, yCol1));
+        // Pixels of a texture of bytes read their texels in pairs where no pixel of the group
+        // wraps or clamps between its columns (and between its rows).
+        if constexpr (kFmt == 1 || kFmt == 2) {
+          if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(yCol1, _mm256_add_epi32(yCol0, yOneI))) == -1)
+            ePairs = _mm256_movemask_epi8(_mm256_cmpeq_epi32(yRow1, _mm256_add_epi32(yRow0, yRowStep))) == -1
+                         ? eTexelsRowPairs
+                         : eTexelsColumnPairs;
+        }
+        if (ePairs == eTexelsApart) {
+          _mm256_store_si256((__m256i *)a_ulI[1], _mm256_add_epi32(yRow0, yCol1));
+          _mm256_store_si256((__m256i *)a_ulI[3], _mm256_add_epi32(yRow1, yCol1));
+        }
       }
       BRD_IN_MEMORY(a_ulI);
       if constexpr (kFmt == 1 && kBilinear) {
-        // The palette's colours in 16-bit lanes, four pixels at a time (fn_bTexelPassPaletteWide).
-        BRD_IN_MEMORY(a_lFu);
-        BRD_IN_MEMORY(a_lFv);
-        const uint64_t *p_ullPal = c.p_stPalette->a_ullPal16.data();
-        const uint8_t *p_ucTexels = c.p_ucTexels;
-        const __m256i y256 = _mm256_set1_epi16(256);
-        __m128i a_xQuad[2];
-        for (int h = 0; h < 2; ++h) {
-          const int32_t *p_l00 = (const int32_t *)a_ulI[0] + 4 * h, *p_l10 = (const int32_t *)a_ulI[1] + 4 * h;
-          const int32_t *p_l01 = (const int32_t *)a_ulI[2] + 4 * h, *p_l11 = (const int32_t *)a_ulI[3] + 4 * h;
-          const __m256i y00 = fn_yPaletteQuad(p_ullPal, p_ucTexels, p_l00);
-          const __m256i y10 = fn_yPaletteQuad(p_ullPal, p_ucTexels, p_l10);
-          const __m256i y01 = fn_yPaletteQuad(p_ullPal, p_ucTexels, p_l01);
-          const __m256i y11 = fn_yPaletteQuad(p_ullPal, p_ucTexels, p_l11);
-          const __m256i yFu = fn_yQuadWeights(a_lFu + 4 * h), yFv = fn_yQuadWeights(a_lFv + 4 * h);
-          const __m256i yGu = _mm256_sub_epi16(y256, yFu), yGv = _mm256_sub_epi16(y256, yFv);
-          const __m256i yRow0 =
-              _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(y00, yGu), _mm256_mullo_epi16(y10, yFu)), 8);
-          const __m256i yRow1 =
-              _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(y01, yGu), _mm256_mullo_epi16(y11, yFu)), 8);
-          const __m256i ySum = _mm256_add_epi16(_mm256_mullo_epi16(yRow0, yGv), _mm256_mullo_epi16(yRow1, yFv));
-          const __m256i yPacked = _mm256_packus_epi16(_mm256_srli_epi16(ySum, 8), _mm256_setzero_si256());
-          a_xQuad[h] = _mm256_castsi256_si128(_mm256_permute4x64_epi64(yPacked, 0x08));
+        yTex = fn_yPaletteBilerp8(c.p_stPalette->a_ullPal16.data(), c.p_ucTexels, lRowStep, a_ulI, ePairs, yFu, yFv);
+      } else if constexpr (kFmt == 2 && kBilinear) {
+        if (ePairs != eTexelsApart) {
+          // Each row's two texels from one load, in lane bytes 0 and 1; an intensity i is the
+          // texel i 0x010101.
+          const __m256i yRow0 = fn_yTexelPairs(c.p_ucTexels, a_ulI[0]);
+          const __m256i yRow1 = ePairs == eTexelsRowPairs ? fn_yTexelPairs(c.p_ucTexels + lRowStep, a_ulI[0])
+                                                          : fn_yTexelPairs(c.p_ucTexels, a_ulI[2]);
+          const __m256i yGrey = _mm256_set1_epi32(0x010101), yByte = _mm256_set1_epi32(255);
+          yTex = fn_yBilerp(_mm256_mullo_epi32(_mm256_and_si256(yRow0, yByte), yGrey),
+                            _mm256_mullo_epi32(_mm256_srli_epi32(yRow0, 8), yGrey),
+                            _mm256_mullo_epi32(_mm256_and_si256(yRow1, yByte), yGrey),
+                            _mm256_mullo_epi32(_mm256_srli_epi32(yRow1, 8), yGrey), yFu, yFv);
+        } else {
+          yTex = fn_yBilerp(fn_yTexelsAt<kFmt>(c, a_ulI[0]), fn_yTexelsAt<kFmt>(c, a_ulI[1]),
+                            fn_yTexelsAt<kFmt>(c, a_ulI[2]), fn_yTexelsAt<kFmt>(c, a_ulI[3]), yFu, yFv);
         }
-        yTex = _mm256_set_m128i(a_xQuad[1], a_xQuad[0]);
       } else if constexpr (kBilinear) {
         yTex = fn_yBilerp(fn_yTexelsAt<kFmt>(c, a_ulI[0]), fn_yTexelsAt<kFmt>(c, a_ulI[1]),
-                          fn_yTexelsAt<kFmt>(c, a_ulI[2]), fn_yTexelsAt<kFmt>(c, a_ulI[3]),
-                          _mm256_load_si256((const __m256i *)a_lFu), _mm256_load_si256((const __m256i *)a_lFv));
+                          fn_yTexelsAt<kFmt>(c, a_ulI[2]), fn_yTexelsAt<kFmt>(c, a_ulI[3]), yFu, yFv);
       } else {
         yTex = fn_yTexelsAt<kFmt>(c, a_ulI[0]);
       }
