@@ -364,6 +364,10 @@ void fn_vRunTriangle(const stCompiled &c, const stTriangle &t, const stTarget &t
   }
   const bool bFloats = c.needs.bOow;
   const bool bDepth = c.st.eDepthMode != GR_DEPTHBUFFER_DISABLE;
+  // Rows whose colours stay in range go straight to the state's one-pass wide span where
+  // it has one: its span function would hand them on to it after its own checks, which
+  // the wide span's choice (fn_p_fnSpanWide) already made.
+  const tdpfnSpanWide p_fnWide = t.bColourInRange ? c.p_fnSpanWide : nullptr;
   stBatch b;
   int32_t lBatch = 0;
   int32_t lNext = INT32_MIN; // the row the stepped quotients belong to
@@ -443,7 +447,9 @@ void fn_vRunTriangle(const stCompiled &c, const stTriangle &t, const stTarget &t
       fn_vPrefetchPixels(tg.p_uwColour + ulNext + s.x0, tg.p_uwColour + ulNext + s.x1);
       if (bDepth) fn_vPrefetchPixels(tg.p_uwDepth + ulNext + s.x0, tg.p_uwDepth + ulNext + s.x1);
     }
-    c.p_fnSpan(c, s, tg.p_uwColour + (size_t)y * C_lW, tg.p_uwDepth + (size_t)y * C_lW);
+    uint16_t *p_uwRowColour = tg.p_uwColour + (size_t)y * C_lW, *p_uwRowDepth = tg.p_uwDepth + (size_t)y * C_lW;
+    if (p_fnWide != nullptr && p_fnWide(c, s, p_uwRowColour, p_uwRowDepth)) continue;
+    c.p_fnSpan(c, s, p_uwRowColour, p_uwRowDepth);
   }
   if (lBatch > 0) c.p_fnBatch(c, &b, lBatch, tg);
 }

@@ -724,18 +724,26 @@ BRD_AVX2 bool fn_bSpanWide(const stCompiled &c, const stSpan &s, uint16_t *p_uwC
   const __m256i yBias = _mm256_set1_epi32(lBias), yTop = _mm256_set1_epi32(0xFFFF);
   const __m256i yKey = _mm256_set1_epi32((int)(st.ulChromaKey & 0xFFFFFFu));
   const __m128i xCa = _mm_set1_epi16((short)c.ca);
-  const int32_t r0 = (int32_t)s.r, g0 = (int32_t)s.g, b0 = (int32_t)s.b, a0 = (int32_t)s.a;
+  // The iterated colours of the group's pixels, exact in 32 bits (modulo 2^32, as the
+  // start plus the step times the index): the first group's lanes, stepped by eight steps.
   const int32_t dr = (int32_t)s.dr, dg = (int32_t)s.dg, db = (int32_t)s.db, da = (int32_t)s.da;
+  __m256i yR = fn_yAddLanes((int32_t)s.r, dr), yG = fn_yAddLanes((int32_t)s.g, dg);
+  __m256i yB = fn_yAddLanes((int32_t)s.b, db), yA = fn_yAddLanes((int32_t)s.a, da);
+  const __m256i yR8 = _mm256_set1_epi32(fn_lStepped(0, dr, 8)), yG8 = _mm256_set1_epi32(fn_lStepped(0, dg, 8));
+  const __m256i yB8 = _mm256_set1_epi32(fn_lStepped(0, db, 8)), yA8 = _mm256_set1_epi32(fn_lStepped(0, da, 8));
+  // The pixels' indices as floats, exact (a span is far shorter than 2^24 pixels).
+  __m256 yI = yStep;
+  const __m256 yEight = _mm256_set1_ps(8.0f);
   const int32_t n = s.x1 - s.x0;
   uint16_t *p_uwC = p_uwColour + s.x0, *p_uwD = p_uwDepth + s.x0;
-  for (int32_t i = 0; i < n; i += 8) {
+  for (int32_t i = 0; i < n; i += 8, yI = _mm256_add_ps(yI, yEight), yR = _mm256_add_epi32(yR, yR8),
+               yG = _mm256_add_epi32(yG, yG8), yB = _mm256_add_epi32(yB, yB8), yA = _mm256_add_epi32(yA, yA8)) {
     const int32_t lCount = std::min(8, n - i);
     // A group whose eight pixels stay within the row is read and written whole, also past
     // the span's end: those pixels never pass, so they are written back as they were (the
     // row is drawn by one thread at a time). Only a group at the row's end goes pixel by pixel.
     const bool bWhole = s.x0 + i + 8 <= C_lW;
     const __m256i yValid = _mm256_cmpgt_epi32(_mm256_set1_epi32(lCount), fn_yLanes());
-    const __m256 yI = _mm256_add_ps(_mm256_set1_ps((float)i), yStep);
     const __m256 yW = _mm256_div_ps(yOne, _mm256_add_ps(yOow0, _mm256_mul_ps(yDoow, yI)));
     const __m256i yDepth = fn_yDepthOfW(yW);
     __m256i yDv = yDepth;
@@ -824,11 +832,10 @@ BRD_AVX2 bool fn_bSpanWide(const stCompiled &c, const stSpan &s, uint16_t *p_uwC
                                           _mm256_srai_epi32(_mm256_madd_epi16(_mm256_srai_epi32(yE, 16), yFr), 8));
       xFog = fn_xPacked(_mm256_add_epi32(yF, _mm256_srli_epi32(yF, 7)));
     }
-    // The iterated colours of the group's pixels, exact in 32 bits.
-    const __m128i xIr = fn_xPacked(_mm256_srai_epi32(fn_yAddLanes(fn_lStepped(r0, dr, i), dr), 16));
-    const __m128i xIg = fn_xPacked(_mm256_srai_epi32(fn_yAddLanes(fn_lStepped(g0, dg, i), dg), 16));
-    const __m128i xIb = fn_xPacked(_mm256_srai_epi32(fn_yAddLanes(fn_lStepped(b0, db, i), db), 16));
-    const __m128i xLa = bAlphaConst ? xCa : fn_xPacked(_mm256_srai_epi32(fn_yAddLanes(fn_lStepped(a0, da, i), da), 16));
+    const __m128i xIr = fn_xPacked(_mm256_srai_epi32(yR, 16));
+    const __m128i xIg = fn_xPacked(_mm256_srai_epi32(yG, 16));
+    const __m128i xIb = fn_xPacked(_mm256_srai_epi32(yB, 16));
+    const __m128i xLa = bAlphaConst ? xCa : fn_xPacked(_mm256_srai_epi32(yA, 16));
     __m128i xOld;
     alignas(16) uint16_t a_uwOld[8] = {0, 0, 0, 0, 0, 0, 0, 0};
     if (bWhole) {
