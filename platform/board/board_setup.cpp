@@ -364,10 +364,22 @@ void fn_vRunTriangle(const stCompiled &c, const stTriangle &t, const stTarget &t
   }
   const bool bFloats = c.needs.bOow;
   const bool bDepth = c.st.eDepthMode != GR_DEPTHBUFFER_DISABLE;
-  // Rows whose colours stay in range go straight to the state's one-pass wide span where
-  // it has one: its span function would hand them on to it after its own checks, which
-  // the wide span's choice (fn_p_fnSpanWide) already made.
-  const tdpfnSpanWide p_fnWide = t.bColourInRange ? c.p_fnSpanWide : nullptr;
+  // Rows whose colours stay in range go straight to the state's one-pass wide spans where
+  // it has them: its span function would hand each on to them after its own checks, which
+  // the wide span's choice (fn_p_fnSpanWide) already made. They are gathered and drawn a
+  // run at a time, in order.
+  const tdpfnSpansWide p_fnWide = t.bColourInRange && !bBatch ? c.p_fnSpansWide : nullptr;
+  constexpr int32_t C_lRun = 32;
+  stSpan a_stRun[C_lRun];
+  int32_t lRun = 0;
+  auto fn_vDrawRun = [&]() {
+    if (!p_fnWide(c, a_stRun, lRun, tg))
+      for (int32_t i = 0; i < lRun; ++i) {
+        const size_t ulRow = (size_t)a_stRun[i].y * C_lW;
+        c.p_fnSpan(c, a_stRun[i], tg.p_uwColour + ulRow, tg.p_uwDepth + ulRow);
+      }
+    lRun = 0;
+  };
   stBatch b;
   int32_t lBatch = 0;
   int32_t lNext = INT32_MIN; // the row the stepped quotients belong to
@@ -420,7 +432,8 @@ void fn_vRunTriangle(const stCompiled &c, const stTriangle &t, const stTarget &t
       }
       continue;
     }
-    stSpan s;
+    stSpan sRow;
+    stSpan &s = p_fnWide != nullptr ? a_stRun[lRun] : sRow;
     s.y = y;
     s.x0 = (int32_t)xl;
     s.x1 = (int32_t)xr;
@@ -441,16 +454,19 @@ void fn_vRunTriangle(const stCompiled &c, const stTriangle &t, const stTarget &t
     s.toow = rs.a_f[3];
     s.dtoow = t.a_fFx[3];
     s.bInRange = t.bColourInRange;
+    if (p_fnWide != nullptr) {
+      if (++lRun == C_lRun) fn_vDrawRun();
+      continue;
+    }
     // The next row's pixels (about this row's) are asked for while this row is drawn.
     if (y + 1 < lRow1) {
       const size_t ulNext = (size_t)(y + 1) * C_lW;
       fn_vPrefetchPixels(tg.p_uwColour + ulNext + s.x0, tg.p_uwColour + ulNext + s.x1);
       if (bDepth) fn_vPrefetchPixels(tg.p_uwDepth + ulNext + s.x0, tg.p_uwDepth + ulNext + s.x1);
     }
-    uint16_t *p_uwRowColour = tg.p_uwColour + (size_t)y * C_lW, *p_uwRowDepth = tg.p_uwDepth + (size_t)y * C_lW;
-    if (p_fnWide != nullptr && p_fnWide(c, s, p_uwRowColour, p_uwRowDepth)) continue;
-    c.p_fnSpan(c, s, p_uwRowColour, p_uwRowDepth);
+    c.p_fnSpan(c, s, tg.p_uwColour + (size_t)y * C_lW, tg.p_uwDepth + (size_t)y * C_lW);
   }
+  if (lRun > 0) fn_vDrawRun();
   if (lBatch > 0) c.p_fnBatch(c, &b, lBatch, tg);
 }
 

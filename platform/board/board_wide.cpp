@@ -699,8 +699,7 @@ inline int32_t fn_lStepped(int32_t v, int32_t d, int32_t i) {
   return (int32_t)((uint32_t)v + (uint32_t)d * (uint32_t)i);
 }
 template <int kFmt, bool kBilinear, bool kFog, int kBlend>
-BRD_AVX2 bool fn_bSpanWide(const stCompiled &c, const stSpan &s, uint16_t *p_uwColour, uint16_t *p_uwDepth) {
-  if (!g_bWideOn.load(std::memory_order_relaxed)) return false;
+BRD_AVX2_INLINE void fn_vSpanWideBody(const stCompiled &c, const stSpan &s, uint16_t *p_uwColour, uint16_t *p_uwDepth) {
   const stState &st = c.st;
   const bool bDepth = st.eDepthMode != GR_DEPTHBUFFER_DISABLE;
   const bool bDepthWrite = bDepth && st.bDepthMask;
@@ -862,6 +861,31 @@ BRD_AVX2 bool fn_bSpanWide(const stCompiled &c, const stSpan &s, uint16_t *p_uwC
         for (int32_t q = 0; q < lCount; ++q) p_uwD[i + q] = a_uwD[q];
     }
   }
+}
+template <int kFmt, bool kBilinear, bool kFog, int kBlend>
+BRD_AVX2 bool fn_bSpanWide(const stCompiled &c, const stSpan &s, uint16_t *p_uwColour, uint16_t *p_uwDepth) {
+  if (!g_bWideOn.load(std::memory_order_relaxed)) return false;
+  fn_vSpanWideBody<kFmt, kBilinear, kFog, kBlend>(c, s, p_uwColour, p_uwDepth);
+  return true;
+}
+// A triangle's spans one after the other, the next one's pixels asked for while one is
+// drawn. The state's values the spans share are read once for the run rather than once a
+// span.
+template <int kFmt, bool kBilinear, bool kFog, int kBlend>
+BRD_AVX2 bool fn_bSpansWide(const stCompiled &c, const stSpan *p_s, int32_t n, const stTarget &tg) {
+  if (!g_bWideOn.load(std::memory_order_relaxed)) return false;
+  const bool bDepth = c.st.eDepthMode != GR_DEPTHBUFFER_DISABLE;
+  for (int32_t i = 0; i < n; ++i) {
+    const stSpan &s = p_s[i];
+    if (i + 1 < n) {
+      const stSpan &sNext = p_s[i + 1];
+      const size_t ulNext = (size_t)sNext.y * C_lW;
+      fn_vPrefetchPixels(tg.p_uwColour + ulNext + sNext.x0, tg.p_uwColour + ulNext + sNext.x1);
+      if (bDepth) fn_vPrefetchPixels(tg.p_uwDepth + ulNext + sNext.x0, tg.p_uwDepth + ulNext + sNext.x1);
+    }
+    fn_vSpanWideBody<kFmt, kBilinear, kFog, kBlend>(c, s, tg.p_uwColour + (size_t)s.y * C_lW,
+                                                    tg.p_uwDepth + (size_t)s.y * C_lW);
+  }
   return true;
 }
 
@@ -869,6 +893,12 @@ BRD_AVX2 bool fn_bSpanWide(const stCompiled &c, const stSpan &s, uint16_t *p_uwC
 struct stSpanWidePath {
   template <int kFmt, bool kBilinear, bool kFog, int kBlend> static tdpfnSpanWide fn_p() {
     return &fn_bSpanWide<kFmt, kBilinear, kFog, kBlend>;
+  }
+};
+// The same over a run of spans.
+struct stSpansWidePath {
+  template <int kFmt, bool kBilinear, bool kFog, int kBlend> static tdpfnSpansWide fn_p() {
+    return &fn_bSpansWide<kFmt, kBilinear, kFog, kBlend>;
   }
 };
 
@@ -935,6 +965,16 @@ tdpfnSpanWide fn_p_fnSpanWide(const stCompiled &c) {
   const int iBlend = fn_iBlendKind(st);
   if (iBlend == 2) return nullptr;
   return fn_p_fnPickWide<stSpanWidePath>(c, iBlend);
+#else
+  (void)c;
+  return nullptr;
+#endif
+}
+
+tdpfnSpansWide fn_p_fnSpansWide(const stCompiled &c) {
+#if defined(BRD_WIDE_PATHS)
+  if (fn_p_fnSpanWide(c) == nullptr) return nullptr;
+  return fn_p_fnPickWide<stSpansWidePath>(c, fn_iBlendKind(c.st));
 #else
   (void)c;
   return nullptr;
