@@ -694,6 +694,12 @@ BRD_AVX2 bool fn_bTexelPassPaletteWide(const stCompiled &c, int32_t n, stChunk *
 // depth test, if any, is less-than and whose combine and blend the colour stage takes.
 // Each group of eight goes through every stage before the next, so its values stay in
 // registers, and a group where no pixel passes the depth test reads no texels.
+// The bits of a float.
+inline uint32_t fn_ulBits(float f) {
+  uint32_t ul;
+  std::memcpy(&ul, &f, sizeof ul);
+  return ul;
+}
 // v + d i modulo 2^32.
 inline int32_t fn_lStepped(int32_t v, int32_t d, int32_t i) {
   return (int32_t)((uint32_t)v + (uint32_t)d * (uint32_t)i);
@@ -707,7 +713,10 @@ BRD_AVX2_INLINE void fn_vSpanWideBody(const stCompiled &c, const stSpan &s, uint
   const bool bChroma = kFmt != 0 && st.bChroma;
   const bool bTexZero = kFmt != 0 && st.eTexCombine == GR_COMBINE_FUNCTION_ZERO;
   const bool bAlphaConst = st.eAlphaSource == GR_ALPHASOURCE_CC_ALPHA;
-  const bool bTmuOow = c.needs.bTmuOow;
+  // The texture's own w is divided out apart from the pixel's only where it differs: a
+  // span whose texture 1/w starts and steps as its 1/w, bit for bit, has the same w.
+  const bool bTmuOow =
+      c.needs.bTmuOow && (fn_ulBits(s.toow) != fn_ulBits(s.oow) || fn_ulBits(s.dtoow) != fn_ulBits(s.doow));
   const bool bClampS = st.eClampS == GR_TEXTURECLAMP_CLAMP, bClampT = st.eClampT == GR_TEXTURECLAMP_CLAMP;
   fn_vPrefetchPixels(p_uwColour + s.x0, p_uwColour + s.x1);
   if (bDepth) fn_vPrefetchPixels(p_uwDepth + s.x0, p_uwDepth + s.x1);
