@@ -704,34 +704,57 @@ inline uint32_t fn_ulBits(float f) {
 inline int32_t fn_lStepped(int32_t v, int32_t d, int32_t i) {
   return (int32_t)((uint32_t)v + (uint32_t)d * (uint32_t)i);
 }
-template <int kFmt, bool kBilinear, bool kFog, int kBlend>
-BRD_AVX2_INLINE void fn_vSpanWideBody(const stCompiled &c, const stSpan &s, uint16_t *p_uwColour, uint16_t *p_uwDepth) {
+// A state's values every span of it reads, made once for a run of spans: the span's
+// vector stores may alias anything, so values read from the state inside a span would be
+// read again for every span.
+struct stSpanWideState {
+  float fL;
+  uint32_t ulMaskW, ulMaskH, ulKey;
+  int32_t lShiftW, lBias, lCa;
+  bool bDepth, bDepthWrite, bChroma, bTexZero, bAlphaConst, bTmuOow, bClampS, bClampT;
+};
+template <int kFmt> BRD_AVX2_INLINE void fn_vMakeSpanWideState(const stCompiled &c, stSpanWideState *p_w) {
   const stState &st = c.st;
-  const bool bDepth = st.eDepthMode != GR_DEPTHBUFFER_DISABLE;
-  const bool bDepthWrite = bDepth && st.bDepthMask;
-  const int32_t lBias = st.lBias;
-  const bool bChroma = kFmt != 0 && st.bChroma;
-  const bool bTexZero = kFmt != 0 && st.eTexCombine == GR_COMBINE_FUNCTION_ZERO;
-  const bool bAlphaConst = st.eAlphaSource == GR_ALPHASOURCE_CC_ALPHA;
+  p_w->bDepth = st.eDepthMode != GR_DEPTHBUFFER_DISABLE;
+  p_w->bDepthWrite = p_w->bDepth && st.bDepthMask;
+  p_w->lBias = st.lBias;
+  p_w->bChroma = kFmt != 0 && st.bChroma;
+  p_w->bTexZero = kFmt != 0 && st.eTexCombine == GR_COMBINE_FUNCTION_ZERO;
+  p_w->bAlphaConst = st.eAlphaSource == GR_ALPHASOURCE_CC_ALPHA;
+  p_w->bTmuOow = c.needs.bTmuOow;
+  p_w->bClampS = st.eClampS == GR_TEXTURECLAMP_CLAMP;
+  p_w->bClampT = st.eClampT == GR_TEXTURECLAMP_CLAMP;
+  p_w->fL = (float)st.lTexLarge;
+  p_w->ulMaskW = c.ulTexMaskW;
+  p_w->ulMaskH = c.ulTexMaskH;
+  p_w->lShiftW = c.lTexShiftW;
+  p_w->ulKey = st.ulChromaKey & 0xFFFFFFu;
+  p_w->lCa = c.ca;
+}
+template <int kFmt, bool kBilinear, bool kFog, int kBlend>
+BRD_AVX2_INLINE void fn_vSpanWideBody(const stCompiled &c, const stSpanWideState &w, const stSpan &s,
+                                      uint16_t *p_uwColour, uint16_t *p_uwDepth) {
+  const bool bDepth = w.bDepth, bDepthWrite = w.bDepthWrite;
+  const int32_t lBias = w.lBias;
+  const bool bChroma = w.bChroma, bTexZero = w.bTexZero, bAlphaConst = w.bAlphaConst;
   // The texture's own w is divided out apart from the pixel's only where it differs: a
   // span whose texture 1/w starts and steps as its 1/w, bit for bit, has the same w.
-  const bool bTmuOow =
-      c.needs.bTmuOow && (fn_ulBits(s.toow) != fn_ulBits(s.oow) || fn_ulBits(s.dtoow) != fn_ulBits(s.doow));
-  const bool bClampS = st.eClampS == GR_TEXTURECLAMP_CLAMP, bClampT = st.eClampT == GR_TEXTURECLAMP_CLAMP;
+  const bool bTmuOow = w.bTmuOow && (fn_ulBits(s.toow) != fn_ulBits(s.oow) || fn_ulBits(s.dtoow) != fn_ulBits(s.doow));
+  const bool bClampS = w.bClampS, bClampT = w.bClampT;
   fn_vPrefetchPixels(p_uwColour + s.x0, p_uwColour + s.x1);
   if (bDepth) fn_vPrefetchPixels(p_uwDepth + s.x0, p_uwDepth + s.x1);
   const __m256 yStep = _mm256_setr_ps(0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f);
-  const __m256 yOne = _mm256_set1_ps(1.0f), yL = _mm256_set1_ps((float)st.lTexLarge);
+  const __m256 yOne = _mm256_set1_ps(1.0f), yL = _mm256_set1_ps(w.fL);
   const __m256 yOow0 = _mm256_set1_ps(s.oow), yDoow = _mm256_set1_ps(s.doow);
   const __m256 ySow0 = _mm256_set1_ps(s.sow), yDsow = _mm256_set1_ps(s.dsow);
   const __m256 yTow0 = _mm256_set1_ps(s.tow), yDtow = _mm256_set1_ps(s.dtow);
   const __m256 yToow0 = _mm256_set1_ps(s.toow), yDtoow = _mm256_set1_ps(s.dtoow);
-  const __m256i yMaskW = _mm256_set1_epi32((int)c.ulTexMaskW), yMaskH = _mm256_set1_epi32((int)c.ulTexMaskH);
-  const __m128i xShift = _mm_cvtsi32_si128(c.lTexShiftW);
+  const __m256i yMaskW = _mm256_set1_epi32((int)w.ulMaskW), yMaskH = _mm256_set1_epi32((int)w.ulMaskH);
+  const __m128i xShift = _mm_cvtsi32_si128(w.lShiftW);
   const __m256i yOneI = _mm256_set1_epi32(1), yHalf = _mm256_set1_epi32(128), yFrac = _mm256_set1_epi32(255);
   const __m256i yBias = _mm256_set1_epi32(lBias), yTop = _mm256_set1_epi32(0xFFFF);
-  const __m256i yKey = _mm256_set1_epi32((int)(st.ulChromaKey & 0xFFFFFFu));
-  const __m128i xCa = _mm_set1_epi16((short)c.ca);
+  const __m256i yKey = _mm256_set1_epi32((int)w.ulKey);
+  const __m128i xCa = _mm_set1_epi16((short)w.lCa);
   // The iterated colours of the group's pixels, exact in 32 bits (modulo 2^32, as the
   // start plus the step times the index): the first group's lanes, stepped by eight steps.
   const int32_t dr = (int32_t)s.dr, dg = (int32_t)s.dg, db = (int32_t)s.db, da = (int32_t)s.da;
@@ -874,7 +897,9 @@ BRD_AVX2_INLINE void fn_vSpanWideBody(const stCompiled &c, const stSpan &s, uint
 template <int kFmt, bool kBilinear, bool kFog, int kBlend>
 BRD_AVX2 bool fn_bSpanWide(const stCompiled &c, const stSpan &s, uint16_t *p_uwColour, uint16_t *p_uwDepth) {
   if (!g_bWideOn.load(std::memory_order_relaxed)) return false;
-  fn_vSpanWideBody<kFmt, kBilinear, kFog, kBlend>(c, s, p_uwColour, p_uwDepth);
+  stSpanWideState w;
+  fn_vMakeSpanWideState<kFmt>(c, &w);
+  fn_vSpanWideBody<kFmt, kBilinear, kFog, kBlend>(c, w, s, p_uwColour, p_uwDepth);
   return true;
 }
 // A triangle's spans one after the other, the next one's pixels asked for while one is
@@ -883,7 +908,9 @@ BRD_AVX2 bool fn_bSpanWide(const stCompiled &c, const stSpan &s, uint16_t *p_uwC
 template <int kFmt, bool kBilinear, bool kFog, int kBlend>
 BRD_AVX2 bool fn_bSpansWide(const stCompiled &c, const stSpan *p_s, int32_t n, const stTarget &tg) {
   if (!g_bWideOn.load(std::memory_order_relaxed)) return false;
-  const bool bDepth = c.st.eDepthMode != GR_DEPTHBUFFER_DISABLE;
+  stSpanWideState w;
+  fn_vMakeSpanWideState<kFmt>(c, &w);
+  const bool bDepth = w.bDepth;
   for (int32_t i = 0; i < n; ++i) {
     const stSpan &s = p_s[i];
     if (i + 1 < n) {
@@ -892,7 +919,7 @@ BRD_AVX2 bool fn_bSpansWide(const stCompiled &c, const stSpan *p_s, int32_t n, c
       fn_vPrefetchPixels(tg.p_uwColour + ulNext + sNext.x0, tg.p_uwColour + ulNext + sNext.x1);
       if (bDepth) fn_vPrefetchPixels(tg.p_uwDepth + ulNext + sNext.x0, tg.p_uwDepth + ulNext + sNext.x1);
     }
-    fn_vSpanWideBody<kFmt, kBilinear, kFog, kBlend>(c, s, tg.p_uwColour + (size_t)s.y * C_lW,
+    fn_vSpanWideBody<kFmt, kBilinear, kFog, kBlend>(c, w, s, tg.p_uwColour + (size_t)s.y * C_lW,
                                                     tg.p_uwDepth + (size_t)s.y * C_lW);
   }
   return true;
