@@ -353,13 +353,16 @@ void fn_vRunTriangle(const stCompiled &c, const stTriangle &t, const stTarget &t
   }
 #endif
   // Edge k bounds x through floor((B y + C - bias) / D) with D = |a|; the quotient and
-  // remainder step exactly from row to row, so only a band's first row divides.
-  int64_t a_llD[3], a_llQs[3], a_llRs[3], a_llQ[3] = {}, a_llR[3] = {};
+  // remainder step exactly from row to row, so only a band's first row divides, here.
+  int64_t a_llD[3], a_llQs[3] = {}, a_llRs[3] = {}, a_llQ[3] = {}, a_llR[3] = {};
   for (int k = 0; k < 3; ++k) {
     a_llD[k] = t.a_llA[k] < 0 ? -t.a_llA[k] : t.a_llA[k];
     if (a_llD[k] != 0) {
       a_llQs[k] = fn_llFloorDiv(t.a_llB[k], a_llD[k]);
       a_llRs[k] = t.a_llB[k] - a_llQs[k] * a_llD[k];
+      const int64_t N = t.a_llB[k] * lRow0 + t.a_llC[k] - t.a_llBias[k];
+      a_llQ[k] = fn_llFloorDiv(N, a_llD[k]);
+      a_llR[k] = N - a_llQ[k] * a_llD[k];
     }
   }
   const bool bFloats = c.needs.bOow;
@@ -382,7 +385,6 @@ void fn_vRunTriangle(const stCompiled &c, const stTriangle &t, const stTarget &t
   };
   stBatch b;
   int32_t lBatch = 0;
-  int32_t lNext = INT32_MIN; // the row the stepped quotients belong to
   for (int32_t y = lRow0; y < lRow1; ++y) {
     int64_t xl = t.lMinX, xr = t.lMaxX;
     for (int k = 0; k < 3; ++k) {
@@ -390,11 +392,6 @@ void fn_vRunTriangle(const stCompiled &c, const stTriangle &t, const stTarget &t
       if (D == 0) {
         if (t.a_llB[k] * y + t.a_llC[k] < t.a_llBias[k]) xr = xl; // a horizontal edge: all or nothing
         continue;
-      }
-      if (y != lNext) {
-        const int64_t N = t.a_llB[k] * y + t.a_llC[k] - t.a_llBias[k];
-        a_llQ[k] = fn_llFloorDiv(N, D);
-        a_llR[k] = N - a_llQ[k] * D;
       }
       if (t.a_llA[k] > 0) xl = std::max(xl, -a_llQ[k]);
       else xr = std::min(xr, a_llQ[k] + 1);
@@ -406,7 +403,6 @@ void fn_vRunTriangle(const stCompiled &c, const stTriangle &t, const stTarget &t
         ++a_llQ[k];
       }
     }
-    lNext = y + 1;
     if (xl >= xr) continue;
     stRowStart rs;
     fn_vRowStart(t, xl, y, bFloats, &rs);
