@@ -284,7 +284,7 @@ tdpfnSmall fn_p_fnSmallWide(const stCompiled &c);
 // lacks AVX2 or the state is not one it takes (it takes colours in range only: the span
 // checks that itself).
 tdpfnSpanWide fn_p_fnSpanWide(const stCompiled &c);
-// The same over a run of a triangle's spans (null where fn_p_fnSpanWide is).
+// The same over a run of a triangle's spans, for a state fn_p_fnSpanWide gave one.
 tdpfnSpansWide fn_p_fnSpansWide(const stCompiled &c);
 // The wide first pass of span chunks for a compiled state (board_wide.cpp): null where
 // the processor lacks AVX2 or the state reads no 1/w.

@@ -1013,7 +1013,6 @@ tdpfnSpanWide fn_p_fnSpanWide(const stCompiled &c) {
 
 tdpfnSpansWide fn_p_fnSpansWide(const stCompiled &c) {
 #if defined(BRD_WIDE_PATHS)
-  if (fn_p_fnSpanWide(c) == nullptr) return nullptr;
   return fn_p_fnPickWide<stSpansWidePath>(c, fn_iBlendKind(c.st));
 #else
   (void)c;
