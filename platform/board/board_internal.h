@@ -112,6 +112,10 @@ struct stTarget;
 typedef void (*tdpfnSpan)(const stCompiled &c, const stSpan &s, uint16_t *p_uwColour, uint16_t *p_uwDepth);
 // A span in one pass (AVX2); false when it did nothing (the wide paths are off).
 typedef bool (*tdpfnSpanWide)(const stCompiled &c, const stSpan &s, uint16_t *p_uwColour, uint16_t *p_uwDepth);
+struct stTarget;
+// Spans of one triangle's rows in one pass each, in order (AVX2); false when they drew
+// nothing (the wide paths are off).
+typedef bool (*tdpfnSpansWide)(const stCompiled &c, const stSpan *p_s, int32_t n, const stTarget &tg);
 typedef void (*tdpfnBatch)(const stCompiled &c, stBatch *p_b, int32_t n, const stTarget &tg);
 struct stTriangle;
 // Draws a small triangle's rows lRow0 <= y < lRow1 (rows it has: fn_vRunTriangle clips).
@@ -121,6 +125,7 @@ struct stCompiled {
   stNeeds needs;
   tdpfnSpan p_fnSpan;
   tdpfnSpanWide p_fnSpanWide;       // the span's common case eight pixels at a time (AVX2), or null
+  tdpfnSpansWide p_fnSpansWide;     // the same over a run of spans, or null where p_fnSpanWide is
   tdpfnBatch p_fnBatch;             // small triangles in one pass, or null where the state has none
   tdpfnSmall p_fnSmallWide;         // the same eight pixels at a time (AVX2), or null
   tdpfnFirstPass p_fnFirstPassWide; // a span chunk's first pass eight pixels at a time (AVX2), or null
@@ -279,6 +284,8 @@ tdpfnSmall fn_p_fnSmallWide(const stCompiled &c);
 // lacks AVX2 or the state is not one it takes (it takes colours in range only: the span
 // checks that itself).
 tdpfnSpanWide fn_p_fnSpanWide(const stCompiled &c);
+// The same over a run of a triangle's spans, for a state fn_p_fnSpanWide gave one.
+tdpfnSpansWide fn_p_fnSpansWide(const stCompiled &c);
 // The wide first pass of span chunks for a compiled state (board_wide.cpp): null where
 // the processor lacks AVX2 or the state reads no 1/w.
 tdpfnFirstPass fn_p_fnFirstPassWide(const stCompiled &c);

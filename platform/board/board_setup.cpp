@@ -353,20 +353,38 @@ void fn_vRunTriangle(const stCompiled &c, const stTriangle &t, const stTarget &t
   }
 #endif
   // Edge k bounds x through floor((B y + C - bias) / D) with D = |a|; the quotient and
-  // remainder step exactly from row to row, so only a band's first row divides.
-  int64_t a_llD[3], a_llQs[3], a_llRs[3], a_llQ[3] = {}, a_llR[3] = {};
+  // remainder step exactly from row to row, so only a band's first row divides, here.
+  int64_t a_llD[3], a_llQs[3] = {}, a_llRs[3] = {}, a_llQ[3] = {}, a_llR[3] = {};
   for (int k = 0; k < 3; ++k) {
     a_llD[k] = t.a_llA[k] < 0 ? -t.a_llA[k] : t.a_llA[k];
     if (a_llD[k] != 0) {
       a_llQs[k] = fn_llFloorDiv(t.a_llB[k], a_llD[k]);
       a_llRs[k] = t.a_llB[k] - a_llQs[k] * a_llD[k];
+      const int64_t N = t.a_llB[k] * lRow0 + t.a_llC[k] - t.a_llBias[k];
+      a_llQ[k] = fn_llFloorDiv(N, a_llD[k]);
+      a_llR[k] = N - a_llQ[k] * a_llD[k];
     }
   }
   const bool bFloats = c.needs.bOow;
   const bool bDepth = c.st.eDepthMode != GR_DEPTHBUFFER_DISABLE;
+  // Rows whose colours stay in range go straight to the state's one-pass wide spans where
+  // it has them: its span function would hand each on to them after its own checks, which
+  // the wide span's choice (fn_p_fnSpanWide) already made. They are gathered and drawn a
+  // run at a time, in order.
+  const tdpfnSpansWide p_fnWide = t.bColourInRange && !bBatch ? c.p_fnSpansWide : nullptr;
+  constexpr int32_t C_lRun = 32;
+  stSpan a_stRun[C_lRun];
+  int32_t lRun = 0;
+  auto fn_vDrawRun = [&]() {
+    if (!p_fnWide(c, a_stRun, lRun, tg))
+      for (int32_t i = 0; i < lRun; ++i) {
+        const size_t ulRow = (size_t)a_stRun[i].y * C_lW;
+        c.p_fnSpan(c, a_stRun[i], tg.p_uwColour + ulRow, tg.p_uwDepth + ulRow);
+      }
+    lRun = 0;
+  };
   stBatch b;
   int32_t lBatch = 0;
-  int32_t lNext = INT32_MIN; // the row the stepped quotients belong to
   for (int32_t y = lRow0; y < lRow1; ++y) {
     int64_t xl = t.lMinX, xr = t.lMaxX;
     for (int k = 0; k < 3; ++k) {
@@ -374,11 +392,6 @@ void fn_vRunTriangle(const stCompiled &c, const stTriangle &t, const stTarget &t
       if (D == 0) {
         if (t.a_llB[k] * y + t.a_llC[k] < t.a_llBias[k]) xr = xl; // a horizontal edge: all or nothing
         continue;
-      }
-      if (y != lNext) {
-        const int64_t N = t.a_llB[k] * y + t.a_llC[k] - t.a_llBias[k];
-        a_llQ[k] = fn_llFloorDiv(N, D);
-        a_llR[k] = N - a_llQ[k] * D;
       }
       if (t.a_llA[k] > 0) xl = std::max(xl, -a_llQ[k]);
       else xr = std::min(xr, a_llQ[k] + 1);
@@ -390,7 +403,6 @@ void fn_vRunTriangle(const stCompiled &c, const stTriangle &t, const stTarget &t
         ++a_llQ[k];
       }
     }
-    lNext = y + 1;
     if (xl >= xr) continue;
     stRowStart rs;
     fn_vRowStart(t, xl, y, bFloats, &rs);
@@ -416,7 +428,8 @@ void fn_vRunTriangle(const stCompiled &c, const stTriangle &t, const stTarget &t
       }
       continue;
     }
-    stSpan s;
+    stSpan sRow;
+    stSpan &s = p_fnWide != nullptr ? a_stRun[lRun] : sRow;
     s.y = y;
     s.x0 = (int32_t)xl;
     s.x1 = (int32_t)xr;
@@ -437,6 +450,10 @@ void fn_vRunTriangle(const stCompiled &c, const stTriangle &t, const stTarget &t
     s.toow = rs.a_f[3];
     s.dtoow = t.a_fFx[3];
     s.bInRange = t.bColourInRange;
+    if (p_fnWide != nullptr) {
+      if (++lRun == C_lRun) fn_vDrawRun();
+      continue;
+    }
     // The next row's pixels (about this row's) are asked for while this row is drawn.
     if (y + 1 < lRow1) {
       const size_t ulNext = (size_t)(y + 1) * C_lW;
@@ -445,6 +462,7 @@ void fn_vRunTriangle(const stCompiled &c, const stTriangle &t, const stTarget &t
     }
     c.p_fnSpan(c, s, tg.p_uwColour + (size_t)y * C_lW, tg.p_uwDepth + (size_t)y * C_lW);
   }
+  if (lRun > 0) fn_vDrawRun();
   if (lBatch > 0) c.p_fnBatch(c, &b, lBatch, tg);
 }
 

@@ -1072,6 +1072,7 @@ void fn_vCompile(stCompiled *p_c, const uint8_t *p_ucArena, size_t ulArenaSize, 
 #endif
   c.p_fnSmallWide = c.p_fnBatch != nullptr ? fn_p_fnSmallWide(c) : nullptr;
   c.p_fnSpanWide = fn_p_fnSpanWide(c);
+  c.p_fnSpansWide = c.p_fnSpanWide != nullptr ? fn_p_fnSpansWide(c) : nullptr;
   c.p_fnFirstPassWide = fn_p_fnFirstPassWide(c);
   c.p_fnTexelPassWide = fn_p_fnTexelPassWide(c);
 }

@@ -788,50 +788,92 @@ BRD_AVX2 bool fn_bTexelPassPaletteWide(const stCompiled &c, int32_t n, stChunk *
 // depth test, if any, is less-than and whose combine and blend the colour stage takes.
 // Each group of eight goes through every stage before the next, so its values stay in
 // registers, and a group where no pixel passes the depth test reads no texels.
+// The bits of a float.
+inline uint32_t fn_ulBits(float f) {
+  uint32_t ul;
+  std::memcpy(&ul, &f, sizeof ul);
+  return ul;
+}
 // v + d i modulo 2^32.
 inline int32_t fn_lStepped(int32_t v, int32_t d, int32_t i) {
   return (int32_t)((uint32_t)v + (uint32_t)d * (uint32_t)i);
 }
-template <int kFmt, bool kBilinear, bool kFog, int kBlend>
-BRD_AVX2 bool fn_bSpanWide(const stCompiled &c, const stSpan &s, uint16_t *p_uwColour, uint16_t *p_uwDepth) {
-  if (!g_bWideOn.load(std::memory_order_relaxed)) return false;
+// A state's values every span of it reads, made once for a run of spans: the span's
+// vector stores may alias anything, so values read from the state inside a span would be
+// read again for every span.
+struct stSpanWideState {
+  float fL;
+  uint32_t ulMaskW, ulMaskH, ulKey;
+  int32_t lShiftW, lBias, lCa;
+  bool bDepth, bDepthWrite, bChroma, bTexZero, bAlphaConst, bTmuOow, bClampS, bClampT;
+};
+template <int kFmt> BRD_AVX2_INLINE void fn_vMakeSpanWideState(const stCompiled &c, stSpanWideState *p_w) {
   const stState &st = c.st;
-  const bool bDepth = st.eDepthMode != GR_DEPTHBUFFER_DISABLE;
-  const bool bDepthWrite = bDepth && st.bDepthMask;
-  const int32_t lBias = st.lBias;
-  const bool bChroma = kFmt != 0 && st.bChroma;
-  const bool bTexZero = kFmt != 0 && st.eTexCombine == GR_COMBINE_FUNCTION_ZERO;
-  const bool bAlphaConst = st.eAlphaSource == GR_ALPHASOURCE_CC_ALPHA;
-  const bool bTmuOow = c.needs.bTmuOow;
-  const bool bClampS = st.eClampS == GR_TEXTURECLAMP_CLAMP, bClampT = st.eClampT == GR_TEXTURECLAMP_CLAMP;
-  fn_vPrefetchPixels(p_uwColour + s.x0, p_uwColour + s.x1);
-  if (bDepth) fn_vPrefetchPixels(p_uwDepth + s.x0, p_uwDepth + s.x1);
+  p_w->bDepth = st.eDepthMode != GR_DEPTHBUFFER_DISABLE;
+  p_w->bDepthWrite = p_w->bDepth && st.bDepthMask;
+  p_w->lBias = st.lBias;
+  p_w->bChroma = kFmt != 0 && st.bChroma;
+  p_w->bTexZero = kFmt != 0 && st.eTexCombine == GR_COMBINE_FUNCTION_ZERO;
+  p_w->bAlphaConst = st.eAlphaSource == GR_ALPHASOURCE_CC_ALPHA;
+  p_w->bTmuOow = c.needs.bTmuOow;
+  p_w->bClampS = st.eClampS == GR_TEXTURECLAMP_CLAMP;
+  p_w->bClampT = st.eClampT == GR_TEXTURECLAMP_CLAMP;
+  p_w->fL = (float)st.lTexLarge;
+  p_w->ulMaskW = c.ulTexMaskW;
+  p_w->ulMaskH = c.ulTexMaskH;
+  p_w->lShiftW = c.lTexShiftW;
+  p_w->ulKey = st.ulChromaKey & 0xFFFFFFu;
+  p_w->lCa = c.ca;
+}
+template <int kFmt, bool kBilinear, bool kFog, int kBlend>
+BRD_AVX2_INLINE void fn_vSpanWideBody(const stCompiled &c, const stSpanWideState &w, const stSpan &s,
+                                      uint16_t *p_uwColour, uint16_t *p_uwDepth, bool bPrefetch) {
+  const bool bDepth = w.bDepth, bDepthWrite = w.bDepthWrite;
+  const int32_t lBias = w.lBias;
+  const bool bChroma = w.bChroma, bTexZero = w.bTexZero, bAlphaConst = w.bAlphaConst;
+  // The texture's own w is divided out apart from the pixel's only where it differs: a
+  // span whose texture 1/w starts and steps as its 1/w, bit for bit, has the same w.
+  const bool bTmuOow = w.bTmuOow && (fn_ulBits(s.toow) != fn_ulBits(s.oow) || fn_ulBits(s.dtoow) != fn_ulBits(s.doow));
+  const bool bClampS = w.bClampS, bClampT = w.bClampT;
+  // The span's lines, unless the caller asked for them already.
+  if (bPrefetch) {
+    fn_vPrefetchPixels(p_uwColour + s.x0, p_uwColour + s.x1);
+    if (bDepth) fn_vPrefetchPixels(p_uwDepth + s.x0, p_uwDepth + s.x1);
+  }
   const __m256 yStep = _mm256_setr_ps(0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f);
-  const __m256 yOne = _mm256_set1_ps(1.0f), yL = _mm256_set1_ps((float)st.lTexLarge);
+  const __m256 yOne = _mm256_set1_ps(1.0f), yL = _mm256_set1_ps(w.fL);
   const __m256 yOow0 = _mm256_set1_ps(s.oow), yDoow = _mm256_set1_ps(s.doow);
   const __m256 ySow0 = _mm256_set1_ps(s.sow), yDsow = _mm256_set1_ps(s.dsow);
   const __m256 yTow0 = _mm256_set1_ps(s.tow), yDtow = _mm256_set1_ps(s.dtow);
   const __m256 yToow0 = _mm256_set1_ps(s.toow), yDtoow = _mm256_set1_ps(s.dtoow);
-  const __m256i yMaskW = _mm256_set1_epi32((int)c.ulTexMaskW), yMaskH = _mm256_set1_epi32((int)c.ulTexMaskH);
-  const __m128i xShift = _mm_cvtsi32_si128(c.lTexShiftW);
-  const int32_t lRowStep = 1 << c.lTexShiftW;
+  const __m256i yMaskW = _mm256_set1_epi32((int)w.ulMaskW), yMaskH = _mm256_set1_epi32((int)w.ulMaskH);
+  const __m128i xShift = _mm_cvtsi32_si128(w.lShiftW);
+  const int32_t lRowStep = 1 << w.lShiftW;
   const __m256i yRowStep = _mm256_set1_epi32(lRowStep);
   const __m256i yOneI = _mm256_set1_epi32(1), yHalf = _mm256_set1_epi32(128), yFrac = _mm256_set1_epi32(255);
   const __m256i yBias = _mm256_set1_epi32(lBias), yTop = _mm256_set1_epi32(0xFFFF);
-  const __m256i yKey = _mm256_set1_epi32((int)(st.ulChromaKey & 0xFFFFFFu));
-  const __m128i xCa = _mm_set1_epi16((short)c.ca);
-  const int32_t r0 = (int32_t)s.r, g0 = (int32_t)s.g, b0 = (int32_t)s.b, a0 = (int32_t)s.a;
+  const __m256i yKey = _mm256_set1_epi32((int)w.ulKey);
+  const __m128i xCa = _mm_set1_epi16((short)w.lCa);
+  // The iterated colours of the group's pixels, exact in 32 bits (modulo 2^32, as the
+  // start plus the step times the index): the first group's lanes, stepped by eight steps.
   const int32_t dr = (int32_t)s.dr, dg = (int32_t)s.dg, db = (int32_t)s.db, da = (int32_t)s.da;
+  __m256i yR = fn_yAddLanes((int32_t)s.r, dr), yG = fn_yAddLanes((int32_t)s.g, dg);
+  __m256i yB = fn_yAddLanes((int32_t)s.b, db), yA = fn_yAddLanes((int32_t)s.a, da);
+  const __m256i yR8 = _mm256_set1_epi32(fn_lStepped(0, dr, 8)), yG8 = _mm256_set1_epi32(fn_lStepped(0, dg, 8));
+  const __m256i yB8 = _mm256_set1_epi32(fn_lStepped(0, db, 8)), yA8 = _mm256_set1_epi32(fn_lStepped(0, da, 8));
+  // The pixels' indices as floats, exact (a span is far shorter than 2^24 pixels).
+  __m256 yI = yStep;
+  const __m256 yEight = _mm256_set1_ps(8.0f);
   const int32_t n = s.x1 - s.x0;
   uint16_t *p_uwC = p_uwColour + s.x0, *p_uwD = p_uwDepth + s.x0;
-  for (int32_t i = 0; i < n; i += 8) {
+  for (int32_t i = 0; i < n; i += 8, yI = _mm256_add_ps(yI, yEight), yR = _mm256_add_epi32(yR, yR8),
+               yG = _mm256_add_epi32(yG, yG8), yB = _mm256_add_epi32(yB, yB8), yA = _mm256_add_epi32(yA, yA8)) {
     const int32_t lCount = std::min(8, n - i);
     // A group whose eight pixels stay within the row is read and written whole, also past
     // the span's end: those pixels never pass, so they are written back as they were (the
     // row is drawn by one thread at a time). Only a group at the row's end goes pixel by pixel.
     const bool bWhole = s.x0 + i + 8 <= C_lW;
     const __m256i yValid = _mm256_cmpgt_epi32(_mm256_set1_epi32(lCount), fn_yLanes());
-    const __m256 yI = _mm256_add_ps(_mm256_set1_ps((float)i), yStep);
     const __m256 yW = _mm256_div_ps(yOne, _mm256_add_ps(yOow0, _mm256_mul_ps(yDoow, yI)));
     const __m256i yDepth = fn_yDepthOfW(yW);
     __m256i yDv = yDepth;
@@ -921,11 +963,10 @@ BRD_AVX2 bool fn_bSpanWide(const stCompiled &c, const stSpan &s, uint16_t *p_uwC
                                           _mm256_srai_epi32(_mm256_madd_epi16(_mm256_srai_epi32(yE, 16), yFr), 8));
       xFog = fn_xPacked(_mm256_add_epi32(yF, _mm256_srli_epi32(yF, 7)));
     }
-    // The iterated colours of the group's pixels, exact in 32 bits.
-    const __m128i xIr = fn_xPacked(_mm256_srai_epi32(fn_yAddLanes(fn_lStepped(r0, dr, i), dr), 16));
-    const __m128i xIg = fn_xPacked(_mm256_srai_epi32(fn_yAddLanes(fn_lStepped(g0, dg, i), dg), 16));
-    const __m128i xIb = fn_xPacked(_mm256_srai_epi32(fn_yAddLanes(fn_lStepped(b0, db, i), db), 16));
-    const __m128i xLa = bAlphaConst ? xCa : fn_xPacked(_mm256_srai_epi32(fn_yAddLanes(fn_lStepped(a0, da, i), da), 16));
+    const __m128i xIr = fn_xPacked(_mm256_srai_epi32(yR, 16));
+    const __m128i xIg = fn_xPacked(_mm256_srai_epi32(yG, 16));
+    const __m128i xIb = fn_xPacked(_mm256_srai_epi32(yB, 16));
+    const __m128i xLa = bAlphaConst ? xCa : fn_xPacked(_mm256_srai_epi32(yA, 16));
     __m128i xOld;
     alignas(16) uint16_t a_uwOld[8] = {0, 0, 0, 0, 0, 0, 0, 0};
     if (bWhole) {
@@ -952,6 +993,36 @@ BRD_AVX2 bool fn_bSpanWide(const stCompiled &c, const stSpan &s, uint16_t *p_uwC
         for (int32_t q = 0; q < lCount; ++q) p_uwD[i + q] = a_uwD[q];
     }
   }
+}
+template <int kFmt, bool kBilinear, bool kFog, int kBlend>
+BRD_AVX2 bool fn_bSpanWide(const stCompiled &c, const stSpan &s, uint16_t *p_uwColour, uint16_t *p_uwDepth) {
+  if (!g_bWideOn.load(std::memory_order_relaxed)) return false;
+  stSpanWideState w;
+  fn_vMakeSpanWideState<kFmt>(c, &w);
+  fn_vSpanWideBody<kFmt, kBilinear, kFog, kBlend>(c, w, s, p_uwColour, p_uwDepth, true);
+  return true;
+}
+// A triangle's spans one after the other, the next one's pixels asked for while one is
+// drawn (the first one's before it). The state's values the spans share are read once for
+// the run rather than once a span.
+template <int kFmt, bool kBilinear, bool kFog, int kBlend>
+BRD_AVX2 bool fn_bSpansWide(const stCompiled &c, const stSpan *p_s, int32_t n, const stTarget &tg) {
+  if (!g_bWideOn.load(std::memory_order_relaxed)) return false;
+  stSpanWideState w;
+  fn_vMakeSpanWideState<kFmt>(c, &w);
+  const bool bDepth = w.bDepth;
+  auto fn_vPrefetchSpan = [&](const stSpan &s) {
+    const size_t ulRow = (size_t)s.y * C_lW;
+    fn_vPrefetchPixels(tg.p_uwColour + ulRow + s.x0, tg.p_uwColour + ulRow + s.x1);
+    if (bDepth) fn_vPrefetchPixels(tg.p_uwDepth + ulRow + s.x0, tg.p_uwDepth + ulRow + s.x1);
+  };
+  if (n > 0) fn_vPrefetchSpan(p_s[0]);
+  for (int32_t i = 0; i < n; ++i) {
+    const stSpan &s = p_s[i];
+    if (i + 1 < n) fn_vPrefetchSpan(p_s[i + 1]);
+    fn_vSpanWideBody<kFmt, kBilinear, kFog, kBlend>(c, w, s, tg.p_uwColour + (size_t)s.y * C_lW,
+                                                    tg.p_uwDepth + (size_t)s.y * C_lW, false);
+  }
   return true;
 }
 
@@ -959,6 +1030,12 @@ BRD_AVX2 bool fn_bSpanWide(const stCompiled &c, const stSpan &s, uint16_t *p_uwC
 struct stSpanWidePath {
   template <int kFmt, bool kBilinear, bool kFog, int kBlend> static tdpfnSpanWide fn_p() {
     return &fn_bSpanWide<kFmt, kBilinear, kFog, kBlend>;
+  }
+};
+// The same over a run of spans.
+struct stSpansWidePath {
+  template <int kFmt, bool kBilinear, bool kFog, int kBlend> static tdpfnSpansWide fn_p() {
+    return &fn_bSpansWide<kFmt, kBilinear, kFog, kBlend>;
   }
 };
 
@@ -1025,6 +1102,15 @@ tdpfnSpanWide fn_p_fnSpanWide(const stCompiled &c) {
   const int iBlend = fn_iBlendKind(st);
   if (iBlend == 2) return nullptr;
   return fn_p_fnPickWide<stSpanWidePath>(c, iBlend);
+#else
+  (void)c;
+  return nullptr;
+#endif
+}
+
+tdpfnSpansWide fn_p_fnSpansWide(const stCompiled &c) {
+#if defined(BRD_WIDE_PATHS)
+  return fn_p_fnPickWide<stSpansWidePath>(c, fn_iBlendKind(c.st));
 #else
   (void)c;
   return nullptr;
