@@ -60,6 +60,15 @@ enum {
   C_lTaRightInter2
 };
 
+// Writes the decimal text of ll at p_c (at most 20 characters, no end mark) and returns its end.
+char *fn_p_cAppendDecimal(char *p_c, int64_t ll) {
+  char a_c[24];
+  HAB_fn_vFormatInteger(a_c, sizeof a_c, ll, 0);
+  const size_t ulLen = std::strlen(a_c);
+  std::memcpy(p_c, a_c, ulLen);
+  return p_c + ulLen;
+}
+
 void fn_vBlanksToBang(char *sz) {
   for (; *sz; ++sz)
     if (*sz == ' ') *sz = '!';
@@ -150,15 +159,15 @@ void HAB_fn_vDrawCockpitInstruments(int32_t c, int32_t v) {
   char sz[C_lHudTextSize];
   const int64_t llSpeed = std::llabs(int64_t{m.ax_rFreeMotion[C_lFreeSpeed]} * g_a_lSpeedFactor[v] >> 16) >> 16;
   if (llSpeed < 999) {
-    std::snprintf(sz, sizeof sz, "%3d", (int)llSpeed);
+    HAB_fn_vFormatInteger(sz, sizeof sz, (int)llSpeed, 3);
     fn_vBlanksToBang(sz);
-    HAB_fn_vSetText(a_l[C_lCkSpeed], v, "%s", sz);
+    HAB_fn_vSetTextString(a_l[C_lCkSpeed], v, sz);
     HAB_fn_lDrawText(a_l[C_lCkSpeed], v);
   }
   const int64_t llRevs = (std::llabs(int64_t{m.rEngineSpeed}) * 6258 >> 16 >> 16) + 1;
-  std::snprintf(sz, sizeof sz, "%3d", (int)llRevs);
+  HAB_fn_vFormatInteger(sz, sizeof sz, (int)llRevs, 3);
   fn_vBlanksToBang(sz);
-  HAB_fn_vSetText(a_l[C_lCkRevCounter], v, "%s", sz);
+  HAB_fn_vSetTextString(a_l[C_lCkRevCounter], v, sz);
   HAB_fn_lDrawText(a_l[C_lCkRevCounter], v);
   constexpr int32_t C_a_lMargins[4] = {63 << 16, 52 << 16, 42 << 16, 31 << 16};
   uint8_t ucLeds = 0;
@@ -170,15 +179,19 @@ void HAB_fn_vDrawCockpitInstruments(int32_t c, int32_t v) {
     HAB_fn_lDrawTextCharacter(a_l[C_lCkRevCLedY1 + k], v, bLit ? 1 : 0);
   }
   if (!g_ucReplayPlaying) g_ucReplayRevLeds = ucLeds;
-  if (m.ucGear == C_ucGearReverse) HAB_fn_vSetText(a_l[C_lCkGear], v, "R");
-  else HAB_fn_vSetText(a_l[C_lCkGear], v, "%d", (int)m.ucGear);
+  if (m.ucGear == C_ucGearReverse) {
+    HAB_fn_vSetTextString(a_l[C_lCkGear], v, "R");
+  } else {
+    HAB_fn_vFormatInteger(sz, sizeof sz, (int)m.ucGear, 0);
+    HAB_fn_vSetTextString(a_l[C_lCkGear], v, sz);
+  }
   for (int32_t k : {C_lCkGear, C_lCkRevUnit, C_lCkSpeedUnit, C_lCkRevCoef}) HAB_fn_lDrawText(a_l[k], v);
   if (g_ucGameMode == 6) return;
   int64_t llFuel = (int64_t{m.rFuel} + 65535) >> 16;
   if (llFuel < 0) llFuel = 0;
-  std::snprintf(sz, sizeof sz, "%3d", (int)llFuel);
+  HAB_fn_vFormatInteger(sz, sizeof sz, (int)llFuel, 3);
   fn_vBlanksToBang(sz);
-  HAB_fn_vSetText(a_l[C_lCkFuel], v, "%s", sz);
+  HAB_fn_vSetTextString(a_l[C_lCkFuel], v, sz);
   HAB_fn_lDrawText(a_l[C_lCkFuel], v);
   const stClassificationEntry *p_stE = fn_p_stEntryOf(c);
   HAB_fn_vSetText(a_l[C_lCkRevFuel], v, "%3.2f", p_stE ? p_stE->rFuelUsed / 65536.0 : 0.0);
@@ -231,14 +244,25 @@ void HAB_fn_vDrawRaceModePanel(int32_t c, int32_t v) {
   if (!(lLaps >= 1 && lLapTime < 5 * 65536)) {
     char sz[32];
     HAB_fn_vFormatLapTime(sz, sizeof sz, C_szCockpitLongFormat, lLapTime);
-    HAB_fn_vSetText(e.lRmLapTime, v, "%s", sz);
+    HAB_fn_vSetTextString(e.lRmLapTime, v, sz);
   }
-  HAB_fn_vSetText(e.lRmLapNum, v, "%ld/%ld Laps", (long)lLaps, (long)g_stClassification.lRaceLaps);
+  // "%ld/%ld Laps" and "POS %ld/%ld", put together without the formatter.
+  char szLine[64];
+  char *p_c = fn_p_cAppendDecimal(szLine, lLaps);
+  *p_c++ = '/';
+  p_c = fn_p_cAppendDecimal(p_c, g_stClassification.lRaceLaps);
+  std::memcpy(p_c, " Laps", sizeof " Laps");
+  HAB_fn_vSetTextString(e.lRmLapNum, v, szLine);
   HAB_fn_lDrawBox(e.lRmBox, v);
   for (int32_t t : {e.lRmLapTime, e.lRmLapNum, e.lRmDeltaFront, e.lRmNameFront, e.lRmInterFront, e.lRmDeltaBehind,
                     e.lRmNameBehind, e.lRmInterBehind})
     HAB_fn_lDrawText(t, v);
-  HAB_fn_vSetText(e.lRmPosition, v, "POS %ld/%ld", (long)(p_stE->lPosition + 1), (long)g_stClassification.lNbEntries);
+  std::memcpy(szLine, "POS ", 4);
+  p_c = fn_p_cAppendDecimal(szLine + 4, static_cast<int64_t>(p_stE->lPosition) + 1);
+  *p_c++ = '/';
+  p_c = fn_p_cAppendDecimal(p_c, g_stClassification.lNbEntries);
+  *p_c = '\0';
+  HAB_fn_vSetTextString(e.lRmPosition, v, szLine);
   HAB_fn_lDrawText(e.lRmPosition, v);
 }
 

@@ -89,6 +89,26 @@ void HAB_fn_vFormatGapOrLaps(char *szOut, size_t ulSize, int32_t lTime, int32_t 
   else std::snprintf(szOut, ulSize, lLaps < 2 ? "%ld Lap" : "%ld Laps", (long)lLaps);
 }
 
+void HAB_fn_vFormatInteger(char *szOut, size_t ulSize, int64_t llValue, int32_t lWidth) {
+  // The digits from the right end of a buffer wide enough for any width asked and any value.
+  char a_c[64];
+  char *p_c = a_c + sizeof a_c;
+  uint64_t ullRest = llValue < 0 ? 0 - static_cast<uint64_t>(llValue) : static_cast<uint64_t>(llValue);
+  do {
+    *--p_c = static_cast<char>('0' + ullRest % 10);
+    ullRest /= 10;
+  } while (ullRest != 0);
+  if (llValue < 0) *--p_c = '-';
+  const int32_t lMaxWidth = static_cast<int32_t>(sizeof a_c) - 1;
+  for (int32_t lLen = static_cast<int32_t>(a_c + sizeof a_c - p_c); lLen < lWidth && lLen < lMaxWidth; ++lLen)
+    *--p_c = ' ';
+  if (ulSize == 0) return;
+  size_t ulLen = static_cast<size_t>(a_c + sizeof a_c - p_c);
+  if (ulLen > ulSize - 1) ulLen = ulSize - 1;
+  std::memcpy(szOut, p_c, ulLen);
+  szOut[ulLen] = '\0';
+}
+
 const char *HAB_fn_szUpperName(const char *szName) {
   static char s_szName[256];
   std::snprintf(s_szName, sizeof s_szName, "%s", szName ? szName : "");

@@ -36,6 +36,9 @@ void HAB_fn_vFormatRaceTime(char *szOut, size_t ulSize, const char *szFormat, in
 void HAB_fn_vFormatTimeOrLaps(char *szOut, size_t ulSize, int32_t lTime, int32_t lLaps);
 // lLaps < 0: the gap in the cockpit long format; else "%ld Lap" / "%ld Laps".
 void HAB_fn_vFormatGapOrLaps(char *szOut, size_t ulSize, int32_t lTime, int32_t lLaps);
+// The decimal text of llValue right-aligned in lWidth characters, blanks in front, the same
+// bytes as printf's "%*lld" with that width (0: no blanks; at most 63), cut to ulSize the same way.
+void HAB_fn_vFormatInteger(char *szOut, size_t ulSize, int64_t llValue, int32_t lWidth);
 // The name in capitals in one static buffer, valid until the next call.
 const char *HAB_fn_szUpperName(const char *szName);
 // Distances ("%ld Km" of metres / 1000, "%ld Miles" of metres / 1600) and speeds.

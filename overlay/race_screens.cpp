@@ -153,3 +153,10 @@ void HAB_fn_vSetText(int32_t lText, int32_t lViewport, const char *szFormat, ...
   std::vsnprintf(sz, C_lHudTextSize, szFormat, xArgs);
   va_end(xArgs);
 }
+
+void HAB_fn_vSetTextString(int32_t lText, int32_t lViewport, const char *szText) {
+  char *sz = HAB_fn_szGetTextBuffer(lText, lViewport);
+  const size_t ulLen = strnlen(szText, C_lHudTextSize - 1);
+  std::memmove(sz, szText, ulLen);
+  sz[ulLen] = '\0';
+}

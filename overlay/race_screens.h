@@ -53,6 +53,8 @@ void HAB_fn_vUpdateBlinkClocks();
 
 // Writes a text element of a viewport with a printf format, bounded by its buffer.
 void HAB_fn_vSetText(int32_t lText, int32_t lViewport, const char *szFormat, ...);
+// The text set to szText as it is: the same as HAB_fn_vSetText(lText, lViewport, "%s", szText).
+void HAB_fn_vSetTextString(int32_t lText, int32_t lViewport, const char *szText);
 
 // The view type of the camera the HUD runs under (3 cockpit).
 int32_t HAB_fn_lCurrentViewType();

@@ -1,6 +1,8 @@
 // Time, gap and distance texts of the race screens, as tables of (time, text).
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -110,6 +112,28 @@ TEST(HudFormats, LapsDownAndDistances) {
   char szSmall[6];
   HAB_fn_vFormatLongTime(szSmall, sizeof szSmall, C_szEndingLongFormat, C_szEndingShortFormat, T(7322.0));
   EXPECT_STREQ(szSmall, "2h2:0");
+}
+
+// Whole numbers give printf's "%*lld" bytes: blanks in front up to the width, the sign,
+// the extremes of 64 bits, and the same cut in a short buffer.
+TEST(HudFormats, IntegersAsPrintfWrites) {
+  const int64_t a_llValues[] = {0, 7, -7, 42, 998, 999, 1000, -12345, INT32_MAX, INT32_MIN, INT64_MAX, INT64_MIN};
+  const int32_t a_lWidths[] = {0, 1, 3, 5, 25};
+  const size_t a_ulSizes[] = {64, 4, 3, 1};
+  for (int64_t ll : a_llValues)
+    for (int32_t lWidth : a_lWidths)
+      for (size_t ulSize : a_ulSizes) {
+        char szExpected[64], szGot[64];
+        std::memset(szGot, 'x', sizeof szGot);
+        std::snprintf(szExpected, ulSize, "%*lld", lWidth, static_cast<long long>(ll));
+        HAB_fn_vFormatInteger(szGot, ulSize, ll, lWidth);
+        EXPECT_EQ(std::string(szGot, std::strlen(szExpected) + 1), std::string(szExpected, std::strlen(szExpected) + 1))
+            << ll << " width " << lWidth << " size " << ulSize;
+      }
+  // A buffer of no byte is left alone.
+  char c = 'x';
+  HAB_fn_vFormatInteger(&c, 0, 123, 3);
+  EXPECT_EQ(c, 'x');
 }
 
 } // namespace

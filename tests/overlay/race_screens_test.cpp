@@ -116,6 +116,24 @@ TEST_F(RaceScreens, CockpitInstrumentTexts) {
   EXPECT_STREQ(fn_szText("Xst_Arvel_Fuel"), "!42");
 }
 
+// A text set as it is holds what the "%s" format gives it: cut to the text's buffer.
+TEST_F(RaceScreens, TextSetAsItIsEqualsTheFormattedText) {
+  HAB_fn_vInitRaceScreens();
+  const int32_t lGear = HAB_fn_lFindText("Xst_Arvel_Gear");
+  const std::string szLong(40, 'L');
+  const std::string a_szTexts[] = {"", "R", std::string(C_lHudTextSize - 1, 'a'), std::string(C_lHudTextSize, 'b'),
+                                   szLong};
+  for (int32_t lViewport : {0, 1})
+    for (const std::string &sz : a_szTexts) {
+      HAB_fn_vSetText(lGear, lViewport, "%s", sz.c_str());
+      const std::string szFormatted = HAB_fn_szGetTextBuffer(lGear, lViewport);
+      HAB_fn_vSetText(lGear, lViewport, "%s", "previous");
+      HAB_fn_vSetTextString(lGear, lViewport, sz.c_str());
+      EXPECT_EQ(HAB_fn_szGetTextBuffer(lGear, lViewport), szFormatted) << sz.size() << " characters";
+      EXPECT_LE(szFormatted.size(), static_cast<size_t>(C_lHudTextSize - 1));
+    }
+}
+
 TEST_F(RaceScreens, RaceModePanelLapsPlaceAndGaps) {
   HAB_fn_vInitRaceScreens();
   HAB_fn_vEnableRaceModePanel(1, 0);
