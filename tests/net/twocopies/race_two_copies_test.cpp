@@ -114,15 +114,19 @@ void fn_vRaceTwoCopies(bool bCable) {
   fs::create_directories(xSockets / "b");
   // Two sanitizer builds with 22 cars each run at about ten frames a second on a loaded
   // machine, where one frame of a steering key turns the wheels by about 0.12 rad: the
-  // drivers keep to a gentle speed and aim far ahead, so that they weave little.
-  TST_stDriverTuning stGentle;
-  stGentle.dSpeedShare = 0.5;
-  stGentle.dTopSpeed = 25.0;
-  stGentle.dLookAheadMin = 20.0;
-  stGentle.dLookAheadTime = 1.0;
+  // drivers aim far ahead, so that they weave little. They keep four fifths of the ideal
+  // line's speeds up to 40 m/s: at half of them up to 25 m/s (20-24 m/s on the straights)
+  // the computer cars, at 60-100 m/s there, lapped each player two or three times a race and
+  // now and then ran into the back of his car, which threw it forward by half their speed
+  // difference within a frame.
+  TST_stDriverTuning stPaced;
+  stPaced.dSpeedShare = 0.8;
+  stPaced.dTopSpeed = 40.0;
+  stPaced.dLookAheadMin = 20.0;
+  stPaced.dLookAheadTime = 1.0;
   const stWrtTrackLayout stOvalia = WRT_fn_stSampleLayout();
-  TST_cDriverChannel xDriverA((xSockets / "a").string(), stOvalia, false, stGentle);
-  TST_cDriverChannel xDriverB((xSockets / "b").string(), stOvalia, false, stGentle);
+  TST_cDriverChannel xDriverA((xSockets / "a").string(), stOvalia, false, stPaced);
+  TST_cDriverChannel xDriverB((xSockets / "b").string(), stOvalia, false, stPaced);
   ASSERT_TRUE(xDriverA.fn_stSummary().sError.empty()) << xDriverA.fn_stSummary().sError;
   ASSERT_TRUE(xDriverB.fn_stSummary().sError.empty()) << xDriverB.fn_stSummary().sError;
   int iCable = -1;
@@ -313,6 +317,7 @@ void fn_vRaceTwoCopies(bool bCable) {
   EXPECT_TRUE(stTA.bReached);
   EXPECT_TRUE(stTB.bReached);
   EXPECT_LT(std::llabs(stTA.llStartUs - stTB.llStartUs), 20000) << stTA.llStartUs << " " << stTB.llStartUs;
+  std::printf("start instants %lld us apart\n", stTA.llStartUs - stTB.llStartUs);
   // Each copy's view of the other's player against that player's own positions.
   const int iCarA = fn_iOwnCar(stTA), iCarB = fn_iOwnCar(stTB);
   ASSERT_GE(iCarA, 0);
@@ -327,8 +332,11 @@ void fn_vRaceTwoCopies(bool bCable) {
   for (auto [p_stOwner, p_stViewer, iCar, szWhat] :
        {std::tuple{&stTA, &stTB, iCarA, "A's player on B"}, std::tuple{&stTB, &stTA, iCarB, "B's player on A"}}) {
     const nettrace::stGap stGap = nettrace::fn_stCompare(*p_stOwner, *p_stViewer, iCar);
-    std::printf("%s: %d positions compared, median gap %.2f m, worst %.2f m at session ms %u\n", szWhat,
-                stGap.iCompared, stGap.dMedian, stGap.dWorst, static_cast<unsigned>(stGap.ulWorstAt));
+    std::printf("%s: %d positions compared, median gap %.2f m, worst %.2f m at session ms %u, %d over 3 m; records "
+                "taken %u ms old in the median, %u ms at the 90th percentile\n",
+                szWhat, stGap.iCompared, stGap.dMedian, stGap.dWorst, static_cast<unsigned>(stGap.ulWorstAt),
+                stGap.iOver, nettrace::fn_ulAgeQuantile(p_stViewer->a_ulRecordAges, 0.5),
+                nettrace::fn_ulAgeQuantile(p_stViewer->a_ulRecordAges, 0.9));
     // Nearly every position the viewer showed of the car is compared, over a race of more
     // than a thousand positions 50 ms apart.
     size_t ulSeen = 0;
