@@ -1,7 +1,7 @@
 // Two headless copies race each other over IPX-over-UDP on the loopback, or over a
 // nullmodem cable: they meet in the lobby through the sample pages (lobby_path.h), the
 // master sets the race (three laps of the sample circuit), both start together, each drives
-// its own player's car (a test driver along the centre line, test_driver.h) and its share of
+// its own player's car (a test driver beside the centre line, test_driver.h) and its share of
 // the computer cars to the finish, and each copy's network trace is laid against the
 // other's: the start instants on the computer's steady clock, each copy's view of the other's
 // player against where that copy had him at the same session time, and the two
@@ -101,7 +101,7 @@ void fn_vRaceTwoCopies(bool bCable) {
   stCopy stB =
       fn_stMakeCopy(xRoot, xRoot / "inst", "b",
                     sNet + "Z9NET_SEED=22\nZ9_RACELENGTH=100\nZ9_GEARMODE1=1\nZ9NET_COM1=" + xEndB.string() + "\n");
-  // Each player's car is driven by a test driver along Ovalia's centre line, through the
+  // Each player's car is driven by a test driver beside Ovalia's centre line, through the
   // driver channel each copy opens at the start of the race (its script's drive line); the
   // race's end stays with the script (no Escape from the driver: a copy whose player is done
   // waits on the ending screen for the other's).
@@ -114,19 +114,22 @@ void fn_vRaceTwoCopies(bool bCable) {
   fs::create_directories(xSockets / "b");
   // Two sanitizer builds with 22 cars each run at about ten frames a second on a loaded
   // machine, where one frame of a steering key turns the wheels by about 0.12 rad: the
-  // drivers aim far ahead, so that they weave little. They keep four fifths of the ideal
-  // line's speeds up to 40 m/s: at half of them up to 25 m/s (20-24 m/s on the straights)
-  // the computer cars, at 60-100 m/s there, lapped each player two or three times a race and
-  // now and then ran into the back of his car, which threw it forward by half their speed
-  // difference within a frame.
-  TST_stDriverTuning stPaced;
-  stPaced.dSpeedShare = 0.8;
-  stPaced.dTopSpeed = 40.0;
-  stPaced.dLookAheadMin = 20.0;
-  stPaced.dLookAheadTime = 1.0;
+  // drivers keep to a gentle speed and aim far ahead, so that they weave little. The
+  // computer cars, at 60-100 m/s on the straights, follow the circuit's ideal line, which is
+  // its centre line: they lap each player two or three times a race, and a player on that
+  // line now and then had one run into the back of his car, which threw it forward by half
+  // their speed difference within a frame. The drivers keep 4 m to the right of it (the
+  // outside of Ovalia's bends, away from the pit lane on the left of the start straight),
+  // where the computer cars pass them.
+  TST_stDriverTuning stGentle;
+  stGentle.dSpeedShare = 0.5;
+  stGentle.dTopSpeed = 25.0;
+  stGentle.dLookAheadMin = 20.0;
+  stGentle.dLookAheadTime = 1.0;
+  stGentle.dLineOffset = -4.0;
   const stWrtTrackLayout stOvalia = WRT_fn_stSampleLayout();
-  TST_cDriverChannel xDriverA((xSockets / "a").string(), stOvalia, false, stPaced);
-  TST_cDriverChannel xDriverB((xSockets / "b").string(), stOvalia, false, stPaced);
+  TST_cDriverChannel xDriverA((xSockets / "a").string(), stOvalia, false, stGentle);
+  TST_cDriverChannel xDriverB((xSockets / "b").string(), stOvalia, false, stGentle);
   ASSERT_TRUE(xDriverA.fn_stSummary().sError.empty()) << xDriverA.fn_stSummary().sError;
   ASSERT_TRUE(xDriverB.fn_stSummary().sError.empty()) << xDriverB.fn_stSummary().sError;
   int iCable = -1;
