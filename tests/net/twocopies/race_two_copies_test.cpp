@@ -31,6 +31,27 @@
 // would have taken it 24 m, while the other, hearing nothing, carried its view of it on.
 // The drivers run wide in the slow bends and slide into the outer walls now and then (13-14
 // m off the centre line, backed out once or twice a race).
+// Traces of every car on both copies showed what such a hit is. The computer cars follow the
+// ideal line, which is Ovalia's centre line, and the drivers drove along it too. A copy of a
+// computer car runs at the speed of its last record (it is put back to it whenever it strays
+// 2 m) and does not go faster than its car did; at 80 m/s it drifts up to 1.5 m aside between
+// two records before it is put back. Some hits happened on both machines (a computer car
+// overtaking at 80 m/s ran into the player, or into the copy of him, alike); then a record
+// from before the hit, moved on by its age, put the copy of the car back onto the player
+// and hit him again. Others happened on one machine only: a copy drifted aside into the
+// player that its car passed 3 m away, or a player's car standing across the line after
+// backing out of a wall was caught by a copy passing at 74 m/s. Either way the other
+// machine shows the player where he was before it, for a record's age. Drivers at four
+// fifths of the ideal line's speeds up to 40 m/s got stuck 3-4 times a race instead of 0-2
+// and strayed 3.5-7.6 m (two IPX runs); the drivers now keep their gentle pace 4 m to the
+// right of the centre line, out of the computer cars' line on the straights. Runs so (load
+// 3.5-9): over IPX, two runs, the views stayed within 2.1-2.9 m (median 0.4-0.5 m, records
+// 0.12 s old in the median); over the cable, three runs, records 0.18-0.19 s old in the
+// median, views 0.5-0.6 m off in the median, but 0-5 positions of about 3,000 per view
+// strayed over 3 m (up to 3.2-7.0 m), where a computer car touched a player on one machine
+// only (overtaking at 85 m/s a player an earlier hit had put back on the centre line,
+// slowing for the slow bend, or running alongside on the back straight), or where the two
+// players, who drive the same line at the same pace, touched each other side by side.
 // Earlier runs failed for reasons mended since: computer cars out of sight kept the height
 // where a drawing had seated them and passed under or over the timing lines; each copy
 // took some of the other's cars out of its race; a copy setting off trailed its car; a
