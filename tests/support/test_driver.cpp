@@ -62,11 +62,13 @@ bool TST_fn_bParseCarState(const std::string &sLine, TST_stCarState *p_stState) 
 
 TST_cCircuitDriver::TST_cCircuitDriver(const stWrtTrackLayout &stLayout, const TST_stDriverTuning &stTuning)
     : m_stTuning(stTuning) {
-  const auto a_aCentre = WRT_fn_a_stCrossSections(stLayout, 0.0);
+  // The first point of a cross-section lies the offset to the left of the centre line (to
+  // its right for an offset below 0).
+  const auto a_aLine = WRT_fn_a_stCrossSections(stLayout, stTuning.dLineOffset);
   const std::vector<double> a_dIdeal = WRT_fn_a_dIdealSpeeds(stLayout);
-  for (size_t i = 0; i < a_aCentre.size(); ++i) {
-    m_a_dX.push_back(a_aCentre[i][0].x / 65536.0);
-    m_a_dY.push_back(a_aCentre[i][0].y / 65536.0);
+  for (size_t i = 0; i < a_aLine.size(); ++i) {
+    m_a_dX.push_back(a_aLine[i][0].x / 65536.0);
+    m_a_dY.push_back(a_aLine[i][0].y / 65536.0);
     m_a_dSpeed.push_back(a_dIdeal[std::min(i, a_dIdeal.size() - 1)]);
   }
 }

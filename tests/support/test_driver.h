@@ -1,5 +1,6 @@
-// A test's driver for the player's car: it follows a sample circuit's centre line through
-// the game's driver channel (platform/plat_driver.h, the input script's "drive" line).
+// A test's driver for the player's car: it follows a sample circuit's centre line, or a line
+// beside it, through the game's driver channel (platform/plat_driver.h, the input script's
+// "drive" line).
 //
 // The controller aims at a point of the centre line ahead of the car (pure pursuit): the
 // wheels' angle that puts the car on an arc through it is wanted, and a steering key is held
@@ -65,6 +66,8 @@ struct TST_stDriverTuning {
   double dReverseTime = 3.0;     // s
   int iReverseStates = 15;
   double dTurnSpeed = 8.0; // m/s aimed at while the point aimed at lies behind the car
+  // The line followed: the centre line moved this far to its left (to its right below 0).
+  double dLineOffset = 0.0; // m
 };
 
 // The keys the controller holds.
@@ -80,7 +83,7 @@ public:
   explicit TST_cCircuitDriver(const stWrtTrackLayout &stLayout, const TST_stDriverTuning &stTuning = {});
   // The keys to hold for this state (any of the six above).
   std::vector<uint8_t> fn_a_ucKeys(const TST_stCarState &stState);
-  // The centre line's slice nearest the car at the last state, and the car's distance to it (m).
+  // The followed line's slice nearest the car at the last state, and the car's distance to it (m).
   int fn_iSlice() const { return m_iSlice; }
   double fn_dOffCentre() const { return m_dOffCentre; }
   size_t fn_ulSlices() const { return m_a_dX.size(); }

@@ -101,6 +101,46 @@ TEST_F(CircuitDriverTest, MovingCarNeverBacksUp) {
   }
 }
 
+// A driver told to keep beside the centre line steers a car on the centre line towards its
+// side of it, and drives a car already there on along it: on the start straight and in the
+// slow bend that follows (a left one).
+TEST_F(CircuitDriverTest, ADriverBesideTheCentreLineKeepsToItsSide) {
+  struct stCase {
+    double dOffset; // m, to the left above 0
+    int iSlice;
+  };
+  for (const stCase c : {stCase{-4.0, 60}, stCase{4.0, 60}, stCase{-4.0, 125}, stCase{4.0, 125}}) {
+    SCOPED_TRACE(std::to_string(c.dOffset) + " m beside the line at slice " + std::to_string(c.iSlice));
+    TST_stDriverTuning stT;
+    stT.dLineOffset = c.dOffset;
+    const double dYaw = fn_dHeading(c.iSlice);
+    // The left of the line's heading.
+    const double dLeftX = -std::sin(dYaw), dLeftY = std::cos(dYaw);
+    {
+      // The car on the centre line: the wheels are wanted further to the line's side than by
+      // a driver along the centre line (positive wheel angles turn to the right).
+      const TST_stCarState st = fn_stState(m_a_dX[c.iSlice], m_a_dY[c.iSlice], dYaw, 12.0);
+      TST_cCircuitDriver xDriver(m_stLayout, stT), xCentre(m_stLayout);
+      fn_a_ucStep(xDriver, st, 0);
+      fn_a_ucStep(xCentre, st, 50);
+      EXPECT_NEAR(xDriver.fn_dOffCentre(), std::fabs(c.dOffset), 0.5);
+      EXPECT_LT(xCentre.fn_dOffCentre(), 0.5);
+      if (c.dOffset < 0) EXPECT_GT(xDriver.fn_dWantedSteer(), xCentre.fn_dWantedSteer() + 0.02);
+      else EXPECT_LT(xDriver.fn_dWantedSteer(), xCentre.fn_dWantedSteer() - 0.02);
+    }
+    {
+      TST_cCircuitDriver xDriver(m_stLayout, stT);
+      const double x = m_a_dX[c.iSlice] + c.dOffset * dLeftX, y = m_a_dY[c.iSlice] + c.dOffset * dLeftY;
+      fn_a_ucStep(xDriver, fn_stState(x, y, dYaw, 12.0), 50);
+      EXPECT_LT(xDriver.fn_dOffCentre(), 0.5);
+      // On the start straight the line runs straight on; in the bend it turns left with the
+      // centre line (a tighter turn on its inside).
+      if (c.iSlice == 60) EXPECT_NEAR(xDriver.fn_dWantedSteer(), 0.0, 0.01);
+      else EXPECT_LT(xDriver.fn_dWantedSteer(), 0.0);
+    }
+  }
+}
+
 // A car on the grid, held there with the accelerator down for a minute, is not stuck: in
 // the first race nor in a next one, whatever the last race left (moving, or backing up).
 TEST_F(CircuitDriverTest, CarOnTheGridIsNotStuck) {

@@ -38,6 +38,8 @@ struct stTrace {
   bool bOver = false; // NETOVER seen
   uint32_t ulOverTime = 0;
   std::vector<stResult> a_stResults;
+  // The age (ms) of every record of a human car taken as its state, when it was taken.
+  std::vector<uint32_t> a_ulRecordAges;
 };
 
 // Takes one line (a trace file's "count,tick>" prefix is skipped); false when it is not
@@ -60,6 +62,7 @@ inline bool fn_bTakeLine(const std::string &szLine, stTrace *p_st) {
     p_st->a_stPositions.clear();
     p_st->bOver = false;
     p_st->a_stResults.clear();
+    p_st->a_ulRecordAges.clear();
     return true;
   }
   if (std::sscanf(sz.c_str(), "NETOVER %u", &uTime) == 1) {
@@ -73,6 +76,12 @@ inline bool fn_bTakeLine(const std::string &szLine, stTrace *p_st) {
                   &stR.llFinishMs) == 5) {
     stR.bFinished = iFinished == 1;
     p_st->a_stResults.push_back(stR);
+    return true;
+  }
+  unsigned uStamp = 0;
+  int iApplied = 0;
+  if (std::sscanf(sz.c_str(), "NETREC %u %d %u %d", &uTime, &iCar, &uStamp, &iApplied) == 4) {
+    if (iApplied == 1) p_st->a_ulRecordAges.push_back(uTime - uStamp);
     return true;
   }
   if (std::sscanf(sz.c_str(), "NETGO %u %lld", &uTime, &ll) == 2) {
@@ -113,12 +122,15 @@ struct stGap {
   double dWorst = 0;      // metres
   double dMedian = 0;     // metres, over the positions compared
   uint32_t ulWorstAt = 0; // session ms
+  int iOver = 0;          // positions compared that stray more than the bound
 };
 
 // Every position at which stViewer showed car iCar, against where stOwner had it at the same
 // session time (linear between stOwner's two positions around that time; times outside
 // stOwner's positions, or between two of them more than ulMaxSpanMs apart, are left out).
-inline stGap fn_stCompare(const stTrace &stOwner, const stTrace &stViewer, int iCar, uint32_t ulMaxSpanMs = 200) {
+// The gaps over dBound metres are counted.
+inline stGap fn_stCompare(const stTrace &stOwner, const stTrace &stViewer, int iCar, uint32_t ulMaxSpanMs = 200,
+                          double dBound = 3.0) {
   std::vector<stPosition> a_stOwn;
   for (const stPosition &p : stOwner.a_stPositions)
     if (p.bOwn && p.iCar == iCar) a_stOwn.push_back(p);
@@ -143,6 +155,7 @@ inline stGap fn_stCompare(const stTrace &stOwner, const stTrace &stViewer, int i
     }
     const double d = std::sqrt((v.x - x) * (v.x - x) + (v.y - y) * (v.y - y) + (v.z - z) * (v.z - z));
     ++stResult.iCompared;
+    if (d > dBound) ++stResult.iOver;
     a_dGaps.push_back(d);
     if (d > stResult.dWorst) {
       stResult.dWorst = d;
@@ -154,6 +167,14 @@ inline stGap fn_stCompare(const stTrace &stOwner, const stTrace &stViewer, int i
     stResult.dMedian = a_dGaps[a_dGaps.size() / 2];
   }
   return stResult;
+}
+
+// The record age (ms) below which the share f (0 to 1) of the ages lies; 0 without any.
+inline uint32_t fn_ulAgeQuantile(std::vector<uint32_t> a_ulAges, double f) {
+  if (a_ulAges.empty()) return 0;
+  const size_t ul = std::min(a_ulAges.size() - 1, static_cast<size_t>(f * static_cast<double>(a_ulAges.size())));
+  std::nth_element(a_ulAges.begin(), a_ulAges.begin() + static_cast<long>(ul), a_ulAges.end());
+  return a_ulAges[ul];
 }
 
 // Two machines' classifications are the same: the same cars in the same order with the

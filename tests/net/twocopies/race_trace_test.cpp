@@ -55,6 +55,36 @@ TEST(RaceTrace, ViewsAreComparedWithTheOwnersPositionsAtTheSameSessionTime) {
   EXPECT_EQ(st.ulWorstAt, 1075u);
   // The gaps are 0.5, 1 and 0 m: the median is the middle one.
   EXPECT_NEAR(st.dMedian, 0.5, 1e-9);
+  // None strays over 3 m; with a bound of 0.6 m one does, and a gap on the bound does not.
+  EXPECT_EQ(st.iOver, 0);
+  const nettrace::stTrace stView =
+      nettrace::fn_stFromLines({"NETPOS 1025 4 seen 1.500 0.000 1.000", "NETPOS 1075 4 seen 3.000 1.000 1.000",
+                                "NETPOS 1090 4 seen 3.600 0.000 1.000"});
+  EXPECT_EQ(nettrace::fn_stCompare(stOwner, stView, 4, 200, 0.6).iOver, 1);
+  EXPECT_EQ(nettrace::fn_stCompare(stOwner, stView, 4, 200, 1.0).iOver, 0);
+  EXPECT_EQ(nettrace::fn_stCompare(stOwner, stView, 4, 200, 0.4).iOver, 2);
+}
+
+// The records taken as a car's state: their ages when taken, refused ones left out; a new
+// start begins them again.
+TEST(RaceTrace, RecordAgesAreThoseOfTheRecordsTaken) {
+  const nettrace::stTrace st = nettrace::fn_stFromLines({
+      "NETREC 500 1 100 1",
+      "NETSTART 1 10 100",
+      "NETREC 1000 1 860 1",
+      "7,8>NETREC 1100 1 980 1",
+      "NETREC 1200 1 900 0",
+      "NETREC 1300 1 1090 1",
+      "NETREC 1400 1 1300 1",
+  });
+  ASSERT_EQ(st.a_ulRecordAges.size(), 4u);
+  EXPECT_EQ(st.a_ulRecordAges[0], 140u);
+  EXPECT_EQ(st.a_ulRecordAges[1], 120u);
+  // Ages 140, 120, 210, 100: the median is the upper middle one, the 90th percentile the largest.
+  EXPECT_EQ(nettrace::fn_ulAgeQuantile(st.a_ulRecordAges, 0.5), 140u);
+  EXPECT_EQ(nettrace::fn_ulAgeQuantile(st.a_ulRecordAges, 0.9), 210u);
+  EXPECT_EQ(nettrace::fn_ulAgeQuantile(st.a_ulRecordAges, 0.0), 100u);
+  EXPECT_EQ(nettrace::fn_ulAgeQuantile({}, 0.5), 0u);
 }
 
 TEST(RaceTrace, ANewStartBeginsTheTraceAgain) {

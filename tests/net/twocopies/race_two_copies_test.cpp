@@ -1,7 +1,7 @@
 // Two headless copies race each other over IPX-over-UDP on the loopback, or over a
 // nullmodem cable: they meet in the lobby through the sample pages (lobby_path.h), the
 // master sets the race (three laps of the sample circuit), both start together, each drives
-// its own player's car (a test driver along the centre line, test_driver.h) and its share of
+// its own player's car (a test driver beside the centre line, test_driver.h) and its share of
 // the computer cars to the finish, and each copy's network trace is laid against the
 // other's: the start instants on the computer's steady clock, each copy's view of the other's
 // player against where that copy had him at the same session time, and the two
@@ -31,6 +31,27 @@
 // would have taken it 24 m, while the other, hearing nothing, carried its view of it on.
 // The drivers run wide in the slow bends and slide into the outer walls now and then (13-14
 // m off the centre line, backed out once or twice a race).
+// Traces of every car on both copies showed what such a hit is. The computer cars follow the
+// ideal line, which is Ovalia's centre line, and the drivers drove along it too. A copy of a
+// computer car runs at the speed of its last record (it is put back to it whenever it strays
+// 2 m) and does not go faster than its car did; at 80 m/s it drifts up to 1.5 m aside between
+// two records before it is put back. Some hits happened on both machines (a computer car
+// overtaking at 80 m/s ran into the player, or into the copy of him, alike); then a record
+// from before the hit, moved on by its age, put the copy of the car back onto the player
+// and hit him again. Others happened on one machine only: a copy drifted aside into the
+// player that its car passed 3 m away, or a player's car standing across the line after
+// backing out of a wall was caught by a copy passing at 74 m/s. Either way the other
+// machine shows the player where he was before it, for a record's age. Drivers at four
+// fifths of the ideal line's speeds up to 40 m/s got stuck 3-4 times a race instead of 0-2
+// and strayed 3.5-7.6 m (two IPX runs); the drivers now keep their gentle pace 4 m to the
+// right of the centre line, out of the computer cars' line on the straights. Runs so (load
+// 3.5-9): over IPX, two runs, the views stayed within 2.1-2.9 m (median 0.4-0.5 m, records
+// 0.12 s old in the median); over the cable, three runs, records 0.18-0.19 s old in the
+// median, views 0.5-0.6 m off in the median, but 0-5 positions of about 3,000 per view
+// strayed over 3 m (up to 3.2-7.0 m), where a computer car touched a player on one machine
+// only (overtaking at 85 m/s a player an earlier hit had put back on the centre line,
+// slowing for the slow bend, or running alongside on the back straight), or where the two
+// players, who drive the same line at the same pace, touched each other side by side.
 // Earlier runs failed for reasons mended since: computer cars out of sight kept the height
 // where a drawing had seated them and passed under or over the timing lines; each copy
 // took some of the other's cars out of its race; a copy setting off trailed its car; a
@@ -101,7 +122,7 @@ void fn_vRaceTwoCopies(bool bCable) {
   stCopy stB =
       fn_stMakeCopy(xRoot, xRoot / "inst", "b",
                     sNet + "Z9NET_SEED=22\nZ9_RACELENGTH=100\nZ9_GEARMODE1=1\nZ9NET_COM1=" + xEndB.string() + "\n");
-  // Each player's car is driven by a test driver along Ovalia's centre line, through the
+  // Each player's car is driven by a test driver beside Ovalia's centre line, through the
   // driver channel each copy opens at the start of the race (its script's drive line); the
   // race's end stays with the script (no Escape from the driver: a copy whose player is done
   // waits on the ending screen for the other's).
@@ -114,12 +135,19 @@ void fn_vRaceTwoCopies(bool bCable) {
   fs::create_directories(xSockets / "b");
   // Two sanitizer builds with 22 cars each run at about ten frames a second on a loaded
   // machine, where one frame of a steering key turns the wheels by about 0.12 rad: the
-  // drivers keep to a gentle speed and aim far ahead, so that they weave little.
+  // drivers keep to a gentle speed and aim far ahead, so that they weave little. The
+  // computer cars, at 60-100 m/s on the straights, follow the circuit's ideal line, which is
+  // its centre line: they lap each player two or three times a race, and a player on that
+  // line now and then had one run into the back of his car, which threw it forward by half
+  // their speed difference within a frame. The drivers keep 4 m to the right of it (the
+  // outside of Ovalia's bends, away from the pit lane on the left of the start straight),
+  // where the computer cars pass them.
   TST_stDriverTuning stGentle;
   stGentle.dSpeedShare = 0.5;
   stGentle.dTopSpeed = 25.0;
   stGentle.dLookAheadMin = 20.0;
   stGentle.dLookAheadTime = 1.0;
+  stGentle.dLineOffset = -4.0;
   const stWrtTrackLayout stOvalia = WRT_fn_stSampleLayout();
   TST_cDriverChannel xDriverA((xSockets / "a").string(), stOvalia, false, stGentle);
   TST_cDriverChannel xDriverB((xSockets / "b").string(), stOvalia, false, stGentle);
@@ -313,6 +341,7 @@ void fn_vRaceTwoCopies(bool bCable) {
   EXPECT_TRUE(stTA.bReached);
   EXPECT_TRUE(stTB.bReached);
   EXPECT_LT(std::llabs(stTA.llStartUs - stTB.llStartUs), 20000) << stTA.llStartUs << " " << stTB.llStartUs;
+  std::printf("start instants %lld us apart\n", stTA.llStartUs - stTB.llStartUs);
   // Each copy's view of the other's player against that player's own positions.
   const int iCarA = fn_iOwnCar(stTA), iCarB = fn_iOwnCar(stTB);
   ASSERT_GE(iCarA, 0);
@@ -327,8 +356,11 @@ void fn_vRaceTwoCopies(bool bCable) {
   for (auto [p_stOwner, p_stViewer, iCar, szWhat] :
        {std::tuple{&stTA, &stTB, iCarA, "A's player on B"}, std::tuple{&stTB, &stTA, iCarB, "B's player on A"}}) {
     const nettrace::stGap stGap = nettrace::fn_stCompare(*p_stOwner, *p_stViewer, iCar);
-    std::printf("%s: %d positions compared, median gap %.2f m, worst %.2f m at session ms %u\n", szWhat,
-                stGap.iCompared, stGap.dMedian, stGap.dWorst, static_cast<unsigned>(stGap.ulWorstAt));
+    std::printf("%s: %d positions compared, median gap %.2f m, worst %.2f m at session ms %u, %d over 3 m; records "
+                "taken %u ms old in the median, %u ms at the 90th percentile\n",
+                szWhat, stGap.iCompared, stGap.dMedian, stGap.dWorst, static_cast<unsigned>(stGap.ulWorstAt),
+                stGap.iOver, nettrace::fn_ulAgeQuantile(p_stViewer->a_ulRecordAges, 0.5),
+                nettrace::fn_ulAgeQuantile(p_stViewer->a_ulRecordAges, 0.9));
     // Nearly every position the viewer showed of the car is compared, over a race of more
     // than a thousand positions 50 ms apart.
     size_t ulSeen = 0;
