@@ -762,21 +762,14 @@ BRD_AVX2 bool fn_bTexelPassPaletteWide(const stCompiled &c, int32_t n, stChunk *
   stChunk &k = *p_k;
   const uint64_t *p_ullPal = c.p_stPalette->a_ullPal16.data();
   const uint8_t *p_ucTexels = c.p_ucTexels;
-  const __m256i y256 = _mm256_set1_epi16(256);
   for (int32_t j = 0; j < n; j += 4) {
     const __m256i y00 = fn_yPaletteQuad(p_ullPal, p_ucTexels, k.a_lU + j);
     const __m256i y10 = fn_yPaletteQuad(p_ullPal, p_ucTexels, k.a_lU1 + j);
     const __m256i y01 = fn_yPaletteQuad(p_ullPal, p_ucTexels, k.a_lV + j);
     const __m256i y11 = fn_yPaletteQuad(p_ullPal, p_ucTexels, k.a_lV1 + j);
-    const __m256i yFu = fn_yQuadWeights(k.a_lFu + j), yFv = fn_yQuadWeights(k.a_lFv + j);
-    const __m256i yGu = _mm256_sub_epi16(y256, yFu), yGv = _mm256_sub_epi16(y256, yFv);
-    const __m256i yRow0 =
-        _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(y00, yGu), _mm256_mullo_epi16(y10, yFu)), 8);
-    const __m256i yRow1 =
-        _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(y01, yGu), _mm256_mullo_epi16(y11, yFu)), 8);
-    const __m256i ySum = _mm256_add_epi16(_mm256_mullo_epi16(yRow0, yGv), _mm256_mullo_epi16(yRow1, yFv));
     // Bytes: pixels j, j + 1 in the low half's first eight, j + 2, j + 3 in the high half's.
-    const __m256i yPacked = _mm256_packus_epi16(_mm256_srli_epi16(ySum, 8), _mm256_setzero_si256());
+    const __m256i yPacked =
+        fn_yPaletteBilerp4(y00, y10, y01, y11, fn_yQuadWeights(k.a_lFu + j), fn_yQuadWeights(k.a_lFv + j));
     _mm_store_si128((__m128i *)(k.a_ulTex + j), _mm256_castsi256_si128(_mm256_permute4x64_epi64(yPacked, 0x08)));
   }
   return true;
