@@ -1,6 +1,7 @@
 // Cockpit screen and lap panels.
 #include "overlay/cockpit_screen.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -61,13 +62,7 @@ enum {
 };
 
 // Writes the decimal text of ll at p_c (at most 20 characters, no end mark) and returns its end.
-char *fn_p_cAppendDecimal(char *p_c, int64_t ll) {
-  char a_c[24];
-  HAB_fn_vFormatInteger(a_c, sizeof a_c, ll, 0);
-  const size_t ulLen = std::strlen(a_c);
-  std::memcpy(p_c, a_c, ulLen);
-  return p_c + ulLen;
-}
+char *fn_p_cAppendDecimal(char *p_c, int64_t ll) { return std::to_chars(p_c, p_c + 20, ll).ptr; }
 
 void fn_vBlanksToBang(char *sz) {
   for (; *sz; ++sz)

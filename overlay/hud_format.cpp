@@ -1,7 +1,9 @@
 // Time, gap and distance texts of the race screens.
 #include "overlay/hud_format.h"
 
+#include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -90,23 +92,17 @@ void HAB_fn_vFormatGapOrLaps(char *szOut, size_t ulSize, int32_t lTime, int32_t 
 }
 
 void HAB_fn_vFormatInteger(char *szOut, size_t ulSize, int64_t llValue, int32_t lWidth) {
-  // The digits from the right end of a buffer wide enough for any width asked and any value.
-  char a_c[64];
-  char *p_c = a_c + sizeof a_c;
-  uint64_t ullRest = llValue < 0 ? 0 - static_cast<uint64_t>(llValue) : static_cast<uint64_t>(llValue);
-  do {
-    *--p_c = static_cast<char>('0' + ullRest % 10);
-    ullRest /= 10;
-  } while (ullRest != 0);
-  if (llValue < 0) *--p_c = '-';
-  const int32_t lMaxWidth = static_cast<int32_t>(sizeof a_c) - 1;
-  for (int32_t lLen = static_cast<int32_t>(a_c + sizeof a_c - p_c); lLen < lWidth && lLen < lMaxWidth; ++lLen)
-    *--p_c = ' ';
   if (ulSize == 0) return;
-  size_t ulLen = static_cast<size_t>(a_c + sizeof a_c - p_c);
-  if (ulLen > ulSize - 1) ulLen = ulSize - 1;
-  std::memcpy(szOut, p_c, ulLen);
-  szOut[ulLen] = '\0';
+  char a_cDigits[24];
+  const size_t ulDigits =
+      static_cast<size_t>(std::to_chars(a_cDigits, a_cDigits + sizeof a_cDigits, llValue).ptr - a_cDigits);
+  const size_t ulWidth = static_cast<size_t>(std::clamp(lWidth, 0, 63));
+  // Blanks in front up to the width, then the digits, both cut where the buffer ends.
+  const size_t ulBlanks = std::min(ulWidth > ulDigits ? ulWidth - ulDigits : 0, ulSize - 1);
+  const size_t ulShown = std::min(ulDigits, ulSize - 1 - ulBlanks);
+  std::memset(szOut, ' ', ulBlanks);
+  std::memcpy(szOut + ulBlanks, a_cDigits, ulShown);
+  szOut[ulBlanks + ulShown] = '\0';
 }
 
 const char *HAB_fn_szUpperName(const char *szName) {

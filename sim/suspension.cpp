@@ -172,7 +172,9 @@ bool fn_bSameInputs(const stSubStepInputs &stKept, const stMeca *p_stMeca) {
   return true;
 }
 
-int32_t fn_lMemoSubSteps(const stMeca *p_stMeca, int32_t lDeltaTime) {
+} // namespace
+
+int32_t fn_lSuspensionSubSteps(const stMeca *p_stMeca, int32_t lDeltaTime) {
   // A car of the table has its own memo: shared ones were taken in turn by cars of other
   // set-ups, each working its rate out again.
   const uintptr_t ulAt = reinterpret_cast<uintptr_t>(p_stMeca);
@@ -203,17 +205,11 @@ int32_t fn_lMemoSubSteps(const stMeca *p_stMeca, int32_t lDeltaTime) {
   return stMemo.a_lSteps[k];
 }
 
-} // namespace
-
-int32_t fn_lSuspensionSubSteps(const stMeca *p_stMeca, int32_t lDeltaTime) {
-  return fn_lMemoSubSteps(p_stMeca, lDeltaTime);
-}
-
 void fn_vSubstepSuspension(stCompetitor *p_stComp, stVector a_stForces[4]) {
   stMeca &m = p_stComp->p_stCar->stMeca_;
   const int32_t lSaved = g_lDeltaTime;
   // Mend: a stiff wheel of little mass integrated over 1/60 s swings ever wider: shorter sub-steps keep it stable.
-  const int32_t n = fn_lMemoSubSteps(&m, g_lDeltaTime);
+  const int32_t n = fn_lSuspensionSubSteps(&m, g_lDeltaTime);
   const int32_t lDelta = lSaved / n;
   g_lDeltaTime = lDelta;
   stWheel *w = m.ax_stWheel;
@@ -235,8 +231,7 @@ void fn_vSubstepSuspension(stCompetitor *p_stComp, stVector a_stForces[4]) {
           static_cast<int32_t>(((static_cast<int64_t>(vs) + w[i].rSuspensionSpeed) >> 1) * lDelta >> 16);
     }
   }
-  if (n > 0)
-    for (int32_t i = 0; i < 4; ++i) a_stForces[i] = a_stF[i];
+  for (int32_t i = 0; i < 4; ++i) a_stForces[i] = a_stF[i];
   g_lDeltaTime = lSaved;
 }
 

@@ -112,7 +112,6 @@ struct stTarget;
 typedef void (*tdpfnSpan)(const stCompiled &c, const stSpan &s, uint16_t *p_uwColour, uint16_t *p_uwDepth);
 // A span in one pass (AVX2); false when it did nothing (the wide paths are off).
 typedef bool (*tdpfnSpanWide)(const stCompiled &c, const stSpan &s, uint16_t *p_uwColour, uint16_t *p_uwDepth);
-struct stTarget;
 // Spans of one triangle's rows in one pass each, in order (AVX2); false when they drew
 // nothing (the wide paths are off).
 typedef bool (*tdpfnSpansWide)(const stCompiled &c, const stSpan *p_s, int32_t n, const stTarget &tg);

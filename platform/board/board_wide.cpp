@@ -818,9 +818,15 @@ template <int kFmt> BRD_AVX2_INLINE void fn_vMakeSpanWideState(const stCompiled 
   p_w->ulKey = st.ulChromaKey & 0xFFFFFFu;
   p_w->lCa = c.ca;
 }
+// The colour lines of a span's row, and its depth lines where it tests depth, asked for
+// ahead of drawing it.
+inline void fn_vPrefetchSpan(const stSpan &s, const uint16_t *p_uwColour, const uint16_t *p_uwDepth, bool bDepth) {
+  fn_vPrefetchPixels(p_uwColour + s.x0, p_uwColour + s.x1);
+  if (bDepth) fn_vPrefetchPixels(p_uwDepth + s.x0, p_uwDepth + s.x1);
+}
 template <int kFmt, bool kBilinear, bool kFog, int kBlend>
 BRD_AVX2_INLINE void fn_vSpanWideBody(const stCompiled &c, const stSpanWideState &w, const stSpan &s,
-                                      uint16_t *p_uwColour, uint16_t *p_uwDepth, bool bPrefetch) {
+                                      uint16_t *p_uwColour, uint16_t *p_uwDepth) {
   const bool bDepth = w.bDepth, bDepthWrite = w.bDepthWrite;
   const int32_t lBias = w.lBias;
   const bool bChroma = w.bChroma, bTexZero = w.bTexZero, bAlphaConst = w.bAlphaConst;
@@ -828,11 +834,6 @@ BRD_AVX2_INLINE void fn_vSpanWideBody(const stCompiled &c, const stSpanWideState
   // span whose texture 1/w starts and steps as its 1/w, bit for bit, has the same w.
   const bool bTmuOow = w.bTmuOow && (fn_ulBits(s.toow) != fn_ulBits(s.oow) || fn_ulBits(s.dtoow) != fn_ulBits(s.doow));
   const bool bClampS = w.bClampS, bClampT = w.bClampT;
-  // The span's lines, unless the caller asked for them already.
-  if (bPrefetch) {
-    fn_vPrefetchPixels(p_uwColour + s.x0, p_uwColour + s.x1);
-    if (bDepth) fn_vPrefetchPixels(p_uwDepth + s.x0, p_uwDepth + s.x1);
-  }
   const __m256 yStep = _mm256_setr_ps(0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f);
   const __m256 yOne = _mm256_set1_ps(1.0f), yL = _mm256_set1_ps(w.fL);
   const __m256 yOow0 = _mm256_set1_ps(s.oow), yDoow = _mm256_set1_ps(s.doow);
@@ -992,7 +993,8 @@ BRD_AVX2 bool fn_bSpanWide(const stCompiled &c, const stSpan &s, uint16_t *p_uwC
   if (!g_bWideOn.load(std::memory_order_relaxed)) return false;
   stSpanWideState w;
   fn_vMakeSpanWideState<kFmt>(c, &w);
-  fn_vSpanWideBody<kFmt, kBilinear, kFog, kBlend>(c, w, s, p_uwColour, p_uwDepth, true);
+  fn_vPrefetchSpan(s, p_uwColour, p_uwDepth, w.bDepth);
+  fn_vSpanWideBody<kFmt, kBilinear, kFog, kBlend>(c, w, s, p_uwColour, p_uwDepth);
   return true;
 }
 // A triangle's spans one after the other, the next one's pixels asked for while one is
@@ -1003,18 +1005,16 @@ BRD_AVX2 bool fn_bSpansWide(const stCompiled &c, const stSpan *p_s, int32_t n, c
   if (!g_bWideOn.load(std::memory_order_relaxed)) return false;
   stSpanWideState w;
   fn_vMakeSpanWideState<kFmt>(c, &w);
-  const bool bDepth = w.bDepth;
-  auto fn_vPrefetchSpan = [&](const stSpan &s) {
+  auto fn_vPrefetchRow = [&](const stSpan &s) {
     const size_t ulRow = (size_t)s.y * C_lW;
-    fn_vPrefetchPixels(tg.p_uwColour + ulRow + s.x0, tg.p_uwColour + ulRow + s.x1);
-    if (bDepth) fn_vPrefetchPixels(tg.p_uwDepth + ulRow + s.x0, tg.p_uwDepth + ulRow + s.x1);
+    fn_vPrefetchSpan(s, tg.p_uwColour + ulRow, tg.p_uwDepth + ulRow, w.bDepth);
   };
-  if (n > 0) fn_vPrefetchSpan(p_s[0]);
+  if (n > 0) fn_vPrefetchRow(p_s[0]);
   for (int32_t i = 0; i < n; ++i) {
     const stSpan &s = p_s[i];
-    if (i + 1 < n) fn_vPrefetchSpan(p_s[i + 1]);
+    if (i + 1 < n) fn_vPrefetchRow(p_s[i + 1]);
     fn_vSpanWideBody<kFmt, kBilinear, kFog, kBlend>(c, w, s, tg.p_uwColour + (size_t)s.y * C_lW,
-                                                    tg.p_uwDepth + (size_t)s.y * C_lW, false);
+                                                    tg.p_uwDepth + (size_t)s.y * C_lW);
   }
   return true;
 }
