@@ -598,7 +598,7 @@ uint8_t NetLib_fn_ucDialModem(const char *szNumber) {
   NetLib_fn_vWrite32(p + 28, 0);                                  // identifier 0
   // 32-47 dial parameters, 48-55 originating address: none.
   NetLib_fn_vWrite32(p + 56, static_cast<uint32_t>(ulNumber)); // displayable address: size with the zero
-  NetLib_fn_vWrite32(p + 60, C_ulParamsSize); // and offset
+  NetLib_fn_vWrite32(p + 60, C_ulParamsSize);                  // and offset
   std::memcpy(p + C_ulParamsSize, szNumber, ulNumber);
   int hCall = 0;
   if (!stM.hLine || lineMakeCall(stM.hLine, &hCall, szNumber, 0, p) < 0) return NetLib_C_ucLinkFailure;
