@@ -34,12 +34,8 @@ done
 cd "$(dirname "$0")"
 scripts/install-deps.sh run
 BUILD=${ZARN_RUN_BUILD:-$PWD/build/release}
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZARN_TESTS=OFF -DZARN_BENCH=ON >/dev/null
-set +e
-cmake --build "$BUILD" -j "$(nproc)" | grep -v '^ninja: no work to do'
-rc=${PIPESTATUS[0]}
-set -e
-[ "$rc" -eq 0 ] || { echo "run.sh: the build failed" >&2; exit "$rc"; }
+# The release build, optimised with the counts of a training race (scripts/build-release.sh).
+scripts/build-release.sh "$BUILD" -DZARN_BENCH=ON || { echo "run.sh: the build failed" >&2; exit 1; }
 [ -x "$BUILD/bin/velmo" ] || { echo "run.sh: the build did not give $BUILD/bin/velmo" >&2; exit 1; }
 
 DATA=${ZARN_DATA_DIR:-$BUILD/sample}

@@ -586,7 +586,7 @@ uint8_t NetLib_fn_ucDialModem(const char *szNumber) {
   // The call parameters: bearer voice, data-modem media, the number as the displayable
   // address; kept only while the call is made.
   if (!szNumber) return NetLib_C_ucLinkFailure;
-  const uint32_t ulNumber = static_cast<uint32_t>(std::strlen(szNumber)) + 1;
+  const size_t ulNumber = std::strlen(szNumber) + 1;
   std::vector<uint8_t> aParams(C_ulParamsSize + ulNumber, 0);
   uint8_t *p = aParams.data();
   NetLib_fn_vWrite32(p + 0, static_cast<uint32_t>(aParams.size())); // total size
@@ -597,8 +597,8 @@ uint8_t NetLib_fn_ucDialModem(const char *szNumber) {
   NetLib_fn_vWrite32(p + 24, 1);                                  // address mode: by identifier
   NetLib_fn_vWrite32(p + 28, 0);                                  // identifier 0
   // 32-47 dial parameters, 48-55 originating address: none.
-  NetLib_fn_vWrite32(p + 56, ulNumber);       // displayable address: size with the zero
-  NetLib_fn_vWrite32(p + 60, C_ulParamsSize); // and offset
+  NetLib_fn_vWrite32(p + 56, static_cast<uint32_t>(ulNumber)); // displayable address: size with the zero
+  NetLib_fn_vWrite32(p + 60, C_ulParamsSize);                  // and offset
   std::memcpy(p + C_ulParamsSize, szNumber, ulNumber);
   int hCall = 0;
   if (!stM.hLine || lineMakeCall(stM.hLine, &hCall, szNumber, 0, p) < 0) return NetLib_C_ucLinkFailure;
