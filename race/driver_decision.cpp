@@ -38,14 +38,25 @@ stVector fn_stOffsetPoint(const stArcPoint *p_stPoint, tdrReal rOffset) {
           p_stPoint->stPosition.z};
 }
 
-tdrReal fn_rEdgeRatio(const stVector &E, const stCar *p_stCar) {
+// The steering ratio towards an edge point E (-lateral / forward distance in the car's frame,
+// or the full lock towards E's side when E is nearly abeam) taken into a steering limit: the
+// left limit rises to it (bLeft), the right one falls to it. The quotient is only worked out
+// when it moves the limit.
+void fn_vLimitToEdge(const stVector &E, const stCar *p_stCar, tdrReal *p_rLimit, bool bLeft) {
   const stMeca &m = p_stCar->stMeca_;
   const stVector d = fn_stSub(E, m.stPosition);
   const tdrReal a = fn_rDotProduct(&d, &m.stOrientation.a_stRow[0]);
   const tdrReal b = fn_rDotProduct(&d, &m.stOrientation.a_stRow[1]);
   const tdrReal aa = std::abs(a);
-  if (aa > 1024 && !(std::abs(b) > 100 * C_rOne && aa < C_rOne)) return fn_rDiv(-b, aa);
-  return -b < 0 ? -m.rSteerAngleMax : m.rSteerAngleMax;
+  if (aa > 1024 && !(std::abs(b) > 100 * C_rOne && aa < C_rOne)) {
+    const tdrReal rMinusB = -b;
+    const int64_t llNum = static_cast<int64_t>(rMinusB) * 65536;
+    if (bLeft ? fn_bQuotientAtMost(llNum, aa, *p_rLimit) : fn_bQuotientAtLeast(llNum, aa, *p_rLimit)) return;
+    *p_rLimit = fn_lDiv(llNum, aa);
+    return;
+  }
+  const tdrReal r = -b < 0 ? -m.rSteerAngleMax : m.rSteerAngleMax;
+  *p_rLimit = bLeft ? std::max(*p_rLimit, r) : std::min(*p_rLimit, r);
 }
 
 } // namespace
@@ -107,8 +118,8 @@ void fn_vRoadEdgeLimits(stCompetitor *p_stComp, const stTrackCursor *p_stCursor,
     if (P == p_stBefore) break;
     const stVector EL = fn_stOffsetPoint(P, fn_rPointWidth(P, 0) - C_rOne);
     const stVector ER = fn_stOffsetPoint(P, -(fn_rPointWidth(P, 1) - C_rOne));
-    p_stComp->rSteerLimitLeft = std::max(p_stComp->rSteerLimitLeft, fn_rEdgeRatio(EL, p_stCar));
-    p_stComp->rSteerLimitRight = std::min(p_stComp->rSteerLimitRight, fn_rEdgeRatio(ER, p_stCar));
+    fn_vLimitToEdge(EL, p_stCar, &p_stComp->rSteerLimitLeft, true);
+    fn_vLimitToEdge(ER, p_stCar, &p_stComp->rSteerLimitRight, false);
     if (fn_lStampDistance(uwStart, P->uwStamp) >= lDistance) break;
   }
 }
