@@ -109,6 +109,22 @@ void fn_vRoadEdgeLimits(stCompetitor *p_stComp, const stTrackCursor *p_stCursor,
   stTrackCursor stCopy = *p_stCursor;
   const uint16_t uwStart = p_stCursor->p_stPoint->uwStamp;
   const stCar *p_stCar = p_stComp->p_stCar;
+  // The limits are the extremes of the edges' ratios over the walk, whatever the order the
+  // points are taken in. The points are taken farthest first (a batch at a time): along a
+  // straight the farthest edge points give the tightest ratios, and the nearer ones then
+  // leave the limits as they are without a quotient.
+  constexpr int32_t C_lBatch = 64;
+  const stArcPoint *a_p_stPoints[C_lBatch];
+  int32_t lNbPoints = 0;
+  const auto fn_vTakeBatch = [&]() {
+    for (int32_t i = lNbPoints - 1; i >= 0; --i) {
+      const stArcPoint *P = a_p_stPoints[i];
+      fn_vLimitToEdge(fn_stOffsetPoint(P, fn_rPointWidth(P, 0) - C_rOne), p_stCar, &p_stComp->rSteerLimitLeft, true);
+      fn_vLimitToEdge(fn_stOffsetPoint(P, -(fn_rPointWidth(P, 1) - C_rOne)), p_stCar, &p_stComp->rSteerLimitRight,
+                      false);
+    }
+    lNbPoints = 0;
+  };
   // Mend: the walk is bounded by the points of the network (a chain that ends or never
   // reaches the distance stops there).
   for (int32_t k = 0; k < g_lNbArcPoints; ++k) {
@@ -116,12 +132,11 @@ void fn_vRoadEdgeLimits(stCompetitor *p_stComp, const stTrackCursor *p_stCursor,
     fn_p_stCursorStepForward(&stCopy);
     const stArcPoint *P = stCopy.p_stPoint;
     if (P == p_stBefore) break;
-    const stVector EL = fn_stOffsetPoint(P, fn_rPointWidth(P, 0) - C_rOne);
-    const stVector ER = fn_stOffsetPoint(P, -(fn_rPointWidth(P, 1) - C_rOne));
-    fn_vLimitToEdge(EL, p_stCar, &p_stComp->rSteerLimitLeft, true);
-    fn_vLimitToEdge(ER, p_stCar, &p_stComp->rSteerLimitRight, false);
+    if (lNbPoints == C_lBatch) fn_vTakeBatch();
+    a_p_stPoints[lNbPoints++] = P;
     if (fn_lStampDistance(uwStart, P->uwStamp) >= lDistance) break;
   }
+  fn_vTakeBatch();
 }
 
 void fn_vLimitSteerToRoad(stCompetitor *p_stComp) {
