@@ -171,19 +171,6 @@ stTransform fn_stCarFrame(const stCar *p_stCar);
 inline tdrReal fn_rPointWidth(const stArcPoint *p_stPoint, int32_t lWhich) {
   return static_cast<tdrReal>(p_stPoint->a_ucBytes[lWhich]) << 14;
 }
-// Bounds on a guarded quotient fn_lDiv(llNum, llDen) = sat32(trunc(llNum / llDen)) for a
-// positive divisor (|llNum| < 2^62, llDen < 2^31), decided by one product instead of the
-// division: the steering limits only need the quotient when it moves them.
-inline bool fn_bQuotientAtMost(int64_t llNum, int64_t llDen, int32_t lBound) {
-  if (lBound == INT32_MAX) return true;
-  // trunc(x) <= L: x < L + 1 for L >= 0, x <= L for L < 0.
-  return lBound >= 0 ? llNum < (int64_t{lBound} + 1) * llDen : llNum <= int64_t{lBound} * llDen;
-}
-inline bool fn_bQuotientAtLeast(int64_t llNum, int64_t llDen, int32_t lBound) {
-  if (lBound == INT32_MIN) return true;
-  // trunc(x) >= R: x >= R for R > 0, x > R - 1 for R <= 0.
-  return lBound > 0 ? llNum >= int64_t{lBound} * llDen : llNum > (int64_t{lBound} - 1) * llDen;
-}
 // fn_lDiv(llNum, llDen) for a divisor of at least 1024 (|llNum| <= 2^47, llDen < 2^31), through
 // the divisor's double reciprocal dInverse = 1.0 / llDen: the rounded product is within
 // 2^-15 of the quotient (below 2^37), so its truncation is off by at most one, which the

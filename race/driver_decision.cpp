@@ -38,25 +38,14 @@ stVector fn_stOffsetPoint(const stArcPoint *p_stPoint, tdrReal rOffset) {
           p_stPoint->stPosition.z};
 }
 
-// The steering ratio towards an edge point E (-lateral / forward distance in the car's frame,
-// or the full lock towards E's side when E is nearly abeam) taken into a steering limit: the
-// left limit rises to it (bLeft), the right one falls to it. The quotient is only worked out
-// when it moves the limit.
-void fn_vLimitToEdge(const stVector &E, const stCar *p_stCar, tdrReal *p_rLimit, bool bLeft) {
+tdrReal fn_rEdgeRatio(const stVector &E, const stCar *p_stCar) {
   const stMeca &m = p_stCar->stMeca_;
   const stVector d = fn_stSub(E, m.stPosition);
   const tdrReal a = fn_rDotProduct(&d, &m.stOrientation.a_stRow[0]);
   const tdrReal b = fn_rDotProduct(&d, &m.stOrientation.a_stRow[1]);
   const tdrReal aa = std::abs(a);
-  if (aa > 1024 && !(std::abs(b) > 100 * C_rOne && aa < C_rOne)) {
-    const tdrReal rMinusB = -b;
-    const int64_t llNum = static_cast<int64_t>(rMinusB) * 65536;
-    if (bLeft ? fn_bQuotientAtMost(llNum, aa, *p_rLimit) : fn_bQuotientAtLeast(llNum, aa, *p_rLimit)) return;
-    *p_rLimit = fn_lDiv(llNum, aa);
-    return;
-  }
-  const tdrReal r = -b < 0 ? -m.rSteerAngleMax : m.rSteerAngleMax;
-  *p_rLimit = bLeft ? std::max(*p_rLimit, r) : std::min(*p_rLimit, r);
+  if (aa > 1024 && !(std::abs(b) > 100 * C_rOne && aa < C_rOne)) return fn_rDiv(-b, aa);
+  return -b < 0 ? -m.rSteerAngleMax : m.rSteerAngleMax;
 }
 
 } // namespace
@@ -109,22 +98,6 @@ void fn_vRoadEdgeLimits(stCompetitor *p_stComp, const stTrackCursor *p_stCursor,
   stTrackCursor stCopy = *p_stCursor;
   const uint16_t uwStart = p_stCursor->p_stPoint->uwStamp;
   const stCar *p_stCar = p_stComp->p_stCar;
-  // The limits are the extremes of the edges' ratios over the walk, whatever the order the
-  // points are taken in. The points are taken farthest first (a batch at a time): along a
-  // straight the farthest edge points give the tightest ratios, and the nearer ones then
-  // leave the limits as they are without a quotient.
-  constexpr int32_t C_lBatch = 64;
-  const stArcPoint *a_p_stPoints[C_lBatch];
-  int32_t lNbPoints = 0;
-  const auto fn_vTakeBatch = [&]() {
-    for (int32_t i = lNbPoints - 1; i >= 0; --i) {
-      const stArcPoint *P = a_p_stPoints[i];
-      fn_vLimitToEdge(fn_stOffsetPoint(P, fn_rPointWidth(P, 0) - C_rOne), p_stCar, &p_stComp->rSteerLimitLeft, true);
-      fn_vLimitToEdge(fn_stOffsetPoint(P, -(fn_rPointWidth(P, 1) - C_rOne)), p_stCar, &p_stComp->rSteerLimitRight,
-                      false);
-    }
-    lNbPoints = 0;
-  };
   // Mend: the walk is bounded by the points of the network (a chain that ends or never
   // reaches the distance stops there).
   for (int32_t k = 0; k < g_lNbArcPoints; ++k) {
@@ -132,11 +105,12 @@ void fn_vRoadEdgeLimits(stCompetitor *p_stComp, const stTrackCursor *p_stCursor,
     fn_p_stCursorStepForward(&stCopy);
     const stArcPoint *P = stCopy.p_stPoint;
     if (P == p_stBefore) break;
-    if (lNbPoints == C_lBatch) fn_vTakeBatch();
-    a_p_stPoints[lNbPoints++] = P;
+    const stVector EL = fn_stOffsetPoint(P, fn_rPointWidth(P, 0) - C_rOne);
+    const stVector ER = fn_stOffsetPoint(P, -(fn_rPointWidth(P, 1) - C_rOne));
+    p_stComp->rSteerLimitLeft = std::max(p_stComp->rSteerLimitLeft, fn_rEdgeRatio(EL, p_stCar));
+    p_stComp->rSteerLimitRight = std::min(p_stComp->rSteerLimitRight, fn_rEdgeRatio(ER, p_stCar));
     if (fn_lStampDistance(uwStart, P->uwStamp) >= lDistance) break;
   }
-  fn_vTakeBatch();
 }
 
 void fn_vLimitSteerToRoad(stCompetitor *p_stComp) {
