@@ -171,23 +171,6 @@ stTransform fn_stCarFrame(const stCar *p_stCar);
 inline tdrReal fn_rPointWidth(const stArcPoint *p_stPoint, int32_t lWhich) {
   return static_cast<tdrReal>(p_stPoint->a_ucBytes[lWhich]) << 14;
 }
-// fn_lDiv(llNum, llDen) for a divisor of at least 1024 (|llNum| <= 2^47, llDen < 2^31), through
-// the divisor's double reciprocal dInverse = 1.0 / llDen: the rounded product is within
-// 2^-15 of the quotient (below 2^37), so its truncation is off by at most one, which the
-// exact remainder puts right. The neighbour directions divide three components by one
-// distance.
-inline int32_t fn_lDivByReciprocal(int64_t llNum, int64_t llDen, double dInverse) {
-  int64_t q = static_cast<int64_t>(static_cast<double>(llNum) * dInverse);
-  const int64_t r = llNum - q * llDen;
-  if (llNum >= 0) {
-    if (r < 0) --q;
-    else if (r >= llDen) ++q;
-  } else {
-    if (r > 0) ++q;
-    else if (r <= -llDen) --q;
-  }
-  return fn_lSaturateTo32(q);
-}
 // Stamp distance between two points, the shorter way round the lap (inline: the look-ahead
 // walks measure every point they pass).
 inline int32_t fn_lStampDistance(uint16_t uwA, uint16_t uwB) {

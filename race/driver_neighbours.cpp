@@ -81,12 +81,7 @@ uint32_t fn_vDetectNeighbourCars(stCompetitor *p_stComp) {
       e->stDirection = {0, 0, 0};
       e->rLongitudinal = e->rLateral = 0;
     } else {
-      // fn_rDiv of each component by the distance, through one reciprocal.
-      const int64_t llD = e->rDistance;
-      const double dInverse = 1.0 / static_cast<double>(llD);
-      e->stDirection = {fn_lDivByReciprocal(int64_t{v.x} * 65536, llD, dInverse),
-                        fn_lDivByReciprocal(int64_t{v.y} * 65536, llD, dInverse),
-                        fn_lDivByReciprocal(int64_t{v.z} * 65536, llD, dInverse)};
+      e->stDirection = {fn_rDiv(v.x, e->rDistance), fn_rDiv(v.y, e->rDistance), fn_rDiv(v.z, e->rDistance)};
       const tdrReal cf = fn_rDotProduct(&e->stDirection, &X), cl = fn_rDotProduct(&e->stDirection, &Y);
       const tdrReal Lg = fn_rMul(cf, e->rDistance), Lt = fn_rMul(cl, e->rDistance);
       e->rLongitudinal = Lg;
