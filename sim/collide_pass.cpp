@@ -3,7 +3,6 @@
 #include "sim/car.h"
 #include "sim/circuit.h"
 #include "sim/collide.h"
-#include "sim/collide_pass.h"
 #include "sim/damage.h"
 #include "sim/movable.h"
 #include "sim/physics_race.h"
@@ -74,7 +73,7 @@ void fn_vUpdateNeighbourMasks() {
       if (llM <= C_rNearManhattan) {
         a_ulMask[a] |= 1u << j;
         a_ulMask[b] |= 1u << i;
-        const tdrReal L = fn_rPairDistance(&D);
+        const tdrReal L = fn_rVectorLength(&D);
         g_a_stCompetitor[i].arNeighbourDistance[j] = L;
         g_a_stCompetitor[j].arNeighbourDistance[i] = L;
       } else {
