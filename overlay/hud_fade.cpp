@@ -81,10 +81,13 @@ void HAB_fn_vBeginHudDrawing() {
 void HAB_fn_vStepFade(int32_t lFade, int32_t lViewport, int32_t lDelta) {
   if (!fn_bFade(lFade, lViewport)) return;
   stHudFade &st = g_a_a_stHudFades[lViewport][lFade];
+  if (st.lState == C_lFadeOff) return;
+  if (st.lState == C_lFadeHold) {
+    st.fAlpha = st.fMaxAlpha;
+    return;
+  }
   const double D = st.lDuration, L = st.lDelay, I = st.lFadeIn, O = st.lFadeOut, M = st.fMaxAlpha;
   switch (st.lState) {
-  case C_lFadeOff: return;
-  case C_lFadeHold: st.fAlpha = st.fMaxAlpha; return;
   case C_lFadeInHold: {
     st.lClock = fn_lWrapAdd(st.lClock, lDelta);
     const double T = st.lClock;
@@ -121,7 +124,8 @@ void HAB_fn_vStepFade(int32_t lFade, int32_t lViewport, int32_t lDelta) {
 void HAB_fn_vUpdateFades(int32_t lViewportCount) {
   if (lViewportCount > C_lNbHudViewports) lViewportCount = C_lNbHudViewports;
   for (int32_t v = 0; v < lViewportCount; ++v)
-    for (int32_t i = 0; i < g_lNbHudFades; ++i) HAB_fn_vStepFade(i, v, g_lDeltaTime);
+    for (int32_t i = 0; i < g_lNbHudFades; ++i) // most fades are off and have nothing to step
+      if (g_a_a_stHudFades[v][i].lState != C_lFadeOff) HAB_fn_vStepFade(i, v, g_lDeltaTime);
   // The race screens' clocks run on the same frame time.
   HAB_fn_vUpdateBlinkClocks();
   HAB_fn_vAdvanceStartChrono();

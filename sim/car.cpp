@@ -10,21 +10,6 @@ stCar g_ax_stCars[C_lNbMaxCars];
 stTyreCompound g_aa_stTyreCompounds[2][C_lNbTyreCompounds];
 stAeroTable g_a_stAeroTables[C_lNbMaxCars];
 
-float fn_fCurveAt(const stCurve *p_stCurve, float fPosition) {
-  // Mend: positions outside the samples (NaN too) read the end samples, never out of the array.
-  if (!(fPosition > 0.0f)) return p_stCurve->a_fSample[0];
-  if (fPosition >= static_cast<float>(C_lNbCurveSamples - 1)) return p_stCurve->a_fSample[C_lNbCurveSamples - 1];
-  const int32_t i = static_cast<int32_t>(fPosition);
-  const float f = fPosition - static_cast<float>(i);
-  return (1.0f - f) * p_stCurve->a_fSample[i] + f * p_stCurve->a_fSample[i + 1];
-}
-
-float fn_fCurveSampleAt(const stCurve *p_stCurve, float fPosition) {
-  if (!(fPosition > 0.0f)) return p_stCurve->a_fSample[0];
-  if (fPosition >= static_cast<float>(C_lNbCurveSamples - 1)) return p_stCurve->a_fSample[C_lNbCurveSamples - 1];
-  return p_stCurve->a_fSample[static_cast<int32_t>(fPosition)];
-}
-
 void fn_vResetTyreTables() {
   for (auto &a_stTable : g_aa_stTyreCompounds) a_stTable[0].a_rCurveSwitch[0] = 0;
 }

@@ -53,10 +53,22 @@ constexpr size_t C_ulCurveFileSize = 264;
 typedef stCurve stEngineCurve; // fMin rad/s, fScale samples per rad/s
 
 // Value at sample position p, interpolated between trunc(p) and trunc(p) + 1;
-// positions outside the curve give its end samples (a NaN the first sample).
-float fn_fCurveAt(const stCurve *p_stCurve, float fPosition);
+// positions outside the curve give its end samples (a NaN the first sample). Inline: the
+// tyre, engine and aerodynamic steps read curves several times per car and sub-step.
+inline float fn_fCurveAt(const stCurve *p_stCurve, float fPosition) {
+  // Mend: positions outside the samples (NaN too) read the end samples, never out of the array.
+  if (!(fPosition > 0.0f)) return p_stCurve->a_fSample[0];
+  if (fPosition >= static_cast<float>(C_lNbCurveSamples - 1)) return p_stCurve->a_fSample[C_lNbCurveSamples - 1];
+  const int32_t i = static_cast<int32_t>(fPosition);
+  const float f = fPosition - static_cast<float>(i);
+  return (1.0f - f) * p_stCurve->a_fSample[i] + f * p_stCurve->a_fSample[i + 1];
+}
 // Sample trunc(p), without interpolation, clamped the same way.
-float fn_fCurveSampleAt(const stCurve *p_stCurve, float fPosition);
+inline float fn_fCurveSampleAt(const stCurve *p_stCurve, float fPosition) {
+  if (!(fPosition > 0.0f)) return p_stCurve->a_fSample[0];
+  if (fPosition >= static_cast<float>(C_lNbCurveSamples - 1)) return p_stCurve->a_fSample[C_lNbCurveSamples - 1];
+  return p_stCurve->a_fSample[static_cast<int32_t>(fPosition)];
+}
 
 // One tyre compound (Part of the set-up file's tyre section).
 struct stTyreCompound {
