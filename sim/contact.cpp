@@ -535,12 +535,32 @@ void fn_vBuildWheelFrames(stCompetitor *p_stComp) {
     }
   }
   m.ax_stWheel[C_lBodyRecord].stWheelMatrix = o;
+  // The rows a ground normal and an axle give, kept for the records after: the wheels of an
+  // axle share their axle, and wheels on one face (or on faces of one slope) their normal.
+  struct stTilt {
+    stVector stNormal, stAxle, stRow2, stRow0;
+  } a_stDone[C_lNbContactRecords];
+  int32_t lNbDone = 0;
+  const auto fn_bSame = [](const stVector &a, const stVector &b) {
+    return ((a.x ^ b.x) | (a.y ^ b.y) | (a.z ^ b.z)) == 0;
+  };
   for (stWheel &w : m.ax_stWheel) {
     if (!w.ucInContact) continue;
     const stVector &axle = w.stWheelMatrix.a_stRow[1];
+    const stTilt *p_stDone = nullptr;
+    for (int32_t k = 0; k < lNbDone && !p_stDone; ++k)
+      if (fn_bSame(a_stDone[k].stNormal, w.stGroundNormal) && fn_bSame(a_stDone[k].stAxle, axle))
+        p_stDone = &a_stDone[k];
+    if (p_stDone) {
+      w.stWheelMatrix.a_stRow[2] = p_stDone->stRow2;
+      w.stWheelMatrix.a_stRow[0] = p_stDone->stRow0;
+      continue;
+    }
     stVector u = fn_stSub(w.stGroundNormal, fn_stScale(axle, fn_rDot(w.stGroundNormal, axle)));
     if (!fn_bNormalizeSafe(&u)) continue;
+    const stVector stRow0 = fn_stCross(axle, u);
+    a_stDone[lNbDone++] = {w.stGroundNormal, axle, u, stRow0};
     w.stWheelMatrix.a_stRow[2] = u;
-    w.stWheelMatrix.a_stRow[0] = fn_stCross(axle, u);
+    w.stWheelMatrix.a_stRow[0] = stRow0;
   }
 }

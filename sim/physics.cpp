@@ -179,7 +179,10 @@ void fn_vStepCarMechanicsBody(stCompetitor *p_stComp) {
   }
 
   stVector a_stSusp[4];
-  fn_vComputeSuspensionForces(p_stComp, a_stSusp);
+  // Only the tyres and the body's integration run until the sub-steps: neither touches the
+  // suspension's values, so the sub-steps can start from these forces.
+  stSuspensionStart stSuspStart;
+  fn_vComputeSuspensionForces(p_stComp, a_stSusp, &stSuspStart);
   stVector a_stLoad[5] = {};
   for (int32_t i = 0; i < 4; ++i) {
     const stWheel &wh = m.ax_stWheel[i];
@@ -206,7 +209,7 @@ void fn_vStepCarMechanicsBody(stCompetitor *p_stComp) {
   const stVector stBodyF = {stAeroF.x, stAeroF.y, fn_rSat(int64_t{stAeroF.z} + m.lBodyWeight)};
   stVector stDv{};
   fn_vIntegrateCarBody(p_stComp, &stBodyF, &stAeroT, a_stTotal, w, lHuman, &stDv);
-  fn_vSubstepSuspension(p_stComp, a_stSusp);
+  fn_vSubstepSuspension(p_stComp, a_stSusp, &stSuspStart);
   fn_vUpdateWheelPositions(&m);
   for (stWheel &wh : m.ax_stWheel) {
     wh.stCorrection = {0, 0, 0};

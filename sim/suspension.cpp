@@ -17,10 +17,11 @@ int32_t fn_lMulShift(int64_t a, int64_t b) { return static_cast<int32_t>((a * b)
 } // namespace
 
 namespace {
-// The forces of fn_vComputeSuspensionForces, inlined into the sub-steps that repeat it.
-[[gnu::always_inline]] inline void fn_vSuspensionForces(stCompetitor *p_stComp, stVector a_stOut[4]) {
+// The forces of fn_vComputeSuspensionForces along the car's up axis, inlined into the
+// sub-steps that repeat them; true when a damper reached its limit.
+[[gnu::always_inline]] inline bool fn_bSuspensionForcesAlongUp(stCompetitor *p_stComp, int32_t a_lQ[4]) {
   stMeca &m = p_stComp->p_stCar->stMeca_;
-  int32_t a_lQ[4];
+  bool bAnyClamped = false;
   for (int32_t i = 0; i < 4; ++i) {
     stWheel &w = m.ax_stWheel[i];
     const int64_t z = w.stLocalOffset.z, R = w.rRestPosition;
@@ -57,6 +58,7 @@ namespace {
               fn_lMulShift(vc - d[C_lDamperReboundKnee], d[C_lDamperRebound2]);
       }
     }
+    bAnyClamped = bAnyClamped || bClamped;
     const bool bHuman = fn_bIsHumanCar(p_stComp);
     if (bClamped && !g_bStartSettling && (!bHuman || g_stRaceOptions.lSuspensionBreaking)) {
       p_stComp->aucWheelBroken[i] = 1;
@@ -85,14 +87,39 @@ namespace {
       m.rInvRearTrack);
   a_lQ[1] -= lRear;
   a_lQ[3] += lRear;
+  return bAnyClamped;
+}
+// The forces along the up axis as vectors.
+[[gnu::always_inline]] inline void fn_vAlongUp(const stMeca &m, const int32_t a_lQ[4], stVector a_stOut[4]) {
   const stVector &stUp = m.stOrientation.a_stRow[2];
   for (int32_t i = 0; i < 4; ++i)
     a_stOut[i] = {fn_rMul(a_lQ[i], stUp.x), fn_rMul(a_lQ[i], stUp.y), fn_rMul(a_lQ[i], stUp.z)};
 }
+// The wheels' positions and speeds are those the start was worked out from.
+bool fn_bSameStart(const stSuspensionStart &stStart, const stMeca &m) {
+  int32_t lDiff = 0;
+  for (int32_t i = 0; i < 4; ++i)
+    lDiff |= (stStart.a_rPosition[i] ^ m.ax_stWheel[i].stLocalOffset.z) |
+             (stStart.a_rSpeed[i] ^ m.ax_stWheel[i].rSuspensionSpeed);
+  return lDiff == 0;
+}
 } // namespace
 
-void fn_vComputeSuspensionForces(stCompetitor *p_stComp, stVector a_stOut[4]) {
-  fn_vSuspensionForces(p_stComp, a_stOut);
+void fn_vComputeSuspensionForces(stCompetitor *p_stComp, stVector a_stOut[4], stSuspensionStart *p_stStart) {
+  const stMeca &m = p_stComp->p_stCar->stMeca_;
+  if (p_stStart) {
+    for (int32_t i = 0; i < 4; ++i) {
+      p_stStart->a_rPosition[i] = m.ax_stWheel[i].stLocalOffset.z;
+      p_stStart->a_rSpeed[i] = m.ax_stWheel[i].rSuspensionSpeed;
+    }
+  }
+  int32_t a_lQ[4];
+  const bool bClamped = fn_bSuspensionForcesAlongUp(p_stComp, a_lQ);
+  fn_vAlongUp(m, a_lQ, a_stOut);
+  if (p_stStart) {
+    for (int32_t i = 0; i < 4; ++i) p_stStart->a_lForce[i] = a_lQ[i];
+    p_stStart->bUsable = !bClamped;
+  }
 }
 
 namespace {
@@ -205,7 +232,7 @@ int32_t fn_lSuspensionSubSteps(const stMeca *p_stMeca, int32_t lDeltaTime) {
   return stMemo.a_lSteps[k];
 }
 
-void fn_vSubstepSuspension(stCompetitor *p_stComp, stVector a_stForces[4]) {
+void fn_vSubstepSuspension(stCompetitor *p_stComp, stVector a_stForces[4], const stSuspensionStart *p_stStart) {
   stMeca &m = p_stComp->p_stCar->stMeca_;
   const int32_t lSaved = g_lDeltaTime;
   // Mend: a stiff wheel of little mass integrated over 1/60 s swings ever wider: shorter sub-steps keep it stable.
@@ -219,8 +246,18 @@ void fn_vSubstepSuspension(stCompetitor *p_stComp, stVector a_stForces[4]) {
   // The forces of each sub-step are worked out in a local array (no store of theirs can
   // reach the wheels, so the wheels' values stay in registers) and handed out after the last.
   stVector a_stF[4];
+  // The first sub-step's forces along the up axis are those kept, when the wheels are where
+  // they were: the same values give the same forces, and no limit reached means nothing else
+  // to repeat.
+  const bool bFromStart = p_stStart && p_stStart->bUsable && fn_bSameStart(*p_stStart, m);
   for (int32_t lStep = 0; lStep < n; ++lStep) {
-    fn_vSuspensionForces(p_stComp, a_stF);
+    int32_t a_lQ[4];
+    if (lStep == 0 && bFromStart) {
+      for (int32_t i = 0; i < 4; ++i) a_lQ[i] = p_stStart->a_lForce[i];
+    } else {
+      fn_bSuspensionForcesAlongUp(p_stComp, a_lQ);
+    }
+    fn_vAlongUp(m, a_lQ, a_stF);
     for (int32_t i = 0; i < 4; ++i) {
       const tdrReal vs = w[i].rSuspensionSpeed;
       a_stF[i].z += w[i].rWeight >> 16;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <iterator>
 
 #include "core/maths.h"
 #include "core/shell_util.h"
@@ -565,6 +566,95 @@ TEST_F(MechanicsTest, AStiffWheelInTheAirSettlesInsteadOfSwingingWider) {
   EXPECT_NEAR(m->ax_stWheel[0].stLocalOffset.z / 65536.0, -245.0 / 70000, 0.002);
   EXPECT_EQ(c->aucWheelBroken[0], 0);
   EXPECT_NE(c->lFailureLevel, 3);
+}
+
+// The sub-steps that start from the forces kept at the start of the step end exactly as
+// those that work the first forces out again: the same wheels, forces and breakages. Cases:
+// equal and unequal wheel masses, one or several sub-steps, a wheel moved in between (the
+// kept forces no longer fit), the car tilted in between (the forces along its new up axis),
+// and a damper past its limit (nothing kept: the wheel breaks in both).
+TEST_F(MechanicsTest, SubStepsFromTheKeptStartMatchThoseWorkedOutAgain) {
+  struct stCase {
+    tdrReal a_rZ[4], a_rV[4];
+    tdrReal rMassFront, rMassRear;
+    int32_t lDelta;
+    tdrReal rMoveZ; // added to wheel 2 between the forces and the sub-steps
+    tdrReal rTilt;  // a roll of the car between them
+    bool bUsable;
+  };
+  const stCase a_stCases[] = {
+      {{R(0.04), R(0.01), -R(0.02), 0}, {0, R(0.3), -R(0.5), R(1)}, R(25), R(25), 1092, 0, 0, true},
+      {{R(0.04), R(0.01), -R(0.02), 0}, {0, R(0.3), -R(0.5), R(1)}, R(20), R(30), 1092, 0, 0, true},
+      {{R(0.06), -R(0.01), R(0.03), R(0.055)}, {R(2), -R(3), R(0.1), 0}, R(15), R(28), 2184, 0, 0, true},
+      {{R(0.04), R(0.01), -R(0.02), 0}, {0, R(0.3), -R(0.5), R(1)}, R(20), R(30), 1092, 300, 0, true},
+      {{R(0.04), R(0.01), -R(0.02), 0}, {0, R(0.3), -R(0.5), R(1)}, R(20), R(30), 1092, 0, 4000, true},
+      {{0, 0, 0, 0}, {0, R(14), 0, 0}, R(20), R(30), 1092, 0, 0, false},
+  };
+  struct stEnd {
+    tdrReal a_rZ[4], a_rV[4];
+    stVector a_stF[4];
+    uint8_t a_ucBroken[4];
+    int32_t lFailureLevel;
+  };
+  for (size_t k = 0; k < std::size(a_stCases); ++k) {
+    SCOPED_TRACE(k);
+    const stCase &stK = a_stCases[k];
+    const auto fn_stRun = [&](bool bKeep) {
+      *m = stMeca{};
+      *c = stCompetitor{};
+      c->p_stCar = m_p_stCar;
+      c->ulFlags = C_ulCompComputer;
+      c->lPlayerIndex = 2;
+      fn_vSetIdentityMatrix(&m->stOrientation);
+      for (int i = 0; i < 4; ++i) {
+        stWheel &w = m->ax_stWheel[i];
+        w.rMass = (i & 1) ? stK.rMassRear : stK.rMassFront;
+        w.rWeight = -16072700;
+        w.rRestPosition = 0;
+        w.rTravelHigh = R(0.07);
+        w.rStopLength = R(0.02);
+        w.lSpringSteepness = 70000;
+        w.lStopSteepness = 200000;
+        const int32_t d[8] = {6000, 4000, 8000, 4000, R(-12), R(12), R(0.15), R(-0.15)};
+        std::memcpy(w.a_lDamper, d, sizeof d);
+        w.stLocalOffset.z = stK.a_rZ[i];
+        w.rSuspensionSpeed = stK.a_rV[i];
+      }
+      m->rInvFrontTrack = m->rInvRearTrack = R(0.6);
+      m->lRollSteepnessFront = 90000;
+      m->lRollSteepnessRear = 50000;
+      g_lDeltaTime = stK.lDelta;
+      stVector a_stSusp[4];
+      stSuspensionStart stStart{};
+      fn_vComputeSuspensionForces(c, a_stSusp, bKeep ? &stStart : nullptr);
+      if (bKeep) { EXPECT_EQ(stStart.bUsable, stK.bUsable); }
+      m->ax_stWheel[2].stLocalOffset.z += stK.rMoveZ;
+      if (stK.rTilt) fn_vRotateMatrixRowsAboutX(stK.rTilt, &m->stOrientation);
+      fn_vSubstepSuspension(c, a_stSusp, bKeep ? &stStart : nullptr);
+      stEnd stE{};
+      for (int i = 0; i < 4; ++i) {
+        stE.a_rZ[i] = m->ax_stWheel[i].stLocalOffset.z;
+        stE.a_rV[i] = m->ax_stWheel[i].rSuspensionSpeed;
+        stE.a_stF[i] = a_stSusp[i];
+        stE.a_ucBroken[i] = c->aucWheelBroken[i];
+      }
+      stE.lFailureLevel = c->lFailureLevel;
+      return stE;
+    };
+    const stEnd stPlain = fn_stRun(false), stKept = fn_stRun(true);
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(stKept.a_rZ[i], stPlain.a_rZ[i]) << i;
+      EXPECT_EQ(stKept.a_rV[i], stPlain.a_rV[i]) << i;
+      EXPECT_EQ(stKept.a_stF[i].x, stPlain.a_stF[i].x) << i;
+      EXPECT_EQ(stKept.a_stF[i].y, stPlain.a_stF[i].y) << i;
+      EXPECT_EQ(stKept.a_stF[i].z, stPlain.a_stF[i].z) << i;
+      EXPECT_EQ(stKept.a_ucBroken[i], stPlain.a_ucBroken[i]) << i;
+    }
+    EXPECT_EQ(stKept.lFailureLevel, stPlain.lFailureLevel);
+    // The wheels moved, and the case past the limit broke its wheel.
+    EXPECT_NE(stPlain.a_rV[0], stK.a_rV[0]);
+    EXPECT_EQ(stPlain.a_ucBroken[1] != 0, !stK.bUsable);
+  }
 }
 
 TEST_F(MechanicsTest, TravelLimitOfAWheelInTheAir) {

@@ -1,7 +1,9 @@
 // Damage reaching the physics: an impact raises a wheel's level through the damage
 // model, and the tyre forces and wheel frames read that level; the chassis drag at a
 // runaway speed; the sparks of a scraping chassis.
+#include <cstring>
 #include <initializer_list>
+#include <iterator>
 
 #include "collisions_fixture.h"
 #include "render/particles.h"
@@ -160,6 +162,62 @@ TEST_F(DamageEffectsTest, GroundImpactAtTheLowestClosingSpeed) {
   EXPECT_EQ(p_stW0->rAccumulated, INT32_MAX);
   EXPECT_EQ(p_stW0->lHitState, C_lHitBoth);
   EXPECT_EQ(fn_p_stBodyPart(0, 1)->rAccumulated, 0);
+}
+
+// The wheel frames tilted onto the ground: wheels sharing an axle and a ground normal share
+// the rows worked out once, and each wheel's frame is the one it gets when it alone touches
+// the ground. Cases: steered and straight axles, shared and distinct normals, a normal along
+// the axle (the frame stays as turned), a broken wheel's tilted frame, the body record.
+TEST_F(DamageEffectsTest, WheelFramesOnTheGroundMatchThoseOfEachWheelAlone) {
+  const auto fn_stUnit = [](double x, double y, double z) {
+    stVector v = {R(x), R(y), R(z)};
+    fn_rNormalizeVectorPrecise(&v);
+    return v;
+  };
+  const stVector stFlat = {0, 0, C_rOne}, stA = fn_stUnit(0.1, 0.2, 0.97), stB = fn_stUnit(-0.3, 0.05, 0.95);
+  const stVector stC = fn_stUnit(0.02, -0.4, 0.9);
+  struct stCase {
+    tdrReal rYaw, rSteerFront, rSteerRear;
+    stVector a_stNormal[5];
+    uint8_t a_ucContact[5];
+    int32_t lBroken; // -1 none
+  };
+  const stCase a_stCases[] = {
+      {0, 0, 0, {stFlat, stFlat, stFlat, stFlat, stFlat}, {1, 1, 1, 1, 1}, -1},
+      {0, 8000, 0, {stA, stA, stA, stA, stB}, {1, 1, 1, 1, 1}, -1},
+      {20000, -5000, 0, {stA, stA, stB, stB, stA}, {1, 1, 1, 1, 0}, -1},
+      {0, 0, 0, {{0, C_rOne, 0}, stA, {0, C_rOne, 0}, stA, stA}, {1, 1, 1, 1, 1}, -1},
+      {0, 3000, 0, {stB, stC, stB, stC, stC}, {1, 1, 1, 1, 1}, 2},
+      {-30000, 3000, -2000, {stC, stB, stC, stA, stFlat}, {1, 0, 1, 1, 1}, -1},
+  };
+  for (size_t k = 0; k < std::size(a_stCases); ++k) {
+    SCOPED_TRACE(k);
+    const stCase &stK = a_stCases[k];
+    g_lNbCompetitors = 0;
+    stCompetitor *A = fn_p_stAddCar({0, 0, R(0.6)}, stK.rYaw, {0, 0, 0});
+    stMeca &m = A->p_stCar->stMeca_;
+    for (int w = 0; w < 4; ++w) A->aucWheelBroken[w] = w == stK.lBroken ? 1 : 0;
+    for (int w = 0; w < 5; ++w) {
+      m.ax_stWheel[w].stGroundNormal = stK.a_stNormal[w];
+      m.ax_stWheel[w].rSteerAngle = (w & 1) ? stK.rSteerRear : stK.rSteerFront;
+      m.ax_stWheel[w].ucInContact = stK.a_ucContact[w];
+    }
+    fn_vBuildWheelFrames(A);
+    stMatrix a_stAll[5];
+    for (int w = 0; w < 5; ++w) a_stAll[w] = m.ax_stWheel[w].stWheelMatrix;
+    for (int w = 0; w < 5; ++w) {
+      for (int o = 0; o < 5; ++o) m.ax_stWheel[o].ucInContact = o == w ? stK.a_ucContact[w] : 0;
+      fn_vBuildWheelFrames(A);
+      EXPECT_EQ(std::memcmp(&m.ax_stWheel[w].stWheelMatrix, &a_stAll[w], sizeof(stMatrix)), 0) << "wheel " << w;
+    }
+    // A tilted wheel's up row leans with its ground (the rows are not merely the body's).
+    for (int w = 0; w < 5; ++w) {
+      const stVector &n = stK.a_stNormal[w];
+      if (stK.a_ucContact[w] && n.x != 0 && n.y != 0 && n.z != C_rOne) {
+        EXPECT_NE(a_stAll[w].a_stRow[2].z, C_rOne) << "wheel " << w;
+      }
+    }
+  }
 }
 
 } // namespace
