@@ -1,10 +1,11 @@
-// sampledata <folder>: writes a small complete installation into <folder>:
+// sampledata [--teams N] <folder>: writes a small complete installation into <folder>:
 // the ini file in <folder>/config/Orvane/Orvan.ini (the configuration folder
 // standing for the Windows directory), "Langue.CFG" in <folder> (the game reads
 // it from its current directory), the data folders and the data files; last the
 // stamp file that says the installation is complete. An existing ini file and
 // language file are the user's: only the ini's installation folder is brought up to date.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -17,17 +18,20 @@
 #include "platform/plat_version.h"
 #include "tools/writers/menu_sample_run.h"
 #include "tools/writers/settings_writer.h"
+#include "tools/writers/texture_samples.h"
 
 namespace {
 
 constexpr const char *C_szStampFile = ".sampledata-complete";
 
 constexpr const char *C_szUsage =
-    "usage: sampledata FOLDER\n"
+    "usage: sampledata [switches] FOLDER\n"
     "Writes a small complete sample installation into FOLDER (created when missing): the data\n"
     "files, FOLDER/Langue.CFG and the ini file FOLDER/config/Orvane/Orvan.ini. An existing ini\n"
     "file or language file is kept (only the ini's Directory is set to FOLDER). Then run the game\n"
     "from FOLDER with ZARN_CONFIG_DIR=FOLDER/config (./run.sh does this).\n"
+    "  --teams N    a roster of N teams of two drivers (1 to 11; 11 when not given): a network\n"
+    "               race's grid is the whole roster\n"
     "  -h, --help   this text\n"
     "  --version    the version and the kind of build\n";
 
@@ -65,6 +69,7 @@ bool fn_bWriteDictionaries(const std::string &szInstall) {
 bool fn_bWriteSampleTextures(const std::string &szInstall);
 bool fn_bWriteSampleCircuit(const std::string &szInstall);
 bool fn_bWriteSampleCars(const std::string &szInstall);
+extern int32_t g_lSampleTeams;
 bool fn_bWriteSampleIdealTrack(const std::string &szInstall);
 bool fn_bWriteSampleSounds(const std::string &szInstall);
 bool fn_bWriteSampleHud(const std::string &szInstall);
@@ -80,7 +85,21 @@ bool fn_bWriteSampleMenus(const std::string &szInstall) {
 }
 
 int main(int argc, char **argv) {
+  const char *szFolder = nullptr;
+  int iFolders = 0;
   for (int i = 1; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "--teams")) {
+      char *p_cEnd = nullptr;
+      const long lTeams = i + 1 < argc ? std::strtol(argv[i + 1], &p_cEnd, 10) : 0;
+      if (p_cEnd == nullptr || p_cEnd == argv[i + 1] || *p_cEnd != 0 || lTeams < 1 || lTeams > C_iSampleNbCars) {
+        std::fprintf(stderr, "sampledata: --teams takes a whole number from 1 to %d; see sampledata --help\n",
+                     C_iSampleNbCars);
+        return 2;
+      }
+      g_lSampleTeams = static_cast<int32_t>(lTeams);
+      ++i;
+      continue;
+    }
     if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
       std::fputs(C_szUsage, stdout);
       return 0;
@@ -93,22 +112,24 @@ int main(int argc, char **argv) {
       std::fprintf(stderr, "sampledata: unknown switch \"%s\"; see sampledata --help\n", argv[i]);
       return 2;
     }
+    szFolder = argv[i];
+    ++iFolders;
   }
-  if (argc != 2) {
+  if (iFolders != 1) {
     std::fprintf(stderr, "sampledata: give one folder to write the installation into; see sampledata --help\n");
     return 2;
   }
   std::error_code xError;
-  std::filesystem::create_directories(argv[1], xError);
-  const std::filesystem::path xInstall = std::filesystem::absolute(argv[1], xError).lexically_normal();
+  std::filesystem::create_directories(szFolder, xError);
+  const std::filesystem::path xInstall = std::filesystem::absolute(szFolder, xError).lexically_normal();
   std::string szInstall = xInstall.string();
   while (szInstall.size() > 1 && szInstall.back() == '/') szInstall.pop_back();
   if (xError) {
-    std::fprintf(stderr, "sampledata: cannot create the installation in %s: %s\n", argv[1], xError.message().c_str());
+    std::fprintf(stderr, "sampledata: cannot create the installation in %s: %s\n", szFolder, xError.message().c_str());
     return 1;
   }
   if (!WRT_fn_bPrepareInstallation(szInstall)) {
-    std::fprintf(stderr, "sampledata: cannot create the installation in %s: %s\n", argv[1],
+    std::fprintf(stderr, "sampledata: cannot create the installation in %s: %s\n", szFolder,
                  *PLT_fn_szLastWriteFailure() ? PLT_fn_szLastWriteFailure() : "the folders could not be made");
     return 1;
   }

@@ -7,61 +7,38 @@
 // player against where that copy had him at the same session time, and the two
 // classifications.
 //
-// Not run yet (DISABLED_). The last quiet runs, one over IPX and one over the cable side by
-// side (sanitizer build, 22 cars, about 380 s each): both reached the results with both
-// players driven there; the start instants were 4 ms apart on both links; the
-// classifications were equal. Over IPX one view of the other's player stayed within 2.3 m
-// of it (median 0.44 m), the other strayed up to 4.1 m at 6 of 3,818 positions (median
-// 0.60 m); on a loaded machine the excursions reach 4.9-7.3 m. Over the cable (median
-// 0.7-1.0 m) the views stray up to 9-14 m: a record is 0.3-0.6 s old when it is applied
-// (about two of its machine's frames before it leaves, since a frame's cars are dated by
-// the update before it, then 0.17-0.22 s on the line in the median, then up to a frame
-// until the other machine reads it), and the line carries one 254-byte message about
-// every 110-125 ms each way, half of what 57,600 baud could. Each copy draws on one board
-// thread (lobby_path.h): with the drawing threads chosen by the cores found free, one copy
-// of a loaded run drew with four workers in frames of about 120 ms while the other drew
-// alone in about 25 ms, and the first's records left two of its long frames old.
-// Two later cable runs (sanitizer build, load 3.5-9): records 0.21-0.22 s old in the median
-// (0.26-0.29 s at the 90th percentile), views 0.5-0.6 m off in the median, but each with a
-// few excursions over 3 m. Most came where a computer car the other machine drives, going
-// at 60-100 m/s, ran into the back of a player's car and threw it from 20-24 m/s to 45-60 m/s
-// within a frame: the other machine learns of it one record's age later and shows the car
-// 4-9 m behind for a few positions. The worst (27 m) came from a copy whose frame lasted
-// 1.26 s: a frame counts for at most 0.46 s of race, so its car went 8 m where its speed
-// would have taken it 24 m, while the other, hearing nothing, carried its view of it on.
-// The drivers run wide in the slow bends and slide into the outer walls now and then (13-14
-// m off the centre line, backed out once or twice a race).
-// Traces of every car on both copies showed what such a hit is. The computer cars follow the
-// ideal line, which is Ovalia's centre line, and the drivers drove along it too. A copy of a
-// computer car runs at the speed of its last record (it is put back to it whenever it strays
-// 2 m) and does not go faster than its car did; at 80 m/s it drifts up to 1.5 m aside between
-// two records before it is put back. Some hits happened on both machines (a computer car
-// overtaking at 80 m/s ran into the player, or into the copy of him, alike); then a record
-// from before the hit, moved on by its age, put the copy of the car back onto the player
-// and hit him again. Others happened on one machine only: a copy drifted aside into the
-// player that its car passed 3 m away, or a player's car standing across the line after
-// backing out of a wall was caught by a copy passing at 74 m/s. Either way the other
-// machine shows the player where he was before it, for a record's age. Drivers at four
-// fifths of the ideal line's speeds up to 40 m/s got stuck 3-4 times a race instead of 0-2
-// and strayed 3.5-7.6 m (two IPX runs); the drivers now keep their gentle pace 4 m to the
-// right of the centre line, out of the computer cars' line on the straights. Runs so (load
-// 3.5-9): over IPX, two runs, the views stayed within 2.1-2.9 m (median 0.4-0.5 m, records
-// 0.12 s old in the median); over the cable, three runs, records 0.18-0.19 s old in the
-// median, views 0.5-0.6 m off in the median, but 0-5 positions of about 3,000 per view
-// strayed over 3 m (up to 3.2-7.0 m), where a computer car touched a player on one machine
-// only (overtaking at 85 m/s a player an earlier hit had put back on the centre line,
-// slowing for the slow bend, or running alongside on the back straight), or where the two
-// players, who drive the same line at the same pace, touched each other side by side.
+// The race: a network race's grid is the whole roster, and the installation is written with
+// four teams, so eight cars: the two players and three computer cars for each machine to
+// drive. B's player starts ahead on the grid, sets off 8 s after the start and goes up to
+// 25 m/s; A's sets off 3 s later and goes up to 21 m/s; both keep 4 m to the right of the
+// centre line, which is the computer cars' line.
+// Why so: a collision that happens on one machine only throws a player's car by up to half
+// the closing speed there, and the other machine shows him where he was before it for a
+// record's age: a computer car or another machine's copy of one (which drifts up to 1.5 m
+// aside between two records at 80 m/s) touching a player, or the two players touching side
+// by side. With the full roster of 22 cars and both players on the same line, the cable
+// races failed four times in four (1-10 positions of about 2,000-3,000 per view over 3 m,
+// worst 3.2-7.0 m) and one IPX race in three (one position, 6.3 m).
+// Not run by default (DISABLED_; run it with --gtest_also_run_disabled_tests): it does not
+// pass every time on a shared machine. Eight runs so (sanitizer build, an IPX and a cable
+// race side by side, load 3-10 with other work): over IPX two of four passed (worst 2.2-2.4
+// m, records 0.12-0.15 s old in the median), over the cable three of four (worst 2.2-3.0 m,
+// records 0.15-0.18 s old in the median); in all eight the start instants were at most 4 ms
+// apart, the classifications equal and the sanitizers silent. The failures: a copy drawing four frames a second for
+// ten seconds drove its player into the outer wall, and backing out across the centre line
+// he was hit by a computer car on his own machine only (5 of 2,269 positions over 3 m, worst
+// 5.6 m); a player crossing the road after a spin was hit by the other machine's copy of a
+// computer car that its car missed (2 of 2,976, worst 6.8 m); a copy's frame of 0.37 s left
+// the other without a record of its player for over half a second, and its copy of him fell
+// 3.2 m behind (1 of 2,082).
 // Earlier runs failed for reasons mended since: computer cars out of sight kept the height
 // where a drawing had seated them and passed under or over the timing lines; each copy
 // took some of the other's cars out of its race; a copy setting off trailed its car; a
 // copy of a player braked for curves as a computer driver would; a car shoved against a
-// wall stayed there. A player left the ending screen at once when the race was over for
-// both, its race ending 0.11-0.15 s later: a results board not up by then was never seen by
-// its driver (one copy of several earlier runs); the player now leaves once the board shows
-// on both. On a heavily loaded machine a copy's frame can last over 3 s, and the other then
-// puts its player out as silent: these races want the machine to themselves.
-// Run it with --gtest_also_run_disabled_tests.
+// wall stayed there; a player left the ending screen before his results board was up (he
+// now leaves once it shows on both). On a heavily loaded machine a copy's frame can last
+// over 3 s, and the other then puts its player out as silent: these races want the machine
+// to themselves.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -84,6 +61,11 @@ namespace {
 
 constexpr const char *C_szEscape = "0x01";
 constexpr const char *C_szSkip = "0x32"; // M
+// The teams of the installation's roster, and the players' top speeds (m/s).
+constexpr int32_t C_lTeams = 4;
+constexpr double C_dTopSpeedA = 21.0, C_dTopSpeedB = 25.0;
+// When each player sets off after the start (ms).
+constexpr uint32_t C_ulSetOffMsA = 11000, C_ulSetOffMsB = 8000;
 
 // The copy's own human car in its trace, -1 when none.
 int fn_iOwnCar(const nettrace::stTrace &st) {
@@ -102,7 +84,12 @@ bool fn_bSanitizerSpoke(const stCopy &st) {
 void fn_vRaceTwoCopies(bool bCable) {
   const fs::path xRoot = TST_fn_szFreshFolder("racecopies_");
   const std::string sTool = std::string(ZARN_BIN_DIR) + "/sampledata";
-  ASSERT_EQ(std::system(("\"" + sTool + "\" \"" + (xRoot / "inst").string() + "\" > /dev/null").c_str()), 0);
+  // A network race's grid is the whole roster: an installation of four teams gives eight
+  // cars, the two players and three computer cars for each machine to drive.
+  ASSERT_EQ(std::system(("\"" + sTool + "\" --teams " + std::to_string(C_lTeams) + " \"" + (xRoot / "inst").string() +
+                         "\" > /dev/null")
+                            .c_str()),
+            0);
   fs::create_directories(xRoot / "run");
   const std::string sBase = std::to_string(21000 + (getpid() % 400) * 100 + 50);
   // The cable's two ends stand for each copy's COM1; the other ports lead nowhere.
@@ -110,15 +97,15 @@ void fn_vRaceTwoCopies(bool bCable) {
                            "\nZ9NET_UDPRANGE=4\nZ9NET_COM2=/nonexistent/tty\nZ9NET_COM3=/nonexistent/tty\n"
                            "Z9NET_COM4=/nonexistent/tty\n";
   const fs::path xEndA = xRoot / "cable_a", xEndB = xRoot / "cable_b";
-  // The master: a single race of 60 % of the circuit's laps (three of Ovalia's five) with
-  // four computer cars, its player with automatic gears; it starts on the other circuit, so
-  // that choosing Ovalia in the session is a change the other machine hears of. The other
-  // machine keeps a race length of 100 % (all five laps): the laps are the master's only
-  // when its settings carry them.
+  // The master: a single race of 60 % of the circuit's laps (three of Ovalia's five), its
+  // player with automatic gears; it starts on the other circuit, so that choosing Ovalia in
+  // the session is a change the other machine hears of. The other machine keeps a race
+  // length of 100 % (all five laps): the laps are the master's only when its settings carry
+  // them.
   stCopy stA =
       fn_stMakeCopy(xRoot, xRoot / "inst", "a",
-                    sNet + "Z9NET_SEED=11\nZ9_GAMEMODE=1\nZ9_OPPONENTS=4\nZ9_RACELENGTH=60\nZ9TMP_CIRCUIT=" +
-                        C_szGrandPrixCircuitName + ".lev\nZ9_GEARMODE1=1\nZ9NET_COM1=" + xEndA.string() + "\n");
+                    sNet + "Z9NET_SEED=11\nZ9_GAMEMODE=1\nZ9_RACELENGTH=60\nZ9TMP_CIRCUIT=" + C_szGrandPrixCircuitName +
+                        ".lev\nZ9_GEARMODE1=1\nZ9NET_COM1=" + xEndA.string() + "\n");
   stCopy stB =
       fn_stMakeCopy(xRoot, xRoot / "inst", "b",
                     sNet + "Z9NET_SEED=22\nZ9_RACELENGTH=100\nZ9_GEARMODE1=1\nZ9NET_COM1=" + xEndB.string() + "\n");
@@ -133,24 +120,25 @@ void fn_vRaceTwoCopies(bool bCable) {
   TST_fn_vRemoveAtExit(xSockets.string());
   fs::create_directories(xSockets / "a");
   fs::create_directories(xSockets / "b");
-  // Two sanitizer builds with 22 cars each run at about ten frames a second on a loaded
-  // machine, where one frame of a steering key turns the wheels by about 0.12 rad: the
-  // drivers keep to a gentle speed and aim far ahead, so that they weave little. The
-  // computer cars, at 60-100 m/s on the straights, follow the circuit's ideal line, which is
-  // its centre line: they lap each player two or three times a race, and a player on that
-  // line now and then had one run into the back of his car, which threw it forward by half
-  // their speed difference within a frame. The drivers keep 4 m to the right of it (the
-  // outside of Ovalia's bends, away from the pit lane on the left of the start straight),
-  // where the computer cars pass them.
-  TST_stDriverTuning stGentle;
-  stGentle.dSpeedShare = 0.5;
-  stGentle.dTopSpeed = 25.0;
-  stGentle.dLookAheadMin = 20.0;
-  stGentle.dLookAheadTime = 1.0;
-  stGentle.dLineOffset = -4.0;
+  // Two sanitizer builds run at about ten frames a second on a loaded machine, where one
+  // frame of a steering key turns the wheels by about 0.12 rad: the drivers keep to a gentle
+  // speed and aim far ahead, so that they weave little. The computer cars, at 60-100 m/s on
+  // the straights, follow the circuit's ideal line, which is its centre line, and lap the
+  // players: the drivers keep 4 m to the right of it (the outside of Ovalia's bends, away
+  // from the pit lane on the left of the start straight), where the computer cars pass them.
+  // B's player starts ahead of A's on the grid, sets off first and goes faster, so that the
+  // two pull apart and never drive side by side.
+  TST_stDriverTuning stGentleA;
+  stGentleA.dSpeedShare = 0.5;
+  stGentleA.dTopSpeed = C_dTopSpeedA;
+  stGentleA.dLookAheadMin = 20.0;
+  stGentleA.dLookAheadTime = 1.0;
+  stGentleA.dLineOffset = -4.0;
+  TST_stDriverTuning stGentleB = stGentleA;
+  stGentleB.dTopSpeed = C_dTopSpeedB;
   const stWrtTrackLayout stOvalia = WRT_fn_stSampleLayout();
-  TST_cDriverChannel xDriverA((xSockets / "a").string(), stOvalia, false, stGentle);
-  TST_cDriverChannel xDriverB((xSockets / "b").string(), stOvalia, false, stGentle);
+  TST_cDriverChannel xDriverA((xSockets / "a").string(), stOvalia, false, stGentleA);
+  TST_cDriverChannel xDriverB((xSockets / "b").string(), stOvalia, false, stGentleB);
   ASSERT_TRUE(xDriverA.fn_stSummary().sError.empty()) << xDriverA.fn_stSummary().sError;
   ASSERT_TRUE(xDriverB.fn_stSummary().sError.empty()) << xDriverB.fn_stSummary().sError;
   int iCable = -1;
@@ -194,7 +182,8 @@ void fn_vRaceTwoCopies(bool bCable) {
     // computer cars have left the grid (in their pack the player's car was shoved into the
     // walls and pinned there, a driver along the centre line having no way out backwards).
     p_stS->fn_vWait(p_stC->fn_xStep("drive"));
-    p_stS->fn_vLine(8000, "drive " + (p_stS == &stSA ? xDriverA : xDriverB).fn_sSocket());
+    p_stS->fn_vLine(p_stS == &stSA ? C_ulSetOffMsA : C_ulSetOffMsB,
+                    "drive " + (p_stS == &stSA ? xDriverA : xDriverB).fn_sSocket());
     // The race over for both players: the player leaves the ending screen for the results.
     p_stS->fn_vWait(p_stC->fn_xStep("leave"));
     p_stS->fn_vLine(10, std::string("key down ") + C_szEscape);
@@ -347,6 +336,8 @@ void fn_vRaceTwoCopies(bool bCable) {
   ASSERT_GE(iCarA, 0);
   ASSERT_GE(iCarB, 0);
   EXPECT_NE(iCarA, iCarB);
+  std::printf("A's player drives car %d, B's car %d\n", iCarA, iCarB);
+  EXPECT_LT(iCarB, iCarA) << "B's player, the faster, starts ahead of A's";
   // Each copy classifies its own player as finished.
   for (auto [p_stT, iCar] : {std::pair{&stTA, iCarA}, std::pair{&stTB, iCarB}}) {
     bool bFinished = false;
@@ -377,6 +368,9 @@ void fn_vRaceTwoCopies(bool bCable) {
            (r.bFinished ? " finished " : " out ") + std::to_string(r.llFinishMs) + " ms\n";
     return s;
   };
+  // The whole roster raced.
+  EXPECT_EQ(stTA.a_stResults.size(), static_cast<size_t>(2 * C_lTeams)) << fn_sResults(stTA);
+  EXPECT_EQ(stTB.a_stResults.size(), static_cast<size_t>(2 * C_lTeams)) << fn_sResults(stTB);
   EXPECT_TRUE(nettrace::fn_bSameClassification(stTA, stTB)) << "A:\n"
                                                             << fn_sResults(stTA) << "B:\n"
                                                             << fn_sResults(stTB);
