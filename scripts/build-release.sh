@@ -40,7 +40,9 @@ if [ ! -e "$PROFILE/trained" ]; then
   build --target race sampledata
   TRAIN=$(mktemp -d "${TMPDIR:-/tmp}/zarn-training.XXXXXX")
   trap 'rm -rf "$TRAIN"' EXIT
-  "$BUILD/bin/sampledata" "$TRAIN/oval" >/dev/null
+  # The installation writer draws the menus' pictures with the board: those counts are not
+  # the game's and would mislead the board's optimisation, so they go into the training folder.
+  GCOV_PREFIX="$TRAIN/uncounted" "$BUILD/bin/sampledata" "$TRAIN/oval" >/dev/null
   cp -r "$TRAIN/oval" "$TRAIN/grandprix"
   printf 'Z9TMP_CIRCUIT=Korvanta.lev\n' >>"$TRAIN/grandprix/config/Orvane/Orvan.ini"
   "$BUILD/bin/race" "$TRAIN/grandprix" --computers 22 --laps 1 >/dev/null
