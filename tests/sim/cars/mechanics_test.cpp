@@ -535,26 +535,29 @@ TEST_F(MechanicsTest, TheSubStepCountFollowsEachWheelValue) {
   EXPECT_EQ(fn_lSuspensionSubSteps(m, 1093), 2);
 }
 
+// A light wheel on a stiff spring and dampers of 4000 N s/m above their knees, held at
+// height z moving at v.
+void fn_vStiffWheel(stWheel &w, tdrReal rMass, tdrReal z, tdrReal v) {
+  w.rMass = rMass;
+  w.rWeight = -16072700;
+  w.rRestPosition = 0;
+  w.rTravelHigh = R(0.07);
+  w.rStopLength = R(0.02);
+  w.lSpringSteepness = 70000;
+  w.lStopSteepness = 200000;
+  const int32_t d[8] = {6000, 4000, 8000, 4000, R(-12), R(12), R(0.15), R(-0.15)};
+  std::memcpy(w.a_lDamper, d, sizeof d);
+  w.stLocalOffset.z = z;
+  w.rSuspensionSpeed = v;
+}
+
 TEST_F(MechanicsTest, AStiffWheelInTheAirSettlesInsteadOfSwingingWider) {
   // A stiffly damped wheel as a set-up page may make it: 70 kN/m, a 200 kN/m stop, dampers
   // of 4000 N s/m above their knees on 25 kg. Let go 4 cm up in the air, it swings back to its
   // rest less its own weight's sag (245 / 70000 m) at less than the undamped 53 rad/s x 0.04
   // = 2.1 m/s, and never reaches the 12 m/s that breaks it. In one sub-step of 1/60 s
   // (4000 / 25 x 1/60 = 2.7 per step) it swung wider every step and broke.
-  for (int i = 0; i < 4; ++i) {
-    stWheel &w = m->ax_stWheel[i];
-    w.rMass = R(25);
-    w.rWeight = -16072700;
-    w.rRestPosition = 0;
-    w.rTravelHigh = R(0.07);
-    w.rStopLength = R(0.02);
-    w.lSpringSteepness = 70000;
-    w.lStopSteepness = 200000;
-    const int32_t d[8] = {6000, 4000, 8000, 4000, R(-12), R(12), R(0.15), R(-0.15)};
-    std::memcpy(w.a_lDamper, d, sizeof d);
-    w.stLocalOffset.z = R(0.04);
-    w.rSuspensionSpeed = 0;
-  }
+  for (int i = 0; i < 4; ++i) fn_vStiffWheel(m->ax_stWheel[i], R(25), R(0.04), 0);
   m->lRollSteepnessFront = m->lRollSteepnessRear = 0;
   double dPeak = 0;
   stVector a_st[4];
@@ -606,20 +609,8 @@ TEST_F(MechanicsTest, SubStepsFromTheKeptStartMatchThoseWorkedOutAgain) {
       c->ulFlags = C_ulCompComputer;
       c->lPlayerIndex = 2;
       fn_vSetIdentityMatrix(&m->stOrientation);
-      for (int i = 0; i < 4; ++i) {
-        stWheel &w = m->ax_stWheel[i];
-        w.rMass = (i & 1) ? stK.rMassRear : stK.rMassFront;
-        w.rWeight = -16072700;
-        w.rRestPosition = 0;
-        w.rTravelHigh = R(0.07);
-        w.rStopLength = R(0.02);
-        w.lSpringSteepness = 70000;
-        w.lStopSteepness = 200000;
-        const int32_t d[8] = {6000, 4000, 8000, 4000, R(-12), R(12), R(0.15), R(-0.15)};
-        std::memcpy(w.a_lDamper, d, sizeof d);
-        w.stLocalOffset.z = stK.a_rZ[i];
-        w.rSuspensionSpeed = stK.a_rV[i];
-      }
+      for (int i = 0; i < 4; ++i)
+        fn_vStiffWheel(m->ax_stWheel[i], (i & 1) ? stK.rMassRear : stK.rMassFront, stK.a_rZ[i], stK.a_rV[i]);
       m->rInvFrontTrack = m->rInvRearTrack = R(0.6);
       m->lRollSteepnessFront = 90000;
       m->lRollSteepnessRear = 50000;
