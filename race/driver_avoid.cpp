@@ -209,32 +209,18 @@ void fn_vAvoidCarAhead(stCompetitor *T, const stNeighbour *e, int32_t *p_lPedal)
     int64_t llLook = fn_rMul(vT, fn_rDiv(Lg, dv)) >> 16;
     llLook &= 0xFFFF;
     if (llLook > 200) llLook = 200;
-    // The walk steps the other car's cursor forward (as fn_p_stCursorStepForward does) over
-    // the points within the look distance. It keeps the narrowest usable width on each side
-    // and takes the other car's offset off once at the end: min(w - o) is min(w) - o.
-    const stArc *p_stArc = O->stCursor.p_stArc;
-    const stArcPoint *P = O->stCursor.p_stPoint;
-    const uint16_t uwStart = P->uwStamp;
+    // The narrowest usable width on each side over the points within the look distance;
+    // the other car's offset comes off once at the end: min(w - o) is min(w) - o.
+    stTrackCursor stC = O->stCursor;
+    const uint16_t uwStart = stC.p_stPoint->uwStamp;
     int32_t lMinLeft = INT32_MAX, lMinRight = INT32_MAX;
-    if (p_stArc) {
-      const stArcPoint *p_stLast = p_stArc->p_stLast;
-      int32_t lArcB = fn_lFieldB(p_stArc);
-      for (int32_t n = 0; n < g_lNbArcPoints; ++n) {
-        if (P < p_stLast) {
-          ++P;
-        } else {
-          const stArc *p_stNext = p_stArc->p_stNext;
-          if (!p_stNext || !p_stNext->p_stFirst || p_stNext->p_stFirst == P) break;
-          p_stArc = p_stNext;
-          P = p_stNext->p_stFirst;
-          p_stLast = p_stNext->p_stLast;
-          lArcB = fn_lFieldB(p_stNext);
-        }
-        if (fn_lStampDistance(uwStart, P->uwStamp) > llLook) break;
-        B = std::max(B, lArcB);
-        lMinLeft = std::min(lMinLeft, fn_rPointWidth(P, 0));
-        lMinRight = std::min(lMinRight, fn_rPointWidth(P, 1));
-      }
+    for (int32_t n = 0; n < g_lNbArcPoints; ++n) {
+      const stArcPoint *p_stBefore = stC.p_stPoint;
+      fn_p_stCursorStepForward(&stC);
+      if (stC.p_stPoint == p_stBefore || fn_lStampDistance(uwStart, stC.p_stPoint->uwStamp) > llLook) break;
+      B = std::max(B, fn_lFieldB(stC.p_stArc));
+      lMinLeft = std::min(lMinLeft, fn_rPointWidth(stC.p_stPoint, 0));
+      lMinRight = std::min(lMinRight, fn_rPointWidth(stC.p_stPoint, 1));
     }
     if (lMinLeft != INT32_MAX) {
       roomL = std::min<int64_t>(roomL, int64_t{lMinLeft} - O->rLateralOffset);
