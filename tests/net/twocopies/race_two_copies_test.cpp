@@ -382,8 +382,8 @@ void fn_vRaceTwoCopies(bool bCable) {
   }
 }
 
-TEST(RaceTwoCopies, DISABLED_OverIpxTheyStartTogetherSeeEachOtherWithin3mAndClassifyAlike) { fn_vRaceTwoCopies(false); }
-TEST(RaceTwoCopies, DISABLED_OverANullmodemCableTheyStartTogetherSeeEachOtherWithin3mAndClassifyAlike) {
+TEST(RaceTwoCopies, OverIpxTheyStartTogetherSeeEachOtherWithin3mAndClassifyAlike) { fn_vRaceTwoCopies(false); }
+TEST(RaceTwoCopies, OverANullmodemCableTheyStartTogetherSeeEachOtherWithin3mAndClassifyAlike) {
   fn_vRaceTwoCopies(true);
 }
 
