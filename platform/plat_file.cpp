@@ -111,6 +111,22 @@ void fn_vSyncFolder(const std::string &szPath) {
   close(iFd);
 }
 
+// A working file's copy takes the original's place. Renamed over an existing file, a copy
+// with bytes not yet on the disk is written out by some file systems at once (their guard for
+// a replacement written without synchronising), which makes the close wait for the disk: the
+// copy rather trades places with the original in one step, and the original, under the
+// copy's name now, is removed. A reader by name sees the old or the new file, as with the
+// rename, which stays for an original that is not a plain file or a system without the swap.
+bool fn_bReplaceWorkingFile(const std::string &szTemp, const std::string &szPath) {
+  struct stat stInfo;
+  if (lstat(szPath.c_str(), &stInfo) == 0 && S_ISREG(stInfo.st_mode) &&
+      renameat2(AT_FDCWD, szTemp.c_str(), AT_FDCWD, szPath.c_str(), RENAME_EXCHANGE) == 0) {
+    unlink(szTemp.c_str());
+    return true;
+  }
+  return rename(szTemp.c_str(), szPath.c_str()) == 0;
+}
+
 } // namespace
 
 PLT_stFile *PLT_fn_p_stOpenFile(const char *szPath, int32_t lMode, int32_t *p_lStatus) {
@@ -216,7 +232,9 @@ bool PLT_fn_bCloseFile(PLT_stFile *p_st) {
   if (p_st->bCopy && p_st->bSync) bOk = fn_bSync(p_st->iFd);
   bOk = close(p_st->iFd) == 0 && bOk;
   if (p_st->bCopy) {
-    if (bOk) bOk = rename(p_st->szTemp.c_str(), p_st->szPath.c_str()) == 0;
+    if (bOk)
+      bOk = p_st->bSync ? rename(p_st->szTemp.c_str(), p_st->szPath.c_str()) == 0
+                        : fn_bReplaceWorkingFile(p_st->szTemp, p_st->szPath);
     if (!bOk) unlink(p_st->szTemp.c_str());
     else if (p_st->bSync) fn_vSyncFolder(p_st->szPath);
   }
