@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,7 @@ struct PLT_stFile {
   bool bWritable;
   bool bSync; // synchronised with the disk at the close (not a working file)
   // Small reads (a recorder reads keyframes piece by piece) are served from one block.
-  std::vector<char> a_cBlock;
+  std::unique_ptr<char[]> p_cBlock; // C_llBlockSize bytes once the first block is read, not cleared
   int64_t llBlockStart;
   int64_t llBlockLength;
 };
@@ -164,7 +165,7 @@ int64_t PLT_fn_llReadFile(PLT_stFile *p_st, void *p_vDest, int64_t llCount) {
     if (llAt >= p_st->llBlockStart && llAt < p_st->llBlockStart + p_st->llBlockLength) {
       int64_t llTake = p_st->llBlockStart + p_st->llBlockLength - llAt;
       if (llTake > llLeft) llTake = llLeft;
-      std::memcpy(p_cDest + llDone, p_st->a_cBlock.data() + (llAt - p_st->llBlockStart), static_cast<size_t>(llTake));
+      std::memcpy(p_cDest + llDone, p_st->p_cBlock.get() + (llAt - p_st->llBlockStart), static_cast<size_t>(llTake));
       llDone += llTake;
       continue;
     }
@@ -176,10 +177,10 @@ int64_t PLT_fn_llReadFile(PLT_stFile *p_st, void *p_vDest, int64_t llCount) {
       llDone += lRead;
       continue;
     }
-    p_st->a_cBlock.resize(static_cast<size_t>(C_llBlockSize));
+    if (!p_st->p_cBlock) p_st->p_cBlock.reset(new char[static_cast<size_t>(C_llBlockSize)]);
     p_st->llBlockLength = 0;
     ssize_t lRead;
-    do lRead = pread(p_st->iFd, p_st->a_cBlock.data(), static_cast<size_t>(C_llBlockSize), llAt);
+    do lRead = pread(p_st->iFd, p_st->p_cBlock.get(), static_cast<size_t>(C_llBlockSize), llAt);
     while (lRead < 0 && errno == EINTR);
     if (lRead < 0) return -1;
     if (lRead == 0) break;
