@@ -178,43 +178,6 @@ void KSBF_fn_vSkip(size_t ulCount, stKSBFFile *p_stFile) {
   }
 }
 
-// A value wholly inside the block in the buffer is taken from there; one that runs into the
-// next block (or before the first) is gathered by KSBF_fn_vRead.
-uint32_t KSBF_fn_ulReadU32(stKSBFFile *p_stFile) {
-  uint8_t a_ucBytes[4];
-  if (p_stFile->lBytesLeft >= 4) {
-    const uint32_t ulValue = KSBF_fn_ulLoadLE(p_stFile->p_ucCursor);
-    p_stFile->p_ucCursor += 4;
-    p_stFile->lBytesLeft -= 4;
-    return ulValue;
-  }
-  KSBF_fn_vRead(a_ucBytes, 4, p_stFile);
-  return KSBF_fn_ulLoadLE(a_ucBytes);
-}
-
-uint16_t KSBF_fn_uwReadU16(stKSBFFile *p_stFile) {
-  uint8_t a_ucBytes[2];
-  if (p_stFile->lBytesLeft >= 2) {
-    const uint8_t *p_uc = p_stFile->p_ucCursor;
-    p_stFile->p_ucCursor += 2;
-    p_stFile->lBytesLeft -= 2;
-    return static_cast<uint16_t>(p_uc[0] | (p_uc[1] << 8));
-  }
-  KSBF_fn_vRead(a_ucBytes, 2, p_stFile);
-  return static_cast<uint16_t>(a_ucBytes[0] | (a_ucBytes[1] << 8));
-}
-
-uint8_t KSBF_fn_ucReadU8(stKSBFFile *p_stFile) {
-  uint8_t ucByte;
-  if (p_stFile->lBytesLeft >= 1) {
-    ucByte = *p_stFile->p_ucCursor++;
-    --p_stFile->lBytesLeft;
-    return ucByte;
-  }
-  KSBF_fn_vRead(&ucByte, 1, p_stFile);
-  return ucByte;
-}
-
 void KSBF_fn_vReadString(char *szDest, stKSBFFile *p_stFile) {
   const uint8_t ucLength = KSBF_fn_ucReadU8(p_stFile);
   KSBF_fn_vRead(szDest, ucLength, p_stFile);
