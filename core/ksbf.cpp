@@ -178,24 +178,6 @@ void KSBF_fn_vSkip(size_t ulCount, stKSBFFile *p_stFile) {
   }
 }
 
-uint32_t KSBF_fn_ulReadU32(stKSBFFile *p_stFile) {
-  uint8_t a_ucBytes[4];
-  KSBF_fn_vRead(a_ucBytes, 4, p_stFile);
-  return KSBF_fn_ulLoadLE(a_ucBytes);
-}
-
-uint16_t KSBF_fn_uwReadU16(stKSBFFile *p_stFile) {
-  uint8_t a_ucBytes[2];
-  KSBF_fn_vRead(a_ucBytes, 2, p_stFile);
-  return static_cast<uint16_t>(a_ucBytes[0] | (a_ucBytes[1] << 8));
-}
-
-uint8_t KSBF_fn_ucReadU8(stKSBFFile *p_stFile) {
-  uint8_t ucByte;
-  KSBF_fn_vRead(&ucByte, 1, p_stFile);
-  return ucByte;
-}
-
 void KSBF_fn_vReadString(char *szDest, stKSBFFile *p_stFile) {
   const uint8_t ucLength = KSBF_fn_ucReadU8(p_stFile);
   KSBF_fn_vRead(szDest, ucLength, p_stFile);

@@ -128,10 +128,43 @@ void KSBF_fn_vClose(stKSBFFile *p_stFile);
 
 // Frees the buffers of files a fatal error left open (fuzzing runs); returns how many.
 size_t KSBF_fn_ulReleaseAbandonedBuffers();
-// Little-endian field readers on top of KSBF_fn_vRead.
-uint32_t KSBF_fn_ulReadU32(stKSBFFile *p_stFile);
-uint16_t KSBF_fn_uwReadU16(stKSBFFile *p_stFile);
-uint8_t KSBF_fn_ucReadU8(stKSBFFile *p_stFile);
+// Little-endian field readers on top of KSBF_fn_vRead. A value wholly inside the block in
+// the buffer is taken from there at once; one that runs into the next block (or comes
+// before the first) is gathered by KSBF_fn_vRead.
+inline uint32_t KSBF_fn_ulReadU32(stKSBFFile *p_stFile) {
+  uint8_t a_ucBytes[4];
+  if (p_stFile->lBytesLeft >= 4) {
+    const uint32_t ulValue = KSBF_fn_ulLoadLE(p_stFile->p_ucCursor);
+    p_stFile->p_ucCursor += 4;
+    p_stFile->lBytesLeft -= 4;
+    return ulValue;
+  }
+  KSBF_fn_vRead(a_ucBytes, 4, p_stFile);
+  return KSBF_fn_ulLoadLE(a_ucBytes);
+}
+
+inline uint16_t KSBF_fn_uwReadU16(stKSBFFile *p_stFile) {
+  uint8_t a_ucBytes[2];
+  if (p_stFile->lBytesLeft >= 2) {
+    const uint8_t *p_uc = p_stFile->p_ucCursor;
+    p_stFile->p_ucCursor += 2;
+    p_stFile->lBytesLeft -= 2;
+    return static_cast<uint16_t>(p_uc[0] | (p_uc[1] << 8));
+  }
+  KSBF_fn_vRead(a_ucBytes, 2, p_stFile);
+  return static_cast<uint16_t>(a_ucBytes[0] | (a_ucBytes[1] << 8));
+}
+
+inline uint8_t KSBF_fn_ucReadU8(stKSBFFile *p_stFile) {
+  uint8_t ucByte;
+  if (p_stFile->lBytesLeft >= 1) {
+    ucByte = *p_stFile->p_ucCursor++;
+    --p_stFile->lBytesLeft;
+    return ucByte;
+  }
+  KSBF_fn_vRead(&ucByte, 1, p_stFile);
+  return ucByte;
+}
 
 // Internal, exposed for the tools and tests.
 void KSBF_fn_vReadBlock(stKSBFFile *p_stFile);

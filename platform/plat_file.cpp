@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,7 @@ struct PLT_stFile {
   bool bWritable;
   bool bSync; // synchronised with the disk at the close (not a working file)
   // Small reads (a recorder reads keyframes piece by piece) are served from one block.
-  std::vector<char> a_cBlock;
+  std::unique_ptr<char[]> p_cBlock; // C_llBlockSize bytes once the first block is read, not cleared
   int64_t llBlockStart;
   int64_t llBlockLength;
 };
@@ -111,6 +112,22 @@ void fn_vSyncFolder(const std::string &szPath) {
   close(iFd);
 }
 
+// A working file's copy takes the original's place. Renamed over an existing file, a copy
+// with bytes not yet on the disk is written out by some file systems at once (their guard for
+// a replacement written without synchronising), which makes the close wait for the disk: the
+// copy rather trades places with the original in one step, and the original, under the
+// copy's name now, is removed. A reader by name sees the old or the new file, as with the
+// rename, which stays for an original that is not a plain file or a system without the swap.
+bool fn_bReplaceWorkingFile(const std::string &szTemp, const std::string &szPath) {
+  struct stat stInfo;
+  if (lstat(szPath.c_str(), &stInfo) == 0 && S_ISREG(stInfo.st_mode) &&
+      renameat2(AT_FDCWD, szTemp.c_str(), AT_FDCWD, szPath.c_str(), RENAME_EXCHANGE) == 0) {
+    unlink(szTemp.c_str());
+    return true;
+  }
+  return rename(szTemp.c_str(), szPath.c_str()) == 0;
+}
+
 } // namespace
 
 PLT_stFile *PLT_fn_p_stOpenFile(const char *szPath, int32_t lMode, int32_t *p_lStatus) {
@@ -148,7 +165,7 @@ int64_t PLT_fn_llReadFile(PLT_stFile *p_st, void *p_vDest, int64_t llCount) {
     if (llAt >= p_st->llBlockStart && llAt < p_st->llBlockStart + p_st->llBlockLength) {
       int64_t llTake = p_st->llBlockStart + p_st->llBlockLength - llAt;
       if (llTake > llLeft) llTake = llLeft;
-      std::memcpy(p_cDest + llDone, p_st->a_cBlock.data() + (llAt - p_st->llBlockStart), static_cast<size_t>(llTake));
+      std::memcpy(p_cDest + llDone, p_st->p_cBlock.get() + (llAt - p_st->llBlockStart), static_cast<size_t>(llTake));
       llDone += llTake;
       continue;
     }
@@ -160,10 +177,10 @@ int64_t PLT_fn_llReadFile(PLT_stFile *p_st, void *p_vDest, int64_t llCount) {
       llDone += lRead;
       continue;
     }
-    p_st->a_cBlock.resize(static_cast<size_t>(C_llBlockSize));
+    if (!p_st->p_cBlock) p_st->p_cBlock.reset(new char[static_cast<size_t>(C_llBlockSize)]);
     p_st->llBlockLength = 0;
     ssize_t lRead;
-    do lRead = pread(p_st->iFd, p_st->a_cBlock.data(), static_cast<size_t>(C_llBlockSize), llAt);
+    do lRead = pread(p_st->iFd, p_st->p_cBlock.get(), static_cast<size_t>(C_llBlockSize), llAt);
     while (lRead < 0 && errno == EINTR);
     if (lRead < 0) return -1;
     if (lRead == 0) break;
@@ -216,7 +233,9 @@ bool PLT_fn_bCloseFile(PLT_stFile *p_st) {
   if (p_st->bCopy && p_st->bSync) bOk = fn_bSync(p_st->iFd);
   bOk = close(p_st->iFd) == 0 && bOk;
   if (p_st->bCopy) {
-    if (bOk) bOk = rename(p_st->szTemp.c_str(), p_st->szPath.c_str()) == 0;
+    if (bOk)
+      bOk = p_st->bSync ? rename(p_st->szTemp.c_str(), p_st->szPath.c_str()) == 0
+                        : fn_bReplaceWorkingFile(p_st->szTemp, p_st->szPath);
     if (!bOk) unlink(p_st->szTemp.c_str());
     else if (p_st->bSync) fn_vSyncFolder(p_st->szPath);
   }

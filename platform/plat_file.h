@@ -5,8 +5,9 @@
 // Before the rename the copy is synchronised with the disk (so that after a power cut the
 // name holds the old or the whole new bytes, never a part), and after it the folder (so
 // that a completed close is not undone by a power cut). A working file that need not
-// outlive a power cut (PLT_C_lFileScratch) is renamed into place the same way, a reader by
-// name still seeing the old or the new bytes, but nothing waits for the disk.
+// outlive a power cut (PLT_C_lFileScratch) takes the original's place in one step as well
+// (the two swap names and the original is removed), a reader by name still seeing the old
+// or the new bytes, but nothing waits for the disk.
 // Paths go through the resolver of plat_path.h.
 #pragma once
 #include <cstdint>

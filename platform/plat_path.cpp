@@ -58,6 +58,8 @@ std::string fn_szResolve(const char *szPath) {
   bool bTrailingSlash = szIn.size() > 1 && szIn.back() == '/';
   std::vector<std::string> a_szParts;
   std::string szLookup = bAbsolute ? "" : ".";
+  // A path found as written has every component as written: one look-up instead of one a component.
+  const bool bFoundAsWritten = !szIn.empty() && fn_bEntryExists(szIn);
   bool bParentExists = true;
   size_t ulPos = 0;
   while (ulPos <= szIn.size()) {
@@ -66,7 +68,7 @@ std::string fn_szResolve(const char *szPath) {
     std::string szComp = szIn.substr(ulPos, ulEnd - ulPos);
     ulPos = ulEnd + 1;
     if (szComp.empty()) continue;
-    if (bParentExists && szComp != "." && szComp != "..") {
+    if (!bFoundAsWritten && bParentExists && szComp != "." && szComp != "..") {
       if (!fn_bEntryExists(szLookup + "/" + szComp)) {
         std::string szFound;
         if (fn_bFindCaseless(szLookup.empty() ? "/" : szLookup, szComp, szFound)) szComp = szFound;

@@ -32,13 +32,18 @@ std::string fn_szTrim(const std::string &szText) {
   return szText.substr(ulBegin, ulEnd - ulBegin);
 }
 
-std::vector<stLine> fn_a_stReadLines(const char *szFile) {
-  std::vector<stLine> a_stLines;
+// The whole file ("" when it cannot be read).
+std::string fn_szReadAll(const char *szFile) {
   unsigned char *p_ucData = nullptr;
   size_t ulSize = 0;
-  if (!PLT_fn_bReadWholeFile(szFile, &p_ucData, &ulSize)) return a_stLines;
+  if (!PLT_fn_bReadWholeFile(szFile, &p_ucData, &ulSize)) return std::string();
   std::string szAll(reinterpret_cast<const char *>(p_ucData), ulSize);
   delete[] p_ucData;
+  return szAll;
+}
+
+std::vector<stLine> fn_a_stSplitLines(const std::string &szAll) {
+  std::vector<stLine> a_stLines;
   size_t ulPos = 0;
   while (ulPos < szAll.size()) {
     size_t ulNl = szAll.find('\n', ulPos);
@@ -56,6 +61,8 @@ std::vector<stLine> fn_a_stReadLines(const char *szFile) {
   }
   return a_stLines;
 }
+
+std::vector<stLine> fn_a_stReadLines(const char *szFile) { return fn_a_stSplitLines(fn_szReadAll(szFile)); }
 
 // A section header gives its name.
 bool fn_bParseSection(const std::string &szText, std::string &szName) {
@@ -146,10 +153,12 @@ long PLT_fn_lGetProfileInt(const char *szSection, const char *szKey, long lDefau
   return lValue;
 }
 
-bool PLT_fn_bWriteProfileString(const char *szSection, const char *szKey, const char *szValue, const char *szFile) {
-  if (szSection == nullptr || szKey == nullptr || szFile == nullptr) return false;
-  std::lock_guard<std::mutex> xG(g_xProfileLock);
-  std::vector<stLine> a_stLines = fn_a_stReadLines(szFile);
+namespace {
+
+// One write of a key (szValue null deletes it) made to the file's text; false when the text
+// stays as it was without being rewritten (a key deleted that was not there).
+bool fn_bApplyWrite(std::string &szAll, const char *szSection, const char *szKey, const char *szValue) {
+  std::vector<stLine> a_stLines = fn_a_stSplitLines(szAll);
   stPlace stP = fn_stFind(a_stLines, szSection, szKey);
 
   // New lines follow the file's own line ends.
@@ -162,7 +171,7 @@ bool PLT_fn_bWriteProfileString(const char *szSection, const char *szKey, const 
   std::string szNewLine = std::string(szKey) + "=" + (szValue != nullptr ? szValue : "");
 
   if (szValue == nullptr) {
-    if (stP.lKeyLine < 0) return true; // nothing to delete
+    if (stP.lKeyLine < 0) return false; // nothing to delete
     a_stLines.erase(a_stLines.begin() + stP.lKeyLine);
   } else if (stP.lKeyLine >= 0) {
     a_stLines[static_cast<size_t>(stP.lKeyLine)].szText = szNewLine;
@@ -178,8 +187,30 @@ bool PLT_fn_bWriteProfileString(const char *szSection, const char *szKey, const 
     }
   }
 
-  std::string szAll;
+  szAll.clear();
   for (const stLine &stL : a_stLines) szAll += stL.szText + stL.szEnd;
+  return true;
+}
+
+} // namespace
+
+bool PLT_fn_bWriteProfileString(const char *szSection, const char *szKey, const char *szValue, const char *szFile) {
+  return PLT_fn_bWriteProfileStrings(szSection, &szKey, &szValue, 1, szFile);
+}
+
+bool PLT_fn_bWriteProfileStrings(const char *szSection, const char *const *a_szKeys, const char *const *a_szValues,
+                                 size_t ulCount, const char *szFile) {
+  if (szSection == nullptr || szFile == nullptr || (ulCount > 0 && (a_szKeys == nullptr || a_szValues == nullptr)))
+    return false;
+  for (size_t i = 0; i < ulCount; ++i)
+    if (a_szKeys[i] == nullptr) return false;
+  std::lock_guard<std::mutex> xG(g_xProfileLock);
+  std::string szAll = fn_szReadAll(szFile);
+  // Each write works on the text the one before left, as if it had been read back from the file.
+  bool bChanged = false;
+  for (size_t i = 0; i < ulCount; ++i)
+    bChanged = fn_bApplyWrite(szAll, szSection, a_szKeys[i], a_szValues[i]) || bChanged;
+  if (!bChanged) return true;
   return PLT_fn_bWriteFileAtomic(szFile, szAll.data(), szAll.size());
 }
 

@@ -12,6 +12,11 @@ long PLT_fn_lGetProfileInt(const char *szSection, const char *szKey, long lDefau
 // Writes or replaces the key (szValue NULL deletes it); creates the file and section when
 // needed. The file is rewritten atomically.
 bool PLT_fn_bWriteProfileString(const char *szSection, const char *szKey, const char *szValue, const char *szFile);
+// Writes several keys of one section (a null value deletes its key) in one rewrite of the
+// file, which ends as after PLT_fn_bWriteProfileString of each key in turn. False (and the
+// file as it was) when it cannot be written or a key is null.
+bool PLT_fn_bWriteProfileStrings(const char *szSection, const char *const *a_szKeys, const char *const *a_szValues,
+                                 size_t ulCount, const char *szFile);
 // The first line (1-based) that is neither blank, a comment (';' or '#'), a "[section]"
 // header nor a "key = value" line, with its text (bounded copy) and how many such lines
 // the file has; 0 when every line can be used or the file cannot be read.

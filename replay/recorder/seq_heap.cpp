@@ -79,6 +79,10 @@ void fn_vUpdatePiece(const int64_t *p_lBlock) {
   }
 }
 
+bool fn_bSamePiece(const int64_t *p_lA, const int64_t *p_lB) {
+  return fn_ulWordOf(p_lA) / 64 == fn_ulWordOf(p_lB) / 64;
+}
+
 // The index of the heap as its chain stands.
 void fn_vBuildIndex() {
   stChainIndex &st = g_stIndex;
@@ -187,7 +191,8 @@ void *SEQ_fn_p_vHeapAlloc(size_t ulSize) {
     *p_lRest = llSize - llWanted - C_llWord;
     *p_lBlock = -llWanted;
     fn_vMarkStart(p_lRest, true);
-    fn_vUpdatePiece(p_lRest);
+    // Once the chain is changed: a piece set again gives what it gave the first time.
+    if (!fn_bSamePiece(p_lRest, p_lBlock)) fn_vUpdatePiece(p_lRest);
   } else {
     *p_lBlock = -llSize;
   }
@@ -215,13 +220,17 @@ int32_t SEQ_fn_vHeapFree(void *p_vAddress) {
     *p_lBlock = -*p_lBlock;
   }
   int64_t *p_lNext = fn_p_lNextBlock(p_lFreed);
-  if (fn_bInside(p_lNext) && *p_lNext > 0) {
+  const bool bMergeNext = fn_bInside(p_lNext) && *p_lNext > 0;
+  if (bMergeNext) {
     *p_lFreed += *p_lNext + C_llWord;
     fn_vMarkStart(p_lNext, false);
-    fn_vUpdatePiece(p_lNext);
   }
+  // Each piece that changed is set once the chain is changed (a piece set again would give
+  // what it gave the first time).
   fn_vUpdatePiece(p_lBlock);
-  if (p_lFreed != p_lBlock) fn_vUpdatePiece(p_lFreed);
+  if (bMergeNext && !fn_bSamePiece(p_lNext, p_lBlock)) fn_vUpdatePiece(p_lNext);
+  if (!fn_bSamePiece(p_lFreed, p_lBlock) && !(bMergeNext && fn_bSamePiece(p_lFreed, p_lNext)))
+    fn_vUpdatePiece(p_lFreed);
   return 0;
 }
 

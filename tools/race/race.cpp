@@ -353,11 +353,13 @@ int main(int argc, char **argv) {
   // The menus' race settings, as the menus would store them: the ini file carries them to the
   // game while the race runs, and is given back as it was when the program ends, whatever ends it.
   fn_vKeepIniAsItWas();
-  char szNumber[24];
-  std::snprintf(szNumber, sizeof szNumber, "%ld", stO.lComputers);
-  PLT_fn_bWriteProfileString("Z9", "Z9TMP_NBCONC", szNumber, g_szIniFile);
-  std::snprintf(szNumber, sizeof szNumber, "%ld", stO.lLaps);
-  PLT_fn_bWriteProfileString("Z9", "Z9TMP_NBTOURS", szNumber, g_szIniFile);
+  // Both in one rewrite of the file: each rewrite waits for the disk.
+  char szComputers[24], szLaps[24];
+  std::snprintf(szComputers, sizeof szComputers, "%ld", stO.lComputers);
+  std::snprintf(szLaps, sizeof szLaps, "%ld", stO.lLaps);
+  const char *const a_szKeys[] = {"Z9TMP_NBCONC", "Z9TMP_NBTOURS"};
+  const char *const a_szValues[] = {szComputers, szLaps};
+  PLT_fn_bWriteProfileStrings("Z9", a_szKeys, a_szValues, 2, g_szIniFile);
   g_ulRaceSeed = stO.ulSeed;
   fn_vRaceWithoutMenus(1, stO.bHuman ? 1 : 0);
   if (stO.bHuman && a_stKeys.empty()) a_stKeys.push_back({0, g_a_ucControlKeys[0], true});

@@ -248,6 +248,36 @@ TEST_F(DataTest, PayloadEndingOnABlockBoundaryReadsToItsLastByte) {
   KSBF_fn_vClose(&stFile);
 }
 
+// Numbers read one after another give the stream's bytes in little-endian order wherever
+// they fall: inside a block, or across the end of one into the next, at every offset.
+TEST_F(DataTest, NumbersReadAcrossBlockEndsGiveTheStreamsBytes) {
+  stWrtKsbf stWrt = WRT_fn_stNewKsbf(KSBF_eFormatDictionary, 1);
+  stWrt.a_ucData = fn_aPattern(3 * 508 - 12, 9);
+  fn_vWriteFile(fn_szPath("numbers.BMD", eDataKindDicos), WRT_fn_aBuildKsbf(stWrt));
+  const std::vector<uint8_t> &a_uc = stWrt.a_ucData;
+  // Sizes in turn, so that each size meets each offset of a block's end.
+  const size_t a_ulSizes[] = {4, 2, 4, 1, 4, 4, 2, 1, 2, 4, 1, 1, 4};
+  for (size_t ulShift = 0; ulShift < 4; ++ulShift) {
+    SCOPED_TRACE(ulShift);
+    stKSBFFile stFile;
+    ASSERT_EQ(KSBF_fn_lOpenFormat("numbers.BMD", KSBF_eFormatDictionary, &stFile), 0);
+    size_t ulAt = 0;
+    for (; ulAt < ulShift; ++ulAt) ASSERT_EQ(KSBF_fn_ucReadU8(&stFile), a_uc[ulAt]);
+    for (size_t i = 0; ulAt + 4 <= a_uc.size(); ++i) {
+      const size_t ulSize = a_ulSizes[i % std::size(a_ulSizes)];
+      uint32_t ulWanted = 0;
+      for (size_t b = 0; b < ulSize; ++b) ulWanted |= static_cast<uint32_t>(a_uc[ulAt + b]) << (8 * b);
+      const uint32_t ulGot = ulSize == 4   ? KSBF_fn_ulReadU32(&stFile)
+                             : ulSize == 2 ? KSBF_fn_uwReadU16(&stFile)
+                                           : KSBF_fn_ucReadU8(&stFile);
+      ASSERT_EQ(ulGot, ulWanted) << "at byte " << ulAt << ", " << ulSize << " bytes";
+      ulAt += ulSize;
+    }
+    EXPECT_EQ(KSBF_fn_ullBytesRemaining(&stFile), a_uc.size() - ulAt);
+    KSBF_fn_vClose(&stFile);
+  }
+}
+
 // A header that fills the first block's payload (8 + 4N = B - 4) puts the data start at
 // the second block: a mark there is the data start all the same, on either writer.
 TEST_F(DataTest, AHeaderFillingTheFirstBlockKeepsTheSectionsInStep) {

@@ -800,4 +800,154 @@ TEST_F(PredictTest, SpeedControlWords) {
   EXPECT_EQ(g_a_stNetCarShared[1].rPrevDistance, -5 * C_rOne);
 }
 
+// A car that runs at dFrom m/s, from dAccelAt s on gains dAccel m/s each second up to dTo
+// m/s, along the straight through y 0 from x -20 or round the circle of dRadius.
+struct stSpeedingPath {
+  bool bCircle;
+  double dRadius;
+  double dFrom, dTo, dAccelAt, dAccel;
+  double fn_dSpeed(double t) const { return std::clamp(dFrom + dAccel * (t - dAccelAt), dFrom, dTo); }
+  // Ground covered since 0.
+  double fn_dTravel(double t) const {
+    const double t1 = dAccelAt, t2 = dAccelAt + (dTo - dFrom) / dAccel;
+    if (t <= t1) return dFrom * t;
+    if (t <= t2) return dFrom * t1 + (dFrom + fn_dSpeed(t)) / 2 * (t - t1);
+    return dFrom * t1 + (dFrom + dTo) / 2 * (t2 - t1) + dTo * (t - t2);
+  }
+  stPose fn_stAt(double t) const {
+    const double s = fn_dTravel(t), v = fn_dSpeed(t);
+    if (!bCircle) return {-20 + s, 0, 0, v};
+    const double a = s / dRadius;
+    return {dRadius * std::cos(a), dRadius * std::sin(a), a + M_PI / 2, v};
+  }
+  double fn_dYawRate(double t) const { return bCircle ? fn_dSpeed(t) / dRadius : 0; }
+  // Ground covered to the point of the path nearest to (x, y), the lap taken near dNear.
+  double fn_dTravelAt(double x, double y, double dNear) const {
+    if (!bCircle) return x + 20;
+    const double s = std::atan2(y, x) * dRadius, dLap = 2 * M_PI * dRadius;
+    return s + dLap * std::round((dNear - s) / dLap);
+  }
+};
+
+// What the copy did while no record came.
+struct stGapResult {
+  double dLastSpeed = 0; // m/s of the last record before the gap
+  double dMeanSpeed = 0; // m/s the copy covered the gap at
+  double dLagAtEnd = 0;  // m the copy ran behind its car along the path at the gap's end
+  double dWorstLag = 0;  // in the gap
+  double dLagBack = 0;   // once the first record after the gap came
+  double dSilence = 0;   // s from the last record before the gap to the first after it
+};
+
+class PredictGapTest : public PredictTest {
+protected:
+  // Machine 7's car follows the path; its records leave every 50 ms and reach machine 3
+  // ulDelayMs later, but none leaves from dGapAt for dGap seconds. The machines' session
+  // times agree (the start synchronisation reached its date).
+  stGapResult fn_stRun(const stSpeedingPath &stP, uint32_t ulDelayMs, double dGapAt, double dGap) {
+    fn_vMakeRace({{3, 0}, {7, 0}}, 2, 3);
+    g_stMultiSession.bClocksAgree = 1;
+    s_stTruth = s_a_stCars[1];
+    fn_vSetPose(s_stTruth.stMeca_, stP.fn_stAt(0), stP.fn_dYawRate(0));
+    fn_vSetPose(M(1), stP.fn_stAt(0), stP.fn_dYawRate(0));
+    M(0).stPosition = V(0, 500);
+    stCompetitor &R = g_a_stCompetitor[1];
+    R.stCursor = fn_stNearestCursor(M(1).stPosition);
+    NETCAR_fn_vInitRemoteCarsForRace();
+    std::deque<stMessage> a_stQueue;
+    const uint32_t ulStart = g_ulTestClock;
+    uint32_t ulLastSend = ulStart - 50;
+    const double dt = g_lDeltaTime / 65536.0;
+    // The last record before the gap comes at most this late.
+    const double dSilentFrom = dGapAt + ulDelayMs / 1000.0;
+    stGapResult res;
+    double dCopyFrom = 0, dFrom = 0;
+    for (bool bBack = false; !bBack;) {
+      g_ulTestClock += 16;
+      const double t = (g_ulTestClock - ulStart) / 1000.0;
+      fn_vSetPose(s_stTruth.stMeca_, stP.fn_stAt(t), stP.fn_dYawRate(t));
+      if ((t < dGapAt || t >= dGapAt + dGap) && g_ulTestClock - ulLastSend >= 50) {
+        fn_vBecome(7);
+        R.p_stCar = &s_stTruth;
+        const stTrackCursor stKept = R.stCursor;
+        R.stCursor = fn_stNearestCursor(s_stTruth.stMeca_.stPosition);
+        std::vector<uint8_t> a = fn_aPack();
+        R.p_stCar = &s_a_stCars[1];
+        R.stCursor = stKept;
+        fn_vBecome(3);
+        a_stQueue.push_back({g_ulTestClock + ulDelayMs, a});
+        ulLastSend = g_ulTestClock;
+      }
+      if (!a_stQueue.empty() && a_stQueue.front().ulDeliverAt <= g_ulTestClock) {
+        fn_vUnpack(a_stQueue.front().a_ucBytes, 7);
+        a_stQueue.pop_front();
+        bBack = t > dSilentFrom;
+      }
+      fn_vStepKinematic(R, dt);
+      R.stCursor = fn_stNearestCursor(M(1).stPosition);
+      NETCAR_fn_vUpdateRemoteCars();
+      const stPose stSeen = fn_stPoseOf(M(1));
+      const double dCar = stP.fn_dTravel(t), dCopy = stP.fn_dTravelAt(stSeen.x, stSeen.y, dCar);
+      if (bBack) {
+        res.dLagBack = dCar - dCopy;
+        res.dSilence = t - dFrom;
+        break;
+      }
+      if (t < dSilentFrom) {
+        res.dLastSpeed = fn_dFromReal(g_a_stNetCarState[1].rSignedSpeed);
+        dCopyFrom = dCopy;
+        dFrom = t;
+        continue;
+      }
+      res.dMeanSpeed = (dCopy - dCopyFrom) / (t - dFrom);
+      res.dLagAtEnd = dCar - dCopy;
+      res.dWorstLag = std::max(res.dWorstLag, res.dLagAtEnd);
+    }
+    return res;
+  }
+};
+
+// While no record comes, the copy of a player's car is driven at the pace of the sections
+// it runs on, not at its last record's speed: the stale variant moves the predicted
+// distance on by the sections' speed reference, and its speed control aims 3 m/s below that
+// once the copy has reached the predicted distance, braking hard. A car accelerating from
+// 21 to 26 m/s, its records every 50 ms reaching the copy 0, 100 or 200 ms later, falls
+// silent for 0.4 to 0.6 s at 22.3 m/s: on sections of 15 m/s its copy covers the silence at
+// 19-20.5 m/s and ends it 1.3 to 4.2 m behind; on sections of 30 m/s it keeps up with the
+// car (at most 1.3 m behind). A copy more than 2.5 m behind
+// is put back by the first record after the silence.
+TEST_F(PredictGapTest, DuringARecordGapAPlayersCopyRunsAtItsSectionsPace) {
+  int32_t lPutBack = 0;
+  for (const bool bCircle : {false, true})
+    for (const double dSection : {15.0, 30.0})
+      for (const double dGap : {0.4, 0.5, 0.6})
+        for (const uint32_t ulDelay : {0u, 100u, 200u}) {
+          if (bCircle) m_stTrack.fn_vMakeCircle(480, 150, {96, 96, 96, 96, 96}, 2, dSection);
+          else m_stTrack.fn_vMakeStraight(600, -40, 2.0, {120, 120, 120, 120, 120}, 0, dSection);
+          const stGapResult r = fn_stRun({bCircle, 150, 21, 26, 2.0, 5.0}, ulDelay, 2.3, dGap);
+          char szCase[64];
+          std::snprintf(szCase, sizeof szCase, "%s_%.0f_%.1f_%u", bCircle ? "circle" : "straight", dSection, dGap,
+                        ulDelay);
+          SCOPED_TRACE(szCase);
+          EXPECT_NEAR(r.dLastSpeed, 22.3, 0.1);
+          EXPECT_GT(r.dSilence, dGap);
+          if (dSection < r.dLastSpeed) {
+            EXPECT_LT(r.dMeanSpeed, r.dLastSpeed - 1.5);
+            EXPECT_GT(r.dLagAtEnd, 1.0);
+          } else {
+            EXPECT_GT(r.dMeanSpeed, r.dLastSpeed);
+            EXPECT_LT(r.dWorstLag, 1.5);
+          }
+          if (r.dLagAtEnd > 2.5) {
+            EXPECT_LT(std::fabs(r.dLagBack), 1.0);
+            ++lPutBack;
+          }
+          RecordProperty(std::string("lag_") + szCase, std::to_string(r.dLagAtEnd));
+          RecordProperty(std::string("pace_") + szCase, std::to_string(r.dMeanSpeed));
+          TearDown();
+          SetUp();
+        }
+  EXPECT_GT(lPutBack, 0);
+}
+
 } // namespace

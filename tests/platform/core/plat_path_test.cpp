@@ -56,6 +56,13 @@ TEST_F(PathTest, ResolverMatchesEveryComponentWhateverItsCase) {
       {R + "/DATA/Cars/new.dat", R + "/Data/Cars/new.dat"},
       {R + "//data///cars/", R + "/Data/Cars/"},
       {R + "/data/./CARS/../cars/ZED.dat", R + "/Data/./Cars/../Cars/Zed.DAT"},
+      // Found as written: kept as written, but for doubled and trailing slashes.
+      {R + "/Data/./Cars/../Cars//Zed.DAT", R + "/Data/./Cars/../Cars/Zed.DAT"},
+      {R + "//Data/Cars/", R + "/Data/Cars/"},
+      {"C:" + R + "\\Data\\Mixed.txt", R + "/Data/Mixed.txt"},
+      // Found as written up to a missing file, or through a file: the rest kept as written.
+      {R + "/Data/Cars/Zed.DAT/more", R + "/Data/Cars/Zed.DAT/more"},
+      {R + "/Data/Cars/zed.dat/MORE", R + "/Data/Cars/Zed.DAT/MORE"},
       // Two spellings on disk: the exact one, else the smallest in byte order.
       {R + "/data/mixed.TXT", R + "/Data/mixed.TXT"},
       {R + "/data/MIXED.TXT", R + "/Data/Mixed.txt"},

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 #include "tests/support/test_folder.h"
 
 namespace fs = std::filesystem;
@@ -144,6 +145,62 @@ TEST_F(ProfileTest, WritingCreatesTheFileAndCompletesALastLine) {
   EXPECT_EQ(fn_szRead(), "[Z9]\nA=1\nB=2\n");
   EXPECT_FALSE(PLT_fn_bWriteProfileString("Z9", "B", "2", (m_szRoot + "/no/folder.ini").c_str()));
   EXPECT_FALSE(PLT_fn_bWriteProfileString(nullptr, "B", "2", m_szFile.c_str()));
+}
+
+// Several keys written in one rewrite leave the file as writing them one by one does,
+// whatever the file held before and whatever the keys do (replace, add, delete, start a
+// section, a value with a line end in it that the next key's write reads as two lines).
+TEST_F(ProfileTest, SeveralKeysInOneRewriteEndAsWrittenOneByOne) {
+  struct stKeys {
+    const char *szName;
+    const char *szSection;
+    std::vector<const char *> a_szKeys, a_szValues;
+  };
+  const stKeys a_stKeySets[] = {
+      {"the race tool's two", "Z9", {"Z9TMP_NBCONC", "Z9TMP_NBTOURS"}, {"22", "3"}},
+      {"replaced twice", "z9", {"VOLUME", "volume"}, {"1", "2"}},
+      {"added, then deleted", "Z9", {"Flag", "Volume", "flag"}, {"1", "7", nullptr}},
+      {"in a new section", "Sound", {"Volume", "Rate"}, {"3", "22050"}},
+      {"nothing deleted", "Race", {"Nothing", "None"}, {nullptr, nullptr}},
+      {"a line end in a value", "Z9", {"A", "B", "C"}, {"1\nB=9", "2", "3\r\n[Z9]"}},
+      {"none", "Z9", {}, {}},
+  };
+  const char *a_szFiles[] = {C_szSample, "[Z9]\nA=1", "", "no section\r\n", nullptr};
+  // The folder starts with the file or without any (a file made then takes the spelling
+  // the game asks with); what it holds after is every file's name and bytes.
+  auto fn_vStart = [&](const char *szStart) {
+    fs::remove_all(m_szRoot + "/Orvane");
+    fs::create_directories(m_szRoot + "/Orvane");
+    if (szStart) fn_vWrite(szStart);
+  };
+  auto fn_szFolder = [&] {
+    std::string sz;
+    for (const auto &xEntry : fs::directory_iterator(m_szRoot + "/Orvane")) {
+      std::ifstream xIn(xEntry.path(), std::ios::binary);
+      sz += xEntry.path().filename().string() + ":" + std::string(std::istreambuf_iterator<char>(xIn), {}) + "|";
+    }
+    return sz;
+  };
+  for (const char *szStart : a_szFiles) {
+    for (const stKeys &stK : a_stKeySets) {
+      SCOPED_TRACE(std::string(stK.szName) + ", from " + (szStart ? "\"" + std::string(szStart) + "\"" : "no file"));
+      fn_vStart(szStart);
+      for (size_t i = 0; i < stK.a_szKeys.size(); ++i)
+        ASSERT_TRUE(PLT_fn_bWriteProfileString(stK.szSection, stK.a_szKeys[i], stK.a_szValues[i], m_szFile.c_str()));
+      const std::string szOneByOne = fn_szFolder();
+      fn_vStart(szStart);
+      ASSERT_TRUE(PLT_fn_bWriteProfileStrings(stK.szSection, stK.a_szKeys.data(), stK.a_szValues.data(),
+                                              stK.a_szKeys.size(), m_szFile.c_str()));
+      EXPECT_EQ(fn_szFolder(), szOneByOne);
+    }
+  }
+  // A null key or list writes nothing.
+  fn_vWrite(C_szSample);
+  const char *a_szKeys[] = {"A", nullptr};
+  const char *a_szValues[] = {"1", "2"};
+  EXPECT_FALSE(PLT_fn_bWriteProfileStrings("Z9", a_szKeys, a_szValues, 2, m_szFile.c_str()));
+  EXPECT_FALSE(PLT_fn_bWriteProfileStrings("Z9", nullptr, a_szValues, 1, m_szFile.c_str()));
+  EXPECT_EQ(fn_szRead(), C_szSample);
 }
 
 } // namespace

@@ -216,3 +216,55 @@ TEST(PlatFile, AReaderByNameSeesOneWholeVersionWhileTheFileIsReplaced) {
     EXPECT_TRUE(fn_bHolds(szPath, std::string(C_ulSize, 'A' + 20)));
   }
 }
+
+// A working file takes the place of whatever stood under its name at its close: nothing, a
+// file (removed), a link (replaced itself, the file it points to untouched); a folder stays
+// and the close fails. The copy never stays behind.
+TEST(PlatFile, AWorkingFileReplacesWhatStoodUnderItsName) {
+  struct stCase {
+    const char *szName;
+    const char *szBefore; // "none", "file", "link" or "folder"
+    bool bClosed;
+    const char *szAfter; // what reading the name gives after the close
+  };
+  const stCase a_stCases[] = {
+      {"nothing there", "none", true, "new bytes"},
+      {"a file there", "file", true, "new bytes"},
+      {"a link to a file there", "link", true, "new bytes"},
+      {"a folder there", "folder", false, ""}, // a folder reads as nothing
+  };
+  for (const stCase &st : a_stCases) {
+    for (const int32_t lMode : {PLT_C_lFileCreate | PLT_C_lFileScratch, PLT_C_lFileUpdate | PLT_C_lFileScratch}) {
+      SCOPED_TRACE(std::string(st.szName) +
+                   (lMode == (PLT_C_lFileCreate | PLT_C_lFileScratch) ? ", created" : ", updated"));
+      const std::string szFolder = TST_fn_szFreshFolder("platfile");
+      const std::string szPath = szFolder + "/ring.seq";
+      const std::string szTarget = szFolder + "/target.seq";
+      const std::string szBefore = st.szBefore;
+      // An update needs a file to start from: it is opened first and the name changed after.
+      fn_vWrite(szPath, "old bytes");
+      PLT_stFile *p_st = PLT_fn_p_stOpenFile(szPath.c_str(), lMode, nullptr);
+      ASSERT_NE(p_st, nullptr);
+      ASSERT_TRUE(PLT_fn_bSeekFile(p_st, 0));
+      ASSERT_EQ(PLT_fn_llWriteFile(p_st, "new bytes", 9), 9);
+      std::filesystem::remove(szPath);
+      if (szBefore == "file") fn_vWrite(szPath, "what stood there");
+      if (szBefore == "link") {
+        fn_vWrite(szTarget, "pointed to");
+        std::filesystem::create_symlink(szTarget, szPath);
+      }
+      if (szBefore == "folder") std::filesystem::create_directory(szPath);
+      EXPECT_EQ(PLT_fn_bCloseFile(p_st), st.bClosed);
+      EXPECT_EQ(fn_szRead(szPath), st.szAfter);
+      EXPECT_EQ(std::filesystem::is_symlink(szPath), false);
+      EXPECT_EQ(std::filesystem::is_directory(szPath), szBefore == "folder");
+      size_t ulEntries = 0;
+      for (const auto &xEntry : std::filesystem::directory_iterator(szFolder)) {
+        ++ulEntries;
+        EXPECT_EQ(xEntry.path().string().find(".tmp"), std::string::npos) << xEntry.path();
+      }
+      EXPECT_EQ(ulEntries, szBefore == "link" ? 2u : 1u);
+      if (szBefore == "link") { EXPECT_EQ(fn_szRead(szTarget), "pointed to"); }
+    }
+  }
+}
