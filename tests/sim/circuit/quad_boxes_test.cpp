@@ -38,17 +38,15 @@ struct stRouteCase {
 
 void fn_vMakeRoute(const stRouteCase &stC, stRoute *p_stR) {
   std::mt19937 xRng(stC.ulSeed);
-  const auto fn_lAround = [&](tdrReal r) {
-    return r == 0 ? 0 : std::uniform_int_distribution<int32_t>(-r, r)(xRng);
-  };
+  const auto fn_lAround = [&](tdrReal r) { return r == 0 ? 0 : std::uniform_int_distribution<int32_t>(-r, r)(xRng); };
   const int32_t n = stC.lCells + 1;
   for (int32_t j = 0; j < n; ++j)
     for (int32_t i = 0; i < n; ++i)
       p_stR->a_stVertices.push_back({stC.rOrigin + i * stC.rCell + fn_lAround(stC.rJitter),
                                      stC.rOrigin + j * stC.rCell + fn_lAround(stC.rJitter), fn_lAround(R(0.3))});
   // Ground, ground probed by the body, wall, and no contact at all.
-  static constexpr uint8_t C_a_ucFlags[] = {C_ucContactGround, C_ucContactGround | C_ucContactProbe,
-                                            C_ucContactNoPatch, 0, C_ucContactGround};
+  static constexpr uint8_t C_a_ucFlags[] = {C_ucContactGround, C_ucContactGround | C_ucContactProbe, C_ucContactNoPatch,
+                                            0, C_ucContactGround};
   for (int32_t j = 0; j < stC.lCells; ++j)
     for (int32_t i = 0; i < stC.lCells; ++i) {
       stQuadrilatere q{};
@@ -60,8 +58,8 @@ void fn_vMakeRoute(const stRouteCase &stC, stRoute *p_stR) {
       q.a_wVertex[3] = static_cast<int16_t>(v + n);
       q.ucContactFlags = C_a_ucFlags[xRng() % 5];
       q.ucBump = static_cast<uint8_t>(xRng() % 4);
-      const stVector stUp = stC.bTilted ? stVector{fn_lAround(R(0.2)), fn_lAround(R(0.2)), R(0.97)}
-                                        : stVector{0, 0, C_rOne};
+      const stVector stUp =
+          stC.bTilted ? stVector{fn_lAround(R(0.2)), fn_lAround(R(0.2)), R(0.97)} : stVector{0, 0, C_rOne};
       q.stNormal = q.stNormal012 = q.stNormal023 = stUp;
       p_stR->a_stQuads.push_back(q);
     }
@@ -166,8 +164,8 @@ TEST_F(QuadBoxesTest, GroundSearchFindsTheSameFaceWithAndWithoutThem) {
   };
   // Down to squares of negative size (the lowest x above the highest): a face is taken
   // only when it reaches past both of their edges.
-  const tdrReal a_rRadius[] = {0,       1,       R(0.3),  R(0.35),  R(2),
-                               R(100),  -R(2.5), -R(100), -C_rSquareMargin - R(0.4), INT32_MAX - C_rSquareMargin};
+  const tdrReal a_rRadius[] = {
+      0, 1, R(0.3), R(0.35), R(2), R(100), -R(2.5), -R(100), -C_rSquareMargin - R(0.4), INT32_MAX - C_rSquareMargin};
   int32_t a_lNbResults[3] = {}; // missed, seated, above a face
   for (const stRouteCase &stC : a_stRoutes) {
     SCOPED_TRACE(stC.szName);
