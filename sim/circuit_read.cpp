@@ -602,6 +602,7 @@ void fn_vReadBinaryTriggerLines(stKSBFFile *p_stFile) {
     p_stLine->p_stPositive = lPositive >= 0 && lPositive < stPool.uwCount ? &stPool.p_stNodes[lPositive] : nullptr;
     p_stLine->p_stNegative = lNegative >= 0 && lNegative < stPool.uwCount ? &stPool.p_stNodes[lNegative] : nullptr;
   }
+  fn_vBuildTriggerLineGrid();
   const int32_t lNbTiming = fn_lReadCount(p_stFile, 32, "TIMING");
   // Mend: the classification times three points a lap; a fourth line would be silently ignored.
   if (lNbTiming > C_lNbMaxTimingPoints) fn_vBadFile(p_stFile, "TIMINGCOUNT");
