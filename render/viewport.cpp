@@ -72,8 +72,18 @@ bool fn_bHasTables(const stViewport *p_stV) {
 
 bool fn_bValidId(int32_t lId) { return lId >= 0 && lId < C_lNbViewports; }
 
+// A viewport's table lives as long as the process, whatever block the caller has selected
+// (the mirror's viewport is made at each race start, while the race's block is current and
+// is thrown away with it): it comes from the viewports' block when there is one, else from
+// the dynamic memory.
 float *fn_p_fAllocTable() {
+  const uint8_t ucSavedId = g_ucMemBlockId;
+  stMemoryBlock *p_stSaved = g_p_stMemCurrentBlock;
+  if (g_p_stViewportBlock != nullptr) MEM_fn_vSelectBlock(0, g_p_stViewportBlock);
+  else MEM_fn_vSelectDynamic();
   void *p_v = MEM_fn_p_vAlloc(C_lProjectionTableSize * sizeof(float));
+  if (p_stSaved == nullptr) MEM_fn_vSelectDynamic();
+  else MEM_fn_vSelectBlock(ucSavedId, p_stSaved);
   if (p_v == nullptr) Erm_fn_vRaiseError(g_ucGameModuleId, GAME_C_uwErrAlloc, GAME_C_uwFatalBelow, "viewport table");
   return static_cast<float *>(p_v);
 }
@@ -133,15 +143,7 @@ void fn_vCreateViewport(int32_t lId, const int32_t a_lClip[4], const int32_t a_l
   }
 }
 
-void fn_vInitViewports(int32_t lWidth, int32_t lHeight) {
-  const uint8_t ucSavedId = g_ucMemBlockId;
-  stMemoryBlock *p_stSaved = g_p_stMemCurrentBlock;
-  if (g_p_stViewportBlock != nullptr) MEM_fn_vSelectBlock(0, g_p_stViewportBlock);
-  else MEM_fn_vSelectDynamic();
-  fn_vDefineAll(lWidth, lHeight, 1);
-  if (p_stSaved == nullptr) MEM_fn_vSelectDynamic();
-  else MEM_fn_vSelectBlock(ucSavedId, p_stSaved);
-}
+void fn_vInitViewports(int32_t lWidth, int32_t lHeight) { fn_vDefineAll(lWidth, lHeight, 1); }
 
 void fn_vResetViewports(int32_t lWidth, int32_t lHeight) {
   fn_vDefineAll(lWidth, lHeight, 0);

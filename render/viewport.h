@@ -77,7 +77,7 @@ struct stScreenFanVertex {
 };
 static_assert(sizeof(stScreenFanVertex) == 44);
 
-// Where the viewport tables are allocated by fn_vInitViewports (the game's static block
+// Where every viewport table is allocated, whatever block is selected (the game's static block
 // 0, set by the one-time initialisation); null: the dynamic mode.
 struct stMemoryBlock;
 extern stMemoryBlock *g_p_stViewportBlock;

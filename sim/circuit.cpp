@@ -86,6 +86,7 @@ void fn_vResetCircuit() {
   g_szTriggerLineSet[0] = '\0';
   g_p_stTriggerLines = nullptr;
   g_lNbTriggerLines = 0;
+  fn_vForgetTriggerLineGrid();
   std::memset(&g_stCircuitSettings, 0, sizeof g_stCircuitSettings);
   g_szCircuitTextureProject[0] = '\0';
   g_lCircuitTextureProject = -1;

@@ -370,6 +370,7 @@ void fn_vReadBinaryRTE(stKSBFFile *p_stFile, int32_t lTextureMode) {
     p_stSect->Visibles = p_stSect->Visibles_Alt = nullptr;
     for (int32_t k = 0; k < p_stRoute->Nb_Quadrilateres; ++k) p_stRoute->P_Quadrilatere[k].Patch = nullptr;
     for (int32_t k = 0; k < lNbPatches; ++k) p_stRoute->P_Quadrilatere[a_lIdx[k]].Patch = &a_stPatches[k];
+    fn_vBuildQuadBoxes(p_stRoute);
   }
 }
 
@@ -403,7 +404,7 @@ void fn_vPrepareSpareMovables(int32_t lPlaced) {
   const int32_t lTotal = lPlaced + C_lNbSpareMovables;
   Objets_Collisionnables = static_cast<stObjet *>(MEM_fn_p_vAlloc(lTotal * sizeof(stObjet)));
   if (!Objets_Collisionnables) fn_vFatalError("MEMORY", "ALLOC", "Objets_Collisionnables");
-  std::memset(Objets_Collisionnables, 0, lTotal * sizeof(stObjet));
+  std::memset(static_cast<void *>(Objets_Collisionnables), 0, lTotal * sizeof(stObjet));
   for (int32_t i = lPlaced; i < lTotal; ++i) {
     stObjet *p_stObj = &Objets_Collisionnables[i];
     fn_vSetObjectAtRest(p_stObj);
@@ -601,6 +602,7 @@ void fn_vReadBinaryTriggerLines(stKSBFFile *p_stFile) {
     p_stLine->p_stPositive = lPositive >= 0 && lPositive < stPool.uwCount ? &stPool.p_stNodes[lPositive] : nullptr;
     p_stLine->p_stNegative = lNegative >= 0 && lNegative < stPool.uwCount ? &stPool.p_stNodes[lNegative] : nullptr;
   }
+  fn_vBuildTriggerLineGrid();
   const int32_t lNbTiming = fn_lReadCount(p_stFile, 32, "TIMING");
   // Mend: the classification times three points a lap; a fourth line would be silently ignored.
   if (lNbTiming > C_lNbMaxTimingPoints) fn_vBadFile(p_stFile, "TIMINGCOUNT");

@@ -167,10 +167,9 @@ int32_t fn_lFindQuadUnderRecord(stMeca *p_stMeca, stWheel *p_stRec, stSecteur *p
   stObjet *p_stObj = p_stSector->Route;
   if (!p_stObj) return 0;
   const tdrReal rHalf = p_stRec->rRadius + C_rSquareMargin;
-  for (int32_t q = 0; q < p_stObj->Nb_Quadrilateres; ++q) {
+  // The ray test of a ground face touching the square: 1 seated, -1 above it, 0 missed.
+  const auto fn_lTest = [&](int32_t q) {
     const stQuadrilatere &f = p_stObj->P_Quadrilatere[q];
-    if (!(f.ucContactFlags & C_ucContactGround)) continue;
-    if (!fn_bQuadTouchesSquare(rHalf, &p_stRec->stContactPoint, f.a_wVertex, p_stObj->P_Sommet)) continue;
     const int32_t h = fn_bRayHitsQuad(&p_stRec->stContactPoint, p_stRec->rRadius, &f, p_stObj->P_Sommet);
     if (h > 0) {
       p_stRec->ucInContact = 1;
@@ -183,6 +182,32 @@ int32_t fn_lFindQuadUnderRecord(stMeca *p_stMeca, stWheel *p_stRec, stSecteur *p
       p_stRec->ucInContact = 0;
       return -1;
     }
+    return 0;
+  };
+  if (const stQuadBoxes *p_stBoxes = fn_p_stQuadBoxesOf(p_stObj)) {
+    // The faces outside the square are passed over without reading them: the extents are the
+    // lowest and highest x and y the square test works out from the vertices, and a face
+    // without the ground bit has extents no square contains (its lowest x of INT32_MAX exceeds
+    // the square's highest unless that reaches INT32_MAX, and then the square's lowest x
+    // exceeds its highest x of INT32_MIN, rHalf being below 2^31).
+    const int64_t llMinX = static_cast<int64_t>(p_stRec->stContactPoint.x) - rHalf;
+    const int64_t llMaxX = static_cast<int64_t>(p_stRec->stContactPoint.x) + rHalf;
+    const int64_t llMinY = static_cast<int64_t>(p_stRec->stContactPoint.y) - rHalf;
+    const int64_t llMaxY = static_cast<int64_t>(p_stRec->stContactPoint.y) + rHalf;
+    const stQuadBox *a_stBox = p_stBoxes->a_stBox;
+    const int32_t lNb = p_stBoxes->lNbQuads;
+    for (int32_t q = 0; q < lNb; ++q) {
+      const stQuadBox &b = a_stBox[q];
+      if (b.rLowX > llMaxX || b.rHighX < llMinX || b.rLowY > llMaxY || b.rHighY < llMinY) continue;
+      if (const int32_t r = fn_lTest(q)) return r;
+    }
+    return 0;
+  }
+  for (int32_t q = 0; q < p_stObj->Nb_Quadrilateres; ++q) {
+    const stQuadrilatere &f = p_stObj->P_Quadrilatere[q];
+    if (!(f.ucContactFlags & C_ucContactGround)) continue;
+    if (!fn_bQuadTouchesSquare(rHalf, &p_stRec->stContactPoint, f.a_wVertex, p_stObj->P_Sommet)) continue;
+    if (const int32_t r = fn_lTest(q)) return r;
   }
   return 0;
 }

@@ -62,7 +62,7 @@ int32_t fn_lDebrisShapeOfPiece(int32_t lStructure) {
 void fn_vInitDamage() {
   g_ulDebrisSeed = PLT_fn_ulGetMilliseconds();
   g_bDebrisActive = 0;
-  std::memset(&g_stDebrisObject, 0, sizeof g_stDebrisObject);
+  std::memset(static_cast<void *>(&g_stDebrisObject), 0, sizeof g_stDebrisObject);
   std::memset(g_a_stDebris, 0, sizeof g_a_stDebris);
   std::memset(g_a_stDebrisVertices, 0, sizeof g_a_stDebrisVertices);
   std::memset(g_a_stDebrisTriangles, 0, sizeof g_a_stDebrisTriangles);

@@ -66,6 +66,36 @@ void fn_vReadContact(stContact *p_stContact, stKSBFFile *p_stFile) {
   p_stContact->lState = fn_lReadI32(p_stFile);
 }
 
+void fn_vBuildQuadBoxes(stObjet *p_stObj) {
+  const int32_t lNb = p_stObj->Nb_Quadrilateres > 0 ? p_stObj->Nb_Quadrilateres : 0;
+  stQuadBoxes *p_st =
+      static_cast<stQuadBoxes *>(fn_p_vReaderAlloc(sizeof(stQuadBoxes), "Quad boxes", "fn_vBuildQuadBoxes"));
+  p_st->a_stBox =
+      static_cast<stQuadBox *>(fn_p_vReaderAlloc(lNb * sizeof(stQuadBox), "Quad boxes", "fn_vBuildQuadBoxes"));
+  for (int32_t q = 0; q < lNb; ++q) {
+    const stQuadrilatere &f = p_stObj->P_Quadrilatere[q];
+    stQuadBox &b = p_st->a_stBox[q];
+    if (!(f.ucContactFlags & C_ucContactGround)) {
+      b = {INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN};
+      continue;
+    }
+    const stVector &v0 = p_stObj->P_Sommet[f.a_wVertex[0]];
+    b = {v0.x, v0.x, v0.y, v0.y};
+    for (int32_t i = 1; i < 4; ++i) {
+      const stVector &v = p_stObj->P_Sommet[f.a_wVertex[i]];
+      b.rLowX = v.x < b.rLowX ? v.x : b.rLowX;
+      b.rHighX = v.x > b.rHighX ? v.x : b.rHighX;
+      b.rLowY = v.y < b.rLowY ? v.y : b.rLowY;
+      b.rHighY = v.y > b.rHighY ? v.y : b.rHighY;
+    }
+  }
+  p_st->p_stObject = p_stObj;
+  p_st->p_stVertices = p_stObj->P_Sommet;
+  p_st->p_stQuads = p_stObj->P_Quadrilatere;
+  p_st->lNbQuads = lNb;
+  p_stObj->p_stQuadBoxes = p_st;
+}
+
 void fn_vSetObjectAtRest(stObjet *p_stObj) {
   p_stObj->Actions = nullptr;
   fn_vSetIdentityMatrix(&p_stObj->Matrice);

@@ -106,6 +106,8 @@ struct stEventLink {
   stEventLink *p_stNext;
 };
 
+struct stQuadBoxes;
+
 struct stObjet {
   int16_t Nb_Sommets;
   int16_t Nb_Triangles;
@@ -145,7 +147,35 @@ struct stObjet {
   // Room of the face arrays while the older layout's faces are appended.
   int32_t lTriangleRoom;
   int32_t lQuadRoom;
+  // The x and y extents of the quads of a sector's route, built once its faces are read.
+  const stQuadBoxes *p_stQuadBoxes = nullptr;
 };
+
+// The x and y extents of each quad of one object (its vertices' lowest and highest x and y),
+// in the quads' order: the contact search rejects a face from them without reading the face
+// or its vertices. A quad without the ground bit has the empty extents (lowest above
+// highest) that no square contains. Valid only for the object, face and vertex arrays it was
+// built from, which a route keeps as read.
+struct stQuadBox {
+  tdrReal rLowX, rHighX, rLowY, rHighY;
+};
+struct stQuadBoxes {
+  const stObjet *p_stObject;
+  const stVector *p_stVertices;
+  const stQuadrilatere *p_stQuads;
+  int32_t lNbQuads;
+  stQuadBox *a_stBox;
+};
+// Builds the object's quad extents in the reader's memory.
+void fn_vBuildQuadBoxes(stObjet *p_stObj);
+// The quad extents of the object when they were built for it as it is now, else nullptr.
+inline const stQuadBoxes *fn_p_stQuadBoxesOf(const stObjet *p_stObj) {
+  const stQuadBoxes *p_st = p_stObj->p_stQuadBoxes;
+  if (p_st == nullptr || p_st->p_stObject != p_stObj || p_st->p_stVertices != p_stObj->P_Sommet ||
+      p_st->p_stQuads != p_stObj->P_Quadrilatere || p_st->lNbQuads != p_stObj->Nb_Quadrilateres)
+    return nullptr;
+  return p_st;
+}
 
 // Raw texture switch: texture numbers are kept as read (animation models).
 extern uint8_t g_ucRawTextureSwitch;

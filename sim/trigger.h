@@ -26,6 +26,11 @@ void fn_vCreateTriggerLines(int32_t lCount);
 void fn_vClearTriggerLines();
 // +1 crossed along the normal, -1 against it, 0 not crossed.
 int8_t fn_lCrossTriggerLine(const stTriggerLine *p_stLine, const stVector *p_stA, const stVector *p_stB);
+// Sorts the lines as they are now into cells so that a crossing test tries only the lines near
+// the car; the dispatch uses the cells while the line array and count stay those they were
+// built from, else it tries every line.
+void fn_vBuildTriggerLineGrid();
+void fn_vForgetTriggerLineGrid();
 void fn_vDispatchTriggerLines(stCar *p_stCar, const stVector *p_stA, const stVector *p_stB);
 // Finds a node of the given action on a line: 1 first side, -1 second, 0 none.
 int32_t fn_lFindTriggerLineAction(const stTriggerLine *p_stLine,

@@ -105,6 +105,18 @@ protected:
     NetCarsTest::TearDown();
   }
 
+  // The message machine 7 builds from its own car (the truth, on the track point nearest to
+  // it), the copy's car and cursor given back afterwards.
+  std::vector<uint8_t> fn_aPackTruth(stCompetitor &R) {
+    R.p_stCar = &s_stTruth;
+    const stTrackCursor stKept = R.stCursor;
+    R.stCursor = fn_stNearestCursor(s_stTruth.stMeca_.stPosition);
+    std::vector<uint8_t> a = fn_aPack();
+    R.p_stCar = &s_a_stCars[1];
+    R.stCursor = stKept;
+    return a;
+  }
+
   // Machine 7 drives car 1 along the path; machine 3 shows it. Records flow for
   // dSending seconds, then stop for dSilent seconds. With bClocksAgree the machines'
   // session times agree (a start synchronisation reached its date).
@@ -137,12 +149,7 @@ protected:
       if (bSending && g_ulTestClock - ulLastSend >= 50) {
         // Machine 7 builds its message from its own car.
         fn_vBecome(7);
-        R.p_stCar = &s_stTruth;
-        const stTrackCursor stKept = R.stCursor;
-        R.stCursor = fn_stNearestCursor(s_stTruth.stMeca_.stPosition);
-        std::vector<uint8_t> a = fn_aPack();
-        R.p_stCar = &s_a_stCars[1];
-        R.stCursor = stKept;
+        std::vector<uint8_t> a = fn_aPackTruth(R);
         fn_vBecome(3);
         ulSeed = ulSeed * 1103515245u + 12345u;
         const uint32_t ulDelay = lMaxDelay > 0 ? (ulSeed >> 16) % static_cast<uint32_t>(lMaxDelay + 1) : 0;
@@ -259,14 +266,9 @@ protected:
         fn_vBecome(7);
         g_ulTestClock = ulPass7;
         if (ulPass7 - ulLastSend > 50) {
-          R.p_stCar = &s_stTruth;
-          const stTrackCursor stKept = R.stCursor;
-          R.stCursor = fn_stNearestCursor(s_stTruth.stMeca_.stPosition);
-          std::vector<uint8_t> a = fn_aPack();
+          std::vector<uint8_t> a = fn_aPackTruth(R);
           const uint32_t ulStamp = NETCAR_fn_ulStateTime();
           for (int32_t b = 0; b < 4; ++b) a[static_cast<size_t>(b)] = static_cast<uint8_t>(ulStamp >> (8 * b));
-          R.p_stCar = &s_a_stCars[1];
-          R.stCursor = stKept;
           a_stQueue.push_back({ulPass7 + 1, a});
           ulLastSend = ulPass7;
         }
@@ -868,12 +870,7 @@ protected:
       fn_vSetPose(s_stTruth.stMeca_, stP.fn_stAt(t), stP.fn_dYawRate(t));
       if ((t < dGapAt || t >= dGapAt + dGap) && g_ulTestClock - ulLastSend >= 50) {
         fn_vBecome(7);
-        R.p_stCar = &s_stTruth;
-        const stTrackCursor stKept = R.stCursor;
-        R.stCursor = fn_stNearestCursor(s_stTruth.stMeca_.stPosition);
-        std::vector<uint8_t> a = fn_aPack();
-        R.p_stCar = &s_a_stCars[1];
-        R.stCursor = stKept;
+        std::vector<uint8_t> a = fn_aPackTruth(R);
         fn_vBecome(3);
         a_stQueue.push_back({g_ulTestClock + ulDelayMs, a});
         ulLastSend = g_ulTestClock;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 
+#include "core/mmg.h"
 #include "render/fog.h"
 #include "render/mirror.h"
 #include "render/palette.h"
@@ -60,6 +61,39 @@ TEST_F(Mirror, WindowsProjectionAndSplitFollowTheScreenSize) {
     EXPECT_EQ(g_lFieldOfView, C_lDefaultFieldOfView);
     EXPECT_EQ(RVM_g_lNextVertexToStore, 0);
   }
+}
+
+// The mirror is set up at every race start, while the race's block is selected; that block
+// is thrown away after the race and holds the next race's circuit: the mirror's viewport
+// tables must not lie in it, or the next race's set-up writes them over the circuit.
+TEST_F(Mirror, ItsViewportTablesOutliveTheBlockSelectedAtItsSetUp) {
+  stViewport &stV = g_a_stViewports[C_lMirrorViewport];
+  const stViewport stKept = stV;
+  stV.p_fTableX = stV.p_fTableY = stV.p_fTableDepth = nullptr;
+  stMemoryBlock stRace{};
+  MEM_fn_vCreateBlock(&stRace, 1 << 16);
+  MEM_fn_vSelectBlock(C_ucGameBlockRace, &stRace);
+  RVM_fn_vInitMirror();
+  EXPECT_EQ(g_p_stMemCurrentBlock, &stRace) << "the caller's block stays selected";
+  auto fn_bInRace = [&](const float *p_f) {
+    const auto *p = reinterpret_cast<const uint8_t *>(p_f);
+    return p + C_lProjectionTableSize * sizeof(float) > stRace.p_ucBegin && p <= stRace.p_ucEnd;
+  };
+  ASSERT_NE(stV.p_fTableX, nullptr);
+  EXPECT_FALSE(fn_bInRace(stV.p_fTableX));
+  EXPECT_FALSE(fn_bInRace(stV.p_fTableY));
+  EXPECT_FALSE(fn_bInRace(stV.p_fTableDepth));
+  // The next race: the block reset and filled, the mirror set up again.
+  MEM_fn_vResetBlock(&stRace);
+  const size_t ulSize = static_cast<size_t>(stRace.p_ucEnd - stRace.p_ucBegin) + 1;
+  std::memset(stRace.p_ucBegin, 0x5A, ulSize);
+  RVM_fn_vInitMirror();
+  EXPECT_EQ(std::count(stRace.p_ucBegin, stRace.p_ucBegin + ulSize, uint8_t{0x5A}), static_cast<ptrdiff_t>(ulSize));
+  MEM_fn_vSelectDynamic();
+  for (float *p_f : {stV.p_fTableX, stV.p_fTableY, stV.p_fTableDepth}) MEM_fn_vFree(p_f);
+  MEM_fn_vFreeBlockStorage(&stRace);
+  stV = stKept;
+  RVM_fn_vInitMirror();
 }
 
 TEST_F(Mirror, OnlyFacesBehindTheCarInsideTheWindowAndFacingTheMirrorAreKept) {

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "race/events.h"
@@ -427,6 +429,147 @@ TEST(TriggerTest, CrossingRunsTheSidesListWithItsContext) {
   EXPECT_EQ(p_stFound, &a_stNodes[2]);
   EXPECT_EQ(fn_lFindTriggerLineAction(&a_stLines[0], fn_p_stActionMacro, &p_stFound, 0), 0);
   EXPECT_EQ(p_stFound, nullptr);
+  g_p_stTriggerLines = nullptr;
+  g_lNbTriggerLines = 0;
+}
+
+namespace {
+// The lists a dispatch runs, as (line, side) in order.
+std::vector<std::pair<uint32_t, int8_t>> fn_a_Dispatched(const stVector &stA, const stVector &stB) {
+  stCar stTheCar{};
+  g_a_stSeen.clear();
+  fn_vDispatchTriggerLines(&stTheCar, &stA, &stB);
+  std::vector<std::pair<uint32_t, int8_t>> a_Out;
+  for (const stSeen &stS : g_a_stSeen) a_Out.push_back({stS.ulSource & ~C_ulTriggerSourceTag, stS.cSide});
+  return a_Out;
+}
+} // namespace
+
+TEST(TriggerTest, CellsDispatchAsEveryLine) {
+  g_ucReplayPlaying = 0;
+  int iId = 0;
+  stEventAction stNode{fn_p_stSeeAction, &iId, nullptr};
+  constexpr int64_t Q = 100 * 65536; // the near test's reach
+  // Gates along y at x = 0 (from y -5 to 5) and x = 40 (y 3 to -3, ends swapped), along x at
+  // y = 20, gates at slants over a few hundred units, and (second set) one far away so the
+  // cells are coarser.
+  std::vector<stTriggerLine> a_stLines = {fn_stGate(-5, 5), fn_stGate(3, -3)};
+  for (stVector *p : {&a_stLines[1].stBottom0, &a_stLines[1].stBottom1, &a_stLines[1].stTop0, &a_stLines[1].stTop1})
+    p->x += R(40);
+  stTriggerLine stAlongX{};
+  stAlongX.stBottom0 = V(10, 20, 0), stAlongX.stBottom1 = V(18, 20, 0);
+  stAlongX.stTop0 = V(10, 20, 3), stAlongX.stTop1 = V(18, 20, 3), stAlongX.stNormal = V(0, 1, 0);
+  a_stLines.push_back(stAlongX);
+  uint32_t ulSeed = 12345;
+  const auto fn_dRand = [&ulSeed](double dLow, double dHigh) {
+    ulSeed = ulSeed * 1664525u + 1013904223u;
+    return dLow + (dHigh - dLow) * ((ulSeed >> 8) / 16777216.0);
+  };
+  for (int32_t i = 0; i < 30; ++i) {
+    const double x = fn_dRand(-300, 300), y = fn_dRand(-300, 300), a = fn_dRand(0, 6.283), l = fn_dRand(2, 150);
+    stTriggerLine stL{};
+    stL.stBottom0 = V(x, y, -1), stL.stBottom1 = V(x + l * std::cos(a), y + l * std::sin(a), -1);
+    stL.stTop0 = V(x, y, 4), stL.stTop1 = V(x + l * std::cos(a), y + l * std::sin(a), 4);
+    stL.stNormal = V(std::sin(a), -std::cos(a), 0);
+    a_stLines.push_back(stL);
+  }
+  for (stTriggerLine &stL : a_stLines) stL.p_stPositive = stL.p_stNegative = &stNode;
+  // Segments from points at the near test's bounds around each end, across the gate
+  // through that end, and random segments.
+  std::vector<std::pair<stVector, stVector>> a_stSegments;
+  for (const stTriggerLine &stL : a_stLines)
+    for (int32_t lEnd = 0; lEnd < 2; ++lEnd)
+      for (int64_t k : {Q - 1, Q, Q + 1})
+        for (int32_t lSplit = 0; lSplit <= 2; ++lSplit)
+          for (int32_t lSign : {1, -1}) {
+            // k split between the normal's axis and the other; the other part toward the gate.
+            const bool bAlongY = std::llabs(stL.stNormal.x) >= std::llabs(stL.stNormal.y);
+            const int64_t llAcross = lSplit == 0 ? k : (lSplit == 1 ? k - 16 : k / 2);
+            const int64_t llAlong = k - llAcross;
+            const stVector &e = lEnd == 0 ? stL.stBottom0 : stL.stBottom1;
+            const stVector &o = lEnd == 0 ? stL.stBottom1 : stL.stBottom0;
+            const int64_t llToward = bAlongY ? (o.y >= e.y ? llAlong : -llAlong) : (o.x >= e.x ? llAlong : -llAlong);
+            const int32_t z = R(1);
+            const auto fn_stAt = [&](int64_t llA) {
+              return bAlongY ? stVector{static_cast<int32_t>(e.x + llA), static_cast<int32_t>(e.y + llToward), z}
+                             : stVector{static_cast<int32_t>(e.x + llToward), static_cast<int32_t>(e.y + llA), z};
+            };
+            a_stSegments.push_back({fn_stAt(lSign * llAcross), fn_stAt(-lSign * llAcross)});
+          }
+  for (int32_t i = 0; i < 4000; ++i) {
+    const stVector stA = V(fn_dRand(-420, 420), fn_dRand(-420, 420), 1);
+    const stVector stB = {stA.x + R(fn_dRand(-3, 3)), stA.y + R(fn_dRand(-3, 3)), stA.z};
+    a_stSegments.push_back({stA, stB});
+  }
+  for (int32_t lSet = 0; lSet < 2; ++lSet) {
+    if (lSet == 1) {
+      stTriggerLine stFar = fn_stGate(-5, 5);
+      for (stVector *p : {&stFar.stBottom0, &stFar.stBottom1, &stFar.stTop0, &stFar.stTop1}) p->x = R(30000);
+      stFar.p_stPositive = stFar.p_stNegative = &stNode;
+      a_stLines.push_back(stFar);
+      a_stSegments.push_back({V(30000 - 1, 0, 1), V(30000 + 1, 0, 1)});
+    }
+    g_p_stTriggerLines = a_stLines.data();
+    g_lNbTriggerLines = static_cast<int32_t>(a_stLines.size());
+    size_t ulDispatched = 0;
+    for (const auto &[stA, stB] : a_stSegments) {
+      fn_vForgetTriggerLineGrid();
+      const auto a_Plain = fn_a_Dispatched(stA, stB);
+      fn_vBuildTriggerLineGrid();
+      EXPECT_EQ(fn_a_Dispatched(stA, stB), a_Plain)
+          << "set " << lSet << " from " << stA.x << "," << stA.y << " to " << stB.x << "," << stB.y;
+      ulDispatched += a_Plain.size();
+    }
+    EXPECT_GT(ulDispatched, 300u) << "set " << lSet;
+  }
+  // Alone, a line's reach bounds the cells: points at the near test's bounds around its ends
+  // (strictly nearer than 100 to the first end, up to 100 from the second), on the edges of
+  // the cells, crossing the gate through that end. The slanting gate spans 56 in x and y, so
+  // its reach spans 256 exactly, two cells of the finest grid: its highest points start a cell.
+  stTriggerLine stSlant{};
+  stSlant.stBottom0 = V(0, 0, -1), stSlant.stBottom1 = V(56, 56, -1);
+  stSlant.stTop0 = V(0, 0, 4), stSlant.stTop1 = V(56, 56, 4), stSlant.stNormal = V(0.70710678, -0.70710678, 0);
+  const stTriggerLine a_stAlone[3] = {a_stLines[0], a_stLines[2], stSlant};
+  const auto P = [](int64_t x, int64_t y) { return stVector{static_cast<int32_t>(x), static_cast<int32_t>(y), R(1)}; };
+  struct stEdge {
+    int32_t lLine;
+    stVector stA, stB;
+    int8_t cSide; // 0 none
+  };
+  const std::vector<stEdge> a_stEdges = {
+      {0, P(-Q + 1, R(-5)), P(Q - 1, R(-5)), 1},         {0, P(-Q, R(-5)), P(Q, R(-5)), 0},
+      {0, P(Q - 1, R(-5)), P(-Q + 1, R(-5)), -1},        {0, P(-Q, R(5)), P(Q, R(5)), 1},
+      {0, P(-Q - 1, R(5)), P(Q + 1, R(5)), 0},           {0, P(Q, R(5)), P(-Q, R(5)), -1},
+      {0, P(Q + 1, R(5)), P(-Q - 1, R(5)), 0},           {1, P(R(10), R(20) - Q + 1), P(R(10), R(20) + Q - 1), 1},
+      {1, P(R(10), R(20) - Q), P(R(10), R(20) + Q), 0},  {1, P(R(18), R(20) - Q), P(R(18), R(20) + Q), 1},
+      {1, P(R(18), R(20) + Q), P(R(18), R(20) - Q), -1}, {1, P(R(18), R(20) + Q + 1), P(R(18), R(20) - Q - 1), 0},
+      {2, P(R(56) + Q, R(56)), P(R(56) - Q, R(56)), -1}, {2, P(R(56) + Q + 1, R(56)), P(R(56) - Q - 1, R(56)), 0},
+      {2, P(R(56), R(56) + Q), P(R(56), R(56) - Q), 1},  {2, P(R(56), R(56) + Q + 1), P(R(56), R(56) - Q - 1), 0},
+  };
+  g_lNbTriggerLines = 1;
+  for (const stEdge &stE : a_stEdges) {
+    stTriggerLine stL = a_stAlone[stE.lLine];
+    stL.p_stPositive = stL.p_stNegative = &stNode;
+    g_p_stTriggerLines = &stL;
+    fn_vBuildTriggerLineGrid();
+    std::vector<std::pair<uint32_t, int8_t>> a_Expected;
+    if (stE.cSide != 0) a_Expected.push_back({0u, stE.cSide});
+    EXPECT_EQ(fn_a_Dispatched(stE.stA, stE.stB), a_Expected)
+        << "line " << stE.lLine << " from " << stE.stA.x << "," << stE.stA.y;
+  }
+  g_p_stTriggerLines = a_stLines.data();
+  fn_vBuildTriggerLineGrid();
+  const std::vector<std::pair<uint32_t, int8_t>> a_None, a_Line0 = {{0u, 1}};
+  // The cells stand only for the lines as they were built: moved in place, a line is no
+  // longer found far from where it was; a new array goes back to trying every line.
+  stTriggerLine &stMoved = a_stLines[0];
+  for (stVector *p : {&stMoved.stBottom0, &stMoved.stBottom1, &stMoved.stTop0, &stMoved.stTop1}) p->x += R(1000);
+  const stVector stA = V(999, 0, 1), stB = V(1001, 0, 1);
+  EXPECT_EQ(fn_a_Dispatched(stA, stB), a_None);
+  std::vector<stTriggerLine> a_stCopy(a_stLines.begin(), a_stLines.begin() + 1);
+  g_p_stTriggerLines = a_stCopy.data();
+  EXPECT_EQ(fn_a_Dispatched(stA, stB), a_Line0);
+  fn_vForgetTriggerLineGrid();
   g_p_stTriggerLines = nullptr;
   g_lNbTriggerLines = 0;
 }

@@ -501,3 +501,35 @@ TEST_P(SampleCircuitsTest, VergesBesideTheWallsCarryTheProbeFlag) {
   EXPECT_GT(lNbEdgesOnWalls, 0);
   EXPECT_EQ(lNbEdgesOnWalls, lNbWalls);
 }
+
+TEST_P(SampleCircuitsTest, EveryRouteReadHasTheExtentsOfItsGroundQuads) {
+  int32_t lNbGround = 0;
+  for (int32_t s = 0; s < g_lNbSecteurs; ++s) {
+    const stObjet *p_stRoute = Liste_Secteurs[s].Route;
+    const stQuadBoxes *p_stBoxes = fn_p_stQuadBoxesOf(p_stRoute);
+    ASSERT_NE(p_stBoxes, nullptr) << s;
+    for (int32_t q = 0; q < p_stRoute->Nb_Quadrilateres; ++q) {
+      const stQuadrilatere &f = p_stRoute->P_Quadrilatere[q];
+      const stQuadBox &b = p_stBoxes->a_stBox[q];
+      if (!(f.ucContactFlags & C_ucContactGround)) {
+        EXPECT_GT(b.rLowX, b.rHighX) << s << " " << q;
+        continue;
+      }
+      ++lNbGround;
+      for (int16_t v : f.a_wVertex) {
+        const stVector &stV = p_stRoute->P_Sommet[v];
+        EXPECT_TRUE(stV.x >= b.rLowX && stV.x <= b.rHighX && stV.y >= b.rLowY && stV.y <= b.rHighY) << s << " " << q;
+      }
+      // Each extent is one of the corners'.
+      const auto fn_bCorner = [&](tdrReal r, bool bX) {
+        for (int16_t v : f.a_wVertex)
+          if ((bX ? p_stRoute->P_Sommet[v].x : p_stRoute->P_Sommet[v].y) == r) return true;
+        return false;
+      };
+      EXPECT_TRUE(fn_bCorner(b.rLowX, true) && fn_bCorner(b.rHighX, true) && fn_bCorner(b.rLowY, false) &&
+                  fn_bCorner(b.rHighY, false))
+          << s << " " << q;
+    }
+  }
+  EXPECT_GT(lNbGround, 0);
+}

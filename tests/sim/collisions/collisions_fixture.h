@@ -31,7 +31,7 @@ inline stObjet *fn_p_stMakeBox(std::vector<std::vector<stVector>> &a_xStore, stV
   for (int i = 0; i < 8; ++i)
     a_stV.push_back({c.x + ((i & 1) ? h.x : -h.x), c.y + ((i & 2) ? h.y : -h.y), c.z + ((i & 4) ? h.z : -h.z)});
   stObjet *p_stObj = static_cast<stObjet *>(MEM_fn_p_vAlloc(sizeof(stObjet)));
-  std::memset(p_stObj, 0, sizeof(stObjet));
+  std::memset(static_cast<void *>(p_stObj), 0, sizeof(stObjet));
   fn_vSetObjectAtRest(p_stObj);
   p_stObj->Nb_Sommets = 8;
   p_stObj->P_Sommet = a_stV.data();

@@ -8,7 +8,7 @@ namespace {
 // two contacts of half the mass each.
 void fn_vMakeObject(stObjet &o, stPrisme &p, stContact a_stC[2], stVector stPos, stVector h, tdrReal cz,
                     tdrReal rMass) {
-  std::memset(&o, 0, sizeof o);
+  std::memset(static_cast<void *>(&o), 0, sizeof o);
   fn_vSetObjectAtRest(&o);
   const stVector stHalf = h;
   p = {h.x, h.y, h.z, fn_rVectorLength(&stHalf), {0, 0, cz}};
