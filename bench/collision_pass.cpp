@@ -42,7 +42,7 @@ void fn_vBox(int32_t i, stVector c, stVector h) {
     g_a_xVertices.back().push_back(
         {c.x + ((k & 1) ? h.x : -h.x), c.y + ((k & 2) ? h.y : -h.y), c.z + ((k & 4) ? h.z : -h.z)});
   stObjet &o = g_a_stStruct[i];
-  std::memset(&o, 0, sizeof o);
+  std::memset(static_cast<void *>(&o), 0, sizeof o);
   fn_vSetObjectAtRest(&o);
   o.Nb_Sommets = 8;
   o.P_Sommet = g_a_xVertices.back().data();
