@@ -45,6 +45,11 @@ PLT_stThread *g_p_stTimerThread;
 std::atomic<bool> g_bTimerThreadStop{false};
 std::atomic<uint64_t> g_ullTimerThreadId{0};
 std::atomic<uint32_t> g_ulTimerThreadTime{0};
+std::atomic<uint32_t> g_ulTimerThreadWakeups{0};
+// While the thread sleeps under the virtual clock: C_ullIdle and the date it sleeps until
+// (every callback due before it has run); else 0.
+constexpr uint64_t C_ullIdle = 1ull << 32;
+std::atomic<uint64_t> g_ullIdleUntil{0};
 
 constexpr int16_t C_wNotInitialised = 0;
 
@@ -63,6 +68,8 @@ void fn_vTimerThread(void *) {
   uint32_t a_ulDue[64];
   void (*a_p_fnDue[64])(uint32_t);
   while (!g_bTimerThreadStop.load()) {
+    g_ulTimerThreadWakeups.fetch_add(1);
+    g_ullIdleUntil.store(0);
     PLT_fn_vLockMutex(g_p_stDispatchLock);
     const uint32_t ulNow = PLT_fn_ulGetMilliseconds();
     const bool bVirtual = PLT_fn_bVirtualClockEnabled();
@@ -95,16 +102,28 @@ void fn_vTimerThread(void *) {
       for (uint32_t i = 0; i < ulDueCount; ++i) a_p_fnDue[i](a_ulDue[i]);
     }
     PLT_fn_vLockMutex(g_p_stEventLock);
+    // The next date due: none ahead is as far as the clock's readings reach.
+    uint32_t ulNext = ulNow + 0x7fffffffu;
     for (const stSystemEvent &stEvent : g_a_stSystemEvent)
       if (stEvent.bActive) {
         const uint32_t ulUntil = stEvent.ulNextMs - ulNow;
         if (static_cast<int32_t>(ulUntil) > 0 && ulUntil < ulWait) ulWait = ulUntil;
+        if (static_cast<int32_t>(ulUntil) > 0 && ulUntil < ulNext - ulNow) ulNext = stEvent.ulNextMs;
       }
+    // Under the virtual clock every callback due before ulNext has run until the clock
+    // gets there (a new timer clears this).
+    if (bVirtual) g_ullIdleUntil.store(C_ullIdle | ulNext);
     PLT_fn_vUnlockMutex(g_p_stEventLock);
     g_ulTimerThreadTime.store(ulNow);
     PLT_fn_vUnlockMutex(g_p_stDispatchLock);
-    // The virtual clock moves without waking anyone: look again soon.
-    PLT_fn_ulWaitEvent(g_p_stWake, bVirtual ? 1 : ulWait);
+    if (bVirtual) {
+      // The virtual clock wakes the thread when it gets to the next date (or is switched
+      // off); a new timer or the stop sets the event too.
+      PLT_fn_vWakeOnVirtualDate(g_p_stWake, ulNext);
+      PLT_fn_ulWaitEvent(g_p_stWake, PLT_C_ulInfinite);
+    } else {
+      PLT_fn_ulWaitEvent(g_p_stWake, ulWait);
+    }
   }
 }
 
@@ -414,6 +433,7 @@ uint16_t TMR_fn_uwSetSystemTimer(uint32_t ulPeriodMs, uint32_t, void (*p_fnDispa
   p_stFree->ulNextMs = PLT_fn_ulGetMilliseconds() + ulPeriodMs;
   p_stFree->p_fnDispatcher = p_fnDispatcher;
   *p_ulTimerId = p_stFree->ulId;
+  g_ullIdleUntil.store(0);
   PLT_fn_vUnlockMutex(g_p_stEventLock);
   PLT_fn_vSetEvent(g_p_stWake);
   return 0;
@@ -492,7 +512,17 @@ void TMR_fn_vKillAllTimers() {
   g_ulTimerPeriod = 0;
 }
 
-uint32_t TMR_fn_ulTimerThreadTime() { return g_ulTimerThreadTime.load(); }
+uint32_t TMR_fn_ulTimerThreadTime() {
+  // Asleep until a date the virtual clock has not reached: it is up to the clock.
+  const uint64_t ullIdle = g_ullIdleUntil.load();
+  if ((ullIdle & C_ullIdle) != 0 && PLT_fn_bVirtualClockEnabled()) {
+    const uint32_t ulNow = PLT_fn_ulGetMilliseconds();
+    if (!fn_bDue(ulNow, static_cast<uint32_t>(ullIdle))) return ulNow;
+  }
+  return g_ulTimerThreadTime.load();
+}
+
+uint32_t TMR_fn_ulTimerThreadWakeups() { return g_ulTimerThreadWakeups.load(); }
 
 void TMR_fn_vAdd64(uint64_t *p_ullA, const uint64_t *p_ullB) { *p_ullA += *p_ullB; }
 

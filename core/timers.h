@@ -88,6 +88,8 @@ void TMR_fn_vSub64(uint64_t *p_ullA, const uint64_t *p_ullB);
 // The millisecond reading up to which the timer thread has run every due callback
 // (under the virtual clock, tests wait for it to reach the clock).
 uint32_t TMR_fn_ulTimerThreadTime();
+// How many times the timer thread has woken since the program started.
+uint32_t TMR_fn_ulTimerThreadWakeups();
 
 // ---- calibration and profiling ----
 struct stProfileClock {

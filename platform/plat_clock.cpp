@@ -6,6 +6,8 @@
 #include <ctime>
 #include <thread>
 
+#include "platform/plat_thread.h"
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <x86intrin.h>
 #define PLT_HAS_RDTSC 1
@@ -20,6 +22,15 @@ std::atomic<bool> g_bVirtual{false};
 std::atomic<int64_t> g_llVirtualNs{0};
 // Added to the real clock so that leaving the virtual clock never goes backwards.
 std::atomic<int64_t> g_llRealOffsetNs{0};
+// The thread waiting for a date of the virtual clock (none: null).
+std::atomic<PLT_stEvent *> g_p_stVirtualWaker{nullptr};
+std::atomic<uint32_t> g_ulVirtualWakeDate{0};
+
+bool fn_bReached(uint32_t ulNowMs, uint32_t ulDate) { return static_cast<int32_t>(ulNowMs - ulDate) >= 0; }
+
+void fn_vWakeWaiter() {
+  if (PLT_stEvent *p_stEvent = g_p_stVirtualWaker.exchange(nullptr)) PLT_fn_vSetEvent(p_stEvent);
+}
 
 int64_t fn_llRealNs() {
   timespec stNow;
@@ -88,8 +99,22 @@ void PLT_fn_vEnableVirtualClock(bool bEnable) {
     if (llOffset > g_llRealOffsetNs.load()) g_llRealOffsetNs.store(llOffset);
   }
   g_bVirtual.store(bEnable);
+  fn_vWakeWaiter();
 }
 
 bool PLT_fn_bVirtualClockEnabled() { return g_bVirtual.load(); }
 
-void PLT_fn_vAdvanceVirtualClock(uint32_t ulMs) { g_llVirtualNs.fetch_add(static_cast<int64_t>(ulMs) * 1000000); }
+void PLT_fn_vAdvanceVirtualClock(uint32_t ulMs) {
+  const int64_t llNs =
+      g_llVirtualNs.fetch_add(static_cast<int64_t>(ulMs) * 1000000) + static_cast<int64_t>(ulMs) * 1000000;
+  if (g_p_stVirtualWaker.load() != nullptr &&
+      fn_bReached(static_cast<uint32_t>(static_cast<uint64_t>(llNs / 1000000)), g_ulVirtualWakeDate.load()))
+    fn_vWakeWaiter();
+}
+
+void PLT_fn_vWakeOnVirtualDate(PLT_stEvent *p_stEvent, uint32_t ulDate) {
+  g_ulVirtualWakeDate.store(ulDate);
+  g_p_stVirtualWaker.store(p_stEvent);
+  // The clock may have got there, or been switched, before the waiter was in place.
+  if (!g_bVirtual.load() || fn_bReached(PLT_fn_ulGetMilliseconds(), ulDate)) fn_vWakeWaiter();
+}

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <thread>
 #include <vector>
 
@@ -180,6 +181,26 @@ TEST_F(TimerTest, PeriodicCallbacksRunExactlyAtTheirPeriodOnTheVirtualClock) {
   PLT_fn_vAdvanceVirtualClock(100);
   fn_vSettle();
   EXPECT_EQ(g_lTicks.load(), 54);
+}
+
+// Under the virtual clock the timer thread sleeps until a callback falls due: a second of
+// virtual time in 100 steps, with a callback every 100 ms, wakes it about once a callback,
+// not at every step (nor every millisecond of real time).
+TEST_F(TimerTest, OnTheVirtualClockTheThreadWakesOnlyForCallbacksDue) {
+  const uint16_t uwSlot = TMR_fn_uwCreatePeriodicTimer(100, fn_vTick, 0, TIME_PERIODIC);
+  ASSERT_NE(uwSlot, TMR_C_uwFailure);
+  fn_vSettle();
+  const uint32_t ulBefore = TMR_fn_ulTimerThreadWakeups();
+  for (int i = 1; i <= 100; ++i) {
+    PLT_fn_vAdvanceVirtualClock(10);
+    fn_vSettle();
+    ASSERT_EQ(g_lTicks.load(), i / 10) << "step " << i;
+  }
+  const uint32_t ulWakeups = TMR_fn_ulTimerThreadWakeups() - ulBefore;
+  EXPECT_GE(ulWakeups, 10u);
+  EXPECT_LE(ulWakeups, 20u);
+  std::printf("%u wake-ups over a virtual second of 10 callbacks\n", ulWakeups);
+  ASSERT_EQ(TMR_fn_uwFreeSlot(uwSlot), 0);
 }
 
 TEST_F(TimerTest, OneShotTimerRunsOnce) {
