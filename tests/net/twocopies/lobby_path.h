@@ -5,17 +5,21 @@
 // that talk to each other share no virtual clock.
 //
 // A script goes from one step to the next by "wait" lines: the test makes the step's file
-// once the copies' logs show what the step waits for, so a loaded machine only slows the
-// run down. Clicks land on the middles of the objects the page sources place.
+// once the copies' logs show what the step waits for, and a click on a new page waits for
+// the file that says the page shows (from the copy's game log), so a loaded machine only
+// slows the run down. Clicks land on the middles of the objects the page sources place.
 #pragma once
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,48 +31,69 @@ namespace TST_Lobby {
 
 namespace fs = std::filesystem;
 
-// The objects of the path, from the sample pages.
-inline stTstMenuPoint fn_stStart() { return TST_fn_stMenuObjectCentre("Title.scp.txt", 1000103); }
-inline stTstMenuPoint fn_stMainLobby() { return TST_fn_stMenuObjectCentre("Main.scp.txt", 1000209); }
-inline stTstMenuPoint fn_stLinkNetwork() { return TST_fn_stMenuObjectCentre("Lobby.scp.txt", 1001513); }
-inline stTstMenuPoint fn_stLinkCable() { return TST_fn_stMenuObjectCentre("Lobby.scp.txt", 1001511); }
-inline stTstMenuPoint fn_stLinkOk() { return TST_fn_stMenuObjectCentre("Lobby.scp.txt", 1001541); }
-inline stTstMenuPoint fn_stCreate() { return TST_fn_stMenuObjectCentre("Network.scp.txt", 1001810); }
-inline stTstMenuPoint fn_stJoin() { return TST_fn_stMenuObjectCentre("Network.scp.txt", 1001811); }
-inline stTstMenuPoint fn_stFirstSession() { return TST_fn_stMenuListLineCentre("Network.scp.txt", 1001804, 0); }
-inline stTstMenuPoint fn_stConnect() { return TST_fn_stMenuObjectCentre("Network.scp.txt", 1001813); }
-inline stTstMenuPoint fn_stSessionNext() { return TST_fn_stMenuObjectCentre("Session.scp.txt", 1001941); }
-inline stTstMenuPoint fn_stFirstPort() { return TST_fn_stMenuListLineCentre("Serial.scp.txt", 1001604, 0); }
-inline stTstMenuPoint fn_stCableMaster() { return TST_fn_stMenuObjectCentre("SerialConnect.scp.txt", 1022010); }
-inline stTstMenuPoint fn_stCableSlave() { return TST_fn_stMenuObjectCentre("SerialConnect.scp.txt", 1022011); }
-inline stTstMenuPoint fn_stCableConnect() { return TST_fn_stMenuObjectCentre("SerialConnect.scp.txt", 1022012); }
-inline stTstMenuPoint fn_stSerialNext() { return TST_fn_stMenuObjectCentre("Serial.scp.txt", 1001641); }
-inline stTstMenuPoint fn_stReady() { return TST_fn_stMenuObjectCentre("MultiSetup.scp.txt", 1002513); }
+// The objects of the path, from the sample pages, with the page that shows each (the
+// page's number as the game log names it).
+struct stClickAt {
+  stTstMenuPoint stAt;
+  int32_t lPage;
+};
+inline stClickAt fn_stStart() { return {TST_fn_stMenuObjectCentre("Title.scp.txt", 1000103), 1}; }
+inline stClickAt fn_stMainLobby() { return {TST_fn_stMenuObjectCentre("Main.scp.txt", 1000209), 2}; }
+inline stClickAt fn_stLinkNetwork() { return {TST_fn_stMenuObjectCentre("Lobby.scp.txt", 1001513), 15}; }
+inline stClickAt fn_stLinkCable() { return {TST_fn_stMenuObjectCentre("Lobby.scp.txt", 1001511), 15}; }
+inline stClickAt fn_stLinkOk() { return {TST_fn_stMenuObjectCentre("Lobby.scp.txt", 1001541), 15}; }
+inline stClickAt fn_stCreate() { return {TST_fn_stMenuObjectCentre("Network.scp.txt", 1001810), 18}; }
+inline stClickAt fn_stJoin() { return {TST_fn_stMenuObjectCentre("Network.scp.txt", 1001811), 18}; }
+inline stClickAt fn_stFirstSession() { return {TST_fn_stMenuListLineCentre("Network.scp.txt", 1001804, 0), 18}; }
+inline stClickAt fn_stConnect() { return {TST_fn_stMenuObjectCentre("Network.scp.txt", 1001813), 18}; }
+inline stClickAt fn_stSessionNext() { return {TST_fn_stMenuObjectCentre("Session.scp.txt", 1001941), 19}; }
+inline stClickAt fn_stFirstPort() { return {TST_fn_stMenuListLineCentre("Serial.scp.txt", 1001604, 0), 16}; }
+inline stClickAt fn_stCableMaster() { return {TST_fn_stMenuObjectCentre("SerialConnect.scp.txt", 1022010), 16}; }
+inline stClickAt fn_stCableSlave() { return {TST_fn_stMenuObjectCentre("SerialConnect.scp.txt", 1022011), 16}; }
+inline stClickAt fn_stCableConnect() { return {TST_fn_stMenuObjectCentre("SerialConnect.scp.txt", 1022012), 16}; }
+inline stClickAt fn_stSerialNext() { return {TST_fn_stMenuObjectCentre("Serial.scp.txt", 1001641), 16}; }
+inline stClickAt fn_stReady() { return {TST_fn_stMenuObjectCentre("MultiSetup.scp.txt", 1002513), 25}; }
 // The set-up page's CIRCUIT, the session race page's NEXT, a line of the session's circuit
 // list and its OK (back to the set-up page).
-inline stTstMenuPoint fn_stSetupCircuit() { return TST_fn_stMenuObjectCentre("MultiSetup.scp.txt", 1002515); }
-inline stTstMenuPoint fn_stSessionRaceNext() { return TST_fn_stMenuObjectCentre("NetMode.scp.txt", 1002641); }
-inline stTstMenuPoint fn_stSessionCircuitLine(int32_t lLine) {
-  return TST_fn_stMenuListLineCentre("NetRace.scp.txt", 1002703, lLine);
+inline stClickAt fn_stSetupCircuit() { return {TST_fn_stMenuObjectCentre("MultiSetup.scp.txt", 1002515), 25}; }
+inline stClickAt fn_stSessionRaceNext() { return {TST_fn_stMenuObjectCentre("NetMode.scp.txt", 1002641), 26}; }
+inline stClickAt fn_stSessionCircuitLine(int32_t lLine) {
+  return {TST_fn_stMenuListLineCentre("NetRace.scp.txt", 1002703, lLine), 27};
 }
-inline stTstMenuPoint fn_stSessionCircuitOk() { return TST_fn_stMenuObjectCentre("NetRace.scp.txt", 1002741); }
+inline stClickAt fn_stSessionCircuitOk() { return {TST_fn_stMenuObjectCentre("NetRace.scp.txt", 1002741), 27}; }
 // The set-up page's RACE and the race page's OK, for the way on to a race.
-inline stTstMenuPoint fn_stRace() { return TST_fn_stMenuObjectCentre("MultiSetup.scp.txt", 1002541); }
-inline stTstMenuPoint fn_stRaceOk() { return TST_fn_stMenuObjectCentre("Race.scp.txt", 1003941); }
+inline stClickAt fn_stRace() { return {TST_fn_stMenuObjectCentre("MultiSetup.scp.txt", 1002541), 25}; }
+inline stClickAt fn_stRaceOk() { return {TST_fn_stMenuObjectCentre("Race.scp.txt", 1003941), 39}; }
+
+// The file that exists while a copy (its folder xDir) shows menu page lPage (made by
+// stPageFlags from the copy's game log).
+inline fs::path fn_xPageFlag(const fs::path &xDir, int32_t lPage) { return xDir / ("page_" + std::to_string(lPage)); }
 
 // An input script built step by step on the wall clock.
 struct stScript {
+  explicit stScript(const fs::path &xCopyDir) : xDir(xCopyDir) {}
+  fs::path xDir; // the copy's folder, where its page flags are
   std::string sText;
   // The intro and the title page come first; a loaded machine takes a while for them.
   uint32_t ulAt = 15000;
-  // Pages change on the next passes of the menus; on a loaded machine a page may take a
-  // while to come, so clicks on new pages keep this distance.
+  // A click on another page than the last waits until its page shows (a loaded machine may
+  // take many seconds to load a page), then the page's first passes. Clicks on the page of
+  // the last one, which may open parts of that page, keep a longer distance.
+  uint32_t ulNewPageMs = 1500;
   uint32_t ulPageGapMs = 4000;
+  int32_t lLastPage = -1;
   // The pointer comes to the object a few passes of the menus before the press (on the
   // wall clock a press in the same pass as the pointer's first move is not taken), and the
   // release comes a few passes later.
-  void fn_vClick(const stTstMenuPoint &stAt) {
-    ulAt += ulPageGapMs;
+  void fn_vClick(const stClickAt &stClick) {
+    const stTstMenuPoint &stAt = stClick.stAt;
+    if (stClick.lPage != lLastPage) {
+      fn_vWait(fn_xPageFlag(xDir, stClick.lPage));
+      ulAt += ulNewPageMs;
+    } else {
+      ulAt += ulPageGapMs;
+    }
+    lLastPage = stClick.lPage;
     const std::string sXY = " mouse " + std::to_string(stAt.lX) + " " + std::to_string(stAt.lY);
     sText += std::to_string(ulAt) + sXY + " move\n" + std::to_string(ulAt + 300) + sXY + " ldown\n" +
              std::to_string(ulAt + 500) + sXY + " lup\n";
@@ -85,8 +110,50 @@ struct stScript {
   }
 };
 
+// Keeps, in a copy's folder, the file of the menu page its game log last named (and only
+// that one), so that the copy's script can wait for a page to show.
+class cPageFlags {
+public:
+  cPageFlags(const fs::path &xLog, const fs::path &xDir)
+      : m_xThread([this, xLog, xDir] {
+          size_t ulRead = 0;
+          std::string sPending;
+          int32_t lShown = -1;
+          while (!m_bStop.load()) {
+            std::ifstream xIn(xLog, std::ios::binary);
+            if (xIn && xIn.seekg(static_cast<std::streamoff>(ulRead))) {
+              std::string sNew((std::istreambuf_iterator<char>(xIn)), std::istreambuf_iterator<char>());
+              ulRead += sNew.size();
+              sPending += sNew;
+            }
+            for (size_t ulEnd; (ulEnd = sPending.find('\n')) != std::string::npos; sPending.erase(0, ulEnd + 1)) {
+              const std::string sLine = sPending.substr(0, ulEnd);
+              if (sLine.rfind("menu page ", 0) != 0) continue;
+              const int32_t lPage = static_cast<int32_t>(std::strtol(sLine.c_str() + 10, nullptr, 10));
+              if (lPage == lShown) continue;
+              std::error_code xError;
+              if (lShown >= 0) fs::remove(fn_xPageFlag(xDir, lShown), xError);
+              std::ofstream(fn_xPageFlag(xDir, lPage)) << "shown\n";
+              lShown = lPage;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+          }
+        }) {}
+  ~cPageFlags() {
+    m_bStop.store(true);
+    m_xThread.join();
+  }
+  cPageFlags(const cPageFlags &) = delete;
+  cPageFlags &operator=(const cPageFlags &) = delete;
+
+private:
+  std::atomic<bool> m_bStop{false};
+  std::thread m_xThread;
+};
+
 // One copy: folder, configuration folder, script and process.
 struct stCopy {
+  std::shared_ptr<cPageFlags> p_xPages; // while the copy runs
   fs::path xDir, xConfig;
   int iPid = -1;
   fs::path fn_xGameLog() const { return xDir / "game.log"; }
@@ -150,6 +217,7 @@ inline bool fn_bStart(stCopy *p_st, const std::string &sScript, const fs::path &
                                            "ZARN_SCRIPT_CLOCK=real",
                                            "ZARN_NET_TRACE=1",
                                            "ZARN_RACE_SEED"};
+  p_st->p_xPages = std::make_shared<cPageFlags>(p_st->fn_xGameLog(), p_st->xDir);
   p_st->iPid = TST_fn_iStartProgram({"velmo"}, a_sEnv, p_st->xDir.string(), (p_st->xDir / "out").string(),
                                     (p_st->xDir / "err").string());
   return p_st->iPid > 0;

@@ -152,7 +152,7 @@ void fn_vRaceTwoCopies(bool bCable) {
     ASSERT_GT(iCable, 0) << sWhy;
   }
 
-  stScript stSA, stSB;
+  stScript stSA(stA.xDir), stSB(stB.xDir);
   fn_vMeetingPaths(bCable, &stSA, &stSB, stB);
   for (auto [p_stS, p_stC] : {std::pair{&stSA, &stA}, std::pair{&stSB, &stB}}) {
     p_stS->fn_vWait(p_stC->fn_xStep("lobby"));
