@@ -1128,6 +1128,10 @@ int32_t fn_lCarStateEncode(stSeqChannelInstance *p_st, stSeqBinding *p_stB) {
   int32_t lCar = 0;
   stCar *p_stCar = fn_p_stCar(fn_lSlotOf(p_st, p_stB), false, &lCar);
   if (p_stCar == nullptr || p_uc == nullptr) return -1;
+  // A car's index (below C_lNbMaxCars) indexes every per-car table without a check of its
+  // own: a check against a table's size would have the optimiser think of the index past it.
+  static_assert(C_lNbTimingRecords >= C_lNbMaxCars && C_lNbMaxCompetitors >= C_lNbMaxCars &&
+                C_lNbEventSlots >= C_lNbMaxCars);
   std::memset(p_uc, 0, C_lCarStateReserved);
   uint32_t ulFlags = 0;
   for (int32_t i = 0; i < 4; ++i) {
@@ -1143,7 +1147,7 @@ int32_t fn_lCarStateEncode(stSeqChannelInstance *p_st, stSeqBinding *p_stB) {
   e.ucCount = 0;
   std::memset(e.a_ucCodes, 0, 8);
   // Bits 12 and 13: the low bits of the last timing line the car crossed.
-  if (lCar < C_lNbTimingRecords) ulFlags += (static_cast<uint32_t>(g_a_lLastTimingLine[lCar]) & 3u) << 12;
+  ulFlags += (static_cast<uint32_t>(g_a_lLastTimingLine[lCar]) & 3u) << 12;
   const stCompetitor &c = g_a_stCompetitor[lCar];
   if (c.aucFlags[1] & 1) ulFlags |= 1u << 14;
   if (lCar < C_lNbSmokeCars && g_a_ucDamageSmokeOn[lCar]) ulFlags |= 1u << 15;
@@ -1160,10 +1164,8 @@ int32_t fn_lCarStateEncode(stSeqChannelInstance *p_st, stSeqBinding *p_stB) {
   for (int32_t i = 0; i < 4 && d.p_stWheelDom != nullptr; ++i)
     p_uc[7 + i] = static_cast<uint8_t>(d.p_stWheelDom[i].lLevel);
   // The wheels' hub-spark byte (the tyre-particle flags) is taken for this keyframe only.
-  if (lCar < C_lNbMaxCompetitors) {
-    p_uc[14] = g_aucReplayEffects[lCar];
-    g_aucReplayEffects[lCar] = 0;
-  }
+  p_uc[14] = g_aucReplayEffects[lCar];
+  g_aucReplayEffects[lCar] = 0;
   uint16_t uwDamage = 0;
   fn_vPackDamageState(lCar, &uwDamage);
   std::memcpy(p_uc + 12, &uwDamage, 2);
