@@ -136,6 +136,7 @@ void fn_vStopAtExit() {
   if (PLT_fn_bJoinThread(g_p_stTimerThread, 1000)) {
     PLT_fn_vDestroyThread(g_p_stTimerThread);
     g_p_stTimerThread = nullptr;
+    PLT_fn_vWakeOnVirtualDate(nullptr, 0);
   }
 }
 
@@ -159,6 +160,8 @@ void fn_vStopTimerThread() {
   PLT_fn_bJoinThread(g_p_stTimerThread, PLT_C_ulInfinite);
   PLT_fn_vDestroyThread(g_p_stTimerThread);
   g_p_stTimerThread = nullptr;
+  // The clock no longer wakes the thread's event.
+  PLT_fn_vWakeOnVirtualDate(nullptr, 0);
 }
 
 void fn_vKillSystemTimer(uint32_t ulTimerId) {

@@ -28,6 +28,6 @@ void PLT_fn_vAdvanceVirtualClock(uint32_t ulMs);
 // Sets p_stEvent once the virtual clock is moved on to ulDate or past it, or the clock is
 // switched between virtual and real (at once when that is already so): a thread waiting for
 // a date of the virtual clock sleeps until the clock gets there. One waiter at a time; a
-// new call replaces the last.
+// new call replaces the last; a null event takes the waiter away.
 struct PLT_stEvent;
 void PLT_fn_vWakeOnVirtualDate(PLT_stEvent *p_stEvent, uint32_t ulDate);
