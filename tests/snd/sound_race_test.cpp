@@ -287,7 +287,14 @@ TEST_P(SoundRace, TheRecordingFollowsTheRace) {
   ASSERT_GT(a_stFrames.size(), 600u);
   ASSERT_FALSE(a_dComment.empty());
   ASSERT_FALSE(a_dCrowd.empty());
-  ASSERT_GT(a_dRec.size(), static_cast<size_t>(C_dRate * (a_stFrames.back().dWall - 1)));
+  // The recording read back holds what had been recorded by the last frame. It is laid
+  // against the frames by where it stood at each (not by the wall clock: on a loaded machine
+  // the output waits for the driver's late blocks and the recording falls behind the wall
+  // clock); the windows below then need it to go on through the race.
+  std::printf("recording %.2f s; at the last frame %.2f s recorded, %.2f s on the wall clock\n",
+              static_cast<double>(a_dRec.size()) / C_dRate, a_stFrames.back().dRec, a_stFrames.back().dWall);
+  ASSERT_GE(a_dRec.size(), static_cast<size_t>(C_dRate * a_stFrames.back().dRec));
+  ASSERT_GT(a_stFrames.back().dRec, stRun.dRaceStartRec);
 
   // Engine: the strongest low frequency of each 0.2 s follows 110.25 Hz x the pitch
   // coefficient of the revs the driver's delay earlier. Where the pitch climbs, the
