@@ -22,8 +22,15 @@ BUILD=${ZARN_TEST_BUILD:-build/test}
 # The object files of a configured build: compiling them checks every source for warnings
 # without linking programs nothing runs.
 objects() { ninja -C "$1" -t targets all | awk -F': ' '$2 ~ /^(C|CXX)_COMPILER__/ {print $1}'; }
+# The test configuration's programs (sanitized, with their debug information) link about
+# three times faster with lld than with the default linker.
+LINKER=()
+if command -v ld.lld >/dev/null 2>&1; then
+  LINKER=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_MODULE_LINKER_FLAGS=-fuse-ld=lld)
+fi
 step "test configuration"
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZARN_SANITIZE=ON -DZARN_WERROR=ON -DZARN_TESTS=ON -DZARN_BENCH=OFF >/dev/null
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZARN_SANITIZE=ON -DZARN_WERROR=ON -DZARN_TESTS=ON -DZARN_BENCH=OFF \
+  "${LINKER[@]}" >/dev/null
 cmake --build "$BUILD" -j "$JOBS"
 CLANG_PID=
 if [ "${ZARN_QUICK:-0}" != 1 ]; then

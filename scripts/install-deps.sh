@@ -8,7 +8,7 @@ set -euo pipefail
 
 RUN_PACKAGES=(cmake ninja-build g++ pkg-config libsdl2-dev zlib1g-dev libbenchmark-dev espeak-ng
               libavformat-dev libavcodec-dev libswscale-dev libswresample-dev)
-TEST_PACKAGES=(clang ccache libgtest-dev libgmock-dev xvfb xdotool x11-apps x11-utils ffmpeg)
+TEST_PACKAGES=(clang lld ccache libgtest-dev libgmock-dev xvfb xdotool x11-apps x11-utils ffmpeg)
 # The fuzzing configuration (fuzz/run-fuzz.sh): clang's libFuzzer and sanitizer runtimes.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 PACKAGES=("${RUN_PACKAGES[@]}")
