@@ -30,7 +30,7 @@ if command -v ld.lld >/dev/null 2>&1; then
 fi
 step "test configuration"
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZARN_SANITIZE=ON -DZARN_WERROR=ON -DZARN_TESTS=ON -DZARN_BENCH=OFF \
-  "${LINKER[@]}" >/dev/null
+  ${LINKER[@]+"${LINKER[@]}"} >/dev/null
 cmake --build "$BUILD" -j "$JOBS"
 CLANG_PID=
 if [ "${ZARN_QUICK:-0}" != 1 ]; then
