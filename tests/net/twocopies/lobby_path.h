@@ -239,6 +239,7 @@ inline int fn_iCloseAndWait(stCopy *p_st, long lGiveUpSeconds = 120) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   p_st->iPid = -1;
+  p_st->p_xPages.reset();
   return WIFEXITED(iStatus) ? WEXITSTATUS(iStatus) : -1000 - WTERMSIG(iStatus);
 }
 

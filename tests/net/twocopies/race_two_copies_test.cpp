@@ -203,6 +203,8 @@ void fn_vRaceTwoCopies(bool bCable) {
     if (stA.iPid > 0) { EXPECT_EQ(TST_fn_iWaitProgram(stA.iPid, 240), 0) << stA.fn_sReport(); }
     if (stB.iPid > 0) { EXPECT_EQ(TST_fn_iWaitProgram(stB.iPid, 240), 0) << stB.fn_sReport(); }
     stA.iPid = stB.iPid = -1;
+    stA.p_xPages.reset();
+    stB.p_xPages.reset();
     if (iCable > 0) { EXPECT_EQ(TST_fn_iStopProgram(iCable), 0) << TST_fn_sReadFile((xRoot / "cable.err").string()); }
     iCable = -1;
   };
