@@ -16,6 +16,7 @@
 #include "platform/plat_cdrom.h"
 #include "platform/plat_window.h"
 #include "tools/writers/dictionary_writer.h"
+#include "tests/support/test_dictionary.h"
 
 namespace {
 
@@ -321,7 +322,7 @@ TEST_F(LocatorTest, TheInsertCdBoxSpeaksTheLanguage) {
   stErr.a_stSections["WARNING"].a_szTexts["INSCDR"] = "CD please";
   stErr.a_stSections["ERROR"].a_szTexts["WARNING"] = "Careful";
   ASSERT_TRUE(WRT_fn_bWriteDictionaryFile(fn_szPath("DIC_ERR.BMD", eDataKindDicos), stErr));
-  DIC_fn_vLoad(&DIC_ERR, C_szDicErrFile);
+  TST_fn_vLoadDictionary(&DIC_ERR, C_szDicErrFile);
   setenv("ZARN_BOX_ANSWER", "cancel", 1);
   EXPECT_EQ(fn_lAskForGameCd(), IDCANCEL);
   char a_cText[128], a_cCaption[64];
