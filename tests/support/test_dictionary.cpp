@@ -8,8 +8,9 @@
 namespace {
 
 std::mutex g_xLock;
-// The block of the last load into each dictionary (kept, so reachable, until the next).
-std::map<const stDictionary *, stMemoryBlock> g_mapBlocks;
+// The block of the last load into each dictionary, kept until the next. Never destroyed: the
+// dictionaries may be read until the program's very end, and the blocks stay reachable.
+std::map<const stDictionary *, stMemoryBlock> &g_mapBlocks = *new std::map<const stDictionary *, stMemoryBlock>;
 
 } // namespace
 

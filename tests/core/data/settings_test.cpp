@@ -2,6 +2,7 @@
 // the CD label scan, the processor class, the pixel table and the vertex layout.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -171,10 +172,14 @@ TEST_F(DataTest, DataPathsByKindUnderTheInstallationAndTheCd) {
     EXPECT_STREQ(a_cInstall, stCase.szInstall) << stCase.lKind;
     EXPECT_STREQ(a_cCd, stCase.szCd) << stCase.lKind;
   }
-  // A path that does not fit is not built (and so never opened).
+  // A path that does not fit is not built (and so never opened), and is said.
   const std::string szLong(300, 'n');
   char a_cInstall[C_ulSettingPathSize];
+  testing::internal::CaptureStderr();
   fn_vBuildDataPaths(szLong.c_str(), a_cInstall, nullptr, 1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string(program_invocation_short_name) + ": the path of " +
+                                                        szLong + " in /inst/ is longer than the 255 characters a " +
+                                                        "path can have\n");
   EXPECT_STREQ(a_cInstall, "");
   EXPECT_EQ(fn_hOpenDataFile(szLong.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr, 1),
             C_hInvalidDataFile);
