@@ -2,7 +2,9 @@
 // layout check and the 15-to-16-bit pixel table.
 #include "core/settings.h"
 
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -100,7 +102,11 @@ void fn_vBuildPath(const char *szRoot, const char *szName, int32_t lKind, char *
     a_szParts[2] = g_szLanguage;
     a_szParts[3] = "\\";
   }
-  fn_bJoin(szOut, C_ulSettingPathSize, a_szParts, 5);
+  // A path longer than the game's path fields is said, not cut without a word (the file
+  // would then be looked for under an empty name).
+  if (!fn_bJoin(szOut, C_ulSettingPathSize, a_szParts, 5) && szRoot[0] != '\0')
+    std::fprintf(stderr, "%s: the path of %s in %s is longer than the %zu characters a path can have\n",
+                 program_invocation_short_name, szName, szRoot, C_ulSettingPathSize - 1);
 }
 
 // The calling thread must not run game code again once the window is gone.

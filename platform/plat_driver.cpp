@@ -13,10 +13,10 @@
 
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include "platform/plat_clock.h"
+#include "platform/plat_socket.h"
 
 namespace {
 
@@ -43,16 +43,10 @@ void fn_vCloseLocked(const char *szWhy) {
 bool fn_bConnectLocked() {
   g_sPath = g_sRequested;
   g_sRequested.clear();
-  sockaddr_un stAddr{};
-  stAddr.sun_family = AF_UNIX;
-  if (g_sPath.size() >= sizeof stAddr.sun_path) {
-    std::fprintf(stderr, "driver %s: the path is too long for a socket\n", g_sPath.c_str());
-    return false;
-  }
-  std::memcpy(stAddr.sun_path, g_sPath.c_str(), g_sPath.size() + 1);
   const int iSocket = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (iSocket < 0 || connect(iSocket, reinterpret_cast<const sockaddr *>(&stAddr), sizeof stAddr) != 0) {
-    std::fprintf(stderr, "driver %s: cannot connect: %s\n", g_sPath.c_str(), std::strerror(errno));
+  if (iSocket < 0 || PLT_fn_iConnectUnixSocket(iSocket, g_sPath.c_str()) != 0) {
+    if (errno == ENAMETOOLONG) std::fprintf(stderr, "driver %s: the path is too long for a socket\n", g_sPath.c_str());
+    else std::fprintf(stderr, "driver %s: cannot connect: %s\n", g_sPath.c_str(), std::strerror(errno));
     if (iSocket >= 0) close(iSocket);
     return false;
   }

@@ -1,5 +1,6 @@
 // Threads and synchronisation objects on pthreads and the C++ library.
 #include "platform/plat_thread.h"
+#include "platform/plat_lasting.h"
 
 #include <algorithm>
 #include <atomic>
@@ -303,8 +304,10 @@ stNamedTable<PLT_stSemaphore> g_stSemTable;
 stNamedTable<PLT_stEvent> g_stEventTable;
 
 // Never destroyed, like the output's records: threads may still wait while the process ends.
-std::mutex &g_xEventLock = *new std::mutex;
-std::condition_variable &g_xEventCond = *new std::condition_variable;
+PLT_stLasting<std::mutex> g_stEventLockStore;
+PLT_stLasting<std::condition_variable> g_stEventCondStore;
+std::mutex &g_xEventLock = g_stEventLockStore.fn_xBuild();
+std::condition_variable &g_xEventCond = g_stEventCondStore.fn_xBuild();
 
 // Finds a named object (adding a reference) or makes and registers a new one.
 template <typename tdObject, typename tdMake>

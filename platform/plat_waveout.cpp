@@ -1,5 +1,6 @@
 #include "platform/plat_waveout.h"
 #include "platform/plat_card.h"
+#include "platform/plat_lasting.h"
 #include "platform/plat_msgqueue.h"
 #include "platform/plat_window.h"
 
@@ -60,16 +61,29 @@ constexpr uint32_t C_ulTickFrames = 220; // 10 ms of output per tick of the pace
 
 // Mend: the output's shared records are never destroyed: a driver thread that still plays
 // while the process ends (its program never closed the driver) finds them in place.
-std::recursive_mutex &g_stLock = *new std::recursive_mutex;
+PLT_stLasting<std::recursive_mutex> g_stLockStore;
+std::recursive_mutex &g_stLock = g_stLockStore.fn_xBuild();
 // Held while completions are handed out, and by close: once a close returns, no completion
 // of that device is on its way any more.
-std::recursive_mutex &g_stDeliverLock = *new std::recursive_mutex;
-std::condition_variable_any &g_stQueued = *new std::condition_variable_any;
+PLT_stLasting<std::recursive_mutex> g_stDeliverLockStore;
+std::recursive_mutex &g_stDeliverLock = g_stDeliverLockStore.fn_xBuild();
+// Counts the headers queued, for a wait on more data; its own lock is never taken with
+// g_stLock held, nor g_stLock with it.
+PLT_stLasting<std::mutex> g_stQueuedLockStore;
+std::mutex &g_stQueuedLock = g_stQueuedLockStore.fn_xBuild();
+PLT_stLasting<std::condition_variable> g_stQueuedStore;
+std::condition_variable &g_stQueued = g_stQueuedStore.fn_xBuild();
+uint64_t g_ullQueuedCount = 0;
 // Held while the output starts or stops, never under g_stLock: SDL takes its device lock
 // there, which its callback holds while it takes g_stLock.
-std::mutex &g_stOutputLock = *new std::mutex;
-std::vector<stDevice> &g_a_stDevices = *new std::vector<stDevice>;
-std::vector<PLT_stWaveOut *> &g_a_p_stOpen = *new std::vector<PLT_stWaveOut *>;
+PLT_stLasting<std::mutex> g_stOutputLockStore;
+std::mutex &g_stOutputLock = g_stOutputLockStore.fn_xBuild();
+// The tables' memory is given back when the process ends or the library holding this layer
+// is unloaded, once no device is open (stShutAtExit).
+PLT_stLasting<std::vector<stDevice>> g_a_stDevicesStore;
+std::vector<stDevice> &g_a_stDevices = g_a_stDevicesStore.fn_xBuild();
+PLT_stLasting<std::vector<PLT_stWaveOut *>> g_a_p_stOpenStore;
+std::vector<PLT_stWaveOut *> &g_a_p_stOpen = g_a_p_stOpenStore.fn_xBuild();
 uint32_t g_ulCardMaster = 127;
 uint32_t g_ulSystemLevel = 65535;
 
@@ -396,7 +410,14 @@ void fn_vStartOutput() {
 }
 
 struct stShutAtExit {
-  ~stShutAtExit() { PLT_fn_vShutAudioOutput(); }
+  ~stShutAtExit() {
+    PLT_fn_vShutAudioOutput();
+    std::lock_guard<std::recursive_mutex> stGuard(g_stLock);
+    if (!g_a_p_stOpen.empty()) return; // a device still open may still be played
+    std::vector<stDevice>().swap(g_a_stDevices);
+    std::vector<PLT_stWaveOut *>().swap(g_a_p_stOpen);
+    g_bCardAdded = false;
+  }
 } g_stShutAtExit;
 
 } // namespace
@@ -501,6 +522,10 @@ int32_t PLT_fn_lWaveOutWrite(PLT_tdhWaveOut hWave, PLT_stWaveHeader *p_stHeader)
     hWave->p_stTail = p_stHeader;
     hWave->ulQueued++;
   }
+  {
+    std::lock_guard<std::mutex> stQueued(g_stQueuedLock);
+    g_ullQueuedCount++;
+  }
   g_stQueued.notify_all();
   return PLT_C_lWaveNoError;
 }
@@ -587,21 +612,36 @@ PLT_eAudioOutput PLT_fn_eGetAudioOutput() {
 }
 
 bool PLT_fn_bAudioPullManual(int16_t *p_swFrames, uint32_t ulFrames, uint32_t ulTimeoutMs) {
-  bool bEnough;
-  {
-    std::unique_lock<std::recursive_mutex> stGuard(g_stLock);
-    auto fn_bEnough = [ulFrames] {
-      for (PLT_stWaveOut *p_stWave : g_a_p_stOpen) {
-        if (p_stWave->ulDevice != 0) continue;
-        uint64_t ullFrames = 0;
-        uint32_t ulBytes = fn_ulFrameBytes(p_stWave->stFormat);
-        for (PLT_stWaveHeader *p = p_stWave->p_stHead; p; p = p->p_stNext) ullFrames += p->ulBufferLength / ulBytes;
-        uint64_t ullUsed = p_stWave->ullPos >> 16;
-        if (ullFrames - std::min(ullFrames, ullUsed) >= ulFrames) return true;
-      }
-      return false;
-    };
-    bEnough = g_stQueued.wait_for(stGuard, std::chrono::milliseconds(ulTimeoutMs), fn_bEnough);
+  auto fn_bEnough = [ulFrames] {
+    std::lock_guard<std::recursive_mutex> stGuard(g_stLock);
+    for (PLT_stWaveOut *p_stWave : g_a_p_stOpen) {
+      if (p_stWave->ulDevice != 0) continue;
+      uint64_t ullFrames = 0;
+      uint32_t ulBytes = fn_ulFrameBytes(p_stWave->stFormat);
+      for (PLT_stWaveHeader *p = p_stWave->p_stHead; p; p = p->p_stNext) ullFrames += p->ulBufferLength / ulBytes;
+      uint64_t ullUsed = p_stWave->ullPos >> 16;
+      if (ullFrames - std::min(ullFrames, ullUsed) >= ulFrames) return true;
+    }
+    return false;
+  };
+  // The count is read before each look at the queues: a header queued after the look
+  // changes it, and the wait ends at once.
+  const auto stEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(ulTimeoutMs);
+  bool bEnough = false;
+  for (;;) {
+    uint64_t ullSeen;
+    {
+      std::lock_guard<std::mutex> stQueued(g_stQueuedLock);
+      ullSeen = g_ullQueuedCount;
+    }
+    bEnough = fn_bEnough();
+    if (bEnough) break;
+    std::unique_lock<std::mutex> stQueued(g_stQueuedLock);
+    if (!g_stQueued.wait_until(stQueued, stEnd, [ullSeen] { return g_ullQueuedCount != ullSeen; })) {
+      stQueued.unlock();
+      bEnough = fn_bEnough(); // one last look when the time is up
+      break;
+    }
   }
   fn_vProduce(p_swFrames, ulFrames);
   return bEnough;

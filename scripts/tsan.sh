@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds a ThreadSanitizer configuration (build/tsan) and runs under it the threaded tests
 # (3D board, audio output, video, sound engine and both sound drivers, race flow,
-# end-to-end) and a headless race with 7 drawing threads. Prints, per program, its result
+# end-to-end, network with the two-copy lobby meetings, menus, replays) and a headless race
+# with 7 drawing threads. Prints, per program, its result
 # and the sanitizer's reports; ends with status 1 when a report names the project's code.
 # Tests the sanitizer cannot run are left out by name, each with its reason (C_a_SKIPS).
 #   scripts/tsan.sh            build and run everything
@@ -41,7 +42,13 @@ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZARN_SANITIZE=OFF -DZ
   -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=thread >/dev/null || exit 1
 PROGRAMS=(test_platform_board test_platform_audio test_platform_video test_platform_core test_platform_window
           test_snd test_snd_win95_winmm test_snd_win95_Cardx64 test_snd_win95_loader test_overlay test_race_flow
-          test_e2e)
+          test_e2e
+          test_net_cars test_net_links test_net_lobby test_net_multilink test_net_multimenu test_net_netlib
+          test_net_probe test_net_serial test_net_twocopies
+          test_menus test_menus_actions test_menus_devices test_menus_engine test_menus_game test_menus_input
+          test_menus_objects test_menus_ops test_menus_samples test_menus_scripts
+          test_replay_game test_replay_ghost test_replay_ghostrace test_replay_heap test_replay_recorder
+          test_replay_records test_replay_saved test_replay_window)
 # shellcheck disable=SC2206
 if [ -n "${ZARN_TSAN_PROGRAMS:-}" ]; then PROGRAMS=(${ZARN_TSAN_PROGRAMS}); fi
 cmake --build "$BUILD" -j "$JOBS" --target "${PROGRAMS[@]}" race drive sampledata velmo mmsnd cardsnd boardview \
@@ -69,8 +76,17 @@ fn_vRun() { # name, then the command
   echo "$?" >"$LOGS/$szName.status"
 }
 a_iPids=()
-# Of the overlay program, its threaded part: the video player.
-fn_szOnly() { [ "$1" = test_overlay ] && echo "Video*" || echo "*"; }
+# Of the overlay program, its threaded part: the video player. Of the two-copy program, the
+# lobby meetings and the copies side by side: its races run two games at the pace of a real
+# race for minutes each, which the sanitizer's speed cannot keep (the lobby meets the same
+# threads and network paths).
+fn_szOnly() {
+  case "$1" in
+  test_overlay) echo "Video*" ;;
+  test_net_twocopies) echo "LobbyMeet.*:TwoCopies.*:RaceTrace.*" ;;
+  *) echo "*" ;;
+  esac
+}
 for p in "${PROGRAMS[@]}"; do
   fn_vRun "$p" "tests/$p" "--gtest_filter=$(fn_szOnly "$p")$FILTER" &
   a_iPids+=($!)

@@ -4,6 +4,7 @@
 #include "core/erm.h"
 #include "core/mmg.h"
 #include "net/netlib/netlib_list.h"
+#include "net/netlib/netlib_sockets.h"
 #include "net/netlib/netlib_state.h"
 
 namespace {
@@ -74,6 +75,9 @@ void NetLib_fn_vDestroyInstance(stNetLib *p_st) {
   stNetLib *p_stWas = g_p_stNetLib;
   g_p_stNetLib = p_st;
   NetLib_fn_vShutdown();
+  // An instance never started may still hold a transport's state, made when it was asked
+  // about (the serial ports, the modem's lines): the shutdown leaves it to a started one.
+  NetLib_fn_vFreeTransports();
   g_p_stNetLib = p_stWas == p_st ? &g_stDefault : p_stWas;
   if (p_st != &g_stDefault) delete p_st;
 }

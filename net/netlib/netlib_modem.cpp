@@ -13,11 +13,11 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -28,6 +28,7 @@
 #include "net/netlib/netlib_sockets.h"
 #include "net/netlib/netlib_state.h"
 #include "platform/plat_clock.h"
+#include "platform/plat_socket.h"
 
 namespace {
 
@@ -135,12 +136,10 @@ void fn_vCloseSocket(int *p_l) {
   *p_l = -1;
 }
 
-bool fn_bAddress(const std::string &szNumber, sockaddr_un *p_st) {
-  *p_st = {};
-  p_st->sun_family = AF_UNIX;
-  if (szNumber.empty() || szNumber.size() >= sizeof p_st->sun_path) return false;
-  std::memcpy(p_st->sun_path, szNumber.c_str(), szNumber.size());
-  return true;
+// A number is a socket path of any length (platform/plat_socket.h); one refused as too long
+// even so (its file's own name is too long) is said, not refused without a word.
+void fn_vSayTooLong(const std::string &szNumber) {
+  std::fprintf(stderr, "modem: the number %s is too long for a socket path\n", szNumber.c_str());
 }
 
 // ---- the line service (a stand-in for the telephony interface) ----
@@ -218,12 +217,17 @@ int32_t lineOpen(int hLineApp, uint32_t ulLine, int *p_hLine, uint32_t ulVersion
       !(ulMediaModes & C_ulMediaDataModem) || !stM.a_stLines[ulLine].bDataModem || stM.hLine)
     return -1;
   // The line answers on its own number.
-  sockaddr_un stAddr;
-  if (!fn_bAddress(stM.a_stLines[ulLine].szNumber, &stAddr)) return -1;
+  const std::string &szNumber = stM.a_stLines[ulLine].szNumber;
+  if (szNumber.empty()) return -1;
   const int lListen = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (lListen < 0) return -1;
-  unlink(stAddr.sun_path);
-  if (bind(lListen, reinterpret_cast<sockaddr *>(&stAddr), sizeof stAddr) != 0 || listen(lListen, 4) != 0) {
+  unlink(szNumber.c_str());
+  if (PLT_fn_iBindUnixSocket(lListen, szNumber.c_str()) != 0) {
+    if (errno == ENAMETOOLONG) fn_vSayTooLong(szNumber);
+    close(lListen);
+    return -1;
+  }
+  if (listen(lListen, 4) != 0) {
     close(lListen);
     return -1;
   }
@@ -235,8 +239,8 @@ int32_t lineOpen(int hLineApp, uint32_t ulLine, int *p_hLine, uint32_t ulVersion
 int32_t lineClose(int hLine) {
   stNetLibModem &stM = fn_stModem();
   if (!hLine || hLine != stM.hLine) return -1;
-  sockaddr_un stAddr;
-  if (fn_bAddress(stM.a_stLines[static_cast<size_t>(hLine - 1)].szNumber, &stAddr)) unlink(stAddr.sun_path);
+  const std::string &szNumber = stM.a_stLines[static_cast<size_t>(hLine - 1)].szNumber;
+  if (!szNumber.empty()) unlink(szNumber.c_str());
   fn_vCloseSocket(&stM.lListen);
   for (stLineCall &stC : stM.a_stCalls) fn_vCloseSocket(&stC.lSocket);
   stM.a_stCalls.clear();
@@ -269,16 +273,20 @@ int32_t lineMakeCall(int hLine, int *p_hCall, const char *szNumber, uint32_t ulC
   if (p_ucParams && (NetLib_fn_ulRead32(p_ucParams + C_ulParamMediaMode) != C_ulMediaDataModem ||
                      NetLib_fn_ulRead32(p_ucParams) < C_ulParamsSize))
     return -1;
-  sockaddr_un stAddr;
-  if (!fn_bAddress(szNumber, &stAddr)) return -1;
+  if (szNumber[0] == '\0') return -1;
   const int lSocket = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (lSocket < 0) return -1;
+  const bool bRinging = PLT_fn_iConnectUnixSocket(lSocket, szNumber) == 0 || errno == EINPROGRESS || errno == EAGAIN;
+  if (!bRinging && errno == ENAMETOOLONG) {
+    fn_vSayTooLong(szNumber);
+    close(lSocket);
+    return -1;
+  }
   const int iCall = stM.iNextCall++;
   stM.a_stCalls.push_back({iCall, lSocket, eCallIdle, true});
   *p_hCall = iCall;
   fn_vPost(iCall, eCallDialling);
-  if (connect(lSocket, reinterpret_cast<sockaddr *>(&stAddr), sizeof stAddr) != 0 && errno != EINPROGRESS &&
-      errno != EAGAIN) {
+  if (!bRinging) {
     // Nobody answers on that number: the call ends at once.
     fn_vPost(iCall, eCallDisconnected);
     fn_vPost(iCall, eCallIdle);

@@ -14,6 +14,10 @@ size_t g_ulSeqHeapSize = SEQ_C_ulHeapDefaultSize;
 
 namespace {
 
+// The heap last taken in the dynamic mode. Made again while it is still the heap, it is
+// given back first; one taken from a static block goes with its block.
+void *g_p_vDynamicHeap = nullptr;
+
 constexpr int64_t C_llWord = static_cast<int64_t>(sizeof(int64_t));
 
 int64_t *fn_p_lNextBlock(int64_t *p_lBlock) {
@@ -156,6 +160,8 @@ size_t SEQ_fn_ulHeapSize() {
 
 int64_t *SEQ_fn_p_stCreateHeap() {
   const size_t ulSize = g_ulSeqHeapSize / SEQ_C_ulHeapGranule * SEQ_C_ulHeapGranule;
+  if (g_p_vDynamicHeap != nullptr && g_p_vDynamicHeap == g_p_lSeqHeap) MEM_fn_vFreeRaw(g_p_vDynamicHeap);
+  g_p_vDynamicHeap = nullptr;
   g_p_lSeqHeap = nullptr;
   g_p_lSeqHeapEnd = nullptr;
   // Too small for a block and the end word: no heap.
@@ -165,6 +171,7 @@ int64_t *SEQ_fn_p_stCreateHeap() {
     Erm_fn_vRaiseError(g_ucGameModuleId, GAME_C_uwErrAlloc, GAME_C_uwFatalBelow);
   }
   if (p_vArea == nullptr) return nullptr;
+  if (g_ucMemBlockId == C_ucMemDynamicMode) g_p_vDynamicHeap = p_vArea;
   g_p_lSeqHeap = static_cast<int64_t *>(p_vArea);
   g_p_lSeqHeapEnd = g_p_lSeqHeap + ulSize / sizeof(int64_t);
   fn_vLayOut();

@@ -215,6 +215,7 @@ protected:
   }
   void TearDown() override { Menu_fn_vFreeAnimation(&m_stFirst); }
   int fn_iLoad(const stWrtCursorFile &stFile) {
+    Menu_fn_vFreeAnimation(&m_stFirst); // the frames of a load before
     m_stFirst = stMenuCursorFrame{};
     EXPECT_TRUE(WRT_fn_bWriteCursorFile(m_szFolder + "CURSOR/cursor.txt", stFile));
     return Menu_fn_bLoadAnimationFile(m_szFolder.c_str(), C_szMenuCursorFile, &m_stFirst);

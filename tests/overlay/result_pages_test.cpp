@@ -16,6 +16,7 @@
 #include "sim/circuit.h"
 #include "tools/writers/hud_font.h"
 #include "tools/writers/settings_writer.h"
+#include "tests/support/test_dictionary.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ protected:
     // The game dictionary the pages take their words from (without it the load would ask
     // for the game CD and the test end there).
     ASSERT_TRUE(WRT_fn_bWriteGameDictionaries(m_szInstall, g_szLanguage));
-    DIC_fn_vLoad(&DIC_GAM, C_szDicGamFile);
+    TST_fn_vLoadDictionary(&DIC_GAM, C_szDicGamFile);
   }
 };
 

@@ -1,5 +1,6 @@
 #include "tests/support/test_driver.h"
 #include "tests/support/test_folder.h"
+#include "platform/plat_socket.h"
 
 #include <algorithm>
 #include <chrono>
@@ -12,7 +13,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -241,13 +241,7 @@ TST_cDriverChannel::TST_cDriverChannel(const std::string &sFolder, const stWrtTr
       m_xDriver(stLayout, stTuning), m_bEscape(bEscapeAfterResults) {
   unlink(m_sSocket.c_str());
   const int iListen = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_un stAddr{};
-  stAddr.sun_family = AF_UNIX;
-  bool bOk = iListen >= 0 && m_sSocket.size() < sizeof stAddr.sun_path;
-  if (bOk) {
-    std::memcpy(stAddr.sun_path, m_sSocket.c_str(), m_sSocket.size() + 1);
-    bOk = bind(iListen, reinterpret_cast<const sockaddr *>(&stAddr), sizeof stAddr) == 0 && listen(iListen, 2) == 0;
-  }
+  const bool bOk = iListen >= 0 && PLT_fn_iBindUnixSocket(iListen, m_sSocket.c_str()) == 0 && listen(iListen, 2) == 0;
   if (!bOk) {
     m_stSummary.sError = "cannot listen on " + m_sSocket;
     if (iListen >= 0) close(iListen);

@@ -9,6 +9,7 @@
 #include "core/dict.h"
 #include "data_test_util.h"
 #include "tools/writers/dictionary_writer.h"
+#include "tests/support/test_dictionary.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ TEST_F(DictTest, LookupsBeforeLoadingGiveTheEmptyText) {
 
 TEST_F(DictTest, LookupsBySectionAndKeyWithTheirDefaults) {
   fn_vWriteSample("SAMPLE.BMD", fn_stSample());
-  DIC_fn_vLoad(&m_stDic, "SAMPLE");
+  TST_fn_vLoadDictionary(&m_stDic, "SAMPLE");
   ASSERT_EQ(m_stDic.ulSectionCount, 3u);
   struct {
     const char *szSection, *szKey, *szExpected;
@@ -76,7 +77,7 @@ TEST_F(DictTest, LookupsBySectionAndKeyWithTheirDefaults) {
 
 TEST_F(DictTest, OnlyAnEntryIsFormattedAndLongTextsAreCut) {
   fn_vWriteSample("SAMPLE.BMD", fn_stSample());
-  DIC_fn_vLoad(&m_stDic, "SAMPLE.XYZ"); // any extension becomes BMD
+  TST_fn_vLoadDictionary(&m_stDic, "SAMPLE.XYZ"); // any extension becomes BMD
   char a_cOut[64];
   fn_vGetText(&m_stDic, "ALPHA", "TWO", a_cOut, sizeof a_cOut, "words");
   EXPECT_STREQ(a_cOut, "two words");
@@ -105,13 +106,13 @@ TEST_F(DictTest, TheFileComesFromTheLanguagesFolder) {
   char a_cPath[C_ulSettingPathSize];
   fn_vBuildDataPaths("LANG.BMD", a_cPath, nullptr, eDataKindDicos);
   EXPECT_EQ(std::string(a_cPath), m_szInstall + "/Z9DataB\\Dicos\\French\\LANG.BMD");
-  DIC_fn_vLoad(&m_stDic, "LANG");
+  TST_fn_vLoadDictionary(&m_stDic, "LANG");
   EXPECT_STREQ(DIC_fn_szGetText(&m_stDic, "ALPHA", "ONE"), "un");
 }
 
 TEST_F(DictTest, LoadingTheErrorDictionaryGivesTheBoxesTheirTexts) {
   fn_vWriteSample("DIC_ERR.BMD", WRT_fn_stErrorDictionary());
-  DIC_fn_vLoad(&DIC_ERR, C_szDicErrFile);
+  TST_fn_vLoadDictionary(&DIC_ERR, C_szDicErrFile);
   char a_cText[128];
   ASSERT_TRUE(DIC_fn_bErrorTextLookup("ERROR", "BINARY", a_cText, sizeof a_cText));
   EXPECT_STREQ(a_cText, "The data file %s is damaged or cannot be read.");

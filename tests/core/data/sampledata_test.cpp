@@ -10,6 +10,7 @@
 #include "core/settings.h"
 #include "data_test_util.h"
 #include "tools/writers/dictionary_writer.h"
+#include "tests/support/test_dictionary.h"
 
 namespace {
 
@@ -40,9 +41,9 @@ TEST_F(DataTest, SampleInstallationHoldsEverySettingAndText) {
   EXPECT_STREQ(g_szLanguage, "English");
   EXPECT_EQ(g_bIniConfiguration, 0);
 
-  DIC_fn_vLoad(&DIC_ERR, C_szDicErrFile);
-  DIC_fn_vLoad(&DIC_GAM, C_szDicGamFile);
-  DIC_fn_vLoad(&DIC_MNU, C_szDicMnuFile);
+  TST_fn_vLoadDictionary(&DIC_ERR, C_szDicErrFile);
+  TST_fn_vLoadDictionary(&DIC_GAM, C_szDicGamFile);
+  TST_fn_vLoadDictionary(&DIC_MNU, C_szDicMnuFile);
   const std::vector<stKeyUse> a_stUses = {
       {&DIC_ERR,
        "ERROR",

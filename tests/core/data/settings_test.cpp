@@ -2,6 +2,7 @@
 // the CD label scan, the processor class, the pixel table and the vertex layout.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include "platform/plat_cdrom.h"
 #include "platform/plat_window.h"
 #include "tools/writers/dictionary_writer.h"
+#include "tests/support/test_dictionary.h"
 
 namespace {
 
@@ -170,10 +172,14 @@ TEST_F(DataTest, DataPathsByKindUnderTheInstallationAndTheCd) {
     EXPECT_STREQ(a_cInstall, stCase.szInstall) << stCase.lKind;
     EXPECT_STREQ(a_cCd, stCase.szCd) << stCase.lKind;
   }
-  // A path that does not fit is not built (and so never opened).
+  // A path that does not fit is not built (and so never opened), and is said.
   const std::string szLong(300, 'n');
   char a_cInstall[C_ulSettingPathSize];
+  testing::internal::CaptureStderr();
   fn_vBuildDataPaths(szLong.c_str(), a_cInstall, nullptr, 1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string(program_invocation_short_name) + ": the path of " +
+                                                        szLong + " in /inst/ is longer than the 255 characters a " +
+                                                        "path can have\n");
   EXPECT_STREQ(a_cInstall, "");
   EXPECT_EQ(fn_hOpenDataFile(szLong.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr, 1),
             C_hInvalidDataFile);
@@ -321,7 +327,7 @@ TEST_F(LocatorTest, TheInsertCdBoxSpeaksTheLanguage) {
   stErr.a_stSections["WARNING"].a_szTexts["INSCDR"] = "CD please";
   stErr.a_stSections["ERROR"].a_szTexts["WARNING"] = "Careful";
   ASSERT_TRUE(WRT_fn_bWriteDictionaryFile(fn_szPath("DIC_ERR.BMD", eDataKindDicos), stErr));
-  DIC_fn_vLoad(&DIC_ERR, C_szDicErrFile);
+  TST_fn_vLoadDictionary(&DIC_ERR, C_szDicErrFile);
   setenv("ZARN_BOX_ANSWER", "cancel", 1);
   EXPECT_EQ(fn_lAskForGameCd(), IDCANCEL);
   char a_cText[128], a_cCaption[64];

@@ -226,8 +226,7 @@ TEST_F(MenuPages, APageChangeKeepsTheSharedImagesAndTheLastPageEmptiesTheCache) 
   Menu_fn_bBuildPage(3);
   EXPECT_NE(g_p_stMenuPreviousPage, nullptr);
   EXPECT_GT(fn_ulUsedBytes(&g_stMenuPageBlock), ulPageBytes);
-  g_p_stMenuPreviousPage = nullptr; // the page of no areas ends the run: page 2 goes first
-  Menu_fn_vDestroyPageObjects();
+  Menu_fn_vDestroyPageObjects(); // the page of no areas ends the run: page 2 goes first
   fn_vEndRun();
   EXPECT_EQ(g_lMenuNbResources, 0);
 }

@@ -133,6 +133,8 @@ TEST_F(MenuDrawPass, EachPassDrawsItsOwnTexts) {
   fn_vDraw(p_stRoot, true);
   EXPECT_GT(fn_lInk(), 0);
   EXPECT_EQ(at(30, 20), 0x0007);
+  Menu_fn_vFreeTextRecord(&p_stRecord);
+  p_stText->p_vData = nullptr;
   Menu_fn_vReleaseBitmapFont(1);
 }
 

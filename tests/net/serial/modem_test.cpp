@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <cstring>
 #include <string>
@@ -14,6 +15,7 @@
 #include "net/netlib/netlib.h"
 #include "net/netlib/netlib_modem.h"
 #include "net/netlib/netlib_serial.h"
+#include "net/netlib/netlib_sockets.h"
 #include "net/netlib/netlib_state.h"
 #include "tools/writers/netlib_packet_writer.h"
 
@@ -199,6 +201,44 @@ TEST_F(ModemTest, ACallConnectsCarriesPacketsAndHangsUp) {
   EXPECT_EQ(g_a_ucCodesB, (std::vector<uint8_t>{0, 2, 8, 9, 0}));
   NetLib_fn_vSelect(B);
   EXPECT_EQ(NetLib_fn_uwModemFirstPort(), NetLib_C_uwNoPort);
+}
+
+// A number is a socket path of any length: lines deep in a long folder answer and call as
+// any other. A number whose own file name no socket address can hold is refused, and said.
+TEST_F(ModemTest, NumbersOfAnyLengthConnectAndATooLongNameIsSaid) {
+  std::string szDeep = szDir + "-deep";
+  while (szDeep.size() < 180) szDeep += "/a-folder-of-a-long-path";
+  std::filesystem::create_directories(szDeep);
+  const std::string szTooLong = szDeep + "/" + std::string(100, 'n');
+  NetLib_fn_vAddModemLine("Modem A", (szDeep + "/a").c_str(), 1);
+  NetLib_fn_vAddModemLine("Modem B", (szDeep + "/b").c_str(), 1);
+  NetLib_fn_vAddModemLine("Modem C", szTooLong.c_str(), 1);
+  A = fn_p_stStart();
+  NetLib_fn_vSetModemCallback(fn_vStatusA);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(NetLib_fn_ucOpenModem(2), NetLib_C_ucLinkBadName);
+  ASSERT_EQ(NetLib_fn_ucOpenModem(0), 0);
+  EXPECT_EQ(NetLib_fn_ucDialModem(szTooLong.c_str()), NetLib_C_ucLinkFailure);
+  const std::string szSaid = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(szSaid, "modem: the number " + szTooLong + " is too long for a socket path\n" + "modem: the number " +
+                        szTooLong + " is too long for a socket path\n");
+  B = fn_p_stStart();
+  NetLib_fn_vSetModemCallback(fn_vStatusB);
+  ASSERT_EQ(NetLib_fn_ucOpenModem(1), 0);
+  NetLib_fn_vSetAutoAnswer(1);
+  NetLib_fn_vSelect(A);
+  ASSERT_EQ(NetLib_fn_ucDialModem((szDeep + "/b").c_str()), 0);
+  fn_vPumpUntil(
+      [&] {
+        NetLib_fn_vSelect(A);
+        const bool bA = NetLib_fn_uwModemFirstPort() == 4;
+        NetLib_fn_vSelect(B);
+        return bA && NetLib_fn_uwModemFirstPort() == 4;
+      },
+      3000, {A, B});
+  EXPECT_EQ(g_a_ucCodesA, (std::vector<uint8_t>{0, 5, 6, 8}));
+  EXPECT_EQ(g_a_ucCodesB, (std::vector<uint8_t>{0, 2, 8}));
+  std::filesystem::remove_all(szDir + "-deep");
 }
 
 } // namespace

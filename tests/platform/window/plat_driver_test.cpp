@@ -11,12 +11,12 @@
 
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include "platform/plat_clock.h"
 #include "platform/plat_driver.h"
 #include "platform/plat_input.h"
+#include "platform/plat_socket.h"
 #include "platform/plat_window_internal.h"
 #include "tests/support/test_folder.h"
 
@@ -31,11 +31,7 @@ public:
   FakeDriver(const fs::path &xSocket, std::vector<std::string> a_sAnswers)
       : m_xSocket(xSocket), m_a_sAnswers(std::move(a_sAnswers)) {
     m_iListen = socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un stAddr{};
-    stAddr.sun_family = AF_UNIX;
-    std::strncpy(stAddr.sun_path, xSocket.c_str(), sizeof stAddr.sun_path - 1);
-    m_bListening =
-        bind(m_iListen, reinterpret_cast<const sockaddr *>(&stAddr), sizeof stAddr) == 0 && listen(m_iListen, 1) == 0;
+    m_bListening = PLT_fn_iBindUnixSocket(m_iListen, xSocket.c_str()) == 0 && listen(m_iListen, 1) == 0;
     if (m_bListening) m_xThread = std::thread([this] { fn_vServe(); });
   }
   ~FakeDriver() {

@@ -196,16 +196,18 @@ TEST_F(SeqHeapTest, AnotherHeapInBetweenLeavesThisOneAsItWas) {
   ASSERT_EQ(SEQ_fn_vHeapFree(p_ucA), 0);
   int64_t *p_lSaved = g_p_lSeqHeap;
   int64_t *p_lSavedEnd = g_p_lSeqHeapEnd;
-  g_ulSeqHeapSize = 4096;
+  // Made by hand: a heap made again by SEQ_fn_p_stCreateHeap gives the one it replaces back.
   MEM_fn_vSelectDynamic();
-  ASSERT_NE(SEQ_fn_p_stCreateHeap(), nullptr);
-  int64_t *p_lOther = g_p_lSeqHeap;
+  int64_t *p_lOther = static_cast<int64_t *>(MEM_fn_p_vAlloc(4096));
+  ASSERT_NE(p_lOther, nullptr);
+  g_p_lSeqHeap = p_lOther;
+  g_p_lSeqHeapEnd = p_lOther + 4096 / sizeof(int64_t);
+  ASSERT_EQ(SEQ_fn_lResetHeap(), 0);
   EXPECT_EQ(SEQ_fn_p_vHeapAlloc(50), p_lOther + 1);
   EXPECT_EQ(SEQ_fn_lLargestFreeBlock(), 4096 - 16 - 56 - 8);
   EXPECT_EQ(SEQ_fn_vHeapFree(p_ucB), -1); // not a block of the heap in use
   g_p_lSeqHeap = p_lSaved;
   g_p_lSeqHeapEnd = p_lSavedEnd;
-  g_ulSeqHeapSize = SEQ_C_ulHeapDefaultSize;
   MEM_fn_vFree(p_lOther);
   EXPECT_EQ(SEQ_fn_lLargestFreeBlock(), C_llWhole - 104 - 8 - 200 - 8);
   // The hole of A is the first fit of 96 bytes, taken whole.
@@ -226,6 +228,18 @@ TEST(SeqHeap, WithoutAHeapNothingIsAllocated) {
   EXPECT_EQ(SEQ_fn_lResetHeap(), -1);
   g_p_lSeqHeap = p_lSaved;
   g_p_lSeqHeapEnd = p_lSavedEnd;
+}
+
+// Made again (another size), the heap replaces the one made before, which is given back:
+// the leak check of the test command finds it lost otherwise.
+TEST(SeqHeap, AHeapMadeAgainReplacesTheOldOne) {
+  MEM_fn_vSelectDynamic();
+  for (size_t ulSize : {size_t{4096}, SEQ_C_ulHeapDefaultSize}) {
+    g_ulSeqHeapSize = ulSize;
+    ASSERT_NE(SEQ_fn_p_stCreateHeap(), nullptr);
+    EXPECT_EQ(SEQ_fn_ulHeapSize(), ulSize);
+    EXPECT_EQ(SEQ_fn_lLargestFreeBlock(), static_cast<int64_t>(ulSize) - 16);
+  }
 }
 
 } // namespace

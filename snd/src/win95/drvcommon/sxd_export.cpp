@@ -43,6 +43,12 @@ bool fn_bMicroInList(const stSxdMicro *p_stMicro) {
 
 stSxdVoiceHandle *H(tdlSndVoice hVoice) { return (stSxdVoiceHandle *)hVoice; }
 
+// The handles of voices still playing when the driver ends, or starts again without having
+// ended: no call on them can come any more.
+void fn_vReleaseAllHandles() {
+  while (g_stSxdVoices.p_stHead) fn_vReleaseHandle(g_stSxdVoices.p_stHead);
+}
+
 } // namespace
 
 void SND_fn_vDefaultVoiceParamSxd(stSxdVoiceParam *p_stOut) {
@@ -250,7 +256,7 @@ int32_t SND_fn_iInitSxd(const stSndInitRecord *p_stInit) {
   SND_fn_vBindMpegSnd(SND_fn_vGetHModuleMpeg());
   g_lSxdNbMicros = 0;
   g_stSxdMicros = {nullptr, nullptr, 0};
-  g_stSxdVoices = {nullptr, nullptr, 0};
+  fn_vReleaseAllHandles();
   g_bStereo = 1;
   SND_fn_vStartCallbackThreadSxd();
   int32_t lResult = B().p_fnInit(p_stInit);
@@ -266,6 +272,7 @@ void SND_fn_vDesInitSxd() {
   SND_fn_vDesInitStreamSxd();
   B().p_fnShutdown();
   SND_fn_vStopCallbackThreadSxd();
+  fn_vReleaseAllHandles();
   // The driver's audio output ends with it (its pacing thread would outlive the driver:
   // the library may stay mapped after it is freed).
   PLT_fn_vShutAudioOutput();

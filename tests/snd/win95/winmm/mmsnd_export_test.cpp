@@ -19,6 +19,24 @@ TEST_F(MmsndDriver, ReusedVoiceKeepsItsHandle) {
   EXPECT_EQ(g_stSxdVoices.lCount, 0);
 }
 
+// The handle of a voice still playing when the driver ends goes with it; the driver starts
+// again with no handle left.
+TEST_F(MmsndDriver, TheEndFreesTheHandlesOfVoicesStillPlaying) {
+  stSoundResource *p_stRes = fn_p_stSample(std::vector<int16_t>(100, 1), 1, true, 0);
+  stSoundParam stParam = TST_fn_stDirect(C_rOne, 127, 64);
+  const int32_t lAllocs = g_stTstHost.lLiveAllocs;
+  ASSERT_NE(SND_fn_lPlaySxd(p_stRes, &stParam, 0, nullptr, 0), -1);
+  EXPECT_EQ(g_stTstHost.lLiveAllocs, lAllocs + 1);
+  SND_fn_vDesInitSxd();
+  EXPECT_EQ(g_stTstHost.lLiveAllocs, lAllocs);
+  EXPECT_EQ(g_stSxdVoices.lCount, 0);
+  EXPECT_EQ(g_stSxdVoices.p_stHead, nullptr);
+  PLT_fn_vSelectAudioOutput(PLT_eAudioManual, nullptr);
+  stSndInitRecord stInit = {};
+  ASSERT_EQ(SND_fn_iInitSxd(&stInit), 3); // for the fixture's end
+  EXPECT_EQ(g_stSxdVoices.lCount, 0);
+}
+
 // A resource of any other memory kind (an AIFF sample refused by the bank load) raises
 // error 25 and gives no handle.
 TEST_F(MmsndDriver, BadKindRaises25) {
