@@ -176,6 +176,9 @@ void fn_vLeftUp() {
 
 void fn_vLaunch() {
   SND_fn_vRaceSoundEvent(C_lSoundCrowdStop);
+  // The menu frames run the race keys too, where Escape goes back a page: their quit
+  // request is not the race's.
+  g_bQuitRequest = 0;
   // No pointer over a race.
   PLT_fn_vShowCursor(false);
   Menu_fn_vClose();

@@ -473,6 +473,12 @@ TEST(HeadlessRace, TheInstallationsMenuStartsAndAClickOnRaceLaunchesTheRace) {
     ASSERT_EQ(g_ucGameState, C_ucStateMenuFrame);
     ASSERT_NE(g_p_stMenuCurrentPage, nullptr) << "the menus run";
     EXPECT_NE(g_p_uwMenuFrameBuffer, nullptr);
+    // Escape pressed and released in the menus (the title has no page to go back to).
+    for (uint8_t ucDown : {0x80, 0}) {
+      g_a_ucKeyState[1] = ucDown;
+      fn_vGameStatePass();
+    }
+    ASSERT_EQ(g_ucGameState, C_ucStateMenuFrame);
     // The pointer comes over the button, the button goes down, then up.
     PLT_fn_vSetCursorPos(c.lX, c.lY);
     fn_vGameStatePass();
@@ -488,9 +494,11 @@ TEST(HeadlessRace, TheInstallationsMenuStartsAndAClickOnRaceLaunchesTheRace) {
     EXPECT_EQ(g_ucGameState, c.ucState);
     if (c.ucState == C_ucStateQuit) Menu_fn_vClose(); // the game would end here
   }
-  // The launch closes the menus and races the menus' race.
+  // The launch closes the menus and races the menus' race, which the Escape of the menus
+  // does not end.
   fn_vGameStatePass();
   EXPECT_EQ(g_ucGameState, C_ucStateRaceFrame);
+  EXPECT_EQ(g_bQuitRequest, 0);
   EXPECT_EQ(g_p_uwMenuFrameBuffer, nullptr) << "the menus are closed";
   EXPECT_EQ(g_lNbRaceHumans, 1);
   EXPECT_EQ(g_lNbRaceComputers, 4);
