@@ -452,9 +452,14 @@ void fn_vGameStatePass() {
 
 void fn_vMainGameLoop() {
   fn_vStartGameLoop();
+  fn_vKeepKeyTaps(true);
   while (g_ucGameState != C_ucStateQuit) {
     // The shell pauses and stops the game thread here, between two passes.
-    if (!PLT_fn_bPausePoint()) return;
+    if (!PLT_fn_bPausePoint()) {
+      fn_vKeepKeyTaps(false);
+      return;
+    }
+    fn_vNextKeyPass();
     fn_vTraceGameKeys();
     MULTI_fn_vPollFromMainLoop(g_ucGameState);
     // The page a menu frame of this pass draws and presents (a key or click handled after
@@ -469,6 +474,7 @@ void fn_vMainGameLoop() {
     if (bMenuFrame) fn_vTraceMenuPage(lDrawnPage, szMenuFile);
     else if (g_p_stMenuCurrentPage == nullptr) fn_vTraceMenuPage(-1, szMenuFile);
   }
+  fn_vKeepKeyTaps(false);
   fn_vTraceGameQuit();
   PLT_fn_bPostMessage(g_hMainWindow, WM_DESTROY, 0, 0);
 }
