@@ -220,6 +220,25 @@ struct TST_stGameWindow {
     stX.fn_sRun(std::string("xdotool keyup ") + szKey);
     return bSeen;
   }
+  // A tap of a key (down and up at once, szScan "0xD0"), then the wait until the game log
+  // shows one release more of it than before: the game saw the whole tap.
+  bool fn_bTap(const char *szKey, const char *szScan) const {
+    const std::string sUp = std::string("key up ") + szScan + "\n";
+    auto fn_lUps = [&] {
+      const std::string s = TST_fn_sReadFile(sLog);
+      long l = 0;
+      for (size_t ulAt = s.find(sUp); ulAt != std::string::npos; ulAt = s.find(sUp, ulAt + 1)) ++l;
+      return l;
+    };
+    const long lBefore = fn_lUps();
+    stX.fn_sRun(std::string("xdotool key ") + szKey);
+    const auto xEnd = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (fn_lUps() == lBefore) {
+      if (std::chrono::steady_clock::now() > xEnd) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+  }
   // A dump of the window once two dumps a second apart agree (the last one after lTries).
   TST_stXwdImage fn_stSteadyDump(const std::string &szFile, int iTries = 20) const {
     TST_stXwdImage stLast;
