@@ -131,6 +131,7 @@ void fn_vMenuKeys() {
 
 void fn_vMenuFrame() {
   if (!g_bWindowActive) return;
+  fn_vApplyLightBlinks();
   Menu_fn_vDisplayFrame();
   fn_vHandleRaceKeys();
   fn_vMenuKeys();
