@@ -323,6 +323,35 @@ TEST_F(VelmoMenusUnderXvfb, TheKeyboardAloneRacesAndComesBackAndAnEscapeLeavesNo
       << TST_fn_sReadFile(stW.sLog);
 }
 
+// A damaged menu file (the title's script cut short) ends the game with its fatal box, and
+// the box is drawn in the game's own window whatever else the system has: its face covers
+// the middle of the window (the box's background colour, 0x202C48), nothing is said of a
+// missing message system, and Return on its OK ends the game with status 1.
+TEST_F(VelmoMenusUnderXvfb, TheFatalBoxOfADamagedMenuFileShowsInTheGamesWindow) {
+  const fs::path xTitle = m_xInstall / "Z9Data" / "Menus" / "Title.scp";
+  const std::string sTitle = TST_fn_sReadFile(xTitle.string());
+  ASSERT_GT(sTitle.size(), 20u);
+  std::ofstream(xTitle, std::ios::binary | std::ios::trunc) << sTitle.substr(0, sTitle.size() / 2);
+  TST_stGameWindow stW(m_stX);
+  ASSERT_TRUE(stW.fn_bStart(m_xInstall.string(), m_xDir.string(), "box", fn_a_sEnv(), "velmo", false))
+      << TST_fn_sReadFile(stW.sErr);
+  // The box waits for an answer: the dump is steady while the game is still running.
+  long lBoxPixels = 0;
+  for (int i = 0; i < 60 && lBoxPixels < 20000; ++i) {
+    const TST_stXwdImage stShot = stW.fn_stSteadyDump((m_xDir / "box.xwd").string(), 3);
+    lBoxPixels = static_cast<long>(std::count(stShot.a_ulRgb.begin(), stShot.a_ulRgb.end(), 0x202C48u));
+  }
+  EXPECT_GE(lBoxPixels, 20000) << "the box's face in the window";
+  stW.fn_vMove(C_lRestX, C_lRestY);
+  m_stX.fn_sRun("xdotool key Return");
+  const int iExit = TST_fn_iWaitProgram(stW.iPid, 180);
+  stW.iPid = -1;
+  EXPECT_EQ(iExit, 1);
+  const std::string sErr = TST_fn_sReadFile(stW.sErr);
+  EXPECT_EQ(sErr.find("No message system"), std::string::npos) << sErr;
+  EXPECT_EQ(sErr.find("zenity"), std::string::npos) << sErr;
+}
+
 // The window grown to 1000 x 600 shows the 640 x 480 frame scaled with its aspect kept,
 // black bars left and right. The dump finds the frame (the part that is not black); a click
 // at the point of that frame where the title's START is drawn (its place in the frame's

@@ -143,8 +143,9 @@ struct TST_stGameWindow {
   // Starts velmo (sProgram: this build's, or a path) in szInstall with a_sEnv added, waits
   // for its window and takes the intro picture away with Space (pressed until the game has
   // seen it). False when it could not.
+  // bIntro false: the intro is left alone (a box may come before it goes).
   bool fn_bStart(const std::string &szInstall, const std::string &szDir, const std::string &szTag,
-                 std::vector<std::string> a_sEnv, const std::string &sProgram = "velmo") {
+                 std::vector<std::string> a_sEnv, const std::string &sProgram = "velmo", bool bIntro = true) {
     sLog = szDir + "/" + szTag + ".log";
     sErr = szDir + "/" + szTag + ".err";
     // No input script unless the caller gives one (a drive line for the test driver).
@@ -159,6 +160,7 @@ struct TST_stGameWindow {
     while (!sWindow.empty() && (sWindow.back() == '\n' || sWindow.back() == ' ')) sWindow.pop_back();
     if (sWindow.empty()) return false;
     stX.fn_sRun("xdotool windowfocus --sync " + sWindow);
+    if (!bIntro) return true;
     for (int i = 0; i < 200 && TST_fn_sReadFile(sLog).find("key down 0x39") == std::string::npos; ++i)
       stX.fn_sRun("xdotool keydown space sleep 0.3 keyup space sleep 0.2");
     return TST_fn_sReadFile(sLog).find("key down 0x39") != std::string::npos;
