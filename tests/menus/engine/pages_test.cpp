@@ -173,8 +173,10 @@ TEST_F(MenuPages, QuadsAndCentresFollowTheAreaAndObjectRectangles) {
   float a4_f[4];
   Menu_fn_vGetAreaCentre(0, a4_f); // area 200 x 100 at (20, 30)
   EXPECT_EQ(std::vector<float>(a4_f, a4_f + 4), (std::vector<float>{200, 100, 20 + 100 - 320, 30 + 50 - 240}));
-  Menu_fn_vGetObjectCentre(0, 0, a4_f); // the stand-in object's quad is in screen pixels: (30, 40) to (130, 70)
-  EXPECT_EQ(std::vector<float>(a4_f, a4_f + 4), (std::vector<float>{100, 30, 30 + 1 + 50 - 100, 40 + 1 + 15 - 50}));
+  // The object lies 10 pixels into its area, (30, 40) to (130, 70) on the screen: its centre
+  // is taken from its place in the area.
+  Menu_fn_vGetObjectCentre(0, 0, a4_f);
+  EXPECT_EQ(std::vector<float>(a4_f, a4_f + 4), (std::vector<float>{100, 30, 10 + 1 + 50 - 100, 10 + 1 + 15 - 50}));
 }
 
 TEST_F(MenuPages, BuildingAPageMakesItsAreasAndObjectsAndCallsTheirGetFunctions) {

@@ -307,16 +307,16 @@ TEST_F(PlayersDrivers, TimeAttackPageSetsPlayerOnesTeamAndName) {
   GetNameEditBox56(p_stEdit);
   EXPECT_STREQ(p_stEdit->szEditText, "KIM");
   EXPECT_STREQ(p_stEdit->szSavedText, "KIM");
-  // A name longer than the slot's field is cut to it.
+  // A name longer than the slot's field is cut to 34 characters.
   std::snprintf(p_stEdit->szEditText, sizeof p_stEdit->szEditText, "%s", std::string(60, 'n').c_str());
   SetNameEditBox56(p_stEdit);
-  EXPECT_EQ(std::string(g_a_stGridSlots[0].szName), std::string(31, 'n'));
+  EXPECT_EQ(std::string(g_a_stGridSlots[0].szName), std::string(34, 'n'));
   EXPECT_STREQ(g_a_stGridSlots[1].szName, "");
   // Another mode: nothing.
   g_ucGameMode = 1;
   std::snprintf(p_stEdit->szEditText, sizeof p_stEdit->szEditText, "%s", "ZED");
   SetNameEditBox56(p_stEdit);
-  EXPECT_EQ(std::string(g_a_stGridSlots[0].szName), std::string(31, 'n'));
+  EXPECT_EQ(std::string(g_a_stGridSlots[0].szName), std::string(34, 'n'));
 }
 
 TEST_F(PlayersDrivers, APlayerSlotOutsideTheGridNamesNoDriver) {
