@@ -240,6 +240,17 @@ TEST_F(PlayersTeamPage53, SwitchingTeamTakesTheFreeChosenDriver) {
   EXPECT_EQ(m_p_stList->lCurrent, 2);
 }
 
+// Both drivers of team 12 chosen and free: a second driver takes its second driver, a
+// first driver its first.
+TEST_F(PlayersTeamPage53, ADriverTakesThePickedTeamsDriverOfHisOwnRank) {
+  fn_vChoose({100, 101, 102, 103, 104, 105});
+  for (const auto &[lDriverIndex, lExpected] : {std::pair{1, 105}, std::pair{0, 104}}) {
+    g_a_stGridSlots[0].p_stRosterDriver = &g_a_stRosterDrivers[lDriverIndex];
+    fn_vPick(2);
+    EXPECT_EQ(fn_lDriverOfSlot(0), lExpected);
+  }
+}
+
 TEST_F(PlayersTeamPage53, OutsideTheCustomChampionshipNothingHappens) {
   g_ucGameMode = 1;
   fn_vPick(2);
