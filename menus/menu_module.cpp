@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "core/erm.h"
 #include "core/mmg.h"
@@ -25,6 +26,10 @@ void Menu_fn_vNoteDamagedFile(const char *szPath) {
   char szOnDisk[PLT_C_ulMaxPath];
   if (szPath == nullptr) szPath = "";
   if (!PLT_fn_bResolvePath(szPath, szOnDisk, sizeof szOnDisk)) std::snprintf(szOnDisk, sizeof szOnDisk, "%s", szPath);
+  // A picture used by several objects of a page is tried for each: one line is enough.
+  static char s_szLastNoted[PLT_C_ulMaxPath];
+  if (std::strcmp(s_szLastNoted, szOnDisk) == 0) return;
+  std::snprintf(s_szLastNoted, sizeof s_szLastNoted, "%s", szOnDisk);
   char szLine[PLT_C_ulMaxPath + 64];
   std::snprintf(szLine, sizeof szLine, "damaged menu file %s: left out", szOnDisk);
   std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, szLine);

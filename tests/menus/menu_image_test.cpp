@@ -170,11 +170,12 @@ TEST_F(MenuImage, AMissingFontIsWarningFiveAndADamagedOneWarningFour) {
   const size_t ulSize = WRT_fn_aBuildBitmapFont(stFont).size();
   // Cut in the offsets, inside a glyph's pixels, and inside the last glyph.
   for (size_t ulCut : {size_t(1), size_t(40), ulSize - 10}) {
-    ASSERT_TRUE(WRT_fn_bWriteBitmapFont(m_szFolder + "cut.mbf", stFont, ulCut));
+    const std::string szPath = m_szFolder + "cut" + std::to_string(ulCut) + ".mbf";
+    ASSERT_TRUE(WRT_fn_bWriteBitmapFont(szPath, stFont, ulCut));
     Erm_fn_vClearError(ERM_C_ulOwnerGame);
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(Menu_fn_bLoadBitmapFont((m_szFolder + "cut.mbf").c_str(), &st), 0) << ulCut;
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), fn_szDamagedLine(m_szFolder + "cut.mbf"));
+    EXPECT_EQ(Menu_fn_bLoadBitmapFont(szPath.c_str(), &st), 0) << ulCut;
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), fn_szDamagedLine(szPath));
     // Warning 4; the frees after it may take it for the memory manager's (6).
     EXPECT_PRED1(fn_bReadWarning, fn_uwLastError()) << ulCut;
     // The glyphs read before the damage are given back.

@@ -1,5 +1,6 @@
 // The loaded script's lookups and key stream, page building and destruction, the page
 // history, the geometry and the resource marks.
+#include <cerrno>
 #include <cstring>
 
 #include "menus/menu_desc_access.h"
@@ -206,6 +207,26 @@ TEST_F(MenuPages, BuildingAPageMakesItsAreasAndObjectsAndCallsTheirGetFunctions)
   ASSERT_NE(p_stPage->stBackground.p_st2D, nullptr);
   EXPECT_EQ(p_stPage->stBackground.lKey, 10);
   EXPECT_EQ(p_stPage->stBackground.p_st2D->stLocal.fX, 320.0f);
+}
+
+// A damaged picture is left out of the page with one line naming it; the page is built and
+// drawn without it.
+TEST_F(MenuPages, ADamagedPictureIsLeftOutAndThePageGoesOn) {
+  fn_vWriteMenus();
+  ASSERT_TRUE(WRT_fn_bWriteMenuImage(m_szFolder + "one.img", fn_stImage(200, 100, 0x0421), 6 + 2 * 150));
+  ASSERT_TRUE(fn_bLoadScript());
+  ASSERT_TRUE(Menu_fn_bLoadTextTable());
+  ASSERT_TRUE(Menu_fn_bSelectPage(1));
+  ::testing::internal::CaptureStderr();
+  ASSERT_TRUE(Menu_fn_bBuildPage(1));
+  const std::string szErr = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(szErr,
+            std::string(program_invocation_short_name) + ": damaged menu file " + m_szFolder + "one.img: left out\n");
+  ASSERT_NE(g_p_stMenuCurrentPage, nullptr);
+  EXPECT_EQ(g_p_stMenuCurrentPage->lPageId, 1);
+  ASSERT_EQ(g_p_stMenuCurrentPage->lNbAreas, 2);
+  ASSERT_NE(g_p_stMenuCurrentPage->a_p_stAreas[0], nullptr);
+  EXPECT_NE(g_p_stMenuCurrentPage->stBackground.p_st2D, nullptr) << "the sound pictures stay";
 }
 
 TEST_F(MenuPages, APageChangeKeepsTheSharedImagesAndTheLastPageEmptiesTheCache) {
