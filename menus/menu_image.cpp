@@ -127,7 +127,7 @@ bool Menu_fn_bLoadImageFile(const char *szPath, stMenuImage *p_stImage) {
   if (!p_xFile) return false;
   const eImageRead eRead = fn_eReadImage(p_xFile, p_stImage);
   std::fclose(p_xFile);
-  if (eRead == eImageReadShort) fn_vFatalError("FILEIO", "READ", szPath);
+  if (eRead == eImageReadShort) Menu_fn_vNoteDamagedFile(szPath);
   return eRead == eImageReadOk;
 }
 
@@ -159,7 +159,7 @@ bool Menu_fn_bLoadBitmapFont(const char *szPath, stMenuGlyphFont *p_stFont) {
   auto fn_bFail = [&](bool bDamaged) -> bool {
     Menu_fn_vFreeFontGlyphs(p_stFont);
     std::fclose(p_xFile);
-    if (bDamaged) fn_vFatalError("FILEIO", "READ", szPath);
+    if (bDamaged) Menu_fn_vNoteDamagedFile(szPath);
     return false;
   };
   for (int32_t c = 0; c < C_lMenuFontNbGlyphs; ++c) {
@@ -209,7 +209,8 @@ bool Menu_fn_bLoadGdiFont(const char *szPath, stMenuGdiFont *p_stFont) {
   std::fclose(p_xFile);
   if (ulRead != sizeof a_uc) {
     Menu_fn_vRaiseWarning(C_uwMenuEngineErrRead);
-    fn_vFatalError("FILEIO", "READ", szPath);
+    Menu_fn_vNoteDamagedFile(szPath);
+    return false;
   }
   auto fn_lAt = [&](size_t ul) {
     return static_cast<int32_t>(static_cast<uint32_t>(a_uc[ul]) | static_cast<uint32_t>(a_uc[ul + 1]) << 8 |

@@ -15,3 +15,7 @@ constexpr uint16_t C_uwMenuEngineErrFree = 6;
 void Menu_fn_vRaiseWarning(uint16_t uwCode);
 // After a call of the memory manager: its pending error becomes the engine's uwCode.
 bool Menu_fn_bTranslateMemoryError(uint16_t uwCode);
+// A damaged picture or font file is left out: one line naming the file (as it is on disk)
+// goes to stderr and to the game log, so that a page drawn without it is explained; the
+// same file again at once (another object of the page using it) adds no line.
+void Menu_fn_vNoteDamagedFile(const char *szPath);

@@ -100,8 +100,9 @@ void Menu_fn_vGetObjectCentre(int32_t lAreaSlot, int32_t lObject, float *a4_fOut
   fn_vQuadSize(p_stArea->a_p_stObjects[lObject]->a_fQuad, &lX, &lY, &lW, &lH);
   a4_fOut[0] = static_cast<float>(lW);
   a4_fOut[1] = static_cast<float>(lH);
-  a4_fOut[2] = static_cast<float>(lX + 1 + lW / 2 - lAW / 2);
-  a4_fOut[3] = static_cast<float>(lY + 1 + lH / 2 - lAH / 2);
+  // From the object's place in its area: its quad is on the screen, its area's corner added.
+  a4_fOut[2] = static_cast<float>(lX - lAX + 1 + lW / 2 - lAW / 2);
+  a4_fOut[3] = static_cast<float>(lY - lAY + 1 + lH / 2 - lAH / 2);
 }
 
 // ---- resource marks ----

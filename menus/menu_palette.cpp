@@ -269,13 +269,13 @@ uint8_t *fn_p_ucReadPCX(const char *szPath, uint16_t *p_uwWidth, uint16_t *p_uwH
         if (x < lWidth) p_ucRow[x] = static_cast<uint8_t>(c);
     }
   }
-  uint8_t a_ucPalette[1 + C_ulMenuPaletteSize];
-  // Mend: a palette that is missing, short or without its marker is a damaged file.
+  // The palette is the file's last 768 bytes; the marker byte before it is not read.
+  uint8_t a_ucPalette[C_ulMenuPaletteSize];
+  // Mend: a file too short to hold the palette is a damaged file.
   if (std::fseek(p_xFile, -static_cast<long>(sizeof a_ucPalette), SEEK_END) != 0 ||
-      std::fread(a_ucPalette, 1, sizeof a_ucPalette, p_xFile) != sizeof a_ucPalette ||
-      a_ucPalette[0] != C_ucPcxPaletteMark)
+      std::fread(a_ucPalette, 1, sizeof a_ucPalette, p_xFile) != sizeof a_ucPalette)
     fn_vBad();
-  fn_vWriteVgaDacColours(a_ucPalette + 1);
+  fn_vWriteVgaDacColours(a_ucPalette);
   std::fclose(p_xFile);
   return p_ucPixels;
 }

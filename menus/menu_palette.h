@@ -13,9 +13,8 @@ constexpr size_t C_ulTextureTablesSize = 16136;
 constexpr size_t C_ulTextureTablesPaletteOffset = 776;
 // Renderer palette rows: the menu palette's row and the rows the colour lookups read.
 constexpr int32_t C_lMenuPaletteRow = 2;
-// A PCX picture: its header, and its palette at the end of the file after a marker byte.
+// A PCX picture: its header, and its palette in the file's last 768 bytes.
 constexpr size_t C_ulPcxHeaderSize = 128;
-constexpr uint8_t C_ucPcxPaletteMark = 0x0C;
 constexpr int32_t C_lPcxMaxSide = 2048;
 constexpr const char *C_szMenuFontFile = "Fnt_Menu.Bft";
 

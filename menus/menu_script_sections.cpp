@@ -379,7 +379,9 @@ uint8_t Menu_fn_lReadObjectDescription(uint16_t uwCode, uint8_t **a_p_ucArgs) {
     const char *szKeyword = Menu_fn_szArgString(a_p_ucArgs, 0);
     int32_t lKind = 0;
     while (lKind < C_lMenuNbKinds && std::strcmp(a_stKinds[lKind].szKeyword, szKeyword) != 0) ++lKind;
-    if (lKind == C_lMenuNbKinds) Menu_fn_vBadScript("unknown object kind");
+    // A keyword of no kind (they are matched case and all) creates nothing: the slot stays
+    // empty and the object's later records find no object to fill.
+    if (lKind == C_lMenuNbKinds) return 0;
     char szName[C_ulMenuNameSize] = "";
     if (Menu_fn_lArgCount(a_p_ucArgs) > 1) Menu_fn_vArgName(szName, a_p_ucArgs, 1);
     auto *p_stDesc = static_cast<stMenuObjectDesc *>(Menu_fn_p_vScriptAlloc(a_stKinds[lKind].ulSize));

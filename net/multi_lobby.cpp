@@ -127,7 +127,7 @@ void MULTI_fn_vRebuildMachines() {
   const uint8_t ucLocal = NetLib_fn_ucGetLocalPlayerId();
   // The local players' roster entries and names move with them to their new slots.
   stRosterDriver *a_p_stLocalDriver[2] = {};
-  char a_szLocalName[2][32] = {};
+  char a_szLocalName[2][sizeof(stGridSlot::szName)] = {};
   for (int32_t p = 0; p < 2; ++p) {
     if (const stGridSlot *p_st = fn_p_stSlot(g_lPlayerGridSlot[p])) {
       a_p_stLocalDriver[p] = p_st->p_stRosterDriver;

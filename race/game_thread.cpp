@@ -98,6 +98,8 @@ void fn_vTraceGameQuit() { fn_vGameLog("quit"); }
 
 void fn_vTraceIntroEnd() { fn_vGameLog("intro over"); }
 
+void fn_vTraceLine(const char *szLine) { fn_vGameLog(szLine ? szLine : ""); }
+
 void fn_vTraceMenuPage(int32_t lPageId, const char *szMenuFile) {
   static int32_t s_lLogged = -1;
   static char s_szLoggedFile[64];

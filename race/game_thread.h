@@ -27,6 +27,8 @@ void fn_vTracePlayerCar();
 void fn_vTraceGameQuit();
 // "intro over": the intro picture's wait has ended and the menus take over.
 void fn_vTraceIntroEnd();
+// One line of the game log as it stands (nothing while the game log is off).
+void fn_vTraceLine(const char *szLine);
 // The game log's line of the menu page on screen ("menu page <id> <menu file>"), once per
 // change, written once a menu frame showing it has been presented; lPageId -1 while no page
 // is shown.

@@ -51,7 +51,7 @@ struct stGridSlot {
   stRosterDriver *p_stRosterDriver;
   int32_t lGridPosition; // 1-based, -1 not dealt yet
   uint8_t ucState;
-  char szName[32]; // names the driver's computer-driver profile
+  char szName[35]; // the player's name
 };
 extern stGridSlot g_a_stGridSlots[NB_GRID_SLOTS];
 

@@ -385,8 +385,7 @@ void SetNameEditBox56(stMenuObject *p_stObject) {
   stGridSlot *p_stSlot = fn_p_stPlayerSlot(0);
   if (p_stSlot == nullptr) return;
   const auto *p_stEdit = static_cast<const stMenuEditBoxObject *>(p_stObject);
-  // Mend: the name is cut to the grid slot's name field (31 characters and the end) rather
-  // than the 34 the edit box may hold, which would run past it.
+  // At most 34 characters and the terminating zero: the slot's name field.
   std::snprintf(p_stSlot->szName, sizeof p_stSlot->szName, "%.*s", static_cast<int>(sizeof p_stSlot->szName - 1),
                 p_stEdit->szEditText);
 }

@@ -288,6 +288,32 @@ TEST(VelmoHeadless, AClickOnRaceInTheMenuRacesAndOnQuitQuits) {
   }
 }
 
+// A damaged title picture: the title comes without it, one line naming the file on stderr
+// and in the game log, and QUIT still ends the game normally.
+TEST(VelmoHeadless, ADamagedMenuPictureIsLeftOutAndTheGameGoesOn) {
+  const fs::path xDir = fn_xTempDir("damaged_picture", false);
+  fs::path xPicture;
+  for (const auto &xEntry : fs::recursive_directory_iterator(xDir))
+    if (xEntry.path().filename() == "Z9title.img") xPicture = xEntry.path();
+  ASSERT_FALSE(xPicture.empty());
+  fs::resize_file(xPicture, 10);
+  const fs::path xLog = xDir / "game.log", xScript = xDir / "input.txt";
+  std::ofstream(xScript) << TST_fn_sClicks(C_lSampleMenuQuitX, C_lSampleMenuQuitY, 300, 10);
+  auto a_sEnv = fn_a_sBaseEnv(xDir, xLog);
+  a_sEnv.push_back("ZARN_BACKEND=headless");
+  a_sEnv.push_back("ZARN_INPUT_SCRIPT=" + xScript.string());
+  const stChild stC = fn_stSpawn({fn_sVelmo()}, a_sEnv, xDir, "velmo");
+  ASSERT_GT(stC.iPid, 0);
+  const std::string sLine = "damaged menu file " + fs::canonical(xPicture).string() + ": left out\n";
+  EXPECT_EQ(fn_iWait(stC), 0) << fn_sRead(stC.xErr);
+  const std::string sErr = fn_sRead(stC.xErr), sLog = fn_sRead(xLog);
+  EXPECT_NE(sErr.find("velmo: " + sLine), std::string::npos) << sErr;
+  EXPECT_NE(sLog.find(sLine), std::string::npos) << sLog;
+  EXPECT_NE(sLog.find("menu page 1 "), std::string::npos) << sLog;
+  EXPECT_NE(TST_fn_sKeyLog(sLog).find("quit\nended\n"), std::string::npos) << sLog;
+  fs::remove_all(xDir);
+}
+
 // Two runs of one input script with one race seed race the same: the game log's race hashes
 // agree; another seed races otherwise.
 TEST(VelmoHeadless, OneScriptWithOneSeedRacesTheSame) {

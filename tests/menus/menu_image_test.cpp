@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <string>
 
 #include "core/erm.h"
@@ -26,6 +27,12 @@ protected:
   uint16_t fn_uwLastError() { return Erm_fn_uwGetLastError(g_ucMenuEngineModuleId, ERM_C_ulOwnerGame); }
   std::string m_szFolder;
 };
+
+std::string fn_szDamagedLine(const std::string &szPath) {
+  return std::string(program_invocation_short_name) + ": damaged menu file " + szPath + ": left out\n";
+}
+
+bool fn_bReadWarning(uint16_t uwError) { return uwError == C_uwMenuEngineErrRead || uwError == C_uwMenuEngineErrFree; }
 
 stWrtMenuImage fn_stImage(uint16_t w, uint16_t h, uint16_t uwFill) {
   stWrtMenuImage st;
@@ -60,7 +67,8 @@ TEST_F(MenuImage, ATwoByTwoImageTurnsItsRowsAndPixelsTo565) {
   Menu_fn_vFreeImagePixels(&stImage);
 }
 
-TEST_F(MenuImage, AMissingImageIsWarningFiveAndADamagedOneAFileError) {
+// A damaged file fails its load with warning 4 and one line naming it.
+TEST_F(MenuImage, AMissingImageIsWarningFiveAndADamagedOneWarningFour) {
   stMenuImage stImage{};
   EXPECT_EQ(Menu_fn_bLoadImageFile((m_szFolder + "none.img").c_str(), &stImage), 0);
   EXPECT_EQ(fn_uwLastError(), C_uwMenuEngineErrOpen);
@@ -76,8 +84,13 @@ TEST_F(MenuImage, AMissingImageIsWarningFiveAndADamagedOneAFileError) {
   for (const auto &c : a_st) {
     const std::string szPath = m_szFolder + c.szName;
     ASSERT_TRUE(WRT_fn_bWriteMenuImage(szPath, c.st, c.ulCut));
-    EXPECT_EXIT(Menu_fn_bLoadImageFile(szPath.c_str(), &stImage), ::testing::ExitedWithCode(1),
-                std::string("FILEIO.*") + c.szName);
+    Erm_fn_vClearError(ERM_C_ulOwnerGame);
+    stImage = stMenuImage{};
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(Menu_fn_bLoadImageFile(szPath.c_str(), &stImage), 0) << c.szName;
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), fn_szDamagedLine(szPath));
+    EXPECT_EQ(fn_uwLastError(), C_uwMenuEngineErrRead) << c.szName;
+    EXPECT_EQ(stImage.p_uwPixels, nullptr);
   }
   // The largest sides load.
   ASSERT_TRUE(WRT_fn_bWriteMenuImage(m_szFolder + "big.img", fn_stImage(2048, 3, 5)));
@@ -149,7 +162,7 @@ TEST_F(MenuImage, AFontWithoutGlyphsOrSpacingsTakesTheDefaults) {
   for (stMenuGlyph *p_st : st.a_p_stGlyphs) EXPECT_EQ(p_st, nullptr);
 }
 
-TEST_F(MenuImage, AMissingFontIsWarningFiveAndADamagedOneAFileError) {
+TEST_F(MenuImage, AMissingFontIsWarningFiveAndADamagedOneWarningFour) {
   stMenuGlyphFont st{};
   EXPECT_EQ(Menu_fn_bLoadBitmapFont((m_szFolder + "none.mbf").c_str(), &st), 0);
   EXPECT_EQ(fn_uwLastError(), C_uwMenuEngineErrOpen);
@@ -157,10 +170,16 @@ TEST_F(MenuImage, AMissingFontIsWarningFiveAndADamagedOneAFileError) {
   const size_t ulSize = WRT_fn_aBuildBitmapFont(stFont).size();
   // Cut in the offsets, inside a glyph's pixels, and inside the last glyph.
   for (size_t ulCut : {size_t(1), size_t(40), ulSize - 10}) {
-    ASSERT_TRUE(WRT_fn_bWriteBitmapFont(m_szFolder + "cut.mbf", stFont, ulCut));
-    EXPECT_EXIT(Menu_fn_bLoadBitmapFont((m_szFolder + "cut.mbf").c_str(), &st), ::testing::ExitedWithCode(1),
-                "FILEIO.*cut.mbf")
-        << ulCut;
+    const std::string szPath = m_szFolder + "cut" + std::to_string(ulCut) + ".mbf";
+    ASSERT_TRUE(WRT_fn_bWriteBitmapFont(szPath, stFont, ulCut));
+    Erm_fn_vClearError(ERM_C_ulOwnerGame);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(Menu_fn_bLoadBitmapFont(szPath.c_str(), &st), 0) << ulCut;
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), fn_szDamagedLine(szPath));
+    // Warning 4; the frees after it may take it for the memory manager's (6).
+    EXPECT_PRED1(fn_bReadWarning, fn_uwLastError()) << ulCut;
+    // The glyphs read before the damage are given back.
+    for (stMenuGlyph *p_st : st.a_p_stGlyphs) EXPECT_EQ(p_st, nullptr);
   }
 }
 
@@ -184,9 +203,14 @@ TEST_F(MenuImage, AGdiFontFileCreatesAFontWithItsColour) {
   EXPECT_EQ(std::string(p_stDesc->szFace), std::string("A face name longer than thirty-").substr(0, 31));
   Menu_fn_vDeleteFont(st.hFont);
   EXPECT_EQ(Menu_fn_p_stGetFontDesc(st.hFont), nullptr);
-  // A 63-byte file is a damaged file; a missing one warning 5.
+  // A 63-byte file is a damaged file, warning 4 and no font; a missing one warning 5.
   ASSERT_TRUE(WRT_fn_bWriteGdiFont(m_szFolder + "s.mtf", stFile, 63));
-  EXPECT_EXIT(Menu_fn_bLoadGdiFont((m_szFolder + "s.mtf").c_str(), &st), ::testing::ExitedWithCode(1), "FILEIO.*s.mtf");
+  st = stMenuGdiFont{};
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(Menu_fn_bLoadGdiFont((m_szFolder + "s.mtf").c_str(), &st), 0);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), fn_szDamagedLine(m_szFolder + "s.mtf"));
+  EXPECT_EQ(fn_uwLastError(), C_uwMenuEngineErrRead);
+  EXPECT_EQ(st.hFont, 0);
   EXPECT_EQ(Menu_fn_bLoadGdiFont((m_szFolder + "n.mtf").c_str(), &st), 0);
   EXPECT_EQ(fn_uwLastError(), C_uwMenuEngineErrOpen);
 }
@@ -279,6 +303,16 @@ TEST_F(MenuCursor, AMissingCursorOrFrameImageFailsTheLoad) {
   EXPECT_NE(m_stFirst.stImage.p_uwPixels, nullptr);
   // An empty file: 0.
   EXPECT_EQ(fn_iLoad({{}, false, false}), 0);
+}
+
+TEST_F(MenuCursor, ADamagedFrameImageFailsTheLoadWithWarningFour) {
+  ASSERT_TRUE(WRT_fn_bWriteMenuImage(m_szFolder + "cut.img", fn_stImage(4, 4, 1), 6 + 2 * 15));
+  Erm_fn_vClearError(ERM_C_ulOwnerGame);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(fn_iLoad({{"0", "16", "8", "c1.img", "cut.img"}, true, false}), 0);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), fn_szDamagedLine(m_szFolder + "cut.img"));
+  EXPECT_PRED1(fn_bReadWarning, fn_uwLastError());
+  EXPECT_EQ(fn_iFrames(), 2);
 }
 
 } // namespace

@@ -217,6 +217,20 @@ TEST_F(MenuPalette, APcxDropsItsLinePaddingAndSendsItsPalette) {
   MEM_fn_vFree(p_uc);
 }
 
+TEST_F(MenuPalette, ThePaletteMarkerByteIsNotRead) {
+  stWrtPcx st = fn_stPcx(2, 2, 2);
+  st.ucPaletteMark = 0x0B;
+  const std::string szPath = m_szFolder + "/mark.pcx";
+  ASSERT_TRUE(WRT_fn_bWritePcx(szPath, st));
+  std::memset(g_a_ucVgaDacColours, 0, sizeof g_a_ucVgaDacColours);
+  uint16_t w = 0, h = 0;
+  uint8_t *p_uc = fn_p_ucReadPCX(szPath.c_str(), &w, &h);
+  ASSERT_NE(p_uc, nullptr);
+  EXPECT_EQ(p_uc[3], 11);
+  EXPECT_EQ(g_a_ucVgaDacColours[100], (255 - 100) >> 2);
+  MEM_fn_vFree(p_uc);
+}
+
 TEST_F(MenuPalette, AMissingOrEmptyPcxIsNull) {
   uint16_t w = 0, h = 0;
   EXPECT_EQ(fn_p_ucReadPCX((m_szFolder + "/none.pcx").c_str(), &w, &h), nullptr);
@@ -232,14 +246,12 @@ TEST_F(MenuPalette, ADamagedPcxIsAFileError) {
     const char *szName;
     stWrtPcx st;
   } a_st[] = {{"short.pcx", fn_stPcx(4, 4, 4)},
-              {"mark.pcx", fn_stPcx(4, 4, 4)},
               {"header.pcx", fn_stPcx(4, 4, 4)},
               {"wide.pcx", fn_stPcx(4, 1, 4)},
               {"narrow.pcx", fn_stPcx(4, 2, 3)}};
   a_st[0].st.ulTruncateTo = 128 + 20;
-  a_st[1].st.ucPaletteMark = 0x0B;
-  a_st[2].st.ulTruncateTo = 100;
-  a_st[3].st.uwXMax = 5000;
+  a_st[1].st.ulTruncateTo = 100;
+  a_st[2].st.uwXMax = 5000;
   for (auto &c : a_st) {
     const std::string szPath = m_szFolder + "/" + c.szName;
     ASSERT_TRUE(WRT_fn_bWritePcx(szPath, c.st));

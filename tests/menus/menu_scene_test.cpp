@@ -244,6 +244,26 @@ TEST_F(MenuPick, TrianglesAndQuadsHoldTheirEdgesButNotDegenerateShapes) {
   EXPECT_EQ(Menu_fn_bPointInQuad(r, a, b, d, c), 0);
 }
 
+// Layer 70 is one past the last: the sprite goes to layer 69, is drawn there and picked
+// there, over a sprite of a lower layer.
+TEST_F(MenuPick, ASpriteOfLayerSeventyIsPickedInTheTopLayer) {
+  stMenu2DObject stRoot = fn_stObject(0, 0, 0), stTop = fn_stSprite(70, 50, 50), stLow = fn_stSprite(3, 50, 50);
+  fn_vLink(&stRoot, {&stTop, &stLow});
+  Erm_fn_vClearError(ERM_C_ulOwnerGame);
+  fn_vPrepare(&stRoot, g_a_p_stMenuLayers);
+  EXPECT_EQ(stTop.wLayer, 69);
+  EXPECT_EQ(g_a_p_stMenuLayers[69], &stTop);
+  EXPECT_EQ(Erm_fn_uwGetLastError(g_ucMenuEngineModuleId, ERM_C_ulOwnerGame), C_uwMenuErrLayer);
+  Erm_fn_vClearError(ERM_C_ulOwnerGame);
+  stMenuHitList stHits{};
+  const float a2_fPoint[2] = {50, 50};
+  EXPECT_EQ(Menu_fn_lPickObjects(&m_stSurface, a2_fPoint, &stHits), 1);
+  ASSERT_EQ(stHits.lCount, 2);
+  EXPECT_EQ(stHits.a_stEntries[0].p_stObject, &stTop);
+  EXPECT_EQ(stHits.a_stEntries[1].p_stObject, &stLow);
+  Menu_fn_vClearLayers(g_a_p_stMenuLayers);
+}
+
 TEST_F(MenuPick, HitsComeTopmostFirstAndAtMostTwenty) {
   // 25 sprites over one point, layers 0 to 24 in reverse tree order, and a text and a line.
   std::vector<stMenu2DObject> a_st;

@@ -21,7 +21,8 @@ IMAGE "back.img" 10
 IMAGE "button.img" 11
 IMAGE "pressed.img" 12
 SOUNDS 0
-FONTS 0
+FONTS 1
+FONT "Panel.mbf" 20
 TEXTFILES 0
 INDEXVALUE 0
 )";
@@ -37,6 +38,9 @@ OBJECTS 3
   OBJECT 1
   KIND "ACTION" "Stereo"
   RECT 20 20 220 60
+  TEXTEXTENT 20 20 220 60
+  TEXTBOX 20 20 220 60
+  TEXTFLAGS 37
   LAYER 5
 }
 {
@@ -44,6 +48,7 @@ OBJECTS 3
   IMAGECOUNT 4
   STATEIMAGES 11 12 11 12
   STATE "NOTSELECTED"
+  FONTID 20
   TEXT "<0>"
 }
 {
@@ -55,6 +60,9 @@ OBJECTS 3
   OBJECT 2
   KIND "ACTION" "Mono"
   RECT 20 80 220 120
+  TEXTEXTENT 20 80 220 120
+  TEXTBOX 20 80 220 120
+  TEXTFLAGS 37
   LAYER 5
 }
 {
@@ -62,6 +70,7 @@ OBJECTS 3
   IMAGECOUNT 4
   STATEIMAGES 11 12 11 12
   STATE "NOTSELECTED"
+  FONTID 20
   TEXT "<1>"
 }
 {
@@ -73,6 +82,9 @@ OBJECTS 3
   OBJECT 3
   KIND "ACTION" "Back"
   RECT 20 140 220 180
+  TEXTEXTENT 20 140 220 180
+  TEXTBOX 20 140 220 180
+  TEXTFLAGS 37
   LAYER 5
 }
 {
@@ -80,6 +92,7 @@ OBJECTS 3
   IMAGECOUNT 4
   STATEIMAGES 11 12 11 12
   STATE "NOTSELECTED"
+  FONTID 20
   TEXT "<2>"
 }
 {
@@ -107,6 +120,7 @@ PLACEMENTS 1
 bool WRT_fn_bWriteSamplePanelMenu(const std::string &szMenuFolder) {
   // A dark green background tells the panel's page from the game's.
   return WRT_fn_bWriteSampleButtonPictures(szMenuFolder, 0x0200) &&
+         WRT_fn_bWriteBitmapFont(szMenuFolder + "Panel.mbf", WRT_fn_stSampleBitmapFont(2, 0x7FFF, 0)) &&
          WRT_fn_bWriteMenuTexts(szMenuFolder,
                                 {{"sndpanel.med", C_szMain}, {"Buttons.scp", C_szButtons}, {"P1.scp", C_szPage}}) &&
          WRT_fn_bWriteMenuTextTable(szMenuFolder, {{"Stereo", "Mono", "Back"}, true, false});

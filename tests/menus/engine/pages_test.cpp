@@ -1,5 +1,6 @@
 // The loaded script's lookups and key stream, page building and destruction, the page
 // history, the geometry and the resource marks.
+#include <cerrno>
 #include <cstring>
 
 #include "menus/menu_desc_access.h"
@@ -187,8 +188,10 @@ TEST_F(MenuPages, QuadsAndCentresFollowTheAreaAndObjectRectangles) {
   float a4_f[4];
   Menu_fn_vGetAreaCentre(0, a4_f); // area 200 x 100 at (20, 30)
   EXPECT_EQ(std::vector<float>(a4_f, a4_f + 4), (std::vector<float>{200, 100, 20 + 100 - 320, 30 + 50 - 240}));
-  Menu_fn_vGetObjectCentre(0, 0, a4_f); // the stand-in object's quad is in screen pixels: (30, 40) to (130, 70)
-  EXPECT_EQ(std::vector<float>(a4_f, a4_f + 4), (std::vector<float>{100, 30, 30 + 1 + 50 - 100, 40 + 1 + 15 - 50}));
+  // The object lies 10 pixels into its area, (30, 40) to (130, 70) on the screen: its centre
+  // is taken from its place in the area.
+  Menu_fn_vGetObjectCentre(0, 0, a4_f);
+  EXPECT_EQ(std::vector<float>(a4_f, a4_f + 4), (std::vector<float>{100, 30, 10 + 1 + 50 - 100, 10 + 1 + 15 - 50}));
 }
 
 TEST_F(MenuPages, BuildingAPageMakesItsAreasAndObjectsAndCallsTheirGetFunctions) {
@@ -218,6 +221,26 @@ TEST_F(MenuPages, BuildingAPageMakesItsAreasAndObjectsAndCallsTheirGetFunctions)
   ASSERT_NE(p_stPage->stBackground.p_st2D, nullptr);
   EXPECT_EQ(p_stPage->stBackground.lKey, 10);
   EXPECT_EQ(p_stPage->stBackground.p_st2D->stLocal.fX, 320.0f);
+}
+
+// A damaged picture is left out of the page with one line naming it; the page is built and
+// drawn without it.
+TEST_F(MenuPages, ADamagedPictureIsLeftOutAndThePageGoesOn) {
+  fn_vWriteMenus();
+  ASSERT_TRUE(WRT_fn_bWriteMenuImage(m_szFolder + "one.img", fn_stImage(200, 100, 0x0421), 6 + 2 * 150));
+  ASSERT_TRUE(fn_bLoadScript());
+  ASSERT_TRUE(Menu_fn_bLoadTextTable());
+  ASSERT_TRUE(Menu_fn_bSelectPage(1));
+  ::testing::internal::CaptureStderr();
+  ASSERT_TRUE(Menu_fn_bBuildPage(1));
+  const std::string szErr = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(szErr,
+            std::string(program_invocation_short_name) + ": damaged menu file " + m_szFolder + "one.img: left out\n");
+  ASSERT_NE(g_p_stMenuCurrentPage, nullptr);
+  EXPECT_EQ(g_p_stMenuCurrentPage->lPageId, 1);
+  ASSERT_EQ(g_p_stMenuCurrentPage->lNbAreas, 2);
+  ASSERT_NE(g_p_stMenuCurrentPage->a_p_stAreas[0], nullptr);
+  EXPECT_NE(g_p_stMenuCurrentPage->stBackground.p_st2D, nullptr) << "the sound pictures stay";
 }
 
 TEST_F(MenuPages, APageChangeKeepsTheSharedImagesAndTheLastPageEmptiesTheCache) {

@@ -240,6 +240,17 @@ TEST_F(PlayersTeamPage53, SwitchingTeamTakesTheFreeChosenDriver) {
   EXPECT_EQ(m_p_stList->lCurrent, 2);
 }
 
+// Both drivers of team 12 chosen and free: a second driver takes its second driver, a
+// first driver its first.
+TEST_F(PlayersTeamPage53, ADriverTakesThePickedTeamsDriverOfHisOwnRank) {
+  fn_vChoose({100, 101, 102, 103, 104, 105});
+  for (const auto &[lDriverIndex, lExpected] : {std::pair{1, 105}, std::pair{0, 104}}) {
+    g_a_stGridSlots[0].p_stRosterDriver = &g_a_stRosterDrivers[lDriverIndex];
+    fn_vPick(2);
+    EXPECT_EQ(fn_lDriverOfSlot(0), lExpected);
+  }
+}
+
 TEST_F(PlayersTeamPage53, OutsideTheCustomChampionshipNothingHappens) {
   g_ucGameMode = 1;
   fn_vPick(2);
@@ -307,16 +318,16 @@ TEST_F(PlayersDrivers, TimeAttackPageSetsPlayerOnesTeamAndName) {
   GetNameEditBox56(p_stEdit);
   EXPECT_STREQ(p_stEdit->szEditText, "KIM");
   EXPECT_STREQ(p_stEdit->szSavedText, "KIM");
-  // A name longer than the slot's field is cut to it.
+  // A name longer than the slot's field is cut to 34 characters.
   std::snprintf(p_stEdit->szEditText, sizeof p_stEdit->szEditText, "%s", std::string(60, 'n').c_str());
   SetNameEditBox56(p_stEdit);
-  EXPECT_EQ(std::string(g_a_stGridSlots[0].szName), std::string(31, 'n'));
+  EXPECT_EQ(std::string(g_a_stGridSlots[0].szName), std::string(34, 'n'));
   EXPECT_STREQ(g_a_stGridSlots[1].szName, "");
   // Another mode: nothing.
   g_ucGameMode = 1;
   std::snprintf(p_stEdit->szEditText, sizeof p_stEdit->szEditText, "%s", "ZED");
   SetNameEditBox56(p_stEdit);
-  EXPECT_EQ(std::string(g_a_stGridSlots[0].szName), std::string(31, 'n'));
+  EXPECT_EQ(std::string(g_a_stGridSlots[0].szName), std::string(34, 'n'));
 }
 
 TEST_F(PlayersDrivers, APlayerSlotOutsideTheGridNamesNoDriver) {

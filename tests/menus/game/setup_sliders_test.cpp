@@ -12,7 +12,8 @@ TEST_F(SetupSliders, GearsStayStrictlyIncreasing) {
     int32_t lGear;
     float fDragTo;
     int32_t lStored;
-  } a_stCases[] = {{4, 35, 29}, {4, 10, 21}, {4, 24.5f, 24}, {1, 60, 14}, {6, 5, 31}, {6, 60, 60}, {1, 5, 5}};
+  } a_stCases[] = {{4, 35, 29}, {4, 10, 21}, {4, 24.5f, 24}, {1, 60, 14}, {6, 5, 31},
+                   {6, 60, 60}, {1, 5, 5},   {4, 30, 29},    {4, 20, 21}, {2, 10, 11}};
   tdpfn a_p_fnSet[6] = {SetGearBoxRatio1, SetGearBoxRatio2, SetGearBoxRatio3,
                         SetGearBoxRatio4, SetGearBoxRatio5, SetGearBoxRatio6};
   tdpfn a_p_fnText[6] = {GetValueGear1, GetValueGear2, GetValueGear3, GetValueGear4, GetValueGear5, GetValueGear6};

@@ -50,6 +50,18 @@ protected:
   stRaceOptions m_stSavedOptions{};
 };
 
+// A new dry set fitted with a set-up is not counted in the list, once when both set-ups
+// share it; a used one is.
+TEST_F(TyresSets, TheNewSetsLeftCountASharedNewSetOnce) {
+  fn_vSetList({{0, 0}, {1, 0}, {2, 30}});
+  const struct { int32_t l0, l1, lLeft; } a_stCases[] = {{0, 0, 5}, {0, 1, 6}, {2, 2, 4}, {2, 0, 5}};
+  for (const auto &c : a_stCases) {
+    fn_lFitted(0) = c.l0;
+    fn_lFitted(1) = c.l1;
+    EXPECT_EQ(fn_lGetNbNewTireSetsLeft(), c.lLeft) << c.l0 << "," << c.l1;
+  }
+}
+
 TEST_F(TyresSets, SevenUsedDrySetsLeaveNoNewSet) {
   fn_vSetList({{0, 10}, {1, 10}, {2, 10}, {3, 10}, {0, 20}, {1, 20}, {2, 20}});
   fn_lFitted(0) = 0;

@@ -127,6 +127,19 @@ TEST_F(MenuHeadlessInput, AClickOnAGoObjectChangesThePage) {
   EXPECT_EQ(g_lMenuNbPageHistory, 1);
 }
 
+// A new page under a pointer that does not move: the next frame gives the object under it
+// its hover, so that a click there acts.
+TEST_F(MenuHeadlessInput, AStillPointerHoversTheNewPagesObjectAndItsClickActs) {
+  PLT_fn_vSetCursorPos(60, 60);
+  ASSERT_TRUE(g_bMenuRehover);
+  Menu_fn_vDisplayFrame();
+  ASSERT_NE(g_p_stMenuHoverObject, nullptr);
+  Menu_fn_vMouseButtonDown(60, 60);
+  Menu_fn_vMouseButtonUp(60, 60);
+  ASSERT_NE(g_p_stMenuCurrentPage, nullptr);
+  EXPECT_EQ(g_p_stMenuCurrentPage->lPageId, 2);
+}
+
 TEST_F(MenuHeadlessInput, APressLeftBeforeItsReleaseDoesNotChangeThePage) {
   fn_vScript("20 mouse 60 60 move\n60 mouse 60 60 ldown\n100 mouse 400 400 move\n140 mouse 400 400 lup\n");
   fn_vRun();

@@ -168,6 +168,18 @@ TEST_F(MenuEditBox, AnEditEndsOnLeavingTheHoverAndNotInStateZero) {
   EXPECT_TRUE(g_aEventLog.empty());
 }
 
+TEST_F(MenuEditBox, AnEndOfEditInStateZeroLeavesAnotherBoxsEditAlone) {
+  auto *p_stOther = fn_p_stAdd<stMenuEditBoxObject>(eMenuKindEditBox, 91);
+  g_p_stMenuEditObject = p_stOther;
+  m_p_st->ucState = C_ucMenuButtonNotSelected;
+  m_stText.ucMode = C_ucMenuTextCaret;
+  Menu_fn_vEditBoxEdit(m_p_st, 0);
+  EXPECT_EQ(g_p_stMenuEditObject, p_stOther);
+  EXPECT_EQ(m_stText.ucMode, C_ucMenuTextCaret);
+  EXPECT_EQ(m_p_st->ucState, C_ucMenuButtonNotSelected);
+  g_p_stMenuEditObject = nullptr;
+}
+
 // ---- focus moves and presses ----
 
 class MenuKeyFocus : public MenuBehaviourTest {

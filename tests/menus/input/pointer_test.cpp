@@ -88,6 +88,17 @@ TEST_F(MenuPointer, TheLosingObjectReleasesThePressedAndTheToggleObject) {
   EXPECT_EQ(g_p_stMenuToggleObject, nullptr);
 }
 
+TEST_F(MenuPointer, MovingFromAPressedObjectOntoAnotherReleasesItFirst) {
+  Menu_fn_vMouseMove(120, 65);
+  g_p_stMenuPressedObject = A();
+  g_aPointerLog.clear();
+  Menu_fn_vMouseMove(210, 65);
+  // A loses the hover as the focus, then as the hover object, and is released; then B moves.
+  EXPECT_EQ(g_aPointerLog, (tdaLog{"hover 10 0", "hover 10 0", "selected 10 0", "move 11 10 10"}));
+  EXPECT_EQ(g_p_stMenuPressedObject, nullptr);
+  EXPECT_EQ(g_p_stMenuHoverObject, B());
+}
+
 TEST_F(MenuPointer, ATransparentPixelOfAPixelPickObjectLetsTheClickThrough) {
   // A pixel-pick object over A whose left half is the image's colour key.
   stMenuObject &stTop = fn_stPlace(2, 10.75f, 5.5f, 50, 20, 5, 0x2222);

@@ -324,4 +324,29 @@ TEST_F(MenuPageFrames, AnInactiveAreaIsNeitherDrawnNorPickedAndTogglesShowTheirS
   fn_vEndRun();
 }
 
+// The knob's grab rectangle lies across the track: a horizontal slider's is moved down by
+// half its height (200 x 20: 10), a vertical one's right by half its width (100).
+TEST_F(MenuPageFrames, ASlidersKnobIsGrabbedAcrossItsTrack) {
+  fn_vBuild();
+  auto *p_stSlider = static_cast<stMenuSliderObject *>(fn_p_stObject(0, 7));
+  ASSERT_EQ(p_stSlider->eKind, eMenuKindSlider);
+  const auto *p_stKnob = static_cast<const stMenuImage *>(p_stSlider->a4_stKnob[0].p_st2D->p_vData);
+  const float fHalfW = static_cast<float>(static_cast<int32_t>(0.5f * p_stKnob->fWidth));
+  const float fHalfH = static_cast<float>(static_cast<int32_t>(0.5f * p_stKnob->fHeight));
+  p_stSlider->fKnobX = 40.0f;
+  p_stSlider->fKnobY = 30.0f;
+  for (const uint8_t bVertical : {0, 1}) {
+    SCOPED_TRACE(bVertical);
+    p_stSlider->bVertical = bVertical;
+    Menu_fn_p_stSliderSceneNode(0, 7);
+    const float fAcrossX = bVertical ? 100.0f : 0.0f, fAcrossY = bVertical ? 0.0f : 10.0f;
+    const float a8_fWant[8] = {40 - fHalfW + fAcrossX, 30 - fHalfH + fAcrossY, 40 + fHalfW + fAcrossX,
+                               30 - fHalfH + fAcrossY, 40 + fHalfW + fAcrossX, 30 + fHalfH + fAcrossY,
+                               40 - fHalfW + fAcrossX, 30 + fHalfH + fAcrossY};
+    EXPECT_EQ(std::vector<float>(p_stSlider->a8_fKnobQuad, p_stSlider->a8_fKnobQuad + 8),
+              std::vector<float>(a8_fWant, a8_fWant + 8));
+  }
+  fn_vEndRun();
+}
+
 } // namespace

@@ -174,8 +174,8 @@ PLACEMENTS 1
 
 class MenuPageTexts : public MenuEngineTest {
 protected:
-  void fn_vBuild() {
-    fn_vWriteMenus({{"Z9menu.bme", C_szTextsMain}, {"A1.scp", fn_szTextsArea()}, {"Page1.bsp", C_szTextsPage}});
+  void fn_vBuild(const std::string &szArea = fn_szTextsArea()) {
+    fn_vWriteMenus({{"Z9menu.bme", C_szTextsMain}, {"A1.scp", szArea}, {"Page1.bsp", C_szTextsPage}});
     ASSERT_TRUE(WRT_fn_bWriteMenuImage(m_szFolder + "back.img", fn_stImage(640, 480, 0x0842)));
     ASSERT_TRUE(WRT_fn_bWriteMenuImage(m_szFolder + "area.img", fn_stImage(600, 440, 0x1084)));
     const uint16_t a6_uwColours[6] = {0x5000, 0x0140, 0x000A, 0x2940, 0x500A, 0x014A};
@@ -243,6 +243,34 @@ TEST_F(MenuPageTexts, ActionsInstancesAnEditCaretImageLinesAndAScrolledText) {
   ASSERT_TRUE(WRT_fn_bReadPngRgb(szReference, &w, &h, &a_ucWant)) << szReference;
   ASSERT_TRUE(WRT_fn_bReadPngRgb(szActual, &w2, &h2, &a_ucGot));
   EXPECT_TRUE(w == w2 && h == h2 && a_ucWant == a_ucGot) << szActual << " differs from " << szReference;
+  fn_vEndRun();
+}
+
+// A RADIO shows its text highlighted from the start only when chosen and flagged so; a
+// SCROLLTXT scrolls by itself only with its flag; an EDITBOX has no keyboard neighbours.
+TEST_F(MenuPageTexts, ConstructorsTakeTheHighlightTheAutoScrollAndNoEditNeighbours) {
+  std::string szArea = "AREA\nRECT 0 0 600 440\nID 1\nACTIVE 1\nOBJECTS 6\n";
+  const struct { int iOption, iInvert; } a3_stRadios[3] = {{1, 1}, {1, 0}, {0, 1}};
+  for (int i = 0; i < 3; ++i)
+    szArea += "{\nOBJECT " + std::to_string(i + 1) + "\nKIND \"RADIO\" \"R\"\nRECT 10 " + std::to_string(10 + 30 * i) +
+              " 70 " + std::to_string(30 + 30 * i) + "\nLAYER 5\n}\n{\nPROPERTIES\nFONTID 50\nTEXT \"<1>\"\nOPTION " +
+              std::to_string(a3_stRadios[i].iOption) + "\nINVERTTEXT " + std::to_string(a3_stRadios[i].iInvert) +
+              "\n}\n";
+  for (int i = 0; i < 2; ++i)
+    szArea += "{\nOBJECT " + std::to_string(4 + i) + "\nKIND \"SCROLLTXT\" \"S\"\nRECT 100 " +
+              std::to_string(10 + 50 * i) + " 240 " + std::to_string(50 + 50 * i) +
+              "\nLAYER 5\n}\n{\nPROPERTIES\nFONTID 50\nTEXT \"<5>\"\nVALUE320 " + std::to_string(i) + "\n}\n";
+  szArea += "{\nOBJECT 6\nKIND \"EDITBOX\" \"E\"\nRECT 10 110 210 130\nLAYER 5\nLEFT 1\nRIGHT 2\nUP 3\nDOWN 4\n}\n"
+            "{\nPROPERTIES\nEDITFONT 50\nEDITTEXT \"<4>\"\n}\n";
+  fn_vBuild(szArea);
+  for (int i = 0; i < 3; ++i) {
+    const stMenuObject *p_st = fn_p_stObject(i);
+    ASSERT_NE(p_st->stText.p_st2D, nullptr) << i;
+    EXPECT_EQ(static_cast<const stMenuText *>(p_st->stText.p_st2D->p_vData)->ucInverse, i == 0 ? 1 : 0) << i;
+  }
+  ASSERT_EQ(g_lMenuNbAutoScroll, 1);
+  EXPECT_EQ(g_a_p_stMenuAutoScroll[0], fn_p_stObject(4));
+  for (int32_t l : fn_p_stObject(5)->a_lNeighbour) EXPECT_EQ(l, -1);
   fn_vEndRun();
 }
 

@@ -6,6 +6,7 @@
 // clicked through.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -36,6 +37,7 @@
 #include "tests/menus/engine/engine_fixture.h"
 #include "tests/support/test_folder.h"
 #include "tools/writers/circuit_table_writer.h"
+#include "tools/writers/menu_panel_sample.h"
 #include "tools/writers/menu_picture_writer.h"
 #include "tools/writers/menu_sample_run.h"
 #include "tools/writers/menu_script_writer.h"
@@ -89,10 +91,14 @@ struct stMenuSet {
   std::map<int32_t, std::set<int32_t>> a_stAreaLinks;      // area id: GO and GoTo targets
   std::map<int32_t, std::set<int32_t>> a_stAreaObjects;    // area id: its object ids
   std::map<int32_t, std::set<int32_t>> a_stAreaNeighbours; // area id: the keyboard neighbours its objects name
-  std::set<int32_t> a_lUsedImages, a_lUsedFonts, a_lUsedTexts;
+  std::set<int32_t> a_lUsedImages, a_lUsedFonts, a_lUsedTexts, a_lItemTexts;
   std::vector<std::string> a_szFunctions;       // Get, Set and Call names with where
   std::map<std::string, int32_t> a_stGoTargets; // "area/object": target
-  std::vector<std::string> a_szProblems;        // records the checks cannot read
+  std::set<int32_t> a_lIncremented, a_lWithSet; // objects IncrementValue changes; objects with a Set
+  // Per area: the panel picture's rectangle ("Picture2") and every object's, by name.
+  std::map<int32_t, std::array<int32_t, 4>> a_stPanels;
+  std::map<int32_t, std::vector<std::pair<std::string, std::array<int32_t, 4>>>> a_stRects;
+  std::vector<std::string> a_szProblems; // records the checks cannot read
 };
 
 class SampleMenuSet : public MenuEngineTest {
@@ -168,6 +174,15 @@ protected:
         p_st->a_stAreaObjects[lArea].insert(lObject);
         for (const stWrtMenuItem &f : r.a_stItems)
           if (f.uwCode >= 151 && f.uwCode <= 154) p_st->a_stAreaNeighbours[lArea].insert(fn_lInt(f, 0));
+        if (const stWrtMenuItem *p_stRect = fn_p_stRecord(r, 150)) {
+          const std::array<int32_t, 4> a4_l = {fn_lInt(*p_stRect, 0), fn_lInt(*p_stRect, 1), fn_lInt(*p_stRect, 2),
+                                               fn_lInt(*p_stRect, 3)};
+          const stWrtMenuItem *p_stKind = fn_p_stRecord(r, 192);
+          const std::string szName = p_stKind != nullptr ? fn_szText(*p_stKind, 1) : "";
+          if (szName == "Picture2") p_st->a_stPanels[lArea] = a4_l;
+          else p_st->a_stRects[lArea].push_back({szObject + " " + szName, a4_l});
+        }
+        if (fn_p_stRecord(r, 201) != nullptr) p_st->a_lWithSet.insert(lObject);
         for (const stWrtMenuItem &f : r.a_stItems) {
           if (f.uwCode != 200 && f.uwCode != 201) continue;
           p_st->a_szFunctions.push_back(fn_szText(f, 0));
@@ -183,6 +198,9 @@ protected:
           if (f.uwCode == 244 || f.uwCode == 259 || f.uwCode == 352 || f.uwCode == 387)
             p_st->a_lUsedFonts.insert(fn_lInt(f, 0));
           if (f.uwCode == 260 || f.uwCode == 261) fn_vText(f);
+          if (f.uwCode == 260 && r.a_stItems[0].uwCode == C_uwItem && !f.a_stArgs.empty() &&
+              f.a_stArgs[0].ucType == 1 && f.a_stArgs[0].szText != "<-1>")
+            p_st->a_lItemTexts.insert(std::atoi(f.a_stArgs[0].szText.c_str() + 1));
           if (f.uwCode == 144 && r.a_stItems[0].uwCode == C_uwProperties) {
             // Race page 39's OK takes its target from GetOK39; the script's is -1.
             if (!bGetOk39) p_st->a_stGoTargets[szObject] = fn_lInt(f, 0);
@@ -194,6 +212,7 @@ protected:
         for (const stWrtMenuItem &f : r.a_stItems) {
           if (f.uwCode != 449) continue;
           const std::string szVerb = fn_szText(f, 1);
+          if (szVerb == "IncrementValue") p_st->a_lIncremented.insert(std::atoi(fn_szText(f, 2).c_str()));
           if (szVerb == "Call" || szVerb == "call" || szVerb == "RemoteCall") {
             p_st->a_szFunctions.push_back(fn_szText(f, 2));
             m_a_szWhere.push_back(szObject);
@@ -307,6 +326,33 @@ TEST_F(SampleMenuSet, EveryFunctionNameImageFontAndTextNumberUsedExists) {
   for (int32_t lText : {29, 44, 45, 175, 341, 342, 345, 346, 391, 392, 393, 403, 405, 406, 429, 461, 462}) {
     ASSERT_LT(lText, g_lMenuNbTexts) << "text " << lText;
     EXPECT_STRNE(Menu_fn_szMenuText(lText), "") << "text " << lText;
+  }
+}
+
+// What a player sees does something and fits: a value changed by - and + is one a menu
+// function takes (it has a Set); no text shown is a placeholder ("NYI"), no line or instance
+// text a bare number; an object that starts on a page's panel ends on it.
+TEST_F(SampleMenuSet, EveryShownControlActsAndEveryObjectFitsItsPanel) {
+  const stMenuSet st = fn_stReadSet();
+  ASSERT_FALSE(st.a_lIncremented.empty());
+  for (int32_t lObject : st.a_lIncremented) EXPECT_EQ(st.a_lWithSet.count(lObject), 1u) << "object " << lObject;
+  ASSERT_TRUE(Menu_fn_bInit((m_szMenus + "Z9menu.bme").c_str(), m_szMenus.c_str(), "Page1.bsp", nullptr, nullptr));
+  for (int32_t lText : st.a_lUsedTexts) {
+    const std::string sz = lText < g_lMenuNbTexts ? Menu_fn_szMenuText(lText) : "";
+    EXPECT_EQ(sz.find("NYI"), std::string::npos) << "text " << lText << ": " << sz;
+    if (st.a_lItemTexts.count(lText) == 1) {
+      EXPECT_NE(sz.find_first_not_of("0123456789 "), std::string::npos) << "text " << lText << ": " << sz;
+    }
+  }
+  ASSERT_FALSE(st.a_stPanels.empty());
+  for (const auto &[lArea, a4_lPanel] : st.a_stPanels) {
+    for (const auto &[szWhere, a4_l] : st.a_stRects.at(lArea)) {
+      const bool bStarts =
+          a4_l[0] >= a4_lPanel[0] && a4_l[0] < a4_lPanel[2] && a4_l[1] >= a4_lPanel[1] && a4_l[1] < a4_lPanel[3];
+      if (!bStarts) continue;
+      EXPECT_LE(a4_l[2], a4_lPanel[2]) << szWhere;
+      EXPECT_LE(a4_l[3], a4_lPanel[3]) << szWhere;
+    }
   }
 }
 
@@ -573,33 +619,53 @@ TEST_F(SampleMenuRun, TheTeamListsKnowTheRosterTeamsByTheirLinesKeys) {
 // tests/menus/references/ ("sample_page<n>.png"). A frame that differs is written beside
 // the test's installation and named in the failure; ZARN_UPDATE_REFERENCES=1 rewrites the
 // references instead.
+// Compares the frame on screen with the reference szName.
+void fn_vExpectReferenceFrame(const std::string &szName, const std::string &szActualFolder) {
+  ASSERT_NE(g_p_uwMenuFrameBuffer, nullptr);
+  const std::string szReference = std::string(ZARN_SOURCE_DIR) + "/tests/menus/references/" + szName;
+  const std::string szActual = szActualFolder + "/" + szName;
+  const char *szUpdate = std::getenv("ZARN_UPDATE_REFERENCES");
+  if (szUpdate != nullptr && std::string(szUpdate) == "1") {
+    ASSERT_TRUE(WRT_fn_bWritePng565(szReference, 640, 480, g_p_uwMenuFrameBuffer));
+  }
+  ASSERT_TRUE(WRT_fn_bWritePng565(szActual, 640, 480, g_p_uwMenuFrameBuffer));
+  int32_t lWidth = 0, lHeight = 0, lGotWidth = 0, lGotHeight = 0;
+  std::vector<uint8_t> a_ucWant, a_ucGot;
+  ASSERT_TRUE(WRT_fn_bReadPngRgb(szReference, &lWidth, &lHeight, &a_ucWant)) << szReference;
+  ASSERT_TRUE(WRT_fn_bReadPngRgb(szActual, &lGotWidth, &lGotHeight, &a_ucGot));
+  const bool bSame = lWidth == lGotWidth && lHeight == lGotHeight && a_ucWant == a_ucGot;
+  EXPECT_TRUE(bSame) << szActual << " differs from " << szReference;
+  if (bSame) std::filesystem::remove(szActual);
+}
+
 TEST_F(SampleMenuRun, TheMainPagesDrawTheirReferenceFrames) {
   ASSERT_TRUE(Menu_fn_bInit((m_szMenus + "Z9menu.bme").c_str(), m_szMenus.c_str(), "Page1.bsp", nullptr, nullptr));
-  // The title, the main menu, the circuit choice, race page 39, the options, the springs
-  // and the fuel and pit stops of the car set-up.
-  for (const int32_t lPage : {1, 2, 4, 39, 6, 64, 70}) {
+  // The title, the main menu, the circuit choice, the race options, race page 39, the
+  // driver and car, the options, the springs and the fuel and pit stops of the car set-up.
+  for (const int32_t lPage : {1, 2, 4, 5, 39, 41, 6, 64, 70}) {
     SCOPED_TRACE("page " + std::to_string(lPage));
     Menu_fn_vGoTo(lPage, 0, nullptr);
     ASSERT_NE(g_p_stMenuCurrentPage, nullptr);
     ASSERT_EQ(g_p_stMenuCurrentPage->lPageId, lPage);
     Menu_fn_vDisplayFrame();
-    ASSERT_NE(g_p_uwMenuFrameBuffer, nullptr);
-    const std::string szName = "sample_page" + std::to_string(lPage) + ".png";
-    const std::string szReference = std::string(ZARN_SOURCE_DIR) + "/tests/menus/references/" + szName;
-    const std::string szActual = m_szInstall + "/../" + szName;
-    const char *szUpdate = std::getenv("ZARN_UPDATE_REFERENCES");
-    if (szUpdate != nullptr && std::string(szUpdate) == "1") {
-      ASSERT_TRUE(WRT_fn_bWritePng565(szReference, 640, 480, g_p_uwMenuFrameBuffer));
-    }
-    ASSERT_TRUE(WRT_fn_bWritePng565(szActual, 640, 480, g_p_uwMenuFrameBuffer));
-    int32_t lWidth = 0, lHeight = 0, lGotWidth = 0, lGotHeight = 0;
-    std::vector<uint8_t> a_ucWant, a_ucGot;
-    ASSERT_TRUE(WRT_fn_bReadPngRgb(szReference, &lWidth, &lHeight, &a_ucWant)) << szReference;
-    ASSERT_TRUE(WRT_fn_bReadPngRgb(szActual, &lGotWidth, &lGotHeight, &a_ucGot));
-    const bool bSame = lWidth == lGotWidth && lHeight == lGotHeight && a_ucWant == a_ucGot;
-    EXPECT_TRUE(bSame) << szActual << " differs from " << szReference;
-    if (bSame) std::filesystem::remove(szActual);
+    fn_vExpectReferenceFrame("sample_page" + std::to_string(lPage) + ".png", m_szInstall + "/..");
   }
+}
+
+// The sound driver's option panel page: its three buttons show Stereo, Mono and Back.
+TEST_F(SampleMenuRun, TheSoundPanelPageShowsItsButtonsTexts) {
+  const std::string szPanel = m_szInstall + "/" + C_szPanelMenuFolder;
+  ASSERT_TRUE(Menu_fn_bInit((szPanel + "sndpanel.med").c_str(), szPanel.c_str(), "P1.scp", nullptr, nullptr));
+  Menu_fn_vDisplayFrame();
+  const char *const a3_szTexts[3] = {"Stereo", "Mono", "Back"};
+  for (int32_t i = 0; i < 3; ++i) {
+    const stMenuObject *p_st = Menu_fn_p_stFindObjectInPage(i + 1);
+    ASSERT_NE(p_st, nullptr) << i;
+    ASSERT_NE(p_st->szText, nullptr) << i;
+    EXPECT_STREQ(p_st->szText, a3_szTexts[i]);
+    EXPECT_NE(p_st->stText.p_st2D, nullptr) << a3_szTexts[i] << " is drawn";
+  }
+  fn_vExpectReferenceFrame("sample_sound_panel.png", m_szInstall + "/..");
 }
 
 // The lobby's pages hold every area and object the lobby's functions find by id, each on
@@ -714,17 +780,16 @@ TEST_F(SampleMenuRun, FromTheTitleToTheRaceStartByClicks) {
   fn_vClick(1000341);
   ASSERT_EQ(fn_lPage(), 4);
   EXPECT_EQ(g_ucGameMode, 1) << "the single race stays chosen";
-  // The list's lines: both sample circuits may be chosen, the others not.
+  // The list's lines: the two sample circuits, both offered; no placeholder line is shown.
   auto *p_stList = static_cast<stMenuListBoxObject *>(Menu_fn_p_stFindObjectInPage(1000403));
   ASSERT_NE(p_stList, nullptr);
   ASSERT_EQ(p_stList->eKind, eMenuKindListBox);
-  ASSERT_EQ(p_stList->lNbLines, 4);
+  ASSERT_EQ(p_stList->lNbLines, 2);
   EXPECT_EQ(p_stList->lCurrent, 0) << "the race's circuit is chosen";
   const auto *p_stFirstPicture = static_cast<const stMenuInstanceObject *>(Menu_fn_p_stFindObjectInPage(1000404));
   ASSERT_NE(p_stFirstPicture, nullptr);
   EXPECT_EQ(p_stFirstPicture->lCurrent, 0) << "the race's circuit is shown";
-  const uint8_t a4_ucSelectable[4] = {1, 1, 0, 0};
-  for (int32_t l = 0; l < 4; ++l) EXPECT_EQ(p_stList->a_p_stLine[l]->ucState != 0, a4_ucSelectable[l] != 0) << l;
+  for (int32_t l = 0; l < 2; ++l) EXPECT_NE(p_stList->a_p_stLine[l]->ucState, 0) << l;
   // The second line, Korvanta.
   fn_vClickAt(0.5f * (p_stList->a_fQuad[0] + p_stList->a_fQuad[2]),
               p_stList->a_fQuad[1] + p_stList->fCellH + p_stList->fGapH + 0.5f * p_stList->fCellH);

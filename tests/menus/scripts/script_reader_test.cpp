@@ -131,7 +131,6 @@ TEST_F(MenuScriptTest, EveryDamagedFileIsRefusedNamingTheFile) {
       {"object before its area", "Area1.scp", "{\nOBJECT 1\nKIND \"GO\"\n}\n"},
       {"object before record 178", "Area1.scp", "AREA\nID 1\n{\nOBJECT 1\n}\n"},
       {"object count twice", "Area1.scp", "AREA\nOBJECTS 1\nOBJECTS 1\n"},
-      {"kind keyword in small letters", "Area1.scp", "AREA\nID 1\nOBJECTS 1\n{\nOBJECT 1\nKIND \"go\"\n}\n"},
       {"items before record 354", "Area1.scp", fn_szInstObject("{\nITEM\n}\n")},
       {"items beyond record 354", "Area1.scp", fn_szInstObject("{\nPROPERTIES\nITEMS 1\n}\n{\nITEM\n}\n{\nITEM\n}\n")},
       {"353 above 354", "Area1.scp", fn_szInstObject("{\nPROPERTIES\nITEMCOUNT 3\nITEMS 2\n}\n")},

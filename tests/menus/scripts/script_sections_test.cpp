@@ -159,6 +159,25 @@ TEST_F(MenuScriptTest, TheSixteenKeywordsMakeTheirKinds) {
   EXPECT_EQ(p_stAction->stCommon.p_fnGet, nullptr);
 }
 
+TEST_F(MenuScriptTest, AKeywordOfNoKindCreatesNothing) {
+  // Keywords match case and all: "go" and "BUTTON" make no object, and what follows them
+  // (shared fields, properties, an event) fills nothing; the next object is made as usual.
+  std::string szArea = "AREA\nID 1\nOBJECTS 3\n";
+  for (const char *sz : {"go", "BUTTON"})
+    szArea += std::string("{\nOBJECT 7\nKIND \"") + sz +
+              "\" \"named\"\nSELECTSOUND 9\nLAYER 5\n}\n"
+              "{\nPROPERTIES\nITEMS 1\n}\n{\nEVENT \"OnValidate\"\nNBACTIONS 1\nACTION 0 \"GoTo\" \"3\"\n}\n";
+  szArea += "{\nOBJECT 8\nKIND \"GO\"\n}\n";
+  ASSERT_TRUE(fn_bLoad(fn_aOneArea(szArea)));
+  stMenuObjectDesc **a_p = g_a_p_stMenuAreas[0]->a_p_stObjects;
+  EXPECT_EQ(a_p[0], nullptr);
+  EXPECT_EQ(a_p[1], nullptr);
+  ASSERT_NE(a_p[2], nullptr);
+  EXPECT_EQ(a_p[2]->lId, 8);
+  EXPECT_EQ(a_p[2]->ucKind, eMenuKindGo);
+  EXPECT_EQ(a_p[2]->lSelectSound, -1);
+}
+
 TEST_F(MenuScriptTest, StateKeywordsFollowTheKindsMapping) {
   struct stCase {
     const char *szKind, *szState;
