@@ -166,6 +166,46 @@ TEST(ReplayControl, AShowingAt45SecondsReplaysTheKeyframesAndLeavesTheRaceAsIfNo
   std::filesystem::current_path(xHere);
 }
 
+// At the frame times of the game's clock (16 and 17 ms, 65 units a millisecond) the ring
+// records ten keyframes a second of race time, not one a frame: about 300 a 30-second
+// segment. A long frame writes one keyframe and leaves the clock due again at once.
+TEST(ReplayControl, AtTheGamesFrameTimesTheRingRecordsTenKeyframesASecond) {
+  const std::filesystem::path xHere = std::filesystem::current_path();
+  fn_vStartRace("replay_rate_");
+  ASSERT_FALSE(HasFatalFailure());
+  int64_t llTime = 0;
+  for (int32_t f = 0; g_lReplaySegmentsRecorded < 2; ++f) {
+    ASSERT_LT(f, 60 * 65) << "two segments take a minute of race time";
+    const int32_t lDelta = f % 3 == 0 ? 16 * 65 : 17 * 65;
+    TST_fn_vStepRace(lDelta);
+    llTime += lDelta;
+    ASSERT_EQ(REPLAY_fn_lUpdate(0), 0);
+  }
+  for (int32_t i = 0; i < 2; ++i) {
+    const int32_t lFrames = g_a_stReplaySlots[i].stSequence.lNbFrames;
+    EXPECT_GE(lFrames, 298) << "segment " << i;
+    EXPECT_LE(lFrames, 302) << "segment " << i;
+  }
+  // The last keyframe holds the race time recorded, a tenth of a second at most behind.
+  EXPECT_LE(g_lReplayLastFrameTime, llTime);
+  EXPECT_GT(g_lReplayLastFrameTime, llTime - C_lReplayFrameStep);
+
+  const int32_t lFramesBefore = g_p_stReplayTail->stSequence.lNbFrames;
+  g_lReplayFrameClock = -C_lReplayFrameStep;
+  g_lDeltaTime = 22750; // a frame of 350 ms
+  REPLAY_fn_lRecordStep();
+  EXPECT_EQ(g_p_stReplayTail->stSequence.lNbFrames, lFramesBefore + 1);
+  EXPECT_EQ(g_lReplayFrameClock, 3091);
+  g_lDeltaTime = 16 * 65;
+  REPLAY_fn_lRecordStep();
+  EXPECT_EQ(g_p_stReplayTail->stSequence.lNbFrames, lFramesBefore + 2);
+  EXPECT_EQ(g_lReplayFrameClock, 3091 + 16 * 65 - C_lReplayFrameStep);
+  REPLAY_fn_lRecordStep();
+  EXPECT_EQ(g_p_stReplayTail->stSequence.lNbFrames, lFramesBefore + 2);
+  REPLAY_fn_vCloseAll();
+  std::filesystem::current_path(xHere);
+}
+
 // At the race end (the results on the screen) the replay key shows everything the replay
 // holds: the highlights kept out of the ring first, then the ring; the time jumps over the
 // stretch that was recorded over. During the race the same key shows the ring alone.
