@@ -206,6 +206,30 @@ TEST(ReplayControl, AtTheGamesFrameTimesTheRingRecordsTenKeyframesASecond) {
   std::filesystem::current_path(xHere);
 }
 
+// The ring holds ten segments: the keyframe that begins the eleventh goes into the oldest
+// one, cut to nothing first, and the oldest is then the second.
+TEST(ReplayControl, TheEleventhSegmentRecordsOverTheOldestFromItsFirstKeyframe) {
+  const std::filesystem::path xHere = std::filesystem::current_path();
+  fn_vStartRace("replay_ringfull_");
+  ASSERT_FALSE(HasFatalFailure());
+  g_lReplaySegmentLength = 1 << 16; // ten keyframes a segment
+  for (int32_t f = 0; g_lReplaySegmentsRecorded < C_lNbRingSlots; ++f) {
+    ASSERT_LT(f, 20 * C_lNbRingSlots);
+    // No highlight keeps a segment out of the ring here.
+    g_ucHighlightStartPhase = 0;
+    ASSERT_EQ(fn_lRaceFrame(), 0);
+    if (g_lReplaySegmentsRecorded < C_lNbRingSlots) { EXPECT_EQ(g_ucReplayOldest, 0); }
+  }
+  for (int32_t i = 0; i < C_lNbRingSlots; ++i) ASSERT_EQ(g_a_stReplaySlots[i].ucState, 1) << i;
+  ASSERT_EQ(g_p_stReplayTail->ucIndex, 0);
+  EXPECT_EQ(g_p_stReplayTail->stSequence.lNbFrames, 1);
+  EXPECT_EQ(g_ucReplayOldest, 1);
+  // The oldest keeps its keyframes: eleven steps of 6553 make the second of a segment.
+  EXPECT_EQ(g_a_stReplaySlots[1].stSequence.lNbFrames, 11);
+  REPLAY_fn_vCloseAll();
+  std::filesystem::current_path(xHere);
+}
+
 // At the race end (the results on the screen) the replay key shows everything the replay
 // holds: the highlights kept out of the ring first, then the ring; the time jumps over the
 // stretch that was recorded over. During the race the same key shows the ring alone.
