@@ -4,12 +4,14 @@
 // and jump; a second press puts the race back, and it goes on as if nothing was watched.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/shell.h"
@@ -226,6 +228,51 @@ TEST(ReplayControl, TheEleventhSegmentRecordsOverTheOldestFromItsFirstKeyframe) 
   EXPECT_EQ(g_ucReplayOldest, 1);
   // The oldest keeps its keyframes: eleven steps of 6553 make the second of a segment.
   EXPECT_EQ(g_a_stReplaySlots[1].stSequence.lNbFrames, 11);
+  REPLAY_fn_vCloseAll();
+  std::filesystem::current_path(xHere);
+}
+
+// A keyframe whose scene carries the cut flag (the last of a piece of a saved highlights
+// replay) is shown as it stands until the next keyframe: the cars do not slide from one
+// piece to the next. Between two keyframes without it they move on the line between them.
+TEST(ReplayControl, ACutFlagHoldsItsKeyframeUntilTheNext) {
+  const std::filesystem::path xHere = std::filesystem::current_path();
+  fn_vStartRace("replay_cut_");
+  ASSERT_FALSE(HasFatalFailure());
+  constexpr int32_t C_lCutAt = 100;
+  std::vector<tdaFrameLog> a_aLog;
+  for (int32_t f = 0; f <= C_lCutAt + 3; ++f) {
+    g_lReplayCutMarker = f == C_lCutAt ? 1 : 0;
+    ASSERT_EQ(fn_lRaceFrame(), 0);
+    a_aLog.push_back(TST_fn_aLogCars());
+  }
+  g_lReplayCutMarker = 0;
+  ASSERT_NE(a_aLog[C_lCutAt][0].stPosition.x, a_aLog[C_lCutAt + 1][0].stPosition.x) << "car 0 moves";
+  REPLAY_fn_vCloseAll();
+  ASSERT_EQ(SEQ_fn_lRename(g_lSeqFileDriver, "repl5m0", "cutpiece"), 0);
+  g_lReplayMode = 3;
+  std::snprintf(g_szReplayName, sizeof g_szReplayName, "cutpiece");
+  g_ucReplayPlaying = 1;
+  REPLAY_fn_lPlay(0, -1, nullptr, nullptr);
+  ASSERT_TRUE(g_ucReplayPlaybackOpen);
+  // Half way after the cut keyframe: the keyframe itself.
+  g_lDeltaTime = C_lCutAt * C_lDelta + C_lDelta / 2;
+  REPLAY_fn_lPlay(0, -1, nullptr, nullptr);
+  ASSERT_EQ(g_lReplayTime, C_lCutAt * C_lDelta + C_lDelta / 2);
+  EXPECT_TRUE(fn_bPoseIs(a_aLog[C_lCutAt], "held at the cut"));
+  // Half way after the next one: between the two.
+  g_lDeltaTime = C_lDelta;
+  REPLAY_fn_lPlay(0, -1, nullptr, nullptr);
+  const stVector &p = g_ax_stCars[0].stMeca_.stPosition;
+  const stVector &a = a_aLog[C_lCutAt + 1][0].stPosition, &b = a_aLog[C_lCutAt + 2][0].stPosition;
+  EXPECT_NE(std::memcmp(&p, &a, sizeof p), 0);
+  EXPECT_NE(std::memcmp(&p, &b, sizeof p), 0);
+  for (const auto &[lP, lA, lB] : {std::tuple{p.x, a.x, b.x}, std::tuple{p.y, a.y, b.y}, std::tuple{p.z, a.z, b.z}})
+    EXPECT_TRUE(lP >= std::min(lA, lB) && lP <= std::max(lA, lB)) << lA << " " << lP << " " << lB;
+  REPLAY_fn_lPlay(1, -1, nullptr, nullptr);
+  g_ucReplayPlaying = 0;
+  g_szReplayName[0] = 0;
+  g_lReplayMode = 2;
   REPLAY_fn_vCloseAll();
   std::filesystem::current_path(xHere);
 }
