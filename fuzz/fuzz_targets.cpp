@@ -989,6 +989,11 @@ void FZ_fn_vRunSeqFile(const uint8_t *p_uc, size_t ul);
 void FZ_fn_vRunGhostFile(const uint8_t *p_uc, size_t ul);
 void FZ_fn_vSeedGhostFile(std::vector<tdaFzBytes> *p_a);
 void FZ_fn_vSeedSeqFile(std::vector<tdaFzBytes> *p_a);
+// Saved laps and saved replays (fuzz/fuzz_replay.cpp).
+void FZ_fn_vRunSavedLap(const uint8_t *p_uc, size_t ul);
+void FZ_fn_vSeedSavedLap(std::vector<tdaFzBytes> *p_a);
+void FZ_fn_vRunSavedReplay(const uint8_t *p_uc, size_t ul);
+void FZ_fn_vSeedSavedReplay(std::vector<tdaFzBytes> *p_a);
 
 const FZ_stTarget FZ_g_a_stTargets[] = {
     {"ksbf", "FUZZ.BIN", fn_vRunKsbf, fn_vSeedKsbf},
@@ -1036,5 +1041,7 @@ const FZ_stTarget FZ_g_a_stTargets[] = {
     {"textlayout", "no file", FZ_fn_vRunTextLayout, FZ_fn_vSeedTextLayout},
     {"seqfile", "no file", FZ_fn_vRunSeqFile, FZ_fn_vSeedSeqFile},
     {"ghostfile", "no file", FZ_fn_vRunGhostFile, FZ_fn_vSeedGhostFile},
+    {"savedlap", "no file", FZ_fn_vRunSavedLap, FZ_fn_vSeedSavedLap},
+    {"savedreplay", "no file", FZ_fn_vRunSavedReplay, FZ_fn_vSeedSavedReplay},
 };
 const size_t FZ_g_ulNbTargets = sizeof FZ_g_a_stTargets / sizeof FZ_g_a_stTargets[0];

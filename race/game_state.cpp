@@ -381,6 +381,13 @@ void fn_vStartGameLoop() {
   g_lNbLaps = 3;
   g_bFirstMenuPass = true;
   GM_fn_vReadKeptChoices();
+  // Mend: races without the menus take their counts from the ini race settings (with the
+  // defaults of the ini race): written back as the defaults above, they would leave such a
+  // race without a car, racing for ever.
+  if (fn_bRacesWithoutMenus()) {
+    g_lNbComputerDrivers = static_cast<int32_t>(PLT_fn_lGetProfileInt(C_szIniSection, "Z9TMP_NBCONC", 21, g_szIniFile));
+    g_lNbLaps = static_cast<int32_t>(PLT_fn_lGetProfileInt(C_szIniSection, "Z9TMP_NBTOURS", 3, g_szIniFile));
+  }
   const long lViews = PLT_fn_lGetProfileInt(C_szIniSection, "Z9TMP_NBVIEWS", 0, g_szIniFile);
   if (lViews == 0) g_bSplitScreen = 0;
   else if (lViews == 1) g_bSplitScreen = 1;

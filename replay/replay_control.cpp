@@ -436,7 +436,9 @@ int32_t REPLAY_fn_lRecordStep() {
     if (p_l != nullptr) g_lReplayLastFrameTime = *p_l;
   }
   if (lResult < 0) g_ucReplayWriteError = 1;
-  while (g_lReplayFrameClock >= C_lReplayFrameStep) g_lReplayFrameClock -= C_lReplayFrameStep;
+  // A keyframe takes a step off the clock at least, so that the clock goes below 0 and the
+  // next frames wait for it: ten keyframes a second on average, at most one a frame.
+  do { g_lReplayFrameClock -= C_lReplayFrameStep; } while (g_lReplayFrameClock >= C_lReplayFrameStep);
   g_lReplayFrameDelta = 0;
   return lResult;
 }

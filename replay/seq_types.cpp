@@ -26,6 +26,7 @@
 #include "sim/integrate.h"
 #include "sim/movable.h"
 #include "sim/object3d.h"
+#include "sim/sector.h"
 
 int32_t g_lSeqCaptureEnabled = 1;
 int32_t g_lSeqTypePose = -1, g_lSeqTypeWheels = -1, g_lSeqTypeClock = -1, g_lSeqTypeCarState = -1, g_lSeqTypeScene = -1,
@@ -327,6 +328,19 @@ void fn_vPoseToCar(const stPoseKeyframe *p_st, stCar *p_stCar) {
   fn_lBuildWheelMatrices(&m, p_stCar);
   g_lDeltaTime = lSavedDelta;
   fn_vUpdateCarDisplayMatrix(p_stCar);
+  // Mend: a jump (the showing's start, a wind, the race put back) leaves a wheel's face and
+  // sector where the car was, and the faces are searched from there and its neighbours: far
+  // away, nothing is found, and the car's sector (the one its view draws from) stays behind.
+  // A record that neither its sector nor their neighbours hold is looked for anew.
+  for (stWheel &w : m.ax_stWheel) {
+    if (w.p_stSector == nullptr || fn_bSectorContains(w.p_stSector, &w.stContactPoint)) continue;
+    stContactSectors stNear{};
+    if (fn_lGetContactSectors(&w.stContactPoint, w.p_stSector, &stNear) > 0) continue;
+    if (stSecteur *p_stFound = fn_p_stFindSector(&w.stContactPoint)) {
+      w.p_stSector = p_stFound;
+      w.p_stFaceObject = nullptr;
+    }
+  }
   // Mend: finding the faces under the wheels leaves the recorded wheel heights as they are.
   tdrReal a_rHeight[4];
   for (int32_t i = 0; i < 4; ++i) a_rHeight[i] = m.ax_stWheel[i].stLocalOffset.z;

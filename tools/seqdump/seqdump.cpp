@@ -1,7 +1,9 @@
 // seqdump: prints a sequence file (".seq") in readable form: its header, channel table,
 // extra block and frames. Frames are split into keyframes by the recorder itself when
-// every channel's type is one it knows (the test channel types of tools/writers); else
-// the frame data is printed as it stands.
+// every channel's type is one it knows (the test channel types of tools/writers, else the
+// game's: replays, ghosts and saved laps); else the frame data is printed as it stands.
+// Exit status 0 for a whole file, 1 for an empty, damaged or short one (or one that cannot
+// be read), 2 for a wrong command line.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -10,6 +12,7 @@
 #include "replay/recorder/seq_file.h"
 #include "replay/recorder/seq_fs.h"
 #include "replay/recorder/seq_recorder.h"
+#include "replay/seq_game.h"
 #include "tools/writers/seq_test_types.h"
 
 namespace {
@@ -17,6 +20,8 @@ namespace {
 const char C_szUsage[] = "usage: seqdump FILE.seq [--frames N]\n"
                          "Prints the header, channels, extra block and frames (at most N, default 100) of a\n"
                          "sequence file.\n";
+
+const std::vector<uint8_t> *g_p_a_ucFile;
 
 struct stReader {
   const std::vector<uint8_t> &a_uc;
@@ -43,24 +48,46 @@ void fn_vHex(const uint8_t *p_uc, size_t ulCount, const char *szIndent) {
   std::printf("\n");
 }
 
-// The frames through the recorder, keyframe by keyframe.
-bool fn_bDumpFrames(const std::vector<uint8_t> &a_uc, int32_t lMaxFrames) {
+// The recorder started on the test channel types or on the game's.
+void fn_vStartRecorder(bool bGame) {
   WRT_fn_vStartSeqRecorder(16u << 20, "dump/", true);
-  SEQ_fn_bPutMemoryFile("dump/file.seq", a_uc.data(), a_uc.size());
+  if (bGame) {
+    SEQ_g_p_a_p_fnTypeInits = SEQ_g_a_p_fnGameTypeInits;
+    SEQ_fn_lInit();
+    std::strncpy(g_szSeqFolder, "dump/", sizeof g_szSeqFolder - 1);
+  }
+  SEQ_fn_bPutMemoryFile("dump/file.seq", g_p_a_ucFile->data(), g_p_a_ucFile->size());
+}
+
+// The frames through the recorder, keyframe by keyframe: 1 when all were read, 0 when the
+// file ends before the frames its header counts, -1 when the recorder refuses it.
+int32_t fn_lDumpFrames(const std::vector<uint8_t> &a_uc, int32_t lMaxFrames, int32_t lHeaderFrames) {
+  g_p_a_ucFile = &a_uc;
+  fn_vStartRecorder(false);
   stSeqSequence stSeq = {};
-  const int32_t lOpen = SEQ_fn_lOpen(&stSeq, g_lSeqFileDriver, "file");
+  int32_t lOpen = SEQ_fn_lOpen(&stSeq, g_lSeqFileDriver, "file");
+  if (lOpen == -2) {
+    // Channel types the test ones do not know: the game's.
+    fn_vStartRecorder(true);
+    stSeq = {};
+    lOpen = SEQ_fn_lOpen(&stSeq, g_lSeqFileDriver, "file");
+  }
   if (lOpen < 0) {
     std::printf("frames: not readable by the recorder (error %d)\n", lOpen);
-    return false;
+    return -1;
   }
   SEQ_fn_lEnterReadMode(&stSeq);
   std::printf("frames: %d\n", stSeq.lNbFrames);
-  for (int32_t f = 0; f < stSeq.lNbFrames && f < lMaxFrames; ++f) {
+  int32_t lResult = lHeaderFrames >= 0 && stSeq.lNbFrames < lHeaderFrames ? 0 : 1;
+  int32_t lWhole = 0;
+  for (int32_t f = 0; f < stSeq.lNbFrames && lResult == 1; ++f, lWhole = f) {
     const int32_t lSeek = SEQ_fn_lSeek(&stSeq, f);
     if (lSeek != f) {
       std::printf("frame %d: cannot be read (error %d)\n", f, lSeek);
+      lResult = 0;
       break;
     }
+    if (f >= lMaxFrames) continue;
     std::printf("frame %d\n", f);
     for (int32_t c = 0; c < stSeq.lNbChannels; ++c) {
       const stSeqChannel &st = stSeq.a_stChannels[c];
@@ -70,10 +97,13 @@ bool fn_bDumpFrames(const std::vector<uint8_t> &a_uc, int32_t lMaxFrames) {
         fn_vHex(st.p_ucKeyframe, static_cast<size_t>(lSize), "    ");
     }
   }
-  if (stSeq.lNbFrames > lMaxFrames) std::printf("... %d more frames\n", stSeq.lNbFrames - lMaxFrames);
+  if (lResult == 1 && stSeq.lNbFrames > lMaxFrames) std::printf("... %d more frames\n", stSeq.lNbFrames - lMaxFrames);
+  if (lResult == 0)
+    std::printf("short: the header counts %d frames, the file holds %d whole\n",
+                lHeaderFrames >= 0 ? lHeaderFrames : stSeq.lNbFrames, lWhole);
   stSeq.lAccessMode = SEQ_C_lAccessRead;
   SEQ_fn_lCloseSequence(&stSeq);
-  return true;
+  return lResult;
 }
 
 } // namespace
@@ -111,11 +141,22 @@ int main(int argc, char **argv) {
   std::fclose(p_xFile);
 
   std::printf("file: %s (%zu bytes)\n", szFile, a_uc.size());
+  if (a_uc.empty()) {
+    std::printf("empty\n");
+    return 1;
+  }
   stReader st{a_uc, 0, false};
   const uint32_t ulMagic1 = static_cast<uint32_t>(st.fn_lWord());
   const uint32_t ulMagic2 = static_cast<uint32_t>(st.fn_lWord());
-  std::printf("magic: 0x%08X 0x%08X%s\n", ulMagic1, ulMagic2,
-              ulMagic1 == SEQ_C_ulMagic1 && ulMagic2 == SEQ_C_ulMagic2 ? "" : " (not a sequence file)");
+  if (st.bShort) {
+    std::printf("short: the file ends inside its header\n");
+    return 1;
+  }
+  std::printf("magic: 0x%08X 0x%08X\n", ulMagic1, ulMagic2);
+  if (ulMagic1 != SEQ_C_ulMagic1 || ulMagic2 != SEQ_C_ulMagic2) {
+    std::printf("not a sequence file\n");
+    return 1;
+  }
   const int32_t lVersion = st.fn_lWord();
   std::printf("version: %d\n", lVersion);
   if (lVersion != 2 && lVersion != 3) {
@@ -136,7 +177,11 @@ int main(int argc, char **argv) {
   const int32_t lFrameLimit = st.fn_lWord();
   std::printf("data offset: %d\nextra offset: %d\nchannels: %d\nframe limit: %d\n", lDataOffset, lExtraOffset,
               lChannels, lFrameLimit);
-  if (lVersion == 3) std::printf("frame count: %d\n", st.fn_lWord());
+  int32_t lHeaderFrames = -1;
+  if (lVersion == 3) {
+    lHeaderFrames = st.fn_lWord();
+    std::printf("frame count: %d\n", lHeaderFrames);
+  }
   for (int32_t c = 0; c < lChannels && !st.bShort; ++c) {
     const int32_t lType = st.fn_lWord();
     const int32_t lVariant = lVersion == 3 ? st.fn_lWord() : -1;
@@ -160,12 +205,19 @@ int main(int argc, char **argv) {
       st.ulAt += ulCount;
     }
   }
-  if (st.bShort) std::printf("the file ends inside its header\n");
-  if (lDataOffset >= 0 && static_cast<size_t>(lDataOffset) <= a_uc.size())
-    std::printf("frame data: %zu bytes\n", a_uc.size() - static_cast<size_t>(lDataOffset));
-  if (!fn_bDumpFrames(a_uc, lMaxFrames) && lDataOffset >= 0 && static_cast<size_t>(lDataOffset) < a_uc.size()) {
+  if (st.bShort) {
+    std::printf("short: the file ends inside its header\n");
+    return 1;
+  }
+  if (lDataOffset < 0 || static_cast<size_t>(lDataOffset) > a_uc.size()) {
+    std::printf("short: the frame data should begin at byte %d\n", lDataOffset);
+    return 1;
+  }
+  std::printf("frame data: %zu bytes\n", a_uc.size() - static_cast<size_t>(lDataOffset));
+  const int32_t lFrames = fn_lDumpFrames(a_uc, lMaxFrames, lHeaderFrames);
+  if (lFrames < 0 && static_cast<size_t>(lDataOffset) < a_uc.size()) {
     const size_t ulCount = a_uc.size() - static_cast<size_t>(lDataOffset);
     fn_vHex(a_uc.data() + lDataOffset, ulCount < 4096 ? ulCount : 4096, "  ");
   }
-  return 0;
+  return lFrames == 1 ? 0 : 1;
 }

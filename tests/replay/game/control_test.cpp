@@ -4,12 +4,14 @@
 // and jump; a second press puts the race back, and it goes on as if nothing was watched.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/shell.h"
@@ -162,6 +164,115 @@ TEST(ReplayControl, AShowingAt45SecondsReplaysTheKeyframesAndLeavesTheRaceAsIfNo
     ASSERT_EQ(std::memcmp(&g_ax_stCars[i], &a_stBefore[i], sizeof(stCar)), 0) << "car " << i;
   for (int32_t f = C_lShowAt; f < C_lRaceEnd; ++f) ASSERT_EQ(fn_lRaceFrame(), 0);
   EXPECT_TRUE(fn_bPoseIs(aReference, "the race at 60 s"));
+  REPLAY_fn_vCloseAll();
+  std::filesystem::current_path(xHere);
+}
+
+// At the frame times of the game's clock (16 and 17 ms, 65 units a millisecond) the ring
+// records ten keyframes a second of race time, not one a frame: about 300 a 30-second
+// segment. A long frame writes one keyframe and leaves the clock due again at once.
+TEST(ReplayControl, AtTheGamesFrameTimesTheRingRecordsTenKeyframesASecond) {
+  const std::filesystem::path xHere = std::filesystem::current_path();
+  fn_vStartRace("replay_rate_");
+  ASSERT_FALSE(HasFatalFailure());
+  int64_t llTime = 0;
+  for (int32_t f = 0; g_lReplaySegmentsRecorded < 2; ++f) {
+    ASSERT_LT(f, 60 * 65) << "two segments take a minute of race time";
+    const int32_t lDelta = f % 3 == 0 ? 16 * 65 : 17 * 65;
+    TST_fn_vStepRace(lDelta);
+    llTime += lDelta;
+    ASSERT_EQ(REPLAY_fn_lUpdate(0), 0);
+  }
+  for (int32_t i = 0; i < 2; ++i) {
+    const int32_t lFrames = g_a_stReplaySlots[i].stSequence.lNbFrames;
+    EXPECT_GE(lFrames, 298) << "segment " << i;
+    EXPECT_LE(lFrames, 302) << "segment " << i;
+  }
+  // The last keyframe holds the race time recorded, a tenth of a second at most behind.
+  EXPECT_LE(g_lReplayLastFrameTime, llTime);
+  EXPECT_GT(g_lReplayLastFrameTime, llTime - C_lReplayFrameStep);
+
+  const int32_t lFramesBefore = g_p_stReplayTail->stSequence.lNbFrames;
+  g_lReplayFrameClock = -C_lReplayFrameStep;
+  g_lDeltaTime = 22750; // a frame of 350 ms
+  REPLAY_fn_lRecordStep();
+  EXPECT_EQ(g_p_stReplayTail->stSequence.lNbFrames, lFramesBefore + 1);
+  EXPECT_EQ(g_lReplayFrameClock, 3091);
+  g_lDeltaTime = 16 * 65;
+  REPLAY_fn_lRecordStep();
+  EXPECT_EQ(g_p_stReplayTail->stSequence.lNbFrames, lFramesBefore + 2);
+  EXPECT_EQ(g_lReplayFrameClock, 3091 + 16 * 65 - C_lReplayFrameStep);
+  REPLAY_fn_lRecordStep();
+  EXPECT_EQ(g_p_stReplayTail->stSequence.lNbFrames, lFramesBefore + 2);
+  REPLAY_fn_vCloseAll();
+  std::filesystem::current_path(xHere);
+}
+
+// The ring holds ten segments: the keyframe that begins the eleventh goes into the oldest
+// one, cut to nothing first, and the oldest is then the second.
+TEST(ReplayControl, TheEleventhSegmentRecordsOverTheOldestFromItsFirstKeyframe) {
+  const std::filesystem::path xHere = std::filesystem::current_path();
+  fn_vStartRace("replay_ringfull_");
+  ASSERT_FALSE(HasFatalFailure());
+  g_lReplaySegmentLength = 1 << 16; // ten keyframes a segment
+  for (int32_t f = 0; g_lReplaySegmentsRecorded < C_lNbRingSlots; ++f) {
+    ASSERT_LT(f, 20 * C_lNbRingSlots);
+    // No highlight keeps a segment out of the ring here.
+    g_ucHighlightStartPhase = 0;
+    ASSERT_EQ(fn_lRaceFrame(), 0);
+    if (g_lReplaySegmentsRecorded < C_lNbRingSlots) { EXPECT_EQ(g_ucReplayOldest, 0); }
+  }
+  for (int32_t i = 0; i < C_lNbRingSlots; ++i) ASSERT_EQ(g_a_stReplaySlots[i].ucState, 1) << i;
+  ASSERT_EQ(g_p_stReplayTail->ucIndex, 0);
+  EXPECT_EQ(g_p_stReplayTail->stSequence.lNbFrames, 1);
+  EXPECT_EQ(g_ucReplayOldest, 1);
+  // The oldest keeps its keyframes: eleven steps of 6553 make the second of a segment.
+  EXPECT_EQ(g_a_stReplaySlots[1].stSequence.lNbFrames, 11);
+  REPLAY_fn_vCloseAll();
+  std::filesystem::current_path(xHere);
+}
+
+// A keyframe whose scene carries the cut flag (the last of a piece of a saved highlights
+// replay) is shown as it stands until the next keyframe: the cars do not slide from one
+// piece to the next. Between two keyframes without it they move on the line between them.
+TEST(ReplayControl, ACutFlagHoldsItsKeyframeUntilTheNext) {
+  const std::filesystem::path xHere = std::filesystem::current_path();
+  fn_vStartRace("replay_cut_");
+  ASSERT_FALSE(HasFatalFailure());
+  constexpr int32_t C_lCutAt = 100;
+  std::vector<tdaFrameLog> a_aLog;
+  for (int32_t f = 0; f <= C_lCutAt + 3; ++f) {
+    g_lReplayCutMarker = f == C_lCutAt ? 1 : 0;
+    ASSERT_EQ(fn_lRaceFrame(), 0);
+    a_aLog.push_back(TST_fn_aLogCars());
+  }
+  g_lReplayCutMarker = 0;
+  ASSERT_NE(a_aLog[C_lCutAt][0].stPosition.x, a_aLog[C_lCutAt + 1][0].stPosition.x) << "car 0 moves";
+  REPLAY_fn_vCloseAll();
+  ASSERT_EQ(SEQ_fn_lRename(g_lSeqFileDriver, "repl5m0", "cutpiece"), 0);
+  g_lReplayMode = 3;
+  std::snprintf(g_szReplayName, sizeof g_szReplayName, "cutpiece");
+  g_ucReplayPlaying = 1;
+  REPLAY_fn_lPlay(0, -1, nullptr, nullptr);
+  ASSERT_TRUE(g_ucReplayPlaybackOpen);
+  // Half way after the cut keyframe: the keyframe itself.
+  g_lDeltaTime = C_lCutAt * C_lDelta + C_lDelta / 2;
+  REPLAY_fn_lPlay(0, -1, nullptr, nullptr);
+  ASSERT_EQ(g_lReplayTime, C_lCutAt * C_lDelta + C_lDelta / 2);
+  EXPECT_TRUE(fn_bPoseIs(a_aLog[C_lCutAt], "held at the cut"));
+  // Half way after the next one: between the two.
+  g_lDeltaTime = C_lDelta;
+  REPLAY_fn_lPlay(0, -1, nullptr, nullptr);
+  const stVector &p = g_ax_stCars[0].stMeca_.stPosition;
+  const stVector &a = a_aLog[C_lCutAt + 1][0].stPosition, &b = a_aLog[C_lCutAt + 2][0].stPosition;
+  EXPECT_NE(std::memcmp(&p, &a, sizeof p), 0);
+  EXPECT_NE(std::memcmp(&p, &b, sizeof p), 0);
+  for (const auto &[lP, lA, lB] : {std::tuple{p.x, a.x, b.x}, std::tuple{p.y, a.y, b.y}, std::tuple{p.z, a.z, b.z}})
+    EXPECT_TRUE(lP >= std::min(lA, lB) && lP <= std::max(lA, lB)) << lA << " " << lP << " " << lB;
+  REPLAY_fn_lPlay(1, -1, nullptr, nullptr);
+  g_ucReplayPlaying = 0;
+  g_szReplayName[0] = 0;
+  g_lReplayMode = 2;
   REPLAY_fn_vCloseAll();
   std::filesystem::current_path(xHere);
 }

@@ -118,3 +118,32 @@ INSTANTIATE_TEST_SUITE_P(Cases, RaceSwitches, ::testing::ValuesIn(C_a_stCases),
                          [](const auto &xInfo) { return std::string(xInfo.param.szName); });
 
 } // namespace
+
+namespace {
+
+// The ini's "Configuration" key has the game write its race settings back when it starts: a
+// race run without the menus keeps the cars and laps it was given and ends.
+TEST(RaceTool, ALapWithTheConfigurationKeyRacesTheCarsGivenAndEnds) {
+  const fs::path xDir = TST_fn_szFreshFolder("race_configuration_");
+  const fs::path xInstall = xDir / "install";
+  const TST_stRun stSample = TST_fn_stRunProgram({"sampledata", xInstall.string()}, {}, xDir.string());
+  ASSERT_EQ(stSample.iExit, 0) << stSample.sErr;
+  const fs::path xIni = xInstall / "config" / "Orvane" / "Orvan.ini";
+  std::string sIni = TST_fn_sReadFile(xIni.string());
+  ASSERT_EQ(sIni.rfind("[Z9]\n", 0), 0u) << sIni;
+  sIni.insert(5, "Configuration=1\n");
+  std::ofstream(xIni) << sIni;
+  // A lap of three cars takes under a minute of race time; the guard only catches a run that
+  // never ends.
+  const TST_stRun stR = TST_fn_stRunProgram({"race", xInstall.string(), "--laps", "1", "--computers", "3"},
+                                            {"ZARN_AUDIO=null"}, xDir.string(), nullptr, 300);
+  ASSERT_EQ(stR.iExit, 0) << stR.sErr;
+  EXPECT_EQ(stR.sErr, "");
+  size_t ulFinished = 0;
+  for (size_t ul = stR.sOut.find("finished"); ul != std::string::npos; ul = stR.sOut.find("finished", ul + 1))
+    ++ulFinished;
+  EXPECT_EQ(ulFinished, 3u) << stR.sOut;
+  EXPECT_EQ(TST_fn_sReadFile(xIni.string()), sIni) << "the ini file is left as it was";
+}
+
+} // namespace

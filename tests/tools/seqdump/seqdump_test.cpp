@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
+#include "tests/support/run_program.h"
 #include "tests/support/test_folder.h"
 #include "tools/writers/seq_writer.h"
 
@@ -67,4 +70,40 @@ TEST(SeqDump, AFileTheRecorderRefusesIsPrintedAsFarAsItGoes) {
   EXPECT_NE(szOut.find("frames: not readable by the recorder (error -2)"), std::string::npos) << szOut;
   st.lVersion = 7;
   EXPECT_NE(fn_szDump(fn_szWrite(st)).find("unknown version"), std::string::npos);
+}
+
+// A segment of a race's replay, as the game leaves it, is printed frame by frame; the same
+// file cut in half is short, an empty file and random bytes are named as such; each damaged
+// file ends the program with status 1.
+TEST(SeqDump, AGameReplayIsPrintedAndADamagedOneIsNamedWithStatus1) {
+  namespace fs = std::filesystem;
+  const fs::path xDir = TST_fn_szFreshFolder("seqdump_game");
+  const fs::path xInstall = xDir / "install";
+  ASSERT_EQ(TST_fn_stRunProgram({"sampledata", xInstall.string()}, {}, xDir.string()).iExit, 0);
+  const TST_stRun stRace = TST_fn_stRunProgram({"race", xInstall.string(), "--laps", "1", "--computers", "1"},
+                                               {"ZARN_AUDIO=null"}, xDir.string(), nullptr, 300);
+  ASSERT_EQ(stRace.iExit, 0) << stRace.sErr;
+  const std::string sSegment = TST_fn_sReadFile((xInstall / "Z9DataB" / "Scope" / "repl5m0.seq").string());
+  ASSERT_GT(sSegment.size(), 1000u);
+  std::string sRandom(4096, '\0');
+  uint32_t ul = 12345;
+  for (char &c : sRandom) c = static_cast<char>((ul = ul * 1103515245u + 12345u) >> 24);
+  const struct {
+    const char *szName;
+    std::string sBytes;
+    int iExit;
+    const char *szSaid;
+  } a_stCases[] = {
+      {"replay.seq", sSegment, 0, "frames: 300\nframe 0\n  channel 0: 4 bytes\n    00 00 00 00 \n"},
+      {"cut.seq", sSegment.substr(0, sSegment.size() / 2), 1, "short: the header counts 300 frames"},
+      {"empty.seq", "", 1, "\nempty\n"},
+      {"random.seq", sRandom, 1, "\nnot a sequence file\n"},
+  };
+  for (const auto &st : a_stCases) {
+    const std::string szFile = (xDir / st.szName).string();
+    std::ofstream(szFile, std::ios::binary) << st.sBytes;
+    const TST_stRun stR = TST_fn_stRunProgram({"seqdump", szFile, "--frames", "2"}, {}, xDir.string());
+    EXPECT_EQ(stR.iExit, st.iExit) << st.szName << "\n" << stR.sOut;
+    EXPECT_NE(stR.sOut.find(st.szSaid), std::string::npos) << st.szName << "\n" << stR.sOut;
+  }
 }
