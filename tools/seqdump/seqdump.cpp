@@ -3,6 +3,7 @@
 // every channel's type is one it knows (the test channel types of tools/writers); else
 // the frame data is printed as it stands.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "replay/recorder/seq_fs.h"
 #include "replay/recorder/seq_recorder.h"
 #include "tools/writers/seq_test_types.h"
+#include "tools/writers/tool_switches.h"
 
 namespace {
 
@@ -79,26 +81,26 @@ bool fn_bDumpFrames(const std::vector<uint8_t> &a_uc, int32_t lMaxFrames) {
 } // namespace
 
 int main(int argc, char **argv) {
+  if (const int iDone = WRT_fn_iHelpOrVersion(argc, argv, 1, "seqdump", C_szUsage); iDone >= 0) return iDone;
   const char *szFile = nullptr;
   int32_t lMaxFrames = 100;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0) {
-      std::fputs(C_szUsage, stdout);
-      return 0;
-    }
-    if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) {
-      lMaxFrames = std::atoi(argv[++i]);
-    } else if (szFile == nullptr && argv[i][0] != '-') {
+    if (std::strcmp(argv[i], "--frames") == 0) {
+      char *szEnd = nullptr;
+      const long l = i + 1 < argc ? std::strtol(argv[i + 1], &szEnd, 10) : -1;
+      if (l < 0 || l > 2147483647L || szEnd == argv[i + 1] || *szEnd != '\0')
+        return WRT_fn_iWrongSwitch("seqdump", "--frames takes a whole number from 0 to 2147483647");
+      lMaxFrames = static_cast<int32_t>(l);
+      ++i;
+    } else if (argv[i][0] == '-') {
+      return WRT_fn_iWrongSwitch("seqdump", (std::string("unknown switch \"") + argv[i] + "\"").c_str());
+    } else if (szFile == nullptr) {
       szFile = argv[i];
     } else {
-      std::fputs(C_szUsage, stderr);
-      return 2;
+      return WRT_fn_iWrongSwitch("seqdump", "give one file");
     }
   }
-  if (szFile == nullptr || lMaxFrames < 0) {
-    std::fputs(C_szUsage, stderr);
-    return 2;
-  }
+  if (szFile == nullptr) return WRT_fn_iWrongSwitch("seqdump", "give the sequence file to print");
   FILE *p_xFile = std::fopen(szFile, "rb");
   if (p_xFile == nullptr) {
     std::fprintf(stderr, "seqdump: cannot read %s\n", szFile);
