@@ -64,7 +64,8 @@ constexpr uint32_t C_ulSemaphoreWaitMs = 2000;
 constexpr uint32_t C_ulGameThreadStopWaitMs = 10000;
 constexpr size_t C_ulCommandLineSize = 1024;
 constexpr size_t C_ulFatalTextBound = 4096;
-constexpr size_t C_ulBoxTextSize = 1024;
+// A box's text holds a whole path and the words around it.
+constexpr size_t C_ulBoxTextSize = C_ulFatalTextBound + 256;
 constexpr const char *C_szInputSwitch = "-input:";
 
 // Set once a fatal box has been shown (or the insert-CD box cancelled): its sender waits
@@ -110,7 +111,8 @@ intptr_t fn_lFatalBox(PLT_tdhWindow hWnd, uintptr_t wParam, intptr_t lParam, boo
     fn_ulWideToUtf8(p_cText, C_ulFatalTextSize, szText, sizeof szText);
     fn_ulWideToUtf8(p_cCaption, C_ulFatalCaptionSize, szCaption, sizeof szCaption);
   } else {
-    const size_t ulTextBound = bMayBeWide ? C_ulFatalTextSize : C_ulFatalTextBound;
+    // Mend: a narrow text is read whole (to its end), not to the 128 bytes of a wide one.
+    const size_t ulTextBound = C_ulFatalTextBound;
     const size_t ulCaptionBound = bMayBeWide ? C_ulFatalCaptionSize : C_ulFatalTextBound;
     fn_ulNarrowToUtf8(p_cText, ulTextBound, szText, sizeof szText);
     fn_ulNarrowToUtf8(p_cCaption, ulCaptionBound, szCaption, sizeof szCaption);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -229,9 +230,42 @@ void PLT_fn_vNoteWriteFailure(const char *szPath) {
 
 const char *PLT_fn_szLastWriteFailure() { return g_szLastWriteFailure.c_str(); }
 
+void PLT_fn_vReportWriteFailure(const char *szPath, int iErrno) {
+  static std::mutex s_xLock;
+  // Never destroyed: files are still closed by handlers that run at the program's exit.
+  static auto *s_p_setSaid = new std::set<std::pair<std::string, int>>;
+  const std::string szFile = szPath ? szPath : "";
+  const size_t ulSlash = szFile.rfind('/');
+  const std::string szFolder = ulSlash == std::string::npos ? "." : szFile.substr(0, ulSlash);
+  {
+    std::lock_guard<std::mutex> xLock(s_xLock);
+    if (!s_p_setSaid->insert({szFolder, iErrno}).second) return;
+  }
+  std::fprintf(stderr, "%s: cannot write %s: %s\n", program_invocation_short_name, szFile.c_str(),
+               iErrno ? std::strerror(iErrno) : "the system gave no reason");
+}
+
 bool PLT_fn_bDeleteFile(const char *szPath) {
   std::string szReal;
   return fn_bResolve(szPath, szReal) && unlink(szReal.c_str()) == 0;
+}
+
+bool PLT_fn_bAppendWhole(int iFd, const void *p_vData, size_t ulSize) {
+  const off_t llAt = lseek(iFd, 0, SEEK_CUR);
+  const char *p_c = static_cast<const char *>(p_vData);
+  size_t ulDone = 0;
+  while (ulDone < ulSize) {
+    const ssize_t lWritten = write(iFd, p_c + ulDone, ulSize - ulDone);
+    if (lWritten < 0 && errno == EINTR) continue;
+    if (lWritten <= 0) {
+      const int iError = lWritten == 0 ? EIO : errno;
+      if (llAt >= 0 && ftruncate(iFd, llAt) == 0) lseek(iFd, llAt, SEEK_SET);
+      errno = iError;
+      return false;
+    }
+    ulDone += static_cast<size_t>(lWritten);
+  }
+  return true;
 }
 
 bool PLT_fn_bWriteFileAtomic(const char *szPath, const void *p_vData, size_t ulSize) {

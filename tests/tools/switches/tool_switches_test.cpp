@@ -18,7 +18,7 @@ long fn_lLines(const std::string &s) { return std::count(s.begin(), s.end(), '\n
 TEST(ToolSwitches, HelpVersionAndAWrongSwitch) {
   const std::string sDir = TST_fn_szFreshFolder("tool_switches_");
   const std::vector<std::vector<std::string>> a_aPrograms = {
-      {"velmo"},     {"sampledata"}, {"drive"},     {"race"},      {"boardview"},        {"seqdump"},
+      {"velmo"},      {"sampledata"}, {"drive"},     {"race"},     {"boardview"},         {"seqdump"},
       {"menuscript"}, {"menuimage"},  {"nullmodem"}, {"netprobe"}, {"netprobe", "cable"},
   };
   for (const auto &a_sProgram : a_aPrograms) {
