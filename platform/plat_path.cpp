@@ -218,17 +218,18 @@ bool PLT_fn_bCreateDirectories(const char *szPath) {
 }
 
 namespace {
-thread_local std::string g_szLastWriteFailure;
+// Plain bytes: a writer run at the program's exit (after the thread's objects are gone) may note.
+thread_local char g_szLastWriteFailure[PLT_C_ulMaxPath + 128];
 } // namespace
 
 void PLT_fn_vNoteWriteFailure(const char *szPath) {
   const int iError = errno;
-  g_szLastWriteFailure =
-      std::string(szPath ? szPath : "") + ": " + (iError ? std::strerror(iError) : "the system gave no reason");
+  std::snprintf(g_szLastWriteFailure, sizeof g_szLastWriteFailure, "%s: %s", szPath ? szPath : "",
+                iError ? std::strerror(iError) : "the system gave no reason");
   errno = iError;
 }
 
-const char *PLT_fn_szLastWriteFailure() { return g_szLastWriteFailure.c_str(); }
+const char *PLT_fn_szLastWriteFailure() { return g_szLastWriteFailure; }
 
 void PLT_fn_vReportWriteFailure(const char *szPath, int iErrno) {
   static std::mutex s_xLock;

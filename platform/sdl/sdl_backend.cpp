@@ -12,6 +12,7 @@
 #include "platform/plat_sdl_lib.h"
 #include "platform/plat_window.h"
 #include "platform/plat_window_internal.h"
+#include "platform/sdl/sdl_x11_errors.h"
 
 namespace {
 
@@ -269,6 +270,8 @@ bool fn_bOpen(const char *szClass, const char *szTitle, int iWidth, int iHeight)
   setenv("SDL_VIDEO_X11_WMCLASS", szClass, 0);
   // Plain window surface: a renderer behind it would recreate the window after it shows.
   g_p_stSdl->SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // A window destroyed from outside closes the game as its close box does (no X error ends it).
+  PLT_fn_vCatchXErrors();
   if (g_p_stSdl->SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "window: %s\n", g_p_stSdl->SDL_GetError());
     return false;
@@ -323,6 +326,7 @@ void fn_vClose() {
 
 void fn_vPump(uint32_t ulTimeoutMs) {
   if (!g_p_stSdl) return; // never opened
+  if (PLT_fn_bXWindowLost()) fn_vQueueClose();
   SDL_Event stEv;
   if (!g_p_stSdl->SDL_WaitEventTimeout(&stEv, static_cast<int>(ulTimeoutMs))) return;
   fn_vHandle(stEv);

@@ -67,8 +67,8 @@ TEST(FullDisk, EveryWriterSaysSoAndLeavesTheOldFileOrNone) {
                                                 "ZARN_CONFIG_DIR=" + (xInstall / "config").string()};
   auto fn_Velmo = [&](std::vector<std::string> a_sEnv) {
     a_sEnv.insert(a_sEnv.end(), a_sVelmoEnv.begin(), a_sVelmoEnv.end());
-    return TST_fn_stRunProgram({"velmo", "-input:" + (xDir / "close.txt").string()}, a_sEnv, xInstall.string(),
-                               nullptr, 120);
+    return TST_fn_stRunProgram({"velmo", "-input:" + (xDir / "close.txt").string()}, a_sEnv, xInstall.string(), nullptr,
+                               120);
   };
   const std::string sNoSpace = ": No space left on device\n";
 
@@ -91,8 +91,8 @@ TEST(FullDisk, EveryWriterSaysSoAndLeavesTheOldFileOrNone) {
          // Each replay segment is as the race's start made it: a header and no frame.
          for (const auto &xEntry : fs::directory_iterator(xDisk / "rec")) {
            if (xEntry.path().extension() != ".seq") continue;
-           const TST_stRun stDump = TST_fn_stRunProgram({"seqdump", xEntry.path().string(), "--frames", "0"}, {},
-                                                        xDir.string());
+           const TST_stRun stDump =
+               TST_fn_stRunProgram({"seqdump", xEntry.path().string(), "--frames", "0"}, {}, xDir.string());
            const long lFrames = fn_lHeaderValue(stDump.sOut, "frame count");
            const long lData = fn_lHeaderValue(stDump.sOut, "data offset");
            if (lFrames != 0 || lData != static_cast<long>(fs::file_size(xEntry.path())))
@@ -103,8 +103,8 @@ TEST(FullDisk, EveryWriterSaysSoAndLeavesTheOldFileOrNone) {
        }},
       {"ini", "race", "install/config", 64, 0,
        [&](const fs::path &, const fs::path &) {
-         return TST_fn_stRunProgram({"race", xInstall.string(), "--laps", "1", "--computers", "1"}, {},
-                                    xDir.string(), nullptr, 600);
+         return TST_fn_stRunProgram({"race", xInstall.string(), "--laps", "1", "--computers", "1"}, {}, xDir.string(),
+                                    nullptr, 600);
        },
        1, [&](const fs::path &) { return "race: cannot write " + xIni.string() + sNoSpace; },
        [&](const std::string &, const fs::path &) {
@@ -129,10 +129,9 @@ TEST(FullDisk, EveryWriterSaysSoAndLeavesTheOldFileOrNone) {
          return "velmo: cannot write the sound capture " + (xDisk / "capture.wav").string() + sNoSpace;
        },
        [&](const std::string &, const fs::path &xDisk) {
-         return fs::exists(xDisk / "capture.wav") ? "a capture of " +
-                                                        std::to_string(fs::file_size(xDisk / "capture.wav")) +
-                                                        " bytes is left"
-                                                  : std::string();
+         return fs::exists(xDisk / "capture.wav")
+                    ? "a capture of " + std::to_string(fs::file_size(xDisk / "capture.wav")) + " bytes is left"
+                    : std::string();
        }},
       {"sampledata", "sampledata", "disk", 2048, 1000,
        [&](const fs::path &, const fs::path &xDisk) {
