@@ -19,6 +19,7 @@
 #include "core/shell_util.h"
 #include "platform/board.h"
 #include "platform/plat_clock.h"
+#include "platform/plat_input.h"
 #include "platform/plat_path.h"
 #include "platform/plat_process.h"
 
@@ -519,6 +520,15 @@ int fn_iVelmoMain(int argc, char **argv) {
         std::snprintf(s_szCommandLine + ulLen, sizeof s_szCommandLine - ulLen, "%s%s", ulLen ? " " : "", argv[i]);
     if (iWritten < 0 || static_cast<size_t>(iWritten) >= sizeof s_szCommandLine - ulLen) break;
     ulLen += static_cast<size_t>(iWritten);
+  }
+
+  // Mend: a script that cannot be read (missing, or a line that is no event) is a wrong
+  // setting, said before anything starts.
+  char szWhy[512];
+  if (szScript && *szScript && !PLT_fn_bCheckInputScript(szScript, szWhy, sizeof szWhy)) {
+    std::fprintf(stderr, "velmo: %s; name an input script with -input:FILE or ZARN_INPUT_SCRIPT (see velmo --help)\n",
+                 szWhy);
+    return 2;
   }
 
   // 1. One copy only; a second one leaves (with a line for the user).

@@ -30,8 +30,7 @@ std::atomic<bool> g_bWindowLost{false};
 // Runs on the thread whose call failed, inside Xlib: it only notes, never calls Xlib, never
 // ends the process. Other errors are left unsaid, as the calls that make them on purpose expect.
 int fn_iOnXError(void *, stXErrorEvent *p_stEvent) {
-  if (p_stEvent != nullptr &&
-      (p_stEvent->ucErrorCode == C_ucBadWindow || p_stEvent->ucErrorCode == C_ucBadDrawable))
+  if (p_stEvent != nullptr && (p_stEvent->ucErrorCode == C_ucBadWindow || p_stEvent->ucErrorCode == C_ucBadDrawable))
     g_bWindowLost.store(true);
   return 0;
 }

@@ -102,6 +102,20 @@ const stFailCase C_a_stCases[] = {
        return std::vector<std::string>{"ZARN_AUDIO=capture", "ZARN_AUDIO_CAPTURE=no/such/sound.wav"};
      },
      2, "ZARN_AUDIO_CAPTURE=no/such/sound.wav is not valid: its folder does not exist"},
+    {"game_log_in_a_file_of_the_system",
+     [](const fs::path &, const fs::path &) { return std::vector<std::string>{"ZARN_GAME_LOG=/proc/version"}; }, 2,
+     "velmo: ZARN_GAME_LOG=/proc/version is not valid: it is a file of the system"},
+    {"missing_input_script",
+     [](const fs::path &, const fs::path &xDir) {
+       return std::vector<std::string>{"ZARN_INPUT_SCRIPT=" + (xDir / "none.txt").string()};
+     },
+     2, "/none.txt: cannot be read: No such file or directory; name an input script with -input:FILE"},
+    {"input_script_with_a_line_that_is_no_event",
+     [](const fs::path &, const fs::path &xDir) {
+       std::ofstream(xDir / "bad.txt") << "100 key down 0x1E\n300 key sideways 0x1E\n";
+       return std::vector<std::string>{"ZARN_INPUT_SCRIPT=" + (xDir / "bad.txt").string()};
+     },
+     2, "/bad.txt:2: not an event line: 300 key sideways 0x1E; name an input script"},
 };
 
 class VelmoFailedStart : public ::testing::TestWithParam<stFailCase> {};
@@ -138,6 +152,8 @@ TEST_P(VelmoFailedStart, EndsWithItsStatusAndOneMessageAndTouchesNothing) {
   if (stCase.bSecondCopy) { EXPECT_EQ(TST_fn_iStopProgram(iFirst), 0) << TST_fn_sReadFile(szFirst + "/err"); }
   EXPECT_EQ(stR.iExit, stCase.iExit) << stR.sErr;
   EXPECT_EQ(fn_ulCount(stR.sErr, stCase.szMessage), 1u) << stR.sErr;
+  // A wrong setting is said in one line, before the program says what it runs.
+  if (stCase.iExit == 2) { EXPECT_EQ(std::count(stR.sErr.begin(), stR.sErr.end(), '\n'), 1) << stR.sErr; }
   EXPECT_EQ(stR.sErr.find("error box before the error texts are loaded"), std::string::npos) << stR.sErr;
   EXPECT_EQ(stR.sOut, "");
   // Nothing written, nothing lost: the ini and the sample are as they were (but for what a
