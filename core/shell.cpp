@@ -533,7 +533,12 @@ int fn_iVelmoMain(int argc, char **argv) {
 
   // 1. One copy only; a second one leaves (with a line for the user).
   if (!fn_bCreateInstanceMutex(fn_szInstanceName())) {
-    std::fprintf(stderr, "velmo: another copy is already running for this user; this one leaves\n");
+    // Mend: the lock is the configuration folder's, not the user's: it is named, with the way
+    // to run a second copy.
+    std::fprintf(stderr,
+                 "velmo: another copy is already running with the configuration folder %s; this one leaves (a "
+                 "second copy runs with a folder of its own: ZARN_CONFIG_DIR)\n",
+                 PLT_fn_szGetWindowsDirectory());
     // Mend: a copy that cannot run ends with the failure status, as every failed start does.
     return C_iFatalBoxExitStatus;
   }

@@ -89,7 +89,7 @@ const stFailCase C_a_stCases[] = {
      },
      1, "velmo: Z9DataB\\Dicos\\English\\DIC_ERR.BMD is neither in the installation"},
     {"second_copy", [](const fs::path &, const fs::path &) { return std::vector<std::string>{}; }, 1,
-     "velmo: another copy is already running for this user; this one leaves\n", true},
+     "/config; this one leaves (a second copy runs with a folder of its own: ZARN_CONFIG_DIR)\n", true},
     {"bad_audio_setting", [](const fs::path &, const fs::path &) { return std::vector<std::string>{"ZARN_AUDIO=foo"}; },
      2, "velmo: ZARN_AUDIO=foo is not valid: use sdl, null, capture or manual"},
     {"game_log_in_a_missing_folder",
@@ -230,6 +230,42 @@ TEST(VelmoDrivers, OfAnotherBuildTheProgramsOwnAreTaken) {
                             PLT_fn_szBuildKind() + " build: " + ZARN_BIN_DIR + "/mmsndbvd.dll is loaded instead";
   EXPECT_EQ(fn_ulCount(stR.sErr, sLine), 1u) << stR.sErr;
   EXPECT_EQ(stR.sErr.find("cannot load"), std::string::npos) << stR.sErr;
+}
+
+// Drivers of a build that differs from velmo's only in its configuration or its profile (a
+// plain build's sampledata, a profile-guided velmo) are the same code for the loader: they
+// are loaded as they are, without a line.
+TEST(VelmoDrivers, OfABuildWithTheSameSanitizersTheyAreLoadedAsTheyAre) {
+  const fs::path xDir = TST_fn_szFreshFolder("drivers_same_kind_");
+  const fs::path xInstall = xDir / "install";
+  const TST_stRun stSample = TST_fn_stRunProgram({"sampledata", xInstall.string()}, {}, xDir.string());
+  ASSERT_EQ(stSample.iExit, 0) << stSample.sErr;
+  const std::string sOwn = PLT_fn_szBuildKind();
+  // The configuration's name becomes "plain" (no longer than any other), the rest is kept.
+  const std::string sMark = "zarn-build-kind:" + sOwn;
+  std::string sPlain = "zarn-build-kind:plain" + sOwn.substr(std::min(sOwn.find('+'), sOwn.size()));
+  ASSERT_NE(sPlain, sMark) << "the build is a plain one already";
+  ASSERT_LE(sPlain.size(), sMark.size());
+  sPlain.resize(sMark.size(), '\0');
+  for (const char *szDriver : {"mmsndbvd.dll", "cardsndbvd.dll", "SNDPNLwm.dll"}) {
+    const fs::path xDriver = xInstall / "Qvx" / "dll" / szDriver;
+    std::string sBytes = TST_fn_sReadFile(xDriver.string());
+    size_t ulMarks = 0;
+    for (size_t ulAt = sBytes.find(sMark + '\0'); ulAt != std::string::npos; ulAt = sBytes.find(sMark + '\0', ulAt))
+      sBytes.replace(ulAt, sMark.size(), sPlain), ++ulMarks;
+    ASSERT_GE(ulMarks, 1u) << szDriver << " carries its build's mark";
+    std::ofstream(xDriver, std::ios::binary | std::ios::trunc) << sBytes;
+  }
+  std::ofstream(xDir / "close.txt") << "300 close\n";
+  const TST_stRun stR =
+      TST_fn_stRunProgram({"velmo", "-input:" + (xDir / "close.txt").string()},
+                          {"ZARN_BACKEND=headless", "ZARN_INPUT_SCRIPT", "ZARN_AUDIO=null",
+                           "XDG_RUNTIME_DIR=" + xDir.string(), "ZARN_CONFIG_DIR=" + (xInstall / "config").string()},
+                          xInstall.string(), nullptr, 60);
+  EXPECT_EQ(stR.iExit, 0) << stR.sErr;
+  // The headless start line alone.
+  EXPECT_EQ(std::count(stR.sErr.begin(), stR.sErr.end(), '\n'), 1) << stR.sErr;
+  EXPECT_EQ(stR.sErr.find(" build: "), std::string::npos) << stR.sErr;
 }
 
 // A display that was there and is gone (DISPLAY left set after its X server ended): velmo

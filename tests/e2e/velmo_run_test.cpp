@@ -739,8 +739,11 @@ TEST(VelmoHeadless, SecondCopyLeavesAtOnceWithALineWhileTheFirstRuns) {
   ASSERT_GT(stSecond.iPid, 0);
   // It cannot run: the failure status, so a launcher tells it from a normal end.
   EXPECT_EQ(fn_iWait(stSecond), 1);
-  EXPECT_EQ(fn_sRead(stSecond.xErr), "velmo: another copy is already running for this user; this one leaves\n")
-      << "no box, one line";
+  const std::string sConfig = (xDir / "config").string();
+  EXPECT_EQ(fn_sRead(stSecond.xErr), "velmo: another copy is already running with the configuration folder " + sConfig +
+                                         "; this one leaves (a second copy runs with a folder of its own: "
+                                         "ZARN_CONFIG_DIR)\n")
+      << "no box, one line naming the folder whose copy runs";
   EXPECT_EQ(fn_sRead(stSecond.xOut), "");
   EXPECT_FALSE(fs::exists(xLog2)) << "the second copy started no game thread";
 

@@ -331,6 +331,14 @@ int main(int argc, char **argv) {
                  xError.message().c_str(), stO.szInstall.c_str());
     return 1;
   }
+  // Mend: the game's own advice names ZARN_CONFIG_DIR, which this tool sets itself: its
+  // installation holds the ini file in config/.
+  const std::string szIni = stO.szInstall + "/config/Orvane/Orvan.ini";
+  if (!std::filesystem::is_regular_file(szIni, xError)) {
+    std::fprintf(stderr, "race: no installation in %s: %s does not exist; write one with \"sampledata %s\"\n",
+                 stO.szInstall.c_str(), szIni.c_str(), stO.szInstall.c_str());
+    return 1;
+  }
   char szCommandLine[2] = "";
   fn_vReadStartupSettings(szCommandLine);
   if (char szError[1024]; !fn_bCheckInstallation(szError, sizeof szError)) {
