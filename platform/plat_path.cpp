@@ -353,14 +353,14 @@ bool PLT_fn_bReadWholeFile(const char *szPath, unsigned char **pp_ucData, size_t
 
 namespace {
 
-// A folder a setting names, without trailing slashes, created when missing. Every answer
-// given stays valid: a changed environment adds a new string.
-const char *fn_szKeepFolder(std::string szDir) {
+// A folder a setting names, without trailing slashes, created when missing (bCreate). Every
+// answer given stays valid: a changed environment adds a new string.
+const char *fn_szKeepFolder(std::string szDir, bool bCreate) {
   static std::mutex s_xLock;
   static std::set<std::string> s_setAnswers;
   while (szDir.size() > 1 && szDir.back() == '/') szDir.pop_back();
   if (szDir.size() >= PLT_C_ulMaxPath) szDir = "/tmp/zarn";
-  if (!fn_bIsDirectory(szDir)) fn_bMakeDirs(szDir);
+  if (bCreate && !fn_bIsDirectory(szDir)) fn_bMakeDirs(szDir);
   std::lock_guard<std::mutex> xG(s_xLock);
   return s_setAnswers.insert(szDir).first->c_str();
 }
@@ -382,13 +382,15 @@ const char *PLT_fn_szGetWindowsDirectory() {
     }
     szDir = std::string(szHome) + "/.config/zarn";
   }
-  return fn_szKeepFolder(szDir);
+  // Mend: not created: it holds the ini file an installation writes (without which no start
+  // goes on), so a refused start leaves no empty folder behind.
+  return fn_szKeepFolder(szDir, false);
 }
 
 const char *PLT_fn_szGetRecordsDirectory() {
   const char *szEnv = std::getenv("ZARN_RECORDS_DIR");
   if (szEnv == nullptr || szEnv[0] == '\0') return nullptr;
-  return fn_szKeepFolder(szEnv);
+  return fn_szKeepFolder(szEnv, true);
 }
 
 bool PLT_fn_bListDirectory(const char *szDir, const char *szPattern, PLT_tdpfnDirEntry p_fnEach, void *p_vCtx) {

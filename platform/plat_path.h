@@ -43,7 +43,8 @@ bool PLT_fn_bAppendWhole(int iFd, const void *p_vData, size_t ulSize);
 bool PLT_fn_bReadWholeFile(const char *szPath, unsigned char **pp_ucData, size_t *p_ulSize);
 
 // The folder that stands for the Windows directory: $ZARN_CONFIG_DIR, else
-// $XDG_CONFIG_HOME/zarn, else ~/.config/zarn. Created on first use. No trailing slash.
+// $XDG_CONFIG_HOME/zarn, else ~/.config/zarn. Never created here (the installation's writer
+// makes it with the ini file). No trailing slash.
 const char *PLT_fn_szGetWindowsDirectory();
 // The folder of this copy's lap-records files: $ZARN_RECORDS_DIR, created on first use, no
 // trailing slash; nullptr when the variable is unset or empty (the records files then lie

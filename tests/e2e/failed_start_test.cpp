@@ -31,6 +31,8 @@ std::map<std::string, std::string> fn_mapTree(const fs::path &xRoot) {
     if (xEntry.is_regular_file() && xEntry.path().filename() != "SNDdbg0.txt" &&
         xEntry.path().filename() != "sndmemrp.txt")
       map[fs::relative(xEntry.path(), xRoot).string()] = TST_fn_sReadFile(xEntry.path().string());
+    else if (xEntry.is_directory()) // a folder made is a change too
+      map[fs::relative(xEntry.path(), xRoot).string() + "/"] = "";
   return map;
 }
 
