@@ -415,6 +415,14 @@ bool fn_bCheckInstallation(char *szError, size_t ulErrorSize) {
                   g_szInstallDir, szIni, szWhy, C_szInstallCheckFile, C_szWhatToDo);
     return false;
   }
+  // Mend: an empty picture is no installation either; read before the error texts are
+  // loaded, it would give a box with neither title nor text.
+  if (PLT_fn_llFileSize(szFinal) <= 0) {
+    std::snprintf(szError, ulErrorSize,
+                  "the installation folder %s (Directory= in %s) holds an empty %s; %s start again", g_szInstallDir,
+                  szIni, C_szInstallCheckFile, C_szWhatToDo);
+    return false;
+  }
   return true;
 }
 

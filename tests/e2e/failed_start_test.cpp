@@ -76,6 +76,15 @@ const stFailCase C_a_stCases[] = {
        return std::vector<std::string>{};
      },
      1, "lacks Z9Data\\Images\\intro.bmp; run ./run.sh, or write an installation with \"sampledata FOLDER\""},
+    {"intro_picture_empty",
+     [](const fs::path &xInstall, const fs::path &) {
+       fs::resize_file(xInstall / "Z9Data" / "Images" / "intro.bmp", 0);
+       return std::vector<std::string>{};
+     },
+     1,
+     "holds an empty Z9Data\\Images\\intro.bmp; run ./run.sh, or write an installation with \"sampledata FOLDER\" and "
+     "start "
+     "again\n"},
     {"damaged_circuit",
      [](const fs::path &xInstall, const fs::path &xDir) {
        fs::resize_file(xInstall / "Z9DataB" / "Circuits" / "Ovalia.TR6", 100);
