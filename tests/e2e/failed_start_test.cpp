@@ -300,18 +300,22 @@ TEST(VelmoDisplay, AStaleDisplayIsSaidAndTheStartFails) {
   while (!sNumber.empty() && std::isspace(static_cast<unsigned char>(sNumber.back()))) sNumber.pop_back();
   ASSERT_FALSE(sNumber.empty());
 
-  // The requirement: the message and the end within 5 s (the guard kills it after that).
-  const TST_stRun stR = TST_fn_stRunProgram(
-      {"velmo"},
-      {"ZARN_BACKEND=sdl", "DISPLAY=:" + sNumber, "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "ZARN_INPUT_SCRIPT",
-       "ZARN_AUDIO=null", "XDG_RUNTIME_DIR=" + xDir.string(), "ZARN_CONFIG_DIR=" + (xInstall / "config").string()},
-      xInstall.string(), nullptr, 5);
-  EXPECT_EQ(stR.iExit, 1) << stR.sErr;
-  EXPECT_EQ(fn_ulCount(stR.sErr, "window: the display DISPLAY=:" + sNumber +
-                                     " cannot be opened: no display server answers there\n"),
-            1u)
-      << stR.sErr;
-  EXPECT_NE(stR.sErr.find("try ZARN_BACKEND=headless"), std::string::npos) << stR.sErr;
+  // The requirement: the message and the end within 5 s (the guard kills it after that); with
+  // or without a runtime folder, no other library's line.
+  for (const std::string &sRuntime : {"XDG_RUNTIME_DIR=" + xDir.string(), std::string("XDG_RUNTIME_DIR")}) {
+    const TST_stRun stR = TST_fn_stRunProgram({"velmo"},
+                                              {"ZARN_BACKEND=sdl", "DISPLAY=:" + sNumber, "WAYLAND_DISPLAY",
+                                               "SDL_VIDEODRIVER", "ZARN_INPUT_SCRIPT", "ZARN_AUDIO=null", sRuntime,
+                                               "ZARN_CONFIG_DIR=" + (xInstall / "config").string()},
+                                              xInstall.string(), nullptr, 5);
+    EXPECT_EQ(stR.iExit, 1) << sRuntime << ": " << stR.sErr;
+    EXPECT_EQ(fn_ulCount(stR.sErr, "window: the display DISPLAY=:" + sNumber +
+                                       " cannot be opened: no display server answers there\n"),
+              1u)
+        << sRuntime << ": " << stR.sErr;
+    EXPECT_NE(stR.sErr.find("try ZARN_BACKEND=headless"), std::string::npos) << stR.sErr;
+    EXPECT_EQ(std::count(stR.sErr.begin(), stR.sErr.end(), '\n'), 2) << sRuntime << ": " << stR.sErr;
+  }
 }
 
 // A start with the system's sound output asked for and no sound device (a card that is not
