@@ -11,6 +11,7 @@
 #include <cstring>
 #include <thread>
 
+#include "core/settings.h"
 #include "core/shell.h"
 #include "platform/plat_path.h"
 #include "platform/plat_thread.h"
@@ -192,6 +193,8 @@ void fn_vBuildCaption(char *szOut, size_t ulOutSize, const char *szKey, const ch
 #ifdef ZARN_FUZZ
   throw stFatalReturn{C_iFatalBoxExitStatus};
 #else
+  // A file being written when the error came is left as it was: its temporary copy goes.
+  fn_ulCloseAbandonedDataFiles();
   std::exit(C_iFatalBoxExitStatus);
 #endif
 }
@@ -220,8 +223,9 @@ void fn_vNameFileBeingRead(char *szText, size_t ulTextSize, const char *szWhole)
 [[noreturn]] void fn_vShowFatalBox(uint32_t ulMessage, const char *szText, const char *szCaption) {
   const PLT_tdhWindow hWindow = g_hMainWindow;
   if (!hWindow) {
-    // Mend: no main window (tools, tests, early start-up): the text goes to stderr, no wait.
-    fprintf(stderr, "%s: %s\n", szCaption, szText);
+    // Mend: no main window (tools, tests, early start-up): the text goes to stderr, no wait,
+    // after the program's name.
+    fprintf(stderr, "%s: %s: %s\n", program_invocation_short_name, szCaption, szText);
     fn_vEndProcess();
   }
   PLT_fn_lSendMessage(hWindow, ulMessage, reinterpret_cast<uintptr_t>(szText), reinterpret_cast<intptr_t>(szCaption));
@@ -308,9 +312,10 @@ bool fn_bEmptyBoxTexts(const char *szText) {
 
 void fn_vFatalErrorArgs(const char *szKey, const char *szDetail, const stErrorArg *a_stArgs, size_t ulArgCount) {
   // Static: the buffers must outlive the send, and the process ends after it.
-  static thread_local char s_szText[C_ulFatalTextSize];
+  // Mend: the text is kept whole (a long path keeps its file's name), not cut to 127 bytes.
+  static thread_local char s_szText[PLT_C_ulMaxPath + C_ulFatalTextSize];
   static thread_local char s_szCaption[C_ulFatalCaptionSize];
-  // The text is cut to the box's size; the whole one decides whether it names its file.
+  // The whole text decides whether it names its file.
   static thread_local char s_szWhole[PLT_C_ulMaxPath + C_ulFatalTextSize];
   fn_vBuildText(s_szWhole, sizeof s_szWhole, "ERROR", szKey, szDetail, a_stArgs, ulArgCount);
   const size_t ulCut = std::min(strlen(s_szWhole), sizeof s_szText - 1);

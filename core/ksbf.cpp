@@ -8,6 +8,7 @@
 #include "core/erm.h"
 #include "core/error.h"
 #include "core/mmg.h"
+#include "platform/plat_path.h"
 
 namespace {
 
@@ -306,6 +307,17 @@ int32_t KSBF_fn_bCreateFormat(const char *szName, eKsbfFormat eFormat, long lEnt
   return bResult;
 }
 
+namespace {
+
+// The file a failed write names: the path and the system's reason the data-file layer noted,
+// else the name the file was created under.
+const char *fn_szWriteFailure(const stKSBFFile *p_stFile) {
+  const char *szNoted = PLT_fn_szLastWriteFailure();
+  return std::strstr(szNoted, p_stFile->szName) != nullptr ? szNoted : p_stFile->szName;
+}
+
+} // namespace
+
 void KSBF_fn_vWriteBlock(stKSBFFile *p_stFile) {
   const uint32_t ulBlockSize = p_stFile->ulBlockSize;
   uint8_t *p_ucEnd = p_stFile->p_ucBuffer + fn_ulPayloadSize(p_stFile);
@@ -326,7 +338,7 @@ void KSBF_fn_vWriteBlock(stKSBFFile *p_stFile) {
   if (p_stFile->p_aImage != nullptr)
     p_stFile->p_aImage->insert(p_stFile->p_aImage->end(), p_stFile->p_ucBuffer, p_stFile->p_ucBuffer + ulBlockSize);
   else if (!fn_bWriteDataFile(p_stFile->hFile, p_stFile->p_ucBuffer, ulBlockSize))
-    fn_vFatalError("BINARY", "WRITBUF", p_stFile->szName);
+    fn_vFatalError("BINARY", "WRITBUF", fn_szWriteFailure(p_stFile));
   if (bFirst) p_stFile->ulFirstBlockChecksum = ulSum;
   p_stFile->ullBlockStart += ulBlockSize;
   fn_vStartBlock(p_stFile);
@@ -416,7 +428,7 @@ void KSBF_fn_vClose(stKSBFFile *p_stFile) {
     // A written file is renamed into place only now: a crash leaves the old one.
     if (!fn_bCloseDataFile(p_stFile->hFile) && p_stFile->ulWriteFlag != 0) {
       p_stFile->hFile = C_hInvalidDataFile;
-      fn_vFatalError("BINARY", "WRITBUF", p_stFile->szName);
+      fn_vFatalError("BINARY", "WRITBUF", fn_szWriteFailure(p_stFile));
     }
     p_stFile->hFile = C_hInvalidDataFile;
   }

@@ -136,6 +136,7 @@ void fn_vBuildPath(const char *szRoot, const char *szName, int32_t lKind, char *
 struct stDataFile {
   FILE *p_xFile;
   bool bRenameAtClose;
+  int iWriteError; // the system's reason for the first write that failed (0: none)
   char szFinalPath[PLT_C_ulMaxPath];
   char szTempPath[PLT_C_ulMaxPath];
 };
@@ -243,7 +244,13 @@ bool fn_bReadDataFile(tdhDataFile hFile, void *p_vDest, size_t ulCount, size_t *
 }
 
 bool fn_bWriteDataFile(tdhDataFile hFile, const void *p_vSource, size_t ulCount) {
-  return hFile != C_hInvalidDataFile && std::fwrite(p_vSource, 1, ulCount, hFile->p_xFile) == ulCount;
+  if (hFile == C_hInvalidDataFile) return false;
+  if (std::fwrite(p_vSource, 1, ulCount, hFile->p_xFile) == ulCount) return true;
+  // The file and the system's reason, for the caller's message.
+  if (hFile->iWriteError == 0) hFile->iWriteError = errno != 0 ? errno : EIO;
+  errno = hFile->iWriteError;
+  PLT_fn_vNoteWriteFailure(hFile->szFinalPath);
+  return false;
 }
 
 bool fn_bSeekDataFile(tdhDataFile hFile, int64_t llOffset, int iOrigin) {
@@ -269,11 +276,24 @@ bool fn_bCloseDataFile(tdhDataFile hFile) {
   if (hFile == C_hInvalidDataFile) return false;
   fn_vTrackDataFile(hFile, false);
   fn_vLeaveFileRead(hFile);
-  bool bOk = std::fflush(hFile->p_xFile) == 0 && !std::ferror(hFile->p_xFile);
-  bOk = std::fclose(hFile->p_xFile) == 0 && bOk;
+  errno = 0;
+  bool bOk = hFile->iWriteError == 0 && std::fflush(hFile->p_xFile) == 0 && !std::ferror(hFile->p_xFile);
+  int iError = hFile->iWriteError != 0 ? hFile->iWriteError : errno;
+  if (std::fclose(hFile->p_xFile) != 0 && bOk) {
+    bOk = false;
+    iError = errno;
+  }
   if (hFile->bRenameAtClose) {
-    if (bOk) bOk = std::rename(hFile->szTempPath, hFile->szFinalPath) == 0;
+    if (bOk && std::rename(hFile->szTempPath, hFile->szFinalPath) != 0) {
+      bOk = false;
+      iError = errno;
+    }
     if (!bOk) std::remove(hFile->szTempPath);
+  }
+  if (!bOk) {
+    // A written file that could not be put in place is the one named, with the system's reason.
+    errno = iError != 0 ? iError : EIO;
+    PLT_fn_vNoteWriteFailure(hFile->szFinalPath);
   }
   delete hFile;
   return bOk;
@@ -398,6 +418,14 @@ bool fn_bCheckInstallation(char *szError, size_t ulErrorSize) {
     std::snprintf(szError, ulErrorSize,
                   "the installation folder %s (Directory= in %s) %s %s; %s set Directory=FOLDER/ in that file",
                   g_szInstallDir, szIni, szWhy, C_szInstallCheckFile, C_szWhatToDo);
+    return false;
+  }
+  // Mend: an empty picture is no installation either; read before the error texts are
+  // loaded, it would give a box with neither title nor text.
+  if (PLT_fn_llFileSize(szFinal) <= 0) {
+    std::snprintf(szError, ulErrorSize,
+                  "the installation folder %s (Directory= in %s) holds an empty %s; %s start again", g_szInstallDir,
+                  szIni, C_szInstallCheckFile, C_szWhatToDo);
     return false;
   }
   return true;

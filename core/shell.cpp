@@ -20,6 +20,7 @@
 #include "core/shell_util.h"
 #include "platform/board.h"
 #include "platform/plat_clock.h"
+#include "platform/plat_input.h"
 #include "platform/plat_path.h"
 #include "platform/plat_process.h"
 
@@ -65,7 +66,8 @@ constexpr uint32_t C_ulSemaphoreWaitMs = 2000;
 constexpr uint32_t C_ulGameThreadStopWaitMs = 10000;
 constexpr size_t C_ulCommandLineSize = 1024;
 constexpr size_t C_ulFatalTextBound = 4096;
-constexpr size_t C_ulBoxTextSize = 1024;
+// A box's text holds a whole path and the words around it.
+constexpr size_t C_ulBoxTextSize = C_ulFatalTextBound + 256;
 constexpr const char *C_szInputSwitch = "-input:";
 
 // Set once a fatal box has been shown (or the insert-CD box cancelled): its sender waits
@@ -111,7 +113,8 @@ intptr_t fn_lFatalBox(PLT_tdhWindow hWnd, uintptr_t wParam, intptr_t lParam, boo
     fn_ulWideToUtf8(p_cText, C_ulFatalTextSize, szText, sizeof szText);
     fn_ulWideToUtf8(p_cCaption, C_ulFatalCaptionSize, szCaption, sizeof szCaption);
   } else {
-    const size_t ulTextBound = bMayBeWide ? C_ulFatalTextSize : C_ulFatalTextBound;
+    // Mend: a narrow text is read whole (to its end), not to the 128 bytes of a wide one.
+    const size_t ulTextBound = C_ulFatalTextBound;
     const size_t ulCaptionBound = bMayBeWide ? C_ulFatalCaptionSize : C_ulFatalTextBound;
     fn_ulNarrowToUtf8(p_cText, ulTextBound, szText, sizeof szText);
     fn_ulNarrowToUtf8(p_cCaption, ulCaptionBound, szCaption, sizeof szCaption);
@@ -565,9 +568,23 @@ int fn_iVelmoMain(int argc, char **argv) {
     ulLen += static_cast<size_t>(iWritten);
   }
 
+  // Mend: a script that cannot be read (missing, or a line that is no event) is a wrong
+  // setting, said before anything starts.
+  char szWhy[512];
+  if (szScript && *szScript && !PLT_fn_bCheckInputScript(szScript, szWhy, sizeof szWhy)) {
+    std::fprintf(stderr, "velmo: %s; name an input script with -input:FILE or ZARN_INPUT_SCRIPT (see velmo --help)\n",
+                 szWhy);
+    return 2;
+  }
+
   // 1. One copy only; a second one leaves (with a line for the user).
   if (!fn_bCreateInstanceMutex(fn_szInstanceName())) {
-    std::fprintf(stderr, "velmo: another copy is already running for this user; this one leaves\n");
+    // Mend: the lock is the configuration folder's, not the user's: it is named, with the way
+    // to run a second copy.
+    std::fprintf(stderr,
+                 "velmo: another copy is already running with the configuration folder %s; this one leaves (a "
+                 "second copy runs with a folder of its own: ZARN_CONFIG_DIR)\n",
+                 PLT_fn_szGetWindowsDirectory());
     // Mend: a copy that cannot run ends with the failure status, as every failed start does.
     return C_iFatalBoxExitStatus;
   }

@@ -58,10 +58,16 @@ bool fn_bSameFile(const std::string &szA, const std::string &szB) {
 // reverse) stops the program at load: it is never loaded. The library of the same name beside
 // the program is taken instead when it is of the program's own build (one line says so);
 // else the load fails naming both kinds. szOpen becomes the file to load.
+// Mend: only the sanitizers part two builds: a plain, a debug and a profile-guided build
+// (the same code laid out otherwise) load each other's libraries.
+bool fn_bLoadableKinds(const char *szA, const char *szB) {
+  return (std::strstr(szA, "sanitizers") != nullptr) == (std::strstr(szB, "sanitizers") != nullptr);
+}
+
 bool fn_bTakeOwnBuild(std::string *p_szOpen, const std::string &szOwnFolder) {
   char szKind[80];
   const char *szOwnKind = PLT_fn_szBuildKind();
-  if (!PLT_fn_bLibraryBuildKind(p_szOpen->c_str(), szKind, sizeof szKind) || !std::strcmp(szKind, szOwnKind))
+  if (!PLT_fn_bLibraryBuildKind(p_szOpen->c_str(), szKind, sizeof szKind) || fn_bLoadableKinds(szKind, szOwnKind))
     return true;
   const size_t ulSlash = p_szOpen->rfind('/');
   const std::string szOwn =
@@ -69,7 +75,7 @@ bool fn_bTakeOwnBuild(std::string *p_szOpen, const std::string &szOwnFolder) {
   char szBesideKind[80];
   if (!szOwnFolder.empty() && !fn_bSameFile(szOwn, *p_szOpen) &&
       PLT_fn_bLibraryBuildKind(szOwn.c_str(), szBesideKind, sizeof szBesideKind) &&
-      !std::strcmp(szBesideKind, szOwnKind)) {
+      fn_bLoadableKinds(szBesideKind, szOwnKind)) {
     std::fprintf(stderr,
                  "%s: %s is of the %s build and this program of the %s build: %s is loaded instead (./run.sh, "
                  "or this build's sampledata, renews the installation's copy)\n",

@@ -27,6 +27,9 @@ struct PLT_stFile {
   std::unique_ptr<char[]> p_cBlock; // C_llBlockSize bytes once the first block is read, not cleared
   int64_t llBlockStart;
   int64_t llBlockLength;
+  // The system's reason for the first change that failed (0: none): the copy is then never
+  // renamed into place, whatever the writer does after it.
+  int iError;
 };
 
 namespace {
@@ -128,6 +131,13 @@ bool fn_bReplaceWorkingFile(const std::string &szTemp, const std::string &szPath
   return rename(szTemp.c_str(), szPath.c_str()) == 0;
 }
 
+// Keeps the system's reason for the first failed change; false, for the caller's result.
+bool fn_bNoteError(PLT_stFile *p_st) {
+  if (p_st->iError == 0) p_st->iError = errno != 0 ? errno : EIO;
+  return false;
+}
+void fn_vNoteError(PLT_stFile *p_st) { fn_bNoteError(p_st); }
+
 } // namespace
 
 PLT_stFile *PLT_fn_p_stOpenFile(const char *szPath, int32_t lMode, int32_t *p_lStatus) {
@@ -138,7 +148,7 @@ PLT_stFile *PLT_fn_p_stOpenFile(const char *szPath, int32_t lMode, int32_t *p_lS
   if (!fn_bResolve(szPath, szReal)) return nullptr;
   const bool bScratch = (lMode & PLT_C_lFileScratch) != 0;
   lMode &= ~PLT_C_lFileScratch;
-  PLT_stFile *p_st = new PLT_stFile{-1, false, szReal, "", 0, lMode != PLT_C_lFileRead, !bScratch, {}, 0, 0};
+  PLT_stFile *p_st = new PLT_stFile{-1, false, szReal, "", 0, lMode != PLT_C_lFileRead, !bScratch, {}, 0, 0, 0};
   if (lMode == PLT_C_lFileCreate) {
     p_st->iFd = fn_iMakeTemp(szReal, p_st->szTemp);
     p_st->bCopy = true;
@@ -192,14 +202,22 @@ int64_t PLT_fn_llReadFile(PLT_stFile *p_st, void *p_vDest, int64_t llCount) {
 }
 
 int64_t PLT_fn_llWriteFile(PLT_stFile *p_st, const void *p_vSource, int64_t llCount) {
-  if (p_st == nullptr || llCount < 0 || !p_st->bWritable || !fn_bStartCopy(p_st)) return -1;
+  if (p_st == nullptr || llCount < 0 || !p_st->bWritable) return -1;
+  if (!fn_bStartCopy(p_st)) {
+    fn_vNoteError(p_st);
+    return -1;
+  }
   p_st->llBlockLength = 0;
   int64_t llDone = 0;
   while (llDone < llCount) {
     const ssize_t lWritten = pwrite(p_st->iFd, static_cast<const char *>(p_vSource) + llDone,
                                     static_cast<size_t>(llCount - llDone), p_st->llPosition + llDone);
     if (lWritten < 0 && errno == EINTR) continue;
-    if (lWritten <= 0) break;
+    if (lWritten <= 0) {
+      if (lWritten == 0) errno = EIO;
+      fn_vNoteError(p_st);
+      break;
+    }
     llDone += lWritten;
   }
   p_st->llPosition += llDone;
@@ -221,23 +239,30 @@ int64_t PLT_fn_llFileLength(PLT_stFile *p_st) {
 }
 
 bool PLT_fn_bTruncateFile(PLT_stFile *p_st, int64_t llLength) {
-  if (p_st == nullptr || llLength < 0 || !p_st->bWritable || !fn_bStartCopy(p_st)) return false;
+  if (p_st == nullptr || llLength < 0 || !p_st->bWritable) return false;
   p_st->llBlockLength = 0;
-  return ftruncate(p_st->iFd, static_cast<off_t>(llLength)) == 0;
+  if (fn_bStartCopy(p_st) && ftruncate(p_st->iFd, static_cast<off_t>(llLength)) == 0) return true;
+  fn_vNoteError(p_st);
+  return false;
 }
 
 bool PLT_fn_bCloseFile(PLT_stFile *p_st) {
   if (p_st == nullptr) return false;
-  bool bOk = true;
+  bool bOk = p_st->iError == 0;
   // The copy's bytes reach the disk before its name does; a working file is only renamed.
-  if (p_st->bCopy && p_st->bSync) bOk = fn_bSync(p_st->iFd);
-  bOk = close(p_st->iFd) == 0 && bOk;
+  if (bOk && p_st->bCopy && p_st->bSync && !fn_bSync(p_st->iFd)) bOk = fn_bNoteError(p_st);
+  if (close(p_st->iFd) != 0) bOk = fn_bNoteError(p_st);
   if (p_st->bCopy) {
-    if (bOk)
-      bOk = p_st->bSync ? rename(p_st->szTemp.c_str(), p_st->szPath.c_str()) == 0
-                        : fn_bReplaceWorkingFile(p_st->szTemp, p_st->szPath);
+    if (bOk && !(p_st->bSync ? rename(p_st->szTemp.c_str(), p_st->szPath.c_str()) == 0
+                             : fn_bReplaceWorkingFile(p_st->szTemp, p_st->szPath)))
+      bOk = fn_bNoteError(p_st);
     if (!bOk) unlink(p_st->szTemp.c_str());
     else if (p_st->bSync) fn_vSyncFolder(p_st->szPath);
+  }
+  if (!bOk && p_st->bWritable) {
+    // The stored file stays as it was; the program says once why its change is lost.
+    PLT_fn_vReportWriteFailure(p_st->szPath.c_str(), p_st->iError);
+    errno = p_st->iError;
   }
   delete p_st;
   return bOk;
@@ -282,7 +307,12 @@ bool PLT_fn_bCopyFile(const char *szSource, const char *szDest) {
   close(iIn);
   if (iOut >= 0) bOk = close(iOut) == 0 && bOk;
   if (bOk) bOk = rename(szTemp.c_str(), szTo.c_str()) == 0;
-  if (!bOk && iOut >= 0) unlink(szTemp.c_str());
+  if (!bOk) {
+    const int iError = errno;
+    if (iOut >= 0) unlink(szTemp.c_str());
+    PLT_fn_vReportWriteFailure(szTo.c_str(), iError);
+    errno = iError;
+  }
   if (bOk) fn_vSyncFolder(szTo);
   return bOk;
 }

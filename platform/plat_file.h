@@ -36,7 +36,9 @@ int64_t PLT_fn_llTellFile(const PLT_stFile *p_stFile);
 int64_t PLT_fn_llFileLength(PLT_stFile *p_stFile);
 bool PLT_fn_bTruncateFile(PLT_stFile *p_stFile, int64_t llLength);
 // Closes the file; a changed or created file replaces the original now. False when the
-// change could not be completed (the original is then left as it was).
+// change could not be completed: a write, a cut or the close failed (a full disk). The
+// original is then left as it was, the program's stderr says so in one line naming the file
+// and the system's reason (PLT_fn_vReportWriteFailure), and errno holds that reason.
 bool PLT_fn_bCloseFile(PLT_stFile *p_stFile);
 // Whether a regular file exists at the path.
 int32_t PLT_fn_lFileStatus(const char *szPath);

@@ -34,7 +34,8 @@ struct stScriptEvent {
   bool bDown; // key down, focus in
   int iX, iY;
   eMouseAction eMouse;
-  std::string sPath; // wait: the file whose appearance lets the script go on; drive: the socket
+  std::string sPath;  // wait: the file whose appearance lets the script go on; drive: the socket
+  bool bSaid = false; // wait: its line on stderr was written
 };
 
 struct stBoxAnswer {
@@ -287,14 +288,18 @@ void PLT_fn_vResetInput() {
   g_bMouseKnown = false;
 }
 
-bool PLT_fn_bLoadInputScript(const char *szPath) {
+namespace {
+
+// Reads a script's events; false, with the reason in *p_sWhy ("input script FILE...: why"),
+// when the file cannot be read or a line is not an event line.
+bool fn_bReadInputScript(const char *szPath, std::vector<stScriptEvent> &a_stEvents,
+                         std::vector<stBoxAnswer> &a_stAnswers, std::string *p_sWhy) {
   FILE *p_xFile = szPath ? std::fopen(szPath, "r") : nullptr;
   if (!p_xFile) {
-    std::fprintf(stderr, "input script %s: cannot be read\n", szPath ? szPath : "(none)");
+    *p_sWhy = std::string("input script ") + (szPath ? szPath : "(none)") +
+              ": cannot be read: " + (szPath ? std::strerror(errno) : "no file named");
     return false;
   }
-  std::vector<stScriptEvent> a_stEvents;
-  std::vector<stBoxAnswer> a_stAnswers;
   char szLine[C_ulMaxScriptLine];
   unsigned long ulLine = 0;
   bool bOk = true;
@@ -306,18 +311,41 @@ bool PLT_fn_bLoadInputScript(const char *szPath) {
     std::memcpy(szCopy, szLine, ulLen + 1);
     if (!bWhole || !fn_bParseScriptLine(szLine, a_stEvents, a_stAnswers)) {
       szCopy[std::strcspn(szCopy, "\r\n")] = '\0';
-      std::fprintf(stderr, "input script %s:%lu: cannot be read: %s\n", szPath, ulLine, szCopy);
+      // Mend: a line that is not an event is said to be one, not a file that cannot be read.
+      *p_sWhy = std::string("input script ") + szPath + ":" + std::to_string(ulLine) + ": not an event line" +
+                (bWhole ? "" : " (too long)") + ": " + szCopy;
       bOk = false;
       break;
     }
   }
   // Mend: a folder (or a failing read) is a script that cannot be read, not an empty one.
   if (bOk && std::ferror(p_xFile)) {
-    std::fprintf(stderr, "input script %s: cannot be read\n", szPath);
+    *p_sWhy = std::string("input script ") + szPath + ": cannot be read: " + std::strerror(errno);
     bOk = false;
   }
   std::fclose(p_xFile);
-  if (!bOk) return false;
+  return bOk;
+}
+
+} // namespace
+
+bool PLT_fn_bCheckInputScript(const char *szPath, char *szWhy, size_t ulWhySize) {
+  std::vector<stScriptEvent> a_stEvents;
+  std::vector<stBoxAnswer> a_stAnswers;
+  std::string sWhy;
+  if (fn_bReadInputScript(szPath, a_stEvents, a_stAnswers, &sWhy)) return true;
+  std::snprintf(szWhy, ulWhySize, "%s", sWhy.c_str());
+  return false;
+}
+
+bool PLT_fn_bLoadInputScript(const char *szPath) {
+  std::vector<stScriptEvent> a_stEvents;
+  std::vector<stBoxAnswer> a_stAnswers;
+  std::string sWhy;
+  if (!fn_bReadInputScript(szPath, a_stEvents, a_stAnswers, &sWhy)) {
+    std::fprintf(stderr, "%s\n", sWhy.c_str());
+    return false;
+  }
   std::stable_sort(a_stEvents.begin(), a_stEvents.end(),
                    [](const stScriptEvent &a, const stScriptEvent &b) { return a.ulAtMs < b.ulAtMs; });
   std::lock_guard<std::mutex> xLock(g_xInputLock);
@@ -364,10 +392,16 @@ bool PLT_fn_bDeliverDueScriptEvent(uint32_t ulNowMs) {
       stEv.bDown = stKey.bDown;
     } else {
       if (g_ulNextScriptEvent >= g_a_stScript.size()) return false;
-      const stScriptEvent &stNext = g_a_stScript[g_ulNextScriptEvent];
+      stScriptEvent &stNext = g_a_stScript[g_ulNextScriptEvent];
       if (!fn_bDue(g_ulScriptOrigin + stNext.ulAtMs, ulNowMs)) return false;
       if (stNext.eKind == E_WAIT) {
-        if (access(stNext.sPath.c_str(), F_OK) != 0) return false;
+        if (access(stNext.sPath.c_str(), F_OK) != 0) {
+          // Said once, so a run that stands still says why.
+          if (!stNext.bSaid)
+            std::fprintf(stderr, "input script: waiting until the file %s exists\n", stNext.sPath.c_str());
+          stNext.bSaid = true;
+          return false;
+        }
         // The later events keep their distances from the moment the file appeared.
         g_ulScriptOrigin += ulNowMs - (g_ulScriptOrigin + stNext.ulAtMs);
         ++g_ulNextScriptEvent;

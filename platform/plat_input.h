@@ -44,6 +44,10 @@ bool PLT_fn_bGetKeyboardState(uint8_t *a_ucState);
 // time waits for it. "joy" lines are accepted and ignored. False (with the line on stderr)
 // when the file cannot be read or a line is malformed; nothing is loaded then.
 bool PLT_fn_bLoadInputScript(const char *szPath);
+// Reads the script as PLT_fn_bLoadInputScript does, without loading it: a start checks it
+// before anything else (a missing file or a wrong line is a wrong setting). False with the
+// reason in szWhy.
+bool PLT_fn_bCheckInputScript(const char *szPath, char *szWhy, size_t ulWhySize);
 void PLT_fn_vUnloadInputScript();
 // True while a loaded input script still has events to deliver or keyboard records
 // wait to be read: something may still press or release a key.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -217,21 +218,55 @@ bool PLT_fn_bCreateDirectories(const char *szPath) {
 }
 
 namespace {
-thread_local std::string g_szLastWriteFailure;
+// Plain bytes: a writer run at the program's exit (after the thread's objects are gone) may note.
+thread_local char g_szLastWriteFailure[PLT_C_ulMaxPath + 128];
 } // namespace
 
 void PLT_fn_vNoteWriteFailure(const char *szPath) {
   const int iError = errno;
-  g_szLastWriteFailure =
-      std::string(szPath ? szPath : "") + ": " + (iError ? std::strerror(iError) : "the system gave no reason");
+  std::snprintf(g_szLastWriteFailure, sizeof g_szLastWriteFailure, "%s: %s", szPath ? szPath : "",
+                iError ? std::strerror(iError) : "the system gave no reason");
   errno = iError;
 }
 
-const char *PLT_fn_szLastWriteFailure() { return g_szLastWriteFailure.c_str(); }
+const char *PLT_fn_szLastWriteFailure() { return g_szLastWriteFailure; }
+
+void PLT_fn_vReportWriteFailure(const char *szPath, int iErrno) {
+  static std::mutex s_xLock;
+  // Never destroyed: files are still closed by handlers that run at the program's exit.
+  static auto *s_p_setSaid = new std::set<std::pair<std::string, int>>;
+  const std::string szFile = szPath ? szPath : "";
+  const size_t ulSlash = szFile.rfind('/');
+  const std::string szFolder = ulSlash == std::string::npos ? "." : szFile.substr(0, ulSlash);
+  {
+    std::lock_guard<std::mutex> xLock(s_xLock);
+    if (!s_p_setSaid->insert({szFolder, iErrno}).second) return;
+  }
+  std::fprintf(stderr, "%s: cannot write %s: %s\n", program_invocation_short_name, szFile.c_str(),
+               iErrno ? std::strerror(iErrno) : "the system gave no reason");
+}
 
 bool PLT_fn_bDeleteFile(const char *szPath) {
   std::string szReal;
   return fn_bResolve(szPath, szReal) && unlink(szReal.c_str()) == 0;
+}
+
+bool PLT_fn_bAppendWhole(int iFd, const void *p_vData, size_t ulSize) {
+  const off_t llAt = lseek(iFd, 0, SEEK_CUR);
+  const char *p_c = static_cast<const char *>(p_vData);
+  size_t ulDone = 0;
+  while (ulDone < ulSize) {
+    const ssize_t lWritten = write(iFd, p_c + ulDone, ulSize - ulDone);
+    if (lWritten < 0 && errno == EINTR) continue;
+    if (lWritten <= 0) {
+      const int iError = lWritten == 0 ? EIO : errno;
+      if (llAt >= 0 && ftruncate(iFd, llAt) == 0) lseek(iFd, llAt, SEEK_SET);
+      errno = iError;
+      return false;
+    }
+    ulDone += static_cast<size_t>(lWritten);
+  }
+  return true;
 }
 
 bool PLT_fn_bWriteFileAtomic(const char *szPath, const void *p_vData, size_t ulSize) {
@@ -318,14 +353,14 @@ bool PLT_fn_bReadWholeFile(const char *szPath, unsigned char **pp_ucData, size_t
 
 namespace {
 
-// A folder a setting names, without trailing slashes, created when missing. Every answer
-// given stays valid: a changed environment adds a new string.
-const char *fn_szKeepFolder(std::string szDir) {
+// A folder a setting names, without trailing slashes, created when missing (bCreate). Every
+// answer given stays valid: a changed environment adds a new string.
+const char *fn_szKeepFolder(std::string szDir, bool bCreate) {
   static std::mutex s_xLock;
   static std::set<std::string> s_setAnswers;
   while (szDir.size() > 1 && szDir.back() == '/') szDir.pop_back();
   if (szDir.size() >= PLT_C_ulMaxPath) szDir = "/tmp/zarn";
-  if (!fn_bIsDirectory(szDir)) fn_bMakeDirs(szDir);
+  if (bCreate && !fn_bIsDirectory(szDir)) fn_bMakeDirs(szDir);
   std::lock_guard<std::mutex> xG(s_xLock);
   return s_setAnswers.insert(szDir).first->c_str();
 }
@@ -347,13 +382,15 @@ const char *PLT_fn_szGetWindowsDirectory() {
     }
     szDir = std::string(szHome) + "/.config/zarn";
   }
-  return fn_szKeepFolder(szDir);
+  // Mend: not created: it holds the ini file an installation writes (without which no start
+  // goes on), so a refused start leaves no empty folder behind.
+  return fn_szKeepFolder(szDir, false);
 }
 
 const char *PLT_fn_szGetRecordsDirectory() {
   const char *szEnv = std::getenv("ZARN_RECORDS_DIR");
   if (szEnv == nullptr || szEnv[0] == '\0') return nullptr;
-  return fn_szKeepFolder(szEnv);
+  return fn_szKeepFolder(szEnv, true);
 }
 
 bool PLT_fn_bListDirectory(const char *szDir, const char *szPattern, PLT_tdpfnDirEntry p_fnEach, void *p_vCtx) {

@@ -31,11 +31,20 @@ bool PLT_fn_bWriteFileAtomic(const char *szPath, const void *p_vData, size_t ulS
 // write otherwise note theirs with PLT_fn_vNoteWriteFailure (the reason taken from errno).
 const char *PLT_fn_szLastWriteFailure();
 void PLT_fn_vNoteWriteFailure(const char *szPath);
+// Says on stderr, in one line, that a file the program writes could not be written:
+// "<program>: cannot write <path>: <the system's reason for iErrno>". Said once per folder and
+// reason (a full disk fails every file of a folder alike).
+void PLT_fn_vReportWriteFailure(const char *szPath, int iErrno);
+// Writes ulSize bytes at the current end of an open file that others follow as it grows (a
+// log): all of them, or none (a write that fails is cut back off, so the file never ends in
+// part of a line). False on failure, with the system's reason in errno.
+bool PLT_fn_bAppendWhole(int iFd, const void *p_vData, size_t ulSize);
 // Reads a whole file into a new[]-allocated buffer (free with delete[]); false on failure.
 bool PLT_fn_bReadWholeFile(const char *szPath, unsigned char **pp_ucData, size_t *p_ulSize);
 
 // The folder that stands for the Windows directory: $ZARN_CONFIG_DIR, else
-// $XDG_CONFIG_HOME/zarn, else ~/.config/zarn. Created on first use. No trailing slash.
+// $XDG_CONFIG_HOME/zarn, else ~/.config/zarn. Never created here (the installation's writer
+// makes it with the ini file). No trailing slash.
 const char *PLT_fn_szGetWindowsDirectory();
 // The folder of this copy's lap-records files: $ZARN_RECORDS_DIR, created on first use, no
 // trailing slash; nullptr when the variable is unset or empty (the records files then lie

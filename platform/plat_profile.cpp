@@ -5,6 +5,7 @@
 #include "platform/plat_path.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <mutex>
@@ -211,7 +212,11 @@ bool PLT_fn_bWriteProfileStrings(const char *szSection, const char *const *a_szK
   for (size_t i = 0; i < ulCount; ++i)
     bChanged = fn_bApplyWrite(szAll, szSection, a_szKeys[i], a_szValues[i]) || bChanged;
   if (!bChanged) return true;
-  return PLT_fn_bWriteFileAtomic(szFile, szAll.data(), szAll.size());
+  if (PLT_fn_bWriteFileAtomic(szFile, szAll.data(), szAll.size())) return true;
+  // The file stays as it was; the program says once why.
+  char szReal[PLT_C_ulMaxPath];
+  PLT_fn_vReportWriteFailure(PLT_fn_bResolvePath(szFile, szReal, sizeof szReal) ? szReal : szFile, errno);
+  return false;
 }
 
 long PLT_fn_lFirstUnusableProfileLine(const char *szFile, char *szText, size_t ulTextSize, long *p_lCount) {

@@ -10,7 +10,8 @@ size_t PLT_fn_ulGetProfileString(const char *szSection, const char *szKey, const
 // Integer value (leading decimal digits, optional sign), or lDefault.
 long PLT_fn_lGetProfileInt(const char *szSection, const char *szKey, long lDefault, const char *szFile);
 // Writes or replaces the key (szValue NULL deletes it); creates the file and section when
-// needed. The file is rewritten atomically.
+// needed. The file is rewritten atomically; one that cannot be written (a full disk) stays as
+// it was, and the program says so in one line on stderr (PLT_fn_vReportWriteFailure).
 bool PLT_fn_bWriteProfileString(const char *szSection, const char *szKey, const char *szValue, const char *szFile);
 // Writes several keys of one section (a null value deletes its key) in one rewrite of the
 // file, which ends as after PLT_fn_bWriteProfileString of each key in turn. False (and the

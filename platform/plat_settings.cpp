@@ -3,7 +3,9 @@
 
 #include "platform/plat_path.h"
 
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -58,8 +60,12 @@ bool fn_bIsFolder(const char *sz) {
 bool PLT_fn_bIsOutputFile(const char *sz, const char **p_szWhy) {
   struct stat stInfo;
   if (stat(sz, &stInfo) == 0) {
+    struct statfs stFs;
     if (S_ISDIR(stInfo.st_mode)) *p_szWhy = "it is a folder; name a file";
     else if (access(sz, W_OK) != 0) *p_szWhy = "the file cannot be written";
+    // The system's own files take no writes of a program, whatever their modes say.
+    else if (statfs(sz, &stFs) == 0 && (stFs.f_type == PROC_SUPER_MAGIC || stFs.f_type == SYSFS_MAGIC))
+      *p_szWhy = "it is a file of the system (/proc, /sys); name a file of your own";
     else return true;
     return false;
   }

@@ -227,7 +227,11 @@ constexpr off_t C_lCaptureHeader = 44;
 bool fn_bWriteAt(int iFd, const unsigned char *p_uc, size_t ulSize, off_t lAt) {
   while (ulSize > 0) {
     ssize_t lDone = pwrite(iFd, p_uc, ulSize, lAt);
-    if (lDone <= 0) return false;
+    if (lDone < 0 && errno == EINTR) continue;
+    if (lDone <= 0) {
+      if (lDone == 0) errno = EIO;
+      return false;
+    }
     p_uc += lDone;
     ulSize -= (size_t)lDone;
     lAt += lDone;
@@ -235,8 +239,9 @@ bool fn_bWriteAt(int iFd, const unsigned char *p_uc, size_t ulSize, off_t lAt) {
   return true;
 }
 
-// Keeps the RIFF sizes those of the file, so it is valid whenever the process stops.
-void fn_vCaptureHeader(int iFd, off_t lFileSize) {
+// Keeps the RIFF sizes those of the file, so it is valid whenever the process stops. False
+// when the header cannot be written.
+bool fn_bCaptureHeader(int iFd, off_t lFileSize) {
   unsigned char a_ucHeader[44] = {'R', 'I', 'F', 'F', 0, 0, 0,  0, 'W', 'A', 'V', 'E', 'f', 'm',
                                   't', ' ', 16,  0,   0, 0, 1,  0, 2,   0,   0,   0,   0,   0,
                                   0,   0,   0,   0,   4, 0, 16, 0, 'd', 'a', 't', 'a'};
@@ -245,7 +250,18 @@ void fn_vCaptureHeader(int iFd, off_t lFileSize) {
   fn_vPutU32(a_ucHeader + 24, PLT_C_ulAudioOutputRate);
   fn_vPutU32(a_ucHeader + 28, PLT_C_ulAudioOutputRate * 4);
   fn_vPutU32(a_ucHeader + 40, ulData);
-  fn_bWriteAt(iFd, a_ucHeader, sizeof a_ucHeader, 0);
+  return fn_bWriteAt(iFd, a_ucHeader, sizeof a_ucHeader, 0);
+}
+
+// A capture the disk does not take (full) is removed, never left cut or without its header:
+// said once, and the sound plays on without it.
+void fn_vCaptureLost() {
+  const int iError = errno != 0 ? errno : EIO;
+  fprintf(stderr, "%s: cannot write the sound capture %s: %s\n", program_invocation_short_name, g_szCapturePath.c_str(),
+          strerror(iError));
+  unlink(g_szCapturePath.c_str());
+  close(g_iCaptureFd);
+  g_iCaptureFd = -1;
 }
 
 // Every copy of this layer in the process (the program's and each driver library's) writes
@@ -279,8 +295,9 @@ void fn_vCaptureOpen() {
   }
   flock(g_iCaptureFd, LOCK_EX);
   off_t lSize = lseek(g_iCaptureFd, 0, SEEK_END);
-  if (lSize < C_lCaptureHeader) fn_vCaptureHeader(g_iCaptureFd, C_lCaptureHeader);
+  const bool bOk = lSize >= C_lCaptureHeader || fn_bCaptureHeader(g_iCaptureFd, C_lCaptureHeader);
   flock(g_iCaptureFd, LOCK_UN);
+  if (!bOk) fn_vCaptureLost();
 }
 
 // Appends the blocks at the file's end, under the file's lock, so the copies' blocks
@@ -294,9 +311,10 @@ void fn_vCaptureWrite(const int16_t *p_sw, uint32_t ulFrames) {
   }
   flock(g_iCaptureFd, LOCK_EX);
   off_t lSize = std::max<off_t>(lseek(g_iCaptureFd, 0, SEEK_END), C_lCaptureHeader);
-  if (fn_bWriteAt(g_iCaptureFd, a_uc.data(), a_uc.size(), lSize)) lSize += (off_t)a_uc.size();
-  fn_vCaptureHeader(g_iCaptureFd, lSize);
+  const bool bOk = fn_bWriteAt(g_iCaptureFd, a_uc.data(), a_uc.size(), lSize) &&
+                   fn_bCaptureHeader(g_iCaptureFd, lSize + (off_t)a_uc.size());
   flock(g_iCaptureFd, LOCK_UN);
+  if (!bOk) fn_vCaptureLost();
 }
 
 // Nothing to produce: no device is open, or a system device is open with nothing queued.

@@ -3,9 +3,11 @@
 #include "race/replay_hook.h"
 #include "race/game_thread.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "core/dict.h"
 #include "core/erm.h"
@@ -65,10 +67,17 @@ bool g_bTimeAttackCounterAside;
 FILE *g_p_xGameTrace;
 uint8_t g_a_ucLoggedKeys[256];
 
+std::string g_szGameTracePath;
+
+// Each line goes out whole at once (the log is followed while it grows). A line the disk does
+// not take (full) ends the log where its last whole line ends, said once on stderr.
 void fn_vGameLog(const char *szLine) {
   if (!g_p_xGameTrace) return;
-  std::fprintf(g_p_xGameTrace, "%s\n", szLine);
-  std::fflush(g_p_xGameTrace);
+  const std::string szText = std::string(szLine) + "\n";
+  if (PLT_fn_bAppendWhole(fileno(g_p_xGameTrace), szText.data(), szText.size())) return;
+  PLT_fn_vReportWriteFailure(g_szGameTracePath.c_str(), errno);
+  std::fclose(g_p_xGameTrace);
+  g_p_xGameTrace = nullptr;
 }
 bool g_bGameModuleRegistered;
 
@@ -414,6 +423,8 @@ void fn_vInitGameOnce() {
 long fn_vGameThreadMain(long, char **) {
   const char *szLog = std::getenv("ZARN_GAME_LOG");
   g_p_xGameTrace = szLog && *szLog ? std::fopen(szLog, "w") : nullptr;
+  g_szGameTracePath = szLog && *szLog ? szLog : "";
+  if (szLog && *szLog && !g_p_xGameTrace) PLT_fn_vReportWriteFailure(szLog, errno);
   fn_vGameLog("started");
   fn_vReadCameraTuning();
   g_bTrueColourTextures = 1;

@@ -837,7 +837,20 @@ int32_t GHOST_fn_lEndGhostRecording() {
         }
       }
       cGhostFolder stFolder;
+      const int32_t lFrames = g_stRecordingSequence.lNbFrames;
       SEQ_fn_lStopRecording();
+      // A run the disk did not take whole (a full disk, said on stderr) is dropped, never
+      // kept cut: the file must hold every frame recorded.
+      stSeqSequence stSeq;
+      int32_t lStored = -1;
+      if (fn_lOpenGhost(&stSeq, g_szPlayerGhostName) == 0) {
+        lStored = stSeq.lNbFrames;
+        SEQ_fn_lCloseGameSequence(&stSeq);
+      }
+      if (g_ucGhostWriteError || lStored != lFrames) {
+        SEQ_fn_lDelete(fn_lDriver(), g_szPlayerGhostName);
+        lResult = C_lGhostErrNoArea;
+      }
     } else {
       cGhostFolder stFolder;
       SEQ_fn_lStopRecording();

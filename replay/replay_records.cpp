@@ -1,6 +1,7 @@
 // Lap-record tables and the records file.
 #include "replay/replay_records.h"
 
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "core/settings.h"
 #include "core/shell_util.h"
 #include "core/typedcodes.h"
+#include "platform/plat_path.h"
 #include "race/race_state.h"
 #include "sim/circuit.h"
 
@@ -191,12 +193,18 @@ void RECORDS_fn_vSaveRecordsFile(const char *szCircuit) {
   char szName[256];
   RECORDS_fn_vBuildRecordsFileName(szName, sizeof szName, szCircuit, g_lRecordsVariant > 0 ? 1 : 0);
   const stKsbfFormat &stFormat = KSBF_C_a_stFormats[KSBF_eFormatRecords];
+  char szPath[C_ulSettingPathSize];
+  fn_vBuildDataPaths(szName, szPath, nullptr, stFormat.lDataKind);
+  if (szPath[0] == '\0') return;
+  std::vector<uint8_t> a_ucImage;
   stKSBFFile stFile;
-  KSBF_fn_vSelectVariant(stFormat.eVariant);
-  // The block-file layer writes a temporary file renamed into place at the close.
-  if (!KSBF_fn_bCreate(szName, 1, stFormat.ulKey, stFormat.ulBlockSize, stFormat.lDataKind, &stFile)) return;
+  if (!KSBF_fn_bCreateImage(1, stFormat.ulKey, stFormat.ulBlockSize, stFormat.eVariant, &a_ucImage, &stFile)) return;
   KSBF_fn_vWrite(&g_stRecords, C_lRecordsFileSize, &stFile);
   KSBF_fn_vClose(&stFile);
+  // Mend: written whole through a temporary file renamed into place; a disk that does not
+  // take it (full) leaves the stored file as it was and is said in one line, and the game
+  // goes on with its records in memory instead of ending on a fatal box.
+  if (!PLT_fn_bWriteFileAtomic(szPath, a_ucImage.data(), a_ucImage.size())) PLT_fn_vReportWriteFailure(szPath, errno);
   g_lRecordsDisabled = 0;
 }
 

@@ -14,6 +14,7 @@
 #include "platform/plat_sdl_lib.h"
 #include "platform/plat_window.h"
 #include "platform/plat_window_internal.h"
+#include "platform/sdl/sdl_x11_errors.h"
 
 namespace {
 
@@ -271,22 +272,30 @@ bool fn_bOpen(const char *szClass, const char *szTitle, int iWidth, int iHeight)
   setenv("SDL_VIDEO_X11_WMCLASS", szClass, 0);
   // Plain window surface: a renderer behind it would recreate the window after it shows.
   g_p_stSdl->SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  if (g_p_stSdl->SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+  // A window destroyed from outside closes the game as its close box does (no X error ends it).
+  PLT_fn_vCatchXErrors();
+  const char *szAsked = getenv("SDL_VIDEODRIVER");
+  const char *szX = getenv("DISPLAY"), *szWayland = getenv("WAYLAND_DISPLAY");
+  // Mend: with an X display alone, X alone is tried: a stale one is not followed by the
+  // other drivers' probes and their own lines (the Wayland library's, without XDG_RUNTIME_DIR).
+  const bool bXAlone = (szAsked == nullptr || *szAsked == '\0') && szX != nullptr && *szX != '\0' &&
+                       (szWayland == nullptr || *szWayland == '\0');
+  if (bXAlone) g_p_stSdl->SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  const bool bStarted = g_p_stSdl->SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  if (!bStarted && !bXAlone) {
     std::fprintf(stderr, "window: %s\n", g_p_stSdl->SDL_GetError());
     return false;
   }
   // Mend: a display that does not answer (a stale DISPLAY) is said and refused; the library
   // would fall back to an invisible off-screen window, a game nobody sees that never ends.
-  const char *szDriver = g_p_stSdl->SDL_GetCurrentVideoDriver();
-  const char *szAsked = getenv("SDL_VIDEODRIVER");
+  const char *szDriver = bStarted ? g_p_stSdl->SDL_GetCurrentVideoDriver() : nullptr;
   if ((szAsked == nullptr || *szAsked == '\0') &&
       (szDriver == nullptr || (std::strcmp(szDriver, "x11") != 0 && std::strcmp(szDriver, "wayland") != 0))) {
-    const char *szX = getenv("DISPLAY"), *szWayland = getenv("WAYLAND_DISPLAY");
     std::fprintf(stderr, "window: the display %s%s%s%s%s cannot be opened: no display server answers there\n",
                  szX && *szX ? "DISPLAY=" : "", szX && *szX ? szX : "",
                  szX && *szX && szWayland && *szWayland ? " or " : "",
                  szWayland && *szWayland ? "WAYLAND_DISPLAY=" : "", szWayland && *szWayland ? szWayland : "");
-    g_p_stSdl->SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (bStarted) g_p_stSdl->SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
   }
   g_ulWakeEvent = g_p_stSdl->SDL_RegisterEvents(1);
@@ -325,6 +334,7 @@ void fn_vClose() {
 
 void fn_vPump(uint32_t ulTimeoutMs) {
   if (!g_p_stSdl) return; // never opened
+  if (PLT_fn_bXWindowLost()) fn_vQueueClose();
   SDL_Event stEv;
   if (!g_p_stSdl->SDL_WaitEventTimeout(&stEv, static_cast<int>(ulTimeoutMs))) return;
   fn_vHandle(stEv);

@@ -3,6 +3,7 @@
 #include "snd/src/game_sound.h"
 
 #include <cinttypes>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -266,7 +267,9 @@ void fn_vDesInitGameSound() {
   const char *szLog = std::getenv("ZARN_GAME_LOG");
   if (szLog != nullptr && *szLog != '\0')
     if (FILE *p_xLog = std::fopen(szLog, "a")) {
-      std::fputs("sound shut down\n", p_xLog);
+      // A whole line or none (a full disk is said once).
+      static const char s_szLine[] = "sound shut down\n";
+      if (!PLT_fn_bAppendWhole(fileno(p_xLog), s_szLine, sizeof s_szLine - 1)) PLT_fn_vReportWriteFailure(szLog, errno);
       std::fclose(p_xLog);
     }
   for (stSoundEvent *&p_st : g_a_p_stEffects) p_st = nullptr;

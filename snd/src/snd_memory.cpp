@@ -103,8 +103,9 @@ void SND_fn_vWriteMemoryReport() {
   std::time_t xNow = std::time(nullptr);
   std::tm stNow{};
   localtime_r(&xNow, &stNow);
+  // Mend: the day, then the month ("the 18th of 12, 2026"), not the month as the day.
   std::fprintf(p_xFile, "--- Dynamic Memory used by SND ------------\r\n saved the %dth of %d, %d; at %2d:%2d:%2d\r\n",
-               stNow.tm_mon + 1, stNow.tm_mday, stNow.tm_year + 1900, stNow.tm_hour, stNow.tm_min, stNow.tm_sec);
+               stNow.tm_mday, stNow.tm_mon + 1, stNow.tm_year + 1900, stNow.tm_hour, stNow.tm_min, stNow.tm_sec);
   std::fprintf(p_xFile, "Maximum of %d bytes segmented in %d blocks\r\n\r\n",
                static_cast<int>(g_stSndAccounting.ulPeak), static_cast<int>(g_stSndAccounting.lAtPeak));
   std::fclose(p_xFile);

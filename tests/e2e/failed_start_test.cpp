@@ -31,6 +31,8 @@ std::map<std::string, std::string> fn_mapTree(const fs::path &xRoot) {
     if (xEntry.is_regular_file() && xEntry.path().filename() != "SNDdbg0.txt" &&
         xEntry.path().filename() != "sndmemrp.txt")
       map[fs::relative(xEntry.path(), xRoot).string()] = TST_fn_sReadFile(xEntry.path().string());
+    else if (xEntry.is_directory()) // a folder made is a change too
+      map[fs::relative(xEntry.path(), xRoot).string() + "/"] = "";
   return map;
 }
 
@@ -74,6 +76,15 @@ const stFailCase C_a_stCases[] = {
        return std::vector<std::string>{};
      },
      1, "lacks Z9Data\\Images\\intro.bmp; run ./run.sh, or write an installation with \"sampledata FOLDER\""},
+    {"intro_picture_empty",
+     [](const fs::path &xInstall, const fs::path &) {
+       fs::resize_file(xInstall / "Z9Data" / "Images" / "intro.bmp", 0);
+       return std::vector<std::string>{};
+     },
+     1,
+     "holds an empty Z9Data\\Images\\intro.bmp; run ./run.sh, or write an installation with \"sampledata FOLDER\" and "
+     "start "
+     "again\n"},
     {"damaged_circuit",
      [](const fs::path &xInstall, const fs::path &xDir) {
        fs::resize_file(xInstall / "Z9DataB" / "Circuits" / "Ovalia.TR6", 100);
@@ -89,7 +100,7 @@ const stFailCase C_a_stCases[] = {
      },
      1, "velmo: Z9DataB\\Dicos\\English\\DIC_ERR.BMD is neither in the installation"},
     {"second_copy", [](const fs::path &, const fs::path &) { return std::vector<std::string>{}; }, 1,
-     "velmo: another copy is already running for this user; this one leaves\n", true},
+     "/config; this one leaves (a second copy runs with a folder of its own: ZARN_CONFIG_DIR)\n", true},
     {"bad_audio_setting", [](const fs::path &, const fs::path &) { return std::vector<std::string>{"ZARN_AUDIO=foo"}; },
      2, "velmo: ZARN_AUDIO=foo is not valid: use sdl, null, capture or manual"},
     {"game_log_in_a_missing_folder",
@@ -102,6 +113,20 @@ const stFailCase C_a_stCases[] = {
        return std::vector<std::string>{"ZARN_AUDIO=capture", "ZARN_AUDIO_CAPTURE=no/such/sound.wav"};
      },
      2, "ZARN_AUDIO_CAPTURE=no/such/sound.wav is not valid: its folder does not exist"},
+    {"game_log_in_a_file_of_the_system",
+     [](const fs::path &, const fs::path &) { return std::vector<std::string>{"ZARN_GAME_LOG=/proc/version"}; }, 2,
+     "velmo: ZARN_GAME_LOG=/proc/version is not valid: it is a file of the system"},
+    {"missing_input_script",
+     [](const fs::path &, const fs::path &xDir) {
+       return std::vector<std::string>{"ZARN_INPUT_SCRIPT=" + (xDir / "none.txt").string()};
+     },
+     2, "/none.txt: cannot be read: No such file or directory; name an input script with -input:FILE"},
+    {"input_script_with_a_line_that_is_no_event",
+     [](const fs::path &, const fs::path &xDir) {
+       std::ofstream(xDir / "bad.txt") << "100 key down 0x1E\n300 key sideways 0x1E\n";
+       return std::vector<std::string>{"ZARN_INPUT_SCRIPT=" + (xDir / "bad.txt").string()};
+     },
+     2, "/bad.txt:2: not an event line: 300 key sideways 0x1E; name an input script"},
 };
 
 class VelmoFailedStart : public ::testing::TestWithParam<stFailCase> {};
@@ -138,6 +163,8 @@ TEST_P(VelmoFailedStart, EndsWithItsStatusAndOneMessageAndTouchesNothing) {
   if (stCase.bSecondCopy) { EXPECT_EQ(TST_fn_iStopProgram(iFirst), 0) << TST_fn_sReadFile(szFirst + "/err"); }
   EXPECT_EQ(stR.iExit, stCase.iExit) << stR.sErr;
   EXPECT_EQ(fn_ulCount(stR.sErr, stCase.szMessage), 1u) << stR.sErr;
+  // A wrong setting is said in one line, before the program says what it runs.
+  if (stCase.iExit == 2) { EXPECT_EQ(std::count(stR.sErr.begin(), stR.sErr.end(), '\n'), 1) << stR.sErr; }
   EXPECT_EQ(stR.sErr.find("error box before the error texts are loaded"), std::string::npos) << stR.sErr;
   EXPECT_EQ(stR.sOut, "");
   // Nothing written, nothing lost: the ini and the sample are as they were (but for what a
@@ -216,6 +243,42 @@ TEST(VelmoDrivers, OfAnotherBuildTheProgramsOwnAreTaken) {
   EXPECT_EQ(stR.sErr.find("cannot load"), std::string::npos) << stR.sErr;
 }
 
+// Drivers of a build that differs from velmo's only in its configuration or its profile (a
+// plain build's sampledata, a profile-guided velmo) are the same code for the loader: they
+// are loaded as they are, without a line.
+TEST(VelmoDrivers, OfABuildWithTheSameSanitizersTheyAreLoadedAsTheyAre) {
+  const fs::path xDir = TST_fn_szFreshFolder("drivers_same_kind_");
+  const fs::path xInstall = xDir / "install";
+  const TST_stRun stSample = TST_fn_stRunProgram({"sampledata", xInstall.string()}, {}, xDir.string());
+  ASSERT_EQ(stSample.iExit, 0) << stSample.sErr;
+  const std::string sOwn = PLT_fn_szBuildKind();
+  // The configuration's name becomes "plain" (no longer than any other), the rest is kept.
+  const std::string sMark = "zarn-build-kind:" + sOwn;
+  std::string sPlain = "zarn-build-kind:plain" + sOwn.substr(std::min(sOwn.find('+'), sOwn.size()));
+  ASSERT_NE(sPlain, sMark) << "the build is a plain one already";
+  ASSERT_LE(sPlain.size(), sMark.size());
+  sPlain.resize(sMark.size(), '\0');
+  for (const char *szDriver : {"mmsndbvd.dll", "cardsndbvd.dll", "SNDPNLwm.dll"}) {
+    const fs::path xDriver = xInstall / "Qvx" / "dll" / szDriver;
+    std::string sBytes = TST_fn_sReadFile(xDriver.string());
+    size_t ulMarks = 0;
+    for (size_t ulAt = sBytes.find(sMark + '\0'); ulAt != std::string::npos; ulAt = sBytes.find(sMark + '\0', ulAt))
+      sBytes.replace(ulAt, sMark.size(), sPlain), ++ulMarks;
+    ASSERT_GE(ulMarks, 1u) << szDriver << " carries its build's mark";
+    std::ofstream(xDriver, std::ios::binary | std::ios::trunc) << sBytes;
+  }
+  std::ofstream(xDir / "close.txt") << "300 close\n";
+  const TST_stRun stR =
+      TST_fn_stRunProgram({"velmo", "-input:" + (xDir / "close.txt").string()},
+                          {"ZARN_BACKEND=headless", "ZARN_INPUT_SCRIPT", "ZARN_AUDIO=null",
+                           "XDG_RUNTIME_DIR=" + xDir.string(), "ZARN_CONFIG_DIR=" + (xInstall / "config").string()},
+                          xInstall.string(), nullptr, 60);
+  EXPECT_EQ(stR.iExit, 0) << stR.sErr;
+  // The headless start line alone.
+  EXPECT_EQ(std::count(stR.sErr.begin(), stR.sErr.end(), '\n'), 1) << stR.sErr;
+  EXPECT_EQ(stR.sErr.find(" build: "), std::string::npos) << stR.sErr;
+}
+
 // A display that was there and is gone (DISPLAY left set after its X server ended): velmo
 // says so and ends with status 1 at once, instead of racing in an invisible window.
 TEST(VelmoDisplay, AStaleDisplayIsSaidAndTheStartFails) {
@@ -237,18 +300,22 @@ TEST(VelmoDisplay, AStaleDisplayIsSaidAndTheStartFails) {
   while (!sNumber.empty() && std::isspace(static_cast<unsigned char>(sNumber.back()))) sNumber.pop_back();
   ASSERT_FALSE(sNumber.empty());
 
-  // The requirement: the message and the end within 5 s (the guard kills it after that).
-  const TST_stRun stR = TST_fn_stRunProgram(
-      {"velmo"},
-      {"ZARN_BACKEND=sdl", "DISPLAY=:" + sNumber, "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "ZARN_INPUT_SCRIPT",
-       "ZARN_AUDIO=null", "XDG_RUNTIME_DIR=" + xDir.string(), "ZARN_CONFIG_DIR=" + (xInstall / "config").string()},
-      xInstall.string(), nullptr, 5);
-  EXPECT_EQ(stR.iExit, 1) << stR.sErr;
-  EXPECT_EQ(fn_ulCount(stR.sErr, "window: the display DISPLAY=:" + sNumber +
-                                     " cannot be opened: no display server answers there\n"),
-            1u)
-      << stR.sErr;
-  EXPECT_NE(stR.sErr.find("try ZARN_BACKEND=headless"), std::string::npos) << stR.sErr;
+  // The requirement: the message and the end within 5 s (the guard kills it after that); with
+  // or without a runtime folder, no other library's line.
+  for (const std::string &sRuntime : {"XDG_RUNTIME_DIR=" + xDir.string(), std::string("XDG_RUNTIME_DIR")}) {
+    const TST_stRun stR = TST_fn_stRunProgram({"velmo"},
+                                              {"ZARN_BACKEND=sdl", "DISPLAY=:" + sNumber, "WAYLAND_DISPLAY",
+                                               "SDL_VIDEODRIVER", "ZARN_INPUT_SCRIPT", "ZARN_AUDIO=null", sRuntime,
+                                               "ZARN_CONFIG_DIR=" + (xInstall / "config").string()},
+                                              xInstall.string(), nullptr, 5);
+    EXPECT_EQ(stR.iExit, 1) << sRuntime << ": " << stR.sErr;
+    EXPECT_EQ(fn_ulCount(stR.sErr, "window: the display DISPLAY=:" + sNumber +
+                                       " cannot be opened: no display server answers there\n"),
+              1u)
+        << sRuntime << ": " << stR.sErr;
+    EXPECT_NE(stR.sErr.find("try ZARN_BACKEND=headless"), std::string::npos) << stR.sErr;
+    EXPECT_EQ(std::count(stR.sErr.begin(), stR.sErr.end(), '\n'), 2) << sRuntime << ": " << stR.sErr;
+  }
 }
 
 // A start with the system's sound output asked for and no sound device (a card that is not

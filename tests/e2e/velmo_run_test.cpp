@@ -741,9 +741,30 @@ TEST(VelmoHeadless, MalformedScriptIsRefusedWithItsLine) {
   a_sEnv.push_back("ZARN_INPUT_SCRIPT=" + xScript.string());
   const stChild stC = fn_stSpawn({fn_sVelmo()}, a_sEnv, xDir, "velmo");
   ASSERT_GT(stC.iPid, 0);
-  EXPECT_EQ(fn_iWait(stC), 1);
-  EXPECT_NE(fn_sRead(stC.xErr).find("input.txt:2"), std::string::npos) << fn_sRead(stC.xErr);
+  // A wrong setting: one line naming the line that is no event.
+  EXPECT_EQ(fn_iWait(stC), 2);
+  EXPECT_NE(fn_sRead(stC.xErr).find("input.txt:2: not an event line: 200 key sideways 0x1E"), std::string::npos)
+      << fn_sRead(stC.xErr);
   EXPECT_EQ(fn_sRead(xLog).find("started"), std::string::npos) << "no game thread may start";
+  fs::remove_all(xDir);
+}
+
+// A wait line holds the script until its file exists and says once what it waits for.
+TEST(VelmoHeadless, AWaitLineSaysOnceWhatItWaitsFor) {
+  const fs::path xDir = fn_xTempDir("waitline");
+  const fs::path xLog = xDir / "game.log", xScript = xDir / "input.txt", xGo = xDir / "go";
+  std::ofstream(xScript) << "100 wait " << xGo.string() << "\n140 close\n";
+  auto a_sEnv = fn_a_sBaseEnv(xDir, xLog);
+  a_sEnv.push_back("ZARN_BACKEND=headless");
+  a_sEnv.push_back("ZARN_INPUT_SCRIPT=" + xScript.string());
+  const stChild stC = fn_stSpawn({fn_sVelmo()}, a_sEnv, xDir, "velmo");
+  ASSERT_GT(stC.iPid, 0);
+  const std::string sLine = "input script: waiting until the file " + xGo.string() + " exists\n";
+  ASSERT_TRUE(fn_bWaitForText(stC.xErr, sLine)) << fn_sRead(stC.xErr);
+  std::ofstream(xGo) << "";
+  EXPECT_EQ(fn_iWait(stC), 0) << fn_sRead(stC.xErr);
+  const std::string sErr = fn_sRead(stC.xErr);
+  EXPECT_EQ(sErr.find(sLine), sErr.rfind(sLine)) << sErr;
   fs::remove_all(xDir);
 }
 
@@ -764,8 +785,11 @@ TEST(VelmoHeadless, SecondCopyLeavesAtOnceWithALineWhileTheFirstRuns) {
   ASSERT_GT(stSecond.iPid, 0);
   // It cannot run: the failure status, so a launcher tells it from a normal end.
   EXPECT_EQ(fn_iWait(stSecond), 1);
-  EXPECT_EQ(fn_sRead(stSecond.xErr), "velmo: another copy is already running for this user; this one leaves\n")
-      << "no box, one line";
+  const std::string sConfig = (xDir / "config").string();
+  EXPECT_EQ(fn_sRead(stSecond.xErr), "velmo: another copy is already running with the configuration folder " + sConfig +
+                                         "; this one leaves (a second copy runs with a folder of its own: "
+                                         "ZARN_CONFIG_DIR)\n")
+      << "no box, one line naming the folder whose copy runs";
   EXPECT_EQ(fn_sRead(stSecond.xOut), "");
   EXPECT_FALSE(fs::exists(xLog2)) << "the second copy started no game thread";
 

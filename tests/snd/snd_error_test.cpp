@@ -2,6 +2,8 @@
 // the accounting of the plain memory functions and the engine blocks.
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include <fstream>
 #include <sstream>
 
@@ -126,8 +128,21 @@ TEST_F(SndKernelTest, PlainAllocationsAreAccountedWithTheirPeak) {
   EXPECT_EQ(g_stSndAccounting.ulCurrent, 300u);
   EXPECT_EQ(g_stSndAccounting.lLive, 1);
   SND_fn_vFreeSnd(p_vB);
+  const std::time_t xBefore = std::time(nullptr);
   SND_fn_vWriteMemoryReport();
-  EXPECT_NE(fn_szRead("sndmemrp.txt").find("Maximum of 300 bytes segmented in 1 blocks\r\n\r\n"), std::string::npos);
+  const std::time_t xAfter = std::time(nullptr);
+  const std::string sReport = fn_szRead("sndmemrp.txt");
+  EXPECT_NE(sReport.find("Maximum of 300 bytes segmented in 1 blocks\r\n\r\n"), std::string::npos);
+  // The day, then the month, then the year of the save (either side of a midnight).
+  bool bDated = false;
+  for (std::time_t x : {xBefore, xAfter}) {
+    std::tm stDay{};
+    localtime_r(&x, &stDay);
+    const std::string sDate = " saved the " + std::to_string(stDay.tm_mday) + "th of " +
+                              std::to_string(stDay.tm_mon + 1) + ", " + std::to_string(stDay.tm_year + 1900) + ";";
+    bDated = bDated || sReport.find(sDate) != std::string::npos;
+  }
+  EXPECT_TRUE(bDated) << sReport;
 }
 
 TEST_F(SndKernelTest, EngineBlocksServeTheBlockIndexFamily) {

@@ -6,16 +6,26 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "core/mmg.h"
 #include "menus/menu_image.h"
 #include "tools/writers/menu_picture_writer.h"
+#include "tools/writers/tool_switches.h"
 
 namespace {
 
-int fn_iUsage() {
-  std::fprintf(stderr, "usage: menuimage topng IMAGE PNG | topng FONT PNG CODE | frompng PNG IMAGE [RRGGBB]\n");
-  return 2;
+const char C_szUsage[] =
+    "usage: menuimage topng IMAGE PNG           a menu image as a PNG picture\n"
+    "       menuimage topng FONT PNG CODE       the glyph CODE of a bitmap font as a PNG picture\n"
+    "       menuimage frompng PNG IMAGE [KEY]   a PNG picture as a menu image; pixels of the colour\n"
+    "                                           KEY (RRGGBB, hexadecimal; default FF00FF) are transparent\n"
+    "       menuimage --help | --version\n";
+
+int fn_iUsage(int iArgc, char **a_szArgv) {
+  if (iArgc >= 2 && a_szArgv[1][0] == '-')
+    return WRT_fn_iWrongSwitch("menuimage", (std::string("unknown switch \"") + a_szArgv[1] + "\"").c_str());
+  return WRT_fn_iWrongSwitch("menuimage", "give topng IMAGE PNG, topng FONT PNG CODE or frompng PNG IMAGE [RRGGBB]");
 }
 
 bool fn_bWriteImagePng(const stMenuImage &stImage, const char *szPng) {
@@ -26,7 +36,8 @@ bool fn_bWriteImagePng(const stMenuImage &stImage, const char *szPng) {
 } // namespace
 
 int main(int iArgc, char **a_szArgv) {
-  if (iArgc < 4) return fn_iUsage();
+  if (const int iDone = WRT_fn_iHelpOrVersion(iArgc, a_szArgv, 1, "menuimage", C_szUsage); iDone >= 0) return iDone;
+  if (iArgc < 4) return fn_iUsage(iArgc, a_szArgv);
   MEM_fn_vInitModule();
   if (std::strcmp(a_szArgv[1], "topng") == 0 && iArgc == 4) {
     stMenuImage stImage{};
@@ -60,5 +71,5 @@ int main(int iArgc, char **a_szArgv) {
     }
     return WRT_fn_bWriteMenuImage(a_szArgv[3], stImage) ? 0 : 1;
   }
-  return fn_iUsage();
+  return fn_iUsage(iArgc, a_szArgv);
 }

@@ -7,13 +7,14 @@
 
 #include "tools/writers/ksbf_writer.h"
 #include "tools/writers/menu_script_writer.h"
+#include "tools/writers/tool_switches.h"
 
 namespace {
 
 const char *const C_szUsage =
     "usage: menuscript asm TEXT OUT   assemble the text form TEXT into the script file OUT\n"
     "       menuscript dump FILE      print the script file FILE in the text form\n"
-    "       menuscript --help\n"
+    "       menuscript --help | --version\n"
     "\n"
     "Text form, one item a line ('#' starts a comment):\n"
     "  lead N          the file's leading word (0 unless given); nolead: none at all\n"
@@ -36,10 +37,7 @@ bool fn_bReadFile(const char *szPath, std::string *p_sz) {
 } // namespace
 
 int main(int iArgc, char **a_szArgv) {
-  if (iArgc == 2 && (std::strcmp(a_szArgv[1], "--help") == 0 || std::strcmp(a_szArgv[1], "-h") == 0)) {
-    std::fputs(C_szUsage, stdout);
-    return 0;
-  }
+  if (const int iDone = WRT_fn_iHelpOrVersion(iArgc, a_szArgv, 1, "menuscript", C_szUsage); iDone >= 0) return iDone;
   if (iArgc == 4 && std::strcmp(a_szArgv[1], "asm") == 0) {
     std::string szText, szError;
     if (!fn_bReadFile(a_szArgv[2], &szText)) {
@@ -72,6 +70,7 @@ int main(int iArgc, char **a_szArgv) {
     std::fputs(WRT_fn_szDumpMenuScript(a_ucFile).c_str(), stdout);
     return 0;
   }
-  std::fputs(C_szUsage, stderr);
-  return 2;
+  if (iArgc >= 2 && a_szArgv[1][0] == '-')
+    return WRT_fn_iWrongSwitch("menuscript", (std::string("unknown switch \"") + a_szArgv[1] + "\"").c_str());
+  return WRT_fn_iWrongSwitch("menuscript", "give asm TEXT OUT or dump FILE");
 }

@@ -19,12 +19,14 @@
 #include "net/netlib/netlib.h"
 #include "platform/plat_clock.h"
 #include "tools/writers/netlib_packet_writer.h"
+#include "tools/writers/tool_switches.h"
 
 namespace {
 
 const char C_szUsage[] =
     "usage: netprobe host|join [options]\n"
     "       netprobe cable --device PATH [options]   (see netprobe cable --help)\n"
+    "       netprobe --help | --version\n"
     "  --transport ipx|tcp|serial   the link (default ipx)\n"
     "  --device PATH         serial: the device of COM1 (a line opened raw at 57,600 baud)\n"
     "  --stream N            joiner: sends N numbered messages to the host once joined; host:\n"
@@ -177,10 +179,20 @@ void fn_vSendStream(uint32_t ulCount) {
   fn_vSay("stream sent %u", ulSent);
 }
 
-bool fn_bParse(int argc, char **argv, stOptions *p_st) {
-  if (argc < 2) return false;
+// The argument a parse stopped at, in the line that says so.
+bool fn_bWrong(std::string *p_szWrong, const std::string &sz) {
+  *p_szWrong = "wrong switch or value at \"" + sz + "\"";
+  return false;
+}
+
+// False at the first wrong argument, which *p_szWrong then names.
+bool fn_bParse(int argc, char **argv, stOptions *p_st, std::string *p_szWrong) {
+  if (argc < 2) {
+    *p_szWrong = "give host, join or cable";
+    return false;
+  }
   if (!std::strcmp(argv[1], "join")) p_st->bHost = false;
-  else if (std::strcmp(argv[1], "host")) return false;
+  else if (std::strcmp(argv[1], "host")) return fn_bWrong(p_szWrong, argv[1]);
   for (int i = 2; i < argc; ++i) {
     const std::string sz = argv[i];
     const char *szNext = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -197,7 +209,7 @@ bool fn_bParse(int argc, char **argv, stOptions *p_st) {
     } else if (sz == "--transport" && szNext) {
       p_st->bTcp = !std::strcmp(szNext, "tcp");
       p_st->bSerial = !std::strcmp(szNext, "serial");
-      if (!p_st->bTcp && !p_st->bSerial && std::strcmp(szNext, "ipx")) return false;
+      if (!p_st->bTcp && !p_st->bSerial && std::strcmp(szNext, "ipx")) return fn_bWrong(p_szWrong, sz);
       ++i;
     } else if (sz == "--device" && szNext) {
       p_st->szDevice = argv[++i];
@@ -209,7 +221,7 @@ bool fn_bParse(int argc, char **argv, stOptions *p_st) {
       p_st->szConnect = argv[++i];
     } else if (sz == "--data" && szNext) {
       p_st->szData = argv[++i];
-      if (p_st->szData.size() > 255) return false;
+      if (p_st->szData.size() > 255) return fn_bWrong(p_szWrong, sz);
     } else if (sz == "--ipx-base" && (l = fn_lNumber(0, 60000)) >= 0) {
       p_st->uwIpxBase = static_cast<uint16_t>(l);
     } else if (sz == "--ipx-range" && (l = fn_lNumber(1, 64)) >= 0) {
@@ -225,7 +237,7 @@ bool fn_bParse(int argc, char **argv, stOptions *p_st) {
     } else if (sz == "--seconds" && (l = fn_lNumber(1, 3600)) >= 0) {
       p_st->ulSeconds = static_cast<uint32_t>(l);
     } else {
-      return false;
+      return fn_bWrong(p_szWrong, sz);
     }
   }
   return true;
@@ -328,10 +340,10 @@ struct stCableOptions {
   uint32_t ulSeconds = 60;
 };
 
-bool fn_bParseCable(int argc, char **argv, stCableOptions *p_st) {
+bool fn_bParseCable(int argc, char **argv, stCableOptions *p_st, std::string *p_szWrong) {
   for (int i = 2; i < argc; ++i) {
     const std::string sz = argv[i];
-    if (i + 1 >= argc) return false;
+    if (i + 1 >= argc) return fn_bWrong(p_szWrong, sz);
     const char *szNext = argv[++i];
     if (sz == "--device") {
       p_st->szDevice = szNext;
@@ -339,7 +351,7 @@ bool fn_bParseCable(int argc, char **argv, stCableOptions *p_st) {
     }
     char *szEnd = nullptr;
     const long l = std::strtol(szNext, &szEnd, 10);
-    if (*szEnd || l < 0) return false;
+    if (*szEnd || l < 0) return fn_bWrong(p_szWrong, sz);
     const uint32_t ul = static_cast<uint32_t>(l);
     if (sz == "--baud" && l >= 300 && l <= 4000000) p_st->ulBaud = ul;
     else if (sz == "--send" && l <= 10000000) p_st->ulSend = ul;
@@ -348,8 +360,9 @@ bool fn_bParseCable(int argc, char **argv, stCableOptions *p_st) {
     else if (sz == "--linger" && l <= 600000) p_st->ulLinger = ul;
     else if (sz == "--report" && l <= 86400) p_st->ulReport = ul;
     else if (sz == "--seconds" && l >= 1 && l <= 86400) p_st->ulSeconds = ul;
-    else return false;
+    else return fn_bWrong(p_szWrong, sz);
   }
+  if (p_st->szDevice.empty()) *p_szWrong = "give the line's --device PATH";
   return !p_st->szDevice.empty();
 }
 
@@ -366,14 +379,9 @@ tdaWrtBytes fn_aCablePacket(uint32_t ulNumber, uint32_t ulLength) {
 
 int fn_iRunCable(int argc, char **argv) {
   stCableOptions stO;
-  if (argc >= 3 && !std::strcmp(argv[2], "--help")) {
-    std::fputs(C_szCableUsage, stdout);
-    return 0;
-  }
-  if (!fn_bParseCable(argc, argv, &stO)) {
-    std::fputs(C_szCableUsage, stderr);
-    return 2;
-  }
+  if (const int iDone = WRT_fn_iHelpOrVersion(argc, argv, 2, "netprobe", C_szCableUsage); iDone >= 0) return iDone;
+  std::string szWrong;
+  if (!fn_bParseCable(argc, argv, &stO, &szWrong)) return WRT_fn_iWrongSwitch("netprobe", szWrong.c_str());
   if (NetLib_fn_ucInit(1 << 22, 0, 0) != 0) {
     fn_vSay("done status init");
     return 1;
@@ -469,11 +477,10 @@ int fn_iRunCable(int argc, char **argv) {
 
 int main(int argc, char **argv) {
   if (argc >= 2 && !std::strcmp(argv[1], "cable")) return fn_iRunCable(argc, argv);
+  if (const int iDone = WRT_fn_iHelpOrVersion(argc, argv, 1, "netprobe", C_szUsage); iDone >= 0) return iDone;
   stOptions stO;
-  if (!fn_bParse(argc, argv, &stO)) {
-    std::fputs(C_szUsage, stderr);
-    return 2;
-  }
+  std::string szWrong;
+  if (!fn_bParse(argc, argv, &stO, &szWrong)) return WRT_fn_iWrongSwitch("netprobe", szWrong.c_str());
   g_ulDeadline = PLT_fn_ulGetMilliseconds() + stO.ulSeconds * 1000;
   g_ulStream = stO.ulStream;
   if (NetLib_fn_ucInit(204800, 0, 0) != 0) {

@@ -26,6 +26,7 @@
 #include <string>
 
 #include "platform/plat_version.h"
+#include "tools/writers/tool_switches.h"
 
 namespace {
 
@@ -69,16 +70,24 @@ bool fn_bNumber(const char *sz, double dMin, double dMax, double *p_d) {
   return true;
 }
 
-bool fn_bParse(int argc, char **argv, stOptions *p_st) {
+// False at the first wrong argument, which *p_szWrong then names (empty: a path is missing).
+bool fn_bParse(int argc, char **argv, stOptions *p_st, std::string *p_szWrong) {
   int iPaths = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string sz = argv[i];
     const char *szNext = i + 1 < argc ? argv[i + 1] : nullptr;
     double d = 0;
     if (sz.rfind("--", 0) != 0) {
-      if (iPaths >= 2) return false;
+      if (iPaths >= 2) {
+        *p_szWrong = "a third path \"" + sz + "\"";
+        return false;
+      }
       p_st->a_szPaths[iPaths++] = sz;
     } else if (!szNext) {
+      *p_szWrong = sz == "--baud" || sz == "--drop" || sz == "--corrupt" || sz == "--duplicate" || sz == "--unplug" ||
+                           sz == "--seed"
+                       ? sz + " needs a value"
+                       : "unknown switch \"" + sz + "\"";
       return false;
     } else if (sz == "--baud" && fn_bNumber(szNext, 0, 4000000, &d)) {
       p_st->ulBaud = static_cast<uint32_t>(d);
@@ -96,6 +105,10 @@ bool fn_bParse(int argc, char **argv, stOptions *p_st) {
       p_st->ulSeed = static_cast<uint32_t>(d);
       ++i;
     } else {
+      *p_szWrong = sz == "--baud" || sz == "--drop" || sz == "--corrupt" || sz == "--duplicate" || sz == "--unplug" ||
+                           sz == "--seed"
+                       ? "wrong value \"" + std::string(szNext) + "\" of " + sz
+                       : "unknown switch \"" + sz + "\"";
       return false;
     }
   }
@@ -143,19 +156,11 @@ bool fn_bEndOpen(const stEnd &st) {
 } // namespace
 
 int main(int argc, char **argv) {
-  if (argc == 2 && !std::strcmp(argv[1], "--version")) {
-    PLT_fn_vPrintVersion("nullmodem");
-    return 0;
-  }
-  if (argc == 2 && !std::strcmp(argv[1], "--help")) {
-    std::fputs(C_szUsage, stdout);
-    return 0;
-  }
+  if (const int iDone = WRT_fn_iHelpOrVersion(argc, argv, 1, "nullmodem", C_szUsage); iDone >= 0) return iDone;
   stOptions stO;
-  if (!fn_bParse(argc, argv, &stO)) {
-    std::fputs(C_szUsage, stderr);
-    return 2;
-  }
+  std::string szWrong;
+  if (!fn_bParse(argc, argv, &stO, &szWrong))
+    return WRT_fn_iWrongSwitch("nullmodem", szWrong.empty() ? "give the two paths PATH_A PATH_B" : szWrong.c_str());
   for (const std::string &sz : stO.a_szPaths) {
     struct stat stS {};
     if (lstat(sz.c_str(), &stS) == 0 && !S_ISLNK(stS.st_mode)) {

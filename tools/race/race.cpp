@@ -289,6 +289,14 @@ std::string g_szIniKept;
 std::vector<unsigned char> g_a_ucIniKept;
 
 void fn_vGiveIniBack() {
+  // A file the race's settings never reached (a full disk) is left as it is.
+  unsigned char *p_ucNow = nullptr;
+  size_t ulNow = 0;
+  if (PLT_fn_bReadWholeFile(g_szIniKept.c_str(), &p_ucNow, &ulNow)) {
+    const bool bSame = std::vector<unsigned char>(p_ucNow, p_ucNow + ulNow) == g_a_ucIniKept;
+    delete[] p_ucNow;
+    if (bSame) return;
+  }
   if (!PLT_fn_bWriteFileAtomic(g_szIniKept.c_str(), g_a_ucIniKept.data(), g_a_ucIniKept.size()))
     std::fprintf(stderr, "race: cannot put %s back as it was: %s\n", g_szIniKept.c_str(), std::strerror(errno));
 }
@@ -321,6 +329,14 @@ int main(int argc, char **argv) {
     // Mend: a missing installation is a failed start (status 1) naming what was looked for.
     std::fprintf(stderr, "race: no installation at %s (%s); write one with \"sampledata %s\"\n", stO.szInstall.c_str(),
                  xError.message().c_str(), stO.szInstall.c_str());
+    return 1;
+  }
+  // Mend: the game's own advice names ZARN_CONFIG_DIR, which this tool sets itself: its
+  // installation holds the ini file in config/.
+  const std::string szIni = stO.szInstall + "/config/Orvane/Orvan.ini";
+  if (!std::filesystem::is_regular_file(szIni, xError)) {
+    std::fprintf(stderr, "race: no installation in %s: %s does not exist; write one with \"sampledata %s\"\n",
+                 stO.szInstall.c_str(), szIni.c_str(), stO.szInstall.c_str());
     return 1;
   }
   char szCommandLine[2] = "";
@@ -359,7 +375,8 @@ int main(int argc, char **argv) {
   std::snprintf(szLaps, sizeof szLaps, "%ld", stO.lLaps);
   const char *const a_szKeys[] = {"Z9TMP_NBCONC", "Z9TMP_NBTOURS"};
   const char *const a_szValues[] = {szComputers, szLaps};
-  PLT_fn_bWriteProfileStrings("Z9", a_szKeys, a_szValues, 2, g_szIniFile);
+  // A file that cannot be written (said in one line) cannot carry the race asked for.
+  if (!PLT_fn_bWriteProfileStrings("Z9", a_szKeys, a_szValues, 2, g_szIniFile)) return 1;
   g_ulRaceSeed = stO.ulSeed;
   fn_vRaceWithoutMenus(1, stO.bHuman ? 1 : 0);
   if (stO.bHuman && a_stKeys.empty()) a_stKeys.push_back({0, g_a_ucControlKeys[0], true});

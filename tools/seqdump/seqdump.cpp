@@ -5,6 +5,7 @@
 // Exit status 0 for a whole file, 1 for an empty, damaged or short one (or one that cannot
 // be read), 2 for a wrong command line.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "replay/recorder/seq_recorder.h"
 #include "replay/seq_game.h"
 #include "tools/writers/seq_test_types.h"
+#include "tools/writers/tool_switches.h"
 
 namespace {
 
@@ -109,26 +111,26 @@ int32_t fn_lDumpFrames(const std::vector<uint8_t> &a_uc, int32_t lMaxFrames, int
 } // namespace
 
 int main(int argc, char **argv) {
+  if (const int iDone = WRT_fn_iHelpOrVersion(argc, argv, 1, "seqdump", C_szUsage); iDone >= 0) return iDone;
   const char *szFile = nullptr;
   int32_t lMaxFrames = 100;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0) {
-      std::fputs(C_szUsage, stdout);
-      return 0;
-    }
-    if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) {
-      lMaxFrames = std::atoi(argv[++i]);
-    } else if (szFile == nullptr && argv[i][0] != '-') {
+    if (std::strcmp(argv[i], "--frames") == 0) {
+      char *szEnd = nullptr;
+      const long l = i + 1 < argc ? std::strtol(argv[i + 1], &szEnd, 10) : -1;
+      if (l < 0 || l > 2147483647L || szEnd == argv[i + 1] || *szEnd != '\0')
+        return WRT_fn_iWrongSwitch("seqdump", "--frames takes a whole number from 0 to 2147483647");
+      lMaxFrames = static_cast<int32_t>(l);
+      ++i;
+    } else if (argv[i][0] == '-') {
+      return WRT_fn_iWrongSwitch("seqdump", (std::string("unknown switch \"") + argv[i] + "\"").c_str());
+    } else if (szFile == nullptr) {
       szFile = argv[i];
     } else {
-      std::fputs(C_szUsage, stderr);
-      return 2;
+      return WRT_fn_iWrongSwitch("seqdump", "give one file");
     }
   }
-  if (szFile == nullptr || lMaxFrames < 0) {
-    std::fputs(C_szUsage, stderr);
-    return 2;
-  }
+  if (szFile == nullptr) return WRT_fn_iWrongSwitch("seqdump", "give the sequence file to print");
   FILE *p_xFile = std::fopen(szFile, "rb");
   if (p_xFile == nullptr) {
     std::fprintf(stderr, "seqdump: cannot read %s\n", szFile);

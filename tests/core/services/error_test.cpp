@@ -113,8 +113,8 @@ TEST_F(ErrorBoxDeathTest, FatalErrorBeforeTheDictionaryShowsKeyDetailAndArgument
 }
 
 // A missing file of a long folder, raised while a list of that folder is read: the box shows
-// its own text cut to the box, not the list's name.
-TEST_F(ErrorBoxDeathTest, AFileNameCutAtTheBoxIsNotReplacedByTheFileBeingRead) {
+// its own text whole, the file's name included, not the list's name.
+TEST_F(ErrorBoxDeathTest, AFileOfALongFolderIsNamedWholeNotReplacedByTheFileBeingRead) {
   g_hMainWindow = nullptr;
   g_p_fnErrorTextLookup = nullptr;
   const std::string sFolder = "/data/" + std::string(120, 'f') + "/";
@@ -123,14 +123,15 @@ TEST_F(ErrorBoxDeathTest, AFileNameCutAtTheBoxIsNotReplacedByTheFileBeingRead) {
         const stFileReadScope stList((sFolder + "LIST.IPT").c_str());
         fn_vFatalError("FILEIO", "OPEN", (sFolder + "GREEN.PLS").c_str());
       },
-      ::testing::ExitedWithCode(1), "^Fatal error: FILEIO OPEN: /data/" + std::string(127 - 19, 'f') + "\n$");
+      ::testing::ExitedWithCode(1),
+      "^[a-z_]+: Fatal error: FILEIO OPEN: /data/" + std::string(120, 'f') + "/GREEN\\.PLS\n$");
 }
 
 TEST_F(ErrorBoxDeathTest, FatalErrorShowsTheDictionaryTextWithoutTheDetail) {
   g_hMainWindow = nullptr;
   g_p_fnErrorTextLookup = fn_bTestLookup;
   EXPECT_EXIT(fn_vFatalError("BINARY", "CHEKSUM", "TRACK.TR6"), ::testing::ExitedWithCode(1),
-              "^Zarn fatal error: File TRACK.TR6 is damaged\n$");
+              "^[a-z_]+: Zarn fatal error: File TRACK.TR6 is damaged\n$");
   g_p_fnErrorTextLookup = nullptr;
 }
 

@@ -229,22 +229,24 @@ private:
   bool m_bHad = false;
 };
 
-TEST_F(PathTest, WindowsDirectoryFollowsTheEnvironmentAndIsCreated) {
+// Asking for the folder makes none: a start refused for want of an installation leaves
+// nothing behind.
+TEST_F(PathTest, WindowsDirectoryFollowsTheEnvironmentAndIsNeverCreatedByTheAsking) {
   EnvGuard xA("ZARN_CONFIG_DIR"), xB("XDG_CONFIG_HOME"), xC("HOME");
   setenv("ZARN_CONFIG_DIR", (m_szRoot + "/cfg/").c_str(), 1);
   const char *szFirst = PLT_fn_szGetWindowsDirectory();
   EXPECT_STREQ(szFirst, (m_szRoot + "/cfg").c_str());
-  EXPECT_TRUE(fs::is_directory(m_szRoot + "/cfg"));
+  EXPECT_FALSE(fs::exists(m_szRoot + "/cfg"));
 
   unsetenv("ZARN_CONFIG_DIR");
   setenv("XDG_CONFIG_HOME", (m_szRoot + "/xdg").c_str(), 1);
   EXPECT_STREQ(PLT_fn_szGetWindowsDirectory(), (m_szRoot + "/xdg/zarn").c_str());
-  EXPECT_TRUE(fs::is_directory(m_szRoot + "/xdg/zarn"));
+  EXPECT_FALSE(fs::exists(m_szRoot + "/xdg/zarn"));
 
   unsetenv("XDG_CONFIG_HOME");
   setenv("HOME", (m_szRoot + "/home").c_str(), 1);
   EXPECT_STREQ(PLT_fn_szGetWindowsDirectory(), (m_szRoot + "/home/.config/zarn").c_str());
-  EXPECT_TRUE(fs::is_directory(m_szRoot + "/home/.config/zarn"));
+  EXPECT_FALSE(fs::exists(m_szRoot + "/home/.config/zarn"));
   // An earlier answer stays valid.
   EXPECT_STREQ(szFirst, (m_szRoot + "/cfg").c_str());
 }

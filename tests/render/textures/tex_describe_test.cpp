@@ -163,7 +163,7 @@ TEST_F(TextureDescription, CarBankPalettesFromTheList) {
         std::snprintf(g_szInstallDir, sizeof(g_szInstallDir), "./");
         fn_lLoadTextureProjectFiles("LIVERY", 0, a_lPalettes, C_lProjCarBank, 4);
       },
-      ::testing::ExitedWithCode(1), "^Fatal error: FILEIO OPEN: \\./Z9Data\\\\Textures\\\\GREEN\\.PLS\n$");
+      ::testing::ExitedWithCode(1), "^[a-z_]+: Fatal error: FILEIO OPEN: \\./Z9Data\\\\Textures\\\\GREEN\\.PLS\n$");
 }
 
 TEST(TextureStatistics, Table) {
