@@ -56,6 +56,16 @@ stMenuObject *fn_p_stFirstSet(stMenuObject *p_stA, stMenuObject *p_stB, stMenuOb
   return p_stA ? p_stA : (p_stB ? p_stB : p_stC);
 }
 
+// True when the id is a player of the session NetLib keeps.
+bool fn_bSessionPlayer(uint8_t ucId) {
+  uint8_t a_ucIds[NetLib_C_ucMaxPlayers];
+  uint16_t uwCount = NetLib_C_ucMaxPlayers;
+  NetLib_fn_ucGetPlayerIdList(a_ucIds, &uwCount);
+  for (uint16_t i = 0; i < uwCount; ++i)
+    if (a_ucIds[i] == ucId) return true;
+  return false;
+}
+
 bool fn_bFromMaster(uint8_t ucSender) {
   return g_stMultiSession.ucMasterId != C_ucMultiNoId && ucSender == g_stMultiSession.ucMasterId;
 }
@@ -170,22 +180,29 @@ void MULTI_fn_vPushOut() {
 }
 
 bool MULTI_fn_bReadMessage(uint8_t *p_ucSender, stNetMsg *p_stMsg, uint16_t *p_uwLength, uint32_t ulWait) {
-  p_stMsg->ucType = 0;
-  p_stMsg->ulTime = 0xFFFFFFFFu;
   stNetLibReadDesc stRead{};
-  stRead.ucSender = NetLib_C_ucAllPlayers;
-  stRead.ulLength = C_lNetMsgReadSize;
-  stRead.p_vBuffer = p_stMsg;
-  stRead.ulWait = ulWait;
-  stRead.ucRemove = 1;
-  const uint8_t ucStatus = NetLib_fn_ucReadMessage(&stRead);
-  if (ucStatus == NetLib_C_ucOk) {
+  for (;;) {
+    p_stMsg->ucType = 0;
+    p_stMsg->ulTime = 0xFFFFFFFFu;
+    stRead = stNetLibReadDesc{};
+    stRead.ucSender = NetLib_C_ucAllPlayers;
+    stRead.ulLength = C_lNetMsgReadSize;
+    stRead.p_vBuffer = p_stMsg;
+    stRead.ulWait = ulWait;
+    stRead.ucRemove = 1;
+    const uint8_t ucStatus = NetLib_fn_ucReadMessage(&stRead);
+    if (ucStatus != NetLib_C_ucOk) {
+      if (ucStatus == NetLib_C_ucBufferShort || ucStatus == NetLib_C_ucTimeOut || ucStatus == NetLib_C_ucUnknownPlayer)
+        MULTI_fn_vLog("!!!!!!!! Reading message Error n %d ", ucStatus);
+      return false;
+    }
     const uint8_t ucSlot = MULTI_fn_ucGetPlayerSlot(stRead.ucSender);
-    if (ucSlot != C_ucMultiNoId) g_stMultiSession.a_ulLastMessage[ucSlot] = MULTI_fn_ulNow();
-  } else {
-    if (ucStatus == NetLib_C_ucBufferShort || ucStatus == NetLib_C_ucTimeOut || ucStatus == NetLib_C_ucUnknownPlayer)
-      MULTI_fn_vLog("!!!!!!!! Reading message Error n %d ", ucStatus);
-    return false;
+    if (ucSlot != C_ucMultiNoId) {
+      g_stMultiSession.a_ulLastMessage[ucSlot] = MULTI_fn_ulNow();
+      break;
+    }
+    // A message from an id outside the session is nobody's: dropped, and the next read.
+    if (fn_bSessionPlayer(stRead.ucSender)) break;
   }
   *p_ucSender = stRead.ucSender;
   *p_uwLength = static_cast<uint16_t>(stRead.ulLength);

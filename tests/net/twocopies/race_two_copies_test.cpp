@@ -97,9 +97,10 @@ void fn_vRaceTwoCopies(bool bCable) {
   fs::create_directories(xRoot / "run");
   const std::string sBase = std::to_string(21000 + (getpid() % 400) * 100 + 50);
   // The cable's two ends stand for each copy's COM1; the other ports lead nowhere.
-  const std::string sNet = "Z9NET_UDPBASE=" + sBase +
-                           "\nZ9NET_UDPRANGE=4\nZ9NET_COM2=/nonexistent/tty\nZ9NET_COM3=/nonexistent/tty\n"
-                           "Z9NET_COM4=/nonexistent/tty\n";
+  const std::string sNet =
+      "Z9NET_UDPBASE=" + sBase +
+      "\nZ9NET_UDPRANGE=4\nZ9NET_UDPADDRESS=127.0.0.1\nZ9NET_COM2=/nonexistent/tty\nZ9NET_COM3=/nonexistent/tty\n"
+      "Z9NET_COM4=/nonexistent/tty\n";
   const fs::path xEndA = xRoot / "cable_a", xEndB = xRoot / "cable_b";
   // The master: a single race of 60 % of the circuit's laps (three of Ovalia's five), its
   // player with automatic gears; it starts on the other circuit, so that choosing Ovalia in
