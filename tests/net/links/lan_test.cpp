@@ -40,9 +40,9 @@ protected:
         fn_bRun("ip link add " + m_sA + " netns " + m_sA + " type veth peer name " + m_sB + " netns " + m_sB) &&
         fn_bRun("ip -n " + m_sA + " addr add " + m_sNet + "1/24 brd + dev " + m_sA) &&
         fn_bRun("ip -n " + m_sB + " addr add " + m_sNet + "2/24 brd + dev " + m_sB) &&
-        fn_bRun("ip -n " + m_sA + " link set " + m_sA + " up") && fn_bRun("ip -n " + m_sB + " link set " + m_sB + " up") &&
-        fn_bRun("ip -n " + m_sA + " link set lo up") && fn_bRun("ip -n " + m_sB + " link set lo up") &&
-        fn_bRun("ip -n " + m_sA + " route add default dev " + m_sA) &&
+        fn_bRun("ip -n " + m_sA + " link set " + m_sA + " up") &&
+        fn_bRun("ip -n " + m_sB + " link set " + m_sB + " up") && fn_bRun("ip -n " + m_sA + " link set lo up") &&
+        fn_bRun("ip -n " + m_sB + " link set lo up") && fn_bRun("ip -n " + m_sA + " route add default dev " + m_sA) &&
         fn_bRun("ip -n " + m_sB + " route add default dev " + m_sB);
     if (!bMade) GTEST_SKIP() << "a virtual Ethernet pair between two namespaces cannot be made here";
     g_ulLanClock = 1000;

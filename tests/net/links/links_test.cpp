@@ -444,6 +444,47 @@ TEST_F(IpxTest, NewNodesTakeSlotsOnlyForTheSessionAndStrangersMakeRoom) {
   for (int l : a_l) close(l);
 }
 
+// A flood of foreign datagrams between two passes (more than a socket of the system's
+// default size holds) does not push out a peer's packet sent after it: the socket has
+// room for the burst and each pass reads it empty.
+TEST_F(IpxTest, APeersPacketOutlivesAFloodBetweenTwoPasses) {
+  On(A);
+  ASSERT_EQ(NetLib_fn_ucSendIpx(0, fn_p_ucPacket(1, 10, NetLib_C_ucCodeQuery)), 0);
+  On(B);
+  uint16_t uwPort = 0;
+  uint8_t *p_uc = nullptr;
+  ASSERT_EQ(fn_ucReceive(&uwPort, &p_uc), 0);
+  ASSERT_EQ(uwPort, 1);
+  NetLib_fn_vFree(p_uc);
+  ASSERT_EQ(NetLib_fn_ucSendIpx(1, fn_p_ucPacket(1, 20, NetLib_C_ucCodeDescription)), 0);
+  On(A);
+  uwPort = 0;
+  ASSERT_EQ(fn_ucReceive(&uwPort, &p_uc), 0);
+  ASSERT_EQ(uwPort, 1);
+  NetLib_fn_vFree(p_uc);
+  On(B);
+  const int l = fn_lRaw();
+  tdaWrtBytes aJunk(100); // random bytes: no header checksum and length agree
+  uint32_t ulRandom = 12345;
+  for (int iPass = 0; iPass < 5; ++iPass) {
+    SCOPED_TRACE(iPass);
+    for (int i = 0; i < 400; ++i) {
+      for (uint8_t &uc : aJunk) uc = static_cast<uint8_t>((ulRandom = ulRandom * 1103515245u + 12345u) >> 24);
+      fn_vRawSend(l, aJunk);
+    }
+    On(A);
+    NetLib_fn_vIpxIdle(nullptr);
+    ASSERT_EQ(NetLib_fn_ucSendIpx(1, fn_p_ucPacket(3, 10)), 0);
+    On(B);
+    NetLib_fn_vIpxIdle(nullptr);
+    uwPort = 1;
+    ASSERT_EQ(fn_ucReceive(&uwPort, &p_uc), 0);
+    EXPECT_TRUE(fn_bIntact(p_uc, 3));
+    NetLib_fn_vFree(p_uc);
+  }
+  close(l);
+}
+
 TEST_F(IpxTest, TheProbeFindsAFreeSocketNumber) {
   On(A);
   EXPECT_EQ(NetLib_fn_ucProbeIPX(), 32);
