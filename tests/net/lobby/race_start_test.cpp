@@ -375,9 +375,13 @@ TEST_F(RaceStartTest, AMachineWaitingInItsStartSynchronisationSendsPresenceEvery
     fn_vPumpAll(2);
     On(c.iLocal == 0 ? B : A);
     const std::vector<int> a_iTypes = fn_a_iDrainTypes();
-    // 20 s of waiting: one presence a second, give or take the first and the last.
-    EXPECT_GE(std::count(a_iTypes.begin(), a_iTypes.end(), MSG_PRESENCE), 18);
-    EXPECT_LE(std::count(a_iTypes.begin(), a_iTypes.end(), MSG_PRESENCE), 20);
+    // 20 s of waiting: a message at least every second, give or take the first and the
+    // last (the master's repeated synchronisation tells it as well as a presence).
+    const auto lPresences = std::count(a_iTypes.begin(), a_iTypes.end(), MSG_PRESENCE);
+    const auto lSynchros = std::count(a_iTypes.begin(), a_iTypes.end(), MSG_TIME_SYNCHRO);
+    EXPECT_GE(lPresences + lSynchros, 18);
+    EXPECT_LE(lPresences, 20);
+    if (c.iLocal == 1) { EXPECT_EQ(lSynchros, 0); }
   }
 }
 
@@ -453,6 +457,64 @@ TEST_F(RaceStartTest, TwoMachinesAgreeAStartDateEachInItsOwnClockAndStartTogethe
       const int32_t lBefore = static_cast<int32_t>(ulBase - g_stMultiSession.a_ulLastMessage[lSlot]);
       EXPECT_LE(std::abs(lBefore), 5) << "machine " << i << " slot " << lSlot;
     }
+  }
+}
+
+// The master's first synchronisation, or the slave's first acknowledgement, is lost on
+// the way: the synchronisation goes out again, is acknowledged (again), and both machines
+// start together, well before the time-out.
+TEST_F(RaceStartTest, ALostSynchronisationOrAcknowledgementIsMadeGoodAndTheStartStaysTogether) {
+  static int s_iLost;
+  static uint8_t s_ucLostType;
+  for (uint8_t ucType : {static_cast<uint8_t>(MSG_TIME_SYNCHRO), static_cast<uint8_t>(MSG_TIME_SYNCHRO_ACK)}) {
+    SCOPED_TRACE(static_cast<int>(ucType));
+    TearDown();
+    SetUp();
+    s_iLost = 0;
+    s_ucLostType = ucType;
+    LOOP_fn_vSetLoss([](const std::vector<uint8_t> &a_uc) {
+      const bool bType =
+          a_uc.size() >= 17 && NetLib_fn_ucCode(a_uc.data()) == NetLib_C_ucCodeUser && a_uc[16] == s_ucLostType;
+      return bType && s_iLost++ == 0;
+    });
+    fn_vStart(0);
+    fn_vStart(1);
+    fn_vConnect(A, 0, B, 0);
+    for (int i : {0, 1}) {
+      fn_vUse(i);
+      ASSERT_EQ(NetLib_fn_ucSetMaxPlayers(C_lMultiNbSlots), NetLib_C_ucOk);
+      g_stMultiSession.bNetLibUp = 1;
+      g_stMultiSession.bLinkOpen = 1;
+      g_bInNetworkSession = 1;
+      g_stMultiSession.ucMasterId = 10;
+      g_stMultiSession.bFirstBuild = 1;
+      g_stMultiSession.uwNetworkState = C_uwNetStateLobby;
+      t_iMachine = i;
+      MULTI_fn_vBuildPlayerIdTable();
+    }
+    t_iMachine = 0;
+    LOOP_fn_vPumpPeers(true);
+    fn_vUse(0);
+    const uint32_t ulFrom = g_ulNetWorldClock;
+    s_iTurn = 0;
+    s_a_bRunning[0] = s_a_bRunning[1] = true;
+    s_bTwoThreads = true;
+    bool a_bResult[2] = {};
+    uint32_t a_ulEnd[2] = {};
+    std::thread thA(fn_vRun, 0, &a_bResult[0], &a_ulEnd[0]);
+    std::thread thB(fn_vRun, 1, &a_bResult[1], &a_ulEnd[1]);
+    thA.join();
+    thB.join();
+    s_bTwoThreads = false;
+    EXPECT_GE(s_iLost, 2) << "the message went out more than once";
+    EXPECT_TRUE(a_bResult[0]);
+    EXPECT_TRUE(a_bResult[1]);
+    const int32_t lApart = static_cast<int32_t>(a_ulEnd[1] - a_ulEnd[0]);
+    EXPECT_LE(std::abs(lApart), 5) << a_ulEnd[0] << " " << a_ulEnd[1];
+    EXPECT_LT(a_ulEnd[0] - ulFrom, C_ulMultiSynchroTimeoutMs) << "no wait for the whole time-out";
+    fn_vUse(0);
+    EXPECT_TRUE(fn_bLogged("-------> Nombre d'accuse recu: 1"));
+    EXPECT_FALSE(fn_bLogged("!!!!!!!! Master synchro failed"));
   }
 }
 
