@@ -18,6 +18,9 @@ stNetMsg g_stNetMsgReceived;
 namespace {
 
 constexpr uint32_t C_ulPushOutMs = 50;
+// The game's library runs on the millisecond clock: these are milliseconds.
+constexpr uint32_t C_ulResendMs = 250;
+constexpr uint32_t C_ulGiveUpMs = 20000;
 
 // The shortest message of each type that can be acted on: a start date needs its 32-bit
 // date, a pilot choice one pilot, a presence its one byte; the others need the header.
@@ -32,7 +35,7 @@ uint16_t fn_uwMinimumLength(uint8_t ucType) {
 
 // The message goes out stamped with the session time, or with *p_ulStamp when given.
 bool fn_bSend(uint8_t ucDestination, stNetMsg *p_stMsg, uint16_t uwPayload, uint8_t ucClass,
-              const uint32_t *p_ulStamp = nullptr) {
+              const uint32_t *p_ulStamp = nullptr, bool bUntilAcknowledged = false) {
   // Mend: a payload longer than a reader can take is not sent.
   if (p_stMsg == nullptr || uwPayload > C_lNetMsgMaxPayloadBytes) return false;
   p_stMsg->ulTime = p_ulStamp ? *p_ulStamp : MULTI_fn_ulGetSessionTime();
@@ -46,6 +49,13 @@ bool fn_bSend(uint8_t ucDestination, stNetMsg *p_stMsg, uint16_t uwPayload, uint
   stSend.uwReplaceable = ucClass != 0 ? 1 : 0;
   stSend.ucGuaranteed = NetLib_C_ucNoAck;
   stSend.ucAckKind = NetLib_C_ucNoAck;
+  if (bUntilAcknowledged) {
+    // The message's type names the acknowledgement: one of each type awaited at a time.
+    stSend.ucGuaranteed = 1;
+    stSend.ucAckKind = p_stMsg->ucType;
+    stSend.ulResendPeriod = C_ulResendMs;
+    stSend.ulGiveUpSpan = C_ulGiveUpMs;
+  }
   if (NetLib_fn_ucSendMessage(&stSend) != NetLib_C_ucOk) return false;
   g_stMultiSession.ulLastSend = MULTI_fn_ulNow();
   return true;
@@ -159,6 +169,18 @@ void MULTI_fn_vSetSessionTimeBase(uint32_t ulBase) { g_stMultiSession.ulTimeBase
 bool MULTI_fn_bBroadcastMessage(stNetMsg *p_stMsg, uint16_t uwPayload, uint8_t ucClass) {
   if (fn_bSend(NetLib_C_ucAllPlayers, p_stMsg, uwPayload, ucClass)) return true;
   MULTI_fn_vLog("!!! Broadcast send failed");
+  return false;
+}
+
+bool MULTI_fn_bBroadcastUntilAcknowledged(stNetMsg *p_stMsg, uint16_t uwPayload) {
+  if (fn_bSend(NetLib_C_ucAllPlayers, p_stMsg, uwPayload, 0, nullptr, true)) return true;
+  MULTI_fn_vLog("!!! Broadcast send failed");
+  return false;
+}
+
+bool MULTI_fn_bSendUntilAcknowledged(uint8_t ucPlayerId, stNetMsg *p_stMsg, uint16_t uwPayload) {
+  if (fn_bSend(ucPlayerId, p_stMsg, uwPayload, 0, nullptr, true)) return true;
+  MULTI_fn_vLog("!!!!!! failed sending message to %d", ucPlayerId);
   return false;
 }
 

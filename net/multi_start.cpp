@@ -137,11 +137,18 @@ bool fn_bMasterSynchro(uint32_t ulTimeoutMs) {
     stMsg = stNetMsg{};
     stMsg.ucType = MSG_START;
     std::memcpy(stMsg.a_ucData, &ulTheirs, sizeof ulTheirs);
-    if (MULTI_fn_bSendMessageTo(ucId, &stMsg, sizeof ulTheirs, 0)) MULTI_fn_vLog("Start date OK for %d", ucId);
+    if (MULTI_fn_bSendUntilAcknowledged(ucId, &stMsg, sizeof ulTheirs)) MULTI_fn_vLog("Start date OK for %d", ucId);
     else MULTI_fn_vLog("!!!!!!!! Error when sending start date to %d", ucId);
     MULTI_fn_vPushOut();
   }
   MULTI_fn_vLog("-------> Master synchro OK, waiting Start date...");
+  // The library goes on resending the start dates not yet acknowledged until shortly
+  // before the date; the last stretch is waited for exactly.
+  while (static_cast<int32_t>(ulStart - MULTI_fn_ulNow()) > static_cast<int32_t>(C_ulMultiLastStretchMs) &&
+         fn_bWithin(ulFrom, ulTimeoutMs + C_ulMultiStartDelayMs)) {
+    NetLib_fn_vPoll();
+    if (MULTI_fn_bPlatformClock()) PLT_fn_vWaitUntilMilliseconds(MULTI_fn_ulNow() + 10);
+  }
   MULTI_fn_vWaitForDate(ulStart, C_ulMultiStartDelayMs);
   MULTI_fn_vEnterRaceState();
   return true;

@@ -460,13 +460,15 @@ TEST_F(RaceStartTest, TwoMachinesAgreeAStartDateEachInItsOwnClockAndStartTogethe
   }
 }
 
-// The master's first synchronisation, or the slave's first acknowledgement, is lost on
-// the way: the synchronisation goes out again, is acknowledged (again), and both machines
+// The master's first synchronisation, the slave's first acknowledgement, or the first
+// start date is lost on the way: it goes out again (the synchronisation until
+// acknowledged, the start date until the library acknowledged it), and both machines
 // start together, well before the time-out.
-TEST_F(RaceStartTest, ALostSynchronisationOrAcknowledgementIsMadeGoodAndTheStartStaysTogether) {
+TEST_F(RaceStartTest, ALostSynchronisationAcknowledgementOrStartDateIsMadeGoodAndTheStartStaysTogether) {
   static int s_iLost;
   static uint8_t s_ucLostType;
-  for (uint8_t ucType : {static_cast<uint8_t>(MSG_TIME_SYNCHRO), static_cast<uint8_t>(MSG_TIME_SYNCHRO_ACK)}) {
+  for (uint8_t ucType : {static_cast<uint8_t>(MSG_TIME_SYNCHRO), static_cast<uint8_t>(MSG_TIME_SYNCHRO_ACK),
+                         static_cast<uint8_t>(MSG_START)}) {
     SCOPED_TRACE(static_cast<int>(ucType));
     TearDown();
     SetUp();
