@@ -283,6 +283,8 @@ uint8_t NetLib_fn_ucSendByDestination(uint8_t *p_ucPacket);
 uint8_t NetLib_fn_ucMakeGuaranteed(const uint8_t *p_ucPacket, const stNetLibSendDesc *p_stDesc);
 int32_t NetLib_fn_lResendPollProc();
 uint8_t NetLib_fn_ucHandleAcknowledge(uint8_t *p_ucPacket, uint8_t ucKind, uint16_t uwPort);
+// Forgets the kept copies awaiting an acknowledgement of this kind (superseded).
+void NetLib_fn_vForgetGuaranteed(uint8_t ucAckKind);
 void NetLib_fn_vReleaseGuaranteed();
 
 // Clock (netlib_clock.cpp).
