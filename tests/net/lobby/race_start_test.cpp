@@ -463,18 +463,33 @@ TEST_F(RaceStartTest, TwoMachinesAgreeAStartDateEachInItsOwnClockAndStartTogethe
 // The master's first synchronisation, the slave's first acknowledgement, or the first
 // start date is lost on the way: it goes out again (the synchronisation until
 // acknowledged, the start date until the library acknowledged it), and both machines
-// start together, well before the time-out.
+// start together, well before the time-out. The same with one packet in twenty of every
+// kind lost, five times.
 TEST_F(RaceStartTest, ALostSynchronisationAcknowledgementOrStartDateIsMadeGoodAndTheStartStaysTogether) {
   static int s_iLost;
   static uint8_t s_ucLostType;
-  for (uint8_t ucType : {static_cast<uint8_t>(MSG_TIME_SYNCHRO), static_cast<uint8_t>(MSG_TIME_SYNCHRO_ACK),
-                         static_cast<uint8_t>(MSG_START)}) {
-    SCOPED_TRACE(static_cast<int>(ucType));
+  static uint32_t s_ulRandom;
+  // Type 0: one packet in twenty of every kind lost, drawn from the seed.
+  struct stCase {
+    uint8_t ucType;
+    uint32_t ulSeed;
+  };
+  const stCase a_stCases[] = {
+      {MSG_TIME_SYNCHRO, 0}, {MSG_TIME_SYNCHRO_ACK, 0}, {MSG_START, 0}, {0, 1}, {0, 2}, {0, 3}, {0, 4}, {0, 5}};
+  for (const stCase &c : a_stCases) {
+    SCOPED_TRACE(std::to_string(c.ucType) + " " + std::to_string(c.ulSeed));
     TearDown();
     SetUp();
     s_iLost = 0;
-    s_ucLostType = ucType;
+    s_ucLostType = c.ucType;
+    s_ulRandom = c.ulSeed;
     LOOP_fn_vSetLoss([](const std::vector<uint8_t> &a_uc) {
+      if (s_ucLostType == 0) {
+        s_ulRandom = s_ulRandom * 1103515245u + 12345u;
+        const bool bLost = (s_ulRandom >> 16) % 20 == 0;
+        s_iLost += bLost ? 1 : 0;
+        return bLost;
+      }
       const bool bType =
           a_uc.size() >= 17 && NetLib_fn_ucCode(a_uc.data()) == NetLib_C_ucCodeUser && a_uc[16] == s_ucLostType;
       return bType && s_iLost++ == 0;
@@ -508,7 +523,11 @@ TEST_F(RaceStartTest, ALostSynchronisationAcknowledgementOrStartDateIsMadeGoodAn
     thA.join();
     thB.join();
     s_bTwoThreads = false;
-    EXPECT_GE(s_iLost, 2) << "the message went out more than once";
+    if (c.ucType != 0) {
+      EXPECT_GE(s_iLost, 2) << "the message went out more than once";
+    } else {
+      EXPECT_GT(s_iLost, 0) << "packets were lost";
+    }
     EXPECT_TRUE(a_bResult[0]);
     EXPECT_TRUE(a_bResult[1]);
     const int32_t lApart = static_cast<int32_t>(a_ulEnd[1] - a_ulEnd[0]);
