@@ -110,8 +110,7 @@ void MULTI_fn_vApplyNetSettings() {
   for (uint16_t i = 0; i < 5; ++i)
     if (st.a_szComDevice[i][0] != '\0') NetLib_fn_vSetSerialDevice(i, st.a_szComDevice[i]);
   if (st.uwUdpBase != 0 || st.szUdpAddress[0] != '\0')
-    NetLib_fn_vSetIpxOverUdp(st.szUdpAddress[0] != '\0' ? st.szUdpAddress : "127.0.0.1",
-                             st.uwUdpBase != 0 ? st.uwUdpBase : 20000, st.uwUdpRange);
+    NetLib_fn_vSetIpxOverUdp(st.szUdpAddress, st.uwUdpBase != 0 ? st.uwUdpBase : 20000, st.uwUdpRange);
   uint32_t ulSeed = st.bSeed ? st.ulSeed : std::random_device{}();
   s_ulRandomState = ulSeed != 0 ? ulSeed : 0x9E3779B9u;
   NetLib_fn_vSetRandomFunction(fn_ulNetRandom);

@@ -72,7 +72,9 @@ bool fn_bCurrentPageIs(const char *szPage) {
 void fn_vBroadcastNow(uint8_t ucType) {
   stNetMsg stMsg{};
   stMsg.ucType = ucType;
-  MULTI_fn_bBroadcastMessage(&stMsg, 0, 0);
+  // Ready and GO start the race: a lost datagram must not hold it for good.
+  if (ucType == MSG_READY || ucType == MSG_GO) MULTI_fn_bBroadcastUntilAcknowledged(&stMsg, 0);
+  else MULTI_fn_bBroadcastMessage(&stMsg, 0, 0);
   MULTI_fn_vPushOut();
 }
 

@@ -344,7 +344,8 @@ void SelectSession(stMenuObject *) {
 void Connect(stMenuObject *) {
   if (!fn_bOnPage(C_szMultiNetworkPage)) return;
   if (g_stMultiPages.ucRequest == C_ucRequestCreate) {
-    if (!MULTI_fn_bConnect(1)) return;
+    // The limit is stored before the session is created, so that the session data the
+    // creation publishes carries it (a joiner checks its room against it).
     stMenuObject *p_stEight = Menu_fn_p_stFindObject(C_lMultiEightPlayersObject, C_lMultiEightPlayersArea);
     uint8_t ucMax = 0;
     if (p_stEight == nullptr || fn_lObjectValue(p_stEight) != 0) {
@@ -357,6 +358,7 @@ void Connect(stMenuObject *) {
       }
     }
     g_stMultiPages.ucMaxPlayers = ucMax;
+    if (!MULTI_fn_bConnect(1)) return;
   } else if (g_stMultiPages.ucRequest == C_ucRequestJoin) {
     if (!MULTI_fn_bConnect(0)) return;
   }

@@ -18,6 +18,9 @@ stNetMsg g_stNetMsgReceived;
 namespace {
 
 constexpr uint32_t C_ulPushOutMs = 50;
+// The game's library runs on the millisecond clock: these are milliseconds.
+constexpr uint32_t C_ulResendMs = 250;
+constexpr uint32_t C_ulGiveUpMs = 20000;
 
 // The shortest message of each type that can be acted on: a start date needs its 32-bit
 // date, a pilot choice one pilot, a presence its one byte; the others need the header.
@@ -32,7 +35,7 @@ uint16_t fn_uwMinimumLength(uint8_t ucType) {
 
 // The message goes out stamped with the session time, or with *p_ulStamp when given.
 bool fn_bSend(uint8_t ucDestination, stNetMsg *p_stMsg, uint16_t uwPayload, uint8_t ucClass,
-              const uint32_t *p_ulStamp = nullptr) {
+              const uint32_t *p_ulStamp = nullptr, bool bUntilAcknowledged = false) {
   // Mend: a payload longer than a reader can take is not sent.
   if (p_stMsg == nullptr || uwPayload > C_lNetMsgMaxPayloadBytes) return false;
   p_stMsg->ulTime = p_ulStamp ? *p_ulStamp : MULTI_fn_ulGetSessionTime();
@@ -46,6 +49,13 @@ bool fn_bSend(uint8_t ucDestination, stNetMsg *p_stMsg, uint16_t uwPayload, uint
   stSend.uwReplaceable = ucClass != 0 ? 1 : 0;
   stSend.ucGuaranteed = NetLib_C_ucNoAck;
   stSend.ucAckKind = NetLib_C_ucNoAck;
+  if (bUntilAcknowledged) {
+    // The message's type names the acknowledgement: one of each type awaited at a time.
+    stSend.ucGuaranteed = 1;
+    stSend.ucAckKind = p_stMsg->ucType;
+    stSend.ulResendPeriod = C_ulResendMs;
+    stSend.ulGiveUpSpan = C_ulGiveUpMs;
+  }
   if (NetLib_fn_ucSendMessage(&stSend) != NetLib_C_ucOk) return false;
   g_stMultiSession.ulLastSend = MULTI_fn_ulNow();
   return true;
@@ -54,6 +64,16 @@ bool fn_bSend(uint8_t ucDestination, stNetMsg *p_stMsg, uint16_t uwPayload, uint
 // The remembered object through which a page change goes: the first one set.
 stMenuObject *fn_p_stFirstSet(stMenuObject *p_stA, stMenuObject *p_stB, stMenuObject *p_stC = nullptr) {
   return p_stA ? p_stA : (p_stB ? p_stB : p_stC);
+}
+
+// True when the id is a player of the session NetLib keeps.
+bool fn_bSessionPlayer(uint8_t ucId) {
+  uint8_t a_ucIds[NetLib_C_ucMaxPlayers];
+  uint16_t uwCount = NetLib_C_ucMaxPlayers;
+  NetLib_fn_ucGetPlayerIdList(a_ucIds, &uwCount);
+  for (uint16_t i = 0; i < uwCount; ++i)
+    if (a_ucIds[i] == ucId) return true;
+  return false;
 }
 
 bool fn_bFromMaster(uint8_t ucSender) {
@@ -152,6 +172,18 @@ bool MULTI_fn_bBroadcastMessage(stNetMsg *p_stMsg, uint16_t uwPayload, uint8_t u
   return false;
 }
 
+bool MULTI_fn_bBroadcastUntilAcknowledged(stNetMsg *p_stMsg, uint16_t uwPayload) {
+  if (fn_bSend(NetLib_C_ucAllPlayers, p_stMsg, uwPayload, 0, nullptr, true)) return true;
+  MULTI_fn_vLog("!!! Broadcast send failed");
+  return false;
+}
+
+bool MULTI_fn_bSendUntilAcknowledged(uint8_t ucPlayerId, stNetMsg *p_stMsg, uint16_t uwPayload) {
+  if (fn_bSend(ucPlayerId, p_stMsg, uwPayload, 0, nullptr, true)) return true;
+  MULTI_fn_vLog("!!!!!! failed sending message to %d", ucPlayerId);
+  return false;
+}
+
 bool MULTI_fn_bBroadcastStampedMessage(stNetMsg *p_stMsg, uint16_t uwPayload, uint32_t ulStamp) {
   if (fn_bSend(NetLib_C_ucAllPlayers, p_stMsg, uwPayload, 0, &ulStamp)) return true;
   MULTI_fn_vLog("!!! Broadcast send failed");
@@ -170,22 +202,29 @@ void MULTI_fn_vPushOut() {
 }
 
 bool MULTI_fn_bReadMessage(uint8_t *p_ucSender, stNetMsg *p_stMsg, uint16_t *p_uwLength, uint32_t ulWait) {
-  p_stMsg->ucType = 0;
-  p_stMsg->ulTime = 0xFFFFFFFFu;
   stNetLibReadDesc stRead{};
-  stRead.ucSender = NetLib_C_ucAllPlayers;
-  stRead.ulLength = C_lNetMsgReadSize;
-  stRead.p_vBuffer = p_stMsg;
-  stRead.ulWait = ulWait;
-  stRead.ucRemove = 1;
-  const uint8_t ucStatus = NetLib_fn_ucReadMessage(&stRead);
-  if (ucStatus == NetLib_C_ucOk) {
+  for (;;) {
+    p_stMsg->ucType = 0;
+    p_stMsg->ulTime = 0xFFFFFFFFu;
+    stRead = stNetLibReadDesc{};
+    stRead.ucSender = NetLib_C_ucAllPlayers;
+    stRead.ulLength = C_lNetMsgReadSize;
+    stRead.p_vBuffer = p_stMsg;
+    stRead.ulWait = ulWait;
+    stRead.ucRemove = 1;
+    const uint8_t ucStatus = NetLib_fn_ucReadMessage(&stRead);
+    if (ucStatus != NetLib_C_ucOk) {
+      if (ucStatus == NetLib_C_ucBufferShort || ucStatus == NetLib_C_ucTimeOut || ucStatus == NetLib_C_ucUnknownPlayer)
+        MULTI_fn_vLog("!!!!!!!! Reading message Error n %d ", ucStatus);
+      return false;
+    }
     const uint8_t ucSlot = MULTI_fn_ucGetPlayerSlot(stRead.ucSender);
-    if (ucSlot != C_ucMultiNoId) g_stMultiSession.a_ulLastMessage[ucSlot] = MULTI_fn_ulNow();
-  } else {
-    if (ucStatus == NetLib_C_ucBufferShort || ucStatus == NetLib_C_ucTimeOut || ucStatus == NetLib_C_ucUnknownPlayer)
-      MULTI_fn_vLog("!!!!!!!! Reading message Error n %d ", ucStatus);
-    return false;
+    if (ucSlot != C_ucMultiNoId) {
+      g_stMultiSession.a_ulLastMessage[ucSlot] = MULTI_fn_ulNow();
+      break;
+    }
+    // A message from an id outside the session is nobody's: dropped, and the next read.
+    if (fn_bSessionPlayer(stRead.ucSender)) break;
   }
   *p_ucSender = stRead.ucSender;
   *p_uwLength = static_cast<uint16_t>(stRead.ulLength);

@@ -49,6 +49,11 @@ void MULTI_fn_vSetSessionTimeBase(uint32_t ulBase);
 // player or to one. Success notes the time as the last send time.
 bool MULTI_fn_bBroadcastMessage(stNetMsg *p_stMsg, uint16_t uwPayload, uint8_t ucClass);
 bool MULTI_fn_bSendMessageTo(uint8_t ucPlayerId, stNetMsg *p_stMsg, uint16_t uwPayload, uint8_t ucClass);
+// The same, of class 0, sent again every 250 ms to each player until his library
+// acknowledged it (given up after 20 s): for the messages a lost datagram must not take
+// away (ready, GO, the start date). A lost acknowledgement brings the message twice.
+bool MULTI_fn_bBroadcastUntilAcknowledged(stNetMsg *p_stMsg, uint16_t uwPayload);
+bool MULTI_fn_bSendUntilAcknowledged(uint8_t ucPlayerId, stNetMsg *p_stMsg, uint16_t uwPayload);
 // A broadcast of class 0 stamped with the given session time instead of the time of the
 // send (the car data: the time of the race frame whose state it carries).
 bool MULTI_fn_bBroadcastStampedMessage(stNetMsg *p_stMsg, uint16_t uwPayload, uint32_t ulStamp);

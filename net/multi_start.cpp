@@ -91,7 +91,17 @@ bool fn_bMasterSynchro(uint32_t ulTimeoutMs) {
   uint8_t a_ucAcked[C_lMultiNbSlots];
   int32_t lAcks = 0;
   const uint32_t ulFrom = MULTI_fn_ulNow();
+  uint32_t ulSent = ulFrom;
   while (lAcks < lSlaves && fn_bWithin(ulFrom, ulTimeoutMs)) {
+    // The synchronisation goes out again until every machine has acknowledged it: one
+    // lost datagram must not hold the start for the whole time-out.
+    if (!fn_bWithin(ulSent, C_ulMultiSynchroRepeatMs)) {
+      ulSent = MULTI_fn_ulNow();
+      stMsg = stNetMsg{};
+      stMsg.ucType = MSG_TIME_SYNCHRO;
+      MULTI_fn_bBroadcastMessage(&stMsg, 0, 0);
+      MULTI_fn_vPushOut();
+    }
     uint8_t ucSender = C_ucMultiNoId;
     uint16_t uwLength = 0;
     stNetMsg stIn;
@@ -127,11 +137,18 @@ bool fn_bMasterSynchro(uint32_t ulTimeoutMs) {
     stMsg = stNetMsg{};
     stMsg.ucType = MSG_START;
     std::memcpy(stMsg.a_ucData, &ulTheirs, sizeof ulTheirs);
-    if (MULTI_fn_bSendMessageTo(ucId, &stMsg, sizeof ulTheirs, 0)) MULTI_fn_vLog("Start date OK for %d", ucId);
+    if (MULTI_fn_bSendUntilAcknowledged(ucId, &stMsg, sizeof ulTheirs)) MULTI_fn_vLog("Start date OK for %d", ucId);
     else MULTI_fn_vLog("!!!!!!!! Error when sending start date to %d", ucId);
     MULTI_fn_vPushOut();
   }
   MULTI_fn_vLog("-------> Master synchro OK, waiting Start date...");
+  // The library goes on resending the start dates not yet acknowledged until shortly
+  // before the date; the last stretch is waited for exactly.
+  while (static_cast<int32_t>(ulStart - MULTI_fn_ulNow()) > static_cast<int32_t>(C_ulMultiLastStretchMs) &&
+         fn_bWithin(ulFrom, ulTimeoutMs + C_ulMultiStartDelayMs)) {
+    NetLib_fn_vPoll();
+    if (MULTI_fn_bPlatformClock()) PLT_fn_vWaitUntilMilliseconds(MULTI_fn_ulNow() + 10);
+  }
   MULTI_fn_vWaitForDate(ulStart, C_ulMultiStartDelayMs);
   MULTI_fn_vEnterRaceState();
   return true;
@@ -174,11 +191,17 @@ bool fn_bSlaveSynchro(uint32_t ulTimeoutMs) {
   MULTI_fn_vLog("-------> Waiting for Start date message");
   uint32_t ulStart = 0;
   while (s.uwNetworkState != C_uwNetStateRacing && fn_bWithin(ulEntry, ulTimeoutMs)) {
-    if (MULTI_fn_bReadMessage(&ucSender, &stIn, &uwLength, 0) && stIn.ucType == MSG_START &&
-        uwLength >= C_lNetMsgHeaderSize + 4) {
+    const bool bRead = MULTI_fn_bReadMessage(&ucSender, &stIn, &uwLength, 0);
+    if (bRead && stIn.ucType == MSG_START && uwLength >= C_lNetMsgHeaderSize + 4) {
       std::memcpy(&ulStart, stIn.a_ucData, sizeof ulStart);
       MULTI_fn_vSetSessionTimeBase(ulStart);
       MULTI_fn_vEnterRaceState();
+    } else if (bRead && stIn.ucType == MSG_TIME_SYNCHRO && ucSender == s.ucMasterId) {
+      // The master repeats it while an acknowledgement is missing: ours was lost.
+      stMsg = stNetMsg{};
+      stMsg.ucType = MSG_TIME_SYNCHRO_ACK;
+      MULTI_fn_bSendMessageTo(s.ucMasterId, &stMsg, 0, 0);
+      MULTI_fn_vPushOut();
     }
     NetLib_fn_vPoll();
   }

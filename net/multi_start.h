@@ -10,6 +10,10 @@
 constexpr uint32_t C_ulMultiSynchroTimeoutMs = 20000;
 // The start date lies this far after the master sends it (ms).
 constexpr uint32_t C_ulMultiStartDelayMs = 6000;
+// The master's synchronisation goes out again this often until every machine acknowledged it.
+constexpr uint32_t C_ulMultiSynchroRepeatMs = 250;
+// The master keeps its library going while it waits for the start date, but for this last stretch (ms).
+constexpr uint32_t C_ulMultiLastStretchMs = 100;
 // Latency measurement: replies asked from every player and its time-out (ms).
 constexpr uint16_t C_uwMultiLatencyReplies = 30;
 constexpr uint32_t C_ulMultiLatencyTimeoutMs = 7000;

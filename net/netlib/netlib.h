@@ -401,10 +401,11 @@ uint16_t NetLib_fn_uwTcpListeningPort();
 uint8_t NetLib_fn_ucTcpPeer(uint16_t uwSlot, uint32_t *p_ulAddress, uint16_t *p_uwPort);
 
 // IPX transport (kind 3). Linux has no IPX stack: it runs over UDP. A node is the IPv4
-// address and UDP port of an instance; socket number s listens on UDP port base + s, or
-// the next free port of the range; a broadcast goes to every port of the range
-// [base + s, base + s + range) at the configured address (127.0.0.1, base 20000, range 8
-// unless set).
+// address and UDP port of an instance; socket number s listens on every address of the
+// machine at UDP port base + s, or the next free port of the range; a broadcast goes to
+// every port of the range [base + s, base + s + range) at the configured address (null or
+// empty: every broadcast address of the machine's interfaces, 127.0.0.1 when it has none;
+// base 20000, range 8 unless set).
 void NetLib_fn_vSetIpxOverUdp(const char *szAddress, uint16_t uwBasePort, uint16_t uwRange);
 uint8_t NetLib_fn_ucRegisterIPXDriver();
 uint8_t NetLib_fn_ucTestIpxAddress(uint16_t uwSocket);

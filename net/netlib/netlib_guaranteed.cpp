@@ -119,6 +119,20 @@ uint8_t NetLib_fn_ucHandleAcknowledge(uint8_t *p_ucPacket, uint8_t ucKind, uint1
   return NetLib_C_ucOk;
 }
 
+void NetLib_fn_vForgetGuaranteed(uint8_t ucAckKind) {
+  if (!g_p_stNetLib->ucListsCreated) return;
+  stNetLibListCursor stCursor;
+  auto *p_st = static_cast<stNetLibGuaranteedSend *>(NetLib_fn_p_vListBegin(&stCursor, &g_p_stNetLib->stGuaranteed));
+  while (p_st) {
+    if (p_st->ucAckKind != ucAckKind) {
+      p_st = static_cast<stNetLibGuaranteedSend *>(NetLib_fn_p_vListNext(&stCursor));
+      continue;
+    }
+    NetLib_fn_vFree(p_st->p_ucPacket);
+    p_st = static_cast<stNetLibGuaranteedSend *>(NetLib_fn_p_vListRemove(&stCursor));
+  }
+}
+
 void NetLib_fn_vReleaseGuaranteed() {
   stNetLibListCursor stCursor;
   auto *p_st = static_cast<stNetLibGuaranteedSend *>(NetLib_fn_p_vListBegin(&stCursor, &g_p_stNetLib->stGuaranteed));

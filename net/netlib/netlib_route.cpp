@@ -195,14 +195,13 @@ uint8_t fn_ucDeliverLocally(uint8_t *p_ucPacket, uint8_t ucKind, uint16_t uwPort
   return ucStatus;
 }
 
-// Codes whose source may arrive from anywhere: discovery, joining, the turned-around
-// notice (it carries the sender's own id) and the direct-connection notice.
-bool fn_bAnyAddressCode(uint8_t ucCode) {
+} // namespace
+
+// The turned-around notice carries the sender's own id.
+bool NetLib_fn_bAnyAddressCode(uint8_t ucCode) {
   return ucCode == NetLib_C_ucCodeQuery || ucCode == NetLib_C_ucCodeTurnedAround ||
          (ucCode >= NetLib_C_ucCodeDescription && ucCode <= 15) || ucCode == NetLib_C_ucCodeDirect;
 }
-
-} // namespace
 
 // ---- packets ----
 
@@ -601,7 +600,7 @@ void NetLib_fn_vReceiveLoop() {
 
 bool NetLib_fn_bSpoofedSource(const uint8_t *p_ucPacket, uint8_t ucKind, uint16_t uwPort) {
   if (p_ucPacket[NetLib_C_ulOffDestination] == NetLib_C_ucAllPlayers) return false;
-  if (fn_bAnyAddressCode(NetLib_fn_ucCode(p_ucPacket))) return false;
+  if (NetLib_fn_bAnyAddressCode(NetLib_fn_ucCode(p_ucPacket))) return false;
   const stNetLibRoute *p_stRoute = NetLib_fn_p_stFindRoute(p_ucPacket[NetLib_C_ulOffSource]);
   return p_stRoute && (p_stRoute->ucDriverKind != ucKind || p_stRoute->uwPort != uwPort);
 }

@@ -327,8 +327,19 @@ uint8_t NetLib_fn_ucSetSessionData(uint8_t ucLength, const void *p_vData, uint8_
   uint8_t a_ucData[256];
   a_ucData[0] = st.ucSessionDataLength;
   if (st.ucSessionDataLength) std::memcpy(a_ucData + 1, st.p_ucSessionData, st.ucSessionDataLength);
-  return NetLib_fn_ucBroadcastSystem(NetLib_C_ucCodeSessionData, a_ucData, static_cast<uint16_t>(1 + a_ucData[0]),
-                                     st.uwRoutingMode == 0, NetLib_C_ucCodeSessionData, 0);
+  // The session's settings go out again until every player acknowledged them (a lost
+  // datagram would leave a machine with old settings until the next change); a newer copy
+  // replaces the one still going out, which would otherwise come after it.
+  NetLib_fn_vForgetGuaranteed(NetLib_C_ucCodeSessionData);
+  stNetLibSendDesc stDesc{};
+  stDesc.ucDestination = NetLib_C_ucAllPlayers;
+  stDesc.p_vData = a_ucData;
+  stDesc.uwLength = static_cast<uint16_t>(1 + a_ucData[0]);
+  stDesc.ucGuaranteed = st.uwRoutingMode == 0;
+  stDesc.ulGiveUpSpan = st.ulTicksPerSecond * 20;
+  stDesc.ulResendPeriod = st.ulTicksPerSecond / 4;
+  stDesc.ucAckKind = NetLib_C_ucCodeSessionData;
+  return NetLib_fn_ucSendSystemMessage(&stDesc, NetLib_C_ucCodeSessionData);
 }
 
 uint8_t NetLib_fn_ucSetPlayerData(uint8_t ucPlayerId, uint8_t ucLength, const void *p_vData, uint8_t ucBroadcast) {

@@ -228,6 +228,9 @@ uint8_t NetLib_fn_ucHandleWrapped(uint8_t *p_ucPacket, uint8_t ucKind, uint16_t 
 uint8_t NetLib_fn_ucHandleBounce(uint8_t *p_ucPacket, uint8_t ucKind, uint16_t uwPort);
 // True when the packet's source has a known route that is not the address it came on.
 bool NetLib_fn_bSpoofedSource(const uint8_t *p_ucPacket, uint8_t ucKind, uint16_t uwPort);
+// Codes whose source may arrive from anywhere: discovery, joining, the turned-around
+// packet and the direct exchange.
+bool NetLib_fn_bAnyAddressCode(uint8_t ucCode);
 
 // Session layer (netlib_session.cpp).
 stNetLibPlayer *NetLib_fn_p_stFindPlayer(uint8_t ucPlayerId);
@@ -280,6 +283,8 @@ uint8_t NetLib_fn_ucSendByDestination(uint8_t *p_ucPacket);
 uint8_t NetLib_fn_ucMakeGuaranteed(const uint8_t *p_ucPacket, const stNetLibSendDesc *p_stDesc);
 int32_t NetLib_fn_lResendPollProc();
 uint8_t NetLib_fn_ucHandleAcknowledge(uint8_t *p_ucPacket, uint8_t ucKind, uint16_t uwPort);
+// Forgets the kept copies awaiting an acknowledgement of this kind (superseded).
+void NetLib_fn_vForgetGuaranteed(uint8_t ucAckKind);
 void NetLib_fn_vReleaseGuaranteed();
 
 // Clock (netlib_clock.cpp).

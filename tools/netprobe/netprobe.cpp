@@ -31,7 +31,7 @@ const char C_szUsage[] =
     "  --device PATH         serial: the device of COM1 (a line opened raw at 57,600 baud)\n"
     "  --stream N            joiner: sends N numbered messages to the host once joined; host:\n"
     "                        checks that each player's come in order and says when N have come\n"
-    "  --address A           local address (default 127.0.0.1)\n"
+    "  --address A           local address, and where IPX broadcasts go (default 127.0.0.1)\n"
     "  --ipx-base B          UDP port of IPX socket number 0 (default 20000; socket 1617 is used)\n"
     "  --ipx-range R         UDP ports a broadcast reaches (default 8)\n"
     "  --port P              TCP: the port to listen on (1024 or above)\n"

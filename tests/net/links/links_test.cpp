@@ -46,10 +46,12 @@ protected:
     NetLib_fn_vSetIpxOverUdp(nullptr, 20000, 8);
   }
   static void On(stNetLib *p) { NetLib_fn_vSelect(p); }
-  // A packet of the library with uwLength data bytes (i * 7 + 3), made in the selected instance.
-  static uint8_t *fn_p_ucPacket(uint16_t uwLength, uint8_t ucSource = 20) {
+  // A packet of the library with uwLength data bytes (i * 7 + 3), made in the selected
+  // instance (a user packet unless told).
+  static uint8_t *fn_p_ucPacket(uint16_t uwLength, uint8_t ucSource = 20, uint8_t ucCode = 1) {
     stWrtNetPacket stP;
     stP.ucSource = ucSource;
+    stP.ucCode = ucCode;
     stP.ucDestination = 254;
     stP.a_ucData.resize(uwLength);
     for (size_t i = 0; i < uwLength; ++i) stP.a_ucData[i] = static_cast<uint8_t>(i * 7 + 3);
@@ -290,10 +292,11 @@ protected:
     st.sin_port = htons(static_cast<uint16_t>(uwBase + 1618));
     sendto(l, a.data(), a.size(), 0, reinterpret_cast<sockaddr *>(&st), sizeof st);
   }
-  // B's next packet on a port, reading for a while; 0 and the port rewritten on success.
+  // B's next packet on a port, reading until it came (5 s at most); 0 and the port
+  // rewritten on success.
   uint8_t fn_ucReceive(uint16_t *p_uwPort, uint8_t **p_p_uc) {
     uint8_t ucStatus = 9;
-    for (int k = 0; k < 200 && ucStatus == 9; ++k) {
+    for (int k = 0; k < 10000 && ucStatus == 9; ++k) {
       ucStatus = NetLib_fn_ucReceiveIpx(p_uwPort, p_p_uc);
       if (ucStatus == 9) usleep(500);
     }
@@ -301,9 +304,11 @@ protected:
   }
 };
 
-tdaWrtBytes fn_aGood(uint8_t ucSource, uint8_t ucByte) {
+// A well-formed datagram: a discovery query unless told (a new node may take a slot with it).
+tdaWrtBytes fn_aGood(uint8_t ucSource, uint8_t ucByte, uint8_t ucCode = NetLib_C_ucCodeQuery) {
   stWrtNetPacket stP;
   stP.ucSource = ucSource;
+  stP.ucCode = ucCode;
   stP.a_ucData = {ucByte, ucByte};
   return WRT_fn_aNetPacket(stP);
 }
@@ -313,7 +318,7 @@ tdaWrtBytes fn_aGood(uint8_t ucSource, uint8_t ucByte) {
 TEST_F(IpxTest, ANewNodeArrivesThroughTheBroadcastSlotAndOwnBroadcastsStayAway) {
   On(A);
   EXPECT_EQ(NetLib_fn_uwIpxFirstBroadcastPort(), 0);
-  ASSERT_EQ(NetLib_fn_ucSendIpx(0, fn_p_ucPacket(30, 10)), 0);
+  ASSERT_EQ(NetLib_fn_ucSendIpx(0, fn_p_ucPacket(30, 10, NetLib_C_ucCodeQuery)), 0);
   On(B);
   EXPECT_EQ(NetLib_fn_uwIpxNextPort(0), NetLib_C_uwNoPort);
   uint16_t uwPort = 0;
@@ -326,7 +331,7 @@ TEST_F(IpxTest, ANewNodeArrivesThroughTheBroadcastSlotAndOwnBroadcastsStayAway) 
   EXPECT_EQ(NetLib_fn_uwIpxNextPort(0), 1);
   EXPECT_EQ(NetLib_fn_ucIpxPortStatus(1), 0);
   // B answers A on its own slot; A meets B through its broadcast slot.
-  ASSERT_EQ(NetLib_fn_ucSendIpx(1, fn_p_ucPacket(5, 20)), 0);
+  ASSERT_EQ(NetLib_fn_ucSendIpx(1, fn_p_ucPacket(5, 20, NetLib_C_ucCodeDescription)), 0);
   On(A);
   uwPort = 0;
   ASSERT_EQ(fn_ucReceive(&uwPort, &p_uc), 0);
@@ -382,37 +387,102 @@ TEST_F(IpxTest, FiveSendsLeavePerPump) {
   EXPECT_EQ(NetLib_fn_ucSendIpx(3, p_uc), 49);
 }
 
-TEST_F(IpxTest, ASixteenthNodeFindsNoSlotAndSilentSlotsAreReleased) {
+// A new node takes a slot only with what belongs to the session (a discovery or join
+// exchange, or a packet of a known player); when the slots run out the stranger silent for
+// longest makes room, a player's slot never does, and silent slots are released.
+TEST_F(IpxTest, NewNodesTakeSlotsOnlyForTheSessionAndStrangersMakeRoom) {
   On(B);
   NetLib_fn_vSetConnectionTimeout(500);
+  ASSERT_EQ(NetLib_fn_ucResizeRoutes(15), NetLib_C_ucOk);
   std::vector<int> a_l;
-  for (int i = 0; i < 15; ++i) {
+  auto fn_uwArrival = [&](const tdaWrtBytes &a) -> uint16_t {
     a_l.push_back(fn_lRaw());
-    fn_vRawSend(a_l.back(), fn_aGood(static_cast<uint8_t>(40 + i), static_cast<uint8_t>(i)));
-  }
-  usleep(5000);
-  std::vector<uint16_t> a_uwPorts;
-  for (int k = 0; k < 20; ++k) {
+    fn_vRawSend(a_l.back(), a);
     uint16_t uwPort = 0;
     uint8_t *p_uc = nullptr;
-    if (fn_ucReceive(&uwPort, &p_uc) != 0) break;
-    a_uwPorts.push_back(uwPort);
+    if (fn_ucReceive(&uwPort, &p_uc) != 0) return NetLib_C_uwNoPort;
+    EXPECT_EQ(p_uc[12], a[12]);
     NetLib_fn_vFree(p_uc);
-  }
-  EXPECT_EQ(a_uwPorts.size(), 14u); // slots 1 to 14; the fifteenth sender is dropped
+    ++g_ulClock;
+    return uwPort;
+  };
+  // B's socket read until a datagram was dropped: true when one was.
+  auto fn_bDropped = [&](const tdaWrtBytes &a) {
+    a_l.push_back(fn_lRaw());
+    const uint32_t ulDropped = NetLib_fn_ulGetDropCount();
+    fn_vRawSend(a_l.back(), a);
+    for (int k = 0; k < 5000 && NetLib_fn_ulGetDropCount() == ulDropped; ++k) {
+      EXPECT_EQ(NetLib_fn_uwReceiveIpxDatagram(), NetLib_C_uwNoPort);
+      usleep(200);
+    }
+    return NetLib_fn_ulGetDropCount() == ulDropped + 1;
+  };
+  for (int i = 0; i < 14; ++i)
+    EXPECT_EQ(fn_uwArrival(fn_aGood(static_cast<uint8_t>(40 + i), static_cast<uint8_t>(i))), i + 1);
+  ASSERT_EQ(NetLib_fn_ucAddRoute(77, eNetLibDriverIpx, 1), NetLib_C_ucOk);
+  // Forged headers: a user packet (to every player, or to B) of an id outside the session.
+  stWrtNetPacket stForged;
+  stForged.ucSource = 100;
+  stForged.ucDestination = NetLib_C_ucAllPlayers;
+  EXPECT_TRUE(fn_bDropped(WRT_fn_aNetPacket(stForged)));
+  stForged.ucDestination = 20;
+  stForged.ucCode = NetLib_C_ucCodePlayerData;
+  EXPECT_TRUE(fn_bDropped(WRT_fn_aNetPacket(stForged)));
+  // A query takes the slot of the stranger silent for longest (2), not the player's (1).
+  EXPECT_EQ(fn_uwArrival(fn_aGood(60, 100)), 2);
+  // A packet of the known player from a new node takes the next stranger's slot.
+  EXPECT_EQ(fn_uwArrival(fn_aGood(77, 101, NetLib_C_ucCodeUser)), 3);
+  // When every slot leads to a player, a new node is refused.
+  for (uint16_t i = 2; i < 15; ++i)
+    ASSERT_EQ(NetLib_fn_ucAddRoute(static_cast<uint8_t>(80 + i), eNetLibDriverIpx, i), NetLib_C_ucOk);
+  EXPECT_TRUE(fn_bDropped(fn_aGood(61, 102)));
+  for (uint16_t i = 1; i < 15; ++i) EXPECT_EQ(NetLib_fn_ucIpxPortStatus(i), 0) << i;
   // All silent past the time-out: released on the next pump's housekeeping.
-  g_ulClock += 400;
-  fn_vRawSend(a_l[0], fn_aGood(40, 9)); // the first sender speaks again
-  usleep(2000);
-  uint16_t uwPort = 1;
+  g_ulClock += 600;
+  NetLib_fn_vIpxIdle(nullptr);
+  for (uint16_t i = 1; i < 15; ++i) EXPECT_EQ(NetLib_fn_ucIpxPortStatus(i), 49) << i;
+  for (int l : a_l) close(l);
+}
+
+// A flood of foreign datagrams between two passes (more than a socket of the system's
+// default size holds) does not push out a peer's packet sent after it: the socket has
+// room for the burst and each pass reads it empty.
+TEST_F(IpxTest, APeersPacketOutlivesAFloodBetweenTwoPasses) {
+  On(A);
+  ASSERT_EQ(NetLib_fn_ucSendIpx(0, fn_p_ucPacket(1, 10, NetLib_C_ucCodeQuery)), 0);
+  On(B);
+  uint16_t uwPort = 0;
   uint8_t *p_uc = nullptr;
   ASSERT_EQ(fn_ucReceive(&uwPort, &p_uc), 0);
+  ASSERT_EQ(uwPort, 1);
   NetLib_fn_vFree(p_uc);
-  g_ulClock += 200;
-  NetLib_fn_vIpxIdle(nullptr);
-  EXPECT_EQ(NetLib_fn_ucIpxPortStatus(1), 0);
-  for (uint16_t i = 2; i < 15; ++i) EXPECT_EQ(NetLib_fn_ucIpxPortStatus(i), 49) << i;
-  for (int l : a_l) close(l);
+  ASSERT_EQ(NetLib_fn_ucSendIpx(1, fn_p_ucPacket(1, 20, NetLib_C_ucCodeDescription)), 0);
+  On(A);
+  uwPort = 0;
+  ASSERT_EQ(fn_ucReceive(&uwPort, &p_uc), 0);
+  ASSERT_EQ(uwPort, 1);
+  NetLib_fn_vFree(p_uc);
+  On(B);
+  const int l = fn_lRaw();
+  tdaWrtBytes aJunk(100); // random bytes: no header checksum and length agree
+  uint32_t ulRandom = 12345;
+  for (int iPass = 0; iPass < 5; ++iPass) {
+    SCOPED_TRACE(iPass);
+    for (int i = 0; i < 400; ++i) {
+      for (uint8_t &uc : aJunk) uc = static_cast<uint8_t>((ulRandom = ulRandom * 1103515245u + 12345u) >> 24);
+      fn_vRawSend(l, aJunk);
+    }
+    On(A);
+    NetLib_fn_vIpxIdle(nullptr);
+    ASSERT_EQ(NetLib_fn_ucSendIpx(1, fn_p_ucPacket(3, 10)), 0);
+    On(B);
+    NetLib_fn_vIpxIdle(nullptr);
+    uwPort = 1;
+    ASSERT_EQ(fn_ucReceive(&uwPort, &p_uc), 0);
+    EXPECT_TRUE(fn_bIntact(p_uc, 3));
+    NetLib_fn_vFree(p_uc);
+  }
+  close(l);
 }
 
 TEST_F(IpxTest, TheProbeFindsAFreeSocketNumber) {

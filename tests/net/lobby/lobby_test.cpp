@@ -207,6 +207,24 @@ TEST_F(LobbyMessagesTest, OnlyTheMasterStopsTheCountdownAndOnlyKnownPlayersGetRe
   EXPECT_TRUE(fn_bLogged("!!!! Can't find a valid pointer Menu_fn_vGoTo()"));
 }
 
+// Forged headers: a message from an id outside the session is dropped before any
+// dispatch, and the messages after it are still read.
+TEST_F(LobbyMessagesTest, MessagesFromIdsOutsideTheSessionAreNotRead) {
+  auto fn_aMessage = [](uint8_t ucSource, uint8_t ucType) {
+    stWrtNetPacket stP;
+    stP.ucSource = ucSource;
+    stP.ucDestination = NetLib_C_ucAllPlayers;
+    stP.a_ucData = {0, 0, 0, 0, ucType, 0};
+    return WRT_fn_aNetPacket(stP);
+  };
+  for (uint8_t ucForged = 100; ucForged < 114; ++ucForged) fn_vReceive(A, fn_aMessage(ucForged, MSG_READY), 5);
+  fn_vReceive(A, fn_aMessage(30, MSG_TEXT), 2);
+  fn_vReceive(A, fn_aMessage(101, MSG_GO), 5);
+  fn_vReceive(A, fn_aMessage(20, MSG_GO), 1);
+  On(A);
+  EXPECT_EQ(fn_a_iDrainTypes(), (std::vector<int>{MSG_TEXT, MSG_GO}));
+}
+
 TEST_F(LobbyMessagesTest, ShortAndUnterminatedMessagesChangeNothingTheyShouldNot) {
   stNetMsg stStart = fn_stMessage(MSG_START, {1, 2, 3, 4});
   EXPECT_EQ(MULTI_fn_cDispatchMessage(&stStart, 20, 5), 0) << "a start message without its date";

@@ -375,9 +375,13 @@ TEST_F(RaceStartTest, AMachineWaitingInItsStartSynchronisationSendsPresenceEvery
     fn_vPumpAll(2);
     On(c.iLocal == 0 ? B : A);
     const std::vector<int> a_iTypes = fn_a_iDrainTypes();
-    // 20 s of waiting: one presence a second, give or take the first and the last.
-    EXPECT_GE(std::count(a_iTypes.begin(), a_iTypes.end(), MSG_PRESENCE), 18);
-    EXPECT_LE(std::count(a_iTypes.begin(), a_iTypes.end(), MSG_PRESENCE), 20);
+    // 20 s of waiting: a message at least every second, give or take the first and the
+    // last (the master's repeated synchronisation tells it as well as a presence).
+    const auto lPresences = std::count(a_iTypes.begin(), a_iTypes.end(), MSG_PRESENCE);
+    const auto lSynchros = std::count(a_iTypes.begin(), a_iTypes.end(), MSG_TIME_SYNCHRO);
+    EXPECT_GE(lPresences + lSynchros, 18);
+    EXPECT_LE(lPresences, 20);
+    if (c.iLocal == 1) { EXPECT_EQ(lSynchros, 0); }
   }
 }
 
@@ -453,6 +457,85 @@ TEST_F(RaceStartTest, TwoMachinesAgreeAStartDateEachInItsOwnClockAndStartTogethe
       const int32_t lBefore = static_cast<int32_t>(ulBase - g_stMultiSession.a_ulLastMessage[lSlot]);
       EXPECT_LE(std::abs(lBefore), 5) << "machine " << i << " slot " << lSlot;
     }
+  }
+}
+
+// The master's first synchronisation, the slave's first acknowledgement, or the first
+// start date is lost on the way: it goes out again (the synchronisation until
+// acknowledged, the start date until the library acknowledged it), and both machines
+// start together, well before the time-out. The same with one packet in twenty of every
+// kind lost, five times.
+TEST_F(RaceStartTest, ALostSynchronisationAcknowledgementOrStartDateIsMadeGoodAndTheStartStaysTogether) {
+  static int s_iLost;
+  static uint8_t s_ucLostType;
+  static uint32_t s_ulRandom;
+  // Type 0: one packet in twenty of every kind lost, drawn from the seed.
+  struct stCase {
+    uint8_t ucType;
+    uint32_t ulSeed;
+  };
+  const stCase a_stCases[] = {
+      {MSG_TIME_SYNCHRO, 0}, {MSG_TIME_SYNCHRO_ACK, 0}, {MSG_START, 0}, {0, 1}, {0, 2}, {0, 3}, {0, 4}, {0, 5}};
+  for (const stCase &c : a_stCases) {
+    SCOPED_TRACE(std::to_string(c.ucType) + " " + std::to_string(c.ulSeed));
+    TearDown();
+    SetUp();
+    s_iLost = 0;
+    s_ucLostType = c.ucType;
+    s_ulRandom = c.ulSeed;
+    LOOP_fn_vSetLoss([](const std::vector<uint8_t> &a_uc) {
+      if (s_ucLostType == 0) {
+        s_ulRandom = s_ulRandom * 1103515245u + 12345u;
+        const bool bLost = (s_ulRandom >> 16) % 20 == 0;
+        s_iLost += bLost ? 1 : 0;
+        return bLost;
+      }
+      const bool bType =
+          a_uc.size() >= 17 && NetLib_fn_ucCode(a_uc.data()) == NetLib_C_ucCodeUser && a_uc[16] == s_ucLostType;
+      return bType && s_iLost++ == 0;
+    });
+    fn_vStart(0);
+    fn_vStart(1);
+    fn_vConnect(A, 0, B, 0);
+    for (int i : {0, 1}) {
+      fn_vUse(i);
+      ASSERT_EQ(NetLib_fn_ucSetMaxPlayers(C_lMultiNbSlots), NetLib_C_ucOk);
+      g_stMultiSession.bNetLibUp = 1;
+      g_stMultiSession.bLinkOpen = 1;
+      g_bInNetworkSession = 1;
+      g_stMultiSession.ucMasterId = 10;
+      g_stMultiSession.bFirstBuild = 1;
+      g_stMultiSession.uwNetworkState = C_uwNetStateLobby;
+      t_iMachine = i;
+      MULTI_fn_vBuildPlayerIdTable();
+    }
+    t_iMachine = 0;
+    LOOP_fn_vPumpPeers(true);
+    fn_vUse(0);
+    const uint32_t ulFrom = g_ulNetWorldClock;
+    s_iTurn = 0;
+    s_a_bRunning[0] = s_a_bRunning[1] = true;
+    s_bTwoThreads = true;
+    bool a_bResult[2] = {};
+    uint32_t a_ulEnd[2] = {};
+    std::thread thA(fn_vRun, 0, &a_bResult[0], &a_ulEnd[0]);
+    std::thread thB(fn_vRun, 1, &a_bResult[1], &a_ulEnd[1]);
+    thA.join();
+    thB.join();
+    s_bTwoThreads = false;
+    if (c.ucType != 0) {
+      EXPECT_GE(s_iLost, 2) << "the message went out more than once";
+    } else {
+      EXPECT_GT(s_iLost, 0) << "packets were lost";
+    }
+    EXPECT_TRUE(a_bResult[0]);
+    EXPECT_TRUE(a_bResult[1]);
+    const int32_t lApart = static_cast<int32_t>(a_ulEnd[1] - a_ulEnd[0]);
+    EXPECT_LE(std::abs(lApart), 5) << a_ulEnd[0] << " " << a_ulEnd[1];
+    EXPECT_LT(a_ulEnd[0] - ulFrom, C_ulMultiSynchroTimeoutMs) << "no wait for the whole time-out";
+    fn_vUse(0);
+    EXPECT_TRUE(fn_bLogged("-------> Nombre d'accuse recu: 1"));
+    EXPECT_FALSE(fn_bLogged("!!!!!!!! Master synchro failed"));
   }
 }
 

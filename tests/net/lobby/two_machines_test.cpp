@@ -15,6 +15,39 @@ namespace {
 
 class TwoMachinesTest : public LobbyTest {
 protected:
+  // A creates a session; B searches as the network page does, lists A's session and
+  // joins it; both poll three times.
+  void fn_vMeet() {
+    fn_vSetClock(5000);
+    fn_vStartMachine(0);
+    fn_vStartMachine(1);
+    LOOP_fn_vLink(A, 0, B, 0);
+
+    fn_vUse(0);
+    g_stMultiPages.p_stPlayerList = &m_a_stLists[0];
+    ASSERT_TRUE(MULTI_fn_bConnect(1));
+    EXPECT_TRUE(MULTI_fn_bIsMaster());
+    EXPECT_EQ(g_stMultiSession.uwNetworkState, C_uwNetStateLobby);
+    EXPECT_TRUE(fn_bLogged("Creation session OK with ID 10"));
+
+    fn_vUse(1);
+    g_stMultiPages.p_stSessionList = &m_a_stLists[1];
+    g_stMultiPages.p_stPlayerList = &m_a_stLists[2];
+    g_stMultiSession.uwNetworkState = C_uwNetStateSearching;
+    ASSERT_EQ(NetLib_fn_ucStartSessionDiscovery(8, 400, C_ucMultiDiscoveryQuery), NetLib_C_ucOk);
+    for (int k = 0; k < 20 && MULTI_fn_uwGetSessionList() == 0; ++k) {
+      fn_vPumpAll(1);
+      fn_vUse(1);
+    }
+    ASSERT_EQ(g_stMultiSession.uwNbListedSessions, 1);
+    EXPECT_STREQ(g_stMultiSession.a_stSessionList[0].szName, "PILOTE01");
+    LOOP_fn_vPumpPeers(true);
+    ASSERT_TRUE(MULTI_fn_bConnect(0));
+    LOOP_fn_vPumpPeers(false);
+    EXPECT_FALSE(MULTI_fn_bIsMaster());
+    EXPECT_EQ(g_stMultiSession.ucMasterId, 10);
+    fn_vPoll(3);
+  }
   // Polls both machines' menus n times (B reads what A sent and the other way round).
   void fn_vPoll(int n) {
     for (int k = 0; k < n; ++k)
@@ -26,36 +59,7 @@ protected:
 };
 
 TEST_F(TwoMachinesTest, ACreatedSessionIsJoinedAndTheMastersSettingsReachTheJoiner) {
-  fn_vSetClock(5000);
-  fn_vStartMachine(0);
-  fn_vStartMachine(1);
-  LOOP_fn_vLink(A, 0, B, 0);
-
-  fn_vUse(0);
-  g_stMultiPages.p_stPlayerList = &m_a_stLists[0];
-  ASSERT_TRUE(MULTI_fn_bConnect(1));
-  EXPECT_TRUE(MULTI_fn_bIsMaster());
-  EXPECT_EQ(g_stMultiSession.uwNetworkState, C_uwNetStateLobby);
-  EXPECT_TRUE(fn_bLogged("Creation session OK with ID 10"));
-
-  // B searches as the network page does, lists A's session and joins it.
-  fn_vUse(1);
-  g_stMultiPages.p_stSessionList = &m_a_stLists[1];
-  g_stMultiPages.p_stPlayerList = &m_a_stLists[2];
-  g_stMultiSession.uwNetworkState = C_uwNetStateSearching;
-  ASSERT_EQ(NetLib_fn_ucStartSessionDiscovery(8, 400, C_ucMultiDiscoveryQuery), NetLib_C_ucOk);
-  for (int k = 0; k < 20 && MULTI_fn_uwGetSessionList() == 0; ++k) {
-    fn_vPumpAll(1);
-    fn_vUse(1);
-  }
-  ASSERT_EQ(g_stMultiSession.uwNbListedSessions, 1);
-  EXPECT_STREQ(g_stMultiSession.a_stSessionList[0].szName, "PILOTE01");
-  LOOP_fn_vPumpPeers(true);
-  ASSERT_TRUE(MULTI_fn_bConnect(0));
-  LOOP_fn_vPumpPeers(false);
-  EXPECT_FALSE(MULTI_fn_bIsMaster());
-  EXPECT_EQ(g_stMultiSession.ucMasterId, 10);
-  fn_vPoll(3);
+  ASSERT_NO_FATAL_FAILURE(fn_vMeet());
 
   // Both machines: the table [10, 20], the other machine's record, the humans in id
   // order in grid slots 0 and 1, two humans. The pilots (3 and 4 by their table slots)
@@ -123,6 +127,52 @@ TEST_F(TwoMachinesTest, ACreatedSessionIsJoinedAndTheMastersSettingsReachTheJoin
   EXPECT_EQ(g_stMultiLobby.lNbRemote, 0);
 }
 
+// The ready protocol through a link that loses the first READY and the first GO: each is
+// sent again until acknowledged, reaches the other once more, and then is no longer sent.
+TEST_F(TwoMachinesTest, ALostReadyOrGoIsSentAgainUntilAcknowledged) {
+  ASSERT_NO_FATAL_FAILURE(fn_vMeet());
+  static uint8_t s_a_ucLost[2];
+  s_a_ucLost[0] = s_a_ucLost[1] = 0;
+  LOOP_fn_vSetLoss([](const std::vector<uint8_t> &a_uc) {
+    if (a_uc.size() < 17 || NetLib_fn_ucCode(a_uc.data()) != NetLib_C_ucCodeUser) return false;
+    const int i = a_uc[16] == MSG_READY ? 0 : (a_uc[16] == MSG_GO ? 1 : -1);
+    return i >= 0 && s_a_ucLost[i]++ == 0;
+  });
+  auto fn_lSent = [](uint8_t ucType) {
+    int n = 0;
+    for (const stLoopSent &st : LOOP_fn_a_stSent())
+      n += st.a_ucPacket.size() >= 17 && NetLib_fn_ucCode(st.a_ucPacket.data()) == NetLib_C_ucCodeUser &&
+           st.a_ucPacket[16] == ucType;
+    return n;
+  };
+  fn_vUse(1);
+  MULTI_fn_vPressGo();
+  fn_vPoll(2);
+  fn_vUse(0);
+  EXPECT_EQ(g_stMultiSession.a_lReady[1], 0) << "the first READY was lost";
+  fn_vSetClock(g_ulNetWorldClock + 300);
+  fn_vPoll(3); // the repeat is queued on one pump and leaves on the next
+  fn_vUse(0);
+  EXPECT_EQ(g_stMultiSession.a_lReady[1], 1);
+  MULTI_fn_vPressGo();
+  EXPECT_TRUE(fn_bLogged("----> Master says: Start race !!!"));
+  fn_a_szLines().clear();
+  fn_vPoll(2);
+  EXPECT_FALSE(fn_bLogged("----> GOOOOOOOOO")) << "the first GO was lost";
+  fn_vSetClock(g_ulNetWorldClock + 300);
+  fn_vPoll(3); // the repeat is queued on one pump and leaves on the next
+  EXPECT_TRUE(fn_bLogged("----> GOOOOOOOOO"));
+  // Both acknowledged (the acknowledgements back within three pumps): later periods send
+  // nothing more.
+  fn_vPoll(3);
+  const int lReady = fn_lSent(MSG_READY), lGo = fn_lSent(MSG_GO);
+  EXPECT_EQ(lReady, 2);
+  EXPECT_EQ(lGo, 2);
+  fn_vSetClock(g_ulNetWorldClock + 600);
+  fn_vPoll(3);
+  EXPECT_EQ(fn_lSent(MSG_READY), lReady);
+  EXPECT_EQ(fn_lSent(MSG_GO), lGo);
+}
 } // namespace
 
 namespace {

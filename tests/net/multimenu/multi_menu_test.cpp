@@ -4,6 +4,7 @@
 #include <pty.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -441,6 +442,29 @@ TEST_F(MultiMenuTest, CreatingOnTheNetworkPageTakesTheMaximumNumberOfPlayers) {
     EXPECT_EQ(g_stMultiPages.ucMaxPlayers, c.ucMax);
     EXPECT_EQ(g_stMultiSession.bGoToLobbyPage, 1);
     EXPECT_EQ(g_stMultiPages.ucRequest, C_ucRequestNone);
+    // What the session publishes carries the limit (byte 28), and a split-screen machine
+    // checks its two players against it.
+    uint8_t a_ucData[255] = {};
+    uint8_t ucLength = sizeof a_ucData;
+    ASSERT_EQ(NetLib_fn_ucGetSessionData(&ucLength, a_ucData), NetLib_C_ucOk);
+    ASSERT_GE(ucLength, sizeof(stMultiSessionData));
+    EXPECT_EQ(a_ucData[28], c.ucMax);
+    EXPECT_EQ(a_ucData[27], 1);
+    uint8_t a_ucDesc[sizeof(stMultiMachineDesc)] = {};
+    stNetLibPlayer stMaster{};
+    stMaster.ucId = a_ucData[offsetof(stMultiSessionData, ucMasterId)];
+    stMaster.p_ucUserData = a_ucDesc;
+    stMaster.ucUserDataLength = sizeof a_ucDesc;
+    stNetLibSession stSeen{};
+    stSeen.ucSessionId = 1;
+    stSeen.a_stPlayers = &stMaster;
+    stSeen.uwNbPlayers = 1;
+    stSeen.p_ucSessionData = a_ucData;
+    stSeen.ucSessionDataLength = ucLength;
+    g_stMultiPages.bSplitScreen = 1;
+    EXPECT_EQ(MULTI_fn_ucAcceptSession(&stSeen), c.ucMax == 2 ? NetLib_C_ucNo : NetLib_C_ucYes);
+    g_stMultiPages.bSplitScreen = 0;
+    EXPECT_EQ(MULTI_fn_ucAcceptSession(&stSeen), NetLib_C_ucYes);
     MULTI_fn_vLeaveSession();
   }
 }

@@ -19,6 +19,7 @@ typedef std::pair<stNetLib *, uint16_t> tdxEnd;
 std::map<tdxEnd, tdxEnd> g_mapLinks;
 std::map<tdxEnd, std::deque<std::vector<uint8_t>>> g_mapInbox;
 std::set<tdxEnd> g_setRefusing;
+bool (*g_p_fnLoss)(const std::vector<uint8_t> &) = nullptr;
 std::vector<stLoopSent> g_a_stSent;
 std::set<stNetLib *> g_setInstances;
 bool g_bPumpPeers = false;
@@ -164,7 +165,8 @@ uint8_t fn_ucSend(uint16_t uwPort, uint8_t *p_ucPacket) {
   }
   g_a_stSent.push_back({p_stSelf, uwPort, LOOP_fn_ulTickOf(p_stSelf), a_uc});
   auto it = g_mapLinks.find({p_stSelf, uwPort});
-  if (it != g_mapLinks.end() && it->second.first) g_mapInbox[it->second].push_back(std::move(a_uc));
+  const bool bLost = g_p_fnLoss && g_p_fnLoss(a_uc);
+  if (!bLost && it != g_mapLinks.end() && it->second.first) g_mapInbox[it->second].push_back(std::move(a_uc));
   NetLib_fn_vFree(p_ucPacket);
   return 0;
 }
@@ -203,6 +205,7 @@ void LOOP_fn_vReset() {
   g_mapLinks.clear();
   g_mapInbox.clear();
   g_setRefusing.clear();
+  g_p_fnLoss = nullptr;
   g_a_stSent.clear();
   g_setInstances.clear();
   g_bPumpPeers = false;
@@ -265,3 +268,5 @@ void LOOP_fn_vSetSerialLine(stNetLib *p_st, uint16_t uwPort, uint32_t ulRate) {
   fn_vOpenLineEnd(p_stLine->a_stEnds[1], xB, ulRate);
   g_mapLines[xA] = g_mapLines[xB] = p_stLine;
 }
+
+void LOOP_fn_vSetLoss(bool (*p_fnLost)(const std::vector<uint8_t> &a_ucPacket)) { g_p_fnLoss = p_fnLost; }

@@ -32,6 +32,9 @@ const std::vector<stLoopSent> &LOOP_fn_a_stSent();
 void LOOP_fn_vPumpPeers(bool bOn);
 // Called once per outermost pump of any instance (the tests' clock may move there).
 void LOOP_fn_vSetPumpHook(void (*p_fn)());
+// Packets for which the function answers true are lost on plain links (still logged as
+// sent); null loses nothing. Reset clears it.
+void LOOP_fn_vSetLoss(bool (*p_fnLost)(const std::vector<uint8_t> &a_ucPacket));
 // A refusing port answers sends with 46 and keeps its packets out.
 void LOOP_fn_vRefuse(stNetLib *p_st, uint16_t uwPort, bool bRefuse);
 // The tick of an instance, read without advancing it (the tests' fixture defines it).

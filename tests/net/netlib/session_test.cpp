@@ -95,6 +95,47 @@ TEST_F(NetLibTest, TwoInstancesShareDataCapacityAndPartWays) {
   EXPECT_EQ(g_a_stLeft[0], std::make_pair(A, uint8_t{20}));
 }
 
+// Session data lost on the way goes out again until the other player acknowledged it,
+// past the first seconds; a newer copy replaces one still going out (which would arrive
+// after it).
+TEST_F(NetLibTest, SessionDataGoesOutAgainUntilAcknowledgedAndANewerCopyReplacesIt) {
+  fn_vStart(0);
+  fn_vStart(1);
+  fn_vConnect(A, 0, B, 0);
+  static int s_iToLose;
+  s_iToLose = 12;
+  LOOP_fn_vSetLoss([](const std::vector<uint8_t> &a_uc) {
+    return NetLib_fn_ucCode(a_uc.data()) == NetLib_C_ucCodeSessionData && s_iToLose-- > 0;
+  });
+  auto fn_vPumpFor = [&](uint32_t ulMs) {
+    for (uint32_t ul = 0; ul < ulMs; ul += 125) {
+      g_ulNetWorldClock += 125;
+      fn_vPumpAll(1);
+    }
+  };
+  On(A);
+  ASSERT_EQ(NetLib_fn_ucSetSessionData(4, "wxyz", 1), NetLib_C_ucOk);
+  fn_vPumpFor(5000);
+  EXPECT_LT(s_iToLose, 0) << "twelve copies lost, then one through";
+  On(B);
+  EXPECT_EQ(fn_aSessionData(), std::vector<uint8_t>({'w', 'x', 'y', 'z'}));
+  On(A);
+  EXPECT_EQ(fn_ulQueueCount(A->stGuaranteed), 0u);
+  // Two changes while nothing gets through: only the newer one is kept going out.
+  s_iToLose = 1000;
+  ASSERT_EQ(NetLib_fn_ucSetSessionData(4, "1111", 1), NetLib_C_ucOk);
+  fn_vPumpFor(500);
+  On(A);
+  ASSERT_EQ(NetLib_fn_ucSetSessionData(4, "2222", 1), NetLib_C_ucOk);
+  EXPECT_EQ(fn_ulQueueCount(A->stGuaranteed), 1u);
+  s_iToLose = 0;
+  fn_vPumpFor(1000);
+  On(B);
+  EXPECT_EQ(fn_aSessionData(), std::vector<uint8_t>({'2', '2', '2', '2'}));
+  On(A);
+  EXPECT_EQ(fn_ulQueueCount(A->stGuaranteed), 0u);
+}
+
 TEST_F(NetLibTest, AnEjectedPlayerDropsEveryoneAndHearsItsOwnId) {
   fn_vStart(0);
   fn_vStart(1);

@@ -38,7 +38,7 @@ void fn_vMeetInTheLobby(bool bCable) {
   // The cable's two ends stand for each copy's COM1; the other ports lead nowhere.
   const std::string sNoPorts =
       "Z9NET_COM2=/nonexistent/tty\nZ9NET_COM3=/nonexistent/tty\nZ9NET_COM4=/nonexistent/tty\n";
-  const std::string sNet = "Z9NET_UDPBASE=" + sBase + "\nZ9NET_UDPRANGE=4\n" + sNoPorts;
+  const std::string sNet = "Z9NET_UDPBASE=" + sBase + "\nZ9NET_UDPRANGE=4\nZ9NET_UDPADDRESS=127.0.0.1\n" + sNoPorts;
   const fs::path xEndA = xRoot / "cable_a", xEndB = xRoot / "cable_b";
   stCopy stA = fn_stMakeCopy(xRoot, xRoot / "inst", "a", sNet + "Z9NET_SEED=11\nZ9NET_COM1=" + xEndA.string() + "\n");
   stCopy stB = fn_stMakeCopy(xRoot, xRoot / "inst", "b", sNet + "Z9NET_SEED=22\nZ9NET_COM1=" + xEndB.string() + "\n");

@@ -200,7 +200,9 @@ inline int fn_iStartCable(const fs::path &xRoot, const fs::path &xEndA, const fs
   return iCable;
 }
 
-inline bool fn_bStart(stCopy *p_st, const std::string &sScript, const fs::path &xRuntime) {
+// With a namespace name, the copy runs in that network namespace (another machine).
+inline bool fn_bStart(stCopy *p_st, const std::string &sScript, const fs::path &xRuntime,
+                      const std::string &sNamespace = "") {
   const fs::path xScript = p_st->xDir / "input.txt";
   std::ofstream(xScript) << sScript;
   // Each copy draws on one thread: the two share the machine, and a copy that takes board
@@ -218,7 +220,11 @@ inline bool fn_bStart(stCopy *p_st, const std::string &sScript, const fs::path &
                                            "ZARN_NET_TRACE=1",
                                            "ZARN_RACE_SEED"};
   p_st->p_xPages = std::make_shared<cPageFlags>(p_st->fn_xGameLog(), p_st->xDir);
-  p_st->iPid = TST_fn_iStartProgram({"velmo"}, a_sEnv, p_st->xDir.string(), (p_st->xDir / "out").string(),
+  const std::vector<std::string> a_sArgs =
+      sNamespace.empty() ? std::vector<std::string>{"velmo"}
+                         : std::vector<std::string>{"/usr/bin/env", "ip",       "netns",
+                                                    "exec",         sNamespace, std::string(ZARN_BIN_DIR) + "/velmo"};
+  p_st->iPid = TST_fn_iStartProgram(a_sArgs, a_sEnv, p_st->xDir.string(), (p_st->xDir / "out").string(),
                                     (p_st->xDir / "err").string());
   return p_st->iPid > 0;
 }

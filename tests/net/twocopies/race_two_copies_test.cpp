@@ -56,6 +56,7 @@
 #include "tests/net/twocopies/race_trace.h"
 #include "tests/support/test_driver.h"
 #include "tests/support/test_folder.h"
+#include "tests/support/two_machines.h"
 #include "tools/writers/circuit_sample.h"
 
 namespace fs = std::filesystem;
@@ -84,8 +85,9 @@ bool fn_bSanitizerSpoke(const stCopy &st) {
 }
 
 // The race between the two copies, over IPX-over-UDP or over a nullmodem cable between
-// each copy's COM1.
-void fn_vRaceTwoCopies(bool bCable) {
+// each copy's COM1; with two machines, each copy runs on one of them and IPX-over-UDP
+// broadcasts to the machines' network as it does by default.
+void fn_vRaceTwoCopies(bool bCable, const TST_cTwoMachines *p_xMachines = nullptr) {
   const fs::path xRoot = TST_fn_szFreshFolder("racecopies_");
   const std::string sTool = std::string(ZARN_BIN_DIR) + "/sampledata";
   // A network race's grid is the whole roster: an installation of two teams gives four cars,
@@ -97,9 +99,9 @@ void fn_vRaceTwoCopies(bool bCable) {
   fs::create_directories(xRoot / "run");
   const std::string sBase = std::to_string(21000 + (getpid() % 400) * 100 + 50);
   // The cable's two ends stand for each copy's COM1; the other ports lead nowhere.
-  const std::string sNet = "Z9NET_UDPBASE=" + sBase +
-                           "\nZ9NET_UDPRANGE=4\nZ9NET_COM2=/nonexistent/tty\nZ9NET_COM3=/nonexistent/tty\n"
-                           "Z9NET_COM4=/nonexistent/tty\n";
+  const std::string sNet = "Z9NET_UDPBASE=" + sBase + "\nZ9NET_UDPRANGE=4\n" +
+                           (p_xMachines ? "" : "Z9NET_UDPADDRESS=127.0.0.1\n") +
+                           "Z9NET_COM2=/nonexistent/tty\nZ9NET_COM3=/nonexistent/tty\nZ9NET_COM4=/nonexistent/tty\n";
   const fs::path xEndA = xRoot / "cable_a", xEndB = xRoot / "cable_b";
   // The master: a single race of 60 % of the circuit's laps (three of Ovalia's five), its
   // player with automatic gears; it starts on the other circuit, so that choosing Ovalia in
@@ -119,7 +121,8 @@ void fn_vRaceTwoCopies(bool bCable) {
   // waits on the ending screen for the other's).
   // The channels' sockets live in a short folder of their own: a socket's path holds at most
   // 107 characters, which the test's folder (named after the test) may already use up.
-  const fs::path xSockets = ::testing::TempDir() + "rc" + std::to_string(getpid()) + (bCable ? "c" : "i");
+  const fs::path xSockets =
+      ::testing::TempDir() + "rc" + std::to_string(getpid()) + (bCable ? "c" : (p_xMachines ? "m" : "i"));
   fs::remove_all(xSockets);
   TST_fn_vRemoveAtExit(xSockets.string());
   fs::create_directories(xSockets / "a");
@@ -208,7 +211,8 @@ void fn_vRaceTwoCopies(bool bCable) {
     if (iCable > 0) { EXPECT_EQ(TST_fn_iStopProgram(iCable), 0) << TST_fn_sReadFile((xRoot / "cable.err").string()); }
     iCable = -1;
   };
-  if (!fn_bStart(&stA, stSA.sText, xRoot / "run") || !fn_bStart(&stB, stSB.sText, xRoot / "run")) {
+  if (!fn_bStart(&stA, stSA.sText, xRoot / "run", p_xMachines ? p_xMachines->fn_sName(0) : "") ||
+      !fn_bStart(&stB, stSB.sText, xRoot / "run", p_xMachines ? p_xMachines->fn_sName(1) : "")) {
     fn_vStop();
     FAIL() << "a copy did not start";
   }
@@ -391,6 +395,13 @@ void fn_vRaceTwoCopies(bool bCable) {
 TEST(RaceTwoCopies, OverIpxTheyStartTogetherSeeEachOtherWithin3mAndClassifyAlike) { fn_vRaceTwoCopies(false); }
 TEST(RaceTwoCopies, OverANullmodemCableTheyStartTogetherSeeEachOtherWithin3mAndClassifyAlike) {
   fn_vRaceTwoCopies(true);
+}
+// Two machines that share no address (two network namespaces joined by a virtual Ethernet
+// pair), with the default broadcast address.
+TEST(RaceTwoCopies, OnTwoMachinesOverIpxTheyFindEachOtherStartTogetherAndClassifyAlike) {
+  const TST_cTwoMachines xMachines;
+  if (!xMachines.fn_sWhyNot().empty()) GTEST_SKIP() << xMachines.fn_sWhyNot();
+  fn_vRaceTwoCopies(false, &xMachines);
 }
 
 } // namespace
