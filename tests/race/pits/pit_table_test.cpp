@@ -97,7 +97,8 @@ TEST(PitTable, FuelForTwoOfFiveLapsStopsEveryCarOnceAndNoneRunsDry) {
   // Some cars share their team's box with a team-mate who needs fuel on the same lap.
   int32_t lPairs = 0;
   for (int32_t i = 0; i < C_lCars; ++i)
-    for (int32_t j = i + 1; j < C_lCars; ++j) lPairs += fn_lGetPitBox(&g_a_stCompetitor[i]) == fn_lGetPitBox(&g_a_stCompetitor[j]);
+    for (int32_t j = i + 1; j < C_lCars; ++j)
+      lPairs += fn_lGetPitBox(&g_a_stCompetitor[i]) == fn_lGetPitBox(&g_a_stCompetitor[j]);
   EXPECT_GE(lPairs, 2);
   std::printf("car box  full tanks: stops time   fuel for 2 laps: stops time   lost (s)\n");
   for (int32_t i = 0; i < C_lCars; ++i) {
