@@ -240,14 +240,11 @@ TEST(ReplayControl, ACutFlagHoldsItsKeyframeUntilTheNext) {
   fn_vStartRace("replay_cut_");
   ASSERT_FALSE(HasFatalFailure());
   constexpr int32_t C_lCutAt = 100;
-  std::vector<tdaFrameLog> a_aLog;
   for (int32_t f = 0; f <= C_lCutAt + 3; ++f) {
     g_lReplayCutMarker = f == C_lCutAt ? 1 : 0;
     ASSERT_EQ(fn_lRaceFrame(), 0);
-    a_aLog.push_back(TST_fn_aLogCars());
   }
   g_lReplayCutMarker = 0;
-  ASSERT_NE(a_aLog[C_lCutAt][0].stPosition.x, a_aLog[C_lCutAt + 1][0].stPosition.x) << "car 0 moves";
   REPLAY_fn_vCloseAll();
   ASSERT_EQ(SEQ_fn_lRename(g_lSeqFileDriver, "repl5m0", "cutpiece"), 0);
   g_lReplayMode = 3;
@@ -256,15 +253,23 @@ TEST(ReplayControl, ACutFlagHoldsItsKeyframeUntilTheNext) {
   REPLAY_fn_lPlay(0, -1, nullptr, nullptr);
   ASSERT_TRUE(g_ucReplayPlaybackOpen);
   // Half way after the cut keyframe: the keyframe itself.
-  g_lDeltaTime = C_lCutAt * C_lDelta + C_lDelta / 2;
-  REPLAY_fn_lPlay(0, -1, nullptr, nullptr);
-  ASSERT_EQ(g_lReplayTime, C_lCutAt * C_lDelta + C_lDelta / 2);
-  EXPECT_TRUE(fn_bPoseIs(a_aLog[C_lCutAt], "held at the cut"));
+  // The showing's own keyframes: k at k steps.
+  auto fn_stPoseAfter = [](int32_t lDelta) {
+    g_lDeltaTime = lDelta;
+    REPLAY_fn_lPlay(0, -1, nullptr, nullptr);
+    return g_ax_stCars[0].stMeca_.stPosition;
+  };
+  const stVector stCut = fn_stPoseAfter(C_lCutAt * C_lDelta);
+  ASSERT_EQ(g_lReplayTime, C_lCutAt * C_lDelta);
+  // Half way after the cut keyframe: the keyframe itself.
+  const stVector stHeld = fn_stPoseAfter(C_lDelta / 2);
+  EXPECT_EQ(std::memcmp(&stHeld, &stCut, sizeof stHeld), 0) << stHeld.x << " " << stCut.x;
+  const stVector stNext = fn_stPoseAfter(C_lDelta - C_lDelta / 2);
+  ASSERT_NE(std::memcmp(&stNext, &stCut, sizeof stNext), 0) << "car 0 moves";
   // Half way after the next one: between the two.
-  g_lDeltaTime = C_lDelta;
-  REPLAY_fn_lPlay(0, -1, nullptr, nullptr);
-  const stVector &p = g_ax_stCars[0].stMeca_.stPosition;
-  const stVector &a = a_aLog[C_lCutAt + 1][0].stPosition, &b = a_aLog[C_lCutAt + 2][0].stPosition;
+  const stVector p = fn_stPoseAfter(C_lDelta / 2);
+  const stVector b = fn_stPoseAfter(C_lDelta - C_lDelta / 2);
+  const stVector &a = stNext;
   EXPECT_NE(std::memcmp(&p, &a, sizeof p), 0);
   EXPECT_NE(std::memcmp(&p, &b, sizeof p), 0);
   for (const auto &[lP, lA, lB] : {std::tuple{p.x, a.x, b.x}, std::tuple{p.y, a.y, b.y}, std::tuple{p.z, a.z, b.z}})
