@@ -21,6 +21,7 @@
 #include "replay/replay_records.h"
 #include "platform/plat_path.h"
 #include "sim/circuit.h"
+#include "tests/support/small_disk.h"
 #include "tests/support/test_folder.h"
 #include "tools/writers/settings_writer.h"
 
@@ -577,6 +578,29 @@ TEST_F(RecordsTest, AnInterruptedSaveLeavesTheOldOrTheNewFile) {
     const bool bNew = std::memcmp(&stRead, &stNew, sizeof stRead) == 0;
     EXPECT_TRUE(bOld || bNew) << lRun;
   }
+}
+
+// A save the disk does not take (full): one line names the program, the file and the
+// system's reason, the file stays as it was, and the game goes on (no fatal end).
+TEST_F(RecordsTest, ASaveOnAFullDiskLeavesTheOldFileAndSaysSo) {
+  const std::string szDisk = TST_fn_szFreshFolder("records_full_");
+  TST_stSmallDisk stDisk;
+  if (!stDisk.fn_bMount(szDisk, 64)) GTEST_SKIP() << stDisk.sWhyNot;
+  setenv("ZARN_RECORDS_DIR", szDisk.c_str(), 1);
+  fn_vFillSample(&g_stRecords);
+  RECORDS_fn_vSaveRecordsFile("Dune");
+  const std::string szPath = fn_szPath("Dune");
+  const std::vector<uint8_t> a_ucOld = fn_aReadFile(szPath);
+  ASSERT_EQ(a_ucOld.size(), 4096u);
+  ASSERT_TRUE(stDisk.fn_bFill(0));
+  ASSERT_EQ(RECORDS_fn_lInsertLapRecord(50 * C_lSecond, nullptr, 0, "Mine", &g_stRecords.stRaces, 0), 1);
+  ::testing::internal::CaptureStderr();
+  RECORDS_fn_vSaveRecordsFile("Dune");
+  const std::string szErr = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(szErr.find(": cannot write " + szPath + ": No space left on device\n"), std::string::npos) << szErr;
+  EXPECT_EQ(fn_aReadFile(szPath), a_ucOld);
+  for (const auto &xEntry : std::filesystem::directory_iterator(szDisk))
+    EXPECT_EQ(xEntry.path().filename().string().find(".tmp"), std::string::npos) << xEntry.path();
 }
 
 } // namespace
