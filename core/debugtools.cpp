@@ -337,7 +337,10 @@ void fn_vDebugCHP() {
 }
 
 void fn_vWaitKeyRelease(uint8_t ucScanCode) {
-  while (g_a_ucKeyState[ucScanCode].load() != 0 && !fn_bNoKeyCanCome()) PLT_fn_vSleep(1);
+  while (g_a_ucKeyState[ucScanCode].load() != 0 && !fn_bNoKeyCanCome()) {
+    PLT_fn_vSleep(1);
+    fn_vNextKeyPass();
+  }
 }
 
 void fn_vWaitAnyKey() {
@@ -349,6 +352,7 @@ void fn_vWaitAnyKey() {
   while (fn_bAnyDown()) {
     if (fn_bNoKeyCanCome()) return;
     PLT_fn_vSleep(1);
+    fn_vNextKeyPass();
   }
   while (!fn_bAnyDown()) {
     if (fn_bNoKeyCanCome()) return;

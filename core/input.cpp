@@ -251,6 +251,7 @@ uint8_t fn_ucWaitKeyPress(uint8_t *p_bFound) {
     }
     if (fn_bNoKeyCanCome()) return 0;
     PLT_fn_vSleep(1);
+    fn_vNextKeyPass();
   }
 }
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <system_error>
 
@@ -161,8 +162,42 @@ void fn_vGameThreadEntry(void *) { fn_vGameThreadMain(0, nullptr); }
 
 // ---- keyboard --------------------------------------------------------------------------
 
+namespace {
+
+// Taps: the game reads the key table once a pass, so a key pressed and released between
+// two reads would never be seen. While the game loop runs, a release comes into the table
+// only once a whole pass has begun after the press (as a queued press is never lost).
+std::mutex s_xKeyTapLock;
+bool s_bKeepKeyTaps;
+uint32_t s_ulKeyPasses;
+uint32_t s_a_ulPressPass[256];
+bool s_a_bReleaseHeld[256];
+
+} // namespace
+
+void fn_vKeepKeyTaps(bool bKeep) {
+  std::lock_guard<std::mutex> xLock(s_xKeyTapLock);
+  s_bKeepKeyTaps = bKeep;
+  for (int32_t k = 0; k < 256; ++k) {
+    if (s_a_bReleaseHeld[k]) g_a_ucKeyState[k] = 0;
+    s_a_bReleaseHeld[k] = false;
+  }
+}
+
+void fn_vNextKeyPass() {
+  std::lock_guard<std::mutex> xLock(s_xKeyTapLock);
+  ++s_ulKeyPasses;
+  for (int32_t k = 0; k < 256; ++k)
+    if (s_a_bReleaseHeld[k] && s_ulKeyPasses - s_a_ulPressPass[k] >= 2) {
+      g_a_ucKeyState[k] = 0;
+      s_a_bReleaseHeld[k] = false;
+    }
+}
+
 void fn_vClearKeyTable() {
+  std::lock_guard<std::mutex> xLock(s_xKeyTapLock);
   for (auto &ucKey : g_a_ucKeyState) ucKey = 0;
+  for (bool &bHeld : s_a_bReleaseHeld) bHeld = false;
 }
 
 void fn_vPushTypedKey(uint8_t ucScanCode) {
@@ -192,7 +227,12 @@ void fn_vClearTypedKeys() {
 
 void fn_vOnKeyRelease(uint8_t ucScanCode) {
   g_ucLastKey = 0;
-  g_a_ucKeyState[ucScanCode] = 0;
+  {
+    std::lock_guard<std::mutex> xLock(s_xKeyTapLock);
+    if (s_bKeepKeyTaps && g_a_ucKeyState[ucScanCode] != 0 && s_ulKeyPasses - s_a_ulPressPass[ucScanCode] < 2)
+      s_a_bReleaseHeld[ucScanCode] = true;
+    else g_a_ucKeyState[ucScanCode] = 0;
+  }
   g_lRepeatDelay = g_lRepeatCounter = C_lRepeatReleased;
   if (!g_bVideoPlaying) return;
   const bool bStopKey = ucScanCode == DIK_ESCAPE || ucScanCode == DIK_RETURN || ucScanCode == DIK_SPACE ||
@@ -209,7 +249,13 @@ void fn_vHandleKeyRecord(const PLT_stKeyRecord &stRecord) {
   // While the left Alt key is held, presses are not entered.
   if (g_a_ucKeyState[DIK_LMENU]) return;
   g_ucLastKey = ucScan;
-  g_a_ucKeyState[ucScan] = 1;
+  {
+    // A press while its tap's release is held is the same press, not yet seen.
+    std::lock_guard<std::mutex> xLock(s_xKeyTapLock);
+    if (!s_a_bReleaseHeld[ucScan] && g_a_ucKeyState[ucScan] == 0) s_a_ulPressPass[ucScan] = s_ulKeyPasses;
+    s_a_bReleaseHeld[ucScan] = false;
+    g_a_ucKeyState[ucScan] = 1;
+  }
   g_bMenuKeyRefresh = fn_bIsArrowKey(ucScan) ? 0 : 1;
   fn_vRecordTypedKey(ucScan);
   fn_vPushTypedKey(ucScan);

@@ -105,6 +105,11 @@ void fn_vShutdownShell();
 uint8_t fn_ucGetGraphicsMode();
 // Clears the whole key table.
 void fn_vClearKeyTable();
+// While kept, a key's release reaches the table only after a whole game pass has begun
+// since its press (a tap between two reads is seen once); fn_vNextKeyPass marks the start
+// of a pass, or of a turn of a loop that waits on the table.
+void fn_vKeepKeyTaps(bool bKeep);
+void fn_vNextKeyPass();
 
 // ---- Services of other subsystems that the shell uses (their owners provide them) ----
 

@@ -184,6 +184,7 @@ bool fn_bWaitGoesOn() {
   if (PLT_fn_eGetBackend() == PLT_eBackendHeadless) return false;
   if (!PLT_fn_bPausePoint()) return false;
   PLT_fn_vSleep(1);
+  fn_vNextKeyPass();
   return true;
 }
 

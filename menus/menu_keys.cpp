@@ -107,7 +107,10 @@ void fn_vEditKey(stMenuEditBoxObject *p_st, unsigned long ulKey) {
 }
 
 // The focus walks start from the focus object and the object they reach is the focus.
+// The keys take the hover from a still pointer: its move is no longer met again each
+// frame (that would take the focus's hover away), until the next page or pointer move.
 void fn_vMoveFocus(void (*p_fnWalk)()) {
+  g_bMenuRehover = false;
   if (g_p_stMenuFocusObject == nullptr) {
     Menu_fn_vFocusFirst();
   } else {

@@ -68,6 +68,7 @@ struct stMenuStaticValueObject : stMenuObject {
   stMenuGraphicSlot stGraphic;
   float fValue, fMin, fMax;
   int32_t lPrecision;
+  char *szValueText; // the printed value's buffer (page block), freed with the object
 };
 
 struct stMenuSliderObject : stMenuObject {
@@ -111,6 +112,7 @@ struct stMenuInstanceObject : stMenuObject {
 struct stMenuInstanceValueObject : stMenuInstanceObject {
   float fMin, fMax;
   int32_t lPrecision;
+  char *szValueText; // the printed value's buffer (page block), freed with the object
 };
 
 struct stMenuInstanceScrollTextObject : stMenuObject {
@@ -135,6 +137,8 @@ struct stMenuListLine {
   stMenuGraphicSlot a6_stStateGraphic[6];
   uint8_t ucStyle;
   int32_t lTextSource; // 0 a cached text file, 1 an entry of the text table
+  char *szTextCopy;    // a made line's copy of its text (list block), freed with the page
+  stMenuListLine *p_stNextRemoved;
 };
 
 // The text layout a LISTBOX takes from its first line: the font and format of the line's
@@ -163,6 +167,9 @@ struct stMenuListBoxObject : stMenuObject {
   int32_t lTopRow;
   int32_t lHoverLine;
   stMenuActionList stOnChangeInstance;
+  // Lines taken out of the list stay allocated until the page goes (the scene may still
+  // hold their graphics); they are freed with it.
+  stMenuListLine *p_stRemovedLines;
 };
 
 struct stMenuCheckObject : stMenuObject {

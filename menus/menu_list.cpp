@@ -77,6 +77,7 @@ stMenuListLine *Menu_fn_p_stCreateListLine(stMenuListLine **pp_stOut, stMenuList
   if (p_st == nullptr) return nullptr;
   std::snprintf(p_st->szKey, sizeof(p_st->szKey), "%s", szKey != nullptr ? szKey : "");
   p_st->szText = fn_szCopy(szText);
+  p_st->szTextCopy = p_st->szText;
   p_st->ucState = 1;
   for (stMenuGraphicSlot &st : p_st->a6_stStateGraphic) st = stMenuGraphicSlot{nullptr, -1};
   Menu_fn_vBuildListLineText(p_st, p_stList, -1, -1);
@@ -99,6 +100,10 @@ void Menu_fn_vInsertListLine(stMenuListBoxObject *p_stList, stMenuListLine *p_st
 
 int32_t Menu_fn_lRemoveListLine(stMenuListBoxObject *p_stList, int32_t lPosition) {
   if (p_stList == nullptr || lPosition < 0 || lPosition >= p_stList->lNbLines) return -1;
+  if (stMenuListLine *p_stGone = p_stList->a_p_stLine != nullptr ? p_stList->a_p_stLine[lPosition] : nullptr) {
+    p_stGone->p_stNextRemoved = p_stList->p_stRemovedLines;
+    p_stList->p_stRemovedLines = p_stGone;
+  }
   for (int32_t i = lPosition; i + 1 < p_stList->lNbLines; ++i) p_stList->a_p_stLine[i] = p_stList->a_p_stLine[i + 1];
   if (!fn_bResizeLines(p_stList, p_stList->lNbLines - 1)) p_stList->a_p_stLine[p_stList->lNbLines - 1] = nullptr;
   --p_stList->lNbLines;

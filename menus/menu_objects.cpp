@@ -270,6 +270,7 @@ bool Menu_fn_bCreateStaticValueObject(int32_t lAreaSlot, int32_t lObject) {
                                                           stHeaderRule{false, true, true, false, false});
   if (p_st == nullptr) return false;
   p_st->szText = static_cast<char *>(Menu_fn_p_vBlockAlloc(C_ucMenuPageBlockId, C_lMenuValueTextSize));
+  p_st->szValueText = p_st->szText;
   p_st->lTextSource = 1;
   p_st->fValue = Menu_fn_fGetStValueInitial(lAreaSlot, lObject);
   p_st->fMin = Menu_fn_fGetStValueMinimum(lAreaSlot, lObject);
@@ -405,6 +406,7 @@ bool Menu_fn_bCreateInstanceValueObject(int32_t lAreaSlot, int32_t lObject) {
     if (szValue != nullptr) {
       fn_vPrintValue(szValue, p_st->a_p_stInstance[p_st->lCurrent]->fValue, p_st->lPrecision);
       p_st->szText = szValue;
+      p_st->szValueText = szValue;
       p_st->lTextSource = 1;
     }
   }
@@ -497,6 +499,21 @@ void fn_vFreeInstanceImages(stMenuInstance **a_p_st, int32_t lNb) {
     if (a_p_st[i] != nullptr) fn_vFreeSprites(&a_p_st[i]->stImage, 1);
 }
 
+// Each instance record, then the array (page block).
+void fn_vFreeInstances(stMenuInstance ***pa_p_st, int32_t lNb) {
+  for (int32_t i = 0; *pa_p_st != nullptr && i < lNb; ++i) Menu_fn_vBlockFree(C_ucMenuPageBlockId, (*pa_p_st)[i]);
+  Menu_fn_vBlockFree(C_ucMenuPageBlockId, *pa_p_st);
+  *pa_p_st = nullptr;
+}
+
+// A line's graphics, its own copy of its text and its record (list block).
+void fn_vFreeListLine(stMenuListLine *p_stLine) {
+  fn_vFreeText(&p_stLine->stText);
+  fn_vFreeSprites(p_stLine->a6_stStateGraphic, 6);
+  Menu_fn_vBlockFree(C_ucMenuListBlockId, p_stLine->szTextCopy);
+  Menu_fn_vBlockFree(C_ucMenuListBlockId, p_stLine);
+}
+
 } // namespace
 
 void Menu_fn_vDestroyKindGraphics(stMenuObject *p_st, uint8_t ucKind) {
@@ -514,8 +531,24 @@ void Menu_fn_vDestroyKindGraphics(stMenuObject *p_st, uint8_t ucKind) {
     fn_vFreeText(&p_stEdit->stEditText);
     break;
   }
-  case eMenuKindStObject: fn_vFreeSprites(&static_cast<stMenuStaticObject *>(p_st)->stGraphic, 1); break;
-  case eMenuKindStValue: fn_vFreeSprites(&static_cast<stMenuStaticValueObject *>(p_st)->stGraphic, 1); break;
+  case eMenuKindStObject: {
+    stMenuGraphicSlot &stGraphic = static_cast<stMenuStaticObject *>(p_st)->stGraphic;
+    // A revealed picture's clip quad is its sprite's own (list block).
+    if (stGraphic.p_st2D != nullptr) {
+      Menu_fn_vBlockFree(C_ucMenuListBlockId, const_cast<float *>(stGraphic.p_st2D->p_fClip));
+      stGraphic.p_st2D->p_fClip = nullptr;
+    }
+    fn_vFreeSprites(&stGraphic, 1);
+    break;
+  }
+  case eMenuKindStValue: {
+    auto *p_stValue = static_cast<stMenuStaticValueObject *>(p_st);
+    fn_vFreeSprites(&p_stValue->stGraphic, 1);
+    if (p_stValue->szText == p_stValue->szValueText) p_stValue->szText = nullptr;
+    Menu_fn_vBlockFree(C_ucMenuPageBlockId, p_stValue->szValueText);
+    p_stValue->szValueText = nullptr;
+    break;
+  }
   case eMenuKindSlider: {
     auto *p_stSlider = static_cast<stMenuSliderObject *>(p_st);
     fn_vFreeSprites(&p_stSlider->stTrack, 1);
@@ -526,16 +559,31 @@ void Menu_fn_vDestroyKindGraphics(stMenuObject *p_st, uint8_t ucKind) {
   case eMenuKindInstStValue: {
     auto *p_stInst = static_cast<stMenuInstanceObject *>(p_st);
     fn_vFreeInstanceImages(p_stInst->a_p_stInstance, p_stInst->lNbInstances);
+    fn_vFreeInstances(&p_stInst->a_p_stInstance, p_stInst->lNbInstances);
+    if (ucKind == eMenuKindInstStValue) {
+      auto *p_stValue = static_cast<stMenuInstanceValueObject *>(p_st);
+      if (p_stValue->szText == p_stValue->szValueText) p_stValue->szText = nullptr;
+      Menu_fn_vBlockFree(C_ucMenuPageBlockId, p_stValue->szValueText);
+      p_stValue->szValueText = nullptr;
+    }
+    break;
+  }
+  case eMenuKindInstScrollText: {
+    auto *p_stInst = static_cast<stMenuInstanceScrollTextObject *>(p_st);
+    fn_vFreeInstances(&p_stInst->a_p_stInstance, p_stInst->lNbInstances);
     break;
   }
   case eMenuKindListBox: {
     auto *p_stList = static_cast<stMenuListBoxObject *>(p_st);
     fn_vFreeSprites(&p_stList->stBackground, 1);
-    for (int32_t i = 0; p_stList->a_p_stLine != nullptr && i < p_stList->lNbLines; ++i) {
-      stMenuListLine *p_stLine = p_stList->a_p_stLine[i];
-      if (p_stLine == nullptr) continue;
-      fn_vFreeText(&p_stLine->stText);
-      fn_vFreeSprites(p_stLine->a6_stStateGraphic, 6);
+    for (int32_t i = 0; p_stList->a_p_stLine != nullptr && i < p_stList->lNbLines; ++i)
+      if (p_stList->a_p_stLine[i] != nullptr) fn_vFreeListLine(p_stList->a_p_stLine[i]);
+    Menu_fn_vBlockFree(C_ucMenuListBlockId, p_stList->a_p_stLine);
+    p_stList->a_p_stLine = nullptr;
+    p_stList->lNbLines = 0;
+    while (stMenuListLine *p_stLine = p_stList->p_stRemovedLines) {
+      p_stList->p_stRemovedLines = p_stLine->p_stNextRemoved;
+      fn_vFreeListLine(p_stLine);
     }
     break;
   }

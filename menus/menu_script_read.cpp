@@ -323,6 +323,16 @@ bool Menu_fn_bSelectPage(int32_t lPageId) {
   for (int32_t p = 0; p < g_lMenuNbPageSlots; ++p) {
     if (g_a_p_stMenuPages[p] != nullptr && g_a_p_stMenuPages[p]->lId == lPageId) {
       g_lMenuSelectedPage = p;
+      // Mend: a page placing an area that no area file holds would be built as its
+      // background alone, the player left on it: its file is as damaged as a cut one.
+      for (int32_t lSlot = 0; lSlot < g_a_p_stMenuPages[p]->lNbPlacements; ++lSlot) {
+        if (Menu_fn_lGetAreaIndex(lSlot) >= 0) continue;
+        char szWhat[64];
+        std::snprintf(szWhat, sizeof szWhat, "placed area %d not in the menus",
+                      g_a_p_lMenuPlacedAreaIds[p] != nullptr ? static_cast<int>(g_a_p_lMenuPlacedAreaIds[p][lSlot])
+                                                             : -1);
+        fn_vFatalError("BINARY", szWhat, static_cast<const char *>(g_a_p_stMenuPages[p]->szName));
+      }
       g_lMenuNbPageKeys = 0;
       g_lMenuPageKeyRead = 0;
       Menu_fn_vBuildPageAreaList();

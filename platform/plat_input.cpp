@@ -47,6 +47,8 @@ std::deque<PLT_stKeyRecord> g_dqKeyRecords;
 size_t g_ulKeyCapacity = C_ulMinKeyBuffer;
 bool g_bAcquired = true;
 uint8_t g_a_ucDeviceState[PLT_C_ulKeyboardStateSize];
+// Keys pressed since the state was last read: a tap between two reads still reads down once.
+bool g_a_bPressUnread[PLT_C_ulKeyboardStateSize];
 uint32_t g_ulKeySequence;
 bool g_bLeftAlt, g_bRightAlt;
 
@@ -242,6 +244,7 @@ void PLT_fn_vQueueKeyEvent(uint8_t ucScanCode, bool bDown) {
       g_dqKeyRecords.push_back(stRec);
     }
     g_a_ucDeviceState[ucScanCode] = bDown ? 0x80 : 0;
+    if (bDown) g_a_bPressUnread[ucScanCode] = true;
     const bool bIsAlt = ucScanCode == DIK_LMENU || ucScanCode == DIK_RMENU;
     bAltContext = g_bLeftAlt || g_bRightAlt;
     // The Alt key itself is a system key; others are while an Alt is held; F10 always.
@@ -262,6 +265,10 @@ bool PLT_fn_bGetKeyboardState(uint8_t *a_ucState) {
   std::lock_guard<std::mutex> xLock(g_xInputLock);
   if (!g_bAcquired) return false;
   std::memcpy(a_ucState, g_a_ucDeviceState, sizeof g_a_ucDeviceState);
+  for (size_t i = 0; i < PLT_C_ulKeyboardStateSize; ++i) {
+    if (g_a_bPressUnread[i]) a_ucState[i] = 0x80;
+    g_a_bPressUnread[i] = false;
+  }
   return true;
 }
 
@@ -274,6 +281,7 @@ void PLT_fn_vResetInput() {
   std::lock_guard<std::mutex> xLock(g_xInputLock);
   g_dqKeyRecords.clear();
   g_dqDriverKeys.clear();
+  for (bool &b : g_a_bPressUnread) b = false;
   g_bAcquired = true;
   g_bLeftAlt = g_bRightAlt = false;
   g_bMouseKnown = false;

@@ -131,6 +131,7 @@ void fn_vMenuKeys() {
 
 void fn_vMenuFrame() {
   if (!g_bWindowActive) return;
+  fn_vApplyLightBlinks();
   Menu_fn_vDisplayFrame();
   fn_vHandleRaceKeys();
   fn_vMenuKeys();
@@ -176,6 +177,9 @@ void fn_vLeftUp() {
 
 void fn_vLaunch() {
   SND_fn_vRaceSoundEvent(C_lSoundCrowdStop);
+  // The menu frames run the race keys too, where Escape goes back a page: their quit
+  // request is not the race's.
+  g_bQuitRequest = 0;
   // No pointer over a race.
   PLT_fn_vShowCursor(false);
   Menu_fn_vClose();
@@ -449,9 +453,14 @@ void fn_vGameStatePass() {
 
 void fn_vMainGameLoop() {
   fn_vStartGameLoop();
+  fn_vKeepKeyTaps(true);
   while (g_ucGameState != C_ucStateQuit) {
     // The shell pauses and stops the game thread here, between two passes.
-    if (!PLT_fn_bPausePoint()) return;
+    if (!PLT_fn_bPausePoint()) {
+      fn_vKeepKeyTaps(false);
+      return;
+    }
+    fn_vNextKeyPass();
     fn_vTraceGameKeys();
     MULTI_fn_vPollFromMainLoop(g_ucGameState);
     // The page a menu frame of this pass draws and presents (a key or click handled after
@@ -466,6 +475,7 @@ void fn_vMainGameLoop() {
     if (bMenuFrame) fn_vTraceMenuPage(lDrawnPage, szMenuFile);
     else if (g_p_stMenuCurrentPage == nullptr) fn_vTraceMenuPage(-1, szMenuFile);
   }
+  fn_vKeepKeyTaps(false);
   fn_vTraceGameQuit();
   PLT_fn_bPostMessage(g_hMainWindow, WM_DESTROY, 0, 0);
 }

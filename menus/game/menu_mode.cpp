@@ -2,6 +2,7 @@
 // conventions the game's menu functions share.
 #include "menus/game/menu_mode.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
@@ -20,8 +21,9 @@
 #include "race/roster.h"
 #include "render/weather.h"
 
-stMenuArea *volatile g_p_stLightArea;
+stMenuArea *g_p_stLightArea;
 uint16_t g_uwLightTimer = TMR_C_uwFailure;
+std::atomic<int32_t> g_lLightBlinks;
 
 namespace {
 char g_szCircuitText[40];
@@ -414,6 +416,7 @@ void GetLight(stMenuObject *) {
   // At most one blinking timer: a second Get replaces the first.
   if (g_uwLightTimer != TMR_C_uwFailure) TMR_fn_uwFreeSlot(g_uwLightTimer);
   g_p_stLightArea = Menu_fn_p_stFindArea(C_lLightArea);
+  g_lLightBlinks.store(0);
   g_uwLightTimer = TMR_fn_uwCreatePeriodicTimer(500, fn_vBlinkLightArea, TMR_C_uwClockMilliseconds, TIME_PERIODIC);
 }
 
@@ -421,11 +424,17 @@ void SetLight(stMenuObject *) {
   if (g_uwLightTimer != TMR_C_uwFailure) TMR_fn_uwFreeSlot(g_uwLightTimer);
   g_uwLightTimer = TMR_C_uwFailure;
   g_p_stLightArea = nullptr;
+  g_lLightBlinks.store(0);
 }
 
-void fn_vBlinkLightArea() {
+// The timer thread only counts the flips: the menus' state belongs to the game thread.
+void fn_vBlinkLightArea() { g_lLightBlinks.fetch_add(1); }
+
+void fn_vApplyLightBlinks() {
+  const int32_t lBlinks = g_lLightBlinks.exchange(0);
   stMenuArea *p_st = g_p_stLightArea;
-  if (p_st != nullptr) p_st->lActive = p_st->lActive == 0 ? 1 : 0;
+  if (p_st == nullptr) return;
+  for (int32_t i = 0; i < lBlinks; ++i) p_st->lActive = p_st->lActive == 0 ? 1 : 0;
 }
 
 void fn_vForgetGameModeObjects() {

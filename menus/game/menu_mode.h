@@ -24,12 +24,14 @@ void fn_vRefreshGameModeTexts();
 void fn_vSelectGameModeButtons(int32_t lMode);
 // Calls the Get of each remembered time-attack object.
 void fn_vRefreshTimeAttack();
-// Timer callback: flips the remembered area's active flag.
+// Timer callback: asks for a flip of the remembered area's active flag, which the next menu
+// frame makes (fn_vApplyLightBlinks, on the game thread).
 void fn_vBlinkLightArea();
+void fn_vApplyLightBlinks();
 // The page whose objects were remembered is gone: forgets them and stops the blinking.
 void fn_vForgetGameModeObjects();
 // The blinking area and its timer handle (TMR_C_uwFailure while none runs).
-extern stMenuArea *volatile g_p_stLightArea;
+extern stMenuArea *g_p_stLightArea;
 extern uint16_t g_uwLightTimer;
 
 // ---- conventions shared by the game's menu functions ----

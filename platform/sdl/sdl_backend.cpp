@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "platform/plat_dotfont.h"
 #include "platform/plat_input.h"
 #include "platform/plat_panel.h"
 #include "platform/plat_sdl_lib.h"
@@ -373,6 +375,164 @@ void fn_vShowFrame() {
   g_bRedraw = false;
 }
 
+// ---- message boxes, drawn by the game in its own window (or one of the box's own before
+// the game's exists): the system's box depends on what else is installed ----
+
+struct stBoxButton {
+  int32_t lId;
+  const char *szLabel;
+  bool bEscape;
+  SDL_Rect stAt; // in the box picture
+};
+
+constexpr int C_iBoxChars = 48, C_iBoxMargin = 10;
+constexpr uint32_t C_ulBoxBack = 0x202C48, C_ulBoxEdge = 0xC8C8D0, C_ulBoxBar = 0x4A5C98, C_ulBoxText = 0xFFFFFF,
+                   C_ulBoxFocus = 0x7890D8;
+
+// The text in lines of at most C_iBoxChars, broken at its line ends and else at spaces.
+std::vector<std::string> fn_a_sBoxLines(const char *szText) {
+  std::vector<std::string> a_s;
+  std::string sLine;
+  for (const char *p = szText;; ++p) {
+    if (*p == '\0' || *p == '\n') {
+      a_s.push_back(sLine);
+      sLine.clear();
+      if (*p == '\0') break;
+      continue;
+    }
+    sLine += *p;
+    if (static_cast<int>(sLine.size()) > C_iBoxChars) {
+      const size_t ulSpace = sLine.rfind(' ');
+      const size_t ulCut = ulSpace != std::string::npos && ulSpace > 0 ? ulSpace : sLine.size() - 1;
+      a_s.push_back(sLine.substr(0, ulCut));
+      sLine = sLine.substr(ulSpace != std::string::npos && ulSpace > 0 ? ulCut + 1 : ulCut);
+    }
+  }
+  while (a_s.size() > 1 && a_s.back().empty()) a_s.pop_back();
+  return a_s;
+}
+
+void fn_vBoxRect(std::vector<uint32_t> &a_ul, int iW, const SDL_Rect &st, uint32_t ulColour, bool bFill) {
+  for (int y = st.y; y < st.y + st.h; ++y)
+    for (int x = st.x; x < st.x + st.w; ++x)
+      if (bFill || y == st.y || y == st.y + st.h - 1 || x == st.x || x == st.x + st.w - 1)
+        a_ul[static_cast<size_t>(y) * iW + x] = ulColour;
+}
+
+// The box picture: caption bar, text, buttons (the focused one filled).
+std::vector<uint32_t> fn_a_ulBoxPicture(int iW, int iH, const char *szCaption, const std::vector<std::string> &a_sLines,
+                                        const std::vector<stBoxButton> &a_stButtons, size_t ulFocus) {
+  std::vector<uint32_t> a_ul(static_cast<size_t>(iW) * iH, C_ulBoxBack);
+  fn_vBoxRect(a_ul, iW, {0, 0, iW, PLT_C_iDotCellHeight + 8}, C_ulBoxBar, true);
+  fn_vBoxRect(a_ul, iW, {0, 0, iW, iH}, C_ulBoxEdge, false);
+  PLT_fn_iDrawDotText(a_ul.data(), iW, iH, C_iBoxMargin, 4, szCaption, C_ulBoxText, iW - C_iBoxMargin);
+  int iY = PLT_C_iDotCellHeight + 8 + C_iBoxMargin;
+  for (const std::string &s : a_sLines) {
+    PLT_fn_iDrawDotText(a_ul.data(), iW, iH, C_iBoxMargin, iY, s.c_str(), C_ulBoxText, iW - C_iBoxMargin);
+    iY += PLT_C_iDotCellHeight + 2;
+  }
+  for (size_t i = 0; i < a_stButtons.size(); ++i) {
+    const stBoxButton &st = a_stButtons[i];
+    if (i == ulFocus) fn_vBoxRect(a_ul, iW, st.stAt, C_ulBoxFocus, true);
+    fn_vBoxRect(a_ul, iW, st.stAt, C_ulBoxEdge, false);
+    const int iText = static_cast<int>(std::strlen(st.szLabel)) * PLT_C_iDotCellWidth;
+    PLT_fn_iDrawDotText(a_ul.data(), iW, iH, st.stAt.x + (st.stAt.w - iText) / 2, st.stAt.y + 4, st.szLabel,
+                        C_ulBoxText, st.stAt.x + st.stAt.w);
+  }
+  return a_ul;
+}
+
+// Shows the box until a button is chosen (Enter or Space on the focused one, the arrows or
+// Tab move the focus, Escape the escape button, a click on a button); its id. Closing the
+// window answers the escape button. -1 when nothing can be shown.
+int32_t fn_lDrawnBox(const char *szText, const char *szCaption, std::vector<stBoxButton> a_stButtons) {
+  const std::vector<std::string> a_sLines = fn_a_sBoxLines(szText);
+  size_t ulWidest = std::strlen(szCaption);
+  for (const std::string &s : a_sLines) ulWidest = std::max(ulWidest, s.size());
+  const int iButtonW = 60, iButtonH = PLT_C_iDotCellHeight + 8;
+  const int iButtonsW = static_cast<int>(a_stButtons.size()) * (iButtonW + C_iBoxMargin) - C_iBoxMargin;
+  const int iW = std::max(static_cast<int>(ulWidest) * PLT_C_iDotCellWidth, iButtonsW) + 2 * C_iBoxMargin;
+  const int iTextH = static_cast<int>(a_sLines.size()) * (PLT_C_iDotCellHeight + 2);
+  const int iH = PLT_C_iDotCellHeight + 8 + C_iBoxMargin + iTextH + C_iBoxMargin + iButtonH + C_iBoxMargin;
+  for (size_t i = 0; i < a_stButtons.size(); ++i)
+    a_stButtons[i].stAt = {(iW - iButtonsW) / 2 + static_cast<int>(i) * (iButtonW + C_iBoxMargin),
+                           iH - C_iBoxMargin - iButtonH, iButtonW, iButtonH};
+  int32_t lEscape = a_stButtons.back().lId;
+  for (const stBoxButton &st : a_stButtons)
+    if (st.bEscape) lEscape = st.lId;
+  // Twice the size where the window has room for it.
+  SDL_Window *p_xWindow = g_p_xWindow;
+  const bool bOwn = p_xWindow == nullptr;
+  int iScale = 2;
+  if (bOwn) {
+    p_xWindow = g_p_stSdl->SDL_CreateWindow(szCaption, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, iW * iScale,
+                                            iH * iScale, SDL_WINDOW_SHOWN);
+    if (!p_xWindow) return -1;
+    g_p_stSdl->SDL_RaiseWindow(p_xWindow);
+  }
+  size_t ulFocus = 0;
+  int32_t lAnswer = 0;
+  bool bDraw = true;
+  SDL_Rect stAt{0, 0, 0, 0};
+  while (lAnswer == 0) {
+    if (bDraw) {
+      if (!bOwn) {
+        g_bRedraw = true;
+        fn_vShowFrame();
+      }
+      SDL_Surface *p_xWin = g_p_stSdl->SDL_GetWindowSurface(p_xWindow);
+      if (!p_xWin) break;
+      iScale = p_xWin->w >= 2 * iW && p_xWin->h >= 2 * iH ? 2 : 1;
+      stAt = {(p_xWin->w - iW * iScale) / 2, (p_xWin->h - iH * iScale) / 2, iW * iScale, iH * iScale};
+      std::vector<uint32_t> a_ul = fn_a_ulBoxPicture(iW, iH, szCaption, a_sLines, a_stButtons, ulFocus);
+      if (SDL_Surface *p_xBox = g_p_stSdl->SDL_CreateRGBSurfaceWithFormatFrom(a_ul.data(), iW, iH, 32, iW * 4,
+                                                                              SDL_PIXELFORMAT_XRGB8888)) {
+        SDL_Rect stDst = stAt;
+        g_p_stSdl->SDL_UpperBlitScaled(p_xBox, nullptr, p_xWin, &stDst);
+        g_p_stSdl->SDL_FreeSurface(p_xBox);
+      }
+      g_p_stSdl->SDL_UpdateWindowSurface(p_xWindow);
+      bDraw = false;
+    }
+    SDL_Event stEv;
+    if (!g_p_stSdl->SDL_WaitEventTimeout(&stEv, 200)) continue;
+    switch (stEv.type) {
+    case SDL_QUIT: lAnswer = lEscape; break;
+    case SDL_WINDOWEVENT:
+      if (stEv.window.event == SDL_WINDOWEVENT_CLOSE) lAnswer = lEscape;
+      else if (stEv.window.event == SDL_WINDOWEVENT_EXPOSED || stEv.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+        bDraw = true;
+      break;
+    case SDL_KEYDOWN:
+      switch (stEv.key.keysym.sym) {
+      case SDLK_RETURN:
+      case SDLK_KP_ENTER:
+      case SDLK_SPACE: lAnswer = a_stButtons[ulFocus].lId; break;
+      case SDLK_ESCAPE: lAnswer = lEscape; break;
+      case SDLK_LEFT:
+      case SDLK_UP: ulFocus = (ulFocus + a_stButtons.size() - 1) % a_stButtons.size(), bDraw = true; break;
+      case SDLK_RIGHT:
+      case SDLK_DOWN:
+      case SDLK_TAB: ulFocus = (ulFocus + 1) % a_stButtons.size(), bDraw = true; break;
+      default: break;
+      }
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (stEv.button.button == SDL_BUTTON_LEFT && stAt.w > 0)
+        for (const stBoxButton &st : a_stButtons) {
+          const int iX = (stEv.button.x - stAt.x) / iScale, iY = (stEv.button.y - stAt.y) / iScale;
+          if (iX >= st.stAt.x && iX < st.stAt.x + st.stAt.w && iY >= st.stAt.y && iY < st.stAt.y + st.stAt.h)
+            lAnswer = st.lId;
+        }
+      break;
+    default: break;
+    }
+  }
+  if (bOwn) g_p_stSdl->SDL_DestroyWindow(p_xWindow);
+  g_bRedraw = true;
+  return lAnswer != 0 ? lAnswer : lEscape;
+}
+
 int32_t fn_lMessageBox(const char *szText, const char *szCaption, uint32_t ulStyle) {
   g_p_stSdl = PLT_fn_p_stSdlLibrary(); // a box may come before any window
   SDL_MessageBoxButtonData a_stButtons[2];
@@ -397,31 +557,26 @@ int32_t fn_lMessageBox(const char *szText, const char *szCaption, uint32_t ulSty
     break;
   default: a_stButtons[iButtons++] = {ulRet | ulEsc, IDOK, "OK"}; break;
   }
-  SDL_MessageBoxData stBox{};
-  const uint32_t ulIcon = ulStyle & 0xF0;
-  stBox.flags = ulIcon == MB_ICONWARNING ? SDL_MESSAGEBOX_WARNING
-                : ulIcon == MB_ICONERROR ? SDL_MESSAGEBOX_ERROR
-                                         : SDL_MESSAGEBOX_INFORMATION;
-  stBox.window = g_p_xWindow;
-  stBox.title = szCaption;
-  stBox.message = szText;
-  stBox.numbuttons = iButtons;
-  stBox.buttons = a_stButtons;
-  if (!g_p_stSdl) {
+  // Before the game's window a box needs the display itself.
+  if (!g_p_stSdl ||
+      (g_p_stSdl->SDL_WasInit(SDL_INIT_VIDEO) == 0 && g_p_stSdl->SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)) {
     std::fprintf(stderr, "[box] %s: %s\n", szCaption, szText);
     return lDefault;
   }
+  std::vector<stBoxButton> a_stBoxButtons;
+  for (int i = 0; i < iButtons; ++i)
+    a_stBoxButtons.push_back(stBoxButton{a_stButtons[i].buttonid, a_stButtons[i].text,
+                                         (a_stButtons[i].flags & ulEsc) != 0, SDL_Rect{0, 0, 0, 0}});
   // A confined pointer could not reach the box.
   const bool bGrab = g_bGrab;
   if (bGrab && g_p_xWindow) g_p_stSdl->SDL_SetWindowGrab(g_p_xWindow, SDL_FALSE);
-  int iHit = -1;
-  const int iRc = g_p_stSdl->SDL_ShowMessageBox(&stBox, &iHit);
+  const int32_t lHit = fn_lDrawnBox(szText, szCaption, a_stBoxButtons);
   if (bGrab && g_p_xWindow) g_p_stSdl->SDL_SetWindowGrab(g_p_xWindow, SDL_TRUE);
-  if (iRc != 0) {
+  if (lHit < 0) {
     std::fprintf(stderr, "[box] %s: %s (%s)\n", szCaption, szText, g_p_stSdl->SDL_GetError());
     return lDefault;
   }
-  return iHit >= 0 ? iHit : lDefault;
+  return lHit;
 }
 
 void fn_vShowMinimized(bool bMinimized) {

@@ -679,6 +679,26 @@ TEST(VelmoHeadless, EscapeHeldFromTheRaceIsNotAPressInTheMenus) {
   fs::remove_all(xDir);
 }
 
+// Keys tapped within a frame (down and up a millisecond apart on the virtual clock, which a
+// frame moves on by 16 or 17) still reach the menus, each once: Down focuses START, Enter
+// presses it; on the main menu QUIT is clicked.
+TEST(VelmoHeadless, KeysTappedWithinAFrameChangeTheMenuPage) {
+  const fs::path xDir = fn_xTempDir("taps");
+  stMenuPathScript st;
+  st.fn_vLine(1000, "key down 0xD0");
+  st.fn_vLine(1, "key up 0xD0");
+  st.fn_vLine(500, "key down 0x1C");
+  st.fn_vLine(1, "key up 0x1C");
+  st.ulAt += 1000;
+  st.fn_vClick(TST_fn_stMenuObjectCentre("Main.scp.txt", 1000208)); // QUIT
+  const std::string sLog = fn_sRunMenuScript(xDir, "taps", st.sText);
+  const size_t ulTitle = sLog.find("menu page 1 Z9menu.bme\n");
+  ASSERT_NE(ulTitle, std::string::npos) << sLog;
+  EXPECT_NE(sLog.find("menu page 2 Z9menu.bme\n", ulTitle), std::string::npos) << sLog;
+  EXPECT_NE(TST_fn_sKeyLog(sLog).find("quit\nended\n"), std::string::npos) << sLog;
+  fs::remove_all(xDir);
+}
+
 // Race settings of the ini file that contradict the players are refused before the game
 // starts: one line naming the key, exit status 2.
 TEST(VelmoHeadless, PlayerSettingsThatDisagreeAreRefused) {

@@ -19,6 +19,7 @@
 
 #include "tests/support/game_log.h"
 #include "tests/support/menu_positions.h"
+#include "tests/support/png_frame.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_driver.h"
 #include "tests/support/test_folder.h"
@@ -220,6 +221,135 @@ TEST_F(VelmoMenusUnderXvfb, TheNextStartShowsTheKeptOptionsOnTheirPages) {
   stW.iPid = -1;
   EXPECT_EQ(iExit, 0) << TST_fn_sReadFile(stW.sErr);
   EXPECT_NE(fn_sIni().find("Z9OPT_ENGINEVOLUME=64"), std::string::npos) << fn_sIni();
+}
+
+// The keyboard alone, each key a tap (down and up at once) with the pointer resting on the
+// background: the first Down draws the title's START focused (a reference frame, against
+// the title before it), and the arrows and Enter go from the title to a race on the oval
+// with 5 opponents; Escape leaves it and the title comes back. There START, Enter, Escape
+// back to the title, then QUICK RACE: the race runs (its player car is logged three times,
+// no page between), Escape, and QUIT ends the game.
+TEST_F(VelmoMenusUnderXvfb, TheKeyboardAloneRacesAndComesBackAndAnEscapeLeavesNoQuitBehind) {
+  TST_stGameWindow stW(m_stX);
+  ASSERT_TRUE(stW.fn_bStart(m_xInstall.string(), m_xDir.string(), "keys", fn_a_sEnv())) << TST_fn_sReadFile(stW.sErr);
+  ASSERT_TRUE(stW.fn_bWaitPage(fn_sPage(1))) << TST_fn_sReadFile(stW.sLog);
+  stW.fn_vMove(C_lRestX, C_lRestY);
+  struct stKey {
+    const char *szName, *szScan;
+  };
+  const stKey C_stDown{"Down", "0xD0"}, C_stUp{"Up", "0xC8"}, C_stRight{"Right", "0xCD"}, C_stEnter{"Return", "0x1C"},
+      C_stEscape{"Escape", "0x01"};
+  auto fn_bKeys = [&](const stKey &st, int iTimes = 1) {
+    for (int i = 0; i < iTimes; ++i)
+      if (!stW.fn_bTap(st.szName, st.szScan)) return false;
+    return true;
+  };
+  auto fn_bEnterTo = [&](int iPage) { return fn_bKeys(C_stEnter) && stW.fn_bWaitPage(fn_sPage(iPage)); };
+  // The title named by the log after its ulFrom-th character (a race's end phase first drives
+  // the field to the finish).
+  auto fn_bTitleAfter = [&](size_t ulFrom) {
+    const auto xEnd = std::chrono::steady_clock::now() + std::chrono::seconds(420);
+    while (TST_fn_sReadFile(stW.sLog).find("menu page 1 Z9menu.bme\n", ulFrom) == std::string::npos) {
+      if (std::chrono::steady_clock::now() > xEnd) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+  };
+  const TST_stXwdImage stTitle = stW.fn_stSteadyDump((m_xDir / "title.xwd").string());
+  ASSERT_TRUE(fn_bKeys(C_stDown)) << TST_fn_sReadFile(stW.sLog);
+  const TST_stXwdImage stFocused = stW.fn_stSteadyDump((m_xDir / "title_start_focused.xwd").string());
+  EXPECT_GT(TST_fn_lXwdDifferences(stTitle, stFocused), 0) << "the focus is drawn";
+  EXPECT_TRUE(TST_fn_xPixelsMatch(stFocused.a_ulRgb, stFocused.iWidth, stFocused.iHeight,
+                                  std::string(ZARN_SOURCE_DIR) + "/tests/e2e/references/title_start_focused.png",
+                                  (m_xDir / "title_start_focused.png").string()));
+  ASSERT_TRUE(fn_bEnterTo(2)) << TST_fn_sReadFile(stW.sLog); // START
+  ASSERT_TRUE(fn_bKeys(C_stDown));                           // SINGLE RACE
+  ASSERT_TRUE(fn_bEnterTo(3)) << TST_fn_sReadFile(stW.sLog);
+  ASSERT_TRUE(fn_bKeys(C_stDown, 12) && fn_bKeys(C_stRight)); // game type and mode locked: BACK, NEXT
+  ASSERT_TRUE(fn_bEnterTo(4)) << TST_fn_sReadFile(stW.sLog);
+  ASSERT_TRUE(fn_bKeys(C_stDown, 2)); // the circuits' list (its current line, the oval), NEXT
+  ASSERT_TRUE(fn_bEnterTo(5)) << TST_fn_sReadFile(stW.sLog);
+  // Race options: 21 opponents offered, 16 fewer; down to BACK, up to BREAKDOWNS, right to
+  // DRIVER AND CAR.
+  ASSERT_TRUE(fn_bKeys(C_stDown) && fn_bKeys(C_stEnter, 16));
+  ASSERT_TRUE(fn_bKeys(C_stDown, 12) && fn_bKeys(C_stUp) && fn_bKeys(C_stRight));
+  ASSERT_TRUE(fn_bEnterTo(41)) << TST_fn_sReadFile(stW.sLog);
+  ASSERT_TRUE(fn_bKeys(C_stDown, 6) && fn_bKeys(C_stRight, 2)); // BACK, DRIVER, NEXT
+  ASSERT_TRUE(fn_bEnterTo(39)) << TST_fn_sReadFile(stW.sLog);
+  ASSERT_TRUE(fn_bKeys(C_stDown) && fn_bKeys(C_stRight) && fn_bKeys(C_stEnter)); // BACK, OK: the race
+  ASSERT_TRUE(TST_fn_bWaitForText(stW.sLog, "player car ", 300)) << TST_fn_sReadFile(stW.sLog);
+  std::string sLog = TST_fn_sReadFile(stW.sLog);
+  // The race page was the last page before the race (the keys of Enter are logged between).
+  const size_t ulRace = sLog.find("menu page 39 Z9menu.bme\n");
+  ASSERT_NE(ulRace, std::string::npos) << sLog;
+  const size_t ulLine = sLog.find("\nrace ", ulRace) + 1;
+  ASSERT_NE(ulLine, 0u) << sLog;
+  EXPECT_EQ(sLog.find("menu page ", ulRace + 1), std::string::npos) << sLog;
+  const std::string sRace = sLog.substr(ulLine, sLog.find('\n', ulLine) - ulLine);
+  EXPECT_EQ(sRace.rfind("race Ovalia.lev laps ", 0), 0u) << sRace;
+  EXPECT_NE(sRace.find(" cars 6 humans 1"), std::string::npos) << sRace;
+  // Escape: the rest of the field is driven to the finish without a frame, then the title.
+  ASSERT_TRUE(fn_bKeys(C_stEscape) && fn_bTitleAfter(ulLine)) << TST_fn_sReadFile(stW.sLog);
+
+  ASSERT_TRUE(fn_bKeys(C_stDown));
+  ASSERT_TRUE(fn_bEnterTo(2)) << TST_fn_sReadFile(stW.sLog);
+  ASSERT_TRUE(fn_bKeys(C_stEscape) && stW.fn_bWaitPage(fn_sPage(1))) << TST_fn_sReadFile(stW.sLog);
+  const size_t ulBefore = TST_fn_sReadFile(stW.sLog).size();
+  ASSERT_TRUE(fn_bKeys(C_stDown, 2) && fn_bKeys(C_stEnter)); // START, QUICK RACE
+  // Three lines of the player's car (one a second at the most while the controls rest)
+  // with no menu page among them: the race runs.
+  const auto xEnd = std::chrono::steady_clock::now() + std::chrono::seconds(600);
+  std::string sQuick;
+  for (;;) {
+    sQuick = TST_fn_sReadFile(stW.sLog).substr(ulBefore);
+    const size_t ulAt = sQuick.find("\nrace ");
+    size_t ulCars = 0;
+    for (size_t u = sQuick.find("player car ", ulAt == std::string::npos ? sQuick.size() : ulAt);
+         u != std::string::npos; u = sQuick.find("player car ", u + 1))
+      ++ulCars;
+    if (ulCars >= 3 || std::chrono::steady_clock::now() > xEnd) break;
+    if (ulAt != std::string::npos && sQuick.find("menu page ", ulAt) != std::string::npos) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  const size_t ulQuickRace = sQuick.find("\nrace ");
+  ASSERT_NE(ulQuickRace, std::string::npos) << sQuick;
+  EXPECT_EQ(sQuick.find("menu page ", ulQuickRace), std::string::npos) << "the race ended at once:\n" << sQuick;
+  ASSERT_TRUE(fn_bKeys(C_stEscape) && fn_bTitleAfter(ulBefore + ulQuickRace)) << TST_fn_sReadFile(stW.sLog);
+  ASSERT_TRUE(fn_bKeys(C_stDown, 3) && fn_bKeys(C_stEnter)); // QUIT
+  const int iExit = TST_fn_iWaitProgram(stW.iPid, 180);
+  stW.iPid = -1;
+  EXPECT_EQ(iExit, 0) << TST_fn_sReadFile(stW.sErr);
+  EXPECT_NE(TST_fn_sKeyLog(TST_fn_sReadFile(stW.sLog)).find("quit\nended\n"), std::string::npos)
+      << TST_fn_sReadFile(stW.sLog);
+}
+
+// A damaged menu file (the title's script cut short) ends the game with its fatal box, and
+// the box is drawn in the game's own window whatever else the system has: its face covers
+// the middle of the window (the box's background colour, 0x202C48), nothing is said of a
+// missing message system, and Return on its OK ends the game with status 1.
+TEST_F(VelmoMenusUnderXvfb, TheFatalBoxOfADamagedMenuFileShowsInTheGamesWindow) {
+  const fs::path xTitle = m_xInstall / "Z9Data" / "Menus" / "Title.scp";
+  const std::string sTitle = TST_fn_sReadFile(xTitle.string());
+  ASSERT_GT(sTitle.size(), 20u);
+  std::ofstream(xTitle, std::ios::binary | std::ios::trunc) << sTitle.substr(0, sTitle.size() / 2);
+  TST_stGameWindow stW(m_stX);
+  ASSERT_TRUE(stW.fn_bStart(m_xInstall.string(), m_xDir.string(), "box", fn_a_sEnv(), "velmo", false))
+      << TST_fn_sReadFile(stW.sErr);
+  // The box waits for an answer: the dump is steady while the game is still running.
+  long lBoxPixels = 0;
+  for (int i = 0; i < 60 && lBoxPixels < 20000; ++i) {
+    const TST_stXwdImage stShot = stW.fn_stSteadyDump((m_xDir / "box.xwd").string(), 3);
+    lBoxPixels = static_cast<long>(std::count(stShot.a_ulRgb.begin(), stShot.a_ulRgb.end(), 0x202C48u));
+  }
+  EXPECT_GE(lBoxPixels, 20000) << "the box's face in the window";
+  stW.fn_vMove(C_lRestX, C_lRestY);
+  m_stX.fn_sRun("xdotool key Return");
+  const int iExit = TST_fn_iWaitProgram(stW.iPid, 180);
+  stW.iPid = -1;
+  EXPECT_EQ(iExit, 1);
+  const std::string sErr = TST_fn_sReadFile(stW.sErr);
+  EXPECT_EQ(sErr.find("No message system"), std::string::npos) << sErr;
+  EXPECT_EQ(sErr.find("zenity"), std::string::npos) << sErr;
 }
 
 // The window grown to 1000 x 600 shows the 640 x 480 frame scaled with its aspect kept,

@@ -143,8 +143,9 @@ struct TST_stGameWindow {
   // Starts velmo (sProgram: this build's, or a path) in szInstall with a_sEnv added, waits
   // for its window and takes the intro picture away with Space (pressed until the game has
   // seen it). False when it could not.
+  // bIntro false: the intro is left alone (a box may come before it goes).
   bool fn_bStart(const std::string &szInstall, const std::string &szDir, const std::string &szTag,
-                 std::vector<std::string> a_sEnv, const std::string &sProgram = "velmo") {
+                 std::vector<std::string> a_sEnv, const std::string &sProgram = "velmo", bool bIntro = true) {
     sLog = szDir + "/" + szTag + ".log";
     sErr = szDir + "/" + szTag + ".err";
     // No input script unless the caller gives one (a drive line for the test driver).
@@ -159,6 +160,7 @@ struct TST_stGameWindow {
     while (!sWindow.empty() && (sWindow.back() == '\n' || sWindow.back() == ' ')) sWindow.pop_back();
     if (sWindow.empty()) return false;
     stX.fn_sRun("xdotool windowfocus --sync " + sWindow);
+    if (!bIntro) return true;
     for (int i = 0; i < 200 && TST_fn_sReadFile(sLog).find("key down 0x39") == std::string::npos; ++i)
       stX.fn_sRun("xdotool keydown space sleep 0.3 keyup space sleep 0.2");
     return TST_fn_sReadFile(sLog).find("key down 0x39") != std::string::npos;
@@ -219,6 +221,25 @@ struct TST_stGameWindow {
     const bool bSeen = TST_fn_bWaitForText(sLog, std::string("key down ") + szScan, 120);
     stX.fn_sRun(std::string("xdotool keyup ") + szKey);
     return bSeen;
+  }
+  // A tap of a key (down and up at once, szScan "0xD0"), then the wait until the game log
+  // shows one release more of it than before: the game saw the whole tap.
+  bool fn_bTap(const char *szKey, const char *szScan) const {
+    const std::string sUp = std::string("key up ") + szScan + "\n";
+    auto fn_lUps = [&] {
+      const std::string s = TST_fn_sReadFile(sLog);
+      long l = 0;
+      for (size_t ulAt = s.find(sUp); ulAt != std::string::npos; ulAt = s.find(sUp, ulAt + 1)) ++l;
+      return l;
+    };
+    const long lBefore = fn_lUps();
+    stX.fn_sRun(std::string("xdotool key ") + szKey);
+    const auto xEnd = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (fn_lUps() == lBefore) {
+      if (std::chrono::steady_clock::now() > xEnd) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
   }
   // A dump of the window once two dumps a second apart agree (the last one after lTries).
   TST_stXwdImage fn_stSteadyDump(const std::string &szFile, int iTries = 20) const {

@@ -63,7 +63,13 @@ int main(int iArgc, char **a_szArgv) {
       std::fprintf(stderr, "menuscript: cannot read %s\n", a_szArgv[2]);
       return 1;
     }
-    std::fputs(WRT_fn_szDumpMenuScript(tdaWrtBytes(szBytes.begin(), szBytes.end())).c_str(), stdout);
+    const tdaWrtBytes a_ucFile(szBytes.begin(), szBytes.end());
+    if (!WRT_fn_bMenuFileReads(WRT_fn_aMenuScramble(a_ucFile))) {
+      std::fprintf(stderr, "menuscript: %s: damaged script file (its blocks do not read to their end mark)\n",
+                   a_szArgv[2]);
+      return 1;
+    }
+    std::fputs(WRT_fn_szDumpMenuScript(a_ucFile).c_str(), stdout);
     return 0;
   }
   std::fputs(C_szUsage, stderr);

@@ -537,6 +537,12 @@ std::string WRT_fn_szMenuText(const stWrtMenuFile &stFile) {
   return sz;
 }
 
+bool WRT_fn_bMenuFileReads(const tdaWrtBytes &a_ucPlain) {
+  stWrtMenuFile stFile;
+  stReader stRead{a_ucPlain, 2};
+  return a_ucPlain.size() >= 2 && fn_bReadItems(&stRead, &stFile.a_stItems, 0);
+}
+
 stWrtMenuFile WRT_fn_stMenuFileOfBytes(const tdaWrtBytes &a_ucPlain) {
   stWrtMenuFile stFile;
   if (a_ucPlain.size() >= 2) {

@@ -64,6 +64,8 @@ bool WRT_fn_bParseMenuText(const std::string &szText, stWrtMenuFile *p_stFile, s
 std::string WRT_fn_szMenuText(const stWrtMenuFile &stFile);
 // Plain bytes to file: records and blocks where they read, else the bytes as raw lines.
 stWrtMenuFile WRT_fn_stMenuFileOfBytes(const tdaWrtBytes &a_ucPlain);
+// True when the plain bytes read as the file's blocks up to their end mark.
+bool WRT_fn_bMenuFileReads(const tdaWrtBytes &a_ucPlain);
 // Text form of a script file as the game reads it (scrambled).
 std::string WRT_fn_szDumpMenuScript(const tdaWrtBytes &a_ucScrambled);
 // Assembles text into the scrambled file bytes; false with the reason.

@@ -46,6 +46,7 @@ protected:
     ASSERT_EQ(g_bWindowActive.load(), 1) << "the first focus restores the window";
   }
   void TearDown() override {
+    fn_vKeepKeyTaps(false);
     if (g_hGameThread) fn_vShutdownShell();
     PLT_fn_vDestroyWindow(g_hMainWindow);
     PLT_fn_vUnloadInputScript();

@@ -47,6 +47,48 @@ TEST_F(ShellWindow, KeyRecordsFollowTheTableLastKeyRefreshAndTypedQueue) {
   }
 }
 
+// While the game loop keeps taps, a key pressed and released between two passes is down
+// for the next pass and up for the one after; a key held across passes goes up at once
+// and is never pressed again; a press again before the pass is the same press.
+TEST_F(ShellWindow, ATapBetweenTwoPassesIsDownForOnePass) {
+  fn_vKeepKeyTaps(true);
+  fn_vNextKeyPass();
+  auto fn_vKey = [&](uint8_t ucScan, bool bDown) {
+    PLT_fn_vQueueKeyEvent(ucScan, bDown);
+    fn_vDispatchAll();
+  };
+  fn_vKey(DIK_DOWN, true);
+  fn_vKey(DIK_DOWN, false);
+  EXPECT_EQ(g_a_ucKeyState[DIK_DOWN].load(), 1) << "the pass to come sees the tap";
+  fn_vNextKeyPass();
+  EXPECT_EQ(g_a_ucKeyState[DIK_DOWN].load(), 1) << "the pass that sees it";
+  fn_vNextKeyPass();
+  EXPECT_EQ(g_a_ucKeyState[DIK_DOWN].load(), 0);
+  // Pressed, seen by a whole pass, released: up at once.
+  fn_vKey(0x1E, true);
+  fn_vNextKeyPass();
+  fn_vNextKeyPass();
+  fn_vKey(0x1E, false);
+  EXPECT_EQ(g_a_ucKeyState[0x1E].load(), 0);
+  // Tapped twice before a pass: one press, then up after the pass that sees it.
+  fn_vKey(0x1F, true);
+  fn_vKey(0x1F, false);
+  fn_vKey(0x1F, true);
+  fn_vKey(0x1F, false);
+  fn_vNextKeyPass();
+  EXPECT_EQ(g_a_ucKeyState[0x1F].load(), 1);
+  fn_vNextKeyPass();
+  EXPECT_EQ(g_a_ucKeyState[0x1F].load(), 0);
+  // A held release left when taps are no longer kept goes to the table.
+  fn_vKey(0x20, true);
+  fn_vKey(0x20, false);
+  fn_vKeepKeyTaps(false);
+  EXPECT_EQ(g_a_ucKeyState[0x20].load(), 0);
+  fn_vKey(0x21, true);
+  fn_vKey(0x21, false);
+  EXPECT_EQ(g_a_ucKeyState[0x21].load(), 0) << "without the game loop a release is at once";
+}
+
 TEST_F(ShellWindow, BurstOfMoreThanTwentyRecordsIsReadOverTwoWakes) {
   for (uint8_t uc = 0x10; uc < 0x10 + 25; ++uc) PLT_fn_vQueueKeyEvent(uc, true);
   int iCode = 0;

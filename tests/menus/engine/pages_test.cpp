@@ -78,6 +78,20 @@ TEST_F(MenuPages, AreaFilesAreReadBeforePageFiles) {
   EXPECT_EXIT(fn_bLoadScript(), ::testing::ExitedWithCode(1), "A2.scp");
 }
 
+// A page placing an area that no area file holds is refused when it is chosen, naming
+// its file, as a cut file is: it would show its background alone.
+TEST_F(MenuPages, APagePlacingAnAreaTheMenusLackIsRefusedNamingItsFile) {
+  tdaEngineTexts a_st = fn_aEngineTexts();
+  for (auto &st : a_st)
+    if (st.first == "Page2.scp") st.second = "PAGE\nPAGEID 2\nPLACEMENTS 1\n{\nPLACE\nAREAID 77\n}\n";
+  fn_vWriteMenus(a_st);
+  ASSERT_TRUE(fn_bLoadScript());
+  ASSERT_TRUE(Menu_fn_bSelectPage(1));
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(Menu_fn_bSelectPage(2), ::testing::ExitedWithCode(1),
+              "BINARY placed area 77 not in the menus: Page2.scp");
+}
+
 TEST_F(MenuPages, FreeingTheScriptGivesItsWholeBlockBack) {
   fn_vWriteMenus();
   for (int i = 0; i < 2; ++i) {

@@ -92,11 +92,12 @@ protected:
   }
   // The host loop: messages to the window, frames between them, keyboard records to the
   // menus as virtual keys; until the page is no longer page 1 or the script and
-  // its messages are done.
-  void fn_vRun() {
+  // its messages are done. bStillPointer keeps the re-hover of the page build, as the
+  // game's menu frames do while the pointer stays still.
+  void fn_vRun(bool bStillPointer = false) {
     Menu_fn_vDisplayFrame();
     // As the engine's own loop: the pointer moved since the page was built.
-    g_bMenuRehover = false;
+    if (!bStillPointer) g_bMenuRehover = false;
     for (int32_t lTurn = 0; lTurn < 20000 && g_ucMenuExitCode == 0; ++lTurn) {
       bool bQuit = false;
       const bool bDispatched = PLT_fn_bPeekAndDispatch(&bQuit);
@@ -164,6 +165,20 @@ TEST_F(MenuHeadlessInput, ArrowsAloneMoveTheFocusWithoutChangingThePage) {
   ASSERT_NE(g_p_stMenuFocusObject, nullptr);
   EXPECT_EQ(g_p_stMenuFocusObject->lId, 101);
   EXPECT_EQ(static_cast<stMenuGoObject *>(g_p_stMenuFocusObject)->ucState, C_ucMenuButtonSelected);
+}
+
+// The pointer resting over the background is met again after each frame; the keys' focus
+// stays drawn as hovered and Enter presses it.
+TEST_F(MenuHeadlessInput, AStillPointerLeavesTheKeysFocusHoveredAndEnterPressesIt) {
+  fn_vScript("10 mouse 400 400 move\n20 key down 0xCD\n40 key up 0xCD\n60 key down 0xCD\n80 key up 0xCD\n");
+  fn_vRun(true);
+  ASSERT_NE(g_p_stMenuFocusObject, nullptr);
+  EXPECT_EQ(g_p_stMenuFocusObject->lId, 101);
+  EXPECT_EQ(static_cast<stMenuGoObject *>(g_p_stMenuFocusObject)->ucState, C_ucMenuButtonSelected);
+  fn_vScript("10 key down 0x1C\n50 key up 0x1C\n");
+  fn_vRun(true);
+  ASSERT_NE(g_p_stMenuCurrentPage, nullptr);
+  EXPECT_EQ(g_p_stMenuCurrentPage->lPageId, 2);
 }
 
 } // namespace

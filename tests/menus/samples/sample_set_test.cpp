@@ -824,6 +824,60 @@ TEST_F(SampleMenuRun, FromTheTitleToTheRaceStartByClicks) {
   EXPECT_EQ(fn_stReadSet().a_stPageFiles.count(p_stOk->lTargetPage), 0u);
 }
 
+// 200 trips from the title to the launch of a race (START, SINGLE RACE, NEXT, NEXT, NEXT,
+// then off to the race), the menus closed for the race and started again: every list shows the
+// same whole lines at each trip, and the page and list blocks are back to their use after
+// each trip.
+TEST_F(SampleMenuRun, TwoHundredTripsToARaceGiveTheBlocksBackAndKeepEveryList) {
+  const auto fn_lPage = [] { return g_p_stMenuCurrentPage != nullptr ? g_p_stMenuCurrentPage->lPageId : -1; };
+  // A list's lines, each its text ("?" for a missing line or text).
+  const auto fn_a_sLines = [](int32_t lObject) {
+    std::vector<std::string> a_s;
+    const auto *p_st = static_cast<const stMenuListBoxObject *>(Menu_fn_p_stFindObjectInPage(lObject));
+    if (p_st == nullptr || p_st->eKind != eMenuKindListBox) return a_s;
+    for (int32_t i = 0; i < p_st->lNbLines; ++i) {
+      const stMenuListLine *p_stLine = p_st->a_p_stLine != nullptr ? p_st->a_p_stLine[i] : nullptr;
+      a_s.push_back(p_stLine != nullptr && p_stLine->szText != nullptr ? p_stLine->szText : "?");
+    }
+    return a_s;
+  };
+  struct stStep {
+    int32_t lClick, lPage, lList; // the object clicked, the page it leads to, a list of that page (0: none)
+  };
+  const stStep a_stTrip[] = {
+      {1000103, 2, 0}, {1000203, 3, 1011101}, {1000341, 4, 1000403}, {1000441, 5, 0}, {1000541, 39, 0}};
+  std::vector<std::vector<std::string>> a_a_sFirst;
+  const size_t ulPageUse = fn_ulUsedBytes(&g_stMenuPageBlock), ulListUse = fn_ulUsedBytes(&g_stMenuListBlock);
+  for (int32_t lTrip = 0; lTrip < 200; ++lTrip) {
+    SCOPED_TRACE("trip " + std::to_string(lTrip));
+    ASSERT_TRUE(Menu_fn_bInit((m_szMenus + "Z9menu.bme").c_str(), m_szMenus.c_str(), "Page1.bsp", nullptr, nullptr));
+    size_t ulList = 0;
+    for (const stStep &st : a_stTrip) {
+      fn_vClick(st.lClick);
+      ASSERT_EQ(fn_lPage(), st.lPage);
+      if (st.lList == 0) continue;
+      const std::vector<std::string> a_s = fn_a_sLines(st.lList);
+      if (lTrip == 0) {
+        ASSERT_FALSE(a_s.empty()) << "list " << st.lList;
+        for (const std::string &sLine : a_s) ASSERT_NE(sLine, "?") << "list " << st.lList;
+        a_a_sFirst.push_back(a_s);
+      } else {
+        ASSERT_EQ(a_s, a_a_sFirst[ulList]) << "list " << st.lList;
+      }
+      ++ulList;
+    }
+    // Off to the race as OK goes there, without its commit (that reads the installation's
+    // set-ups).
+    Menu_fn_vGoTo(-1, 0, nullptr);
+    ASSERT_NE(g_ucMenuExitCode, 0);
+    if (g_p_stMenuCurrentPage != nullptr) fn_vEndRun();
+    else Menu_fn_vClose();
+    Menu_fn_vResetState();
+    ASSERT_EQ(fn_ulUsedBytes(&g_stMenuPageBlock), ulPageUse);
+    ASSERT_EQ(fn_ulUsedBytes(&g_stMenuListBlock), ulListUse);
+  }
+}
+
 // The keyboard alone: Down takes the first object a player can choose, Enter presses it;
 // on the main menu Down passes over the buttons not selectable yet; Escape goes back.
 TEST_F(SampleMenuRun, TheKeyboardGoesFromTheTitleToTheOptionsAndBack) {

@@ -40,4 +40,24 @@ TEST_F(MenuScriptTest, TheToolAssemblesAndDumps) {
   EXPECT_EQ(fn_iRun("", m_szFolder + "/usage"), 2);
 }
 
+// A damaged file (cut short, or bytes that are no script) is not dumped: one line naming
+// it, exit status 1.
+TEST_F(MenuScriptTest, TheDumpOfADamagedFileSaysSoAndFails) {
+  tdaWrtBytes a_uc;
+  std::string szError;
+  ASSERT_TRUE(WRT_fn_bAssembleMenuText(WRT_fn_a_stSampleMenuTexts()[2].second, &a_uc, &szError));
+  const std::string szWhole(a_uc.begin(), a_uc.end());
+  const std::pair<const char *, std::string> a_stCases[] = {
+      {"cut.scp", szWhole.substr(0, szWhole.size() / 2)},
+      {"noise.scp", std::string("\x13\x57\x9B\xDF\x02\x46\x8A\xCE\x11\x22\x33\x44\x55\x66\x77\x88", 16)}};
+  for (const auto &[szName, szBytes] : a_stCases) {
+    SCOPED_TRACE(szName);
+    const std::string szPath = m_szFolder + "/" + szName;
+    std::ofstream(szPath, std::ios::binary) << szBytes;
+    EXPECT_EQ(fn_iRun("dump " + szPath, m_szFolder + "/out"), 1);
+    const std::string szOut = fn_szRead(m_szFolder + "/out");
+    EXPECT_EQ(szOut, "menuscript: " + szPath + ": damaged script file (its blocks do not read to their end mark)\n");
+  }
+}
+
 } // namespace

@@ -349,6 +349,55 @@ TEST(HeadlessRace, TwentyOneComputersAndAScriptedHumanRunFromLaunchToResults) {
   }
 }
 
+// The shift-down key tapped (pressed and released) between two race frames, the records
+// handled as the shell's message loop does: the next frame sees it, and the standing car
+// in neutral shifts once, to reverse, and stays there.
+TEST(HeadlessRace, AShiftKeyTappedBetweenTwoFramesShiftsOnce) {
+  ASSERT_FALSE(fn_szSample().empty());
+  const std::filesystem::path xHere = std::filesystem::current_path();
+  setenv("ZARN_CONFIG_DIR", (fn_szSample() + "/config").c_str(), 1);
+  std::filesystem::current_path(fn_szSample());
+  RAC_fn_vStartGame(false);
+  PLT_fn_bWriteProfileString("Z9", "Z9TMP_NBCONC", "1", g_szIniFile);
+  PLT_fn_bWriteProfileString("Z9", "Z9TMP_NBTOURS", "1", g_szIniFile);
+  g_ulRaceSeed = 7;
+  fn_vRaceWithoutMenus(1, 1);
+  fn_vClearKeyTable();
+  fn_vStartGameLoop();
+  fn_vKeepKeyTaps(true);
+  uint64_t ullFrames = 0;
+  auto fn_vPass = [&] {
+    if (g_ucGameState == C_ucStateRaceFrame) {
+      PLT_fn_vAdvanceVirtualClock(ullFrames % 3 == 0 ? 16 : 17);
+      ++ullFrames;
+    }
+    fn_vNextKeyPass();
+    fn_vGameStatePass();
+  };
+  // The lights out and a second more.
+  uint64_t ullReleased = 0;
+  for (int i = 0; i < 20000 && (ullReleased == 0 || ullFrames < ullReleased + 60); ++i) {
+    fn_vPass();
+    if (ullReleased == 0 && g_ucGameState == C_ucStateRaceFrame && g_lRaceStartState == 0) ullReleased = ullFrames;
+  }
+  ASSERT_NE(ullReleased, 0u);
+  ASSERT_EQ(g_ucGameState, C_ucStateRaceFrame);
+  const stMeca &m = g_a_stCompetitor[0].p_stCar->stMeca_;
+  ASSERT_EQ(m.ucGear, 0);
+  PLT_fn_vQueueKeyEvent(g_a_ucControlKeys[8], true);
+  PLT_fn_vQueueKeyEvent(g_a_ucControlKeys[8], false);
+  int iCode = 0;
+  while (PLT_fn_bKeyRecordsWaiting())
+    if (PLT_fn_eWaitAndDispatch(&iCode) == PLT_eWakeKeyboard) fn_ulReadKeyboard();
+  for (int i = 0; i < 120; ++i) fn_vPass();
+  EXPECT_EQ(m.ucGear, C_ucGearReverse) << "one shift down, from neutral to reverse";
+  EXPECT_EQ(g_a_ucKeyState[g_a_ucControlKeys[8]].load(), 0);
+  fn_vKeepKeyTaps(false);
+  g_ucGameState = C_ucStateQuitRace;
+  fn_vGameStatePass();
+  std::filesystem::current_path(xHere);
+}
+
 // The race program runs inside the installation: a relative installation path still
 // reaches the settings it writes, and nothing is written beside or inside it.
 TEST(HeadlessRace, TheRaceProgramTakesItsSettingsWithARelativeInstallation) {
@@ -473,6 +522,12 @@ TEST(HeadlessRace, TheInstallationsMenuStartsAndAClickOnRaceLaunchesTheRace) {
     ASSERT_EQ(g_ucGameState, C_ucStateMenuFrame);
     ASSERT_NE(g_p_stMenuCurrentPage, nullptr) << "the menus run";
     EXPECT_NE(g_p_uwMenuFrameBuffer, nullptr);
+    // Escape pressed and released in the menus (the title has no page to go back to).
+    for (uint8_t ucDown : {0x80, 0}) {
+      g_a_ucKeyState[1] = ucDown;
+      fn_vGameStatePass();
+    }
+    ASSERT_EQ(g_ucGameState, C_ucStateMenuFrame);
     // The pointer comes over the button, the button goes down, then up.
     PLT_fn_vSetCursorPos(c.lX, c.lY);
     fn_vGameStatePass();
@@ -488,9 +543,11 @@ TEST(HeadlessRace, TheInstallationsMenuStartsAndAClickOnRaceLaunchesTheRace) {
     EXPECT_EQ(g_ucGameState, c.ucState);
     if (c.ucState == C_ucStateQuit) Menu_fn_vClose(); // the game would end here
   }
-  // The launch closes the menus and races the menus' race.
+  // The launch closes the menus and races the menus' race, which the Escape of the menus
+  // does not end.
   fn_vGameStatePass();
   EXPECT_EQ(g_ucGameState, C_ucStateRaceFrame);
+  EXPECT_EQ(g_bQuitRequest, 0);
   EXPECT_EQ(g_p_uwMenuFrameBuffer, nullptr) << "the menus are closed";
   EXPECT_EQ(g_lNbRaceHumans, 1);
   EXPECT_EQ(g_lNbRaceComputers, 4);
