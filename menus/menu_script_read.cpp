@@ -136,7 +136,7 @@ void fn_vRaiseScriptError(uint16_t uwError) {
 // ---- refusals ----
 
 void Menu_fn_vBadScript(const char *szWhat) {
-  char szWhere[C_ulMenuPathSize + 64];
+  char szWhere[PLT_C_ulMaxPath + 64];
   if (s_stReading.szPath != nullptr) {
     // The file's own name and the offset: a long folder would cut them from the box.
     const long lOffset = s_stReading.p_ucRecord != nullptr ? s_stReading.p_ucRecord - s_stReading.p_ucBegin : 0;
