@@ -82,8 +82,10 @@ bool Menu_fn_bLoadTextTable() {
   std::free(p_ucBuffer);
   if (bDamaged) {
     Menu_fn_vFreeTextTable();
-    // The name under the menu folder: a long folder would cut it from the box.
-    fn_vFatalError("FILEIO", "READ", C_szMenuTextFile);
+    // The file is there but fails its checks: damaged, named as it is on disk.
+    char szOnDisk[PLT_C_ulMaxPath];
+    if (!PLT_fn_bResolvePath(szPath, szOnDisk, sizeof szOnDisk)) std::snprintf(szOnDisk, sizeof szOnDisk, "%s", szPath);
+    fn_vFatalError("BINARY", "READBUF", static_cast<const char *>(szOnDisk));
   }
   return true;
 }

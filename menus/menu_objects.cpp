@@ -17,6 +17,7 @@
 #include "menus/menu_script_access.h"
 #include "menus/menu_action.h"
 #include "menus/menu_ops.h"
+#include "platform/plat_path.h"
 
 namespace {
 
@@ -134,7 +135,14 @@ void fn_vCheckGroup(int32_t lAreaSlot, int32_t lNbGroup, const int32_t *a_lGroup
     const int32_t lArea = Menu_fn_lGetAreaIndex(lAreaSlot);
     const stMenuNameTable &stTable = g_a_stMenuNameTables[eMenuTableAreaFiles];
     const char *szFile = lArea >= 0 && lArea <= stTable.wLastUsed ? stTable.a_szNames[lArea] : "";
-    fn_vFatalError("FILEIO", "READ", szFile);
+    // The file is there but inconsistent: damaged, named as it is on disk (its own name
+    // only: a long folder would cut it from the box).
+    char szPath[PLT_C_ulMaxPath];
+    char szOnDisk[PLT_C_ulMaxPath];
+    std::snprintf(szPath, sizeof szPath, "%s\\%s", g_szMenuFolder, szFile);
+    if (!PLT_fn_bResolvePath(szPath, szOnDisk, sizeof szOnDisk)) std::snprintf(szOnDisk, sizeof szOnDisk, "%s", szFile);
+    const char *szName = std::strrchr(szOnDisk, '/');
+    fn_vFatalError("BINARY", "GROUP", static_cast<const char *>(szName != nullptr ? szName + 1 : szOnDisk));
   }
 }
 

@@ -233,7 +233,10 @@ uint8_t *fn_p_ucReadPCX(const char *szPath, uint16_t *p_uwWidth, uint16_t *p_uwH
   auto fn_vBad = [&]() {
     if (p_ucPixels) MEM_fn_vFree(p_ucPixels);
     std::fclose(p_xFile);
-    fn_vFatalError("FILEIO", "READ", szPath);
+    // The file is there but fails its checks: damaged, named as it is on disk.
+    char szOnDisk[PLT_C_ulMaxPath];
+    if (!PLT_fn_bResolvePath(szPath, szOnDisk, sizeof szOnDisk)) std::snprintf(szOnDisk, sizeof szOnDisk, "%s", szPath);
+    fn_vFatalError("BINARY", "READBUF", static_cast<const char *>(szOnDisk));
   };
   uint8_t a_ucHeader[C_ulPcxHeaderSize];
   if (std::fread(a_ucHeader, 1, sizeof a_ucHeader, p_xFile) != sizeof a_ucHeader) fn_vBad();

@@ -136,11 +136,15 @@ void fn_vRaiseScriptError(uint16_t uwError) {
 // ---- refusals ----
 
 void Menu_fn_vBadScript(const char *szWhat) {
-  char szWhere[C_ulMenuPathSize + 64];
+  char szWhere[PLT_C_ulMaxPath + 64];
   if (s_stReading.szPath != nullptr) {
     // The file's own name and the offset: a long folder would cut them from the box.
     const long lOffset = s_stReading.p_ucRecord != nullptr ? s_stReading.p_ucRecord - s_stReading.p_ucBegin : 0;
-    std::snprintf(szWhere, sizeof szWhere, "%s at byte %ld", fn_szBaseName(s_stReading.szPath), lOffset);
+    // The name as it is on disk (the resolver matches any case).
+    char szOnDisk[PLT_C_ulMaxPath];
+    if (!PLT_fn_bResolvePath(s_stReading.szPath, szOnDisk, sizeof szOnDisk))
+      std::snprintf(szOnDisk, sizeof szOnDisk, "%s", s_stReading.szPath);
+    std::snprintf(szWhere, sizeof szWhere, "%s at byte %ld", fn_szBaseName(szOnDisk), lOffset);
   } else {
     std::snprintf(szWhere, sizeof szWhere, "%s (%s)", g_szMenuFolder, szWhat);
   }

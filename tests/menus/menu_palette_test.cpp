@@ -2,6 +2,7 @@
 // around the menus, the level extension, the menu fonts and PCX pictures.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <string>
 
@@ -253,11 +254,13 @@ TEST_F(MenuPalette, ADamagedPcxIsAFileError) {
   a_st[1].st.ulTruncateTo = 100;
   a_st[2].st.uwXMax = 5000;
   for (auto &c : a_st) {
+    // Asked in lower case, stored in upper case: named as it is on disk, and damaged.
+    std::string szOnDisk = c.szName;
+    for (char &ch : szOnDisk) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    ASSERT_TRUE(WRT_fn_bWritePcx(m_szFolder + "/" + szOnDisk, c.st));
     const std::string szPath = m_szFolder + "/" + c.szName;
-    ASSERT_TRUE(WRT_fn_bWritePcx(szPath, c.st));
     uint16_t w, h;
-    EXPECT_EXIT(fn_p_ucReadPCX(szPath.c_str(), &w, &h), ::testing::ExitedWithCode(1),
-                std::string("FILEIO.*") + c.szName)
+    EXPECT_EXIT(fn_p_ucReadPCX(szPath.c_str(), &w, &h), ::testing::ExitedWithCode(1), "BINARY.*/" + szOnDisk)
         << c.szName;
   }
 }

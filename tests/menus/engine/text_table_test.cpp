@@ -1,4 +1,6 @@
 // The menu text table: lines, their ends, refusals; and the texts objects take from it.
+#include <filesystem>
+
 #include "menus/menu_desc_access.h"
 #include "menus/menu_kinds.h"
 #include "menus/menu_resources.h"
@@ -65,11 +67,32 @@ TEST_F(MenuTextTable, ANumberOutsideTheTableGivesAnEmptyText) {
 
 using MenuTextTableDeathTest = MenuTextTable;
 
-TEST_F(MenuTextTableDeathTest, TooManyLinesOrALongLineIsTheFileErrorNamingTheFile) {
+TEST_F(MenuTextTableDeathTest, AFileFailingItsChecksIsDamagedAndNamedAsOnDisk) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  std::vector<std::string> a_szMany(1001, "t");
-  EXPECT_EXIT(fn_bLoad({a_szMany, true, false}), ::testing::ExitedWithCode(1), "GLOBAL.TXT");
-  EXPECT_EXIT(fn_bLoad({{"ok", std::string(100, 'x')}, true, false}), ::testing::ExitedWithCode(1), "GLOBAL.TXT");
+  // A relative menu folder, as the game's, keeps the name within the box's text.
+  const std::filesystem::path xBefore = std::filesystem::current_path();
+  std::filesystem::current_path(m_szFolder);
+  struct stBack {
+    std::filesystem::path x;
+    ~stBack() { std::filesystem::current_path(x); }
+  } stRestore{xBefore};
+  std::snprintf(g_szMenuFolder, sizeof g_szMenuFolder, "MENUS/");
+  // A 2 MB table of one-letter lines: far more lines than the table holds.
+  const std::vector<uint8_t> a_ucLine = WRT_fn_aBuildMenuTextTable({{"t"}, true, false});
+  std::vector<uint8_t> a_ucHuge;
+  while (a_ucHuge.size() < 2u << 20) a_ucHuge.insert(a_ucHuge.end(), a_ucLine.begin(), a_ucLine.end());
+  const std::vector<uint8_t> a_a_ucCases[] = {
+      WRT_fn_aBuildMenuTextTable({std::vector<std::string>(1001, "t"), true, false}),
+      WRT_fn_aBuildMenuTextTable({{"ok", std::string(100, 'x')}, true, false}),
+      a_ucHuge,
+  };
+  // Stored in other letter cases than the loader asks for.
+  ASSERT_TRUE(PLT_fn_bCreateDirectories("Menus/Data"));
+  for (const auto &a_uc : a_a_ucCases) {
+    ASSERT_TRUE(WRT_fn_bWriteFileBytes("Menus/Data/Global.txt", a_uc));
+    EXPECT_EXIT(Menu_fn_bLoadTextTable(), ::testing::ExitedWithCode(1), "BINARY [A-Z]+: Menus/Data/Global\\.txt\n")
+        << a_uc.size() << " bytes";
+  }
 }
 
 TEST_F(MenuTextTable, ObjectsTakeTheirTextFromTheTableOrFromATextFile) {

@@ -1,4 +1,6 @@
 // The object constructors, through the page builder, on a page of every kind.
+#include <cstdio>
+
 #include "menus/menu_kinds.h"
 #include "menus/menu_scene.h"
 #include "menus/menu_script_access.h"
@@ -175,7 +177,9 @@ TEST_F(MenuConstructors, AGroupMemberOutsideTheAreaIsAFatalFileError) {
   ASSERT_TRUE(fn_bLoadScript());
   ASSERT_TRUE(Menu_fn_bLoadTextTable());
   ASSERT_TRUE(Menu_fn_bSelectPage(1));
-  EXPECT_EXIT(Menu_fn_bBuildPage(1), ::testing::ExitedWithCode(1), "A1.scp");
+  // Damaged, and named as it is on disk (the scripts name it "A1.scp").
+  ASSERT_EQ(std::rename((m_szFolder + "A1.scp").c_str(), (m_szFolder + "a1.SCP").c_str()), 0);
+  EXPECT_EXIT(Menu_fn_bBuildPage(1), ::testing::ExitedWithCode(1), "BINARY GROUP: a1\\.SCP\n");
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The script file container: descrambling, the block walk, typed arguments, and every
 // damaged file refused with the fatal file error naming the file.
+#include <cstdio>
 #include <string>
 
 #include "menus/menu_scramble.h"
@@ -175,6 +176,15 @@ TEST_F(MenuScriptTest, TheRefusalGivesTheOffsetOfTheRecord) {
   // Leading word 2, AREA 3, ID 1 8: the bad record starts at byte 13.
   EXPECT_EXIT(fn_bLoad(fn_aSampleWith({{"Area1.scp", "AREA\nID 1\nOBJECTS\n"}})), ::testing::ExitedWithCode(1),
               "BINARY missing or mistyped argument: Area1.scp at byte 13");
+}
+
+TEST_F(MenuScriptTest, TheRefusalNamesTheFileAsItIsOnDisk) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  ASSERT_TRUE(WRT_fn_bWriteMenuTexts(m_szFolder, fn_aSampleWith({{"Area1.scp", "AREA\nID 1\nOBJECTS\n"}})));
+  // The scripts name it "Area1.scp"; the path resolver matches any case.
+  ASSERT_EQ(std::rename((m_szFolder + "/Area1.scp").c_str(), (m_szFolder + "/AREA1.SCP").c_str()), 0);
+  EXPECT_EXIT(Menu_fn_bLoadMenuScript((m_szFolder + "/").c_str(), (m_szFolder + "/Z9menu.bme").c_str()),
+              ::testing::ExitedWithCode(1), "BINARY missing or mistyped argument: AREA1\\.SCP at byte 13");
 }
 
 } // namespace
