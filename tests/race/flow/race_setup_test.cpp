@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "core/mmg.h"
 #include "core/shell.h"
 #include "race/race_ops.h"
 #include "race/race_options.h"
@@ -115,6 +116,10 @@ TEST(RaceSetup, EachWheelOfAHumanGridSlotGetsATyreMarkStrip) {
   struct stCase {
     uint8_t bOn;
   } a_stCases[] = {{1}, {0}};
+  // The strips are taken in a block standing for the race block, given back at the end.
+  stMemoryBlock stRaceBlock{};
+  MEM_fn_vCreateBlock(&stRaceBlock, 1u << 20);
+  MEM_fn_vSelectBlock(C_ucGameBlockRace, &stRaceBlock);
   for (const stCase &c : a_stCases) {
     g_bSkidMarksOn = c.bOn;
     fn_vReserveTyreMarkStrips();
@@ -133,6 +138,8 @@ TEST(RaceSetup, EachWheelOfAHumanGridSlotGetsATyreMarkStrip) {
       EXPECT_EQ(fn_p_stSkidMark(5, 3)->lPointIndex, 0);
     }
   }
+  MEM_fn_vSelectDynamic();
+  MEM_fn_vFreeBlockStorage(&stRaceBlock);
   g_bSkidMarksOn = bMarks;
   for (stSkidMark *&p_st : g_a_p_stSkidMarks) p_st = nullptr;
   for (stGridSlot &s : g_a_stGridSlots) s.ucState = C_ucGridEmpty;

@@ -28,7 +28,7 @@ TEST_F(MmsndDriver, TheEndFreesTheHandlesOfVoicesStillPlaying) {
   ASSERT_NE(SND_fn_lPlaySxd(p_stRes, &stParam, 0, nullptr, 0), -1);
   EXPECT_EQ(g_stTstHost.lLiveAllocs, lAllocs + 1);
   SND_fn_vDesInitSxd();
-  EXPECT_EQ(g_stTstHost.lLiveAllocs, lAllocs);
+  EXPECT_EQ(g_stTstHost.lLiveAllocs, 0); // all the driver took, the handle too
   EXPECT_EQ(g_stSxdVoices.lCount, 0);
   EXPECT_EQ(g_stSxdVoices.p_stHead, nullptr);
   PLT_fn_vSelectAudioOutput(PLT_eAudioManual, nullptr);
