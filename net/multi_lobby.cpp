@@ -53,13 +53,13 @@ void fn_vSetName(stGridSlot *p_stSlot, const char *szName) {
 }
 
 // A remote player's name and pilot carried into his grid slot; a pilot id that no roster
-// entry has is refused.
+// entry has is refused. Pilot 0 is a joiner who has not chosen yet: not worth a log line.
 void fn_vCarryRemotePlayer(stGridSlot *p_stSlot, uint8_t ucId, const char *szName, uint32_t ulPilot) {
   fn_vSetName(p_stSlot, szName);
   p_stSlot->ucState = C_ucGridHuman;
   stRosterDriver *p_st = fn_p_stFindPilot(ulPilot);
   if (p_st == nullptr) {
-    MULTI_fn_vLog("!!!! Unknown pilot %d of player %d", static_cast<int32_t>(ulPilot), ucId);
+    if (ulPilot != 0) MULTI_fn_vLog("!!!! Unknown pilot %d of player %d", static_cast<int32_t>(ulPilot), ucId);
     return;
   }
   p_stSlot->p_stRosterDriver = p_st;

@@ -125,21 +125,31 @@ void MULTI_fn_vBuildPlayerIdTable() { fn_vBuildTable(C_ucMultiNoId); }
 
 // ---- callbacks ----
 
+namespace {
+// True the first time a session (lId, or -1 when unreadable) is refused for a reason.
+bool fn_bFirstRefusal(int32_t lId, uint8_t ucReason) {
+  uint8_t &ucLogged = g_stMultiSession.a_ucRefusalLogged[lId < 0 ? 256 : lId & 255];
+  const bool bFirst = ucLogged != ucReason;
+  ucLogged = ucReason;
+  return bFirst;
+}
+} // namespace
+
 uint8_t MULTI_fn_ucAcceptSession(stNetLibSession *p_stSession) {
   if (p_stSession == nullptr || p_stSession->p_ucSessionData == nullptr ||
       p_stSession->ucSessionDataLength < sizeof(stMultiSessionData)) {
-    MULTI_fn_vLog("Session refused, bad session");
+    if (fn_bFirstRefusal(-1, 1)) MULTI_fn_vLog("Session refused, bad session");
     return NetLib_C_ucNo;
   }
   stMultiSessionData stData;
   std::memcpy(&stData, p_stSession->p_ucSessionData, sizeof stData);
   const int32_t lId = p_stSession->ucSessionId;
   if (std::memcmp(stData.szTag, C_szMultiSessionTag, sizeof stData.szTag) != 0) {
-    MULTI_fn_vLog("Session  %d refused, not an Z9 session", lId);
+    if (fn_bFirstRefusal(lId, 2)) MULTI_fn_vLog("Session  %d refused, not an Z9 session", lId);
     return NetLib_C_ucNo;
   }
   if (stData.ucOpen != 1) {
-    MULTI_fn_vLog("Session %d refused, session not open", lId);
+    if (fn_bFirstRefusal(lId, 3)) MULTI_fn_vLog("Session %d refused, session not open", lId);
     return NetLib_C_ucNo;
   }
   // Mend: room is counted as the joining machine's check counts it, against the
@@ -148,7 +158,7 @@ uint8_t MULTI_fn_ucAcceptSession(stNetLibSession *p_stSession) {
   const int32_t lLocal = g_stMultiPages.bSplitScreen ? 2 : 1;
   const int32_t lLimit = stData.ucMaxPlayers != 0 ? stData.ucMaxPlayers : C_lMultiNbSlots;
   if (stData.ucNbHumans + lLocal > lLimit || p_stSession->uwNbPlayers >= C_lMultiNbSlots) {
-    MULTI_fn_vLog("Session %d refused, too many players", lId);
+    if (fn_bFirstRefusal(lId, 4)) MULTI_fn_vLog("Session %d refused, too many players", lId);
     return NetLib_C_ucNo;
   }
   bool bMaster = false;
@@ -157,9 +167,10 @@ uint8_t MULTI_fn_ucAcceptSession(stNetLibSession *p_stSession) {
     if (st.p_ucUserData != nullptr && st.ucUserDataLength > 0 && st.ucId == stData.ucMasterId) bMaster = true;
   }
   if (!bMaster) {
-    MULTI_fn_vLog("Session %d refused, no master", lId);
+    if (fn_bFirstRefusal(lId, 5)) MULTI_fn_vLog("Session %d refused, no master", lId);
     return NetLib_C_ucNo;
   }
+  fn_bFirstRefusal(lId, 0);
   return NetLib_C_ucYes;
 }
 

@@ -107,6 +107,9 @@ struct stMultiMachine {
 // ---- the session ----
 struct stMultiSession {
   uint16_t uwNetworkState; // C_uwNetState*
+  // Per found session id (the last entry: data that cannot be read) the reason it was
+  // last refused for (0: none): the filter runs on every poll, a refusal is logged once.
+  uint8_t a_ucRefusalLogged[257];
   // Player ids in ascending order, empty slots 255; per slot the last time the player was
   // heard (ms), the ready flag and the measured latency (ms).
   uint8_t a_ucPlayerIds[C_lMultiNbSlots];

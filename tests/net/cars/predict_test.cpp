@@ -337,23 +337,36 @@ TEST_F(PredictFrameLoopTest, TheViewOfACarAtTenFramesASecondIsWhereItsMachineHad
 
 // On the frame a record arrives the base is the received position moved on by the
 // received speed over the delay (1 ms counting 1/1024 s), the delay at most 1000 ms.
+// The base moves on at most 20 m, however fast and late the record (a record at 60 m/s a
+// second late would put it 58.6 m on); the distance to make along the track is not limited.
 TEST_F(PredictTest, FreshRecordIsExtrapolatedOverTheDelay) {
-  for (const auto &[lDelay, dAhead] : {std::pair<int32_t, double>{0, 0}, {100, 0.9766}, {400, 3.906}, {5000, 9.766}}) {
+  struct stCase {
+    int32_t lDelay;
+    int32_t lSpeed;
+    double dBaseAhead, dAhead;
+  };
+  for (const stCase &c : {stCase{0, 10, 0, 0},
+                          {100, 10, 0.9766, 0.9766},
+                          {400, 10, 3.906, 3.906},
+                          {5000, 10, 9.766, 9.766},
+                          {5000, 60, 20, 58.594}}) {
+    const int32_t lDelay = c.lDelay;
+    const double dAhead = c.dAhead;
     fn_vMakeRace({{3, 0}, {7, 0}}, 2, 3);
     NETCAR_fn_vInitRemoteCarsForRace();
     stNetCarState &r = g_a_stNetCarState[1];
     r.stPosition = V(3, 4);
-    r.stSpeed = V(10, 0);
-    r.rSignedSpeed = 10 * C_rOne;
+    r.stSpeed = V(c.lSpeed, 0);
+    r.rSignedSpeed = c.lSpeed * C_rOne;
     r.rCos = C_rOne;
     r.rSin = 0;
     r.uwFramesSinceUpdate = 0;
     M(1).stPosition = V(3, 4);
     NETCAR_fn_vPredictFresh(&g_a_stCompetitor[1], lDelay);
     const stNetCarShared &s = g_a_stNetCarShared[1];
-    EXPECT_NEAR(fn_dFromReal(s.stBase.x), 3 + dAhead, 1e-3) << lDelay;
+    EXPECT_NEAR(fn_dFromReal(s.stBase.x), 3 + c.dBaseAhead, 1e-3) << lDelay << " ms at " << c.lSpeed << " m/s";
     EXPECT_NEAR(fn_dFromReal(s.stBase.y), 4, 1e-3) << lDelay;
-    EXPECT_NEAR(fn_dFromReal(s.rPredictedDistance), dAhead, 1e-3) << lDelay;
+    EXPECT_NEAR(fn_dFromReal(s.rPredictedDistance), dAhead, 1e-3) << lDelay << " ms at " << c.lSpeed << " m/s";
     TearDown();
     SetUp();
   }

@@ -258,6 +258,22 @@ TEST_F(LobbyMessagesTest, EachNetworkStateActsOnItsOwnMessagesOnly) {
   EXPECT_TRUE(fn_bLogged("!!!!!!!! Tres inquietant..."));
 }
 
+// A player who joined and has not chosen his pilot yet describes pilot 0: that is no
+// unknown pilot, and nothing is logged for it.
+TEST_F(LobbyPageTest, AJoinerWithNoPilotYetIsNotLoggedAsAnUnknownPilot) {
+  fn_vStartMachine(1);
+  fn_vAddSilent(B, 10, 1);
+  stMultiMachineDesc st10{};
+  std::snprintf(st10.szName1, sizeof st10.szName1, "JOINER");
+  ASSERT_EQ(NetLib_fn_ucSetPlayerData(10, sizeof st10, &st10, 0), NetLib_C_ucOk);
+  g_bInNetworkSession = 1;
+  g_stMultiSession.bFirstBuild = 1;
+  MULTI_fn_vBuildPlayerIdTable();
+  MULTI_fn_vRebuildMachines();
+  ASSERT_EQ(g_stMultiLobby.lNbRemote, 1);
+  EXPECT_FALSE(fn_bLogged("!!!! Unknown pilot 0 of player 10"));
+}
+
 TEST_F(LobbyPageTest, MachineRecordsPlaceHumansByIdAndTakeOnlyWhatDescriptionsMayGive) {
   // This machine is 20 with one player; 10 has two players, one of them a pilot no roster
   // entry has, and names that do not end; 30 sent a description that cannot be read.

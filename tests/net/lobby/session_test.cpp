@@ -70,6 +70,8 @@ TEST_F(SessionTest, TheSessionFilterTakesOnlyOpenGameSessionsWithRoomAndAMaster)
   };
   for (const auto &c : a_stCases) {
     fn_a_szLines().clear();
+    // Each case is a session found afresh: no refusal of it logged yet.
+    std::memset(g_stMultiSession.a_ucRefusalLogged, 0, sizeof g_stMultiSession.a_ucRefusalLogged);
     stFoundSession f(c.ucHumans, c.ucMaster, {{3, true}, {5, c.bMasterHasData}});
     std::memcpy(f.stData.szTag, c.szTag, 5);
     f.stData.ucOpen = c.ucOpen;
@@ -83,6 +85,24 @@ TEST_F(SessionTest, TheSessionFilterTakesOnlyOpenGameSessionsWithRoomAndAMaster)
   f.st.ucSessionDataLength = 20;
   EXPECT_EQ(MULTI_fn_ucAcceptSession(&f.st), NetLib_C_ucNo) << "data shorter than the session data";
   EXPECT_TRUE(fn_bLogged("Session refused, bad session"));
+}
+
+// The filter runs on every poll: a session refused for one reason is logged once, and
+// again only when the reason changes.
+TEST_F(SessionTest, ARefusedSessionIsLoggedOncePerReason) {
+  stFoundSession f(1, 5, {{5, true}});
+  f.stData.ucOpen = 0;
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(MULTI_fn_ucAcceptSession(&f.st), NetLib_C_ucNo);
+  const std::string szNotOpen = "Session " + std::to_string(f.st.ucSessionId) + " refused, session not open";
+  EXPECT_EQ(fn_iCountLogged(szNotOpen.c_str()), 1);
+  f.stData.ucMaxPlayers = 1;
+  f.stData.ucOpen = 1;
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(MULTI_fn_ucAcceptSession(&f.st), NetLib_C_ucNo);
+  const std::string szFull = "Session " + std::to_string(f.st.ucSessionId) + " refused, too many players";
+  EXPECT_EQ(fn_iCountLogged(szFull.c_str()), 1);
+  f.st.ucSessionDataLength = 20;
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(MULTI_fn_ucAcceptSession(&f.st), NetLib_C_ucNo);
+  EXPECT_EQ(fn_iCountLogged("Session refused, bad session"), 1);
 }
 
 TEST_F(SessionTest, AJoiningMachineIsCheckedAgainstTheSessionsLimit) {

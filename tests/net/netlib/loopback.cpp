@@ -20,6 +20,7 @@ std::map<tdxEnd, tdxEnd> g_mapLinks;
 std::map<tdxEnd, std::deque<std::vector<uint8_t>>> g_mapInbox;
 std::set<tdxEnd> g_setRefusing;
 bool (*g_p_fnLoss)(const std::vector<uint8_t> &) = nullptr;
+std::map<tdxEnd, uint32_t> g_mapRefuseNext;
 std::vector<stLoopSent> g_a_stSent;
 std::set<stNetLib *> g_setInstances;
 bool g_bPumpPeers = false;
@@ -154,6 +155,10 @@ uint8_t fn_ucReceive(uint16_t *p_uwPort, uint8_t **p_p_ucPacket) {
 uint8_t fn_ucSend(uint16_t uwPort, uint8_t *p_ucPacket) {
   stNetLib *p_stSelf = NetLib_fn_p_stSelected();
   if (g_setRefusing.count({p_stSelf, uwPort})) return 46;
+  if (auto itNext = g_mapRefuseNext.find({p_stSelf, uwPort}); itNext != g_mapRefuseNext.end() && itNext->second) {
+    --itNext->second;
+    return 46;
+  }
   const size_t ulSize = 12u + static_cast<uint16_t>(p_ucPacket[4] | (p_ucPacket[5] << 8));
   std::vector<uint8_t> a_uc(p_ucPacket, p_ucPacket + ulSize);
   if (stLineEnd *p_stE = fn_p_stLineEnd({p_stSelf, uwPort})) {
@@ -206,6 +211,7 @@ void LOOP_fn_vReset() {
   g_mapInbox.clear();
   g_setRefusing.clear();
   g_p_fnLoss = nullptr;
+  g_mapRefuseNext.clear();
   g_a_stSent.clear();
   g_setInstances.clear();
   g_bPumpPeers = false;
@@ -245,6 +251,9 @@ void LOOP_fn_vPumpPeers(bool bOn) { g_bPumpPeers = bOn; }
 void LOOP_fn_vRefuse(stNetLib *p_st, uint16_t uwPort, bool bRefuse) {
   if (bRefuse) g_setRefusing.insert({p_st, uwPort});
   else g_setRefusing.erase({p_st, uwPort});
+}
+void LOOP_fn_vRefuseNext(stNetLib *p_st, uint16_t uwPort, uint32_t ulCount) {
+  g_mapRefuseNext[{p_st, uwPort}] = ulCount;
 }
 void LOOP_fn_vSetPumpHook(void (*p_fn)()) { g_p_fnPumpHook = p_fn; }
 

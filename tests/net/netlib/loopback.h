@@ -37,6 +37,8 @@ void LOOP_fn_vSetPumpHook(void (*p_fn)());
 void LOOP_fn_vSetLoss(bool (*p_fnLost)(const std::vector<uint8_t> &a_ucPacket));
 // A refusing port answers sends with 46 and keeps its packets out.
 void LOOP_fn_vRefuse(stNetLib *p_st, uint16_t uwPort, bool bRefuse);
+// The port refuses its next ulCount sends only (a driver whose buffer is full for a moment).
+void LOOP_fn_vRefuseNext(stNetLib *p_st, uint16_t uwPort, uint32_t ulCount);
 // The tick of an instance, read without advancing it (the tests' fixture defines it).
 uint32_t LOOP_fn_ulTickOf(stNetLib *p_st);
 // Makes the link of port uwPort of p_st (linked already) a serial cable of ulRate baud:

@@ -333,3 +333,24 @@ TEST_F(NetLibTest, DrainingKeepsRefusedAddressesAndGivesUpUnservedOnes) {
   EXPECT_EQ(NetLib_fn_ucSendQueueState(), NetLib_C_ucYes);
   EXPECT_EQ(fn_a_stSentBy(A, 1, 1).size(), 1u);
 }
+
+// A refusal holds the later packets of the driver's kind to the next drain too, even
+// when the driver would take them: packets to one peer never overtake each other.
+TEST_F(NetLibTest, APacketRefusedOnceIsNotOvertakenByTheNextOne) {
+  fn_vStart(0);
+  On(A);
+  LOOP_fn_vLink(A, 1, nullptr, 0);
+  LOOP_fn_vRefuseNext(A, 1, 1);
+  for (uint8_t ucTag : {1, 2}) {
+    uint8_t *p_ucPacket = NetLib_fn_p_ucNewPacket(1, 1, 10, 255, 0);
+    ASSERT_NE(p_ucPacket, nullptr);
+    p_ucPacket[NetLib_C_ulHeaderSize] = ucTag;
+    ASSERT_EQ(NetLib_fn_ucRoutePacket(p_ucPacket, 0, 1), NetLib_C_ucOk);
+  }
+  NetLib_fn_vPoll();
+  NetLib_fn_vPoll();
+  const std::vector<stWrtNetPacket> a_st = fn_a_stSentBy(A, 1, 1);
+  ASSERT_EQ(a_st.size(), 2u);
+  EXPECT_EQ(a_st[0].a_ucData, tdaWrtBytes{1});
+  EXPECT_EQ(a_st[1].a_ucData, tdaWrtBytes{2});
+}

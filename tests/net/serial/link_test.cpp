@@ -367,6 +367,24 @@ TEST_F(SerialReorderTest, ElevenSlotsRefuseFrameTwelveAndKeepFrameTen) {
   EXPECT_EQ(fn_aChain(), (std::vector<uint8_t>{10}));
 }
 
+// At the limit: into an empty list a frame may be as many steps ahead as there are free
+// slots (frame 11 is kept); behind a held frame the holes before it must leave a slot
+// free (with frame 0 held, frame 11 is refused and frame 10 kept).
+TEST_F(SerialReorderTest, FrameElevenIsKeptAloneAndRefusedBehindFrameZero) {
+  struct stCase {
+    int32_t lHeld; // -1: the list is empty
+    uint8_t ucSeq, ucAnswer;
+  };
+  for (const stCase &c : {stCase{-1, 11, 0}, {0, 11, 1}, {0, 10, 0}}) {
+    NetLib_fn_vFreeReceiveList(&stR);
+    NetLib_fn_vInitReceiveList(&stR, 11);
+    if (c.lHeld >= 0) { ASSERT_EQ(fn_ucInsert(static_cast<uint8_t>(c.lHeld)), 0); }
+    EXPECT_EQ(fn_ucInsert(c.ucSeq), c.ucAnswer) << "frame " << int(c.ucSeq) << " behind " << c.lHeld;
+    const std::vector<uint8_t> a = fn_aChain();
+    EXPECT_EQ(!a.empty() && a.back() == c.ucSeq, c.ucAnswer == 0) << "frame " << int(c.ucSeq) << " behind " << c.lHeld;
+  }
+}
+
 TEST_F(SerialReorderTest, TheLimitCountsAcrossTheWrap) {
   // Expected 250 (after reading 250 frames): frame 5 is 10 steps ahead and is kept, 7 is 12
   // steps ahead and is refused.
