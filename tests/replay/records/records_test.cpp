@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <tuple>
 #include <sys/wait.h>
@@ -545,8 +546,8 @@ TEST_F(RecordsTest, MalformedFilesLoadAsAbsentOrInRange) {
   }
 }
 
-// A process killed while it writes the records file leaves a complete file: the old one
-// or the new one.
+// A process killed while it writes the records file, at 50 instants drawn at random,
+// leaves a complete file: the old one or the new one.
 TEST_F(RecordsTest, AnInterruptedSaveLeavesTheOldOrTheNewFile) {
   stRecordsFile stOld, stNew;
   fn_vFillSample(&stOld);
@@ -555,7 +556,9 @@ TEST_F(RecordsTest, AnInterruptedSaveLeavesTheOldOrTheNewFile) {
   g_stRecords = stOld;
   RECORDS_fn_vSaveRecordsFile("Dune");
   const std::string szPath = fn_szPath("Dune");
-  for (int32_t lRun = 0; lRun < 12; ++lRun) {
+  std::mt19937 xDraw(11);
+  std::uniform_int_distribution<useconds_t> xInstant(0, 20000);
+  for (int32_t lRun = 0; lRun < 50; ++lRun) {
     const pid_t iChild = fork();
     ASSERT_NE(iChild, -1);
     if (iChild == 0) {
@@ -565,7 +568,7 @@ TEST_F(RecordsTest, AnInterruptedSaveLeavesTheOldOrTheNewFile) {
         RECORDS_fn_vSaveRecordsFile("Dune");
       }
     }
-    usleep(static_cast<useconds_t>(2000 + 1700 * lRun));
+    usleep(xInstant(xDraw));
     kill(iChild, SIGKILL);
     int iStatus = 0;
     waitpid(iChild, &iStatus, 0);
