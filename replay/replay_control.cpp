@@ -12,6 +12,7 @@
 #include "platform/plat_input.h"
 #include "race/competitor.h"
 #include "race/driver.h"
+#include "race/game_state.h"
 #include "race/race_end.h"
 #include "race/race_state.h"
 #include "race/classification.h"
@@ -22,6 +23,7 @@
 #include "replay/recorder/seq_heap.h"
 #include "replay/recorder/seq_memory.h"
 #include "replay/replay_events.h"
+#include "replay/replay_ghost.h"
 #include "replay/replay_skid.h"
 #include "replay/replay_snapshot.h"
 #include "replay/seq_game.h"
@@ -187,6 +189,7 @@ void fn_vStartShowing() {
   if (g_ucReplayRecording) {
     if (g_lReplayMode == 1) {
       g_lNbGhostCars = 1;
+      g_a_stPlayerSetup[1].lDriver = C_lGhostDriverKind;
       const int32_t lOne = 1;
       SEQ_fn_lSetIndexMap(0, 1, &lOne);
     } else if (g_lReplayMode == 2) {
@@ -354,7 +357,8 @@ void REPLAY_fn_vResetForRace() {
   g_ucReplayFirstKeyframe = 0;
   g_lReplayCutMarker = 0;
   std::memset(g_a_stCarEventSlots, 0, sizeof g_a_stCarEventSlots);
-  if (g_ucGameMode == 6 && g_lReplayMode == 1) {
+  if (g_ucGameMode == 6 && (g_ulRaceOptions & C_ulGhostOptionGhosts)) {
+    g_lReplayMode = 1;
     g_lReplaySegmentLength = 30 << 16;
     REPLAY_fn_vResetGhostLap();
     g_lNbGhostCars = 1;

@@ -42,7 +42,6 @@ constexpr const char *C_szPersonalGhost = "FaJoueur";
 constexpr const char *C_szSortBuffer = "FantBuf";
 constexpr const char *C_szInterpCopy = "FantIpo";
 constexpr const char *C_szGhostPlayerName = "Fantome";
-constexpr int32_t C_lGhostDriverKind = 8;
 
 // Copies of the recording name and folder made at loading, restored at the end.
 char g_szSavedRecordingName[256];

@@ -23,6 +23,8 @@ constexpr int32_t C_lGhostFrameStep = 6553; // 0.1 s
 // Race option bits.
 constexpr uint32_t C_ulGhostOptionTimeAttack = 4u;
 constexpr uint32_t C_ulGhostOptionGhosts = 0x100u;
+// The driver kind of a player set-up entry that a ghost car drives.
+constexpr int32_t C_lGhostDriverKind = 8;
 constexpr uint32_t C_ulGhostOptionReset = 0x2000u;
 constexpr uint32_t C_ulGhostOptionPersonalSet = 0x4000u;
 constexpr uint32_t C_ulGhostOptionPersonal = 0x8000u;

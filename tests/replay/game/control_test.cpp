@@ -20,9 +20,11 @@
 #include "platform/plat_input.h"
 #include "race/competitor.h"
 #include "race/driver.h"
+#include "race/game_state.h"
 #include "race/race_state.h"
 #include "replay/replay_control.h"
 #include "replay/replay_events.h"
+#include "replay/replay_ghost.h"
 #include "replay/replay_saved.h"
 #include "replay/seq_game.h"
 #include "replay/seq_types.h"
@@ -643,5 +645,65 @@ TEST(ReplayControl, ARaceOnDiskWritesTheRingsBytesWithoutASyncAndSyncsTheSavedRe
   EXPECT_EQ(ulFiles, static_cast<size_t>(C_lNbReplaySlots) + 1);
   SEQ_g_p_stFileSystem = &SEQ_g_stMemoryFiles;
   std::memcpy(g_szSeqFolder, a_cFolder, sizeof a_cFolder);
+  std::filesystem::current_path(xHere);
+}
+
+// The race's play mode comes from its game mode: a time attack with the ghost option records
+// in ghost mode (whatever mode the last race left), one without it leaves the mode as it was,
+// a single race records the ring. Showing a ghost-mode recording shows it as a ghost car
+// driven by player set-up entry 1.
+TEST(ReplayControl, TheGameModeAndTheGhostOptionChooseThePlayMode) {
+  const std::filesystem::path xHere = std::filesystem::current_path();
+  TST_fn_vLoadReplayRace("replay_playmode_", "1");
+  ASSERT_FALSE(HasFatalFailure());
+  fn_vKeys({});
+  const int32_t lMode = g_lReplayMode, lGhosts = g_lNbGhostCars, lDriver = g_a_stPlayerSetup[1].lDriver;
+  const uint8_t ucGameMode = g_ucGameMode;
+  const uint32_t ulOptions = g_ulRaceOptions;
+  struct stCase {
+    uint8_t ucGameMode;
+    uint32_t ulOptions;
+    int32_t lModeBefore, lModeAfter;
+  };
+  const stCase a_stCases[] = {{6, C_ulGhostOptionGhosts, 0, 1},
+                              {6, C_ulGhostOptionGhosts, 2, 1},
+                              {6, 0, 0, 0},
+                              {1, C_ulGhostOptionGhosts, 1, 2}};
+  for (const stCase &c : a_stCases) {
+    SCOPED_TRACE("game mode " + std::to_string(c.ucGameMode) + ", options " + std::to_string(c.ulOptions));
+    g_ucGameMode = c.ucGameMode;
+    g_ulRaceOptions = c.ulOptions;
+    g_lReplayMode = c.lModeBefore;
+    g_lNbGhostCars = 0;
+    REPLAY_fn_vResetForRace();
+    EXPECT_EQ(g_lReplayMode, c.lModeAfter);
+    EXPECT_EQ(g_lNbGhostCars, c.lModeAfter == 1 ? 1 : 0);
+  }
+  // Ghost mode recorded for a while, then shown.
+  g_ucGameMode = 6;
+  g_ulRaceOptions = C_ulGhostOptionGhosts;
+  g_lReplayMode = 0;
+  REPLAY_fn_vResetForRace();
+  ASSERT_EQ(g_lReplayMode, 1);
+  g_a_stPlayerSetup[1].lDriver = 2;
+  // The player's lap 1 starts at 2 s, as the race's timing would count it.
+  for (int32_t f = 0; f < 40; ++f) {
+    g_a_stTimingRecord[0].ucLapCounter = static_cast<uint8_t>(f < 20 ? 0 : 1);
+    ASSERT_EQ(fn_lRaceFrame(), 0);
+  }
+  ASSERT_TRUE(g_ucReplayRecording);
+  fn_lShowFrame({g_ucReplayKey});
+  EXPECT_EQ(g_lNbGhostCars, 1);
+  EXPECT_EQ(g_a_stPlayerSetup[1].lDriver, 8) << "the ghost's driver kind";
+  REPLAY_fn_vCloseAll();
+  g_a_stTimingRecord[0].ucLapCounter = 0;
+  g_stReplayKeptLap = {-1, 0, 0, INT32_MAX};
+  g_p_stReplayTail = nullptr;
+  g_lReplaySegmentsRecorded = g_lReplaySegmentTime = 0;
+  g_lReplayMode = lMode;
+  g_lNbGhostCars = lGhosts;
+  g_a_stPlayerSetup[1].lDriver = lDriver;
+  g_ucGameMode = ucGameMode;
+  g_ulRaceOptions = ulOptions;
   std::filesystem::current_path(xHere);
 }
