@@ -209,26 +209,6 @@ void fn_vMakeDifficultyFileName(char *szName, uint32_t ulFlags) {
 
 // ---- decisions and lines ----
 
-namespace {
-
-// Damage that brings a computer car in: a failure short of retirement or a punctured tyre.
-bool fn_bHasPitDamage(const stCompetitor *p_stComp) {
-  if (p_stComp->lFailureLevel > 0 && p_stComp->lFailureLevel < 3) return true;
-  for (uint8_t uc : p_stComp->aucPuncture)
-    if (uc) return true;
-  return false;
-}
-
-// The fuel will not take the car round another lap to the next decision line, with a tenth to
-// spare.
-bool fn_bFuelShortOfNextLap(const stCompetitor *p_stComp) {
-  if (!p_stComp->p_stCar) return false;
-  const int64_t llRate = fn_rLapFuelUse(p_stComp);
-  return llRate > 0 && int64_t{p_stComp->p_stCar->stMeca_.rFuel} * 10 < llRate * 11;
-}
-
-} // namespace
-
 bool fn_bWantsPitStop(const stCompetitor *p_stComp) {
   // Mend: a car out of the race (level 3: a breakdown, heavy damage) stays out: brought in,
   // mended and sent off again it raced on without its laps ever counting.
@@ -306,15 +286,12 @@ void fn_vPitDecision(stCompetitor *p_stComp) {
   if (!fn_bIsComputerCar(p_stComp) || p_stComp->lState != C_lPitTrack) return;
   const int32_t lComp = fn_lCompetitorIndex(p_stComp);
   if (!fn_bWantsPitStop(p_stComp) || fn_lLapsCompleted(lComp) + 1 >= g_lRaceLaps) return;
-  // A car with damage stays out while a team-mate is on its way to their box, and comes in on a
-  // later lap. Mend: only a car with damage, and only while its fuel lasts another lap: a car
-  // that comes in for fuel, kept out too, ran dry before its next chance. It comes in and waits
-  // short of the box until the team-mate has left it.
-  if (fn_bHasPitDamage(p_stComp) && !fn_bFuelShortOfNextLap(p_stComp))
-    for (int32_t i = 0; i < g_lNbCompetitors; ++i) {
-      const stCompetitor &o = g_a_stCompetitor[i];
-      if (i != lComp && fn_bTeamMates(&o, p_stComp) && o.lInPitLane && !(fn_ulFlags(&o) & C_ulPitStopUnderWay)) return;
-    }
+  // A team-mate on its way to the box keeps the car out; once its stop is under way the car
+  // may come in and waits short of the box until the team-mate has left it.
+  for (int32_t i = 0; i < g_lNbCompetitors; ++i) {
+    const stCompetitor &o = g_a_stCompetitor[i];
+    if (i != lComp && fn_bTeamMates(&o, p_stComp) && o.lInPitLane && !(fn_ulFlags(&o) & C_ulPitStopUnderWay)) return;
+  }
   fn_vCursorToPitLane(p_stComp);
   if (!p_stComp->stCursor.p_stPoint) return;
   p_stComp->stPitTarget = p_stComp->stCursor.p_stPoint->stPosition;
@@ -419,24 +396,15 @@ void fn_vBoxOffsets(const stCompetitor *p_stComp, const stPitBox &stB, tdrReal *
 
 bool fn_bPitBoxTaken(const stCompetitor *p_stComp) {
   const int32_t lBox = fn_lGetPitBox(p_stComp);
-  tdrReal dSelf = 0, lSelf = 0;
-  if (p_stComp->p_stCar) fn_vBoxOffsets(p_stComp, g_a_stPitBoxes[lBox], &dSelf, &lSelf);
   for (int32_t i = 0; i < g_lNbCompetitors; ++i) {
     const stCompetitor &o = g_a_stCompetitor[i];
-    if (&o == p_stComp || !o.lInPitLane || fn_lGetPitBox(&o) != lBox) continue;
     // In the box from its arrival until, released, it is out on the lane's line.
     // Mend: a car the crew has just released still stands in the box; one that came in
     // behind it and drove in at once would run into it.
     const uint32_t S = fn_ulFlags(&o);
-    if ((S & C_ulPitBoxReached) && !(S & (C_ulPitAligned | C_ulPitPastBox))) return true;
-    // Mend: a team-mate ahead on its way into the box has it first: the car that followed it
-    // past the turn-in stood beside the box, in the way of its team-mate's release, and the two
-    // waited for each other for the rest of the race.
-    if (!(S & C_ulPitBoxReached) && o.lState >= C_lPitLane && o.lState != C_lPitLeaving && o.p_stCar) {
-      tdrReal d = 0, l = 0;
-      fn_vBoxOffsets(&o, g_a_stPitBoxes[lBox], &d, &l);
-      if (d > dSelf || (d == dSelf && i < fn_lCompetitorIndex(p_stComp))) return true;
-    }
+    if (&o != p_stComp && o.lInPitLane && (S & C_ulPitBoxReached) && !(S & (C_ulPitAligned | C_ulPitPastBox)) &&
+        fn_lGetPitBox(&o) == lBox)
+      return true;
   }
   return false;
 }
@@ -534,12 +502,7 @@ int32_t fn_bGetPitLaneTarget(stCompetitor *p_stComp, stVector *p_stTarget) {
   if (int64_t{d} >= int64_t{C_rPitCrawlDistance} - llBrake) S |= C_ulDrvPitCrawl;
   // Mend: two cars of a team share a box: a car held short of the turn-in while the other
   // is still in it, so the two never stand in it at once.
-  // Mend: held where its braking brings it to a stop just short of the turn-in, not wherever
-  // the approach begins: held twenty metres out it stood beside the box before its own, in the
-  // way of that box's release, and the cars behind it waited too.
-  if (d < C_rPitTurnInDistance)
-    S = fn_bPitBoxTaken(p_stComp) && int64_t{d} + llBrake + C_rOne >= C_rPitTurnInDistance ? S | C_ulPitQueueHold
-                                                                                           : S & ~C_ulPitQueueHold;
+  if (d < C_rPitTurnInDistance) S = fn_bPitBoxTaken(p_stComp) ? S | C_ulPitQueueHold : S & ~C_ulPitQueueHold;
   fn_vSetFlags(p_stComp, S);
   const stVector &stFrom = d < C_rPitTurnInDistance ? p_stBoxPoint->stPosition : stB.stPosition;
   *p_stTarget = fn_stAdd(stFrom, fn_stScale(stF.stOrientation.a_stRow[0], C_rPitAheadDistance));

@@ -120,9 +120,8 @@ void fn_vHandleRaceKeys() {
       c.lPitStopWord0 = 0;
       if (c.lPitStopWord2) {
         c.lPitStopWord1 = 1;
-        // Mend: the cursor is seated on the nearest point of the track with that point's arc;
-        // the car's latched arc speed is kept (it was set to 0).
         if (c.p_stCar) fn_vFindNearestPathPoint(&c.p_stCar->stMeca_.stPosition, &c.stCursor, 0, g_lNbMainArcs);
+        c.lArcSpeed = 0;
       }
     }
   }

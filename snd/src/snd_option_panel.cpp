@@ -10,7 +10,6 @@
 #include "menus/menu_object.h"
 #include "core/settings.h"
 #include "platform/plat_dynlib.h"
-#include "platform/plat_path.h"
 #include "platform/plat_profile.h"
 #include "race/game_state.h"
 #include "snd/src/snd_event.h"
@@ -57,24 +56,14 @@ void SND_fn_vBindOptionPanel() {
     std::fprintf(stderr, "sound: the driver's label is no panel label: no option panel\n");
     return;
   }
-  char szWritten[sizeof g_szSndPanelPath];
-  const int iLength =
-      std::snprintf(szWritten, sizeof szWritten, "%s\\SNDPNL%s.dll", SND_fn_szGetSoftDirectory(), g_szSndPanelLabel);
-  // Mend: the path as the installation has it (the path resolver's separators and case): the
-  // lines below named a Windows path.
-  if (iLength < 0 || static_cast<size_t>(iLength) >= sizeof szWritten ||
-      !PLT_fn_bResolvePath(szWritten, g_szSndPanelPath, sizeof g_szSndPanelPath)) {
+  const int iLength = std::snprintf(g_szSndPanelPath, sizeof g_szSndPanelPath, "%s\\SNDPNL%s.dll",
+                                    SND_fn_szGetSoftDirectory(), g_szSndPanelLabel);
+  if (iLength < 0 || static_cast<size_t>(iLength) >= sizeof g_szSndPanelPath) {
     std::fprintf(stderr, "sound: the option panel's path is too long: no option panel\n");
     g_szSndPanelPath[0] = '\0';
     return;
   }
   if (g_p_vSndPanelLibrary == nullptr || std::strcmp(g_szSndPanelLoaded, g_szSndPanelPath) != 0) {
-    // A driver without a panel of its own (the card driver's label names none): said as such.
-    if (!PLT_fn_bFileExists(g_szSndPanelPath)) {
-      std::fprintf(stderr, "sound: the driver labelled \"%s\" has no option panel: %s is not installed\n",
-                   g_szSndPanelLabel, g_szSndPanelPath);
-      return;
-    }
     void *p_vLibrary = PLT_fn_p_vLoadLibrary(g_szSndPanelPath);
     if (p_vLibrary == nullptr) {
       std::fprintf(stderr, "sound: no option panel: %s cannot be loaded\n", g_szSndPanelPath);

@@ -297,11 +297,9 @@ TEST_F(SndOptionPanelTest, WithCardsndThereIsNoPanelAndTheRequestGoesStraightBac
   const std::string szPath = g_szSndPanelPath;
   EXPECT_EQ(szPath.substr(szPath.size() - 12), "SNDPNL64.dll");
   EXPECT_EQ(g_p_fnGetMenuInfo, nullptr);
-  // One line, naming the file as this system's path: its folder is the soft directory's.
+  // One line, naming the file.
   EXPECT_EQ(std::count(szLog.begin(), szLog.end(), '\n'), 1) << szLog;
   EXPECT_NE(szLog.find(szPath), std::string::npos) << szLog;
-  EXPECT_EQ(szLog.find('\\'), std::string::npos) << szLog;
-  EXPECT_NE(szLog.find("/Qvx/dll/SNDPNL64.dll is not installed"), std::string::npos) << szLog;
   stMenuObject stObject{};
   stObject.p_fnSetSelectable = fn_vRecordSelectable;
   g_lSelectable = -1;

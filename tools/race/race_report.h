@@ -92,8 +92,6 @@ inline uint64_t RAC_fn_ullRaceHash() { return fn_ullRaceStateHash(); }
 inline const char *RAC_fn_szStatus(int32_t lComp) {
   if (fn_bCompetitorFinished(lComp)) return "finished";
   const stCompetitor &c = g_a_stCompetitor[lComp];
-  // Mend: a car whose tank ran dry is out for that, not for a breakdown or damage.
-  if (c.p_stCar && c.p_stCar->stMeca_.rFuel <= 0) return "retired: out of fuel";
   // A breakdown also retires the car: the failure level says why before the retired flag does.
   if (c.lFailureLevel >= 3) return "retired: breakdown or damage put it out of the race";
   if (c.aucFlags[1] & 1) return "retired: withdrawn by its driver";

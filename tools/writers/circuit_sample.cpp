@@ -199,12 +199,6 @@ void fn_vAddGroundTriangle(stWrtObject &stObj, const stVector a_stV[4], const ui
   WRT_fn_vAddTexturedTriangle(stObj, a_stT, ucContact, ucBump, 0, a_ucT);
 }
 
-// The slices of the start straight the pit lane runs beside, from its entry run to the end
-// of its exit run.
-bool fn_bPitLaneSlice(const stStation &a) {
-  return a.iSegment == 0 && a.x >= C_dSamplePitEntryX - 10 && a.x < C_dSamplePitExitX + 90;
-}
-
 void fn_vAddGround(stWrtObject &stObj, const stStation &a, const stStation &b, double o1, double o2, uint8_t ucBump,
                    const uint8_t *a_ucUV, uint8_t ucExtraFlags = 0) {
   const stVector a_stV[4] = {fn_stAt(a, o1), fn_stAt(b, o1), fn_stAt(b, o2), fn_stAt(a, o2)};
@@ -394,13 +388,8 @@ stWrtCircuit WRT_fn_stMakeCircuit(const stWrtTrackLayout &stLayout) {
         stSec.a_aPatches.push_back(fn_a_fHumpPatch(iPatch, a.z, dR));
       }
       fn_vAddGround(stRoute, a, b, -dR, dR, 0, C_a_ucRoadUV);
-      if (fn_bPitLaneSlice(a)) {
-        // The pit lane's ground: road from the road's edge to the wall, with no kerb to cross.
-        fn_vAddGround(stRoute, a, b, dR, dWL, 0, C_a_ucRoadUV);
-      } else {
-        fn_vAddGround(stRoute, a, b, dR, dK, 3, C_a_ucKerbUV);
-        fn_vAddGround(stRoute, a, b, dK, dWL, 2, C_a_ucGrassUV, C_ucContactProbe);
-      }
+      fn_vAddGround(stRoute, a, b, dR, dK, 3, C_a_ucKerbUV);
+      fn_vAddGround(stRoute, a, b, dK, dWL, 2, C_a_ucGrassUV, C_ucContactProbe);
       fn_vAddWall(stRoute, a, b, dWL, true);
     }
     WRT_fn_vComputeVertexNormals(stRoute);

@@ -203,7 +203,6 @@ TEST_F(PitRuleTest, ATeamMateOnItsWayToItsBoxKeepsTheCarOutUntilItsStopIsUnderWa
     int32_t lInPitLane, lState;
     uint32_t ulFlags;
     bool bEnters;
-    bool bFuelShort = false; // its fuel will not take it round another lap
   };
   const stCase a_stCases[] = {
       {"team-mate on the circuit", 1, 0, 0, 0, true},
@@ -211,7 +210,6 @@ TEST_F(PitRuleTest, ATeamMateOnItsWayToItsBoxKeepsTheCarOutUntilItsStopIsUnderWa
       {"team-mate in its stop", 1, 1, 9, C_ulDrvPitLimit | C_ulPitBoxReached | C_ulPitInStop, true},
       {"team-mate leaving its box", 1, 1, 0, C_ulDrvPitLimit | C_ulPitBoxReached | C_ulPitAligned, true},
       {"another team's car on its way", 2, 1, 1, C_ulDrvPitLimit | C_ulDrvPitCrawl, true},
-      {"team-mate on its way, fuel short of another lap", 1, 1, 1, C_ulDrvPitLimit | C_ulDrvPitCrawl, true, true},
   };
   for (const stCase &k : a_stCases) {
     SCOPED_TRACE(k.szName);
@@ -221,10 +219,6 @@ TEST_F(PitRuleTest, ATeamMateOnItsWayToItsBoxKeepsTheCarOutUntilItsStopIsUnderWa
     a.p_stRosterDriver = &m_a_stDrivers[0];
     a.ulFlags = C_ulCompComputer;
     a.lFailureLevel = 1; // damage: it wants a stop
-    // Fuel for the race, or a lap's worth used since the start and less than that left.
-    m_a_stCars[0].stMeca_.rFuel = 10 * C_rOne;
-    fn_vRecordPitStartFuel();
-    if (k.bFuelShort) m_a_stCars[0].stMeca_.rFuel = 4 * C_rOne;
     o.lInPitLane = k.lInPitLane;
     o.lState = k.lState;
     fn_vSetDriverState(&o, k.ulFlags);
@@ -265,7 +259,7 @@ TEST_F(PitRuleTest, ACarWaitsShortOfItsBoxWhileItsTeamMateStandsInIt) {
   c.lState = C_lPitLane;
   c.stCursor.p_stPoint = &a_stPoints[0];
   fn_vSetDriverState(&c, C_ulDrvPitLimit);
-  m_a_stCars[0].stMeca_.stPosition = {stB.stPosition.x - fn_rFromFloat(8.5), a_stPoints[1].stPosition.y, 0};
+  m_a_stCars[0].stMeca_.stPosition = {stB.stPosition.x - 12 * C_rOne, a_stPoints[1].stPosition.y, 0};
   struct stStep {
     const char *szName;
     int32_t lMateState;
@@ -288,7 +282,7 @@ TEST_F(PitRuleTest, ACarWaitsShortOfItsBoxWhileItsTeamMateStandsInIt) {
     stVector stAim{};
     ASSERT_TRUE(fn_bGetPitLaneTarget(&c, &stAim));
     EXPECT_EQ((fn_ulDriverState(&c) & C_ulDrvPitHold) != 0, k.bHeld);
-    // Just short of the turn-in, standing: the lane's limit, not yet the crawl.
+    // Twelve metres short of the box, standing: the lane's limit, not yet the crawl.
     EXPECT_EQ(fn_ulDriverState(&c) & (C_ulDrvPitSlow | C_ulDrvPitCrawl), 0u);
     fn_vPitStopStep(&c);
     EXPECT_EQ(c.lState, k.lState);
