@@ -183,12 +183,15 @@ TEST_F(DriverChannel, TheKeysLeftPressedAreReleasedWhenTheRaceIsOver) {
   PLT_fn_vAdvanceVirtualClock(1);
   while (PLT_fn_bDeliverDueScriptEvent(ulNow + 1)) {}
   EXPECT_EQ(fn_a_sRecords(), (std::vector<std::string>{"+0x01", "+0x1E", "+0x33", "-0x33"}));
+  uint8_t a_ucState[PLT_C_ulKeyboardStateSize];
+  // The game reads the presses before the race ends.
+  ASSERT_TRUE(PLT_fn_bGetKeyboardState(a_ucState));
+  EXPECT_EQ(a_ucState[0x01], 0x80);
   PLT_fn_vReleaseDriverKeys();
   EXPECT_FALSE(PLT_fn_bDeliverDueScriptEvent(ulNow + 1));
   PLT_fn_vAdvanceVirtualClock(1);
   while (PLT_fn_bDeliverDueScriptEvent(ulNow + 2)) {}
   EXPECT_EQ(fn_a_sRecords(), (std::vector<std::string>{"-0x01", "-0x1E"}));
-  uint8_t a_ucState[PLT_C_ulKeyboardStateSize];
   ASSERT_TRUE(PLT_fn_bGetKeyboardState(a_ucState));
   EXPECT_EQ(a_ucState[0x01], 0);
   EXPECT_EQ(a_ucState[0x1E], 0);
