@@ -29,23 +29,6 @@ stFolderSweeper &fn_stSweeper() {
   return s_stSweeper;
 }
 
-// The game's paths hold at most 255 characters, and an installation in a test folder has
-// paths some 150 characters longer than the temporary folder: above this length the test
-// folders go into a short folder of their own in /tmp (made once, removed at the end).
-constexpr size_t C_ulLongestTempDir = 64;
-
-const std::string &fn_szBase() {
-  static const std::string s_szBase = [] {
-    const std::string szTemp = ::testing::TempDir();
-    if (szTemp.size() <= C_ulLongestTempDir) return szTemp;
-    std::string szShort = "/tmp/zarn-t-XXXXXX";
-    if (mkdtemp(szShort.data()) == nullptr) return szTemp;
-    fn_stSweeper().a_szFolders.insert(szShort);
-    return szShort + "/";
-  }();
-  return s_szBase;
-}
-
 } // namespace
 
 std::string TST_fn_szTestFolder(const char *szPrefix) {
@@ -54,7 +37,7 @@ std::string TST_fn_szTestFolder(const char *szPrefix) {
                        std::to_string(static_cast<long>(getpid()));
   for (char &c : szLeaf)
     if (c == '/') c = '_';
-  const std::string szFolder = fn_szBase() + szLeaf;
+  const std::string szFolder = ::testing::TempDir() + szLeaf;
   TST_fn_vRemoveAtExit(szFolder);
   return szFolder;
 }
@@ -68,8 +51,8 @@ std::string TST_fn_szFreshFolder(const char *szPrefix) {
 }
 
 std::string TST_fn_szShortFolder() {
-  std::string szTemplate = fn_szBase() + "sXXXXXX";
-  if (mkdtemp(szTemplate.data()) == nullptr) return fn_szBase();
+  std::string szTemplate = ::testing::TempDir() + "sXXXXXX";
+  if (mkdtemp(szTemplate.data()) == nullptr) return ::testing::TempDir();
   TST_fn_vRemoveAtExit(szTemplate);
   return szTemplate;
 }

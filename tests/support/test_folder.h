@@ -1,7 +1,4 @@
-// Per-test folders in the test temporary directory. When that directory's path is too long
-// for the game's paths (more than 64 characters: an installation's paths are some 150 longer
-// than its folder, and the game's hold 255), the folders go into a short folder of the
-// program's own in /tmp instead, removed at its end as they are.
+// Per-test folders in the test temporary directory.
 #pragma once
 #include <string>
 
